@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdarg>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Sees every entry, whatever its level and whether or not a logger exists (tests use it
+// to check what was reported).
+class LogObserver {
+public:
+    virtual ~LogObserver() = default;
+    virtual void onLogEntry(int level, const char* sourceFile, int line, const std::string& text) = 0;
+};
+
+class Logger {
+public:
+    enum Level {
+        DEBUG = 0,
+        TRACE = 1,
+        INFO = 2,
+        DUMP = 3,
+        WARNING = 4,
+        ASSERT = 5,
+        ERROR = 6,
+        FATAL = 7
+    };
+
+    explicit Logger(const std::string& name);
+    ~Logger();
+    Logger(const Logger&) = delete;
+    Logger& operator=(const Logger&) = delete;
+
+    static Logger* instance();
+
+    // Formats and hands the text to the process-wide logger; without one the entry goes to
+    // standard error so that nothing reported before start-up or after shutdown is lost.
+    static void log(int level, const char* sourceFile, int line, const char* format, ...)
+        __attribute__((format(printf, 4, 5)));
+    static void vlog(int level, const char* sourceFile, int line, const char* format, va_list args);
+
+    void print(int level, const char* sourceFile, int line, const char* format, ...)
+        __attribute__((format(printf, 5, 6)));
+    void write(int level, const char* sourceFile, int line, const std::string& text);
+
+    static void addObserver(LogObserver* observer);
+    static void removeObserver(LogObserver* observer);
+
+    std::string logsDirectory() const;
+    bool crashed() const { return m_crashed; }
+    void removeCrashLock();
+
+private:
+    void init();
+
+    int m_threshold = INFO;
+    unsigned long long m_sizeLimit = 8192000ULL;
+    bool m_crashed = false;
+    std::string m_logName;
+    int m_entryCount = 0;
+    std::string m_name;
+    std::mutex m_mutex;
+};
+
+#define DMV_LOG(level, ...) ::Logger::log((level), __FILE__, __LINE__, __VA_ARGS__)
+#define LOG_DEBUG(...) DMV_LOG(::Logger::DEBUG, __VA_ARGS__)
+#define LOG_INFO(...) DMV_LOG(::Logger::INFO, __VA_ARGS__)
+#define LOG_DUMP(...) DMV_LOG(::Logger::DUMP, __VA_ARGS__)
+#define LOG_WARNING(...) DMV_LOG(::Logger::WARNING, __VA_ARGS__)
+#define LOG_ERROR(...) DMV_LOG(::Logger::ERROR, __VA_ARGS__)

@@ -1,0 +1,50 @@
+# One static library per layer, its sources found under its folder. A layer with no
+# sources yet gets no target: whoever links it gets its dependencies instead.
+
+set_property(GLOBAL PROPERTY DMV_ALL_LINKS "")
+
+function(dmv_resolve_links out)
+  set(result "")
+  foreach(dep IN LISTS ARGN)
+    get_property(links GLOBAL PROPERTY DMV_LINKS_${dep})
+    get_property(known GLOBAL PROPERTY DMV_LINKS_${dep} SET)
+    if(known)
+      list(APPEND result ${links})
+    else()
+      list(APPEND result ${dep})   # a plain CMake target or library
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES result)
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# dmv_layer(<name> DIR <folder> [DEPS <layer or target>...] [EXCLUDE <regex>])
+function(dmv_layer name)
+  cmake_parse_arguments(L "" "DIR;EXCLUDE" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${L_DIR}/*.cpp ${L_DIR}/*.c ${L_DIR}/*.h ${L_DIR}/*.hpp)
+  if(L_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${L_EXCLUDE}")
+  endif()
+  set(cpp ${sources})
+  list(FILTER cpp INCLUDE REGEX "\\.(cpp|c)$")
+  dmv_resolve_links(deps ${L_DEPS})
+  if(cpp)
+    add_library(dmv_${name} STATIC ${sources})
+    target_include_directories(dmv_${name} PUBLIC ${PROJECT_SOURCE_DIR}/Source)
+    target_link_libraries(dmv_${name} PUBLIC ${deps})
+    target_compile_options(dmv_${name} PRIVATE -Wall -Wextra)
+    set_property(GLOBAL PROPERTY DMV_LINKS_${name} dmv_${name})
+    set_property(GLOBAL APPEND PROPERTY DMV_ALL_LINKS dmv_${name})
+  else()
+    set_property(GLOBAL PROPERTY DMV_LINKS_${name} ${deps})
+    set_property(GLOBAL APPEND PROPERTY DMV_ALL_LINKS ${deps})
+  endif()
+endfunction()
+
+# Every layer that exists, with what they need: tests and benchmarks link this.
+function(dmv_all_links out)
+  get_property(all GLOBAL PROPERTY DMV_ALL_LINKS)
+  list(REMOVE_DUPLICATES all)
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Domovia builds, tests and runs with. Idempotent: a second run installs nothing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build ccache pkgconf
+  qtbase5-dev qtbase5-private-dev qtdeclarative5-dev qml-module-qtquick2 qml-module-qtquick-window2
+  qtquickcontrols2-5-dev qml-module-qtquick-controls2 qml-module-qtquick-layouts
+  libprotobuf-dev protobuf-compiler libboost-dev libglew-dev libglu1-mesa-dev libfreetype-dev
+  libquazip1-qt5-dev zlib1g-dev liblzma-dev qt5-image-formats-plugins libwebp-dev libpng-dev libjpeg-dev
+  libpolyclipping-dev
+  xvfb xauth libgl1-mesa-dri mesa-utils
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all ${#packages[@]} packages present"
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+$SUDO apt-get update -q
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "${missing[@]}"

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+#include "Platform/Logger.h"
+
+namespace dmvtest {
+
+// Path of a file in the source tree (fixtures, resources), from the test environment.
+std::string sourcePath(const std::string& relative);
+
+// A fresh folder removed with the object.
+class ScratchDir {
+public:
+    ScratchDir();
+    std::string path() const;
+    std::string file(const std::string& name) const;
+    bool isValid() const { return m_dir.isValid(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+struct LogEntry {
+    int level;
+    std::string file;
+    int line;
+    std::string text;
+};
+
+// Records every log entry made while it lives.
+class LogCapture : public LogObserver {
+public:
+    LogCapture();
+    ~LogCapture() override;
+    void onLogEntry(int level, const char* sourceFile, int line, const std::string& text) override;
+
+    std::vector<LogEntry> entries() const;
+    int count(int level) const;
+    bool contains(int level, const std::string& fragment) const;
+    void clear();
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<LogEntry> m_entries;
+};
+
+} // namespace dmvtest
