@@ -34,6 +34,8 @@ void notifyObservers(int level, const char* file, int line, const std::string& t
 }
 }
 
+std::string Logger::vformat(const char* format, va_list args) { return formatText(format, args); }
+
 Logger::Logger(const std::string& name) : m_name(name) { g_instance = this; init(); }
 Logger::~Logger() { g_instance = nullptr; }
 Logger* Logger::instance() { return g_instance; }
