@@ -176,10 +176,11 @@ TEST(ProtoFile, ReaderReportsBadFilesAsFailures)
     EXPECT_TRUE(log.contains(Logger::ERROR, "absent.proto"));
     EXPECT_FALSE(utilities::readMessageFile(dir.path(), &back));
 
-    // A root without required fields is whole when empty.
+    // A root without required fields is whole when empty, but a folder is no file.
     writeRaw(dir.file("application.data"), "");
     proto::core::ApplicationData favourites;
     EXPECT_TRUE(utilities::readMessageFile(dir.file("application.data"), &favourites));
+    EXPECT_FALSE(utilities::readMessageFile(dir.path(), &favourites));
 }
 
 TEST(ProtoFile, OlderFormatFixtureReadsBack)
