@@ -1,5 +1,6 @@
 // Parsing and writing a house-sized scene record through the checked helpers, on the heap
-// and on an arena, against a plain copy of the same bytes (the memory-bandwidth floor).
+// and on an arena, against the runtime's own calls and a plain copy of the same bytes (the
+// memory-bandwidth floor).
 #include <benchmark/benchmark.h>
 
 #include <google/protobuf/arena.h>
@@ -80,6 +81,29 @@ void BM_SerializeArena(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * out.size()));
 }
 
+// The runtime's own checked calls, for the cost of the helpers' checks and logging.
+void BM_RuntimeParseFromString(benchmark::State& state)
+{
+    const std::string& bytes = sceneBytes();
+    for (auto _ : state) {
+        proto::core::SceneManager scene;
+        benchmark::DoNotOptimize(scene.ParseFromString(bytes));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
+void BM_RuntimeSerializeToString(benchmark::State& state)
+{
+    proto::core::SceneManager scene;
+    scene.ParseFromString(sceneBytes());
+    std::string out;
+    for (auto _ : state) {
+        out.clear();
+        benchmark::DoNotOptimize(scene.IsInitialized() && scene.SerializeToString(&out));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * out.size()));
+}
+
 void BM_ReferenceMemcpy(benchmark::State& state)
 {
     const std::string& bytes = sceneBytes();
@@ -97,6 +121,8 @@ BENCHMARK(BM_ParseHeap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseArena)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Serialize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SerializeArena)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RuntimeParseFromString)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RuntimeSerializeToString)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceMemcpy)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
