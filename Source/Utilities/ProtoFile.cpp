@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Platform/Logger.h"
@@ -22,6 +23,20 @@ QString qPath(const std::string& path) { return QString::fromStdString(path); }
 const char* typeName(const google::protobuf::Message& message)
 {
     return message.GetDescriptor()->full_name().c_str();
+}
+
+// The runtime names every missing field; one fault repeated over a scene's thousands of
+// elements would make a log line of megabytes.
+std::string missingFields(const google::protobuf::Message& message)
+{
+    const std::size_t limit = 1000;
+    std::string text = message.InitializationErrorString();
+    if (text.size() > limit) {
+        const std::size_t total = text.size();
+        text.resize(limit);
+        text += "... (" + std::to_string(total) + " characters in all)";
+    }
+    return text;
 }
 
 bool openForReading(QFile& file, const std::string& path)
@@ -141,7 +156,7 @@ bool serializeMessage(const google::protobuf::Message& message, std::string* byt
 {
     if (!isMessageComplete(message)) {
         LOG_ERROR("Can't serialise %s: missing required fields %s", typeName(message),
-                  message.InitializationErrorString().c_str());
+                  missingFields(message).c_str());
         return false;
     }
     if (!message.SerializePartialToString(bytes)) {
@@ -170,7 +185,7 @@ bool parseMessage(const void* data, std::size_t size, google::protobuf::Message*
         return false;
     }
     if (!isMessageComplete(*message)) {
-        const std::string missing = message->InitializationErrorString();
+        const std::string missing = missingFields(*message);
         message->Clear();
         LOG_ERROR("Can't parse %s from %s: %s%s", typeName(*message), source.c_str(),
                   size == 0 ? "no data, missing required fields " : "missing required fields ",
