@@ -36,6 +36,11 @@ TEST(BinaryFile, MissingFileFailsAndReadsNothing)
     EXPECT_TRUE(text.empty());
     EXPECT_EQ(file.size(), 0);
     EXPECT_EQ(file.tell(), -1);
+
+    // A folder is not a file, even though a standard stream would open it.
+    EXPECT_FALSE(file.open(dir.path(), true));
+    EXPECT_FALSE(file.readAll(text));
+    EXPECT_TRUE(text.empty());
 }
 
 TEST(BinaryFile, ReadsWholeFilesAndKeepsThePositionWhenSizing)
@@ -96,6 +101,9 @@ TEST(DMVIFStream, MissingFileLogsAndReadsNothing)
     EXPECT_EQ(stream.gcount(), 0);
     EXPECT_FALSE(stream.good());
     EXPECT_EQ(stream.get(), std::char_traits<char>::eof());
+
+    DMVIFStream folder(dir.path().c_str(), std::ios::in | std::ios::binary);
+    EXPECT_FALSE(folder.isOpen());
 }
 
 TEST(DMVIFStream, BulkReadsAndSeeks)
