@@ -1,6 +1,7 @@
 #include "Platform/FileHelper.h"
 
 #include "Platform/Logger.h"
+#include "Platform/ResourcesManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,9 +41,6 @@ bool present(const QString& path)
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
 }
-
-// Null until the resource locations exist.
-QString resourceFolder() { return QString(); }
 
 QTextCodec* entryNameCodec() { return QTextCodec::codecForName("IBM866"); }
 
@@ -257,8 +255,8 @@ bool saveImage(const unsigned char* pixels, int width, int height, const char* p
 unsigned char* loadImage(const char* path, int& width, int& height, bool& hasAlpha)
 {
     const QString given = QString::fromUtf8(path ? path : "");
-    const QString root = resourceFolder();
-    const QString joined = root.isNull() ? given : root + QLatin1Char('/') + given;
+    const core::ResourcesManager* resources = core::ResourcesManager::instance();
+    const QString joined = resources ? q(resources->getResourcePath(s(given))) : given;
     QImage image;
     if (!image.load(joined) && (joined == given || !image.load(given))) {
         LOG_ERROR("Failed to load image with Qt : \"%s\"", u8(joined).constData());

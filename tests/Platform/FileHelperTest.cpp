@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Platform/FileHelper.h"
+#include "Platform/PlatformSpecificationsQtPlatforms.h"
+#include "Platform/ResourcesManager.h"
 #include "support/TestSupport.h"
 
 #include <QColor>
@@ -325,6 +327,34 @@ TEST(FileHelper, ImagesScaleAndJpegHasNoAlpha)
     EXPECT_TRUE(log.contains(Logger::ERROR, "Failed to load image with Qt"));
     EXPECT_FALSE(fh::saveImage(rgba.data(), 4, 4, dir.file("no/such/x.png").c_str(), 4, 4, true));
     EXPECT_FALSE(fh::saveImage(nullptr, 4, 4, jpg.c_str(), 4, 4, true));
+}
+
+TEST(FileHelper, ImagesAreLookedUpInTheResourcesFolderFirst)
+{
+    dmvtest::ScratchDir dir;
+    platform::PlatformSpecificationsQtPlatforms::Locations where;
+    where.tempRoot = dir.file("tmp");
+    where.dataFolder = dir.file("data");
+    where.homeFolder = dir.file("home");
+    where.applicationDir = dir.file("bin");
+    platform::PlatformSpecificationsQtPlatforms platformObject(where);
+    platformObject.init();
+    core::ResourcesManager resources;
+    QDir().mkpath(QString::fromStdString(dir.file("Resources/tex")));
+    QDir().mkpath(QString::fromStdString(dir.file("bin")));
+
+    const unsigned char pixel[] = {1, 2, 3, 4};
+    ASSERT_TRUE(fh::saveImage(pixel, 1, 1, dir.file("Resources/tex/r.png").c_str(), 1, 1, true));
+    int w = 0, h = 0;
+    bool alpha = false;
+    unsigned char* loaded = fh::loadImage("tex/r.png", w, h, alpha);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(std::vector<unsigned char>(loaded, loaded + 4), std::vector<unsigned char>(pixel, pixel + 4));
+    delete[] loaded;
+    // A path outside the resources folder is still found as given.
+    loaded = fh::loadImage(dir.file("Resources/tex/r.png").c_str(), w, h, alpha);
+    EXPECT_NE(loaded, nullptr);
+    delete[] loaded;
 }
 
 TEST(FileHelper, ZipHoldsExactlyTheFilesAndSkipsOnlyLinks)
