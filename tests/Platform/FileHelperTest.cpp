@@ -261,6 +261,28 @@ TEST(FileHelper, AFullDeviceNeverReplacesTheFileWithATruncatedOne)
     EXPECT_FALSE(fh::appendToFile("/dev/full", "x"));
 }
 
+TEST(FileHelper, AFullDeviceNeverReplacesAnArchiveWithATruncatedOne)
+{
+    dmvtest::ScratchDir dir;
+    std::string noise(1 << 20, '\0');
+    uint32_t x = 7;
+    for (char& c : noise) {
+        x = x * 1664525u + 1013904223u;
+        c = static_cast<char>(x >> 24);
+    }
+    put(dir.file("src/noise.bin"), noise);
+    put(dir.file("project.zip"), "previous archive");
+    dmvtest::LogCapture log;
+    bool zipped;
+    {
+        FileSizeLimit full(64 * 1024);
+        zipped = fh::zipDirectory(dir.file("project.zip"), dir.file("src"), "");
+    }
+    EXPECT_FALSE(zipped);
+    EXPECT_EQ(get(dir.file("project.zip")), "previous archive");
+    EXPECT_EQ(asSet(fh::listEntries(dir.path(), false)), std::set<std::string>{"project.zip"});
+}
+
 TEST(FileHelper, AbsoluteAndUrlPaths)
 {
     dmvtest::ScratchDir dir;
