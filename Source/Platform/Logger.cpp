@@ -111,12 +111,16 @@ std::string formatTime(const std::tm& time, const char* format)
 
 std::string Logger::vformat(const char* format, va_list args)
 {
+    // Most entries fit the stack buffer: one expansion instead of a sizing pass and a second.
+    char buffer[512];
     va_list copy;
     va_copy(copy, args);
-    int n = std::vsnprintf(nullptr, 0, format, copy);
+    int n = std::vsnprintf(buffer, sizeof buffer, format, copy);
     va_end(copy);
     if (n < 0)
         return std::string();
+    if (static_cast<size_t>(n) < sizeof buffer)
+        return std::string(buffer, static_cast<size_t>(n));
     std::string text(static_cast<size_t>(n), '\0');
     std::vsnprintf(text.data(), text.size() + 1, format, args);
     return text;
@@ -328,44 +332,42 @@ void Logger::echo(const std::string& text)
 void Logger::write(int level, const char* sourceFile, int line, const std::string& text)
 {
     notifyObservers(level, sourceFile, line, text);
-
-    std::string source = sourceFile ? sourceFile : "";
-    std::replace(source.begin(), source.end(), '\\', '/');
-    const bool raw = level == DUMP;
-    // Everything after the entry number, built before taking the lock.
-    std::string tail;
-    if (!raw) {
-        tail.reserve(source.size() + text.size() + 40);
-        tail.append(" - ").append(levelName(level)).append(" - file:///").append(source);
-        tail.append(":").append(std::to_string(line)).append(": ");
-    }
-    tail.append(text);
     const bool written = level >= m_threshold;
+    if (!written) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_entryCount;
+        return;
+    }
+
+    // "file:///<source>:<line>: ", built before taking the lock; reused per thread.
+    thread_local std::string location;
+    location.assign("file:///").append(sourceFile ? sourceFile : "");
+    std::replace(location.begin(), location.end(), '\\', '/');
+    location.append(":").append(std::to_string(line)).append(": ");
+    const bool raw = level == DUMP;
+    const char* name = levelName(level);
 
     std::lock_guard<std::mutex> lock(m_mutex);
-    const int number = m_entryCount++;
+    const std::string number = std::to_string(m_entryCount++);
     if (written) {
         if (m_file) {
-            std::string entry;
-            if (raw) {
-                entry = tail;
-            } else {
-                const std::string time = timeText();
-                entry.reserve(time.size() + tail.size() + 16);
-                entry.append(time).append(" - ").append(std::to_string(number)).append(tail);
-            }
-            if (entry.empty() || entry.back() != '\n')
-                entry.push_back('\n');
-            std::fwrite(entry.data(), 1, entry.size(), m_file);
+            m_entry.clear();
+            if (!raw)
+                m_entry.append(timeText()).append(" - ").append(number).append(" - ").append(name).append(" - ").append(location);
+            m_entry.append(text);
+            if (m_entry.empty() || m_entry.back() != '\n')
+                m_entry.push_back('\n');
+            std::fwrite(m_entry.data(), 1, m_entry.size(), m_file);
             // What explains a failure or a stop must be on disk whatever happens next.
             if (level >= ERROR)
                 std::fflush(m_file);
         }
-        if (raw)
+        if (raw) {
             echo(text);
-        else
-            echo("file:///" + source + ":" + std::to_string(line) + ": " + std::to_string(number) + " - " +
-                 levelName(level) + " - " + text);
+        } else {
+            m_echo.assign(location).append(number).append(" - ").append(name).append(" - ").append(text);
+            echo(m_echo);
+        }
     }
     if (level == FATAL) {
         if (m_file)

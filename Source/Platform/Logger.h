@@ -98,6 +98,8 @@ private:
     bool m_lockWritten = false;
     std::time_t m_cachedSecond = -1;
     std::string m_cachedTime;
+    std::string m_entry; // buffers reused under the lock
+    std::string m_echo;
     std::mutex m_mutex;
 };
 

@@ -367,7 +367,8 @@ TEST_F(LoggerTest, UnwritableFolderRunsOnWithoutCrashDetectionAndSaysSoOnce)
 {
     // a plain file where the folder should be: nothing can be created below it
     writeAll(scratch.file("blocked"), "");
-    std::vector<std::string> temps = {scratch.file("blocked")};
+    // "": no platform folder at all, which must not mean the root folder
+    std::vector<std::string> temps = {scratch.file("blocked"), ""};
     if (geteuid() != 0) { // permissions do not hold root back
         const std::string readOnly = scratch.file("readonly");
         ASSERT_EQ(system(("mkdir -p '" + readOnly + "/Domovia_Allterran/logs'").c_str()), 0);
@@ -388,6 +389,7 @@ TEST_F(LoggerTest, UnwritableFolderRunsOnWithoutCrashDetectionAndSaysSoOnce)
         EXPECT_TRUE(capture.contains(Logger::WARNING, "without crash detection")) << temp;
         EXPECT_EQ(echo.messages().back(), "file:///f.cpp:2: 2 - INFO - and counting");
     }
+    EXPECT_FALSE(fileExists("/Domovia_Allterran"));
     chmod((scratch.file("readonly") + "/Domovia_Allterran").c_str(), 0700);
     chmod((scratch.file("readonly") + "/Domovia_Allterran/logs").c_str(), 0700);
 }
