@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <typeinfo>
+
+#include "Engine3D/Scene/MovableObject.h"
+#include "Engine3D/Scene/Renderable.h"
+
+namespace engine3D {
+
+// The movable object that owns one renderable and its pick handle: it pushes its world
+// transform into the renderable after a tracked change and puts the renderable, culled,
+// into its render group.
+class RenderableEntity : public MovableObject {
+public:
+    explicit RenderableEntity(const std::string& name = std::string());
+    // Adopts the renderable.
+    explicit RenderableEntity(Renderable* renderable);
+    ~RenderableEntity() override;
+
+    void updateRenderQueue(RenderQueue* queue, int pass, std::uint32_t mask) override;
+
+    Renderable* setGeometry(GeometryBuffer* geometry, bool owned);
+    Renderable* updateBoundingBox();
+    GeometryBuffer* getGeometry() const { return renderable->getGeometry(); }
+    Material* getMaterial() const { return renderable->getMaterial(); }
+    void setMaterial(Material* m) { renderable->setMaterial(m); }
+    void setName(const std::string& n) { renderable->setName(n); }
+    void setSortOrder(float key) { renderable->setSortKey(key); }
+    void setFaceCulling(bool b) { renderable->setFaceCulling(b); }
+    void setRenderGroup(int group) { renderable->setForcedRenderGroup(group); }
+    void setCastsShadows(bool b) { renderable->setCastsShadows(b); }
+    void addShadowLight(Light* l) { renderable->addShadowLight(l); }
+    void removeShadowLight(Light* l) { renderable->removeShadowLight(l); }
+    void addPointLight(Light* l) { renderable->addPointLight(l); }
+    void removePointLight(Light* l) { renderable->removePointLight(l); }
+    void clearLights() { renderable->clearLights(); }
+    bool hasPointLight(Light* l) const;
+    // Requires geometry.
+    const math::AABB3<float>& getGeometryAABB() const;
+
+    void setPickable(bool b) { pickableEnabled = b; }
+    bool isPickable() const { return pickableEnabled; }
+    void setPickTag(int tag);
+    int getPickTag() const { return pickTag; }
+    template <typename T>
+    void setPickOwner(T* owner)
+    {
+        setPickOwnerTyped(owner, owner ? &typeid(*owner) : &typeid(void));
+    }
+    void* getPickOwner() const { return pickOwner; }
+    const std::type_info* getPickOwnerType() const { return pickOwnerType; }
+    void setOptionFlag(bool) {}
+
+    Renderable* getRenderable() const { return renderable; }
+    Pickable* getPickable() const { return pickable; }
+    bool isMirrored() const { return mirrored; }
+    // Brings the renderable's matrix up to date (a tracked read).
+    unsigned int readTransformDirty() const { return transformDirty.get(); }
+
+    // Evaluations of the transform push in this process (diagnostics and benchmarks).
+    static std::uint64_t transformEvaluationCount();
+
+private:
+    unsigned int transformDirtyBinding();
+    void setPickOwnerTyped(void* owner, const std::type_info* type);
+    void drawPass(RenderQueue* queue);
+
+    Renderable* renderable;
+    Pickable* pickable;
+    bool pickableEnabled = false;
+    bool mirrored = false;
+    int pickTag = 0;
+    void* pickOwner = nullptr;
+    const std::type_info* pickOwnerType = &typeid(void);
+    utilities::Property<unsigned int, RenderableEntity, &RenderableEntity::transformDirtyBinding,
+                        &RenderableEntity::emptySlot>
+        transformDirty;
+};
+
+} // namespace engine3D
