@@ -1,0 +1,216 @@
+#include "Engine3D/GLFixture.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "Engine3D/GeometryBuffer.h"
+#include "Engine3D/Material.h"
+#include "Engine3D/RenderDriver.h"
+#include "Engine3D/RenderEngine.h"
+#include "Engine3D/Scene/Camera.h"
+#include "Engine3D/Scene/RenderableEntity.h"
+#include "Engine3D/Scene/Scene.h"
+#include "Engine3D/Scene/SceneNode.h"
+#include "Engine3D/Scene/Viewport.h"
+
+using namespace engine3D;
+
+namespace {
+
+std::vector<Renderable*> g_drawn;
+
+void recordDraw(RenderableGroup& group, const RenderableGroup::DrawContext&)
+{
+    for (const RenderableEntry& e : group.getEntries())
+        g_drawn.push_back(e.renderable);
+}
+
+// A scene with a camera at (0, 0, 10) looking along -z, shown by a 640 x 480 viewport.
+class SceneRenderGLTest : public dmvtest::GLFixture {
+protected:
+    Scene scene;
+    SceneNode* cameraNode = new SceneNode("camera");
+    Camera camera;
+    Viewport viewport;
+    Material opaque, glass;
+    std::vector<std::unique_ptr<RenderableEntity>> entities;
+
+    void SetUp() override
+    {
+        GLFixture::SetUp();
+        cameraNode->setParent(scene.getRootNode());
+        cameraNode->setPosition({0, 0, 10});
+        camera.setSceneNode(cameraNode);
+        viewport.setCamera(&camera);
+        viewport.setSize(640, 480);
+        glass.getPass()->data.diffuseColor[3] = 0.5f;
+        g_drawn.clear();
+        RenderableGroup::setDrawHandler(&recordDraw);
+    }
+
+    void TearDown() override
+    {
+        RenderableGroup::setDrawHandler(nullptr);
+        viewport.clearQueue();
+        entities.clear();
+        camera.setSceneNode(nullptr);
+    }
+
+    // A unit cube at p, in its own node under the root.
+    RenderableEntity* cube(const math::Vector3<float>& p, Material* material, int forcedGroup = -1)
+    {
+        SceneNode* node = new SceneNode("cube");
+        node->setParent(scene.getRootNode());
+        node->setPosition(p);
+        auto entity = std::make_unique<RenderableEntity>("cube");
+        entity->setGeometry(GeometryBuffer::createSolidBox({{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}}).release(), true);
+        entity->setMaterial(material);
+        if (forcedGroup != -1)
+            entity->setRenderGroup(forcedGroup);
+        entity->setSceneNode(node);
+        entities.push_back(std::move(entity));
+        return entities.back().get();
+    }
+
+    std::size_t groupSize(int id) { return viewport.findGroup(id)->second->size(); }
+
+    bool inGroup(int id, RenderableEntity* e)
+    {
+        const auto& entries = viewport.findGroup(id)->second->asRenderableGroup()->getEntries();
+        return std::any_of(entries.begin(), entries.end(),
+                           [e](const RenderableEntry& x) { return x.renderable == e->getRenderable(); });
+    }
+
+    void renderGroup(int id)
+    {
+        RenderDriver::pushState();
+        viewport.findGroup(id)->second->renderWithCamera(&camera, 0, nullptr, false);
+        RenderDriver::popState();
+    }
+};
+
+} // namespace
+
+TEST_F(SceneRenderGLTest, RenderablesLandInTheirGroups)
+{
+    RenderableEntity* solid = cube({0, 0, 0}, &opaque);
+    RenderableEntity* clear = cube({1, 0, 0}, &glass);
+    RenderableEntity* overlay = cube({0, 1, 0}, &glass, RENDER_GROUP_OVERLAY_3D);
+    viewport.prepare();
+    EXPECT_TRUE(inGroup(1, solid));
+    EXPECT_TRUE(inGroup(2, clear));
+    EXPECT_TRUE(inGroup(5, overlay));
+    EXPECT_EQ(viewport.findGroup(5)->second->getName(), "Overlay3D");
+    EXPECT_EQ(groupSize(1) + groupSize(2) + groupSize(5), 3u);
+    EXPECT_TRUE(solid->getRenderable()->isQueued());
+    viewport.clearQueue();
+    EXPECT_FALSE(solid->getRenderable()->isQueued());
+}
+
+TEST_F(SceneRenderGLTest, CullingAgainstTheCameraOrTheGroupsOwnProjection)
+{
+    RenderableEntity* behind = cube({0, 0, 20}, &opaque);
+    RenderableEntity* beyond = cube({0, 0, -500}, &opaque);
+    // Inside the perspective view, far outside the 2-unit-high orthographic GUI view.
+    RenderableEntity* wideGui = cube({30, 0, -40}, &opaque, RENDER_GROUP_GUI_2D);
+    RenderableEntity* wideOverlay = cube({30, 0, -40}, &opaque, RENDER_GROUP_OVERLAY_3D);
+    RenderableEntity* centreGui = cube({0, 0, 5}, &opaque, RENDER_GROUP_GUI_2D);
+    viewport.prepare();
+    EXPECT_FALSE(inGroup(1, behind));
+    EXPECT_FALSE(inGroup(1, beyond));
+    EXPECT_FALSE(inGroup(10, wideGui));
+    EXPECT_TRUE(inGroup(5, wideOverlay));
+    EXPECT_TRUE(inGroup(10, centreGui));
+
+    // Moving the camera node is enough: the next fill sees the new view.
+    viewport.clearQueue();
+    cameraNode->setPosition({0, 0, 30});
+    viewport.prepare();
+    EXPECT_TRUE(inGroup(1, behind));
+}
+
+TEST_F(SceneRenderGLTest, HiddenLayersAreNotVisited)
+{
+    RenderableEntity* hidden = cube({0, 0, 0}, &opaque);
+    hidden->setVisibilityMask(0x8000);
+    camera.renderMask = 0x1;
+    viewport.prepare();
+    EXPECT_FALSE(inGroup(1, hidden));
+    camera.renderMask = 0x8000;
+    viewport.prepare();
+    EXPECT_TRUE(inGroup(1, hidden));
+}
+
+TEST_F(SceneRenderGLTest, TransparentGroupDrawsFarthestFirst)
+{
+    RenderableEntity* mid = cube({0, 0, 0}, &glass);
+    RenderableEntity* far = cube({0, 0, -20}, &glass);
+    RenderableEntity* near = cube({0, 0, 5}, &glass);
+    viewport.prepare();
+    renderGroup(RENDER_GROUP_TRANSPARENT_OBJECTS);
+    EXPECT_EQ(g_drawn, (std::vector<Renderable*>{far->getRenderable(), mid->getRenderable(), near->getRenderable()}));
+    EXPECT_NEAR(viewport.findGroup(2)->second->asRenderableGroup()->getEntries()[0].squaredDistance, 900.0f, 1e-2f);
+
+    // Nearest first on request.
+    g_drawn.clear();
+    viewport.findGroup(2)->second->asRenderableGroup()->setSortMode(RenderableGroup::SORT_NEAREST_FIRST);
+    renderGroup(RENDER_GROUP_TRANSPARENT_OBJECTS);
+    EXPECT_EQ(g_drawn.front(), near->getRenderable());
+}
+
+TEST_F(SceneRenderGLTest, OrthographicViewKeepsTheOrderOfAddition)
+{
+    Frustum ortho(1.0f, 100.0f, 4.0f / 3.0f, 0.1f, 100.0f);
+    camera.copyFrustum(ortho);
+    RenderableEntity* a = cube({0, 0, 5}, &glass);
+    RenderableEntity* b = cube({0, 0, -20}, &glass);
+    viewport.prepare();
+    renderGroup(RENDER_GROUP_TRANSPARENT_OBJECTS);
+    EXPECT_EQ(g_drawn, (std::vector<Renderable*>{a->getRenderable(), b->getRenderable()}));
+}
+
+TEST_F(SceneRenderGLTest, ClearAfterEmptiesButLeavesTheFlags)
+{
+    RenderableEntity* solid = cube({0, 0, 0}, &opaque);
+    viewport.prepare();
+    RenderDriver::pushState();
+    viewport.findGroup(1)->second->renderWithCamera(&camera, 0, nullptr, true);
+    RenderDriver::popState();
+    EXPECT_EQ(groupSize(1), 0u);
+    EXPECT_TRUE(solid->getRenderable()->isQueued());
+}
+
+TEST_F(SceneRenderGLTest, GeometryOwnershipAndUsers)
+{
+    RenderableEntity* e = cube({0, 0, 0}, &opaque);
+    Renderable* r = e->getRenderable();
+    GeometryBuffer* owned = r->getGeometry();
+    ASSERT_NE(e->getPickable()->getRecord(), nullptr);
+    EXPECT_EQ(e->getPickable()->getRecord()->geometry, owned);
+    EXPECT_NE(std::find(RenderEngine::instance()->renderables().begin(), RenderEngine::instance()->renderables().end(), r),
+              RenderEngine::instance()->renderables().end());
+
+    e->setGeometry(owned, false); // the same geometry: nothing changes, not even ownership
+    EXPECT_TRUE(r->getOwnsGeometry());
+
+    std::unique_ptr<GeometryBuffer> shared = GeometryBuffer::createSolidBox({{0, 0, 0}, {2, 2, 2}});
+    e->setGeometry(shared.get(), false); // the owned one is deleted here
+    EXPECT_EQ(shared->users(), (std::vector<Renderable*>{r}));
+    EXPECT_EQ(e->getLocalAABB().maximum.x, 2.0f);
+    EXPECT_EQ(e->getPickable()->getRecord()->geometry, shared.get());
+    e->setGeometry(nullptr, false);
+    EXPECT_TRUE(shared->users().empty());
+    EXPECT_EQ(e->getPickable()->getRecord(), nullptr);
+    EXPECT_FALSE(r->getWorldAABB().isValid());
+}
+
+TEST_F(SceneRenderGLTest, WorldBoxFollowsTheNode)
+{
+    RenderableEntity* e = cube({0, 0, 0}, &opaque);
+    e->getSceneNode()->setTransform({{5, 0, 0}, {1, 0, 0, 0}, {2, 2, 2}});
+    e->readTransformDirty();
+    EXPECT_EQ(e->getWorldAABB().minimum.x, 4.0f);
+    EXPECT_EQ(e->getRenderable()->getWorldAABB().maximum.x, 6.0f);
+    EXPECT_EQ(e->getSceneNode()->getWorldAABB().maximum.x, 6.0f);
+}
