@@ -54,23 +54,29 @@ QFileSystemWatcherWrapper::QFileSystemWatcherWrapper(FileSystemWatcher* watcher)
 
 QFileSystemWatcherWrapper::~QFileSystemWatcherWrapper() = default;
 
+namespace {
+
+template <typename Call> void notifyListeners(const std::vector<FileSystemWatcherListener*>& current, Call call)
+{
+    // Over a copy: a listener may remove itself during the call.
+    const std::vector<FileSystemWatcherListener*> listeners = current;
+    for (FileSystemWatcherListener* listener : listeners)
+        if (listener)
+            call(listener);
+}
+
+} // namespace
+
 void QFileSystemWatcherWrapper::slotDirectoryChanged(const QString& path)
 {
     const std::string utf8 = path.toStdString();
-    // Over a copy: a listener may remove itself during the call.
-    const std::vector<FileSystemWatcherListener*> listeners = mWatcher->listeners();
-    for (FileSystemWatcherListener* listener : listeners)
-        if (listener)
-            listener->directoryChanged(utf8);
+    notifyListeners(mWatcher->listeners(), [&](FileSystemWatcherListener* l) { l->directoryChanged(utf8); });
 }
 
 void QFileSystemWatcherWrapper::slotFileChanged(const QString& path)
 {
     const std::string utf8 = path.toStdString();
-    const std::vector<FileSystemWatcherListener*> listeners = mWatcher->listeners();
-    for (FileSystemWatcherListener* listener : listeners)
-        if (listener)
-            listener->fileChanged(utf8);
+    notifyListeners(mWatcher->listeners(), [&](FileSystemWatcherListener* l) { l->fileChanged(utf8); });
     // Editors that save by replacing the file drop the watch: take it up again.
     removePath(path);
     addPath(path);

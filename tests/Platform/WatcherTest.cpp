@@ -3,6 +3,7 @@
 #include "Platform/FileSystemWatcher.h"
 #include "Platform/FileSystemWatcherThread.h"
 #include "support/TestSupport.h"
+#include "support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,18 +17,7 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
+using dmvtest::waitFor;
 
 void writeFile(const QString& path, const QByteArray& bytes = "x")
 {

@@ -2,6 +2,7 @@
 
 #include "Utilities/DownloadManager.h"
 #include "support/TestSupport.h"
+#include "support/WaitFor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +18,8 @@
 #include <memory>
 
 namespace {
+
+using dmvtest::waitFor;
 
 // A small HTTP server on 127.0.0.1 with fixed answers per path.
 class LoopbackServer : public QObject {
@@ -91,18 +94,6 @@ private:
 
     QTcpServer server;
 };
-
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 QByteArray contents(const QString& path)
 {
