@@ -1,6 +1,6 @@
 #include "Externals/packageReader/Manager.h"
 
-#include <QCryptographicHash>
+#include "Platform/MD5.h"
 
 #include <algorithm>
 #include <cassert>
@@ -246,18 +246,20 @@ Manager::Package* Manager::openPackage(const std::string& path, bool integrity)
 bool Manager::checkIntegrity(std::ifstream& stream, const unsigned char digest[16])
 {
     const std::streampos start = stream.tellg();
-    QCryptographicHash md5(QCryptographicHash::Md5);
+    MD5 context;
+    MD5::init(context);
     std::vector<char> buffer(64 * 1024);
     while (stream.good()) {
         stream.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         const std::streamsize got = stream.gcount();
         if (got > 0)
-            md5.addData(buffer.data(), static_cast<int>(got));
+            MD5::update(context, reinterpret_cast<const unsigned char*>(buffer.data()), static_cast<uint32_t>(got));
     }
-    const QByteArray computed = md5.result();
+    unsigned char computed[16];
+    MD5::final(computed, context);
     stream.clear();
     stream.seekg(start);
-    return computed.size() == 16 && std::memcmp(computed.constData(), digest, 16) == 0;
+    return std::memcmp(computed, digest, 16) == 0;
 }
 
 bool Manager::isMounted(const std::string& mountName) const { return mPackages.count(mountName) != 0; }
