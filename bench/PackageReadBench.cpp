@@ -78,31 +78,22 @@ qint64 readAllWithQFile(const QStringList& files)
     return bytes;
 }
 
-void BM_PackageThroughEngine(benchmark::State& state)
+void readEveryFile(benchmark::State& state, const QStringList& files)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
-        const qint64 bytes = readAllWithQFile(f.packaged);
+        const qint64 bytes = readAllWithQFile(files);
         if (bytes != f.totalBytes)
-            state.SkipWithError("short read from the package");
+            state.SkipWithError("short read");
         benchmark::DoNotOptimize(bytes);
     }
     state.SetBytesProcessed(state.iterations() * f.totalBytes);
-    state.counters["files"] = f.packaged.size();
+    state.counters["files"] = files.size();
 }
 
-void BM_FolderThroughQFile(benchmark::State& state)
-{
-    Fixture& f = fixture();
-    for (auto _ : state) {
-        const qint64 bytes = readAllWithQFile(f.plain);
-        if (bytes != f.totalBytes)
-            state.SkipWithError("short read from the folder");
-        benchmark::DoNotOptimize(bytes);
-    }
-    state.SetBytesProcessed(state.iterations() * f.totalBytes);
-    state.counters["files"] = f.plain.size();
-}
+void BM_PackageThroughEngine(benchmark::State& state) { readEveryFile(state, fixture().packaged); }
+
+void BM_FolderThroughQFile(benchmark::State& state) { readEveryFile(state, fixture().plain); }
 
 void BM_PackageReaderDirect(benchmark::State& state)
 {
