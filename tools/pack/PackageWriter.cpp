@@ -136,9 +136,30 @@ bool PackageWriter::writeFile(const std::string& path, const std::string& bytes,
     return true;
 }
 
+bool PackageWriter::fits(const std::vector<std::pair<std::string, const Entry*>>& entries, std::string* error)
+{
+    std::uint64_t data = 0;
+    for (const auto& [name, entry] : entries) {
+        if (name.size() > 0xFFFF) {
+            setError(error, "name longer than 65535 bytes: " + name.substr(0, 64) + "...");
+            return false;
+        }
+        data += entry->bytes.size();
+    }
+    // Offsets and sizes are 32-bit in the table.
+    if (data > 0xFFFFFFFFull) {
+        setError(error, "more than 4 GiB of file data in one package; write parts instead");
+        return false;
+    }
+    return true;
+}
+
 bool PackageWriter::write(const std::string& path, std::string* error) const
 {
-    return writeFile(path, build(), error);
+    std::vector<std::pair<std::string, const Entry*>> all;
+    for (const auto& [name, entry] : m_entries)
+        all.emplace_back(name, &entry);
+    return fits(all, error) && writeFile(path, build(all), error);
 }
 
 std::string PackageWriter::partPath(const std::string& path, int number)
@@ -188,7 +209,7 @@ std::vector<std::string> PackageWriter::writeParts(const std::string& path, std:
     std::vector<std::string> written;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const std::string partName = partPath(path, static_cast<int>(i));
-        if (!writeFile(partName, build(parts[i]), error))
+        if (!fits(parts[i], error) || !writeFile(partName, build(parts[i]), error))
             return {};
         written.push_back(partName);
     }

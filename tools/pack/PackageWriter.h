@@ -39,6 +39,7 @@ private:
         std::string bytes;
     };
     static std::string build(const std::vector<std::pair<std::string, const Entry*>>& entries);
+    static bool fits(const std::vector<std::pair<std::string, const Entry*>>& entries, std::string* error);
     static bool writeFile(const std::string& path, const std::string& bytes, std::string* error);
 
     std::map<std::string, Entry> m_entries;

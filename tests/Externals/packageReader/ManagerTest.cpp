@@ -285,4 +285,39 @@ TEST_F(PackageManagerTest, SeveralStreamsOnOnePackageKeepTheirOwnPositions)
     EXPECT_EQ(std::string(y, 4), "Item");
 }
 
+TEST_F(PackageManagerTest, PackedFolderTreesReadBackAsTheyWere)
+{
+    const QString src = QString::fromStdString(dir.file("src"));
+    QDir().mkpath(src + "/qml/sub");
+    QDir().mkpath(src + "/.git");
+    auto put = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    put(src + "/qml/Main.qml", "main");
+    put(src + "/qml/sub/b.txt", "bee");
+    put(src + "/.git/config", "hidden");
+    ASSERT_TRUE(QFile::link(src + "/qml", src + "/linked"));
+
+    pack::PackageWriter w;
+    ASSERT_TRUE(w.addTree(src.toStdString()));
+    EXPECT_EQ(w.entryCount(), 4u); // qml, qml/Main.qml, qml/sub, qml/sub/b.txt
+    manager.mountPackage(write("tree.pak", w), true);
+    EXPECT_TRUE(manager.getFileInfo("/tree.pak/qml/sub").isDirectory());
+    Manager::PackageFile f;
+    ASSERT_TRUE(f.open("/tree.pak/qml/sub/b.txt", true));
+    char buffer[8];
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(f.read(buffer, 8))), "bee");
+    EXPECT_FALSE(manager.exists("/tree.pak/.git/config"));
+    EXPECT_FALSE(manager.exists("/tree.pak/linked"));
+
+    pack::PackageWriter tooLong;
+    tooLong.addFile(std::string(70000, 'n'), "x");
+    std::string error;
+    EXPECT_FALSE(tooLong.write(dir.file("long.pak"), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(w.addTree(dir.file("absent"), &error));
+}
+
 } // namespace
