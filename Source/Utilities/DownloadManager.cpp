@@ -89,6 +89,10 @@ QString DownloadManager::saveFileName(const Entry& entry) const
 
 void DownloadManager::startNextDownload()
 {
+    // A download in flight chains on to the next entry itself when it ends; a second start
+    // now (a timer of append or start) would run two into one output file.
+    if (currentReply)
+        return;
     while (true) {
         if (queue.isEmpty()) {
             succeededCount = 0;

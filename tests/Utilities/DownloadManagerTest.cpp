@@ -243,6 +243,29 @@ TEST_F(DownloadManagerTest, ATargetThatCannotBeOpenedIsReported)
     EXPECT_EQ(server.requested, QStringList{"/two.bin"});
 }
 
+TEST_F(DownloadManagerTest, URLsAppendedWhileDownloadingWaitTheirTurn)
+{
+    downloads.setTransferTimeout(300);
+    // The exporter's fallback: on an error, append another URL for the same file.
+    bool fellBack = false;
+    QObject::connect(&downloads, &DownloadManager::onError, [this, &fellBack](QUrl, QString) {
+        if (!fellBack)
+            downloads.append(server.url("/two.bin"));
+        fellBack = true;
+    });
+    downloads.append(server.url("/stall.bin"));
+    ASSERT_TRUE(waitFor([this] { return server.requested.size() == 1; }));
+    downloads.append(server.url("/one.bin")); // the queue is empty but a download is in flight
+    ASSERT_TRUE(runQueue());
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_EQ(finishedCount, 1);
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(server.requested, (QStringList{"/stall.bin", "/one.bin", "/two.bin"}));
+    EXPECT_EQ(contents(file("one.bin")), "first");
+    EXPECT_EQ(contents(file("two.bin")), "second");
+    EXPECT_EQ(savedFiles(), (QStringList{"one.bin", "two.bin"}));
+}
+
 TEST_F(DownloadManagerTest, TargetNamesComeFromTheDecodedUrlPath)
 {
     struct Case {
