@@ -403,5 +403,11 @@ std::vector<std::vector<unsigned char>> encodeDXTChain(const unsigned char* rgba
     return levels;
 }
 
+std::vector<unsigned char> makeDXTContainer(const unsigned char* rgba, int width, int height, bool withAlpha)
+{
+    return makeContainer(withAlpha ? 11 : 7, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                         encodeDXTChain(rgba, width, height, withAlpha));
+}
+
 } // namespace TextureFile
 } // namespace engine3D
