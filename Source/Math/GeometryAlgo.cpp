@@ -1,0 +1,293 @@
+#include "Math/BoostGeometryModel.h"
+
+#include <cmath>
+
+#include "Math/GeometryAlgo.h"
+#include "Platform/Logger.h"
+
+namespace boost {
+
+void assertion_failed(char const* expr, char const* function, char const* file, long line)
+{
+    throw ::math::bgmodel::AssertionFailure(std::string(expr) + " (" + function + ", " + file + ":"
+                                          + std::to_string(line) + ")");
+}
+
+void assertion_failed_msg(char const* expr, char const* msg, char const* function, char const* file, long line)
+{
+    throw ::math::bgmodel::AssertionFailure(std::string(msg) + ": " + expr + " (" + function + ", " + file + ":"
+                                          + std::to_string(line) + ")");
+}
+
+} // namespace boost
+
+namespace math {
+namespace bgmodel {
+
+bool isUsableRing(const Polygon2f& ring)
+{
+    for (const Vector2f& p : ring)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return false;
+    int distinct = 0;
+    const size_t n = ring.size();
+    for (size_t i = 0; i < n && distinct < 3; ++i)
+        if (!(ring[i] == ring[(i + 1) % n]))
+            ++distinct;
+    return distinct >= 3;
+}
+
+} // namespace bgmodel
+} // namespace math
+
+namespace {
+
+namespace bg = boost::geometry;
+using math::Polygon2f;
+using math::bgmodel::Multi;
+using math::bgmodel::Polygon;
+using math::bgmodel::Ring;
+using List = GeometryAlgo::MultiPolygonList;
+
+Ring toRing(const Polygon2f& ring)
+{
+    return Ring(ring.begin(), ring.end());
+}
+
+// One list element as one library polygon: the first contour and every hole. False when the
+// element cannot take part; holes the library cannot take are dropped.
+bool toPolygon(const math::MultiPolygonf& mp, Polygon& out, bool& dropped)
+{
+    out.clear();
+    if (mp.contours.empty())
+        return false;
+    if (!math::bgmodel::isUsableRing(mp.contours.front())) {
+        LOG_WARNING("Polygon left out of a boolean operation: its contour has fewer than 3 distinct points or a "
+                    "non-finite coordinate");
+        dropped = true;
+        return false;
+    }
+    out.outer() = toRing(mp.contours.front());
+    for (const Polygon2f& hole : mp.holes) {
+        if (math::bgmodel::isUsableRing(hole)) {
+            out.inners().push_back(toRing(hole));
+        } else {
+            LOG_WARNING("Hole left out of a boolean operation: fewer than 3 distinct points or a non-finite "
+                        "coordinate");
+            dropped = true;
+        }
+    }
+    bg::validity_failure_type failure = bg::no_failure;
+    if (bg::is_valid(out, failure))
+        return true;
+    if (failure == bg::failure_interior_rings_outside) {
+        // Holes of the element's other contours: they cannot cut this one.
+        auto& inners = out.inners();
+        inners.erase(std::remove_if(inners.begin(), inners.end(),
+                                    [&](const Ring& h) { return !bg::within(h, out.outer()); }),
+                     inners.end());
+        dropped = true;
+        if (bg::is_valid(out, failure))
+            return true;
+    }
+    if (failure == bg::failure_wrong_orientation) {
+        bg::correct(out);
+        if (bg::is_valid(out, failure))
+            return true;
+    }
+    LOG_WARNING("Polygon left out of a boolean operation: the geometry library rejects it (failure %d)",
+                int(failure));
+    dropped = true;
+    return false;
+}
+
+bool toMulti(const List& list, Multi& out, bool& dropped)
+{
+    out.clear();
+    out.reserve(list.size());
+    Polygon p;
+    for (const math::MultiPolygonf& mp : list)
+        if (toPolygon(mp, p, dropped))
+            out.push_back(std::move(p));
+    return !out.empty();
+}
+
+void appendResult(const Multi& result, List& out)
+{
+    out.reserve(out.size() + result.size());
+    for (const Polygon& p : result) {
+        math::MultiPolygonf mp;
+        mp.contours.emplace_back(p.outer().begin(), p.outer().end());
+        mp.holes.reserve(p.inners().size());
+        for (const Ring& h : p.inners())
+            mp.holes.emplace_back(h.begin(), h.end());
+        out.push_back(std::move(mp));
+    }
+}
+
+template <typename F>
+bool guarded(const char* what, F&& f)
+{
+    try {
+        f();
+        return true;
+    } catch (const std::exception& e) {
+        LOG_WARNING("Geometry operation %s failed: %s", what, e.what());
+    }
+    return false;
+}
+
+// Members of one list may overlap, which the library's overlay does not expect of a
+// multi-polygon: merge them first, pairwise so that each step stays small.
+bool mergeMembers(Multi& m)
+{
+    if (m.size() < 2 || bg::is_valid(m))
+        return true;
+    std::vector<Multi> level;
+    level.reserve(m.size());
+    for (Polygon& p : m)
+        level.push_back(Multi{std::move(p)});
+    while (level.size() > 1) {
+        std::vector<Multi> next;
+        next.reserve(level.size() / 2 + 1);
+        for (size_t i = 0; i + 1 < level.size(); i += 2) {
+            Multi merged;
+            bg::union_(level[i], level[i + 1], merged);
+            next.push_back(std::move(merged));
+        }
+        if (level.size() % 2)
+            next.push_back(std::move(level.back()));
+        level.swap(next);
+    }
+    m = std::move(level.front());
+    return true;
+}
+
+bool unite(Multi& a, Multi& b, List& out)
+{
+    Multi result;
+    const bool ok = guarded("union", [&] {
+        mergeMembers(a);
+        mergeMembers(b);
+        if (a.empty())
+            result = b;
+        else if (b.empty())
+            result = a;
+        else
+            bg::union_(a, b, result);
+    });
+    if (ok)
+        appendResult(result, out);
+    return ok;
+}
+
+List single(const math::MultiPolygonf& mp)
+{
+    return List{mp};
+}
+
+} // namespace
+
+bool GeometryAlgo::unionPolygons(const MultiPolygonList& a, const MultiPolygonList& b, MultiPolygonList& out)
+{
+    bool dropped = false;
+    Multi ma, mb;
+    toMulti(a, ma, dropped);
+    toMulti(b, mb, dropped);
+    return unite(ma, mb, out) && !dropped;
+}
+
+bool GeometryAlgo::unionPolygons(const MultiPolygonList& a, const MultiPolygon& b, MultiPolygonList& out)
+{
+    return unionPolygons(a, single(b), out);
+}
+
+bool GeometryAlgo::unionPolygons(const MultiPolygon& a, const MultiPolygonList& b, MultiPolygonList& out)
+{
+    return unionPolygons(single(a), b, out);
+}
+
+bool GeometryAlgo::unionPolygons(const MultiPolygon& a, const MultiPolygon& b, MultiPolygonList& out)
+{
+    return unionPolygons(single(a), single(b), out);
+}
+
+bool GeometryAlgo::differencePolygons(const MultiPolygon& a, const MultiPolygonList& b, MultiPolygonList& out)
+{
+    bool dropped = false;
+    Polygon pa;
+    if (!toPolygon(a, pa, dropped))
+        return a.contours.empty();
+    Multi mb;
+    toMulti(b, mb, dropped);
+    Multi result;
+    const bool ok = guarded("difference", [&] {
+        mergeMembers(mb);
+        if (mb.empty())
+            result.push_back(pa);
+        else
+            bg::difference(pa, mb, result);
+    });
+    if (ok)
+        appendResult(result, out);
+    return ok && !dropped;
+}
+
+bool GeometryAlgo::differencePolygons(const MultiPolygon& a, const MultiPolygon& b, MultiPolygonList& out)
+{
+    return differencePolygons(a, single(b), out);
+}
+
+float GeometryAlgo::polygonArea(const MultiPolygonList& list)
+{
+    double sum = 0;
+    for (const MultiPolygon& mp : list) {
+        if (mp.contours.empty())
+            continue;
+        Polygon p;
+        p.outer() = toRing(mp.contours.front());
+        for (const Polygon2f& h : mp.holes)
+            p.inners().push_back(toRing(h));
+        double area = 0;
+        if (guarded("area", [&] { area = bg::area(p); }) && std::isfinite(area))
+            sum += area;
+        else
+            LOG_WARNING("Polygon area left out: not a finite number");
+    }
+    return float(sum);
+}
+
+bool GeometryAlgo::normalizeForTriangulation(const MultiPolygon& polygon, MultiPolygonList& out)
+{
+    bool dropped = false;
+    Multi merged;
+    for (const Polygon2f& contour : polygon.contours) {
+        math::MultiPolygonf piece;
+        piece.contours.push_back(contour);
+        Polygon p;
+        if (!toPolygon(piece, p, dropped))
+            continue;
+        Multi next;
+        if (!guarded("union", [&] {
+                if (merged.empty())
+                    next.push_back(std::move(p));
+                else
+                    bg::union_(merged, p, next);
+            }))
+            return false;
+        merged.swap(next);
+    }
+    for (const Polygon2f& hole : polygon.holes) {
+        math::MultiPolygonf piece;
+        piece.contours.push_back(hole.reversed());
+        Polygon p;
+        if (merged.empty() || !toPolygon(piece, p, dropped))
+            continue;
+        Multi next;
+        if (!guarded("difference", [&] { bg::difference(merged, p, next); }))
+            return false;
+        merged.swap(next);
+    }
+    appendResult(merged, out);
+    return !dropped;
+}
