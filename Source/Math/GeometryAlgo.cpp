@@ -1,5 +1,6 @@
 #include "Math/BoostGeometryModel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Math/GeometryAlgo.h"
@@ -54,51 +55,70 @@ Ring toRing(const Polygon2f& ring)
     return Ring(ring.begin(), ring.end());
 }
 
-// One list element as one library polygon: the first contour and every hole. False when the
-// element cannot take part; holes the library cannot take are dropped.
+struct Envelope {
+    float minX = math::kFloatMax, minY = math::kFloatMax, maxX = -math::kFloatMax, maxY = -math::kFloatMax;
+
+    template <typename Range>
+    explicit Envelope(const Range& points)
+    {
+        for (const math::Vector2f& p : points) {
+            minX = std::min(minX, p.x);
+            minY = std::min(minY, p.y);
+            maxX = std::max(maxX, p.x);
+            maxY = std::max(maxY, p.y);
+        }
+    }
+    bool contains(const Envelope& o) const
+    {
+        return minX <= o.minX && minY <= o.minY && o.maxX <= maxX && o.maxY <= maxY;
+    }
+    bool meets(const Envelope& o) const
+    {
+        return minX <= o.maxX && o.minX <= maxX && minY <= o.maxY && o.minY <= maxY;
+    }
+};
+
+// What the overlay cannot take: non-finite coordinates, fewer than three distinct points,
+// crossing edges. Whole-polygon validation would triple the cost of adding one piece to a
+// large footprint, so only rings are checked.
+bool isOverlayRing(const Polygon2f& ring)
+{
+    return math::bgmodel::isUsableRing(ring) && !bg::intersects(ring);
+}
+
+// One list element as one library polygon: the first contour and every hole, oriented the
+// library's way. False when the element cannot take part; holes it cannot take are dropped.
 bool toPolygon(const math::MultiPolygonf& mp, Polygon& out, bool& dropped)
 {
     out.clear();
     if (mp.contours.empty())
         return false;
-    if (!math::bgmodel::isUsableRing(mp.contours.front())) {
-        LOG_WARNING("Polygon left out of a boolean operation: its contour has fewer than 3 distinct points or a "
-                    "non-finite coordinate");
+    const Polygon2f& contour = mp.contours.front();
+    if (!isOverlayRing(contour)) {
+        LOG_WARNING("Polygon left out of a boolean operation: its contour crosses itself, has fewer than 3 "
+                    "distinct points or a non-finite coordinate");
         dropped = true;
         return false;
     }
-    out.outer() = toRing(mp.contours.front());
+    out.outer() = toRing(contour);
+    if (contour.getSignedArea() < 0)
+        std::reverse(out.outer().begin(), out.outer().end());
+    const Envelope outer(contour);
     for (const Polygon2f& hole : mp.holes) {
-        if (math::bgmodel::isUsableRing(hole)) {
-            out.inners().push_back(toRing(hole));
-        } else {
-            LOG_WARNING("Hole left out of a boolean operation: fewer than 3 distinct points or a non-finite "
-                        "coordinate");
+        if (!isOverlayRing(hole)) {
+            LOG_WARNING("Hole left out of a boolean operation: it crosses itself, has fewer than 3 distinct "
+                        "points or a non-finite coordinate");
             dropped = true;
+            continue;
         }
+        // A hole of the element's other contours cannot cut this one.
+        if (!outer.contains(Envelope(hole)))
+            continue;
+        out.inners().push_back(toRing(hole));
+        if (hole.getSignedArea() > 0)
+            std::reverse(out.inners().back().begin(), out.inners().back().end());
     }
-    bg::validity_failure_type failure = bg::no_failure;
-    if (bg::is_valid(out, failure))
-        return true;
-    if (failure == bg::failure_interior_rings_outside) {
-        // Holes of the element's other contours: they cannot cut this one.
-        auto& inners = out.inners();
-        inners.erase(std::remove_if(inners.begin(), inners.end(),
-                                    [&](const Ring& h) { return !bg::within(h, out.outer()); }),
-                     inners.end());
-        dropped = true;
-        if (bg::is_valid(out, failure))
-            return true;
-    }
-    if (failure == bg::failure_wrong_orientation) {
-        bg::correct(out);
-        if (bg::is_valid(out, failure))
-            return true;
-    }
-    LOG_WARNING("Polygon left out of a boolean operation: the geometry library rejects it (failure %d)",
-                int(failure));
-    dropped = true;
-    return false;
+    return true;
 }
 
 bool toMulti(const List& list, Multi& out, bool& dropped)
@@ -141,7 +161,17 @@ bool guarded(const char* what, F&& f)
 // multi-polygon: merge them first, pairwise so that each step stays small.
 bool mergeMembers(Multi& m)
 {
-    if (m.size() < 2 || bg::is_valid(m))
+    if (m.size() < 2)
+        return true;
+    std::vector<Envelope> boxes;
+    boxes.reserve(m.size());
+    for (const Polygon& p : m)
+        boxes.emplace_back(p.outer());
+    bool meet = false;
+    for (size_t i = 0; i < boxes.size() && !meet; ++i)
+        for (size_t j = i + 1; j < boxes.size() && !meet; ++j)
+            meet = boxes[i].meets(boxes[j]);
+    if (!meet)
         return true;
     std::vector<Multi> level;
     level.reserve(m.size());

@@ -143,10 +143,14 @@ TEST(GeometryAlgo, InvalidInputIsLeftOutNotFatal)
         EXPECT_TRUE(std::isfinite(GeometryAlgo::polygonArea(List{polygonSet(ring)})));
     }
 
-    // A clockwise contour is taken the right way round.
+    // A clockwise contour is taken the right way round; a repeated point is harmless.
     List out;
     EXPECT_TRUE(GeometryAlgo::unionPolygons(List{polygonSet(square(0, 0, 2, 2).reversed())}, List{}, out));
     EXPECT_FLOAT_EQ(GeometryAlgo::polygonArea(out), 4.f);
+    out.clear();
+    const Polygon2f repeated{{0, 0}, {2, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}};
+    EXPECT_TRUE(GeometryAlgo::unionPolygons(List{polygonSet(repeated)}, polygonSet(square(1, 1, 3, 3)), out));
+    EXPECT_FLOAT_EQ(GeometryAlgo::polygonArea(out), 7.f);
 }
 
 TEST(GeometryAlgo, Triangulation)
