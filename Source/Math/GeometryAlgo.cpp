@@ -159,10 +159,10 @@ bool guarded(const char* what, F&& f)
 
 // Members of one list may overlap, which the library's overlay does not expect of a
 // multi-polygon: merge them first, pairwise so that each step stays small.
-bool mergeMembers(Multi& m)
+void mergeMembers(Multi& m)
 {
     if (m.size() < 2)
-        return true;
+        return;
     std::vector<Envelope> boxes;
     boxes.reserve(m.size());
     for (const Polygon& p : m)
@@ -172,7 +172,7 @@ bool mergeMembers(Multi& m)
         for (size_t j = i + 1; j < boxes.size() && !meet; ++j)
             meet = boxes[i].meets(boxes[j]);
     if (!meet)
-        return true;
+        return;
     std::vector<Multi> level;
     level.reserve(m.size());
     for (Polygon& p : m)
@@ -190,7 +190,6 @@ bool mergeMembers(Multi& m)
         level.swap(next);
     }
     m = std::move(level.front());
-    return true;
 }
 
 bool unite(Multi& a, Multi& b, List& out)
@@ -289,35 +288,32 @@ float GeometryAlgo::polygonArea(const MultiPolygonList& list)
 
 bool GeometryAlgo::normalizeForTriangulation(const MultiPolygon& polygon, MultiPolygonList& out)
 {
+    // Every contour on its own, overlaps merged; then all holes (turned counter-clockwise) cut at once.
     bool dropped = false;
-    Multi merged;
-    for (const Polygon2f& contour : polygon.contours) {
-        math::MultiPolygonf piece;
-        piece.contours.push_back(contour);
-        Polygon p;
-        if (!toPolygon(piece, p, dropped))
-            continue;
-        Multi next;
-        if (!guarded("union", [&] {
-                if (merged.empty())
-                    next.push_back(std::move(p));
-                else
-                    bg::union_(merged, p, next);
-            }))
-            return false;
-        merged.swap(next);
-    }
-    for (const Polygon2f& hole : polygon.holes) {
-        math::MultiPolygonf piece;
-        piece.contours.push_back(hole.reversed());
-        Polygon p;
-        if (merged.empty() || !toPolygon(piece, p, dropped))
-            continue;
-        Multi next;
-        if (!guarded("difference", [&] { bg::difference(merged, p, next); }))
-            return false;
-        merged.swap(next);
-    }
-    appendResult(merged, out);
+    auto gather = [&](const std::vector<Polygon2f>& rings, bool reverse, Multi& into) {
+        into.reserve(rings.size());
+        for (const Polygon2f& ring : rings) {
+            math::MultiPolygonf piece;
+            piece.contours.push_back(reverse ? ring.reversed() : ring);
+            Polygon p;
+            if (toPolygon(piece, p, dropped))
+                into.push_back(std::move(p));
+        }
+    };
+    Multi contours, holes, result;
+    gather(polygon.contours, false, contours);
+    if (!contours.empty())
+        gather(polygon.holes, true, holes);
+    const bool ok = guarded("triangulation outline", [&] {
+        mergeMembers(contours);
+        mergeMembers(holes);
+        if (holes.empty())
+            result = std::move(contours);
+        else
+            bg::difference(contours, holes, result);
+    });
+    if (!ok)
+        return false;
+    appendResult(result, out);
     return !dropped;
 }

@@ -173,6 +173,15 @@ TEST(GeometryAlgo, Triangulation)
     EXPECT_TRUE(GeometryAlgo::triangulate(overlapping, t));
     EXPECT_FLOAT_EQ(triangleArea(t), 7.f);
 
+    // Overlapping holes cut their union; a hole across the outline cuts only what it covers.
+    MultiPolygonf cut = polygonSet(square(0, 0, 10, 10),
+                                   {square(1, 1, 3, 3).reversed(), square(2, 2, 4, 4).reversed(),
+                                    square(8, 8, 12, 12).reversed()});
+    t.clear();
+    EXPECT_TRUE(GeometryAlgo::triangulate(cut, t));
+    EXPECT_FLOAT_EQ(triangleArea(t), 100.f - 7.f - 4.f);
+    EXPECT_FALSE(covers(t, {2.5f, 2.5f}));
+
     MultiPolygonf holesOnly;
     holesOnly.addHole(square(0, 0, 1, 1).reversed());
     t.clear();
