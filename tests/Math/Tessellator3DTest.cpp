@@ -2,7 +2,9 @@
 
 #include <GL/glu.h>
 
+#include "Math/GeometryAlgo.h"
 #include "Math/Tessellator3D.h"
+#include "support/GeometryFixtures.h"
 #include "support/TestSupport.h"
 
 using math::Vector2f;
@@ -154,7 +156,13 @@ TEST(Tessellator3D, PolygonsDoNotNest)
     ASSERT_TRUE(first.beginPolygon());
     EXPECT_FALSE(second.beginPolygon());
     EXPECT_TRUE(log.contains(Logger::ERROR, "already open"));
+    // The plan triangulation shares the one open slot: it fails cleanly instead of nesting.
+    std::vector<Vector2f> triangles;
+    EXPECT_FALSE(GeometryAlgo::triangulate(dmvtest::polygonSet(dmvtest::square(0, 0, 1, 1)), triangles));
+    EXPECT_TRUE(triangles.empty());
     EXPECT_TRUE(first.endPolygon());
+    EXPECT_TRUE(GeometryAlgo::triangulate(dmvtest::polygonSet(dmvtest::square(0, 0, 1, 1)), triangles));
+    EXPECT_EQ(triangles.size(), 6u);
 }
 
 TEST(TrianglePrimitiveAssembler, FansAndStripsKeepOrientation)
