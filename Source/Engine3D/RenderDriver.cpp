@@ -591,19 +591,17 @@ void detectCapabilities()
     LOG_INFO("%s", vendor.c_str());
     LOG_INFO("%s", renderer.c_str());
     LOG_INFO("%s", version.c_str());
-    std::string extensions;
+    std::string extensions = str(GL_EXTENSIONS);
     GLint count = 0;
-    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
-    if (glGetStringi && count > 0) {
+    if (extensions.empty() && glGetStringi) {
+        // A core context has no single string; the list is the same.
+        glGetIntegerv(GL_NUM_EXTENSIONS, &count);
         for (GLint i = 0; i < count; ++i) {
-            const GLubyte* e = glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i));
-            if (e) {
+            if (const GLubyte* e = glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i))) {
                 extensions += reinterpret_cast<const char*>(e);
                 extensions += ' ';
             }
         }
-    } else {
-        extensions = str(GL_EXTENSIONS);
     }
     drainGLErrors();
     LOG_INFO("%s", extensions.c_str());

@@ -118,6 +118,12 @@ bool readPackedFile(const std::string& path, std::vector<unsigned char>& contain
                   static_cast<long long>(fileSize - 8));
         return false;
     }
+    // Deflate expands at most about 1032 to 1: a bigger claim is a damaged header, and must not
+    // cost an allocation of that size.
+    if (static_cast<std::uint64_t>(unpacked) > static_cast<std::uint64_t>(packed) * 1100u + 1024u) {
+        LOG_ERROR("Packed texture file \"%s\" claims %u bytes from %u packed", path.c_str(), unpacked, packed);
+        return false;
+    }
     std::vector<unsigned char> stream(packed);
     if (!readExactly(in, stream.data(), packed)) {
         LOG_ERROR("Packed texture file \"%s\" could not be read", path.c_str());
@@ -401,6 +407,12 @@ std::vector<std::vector<unsigned char>> encodeDXTChain(const unsigned char* rgba
         h = nh;
     }
     return levels;
+}
+
+std::vector<unsigned char> makeDXTContainer(const unsigned char* rgba, int width, int height, bool withAlpha)
+{
+    return makeContainer(withAlpha ? 11 : 7, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                         encodeDXTChain(rgba, width, height, withAlpha));
 }
 
 } // namespace TextureFile

@@ -50,11 +50,15 @@ std::vector<unsigned char> makeContainer(std::uint64_t pvrFormat, std::uint32_t 
 std::vector<unsigned char> makePackedFile(const std::vector<unsigned char>& container);
 bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes);
 
-// Block compression of top-down RGBA pixels (sides need not be multiples of four).
+// Block compression of RGBA pixels in upload order, bottom row first (sides need not be
+// multiples of four).
 std::vector<unsigned char> encodeDXT(const unsigned char* rgba, int width, int height, bool withAlpha);
 // The mip chain of an RGBA image, encoded level by level, down to 1 x 1.
 std::vector<std::vector<unsigned char>> encodeDXTChain(const unsigned char* rgba, int width, int height,
                                                        bool withAlpha);
+
+// A whole container: DXT5 with alpha, else DXT1, every level down to 1 x 1.
+std::vector<unsigned char> makeDXTContainer(const unsigned char* rgba, int width, int height, bool withAlpha);
 
 } // namespace TextureFile
 } // namespace engine3D

@@ -1,4 +1,5 @@
 #include "Platform/Logger.h"
+#include "Platform/StringUtils.h"
 
 #include <QMessageLogContext>
 #include <QString>
@@ -108,23 +109,6 @@ std::string formatTime(const std::tm& time, const char* format)
 }
 
 } // namespace
-
-std::string Logger::vformat(const char* format, va_list args)
-{
-    // Most entries fit the stack buffer: one expansion instead of a sizing pass and a second.
-    char buffer[512];
-    va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(buffer, sizeof buffer, format, copy);
-    va_end(copy);
-    if (n < 0)
-        return std::string();
-    if (static_cast<size_t>(n) < sizeof buffer)
-        return std::string(buffer, static_cast<size_t>(n));
-    std::string text(static_cast<size_t>(n), '\0');
-    std::vsnprintf(text.data(), text.size() + 1, format, args);
-    return text;
-}
 
 const char* Logger::levelName(int level) { return level >= 0 && level < 8 ? kLevelNames[level] : ""; }
 
@@ -281,7 +265,8 @@ void Logger::vlog(int level, const char* sourceFile, int line, const char* forma
 {
     if (!format)
         return;
-    const std::string text = vformat(format, args);
+    std::string text;
+    utilities::vformat(format, args, text);
     if (Logger* logger = g_instance) {
         logger->write(level, sourceFile, line, text);
         return;
@@ -297,7 +282,8 @@ void Logger::print(int level, const char* sourceFile, int line, const char* form
         return;
     va_list args;
     va_start(args, format);
-    const std::string text = vformat(format, args);
+    std::string text;
+    utilities::vformat(format, args, text);
     va_end(args);
     write(level, sourceFile, line, text);
 }

@@ -54,7 +54,6 @@ public:
         __attribute__((format(printf, 4, 5)));
     static void vlog(int level, const char* sourceFile, int line, const char* format, va_list args);
     // printf expansion into a string of any length; empty when the expansion fails.
-    static std::string vformat(const char* format, va_list args);
 
     void print(int level, const char* sourceFile, int line, const char* format, ...)
         __attribute__((format(printf, 5, 6)));

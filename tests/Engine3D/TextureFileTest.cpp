@@ -110,6 +110,7 @@ TEST_F(TextureFileTest, DamagedFilesAreRefusedWithoutReadingPastThem)
     };
     cases.push_back({"packed header cut", {1, 2, 3}, true});
     cases.push_back({"unpacked size over the cap", withU32(packedGood, 0, 0xFFFFFFF0u), true});
+    cases.push_back({"unpacked size beyond what the stream can give", withU32(packedGood, 0, 64u << 20), true});
     cases.push_back({"unpacked size zero", withU32(packedGood, 0, 0), true});
     cases.push_back({"packed size past the file", withU32(packedGood, 4, static_cast<std::uint32_t>(packedGood.size())), true});
     cases.push_back({"unpacked size too small", withU32(packedGood, 0, 10), true});

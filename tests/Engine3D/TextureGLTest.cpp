@@ -60,8 +60,7 @@ protected:
     void writeDXT(const std::string& name, int side, bool packed, bool alpha = false)
     {
         std::vector<unsigned char> rgba(static_cast<size_t>(side * side * 4), 200);
-        const auto container = TextureFile::makeContainer(
-            alpha ? 11 : 7, side, side, TextureFile::encodeDXTChain(rgba.data(), side, side, alpha));
+        const auto container = TextureFile::makeDXTContainer(rgba.data(), side, side, alpha);
         ASSERT_TRUE(TextureFile::writeFile(dir.file(name), packed ? TextureFile::makePackedFile(container) : container));
     }
 
@@ -110,6 +109,37 @@ TEST_F(TextureGLTest, StoredCompressedLevelsAreUploadedAsTheyAre)
     EXPECT_EQ(compressedSize(2), 8);
     EXPECT_EQ(compressedSize(3), 8);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(TextureGLTest, WrittenBlocksDecodeToTheirSourceColours)
+{
+    // 8 x 8, first four rows red, the rest blue, alpha 255 then 0.
+    std::vector<unsigned char> rgba(8 * 8 * 4);
+    for (int i = 0; i < 64; ++i) {
+        const bool first = i < 32;
+        rgba[static_cast<size_t>(4 * i)] = first ? 255 : 0;
+        rgba[static_cast<size_t>(4 * i + 1)] = 0;
+        rgba[static_cast<size_t>(4 * i + 2)] = first ? 0 : 255;
+        rgba[static_cast<size_t>(4 * i + 3)] = first ? 255 : 0;
+    }
+    for (bool alpha : {false, true}) {
+        const auto container = TextureFile::makeDXTContainer(rgba.data(), 8, 8, alpha);
+        PackedTextureInfo info;
+        ASSERT_TRUE(TextureFile::parseContainer(container.data(), container.size(), info, "memory"));
+        Texture t;
+        t.create("dxt", 8, 8, alpha, false, info.pixelFormat, info.mipCount, info.data.data(), false);
+        std::vector<unsigned char> back(8 * 8 * 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, back.data());
+        EXPECT_EQ(back[0], 255);
+        EXPECT_EQ(back[2], 0);
+        EXPECT_EQ(back[63 * 4 + 0], 0);
+        EXPECT_EQ(back[63 * 4 + 2], 255);
+        if (alpha) {
+            EXPECT_EQ(back[3], 255);
+            EXPECT_EQ(back[63 * 4 + 3], 0);
+        }
+        EXPECT_EQ(info.mipCount, 4);
+    }
 }
 
 TEST_F(TextureGLTest, FiltersAndWrapsOutOfRangeAreRefusedByGL)
