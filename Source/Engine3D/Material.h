@@ -10,6 +10,7 @@ namespace engine3D {
 class Material {
 public:
     explicit Material(const std::string& storedName = std::string()) : storedName(storedName) { pass.owner = this; }
+    ~Material();
     Material(const Material&) = delete;
     Material& operator=(const Material&) = delete;
 

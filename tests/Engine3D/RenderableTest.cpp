@@ -191,3 +191,37 @@ TEST(RenderableTest, EntityWithoutGeometryDrawsNothing)
     entity.updateRenderQueue(nullptr, RENDER_PASS_DRAW, ~0u);
     EXPECT_EQ(g->size(), 0u);
 }
+
+TEST(RenderableTest, CoarseRayBoxTest)
+{
+    const math::AABB3<float> box({-1, -1, -1}, {1, 1, 1});
+    struct Case {
+        const char* what;
+        Ray ray;
+        bool hit;
+    } cases[] = {
+        {"origin inside", {{0, 0, 1}, {0.5f, 0, 0}}, true},
+        {"straight at it", {{0, 0, -1}, {0, 0, 5}}, true},
+        {"pointing away", {{0, 0, 1}, {0, 0, 5}}, false},
+        {"passing beside", {{0, 0, -1}, {1.5f, 0, 5}}, false},
+        {"diagonal through a corner region", {{-0.6f, -0.6f, -0.6f}, {5, 5, 5}}, true},
+        {"parallel to an axis outside the slab", {{0, 0, -1}, {0, 5, 5}}, false},
+        {"grazing a face", {{0, 0, -1}, {1, 0, 5}}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RenderableEntity::rayHitsBox(c.ray, box), c.hit) << c.what;
+}
+
+TEST(RenderableTest, ADeletedMaterialLeavesTheGroups)
+{
+    RenderableQueue queue(nullptr);
+    auto* g = static_cast<RenderableGroup*>(queue.createGroup(1, "OpaqueObjects"));
+    Renderable r;
+    auto* m = new Material;
+    r.setMaterial(m);
+    g->addRenderable(&r);
+    ASSERT_EQ(g->getEntries()[0].pass, m->getPass());
+    r.setMaterial(nullptr);
+    delete m;
+    EXPECT_EQ(g->size(), 0u);
+}

@@ -214,3 +214,71 @@ TEST_F(SceneRenderGLTest, WorldBoxFollowsTheNode)
     EXPECT_EQ(e->getRenderable()->getWorldAABB().maximum.x, 6.0f);
     EXPECT_EQ(e->getSceneNode()->getWorldAABB().maximum.x, 6.0f);
 }
+
+namespace {
+
+// A queue that carries a pick ray, a light frustum and a caster list, with one recording group.
+class ProbeGroup : public RenderableGroup {
+public:
+    using RenderableGroup::RenderableGroup;
+    std::vector<PickRecord> records;
+    void addRecord(const PickRecord& r) override { records.push_back(r); }
+};
+
+class ProbeQueue : public RenderableQueue {
+public:
+    ProbeQueue() : RenderableQueue(nullptr) { group = new ProbeGroup(this, 1, "OpaqueObjects"); }
+    bool getPickRay(Ray& r, float& radius) const override
+    {
+        r = ray;
+        radius = pickRadius;
+        return true;
+    }
+    Frustum* getLightFrustum() override { return &light; }
+    void addShadowCaster(Renderable* r) override { casters.push_back(r); }
+
+    ProbeGroup* group;
+    Ray ray;
+    float pickRadius = 0.0f;
+    Frustum light{1.0f, 1.0f, 0.5f, 50.0f};
+    std::vector<Renderable*> casters;
+};
+
+} // namespace
+
+TEST_F(SceneRenderGLTest, PickPassOffersRecordsNearTheRay)
+{
+    RenderableEntity* e = cube({0, 0, 0}, &opaque);
+    ProbeQueue q;
+    q.setCamera(&camera);
+    // Passes 1.2 units from the cube's centre: 0.7 beyond its face.
+    q.ray = {{0, 0, -1}, {1.2f, 0, 10}};
+    e->updateRenderQueue(&q, RENDER_PASS_PICKING, ~0u);
+    EXPECT_TRUE(q.group->records.empty()) << "not pick-enabled";
+    e->setPickable(true);
+    e->updateRenderQueue(&q, RENDER_PASS_PICKING, ~0u);
+    EXPECT_TRUE(q.group->records.empty()) << "missed without a radius";
+    q.pickRadius = 1.0f;
+    e->updateRenderQueue(&q, RENDER_PASS_PICKING, ~0u);
+    ASSERT_EQ(q.group->records.size(), 1u);
+    EXPECT_EQ(q.group->records[0].pickable, e->getPickable());
+    q.setCamera(nullptr);
+}
+
+TEST_F(SceneRenderGLTest, ShadowPassesCollectCasters)
+{
+    RenderableEntity* caster = cube({0, 0, -10}, &opaque);
+    RenderableEntity* outside = cube({0, 0, 100}, &opaque);
+    RenderableEntity* plain = cube({0, 0, -10}, &opaque);
+    caster->setCastsShadows(true);
+    outside->setCastsShadows(true);
+    ProbeQueue q;
+    q.light.setViewMatrix(math::Matrix4<float>());
+    for (RenderableEntity* e : {caster, outside, plain})
+        e->updateRenderQueue(&q, RENDER_PASS_LIGHT_FRUSTUM, ~0u);
+    EXPECT_EQ(q.casters, (std::vector<Renderable*>{caster->getRenderable()}));
+    q.casters.clear();
+    for (RenderableEntity* e : {caster, outside, plain})
+        e->updateRenderQueue(&q, RENDER_PASS_SHADOW_CASTERS, ~0u);
+    EXPECT_EQ(q.casters.size(), 2u);
+}

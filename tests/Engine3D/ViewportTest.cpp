@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Engine3D/Light.h"
 #include "Engine3D/Scene/Camera.h"
 #include "Engine3D/Scene/Scene.h"
 #include "Engine3D/Scene/SceneNode.h"
@@ -234,4 +235,52 @@ TEST(ViewportTest, ADeletedCameraLeavesTheViewportWithout)
     EXPECT_FALSE(v.isReady());
     v.prepare();
     v.setSize(4, 4);
+}
+
+TEST(ViewportTest, ADeletedSceneLeavesTheCameraDetached)
+{
+    Viewport v;
+    Camera camera;
+    v.setCamera(&camera);
+    v.setSize(10, 10);
+    auto* scene = new Scene;
+    SceneNode* node = new SceneNode("camera");
+    node->setParent(scene->getRootNode());
+    camera.setSceneNode(node);
+    EXPECT_TRUE(v.isReady());
+    delete scene;
+    EXPECT_EQ(camera.getSceneNode(), nullptr);
+    EXPECT_EQ(camera.getScene(), nullptr);
+    EXPECT_FALSE(v.isReady());
+    v.prepare();
+}
+
+TEST(ViewportTest, SceneRig)
+{
+    Scene scene;
+    EXPECT_EQ(scene.getSunLight()->getName(), "SunLight");
+    EXPECT_EQ(scene.getImpostorSunLight()->getName(), "ImpostorSunLight");
+    EXPECT_EQ(scene.getActiveSunLight(), scene.getSunLight());
+    EXPECT_EQ(scene.getAmbientColor(), math::Vector3<float>(0.2f, 0.2f, 0.2f));
+    scene.setImpostorActive(true);
+    EXPECT_EQ(scene.getActiveSunLight(), scene.getImpostorSunLight());
+    EXPECT_EQ(scene.getAmbientColor(), math::Vector3<float>(1, 1, 1));
+    EXPECT_EQ(scene.getImpostorSunLight()->getSceneNode(), scene.getSunNode());
+    EXPECT_EQ(scene.getSunNode()->getScene(), &scene);
+
+    // The sun node looks along the sun's direction (its local -z).
+    const math::Vector3<float> down =
+        math::Quaternion<float>::rotatePoint(scene.getSunNode()->getWorldTransform().orientation, {0, 0, -1});
+    EXPECT_NEAR(down.y, -0.940721f, 1e-4f);
+
+    SceneNode* cameraNode = new SceneNode("camera");
+    cameraNode->setParent(scene.getRootNode());
+    scene.moveImpostorToCamera(cameraNode);
+    scene.moveImpostorToCamera(cameraNode);
+    EXPECT_EQ(scene.getImpostorSunLight()->getSceneNode(), cameraNode);
+    EXPECT_EQ(cameraNode->getObjects().size(), 1u);
+    EXPECT_TRUE(scene.getSunNode()->getObjects().empty());
+    scene.moveImpostorToSunNode();
+    EXPECT_EQ(scene.getImpostorSunLight()->getSceneNode(), scene.getSunNode());
+    EXPECT_TRUE(cameraNode->getObjects().empty());
 }

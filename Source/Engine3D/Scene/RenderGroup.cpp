@@ -132,6 +132,15 @@ void RenderableGroup::forgetRenderable(Renderable* renderable)
     }
 }
 
+void RenderableGroup::forgetPass(const Pass* pass)
+{
+    for (RenderableGroup* g : liveGroups()) {
+        auto& v = g->entries;
+        v.erase(std::remove_if(v.begin(), v.end(), [pass](const RenderableEntry& e) { return e.pass == pass; }),
+                v.end());
+    }
+}
+
 void RenderableGroup::setDrawHandler(DrawHandler handler) { g_drawHandler = handler; }
 
 void RenderableGroup::sortEntries(const math::Vector3<float>& eye, const Frustum& f)

@@ -14,6 +14,7 @@ namespace engine3D {
 class Camera;
 class Light;
 class Pass;
+class PickRecord;
 class Renderable;
 class RenderableGroup;
 class RenderQueue;
@@ -38,6 +39,8 @@ public:
                         bool clearAfter) = 0;
     // Null unless this group draws renderables.
     virtual RenderableGroup* asRenderableGroup() { return nullptr; }
+    // Pick groups keep the records offered to them; others ignore them.
+    virtual void addRecord(const PickRecord&) {}
 
     void syncCamera(Camera* camera);
     void renderWithCamera(Camera* camera, int pass, ShaderProgram* overrideProgram, bool clearAfter);
@@ -101,8 +104,9 @@ public:
     bool getUseSceneLighting() const { return useSceneLighting; }
     void setUseSceneLighting(bool b) { useSceneLighting = b; }
 
-    // A renderable that is being deleted leaves every group that still lists it.
+    // A renderable or a pass that is being deleted leaves every group that still lists it.
     static void forgetRenderable(Renderable* renderable);
+    static void forgetPass(const Pass* pass);
 
     // Hands the ordered entries to the pass draw list; null draws nothing.
     struct DrawContext {
@@ -161,6 +165,17 @@ public:
     }
     Viewport* getViewport() const { return viewport; }
     const GroupMap& getGroups() const { return groups; }
+
+    // What the shadow and pick queues add for passes 1 to 3; a drawing queue has none.
+    virtual Frustum* getLightFrustum() { return nullptr; }
+    virtual void addShadowCaster(Renderable*) {}
+    // False when the queue carries no pick ray.
+    virtual bool getPickRay(Ray& ray, float& radius) const
+    {
+        (void)ray;
+        (void)radius;
+        return false;
+    }
 
 protected:
     GroupMap groups;

@@ -98,10 +98,21 @@ void RenderableEntity::updateRenderQueue(RenderQueue* queue, int pass, std::uint
     case RENDER_PASS_DRAW:
         drawPass(queue);
         break;
-    case RENDER_PASS_LIGHT_FRUSTUM:
+    case RENDER_PASS_LIGHT_FRUSTUM: {
+        Frustum* light = queue->getLightFrustum();
+        if (!light || !light->intersects(worldAABB.get()))
+            break;
+        if (renderable->getCastsShadows() && renderable->getGeometry())
+            queue->addShadowCaster(renderable);
+        break;
+    }
     case RENDER_PASS_SHADOW_CASTERS:
+        if (renderable->getCastsShadows() && renderable->getGeometry())
+            queue->addShadowCaster(renderable);
+        break;
     case RENDER_PASS_PICKING:
-        // Shadow and pick queues add their own handling of these passes.
+        if (pickableEnabled)
+            pickPass(queue);
         break;
     default:
         break;
@@ -126,6 +137,77 @@ void RenderableEntity::drawPass(RenderQueue* queue)
         visible = camera && camera->getFrustum().intersects(box);
     if (visible)
         group->add({renderable, material->getPass(), kFarthest});
+}
+
+void RenderableEntity::pickPass(RenderQueue* queue)
+{
+    Ray ray;
+    float radius = 0.0f;
+    if (!queue->getPickRay(ray, radius))
+        return;
+    const math::AABB3<float>& box = worldAABB.get();
+    if (!box.isValid())
+        return;
+    const math::Vector3<float> grow(radius, radius, radius);
+    if (!rayHitsBox(ray, {box.minimum - grow, box.maximum + grow}))
+        return;
+    const PickRecord* record = pickable->getRecord();
+    if (!record)
+        return;
+    RenderGroup* group = queue->getGroup(pickable->getPickGroupId());
+    if (!group)
+        return;
+    Camera* camera = queue->getCamera();
+    bool visible = camera && camera->getFrustum().intersects(box);
+    if (!visible && group->keepsOwnProjection())
+        visible = group->getFrustum().intersects(box);
+    if (visible)
+        group->addRecord(*record);
+}
+
+bool RenderableEntity::rayHitsBox(const Ray& ray, const math::AABB3<float>& box)
+{
+    enum { LEFT, RIGHT, MIDDLE };
+    const float origin[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
+    const float dir[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
+    const float mn[3] = {box.minimum.x, box.minimum.y, box.minimum.z};
+    const float mx[3] = {box.maximum.x, box.maximum.y, box.maximum.z};
+    int quadrant[3];
+    float candidate[3];
+    bool inside = true;
+    for (int i = 0; i < 3; ++i) {
+        if (origin[i] < mn[i]) {
+            quadrant[i] = LEFT;
+            candidate[i] = mn[i];
+            inside = false;
+        } else if (origin[i] > mx[i]) {
+            quadrant[i] = RIGHT;
+            candidate[i] = mx[i];
+            inside = false;
+        } else {
+            quadrant[i] = MIDDLE;
+            candidate[i] = 0.0f;
+        }
+    }
+    if (inside)
+        return true;
+    float t[3];
+    for (int i = 0; i < 3; ++i)
+        t[i] = (quadrant[i] != MIDDLE && dir[i] != 0.0f) ? (candidate[i] - origin[i]) / dir[i] : -1.0f;
+    int plane = 0;
+    for (int i = 1; i < 3; ++i)
+        if (t[plane] < t[i])
+            plane = i;
+    if (t[plane] < 0.0f)
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        if (i == plane)
+            continue;
+        const float hit = origin[i] + t[plane] * dir[i];
+        if (hit < mn[i] || hit > mx[i])
+            return false;
+    }
+    return true;
 }
 
 } // namespace engine3D

@@ -4,6 +4,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "Engine3D/Frustum.h"
 #include "Engine3D/Scene/MovableObject.h"
 #include "Engine3D/Scene/Renderable.h"
 
@@ -59,6 +60,9 @@ public:
     // Brings the renderable's matrix up to date (a tracked read).
     unsigned int readTransformDirty() const { return transformDirty.get(); }
 
+    // The coarse pick test: whether the ray meets the box (an origin inside always does).
+    static bool rayHitsBox(const Ray& ray, const math::AABB3<float>& box);
+
     // Evaluations of the transform push in this process (diagnostics and benchmarks).
     static std::uint64_t transformEvaluationCount();
 
@@ -66,6 +70,7 @@ private:
     unsigned int transformDirtyBinding();
     void setPickOwnerTyped(void* owner, const std::type_info* type);
     void drawPass(RenderQueue* queue);
+    void pickPass(RenderQueue* queue);
 
     Renderable* renderable;
     Pickable* pickable;
