@@ -346,9 +346,9 @@ void Frustum::interpolate(Frustum& a, Frustum& b, float t)
     math::Matrix4<float> p;
     for (int i = 0; i < 16; ++i)
         p.m[i] = a.projectionMatrix.m[i] + t * (b.projectionMatrix.m[i] - a.projectionMatrix.m[i]);
-    setProjectionMatrix(p);
-    // The blended matrix must survive: no parameter rebuild from here on.
+    // A pending rebuild from this frustum's own parameters would overwrite the blend.
     dirtyFlags &= ~DIRTY_PROJECTION;
+    setProjectionMatrix(p);
     viewProjection.set(math::Matrix4<float>::multiply(projectionMatrix, viewMatrix));
     dirtyFlags &= ~DIRTY_VIEW_PROJECTION;
 

@@ -208,3 +208,17 @@ TEST(FrustumTest, DescribesItself)
     EXPECT_EQ(s.rfind("Pyramide[(", 0), 0u);
     EXPECT_NE(s.find("(0.000000,0.000000,0.000000)]"), std::string::npos);
 }
+
+TEST(FrustumTest, InterpolationIntoAFrustumWithPendingChanges)
+{
+    Frustum a(math::kHalfPi, 1.0f, 1.0f, 10.0f);
+    Frustum b(math::kHalfPi, 1.0f, 1.0f, 20.0f);
+    Frustum blend;
+    blend.setNear(3.0f); // leaves a rebuild pending
+    blend.interpolate(a, b, 0.5f);
+    const float m14 = 0.5f * (a.getProjectionMatrix()[14] + b.getProjectionMatrix()[14]);
+    EXPECT_NEAR(blend.getProjectionMatrix()[14], m14, kTol);
+    EXPECT_NEAR(blend.getViewProjectionValue()[14], 0.0f, kTol) << "zero view matrix";
+    EXPECT_EQ(blend.getProjectionType(), Perspective);
+    EXPECT_NEAR(blend.getFar(), 15.0f, kTol);
+}

@@ -7,6 +7,7 @@
 #include "Engine3D/Scene/Scene.h"
 #include "Engine3D/Scene/SceneNode.h"
 #include "Math/Quaternion.h"
+#include "support/TestSupport.h"
 
 using namespace engine3D;
 using math::Vector3;
@@ -272,4 +273,29 @@ TEST(SceneNodeTest, NamesAreOptional)
     EXPECT_EQ(named.getName(), "kitchen");
     named.setName("");
     EXPECT_EQ(named.getName(), "");
+}
+
+TEST(SceneNodeTest, MisuseIsRefusedSafely)
+{
+    dmvtest::LogCapture log;
+    SceneNode root;
+    SceneNode* child = new SceneNode("child");
+    child->setParent(&root);
+    root.setParent(child);
+    EXPECT_EQ(root.getParent(), nullptr);
+    EXPECT_TRUE(log.contains(Logger::ERROR, "descendant of itself"));
+    child->setParent(child);
+    EXPECT_EQ(child->getParent(), &root);
+
+    // Attaching twice, or directly to a second node, keeps the object in one list.
+    Probe p;
+    root.attachObject(&p);
+    root.attachObject(&p);
+    child->attachObject(&p);
+    EXPECT_TRUE(root.getObjects().empty());
+    ASSERT_EQ(child->getObjects().size(), 1u);
+    EXPECT_EQ(p.getSceneNode(), child);
+    root.detachObject(&p); // not attached there: nothing happens
+    EXPECT_EQ(p.getSceneNode(), child);
+    p.setSceneNode(nullptr);
 }

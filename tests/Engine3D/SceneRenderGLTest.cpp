@@ -282,3 +282,87 @@ TEST_F(SceneRenderGLTest, ShadowPassesCollectCasters)
         e->updateRenderQueue(&q, RENDER_PASS_SHADOW_CASTERS, ~0u);
     EXPECT_EQ(q.casters.size(), 2u);
 }
+
+namespace {
+
+// An 8 x 8 colour target bound for the life of the object, inside one state push.
+class SmallTarget {
+public:
+    SmallTarget()
+    {
+        glGenTextures(1, &color);
+        RenderDriver::pushState();
+        RenderDriver::bindTexture(0, color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glGenFramebuffers(1, &fbo);
+        RenderDriver::bindFramebuffer(fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+        glViewport(0, 0, 8, 8);
+    }
+    ~SmallTarget()
+    {
+        RenderDriver::popState();
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteTextures(1, &color);
+    }
+    void fill(float r, float g, float b)
+    {
+        RenderDriver::setClearColor(r, g, b, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    int green()
+    {
+        unsigned char px[4] = {0, 0, 0, 0};
+        glReadPixels(4, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        return px[1];
+    }
+
+private:
+    GLuint color = 0, fbo = 0;
+};
+
+} // namespace
+
+TEST_F(SceneRenderGLTest, AnEmptyGroupClearsOnlyWhenAskedTo)
+{
+    const float green[4] = {0, 1, 0, 1};
+    RenderableQueue queue(nullptr);
+    auto* g = static_cast<RenderableGroup*>(queue.createGroup(5, "Overlay3D"));
+    g->setClearMask(GL_COLOR_BUFFER_BIT);
+    g->setClearColor(green);
+    SmallTarget target;
+    target.fill(1, 0, 0);
+    g->render(&camera, g->getFrustum(), 0, nullptr, false);
+    EXPECT_EQ(target.green(), 0);
+    g->setClearWhenEmpty(true);
+    g->render(&camera, g->getFrustum(), 0, nullptr, false);
+    EXPECT_EQ(target.green(), 255);
+
+    target.fill(1, 0, 0);
+    g->setClearWhenEmpty(false);
+    RenderableEntity* e = cube({0, 0, 0}, &opaque);
+    g->addRenderable(e->getRenderable());
+    g->render(&camera, g->getFrustum(), 0, nullptr, true);
+    EXPECT_EQ(target.green(), 255) << "a group with entries clears";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(SceneRenderGLTest, ApplyViewportScalesAndOffsets)
+{
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
+    viewport.setClearColor(grey);
+    viewport.setPosition(1, 2);
+    viewport.setSize(10, 20);
+    RenderDriver::pushState();
+    viewport.applyViewport(3, 4, 2, 0.5f);
+    GLint rect[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, rect);
+    GLfloat clear[4] = {0, 0, 0, 0};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    RenderDriver::popState();
+    EXPECT_EQ(rect[0], 5);
+    EXPECT_EQ(rect[1], 5);
+    EXPECT_EQ(rect[2], 20);
+    EXPECT_EQ(rect[3], 10);
+    EXPECT_FLOAT_EQ(clear[0], 0.5f);
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Engine3D/Scene/MovableObject.h"
+#include "Platform/Logger.h"
 
 namespace engine3D {
 
@@ -123,6 +124,13 @@ math::AABB3<float> SceneNode::worldAABBBinding()
 
 void SceneNode::setParent(SceneNode* newParent)
 {
+    // A cycle would make every traversal and world transform recurse without end.
+    for (SceneNode* up = newParent; up; up = up->parent.getStoredValue()) {
+        if (up == this) {
+            LOG_ERROR("Scene node '%s' refused as a descendant of itself", getName().c_str());
+            return;
+        }
+    }
     if (SceneNode* old = parent.getStoredValue()) {
         parent.set(nullptr);
         setSceneRecursive(nullptr);
@@ -151,8 +159,17 @@ void SceneNode::attachObject(MovableObject* object)
 {
     if (!object)
         return;
-    if (object->getSceneNode() != this)
+    SceneNode* current = object->getSceneNode();
+    if (current == this) {
+        const auto& list = objects.getStoredValue();
+        if (std::find(list.begin(), list.end(), object) != list.end())
+            return;
+    } else {
+        // Held by one node only, or its deletion would leave a pointer behind.
+        if (current)
+            current->detachObject(object);
         object->setSceneNodeProperty(this);
+    }
     objects.append(object);
     object->onAttachedToSceneNode(this);
     object->setScene(scene.get());
