@@ -366,3 +366,15 @@ TEST_F(SceneRenderGLTest, ApplyViewportScalesAndOffsets)
     EXPECT_EQ(rect[3], 10);
     EXPECT_FLOAT_EQ(clear[0], 0.5f);
 }
+
+TEST_F(SceneRenderGLTest, OwnProjectionGroupsFollowACameraMovedSinceTheLastFrame)
+{
+    RenderableEntity* gui = cube({0, 0, 5}, &opaque, RENDER_GROUP_GUI_2D);
+    viewport.prepare();
+    EXPECT_TRUE(inGroup(10, gui));
+    viewport.clearQueue();
+    // Moved sideways out of the 2-unit-high view before anything else reads the camera.
+    cameraNode->setPosition({40, 0, 10});
+    viewport.prepare();
+    EXPECT_FALSE(inGroup(10, gui));
+}

@@ -124,17 +124,19 @@ void RenderableEntity::drawPass(RenderQueue* queue)
     Material* material = renderable->getMaterial();
     if (!renderable->getGeometry() || !material)
         return;
-    Camera* camera = queue->getCamera();
     RenderGroup* found = queue->getGroup(renderable->getRenderGroup(0));
     RenderableGroup* group = found ? found->asRenderableGroup() : nullptr;
     if (!group)
         return;
+    // Reading the camera's frustum first also brings the groups' own frustums in step.
+    Camera* camera = queue->getCamera();
+    Frustum* cameraFrustum = camera ? &camera->getFrustum() : nullptr;
     const math::AABB3<float>& box = worldAABB.get();
     bool visible;
     if (group->keepsOwnProjection())
         visible = group->getFrustum().intersects(box);
     else
-        visible = camera && camera->getFrustum().intersects(box);
+        visible = cameraFrustum && cameraFrustum->intersects(box);
     if (visible)
         group->add({renderable, material->getPass(), kFarthest});
 }
