@@ -214,6 +214,18 @@ TEST(ViewportTest, AutoResize)
     v.setAutoResize(true);
     v.resizeUnlessAuto(50, 60);
     EXPECT_EQ(v.getWidth(), 30);
+
+    // In a target: switching on takes the target's size at once, switching on again nothing.
+    Viewport inTarget;
+    Recorder t(&log, "t");
+    inTarget.addListener(&t);
+    int standIn = 0; // the viewport only keeps the target's address
+    inTarget.setRenderTarget(reinterpret_cast<RenderTarget*>(&standIn), 640, 480);
+    log.clear();
+    inTarget.setAutoResize(true);
+    inTarget.setAutoResize(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"t size 640x480"}));
+    EXPECT_TRUE(inTarget.isAutoResize());
 }
 
 TEST(ViewportTest, ClearColourReachesEveryGroup)
