@@ -74,7 +74,6 @@ public:
     // Untracked reads.
     EProjectionType projectionTypeValue() const { return projectionType.getStoredValue(); }
     float aspectRatioValue() const { return aspectRatio.getStoredValue(); }
-    float farValue() const { return farPlane.getStoredValue(); }
 
     const math::AABB3<float>& getViewBox() const { return viewBox; }
     const float* getPlane(int i) const { return planes[i]; }
@@ -83,10 +82,6 @@ public:
     // The stored product, without refreshing or tracking.
     const math::Matrix4<float>& getViewProjectionValue() const { return viewProjection.getStoredValue(); }
     int getDirtyFlags() const { return dirtyFlags; }
-
-    const utilities::IProperty& projectionTypeProperty() const { return projectionType; }
-    const utilities::IProperty& aspectRatioProperty() const { return aspectRatio; }
-    const utilities::IProperty& viewProjectionProperty() const { return viewProjection; }
 
     void emptySlot() {}
 

@@ -66,8 +66,6 @@ public:
     // Used by the node's attach and detach only.
     void setSceneNodeProperty(SceneNode* node) { sceneNode.set(node); }
 
-    const utilities::IProperty& transformProperty() const { return transform; }
-
     void emptySlot() {}
     void onWorldAABBChanged() {}
 

@@ -96,8 +96,6 @@ RenderableGroup::~RenderableGroup()
     groups.erase(std::remove(groups.begin(), groups.end(), this), groups.end());
 }
 
-void RenderableGroup::copyFrom(const RenderGroup& other) { RenderGroup::copyFrom(other); }
-
 void RenderableGroup::add(const RenderableEntry& entry)
 {
     if (!entry.renderable)

@@ -87,7 +87,6 @@ public:
     RenderableGroup(RenderQueue* queue, int id, const std::string& name);
     ~RenderableGroup() override;
 
-    void copyFrom(const RenderGroup& other) override;
     void clear() override;
     std::size_t size() const override { return entries.size(); }
     void render(Camera* camera, Frustum& frustum, int pass, ShaderProgram* overrideProgram, bool clearAfter) override;

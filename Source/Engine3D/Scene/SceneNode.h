@@ -70,8 +70,6 @@ public:
 
     void updateRenderQueue(RenderQueue* queue, int pass, std::uint32_t mask);
 
-    const utilities::IProperty& worldTransformProperty() const { return worldTransform; }
-
     void emptySlot() {}
     void onWorldTransformChanged() {}
 
