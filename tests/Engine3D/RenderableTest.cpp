@@ -4,6 +4,7 @@
 
 #include "Engine3D/Light.h"
 #include "Engine3D/Material.h"
+#include "Engine3D/RenderEngine.h"
 #include "Engine3D/Scene/RenderableEntity.h"
 #include "Engine3D/Scene/RenderGroup.h"
 #include "Engine3D/Scene/SceneNode.h"
@@ -140,6 +141,18 @@ TEST(RenderableTest, NeitherSideOfAShadowLinkDangles)
     kept.addShadowLight(light);
     delete light;
     EXPECT_TRUE(kept.getShadowLights().empty());
+}
+
+TEST(RenderableTest, ADeletedPointLightLeavesEveryRenderable)
+{
+    RenderEngine engine; // keeps the list of live renderables
+    Renderable a, b;
+    auto* lamp = new Light;
+    a.addPointLight(lamp);
+    b.addPointLight(lamp);
+    delete lamp;
+    EXPECT_TRUE(a.getPointLights().empty());
+    EXPECT_TRUE(b.getPointLights().empty());
 }
 
 TEST(RenderableTest, ListenersComeAndGo)
