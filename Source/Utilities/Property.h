@@ -60,6 +60,24 @@ private:
     std::uint32_t m_capacity = 0;
 };
 
+namespace detail {
+
+// Drops link `j` of `list` by moving the last link into its place; the moved link's peer keeps
+// the back-index of it, which now has to say `j`. `peerList` gives that peer's opposite list.
+template <typename PeerListOf>
+inline void removeLinkAt(PropertyLinkList& list, std::uint32_t j, PeerListOf peerList)
+{
+    const std::uint32_t last = list.size() - 1;
+    if (j != last) {
+        const PropertyLink moved = list[last];
+        list[j] = moved;
+        peerList(moved.peer)[static_cast<std::uint32_t>(moved.index)].index = j;
+    }
+    list.pop_back();
+}
+
+} // namespace detail
+
 // The binding that is running; while `capture` is true, reads are recorded as its sources.
 struct EvaluationFrame {
     PropertyDirty* tracker;
@@ -81,11 +99,22 @@ public:
     std::uint32_t size() const { return m_size; }
     const EvaluationFrame& operator[](std::uint32_t i) const { return m_data[i]; }
 
-    void push(PropertyDirty* tracker);
-    void pop();
+    void push(PropertyDirty* tracker)
+    {
+        if (m_size == m_capacity)
+            grow();
+        m_top = m_data + m_size++;
+        *m_top = EvaluationFrame { tracker, true };
+    }
+    void pop()
+    {
+        m_top = --m_size ? m_top - 1 : nullptr;
+    }
     EvaluationFrame& frameAt(std::uint32_t i) { return m_data[i]; }
 
 private:
+    void grow();
+
     EvaluationFrame* m_data = nullptr;
     EvaluationFrame* m_top = nullptr;
     std::uint32_t m_size = 0;
@@ -144,7 +173,7 @@ protected:
 private:
     friend class PropertyDirty;
     friend class PropertyGraphValidator;
-    void linkTo(PropertyDirty* tracker) const;
+    inline void linkTo(PropertyDirty* tracker) const;
 };
 
 // Base of every computed property: a state and the sources read by its last evaluation.
@@ -169,15 +198,38 @@ public:
 protected:
     PropertyDirty() noexcept { state = NeverEvaluated; }
 
-    // Verifies a Check property's sources; true when the binding has to run, in which case the
-    // old sources are dropped and this property's frame is on top of the evaluation stack.
-    bool prepareEvaluation() const;
+    // False when the property turned out current (a Check whose sources did not change);
+    // otherwise the old sources are dropped and this property's frame is on top of the stack.
+    bool prepareEvaluation() const
+    {
+        if ((state & 3) == Check) {
+            if (verifySources())
+                return false;
+        } else {
+            state |= EvaluatingBit;
+        }
+        dropSources();
+        evaluationStack.push(const_cast<PropertyDirty*>(this));
+        return true;
+    }
     // The binding returned a value equal to the stored one.
-    void endUnchanged() const;
+    void endUnchanged() const
+    {
+        state = Clean;
+        evaluationStack.pop();
+    }
     // The binding returned a new value: stop capturing and become Clean before storing it.
-    void beginChange() const;
+    void beginChange() const
+    {
+        evaluationStack.top()->capture = false;
+        state = Clean;
+    }
     // After the value is stored, the dependents marked and the change slot run.
-    void endChange() const;
+    void endChange() const
+    {
+        evaluationStack.top()->capture = true;
+        evaluationStack.pop();
+    }
     // A read of this property while its own evaluation runs (a cyclic binding).
     void reportCyclicRead() const;
 
@@ -186,8 +238,29 @@ protected:
 private:
     friend class IProperty;
     friend class PropertyGraphValidator;
-    void dropSources() const;
+    // Walks the sources of a Check property; true when it became Clean.
+    bool verifySources() const;
+    // Unlinks every source.
+    void dropSources() const
+    {
+        for (std::uint32_t i = 0; i < sources.size(); ++i) {
+            const PropertyLink link = sources[i];
+            detail::removeLinkAt(link.peer->dependents, static_cast<std::uint32_t>(link.index),
+                                 [](IProperty* peer) -> PropertyLinkList& {
+                                     return static_cast<PropertyDirty*>(peer)->sources;
+                                 });
+        }
+        sources.clear();
+    }
 };
+
+inline void IProperty::linkTo(PropertyDirty* tracker) const
+{
+    if (!dependents.empty() && dependents.back().peer == tracker)
+        return;
+    dependents.push_back(PropertyLink { tracker, tracker->sources.size() });
+    tracker->sources.push_back(PropertyLink { const_cast<IProperty*>(this), dependents.size() - 1 });
+}
 
 namespace detail {
 
