@@ -201,100 +201,90 @@ void BM_Eager_ReadAll(benchmark::State& state)
         = benchmark::Counter(double(reads), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// `sets` sets per iteration, each of a value never stored before, then `after` (given the last
+// source set) reads back what the benchmark wants.
+template <typename Set, typename After>
+void runSets(benchmark::State& state, std::size_t sourceCount, int sets, Set set, After after)
+{
+    const auto order = setOrder(sourceCount);
+    std::size_t k = 0;
+    float value = 100.0f;
+    for (auto _ : state) {
+        std::size_t s = 0;
+        for (int i = 0; i < sets; ++i) {
+            s = order[k++ & 4095];
+            set(s, value += 1.0f);
+        }
+        after(s);
+    }
+}
+
+void lazySets(benchmark::State& state, int sets, bool readAffectedOnly)
+{
+    World world;
+    world.runs = 0;
+    const std::size_t owners = world.owners.size();
+    runSets(
+        state, world.sources.size(), sets, [&](std::size_t s, float v) { world.sources[s]->set(v); },
+        [&](std::size_t s) {
+            if (!readAffectedOnly) {
+                benchmark::DoNotOptimize(world.readAll());
+                return;
+            }
+            // The source's owner, and the previous one, which reads its first source.
+            benchmark::DoNotOptimize(world.owners[s / 10]->readAll());
+            benchmark::DoNotOptimize(world.owners[(s / 10 + owners - 1) % owners]->readAll());
+        });
+    reportPerBinding(state, world.runs, long(state.iterations()) * (readAffectedOnly ? 20 : long(owners) * 10));
+}
+
+void eagerSets(benchmark::State& state, int sets, bool recomputeEachSet)
+{
+    EagerWorld world;
+    runSets(
+        state, world.sources.size(), sets,
+        [&](std::size_t s, float v) {
+            world.sources[s] = v;
+            if (recomputeEachSet)
+                world.recomputeAll();
+        },
+        [&](std::size_t) {
+            if (!recomputeEachSet)
+                world.recomputeAll();
+            benchmark::DoNotOptimize(world.readAll());
+        });
+    state.counters["bindings_rerun"]
+        = benchmark::Counter(double(recomputeEachSet ? sets : 1) * double(world.values.size()));
+}
+
 // One set, then the owners it reaches read back (all ten properties of each).
 void BM_Lazy_OneSet_ReadAffected(benchmark::State& state)
 {
-    World world;
-    const auto order = setOrder(world.sources.size());
-    std::size_t k = 0;
-    float value = 100.0f;
-    world.runs = 0;
-    for (auto _ : state) {
-        const std::size_t s = order[k++ & 4095];
-        world.sources[s]->set(value += 1.0f);
-        const std::size_t owner = s / 10;
-        benchmark::DoNotOptimize(world.owners[owner]->readAll());
-        const std::size_t previous = (owner + world.owners.size() - 1) % world.owners.size();
-        benchmark::DoNotOptimize(world.owners[previous]->readAll());
-    }
-    reportPerBinding(state, world.runs, long(state.iterations()) * 20);
+    lazySets(state, 1, true);
 }
-
 // One set, then a whole frame reads every property.
 void BM_Lazy_OneSet_ReadAll(benchmark::State& state)
 {
-    World world;
-    const auto order = setOrder(world.sources.size());
-    std::size_t k = 0;
-    float value = 100.0f;
-    world.runs = 0;
-    for (auto _ : state) {
-        world.sources[order[k++ & 4095]]->set(value += 1.0f);
-        benchmark::DoNotOptimize(world.readAll());
-    }
-    reportPerBinding(state, world.runs, long(state.iterations()) * long(world.owners.size()) * 10);
+    lazySets(state, 1, false);
 }
-
 void BM_Eager_OneSet_RecomputeAll(benchmark::State& state)
 {
-    EagerWorld world;
-    const auto order = setOrder(world.sources.size());
-    std::size_t k = 0;
-    float value = 100.0f;
-    for (auto _ : state) {
-        world.sources[order[k++ & 4095]] = (value += 1.0f);
-        world.recomputeAll();
-        benchmark::DoNotOptimize(world.readAll());
-    }
-    state.counters["bindings_rerun"] = benchmark::Counter(double(world.values.size()));
+    eagerSets(state, 1, false);
 }
-
 // A burst of 1,000 sets, then a whole frame reads every property.
 void BM_Lazy_Burst1000_ReadAll(benchmark::State& state)
 {
-    World world;
-    const auto order = setOrder(world.sources.size());
-    std::size_t k = 0;
-    float value = 100.0f;
-    world.runs = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < 1000; ++i)
-            world.sources[order[k++ & 4095]]->set(value += 1.0f);
-        benchmark::DoNotOptimize(world.readAll());
-    }
-    reportPerBinding(state, world.runs, long(state.iterations()) * long(world.owners.size()) * 10);
+    lazySets(state, 1000, false);
 }
-
+// The eager loop recomputing once after the burst (the best case for it)...
 void BM_Eager_Burst1000_RecomputeAll(benchmark::State& state)
 {
-    EagerWorld world;
-    const auto order = setOrder(world.sources.size());
-    std::size_t k = 0;
-    float value = 100.0f;
-    for (auto _ : state) {
-        for (int i = 0; i < 1000; ++i)
-            world.sources[order[k++ & 4095]] = (value += 1.0f);
-        world.recomputeAll();
-        benchmark::DoNotOptimize(world.readAll());
-    }
-    state.counters["bindings_rerun"] = benchmark::Counter(double(world.values.size()));
+    eagerSets(state, 1000, false);
 }
-
-// The eager loop as a change-driven system must run it: once after every set.
+// ...and as a change-driven system must run it: after every set.
 void BM_Eager_Burst1000_RecomputeEach(benchmark::State& state)
 {
-    EagerWorld world;
-    const auto order = setOrder(world.sources.size());
-    std::size_t k = 0;
-    float value = 100.0f;
-    for (auto _ : state) {
-        for (int i = 0; i < 1000; ++i) {
-            world.sources[order[k++ & 4095]] = (value += 1.0f);
-            world.recomputeAll();
-        }
-        benchmark::DoNotOptimize(world.readAll());
-    }
-    state.counters["bindings_rerun"] = benchmark::Counter(1000.0 * double(world.values.size()));
+    eagerSets(state, 1000, true);
 }
 
 } // namespace
