@@ -287,15 +287,22 @@ void BM_Eager_Burst1000_RecomputeEach(benchmark::State& state)
     eagerSets(state, 1000, true);
 }
 
+// DMV_BENCH_ITERATIONS fixes the iteration count, so that a profiler's totals divide by it.
+void fixedIterations(benchmark::internal::Benchmark* b)
+{
+    if (const char* n = std::getenv("DMV_BENCH_ITERATIONS"))
+        b->Iterations(std::atol(n));
+}
+
 } // namespace
 
-BENCHMARK(BM_Lazy_CleanReadAll);
-BENCHMARK(BM_Eager_ReadAll);
-BENCHMARK(BM_Lazy_OneSet_ReadAffected);
-BENCHMARK(BM_Lazy_OneSet_ReadAll);
-BENCHMARK(BM_Eager_OneSet_RecomputeAll);
-BENCHMARK(BM_Lazy_Burst1000_ReadAll);
-BENCHMARK(BM_Eager_Burst1000_RecomputeAll);
-BENCHMARK(BM_Eager_Burst1000_RecomputeEach);
+BENCHMARK(BM_Lazy_CleanReadAll)->Apply(fixedIterations);
+BENCHMARK(BM_Eager_ReadAll)->Apply(fixedIterations);
+BENCHMARK(BM_Lazy_OneSet_ReadAffected)->Apply(fixedIterations);
+BENCHMARK(BM_Lazy_OneSet_ReadAll)->Apply(fixedIterations);
+BENCHMARK(BM_Eager_OneSet_RecomputeAll)->Apply(fixedIterations);
+BENCHMARK(BM_Lazy_Burst1000_ReadAll)->Apply(fixedIterations);
+BENCHMARK(BM_Eager_Burst1000_RecomputeAll)->Apply(fixedIterations);
+BENCHMARK(BM_Eager_Burst1000_RecomputeEach)->Apply(fixedIterations);
 
 BENCHMARK_MAIN();

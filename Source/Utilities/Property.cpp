@@ -1,6 +1,7 @@
 #include "Utilities/Property.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "Platform/Logger.h"
@@ -28,19 +29,22 @@ E* growArray(E* data, std::uint32_t& capacity)
 
 PropertyLinkList::~PropertyLinkList()
 {
-    std::free(m_data);
-}
-
-void PropertyLinkList::release()
-{
-    std::free(m_data);
-    m_data = nullptr;
-    m_size = m_capacity = 0;
+    if (m_capacity >= HeapCapacity)
+        std::free(m_data);
 }
 
 void PropertyLinkList::grow()
 {
-    m_data = growArray(m_data, m_capacity);
+    if (m_capacity >= HeapCapacity) {
+        m_data = growArray(m_data, m_capacity);
+        return;
+    }
+    auto* heap = static_cast<PropertyLink*>(std::malloc(sizeof(PropertyLink) * HeapCapacity));
+    if (!heap)
+        throw std::bad_alloc();
+    std::memcpy(heap, m_data, sizeof(PropertyLink) * m_size);
+    m_data = heap;
+    m_capacity = HeapCapacity;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -83,7 +87,6 @@ IProperty::~IProperty()
         detail::removeLinkAt(tracker->sources, static_cast<std::uint32_t>(link.index),
                      [](IProperty* peer) -> PropertyLinkList& { return peer->dependents; });
     }
-    dependents.release();
 }
 
 void IProperty::markDependentsDirty() const
@@ -100,7 +103,6 @@ PropertyDirty::~PropertyDirty()
 {
     markDependentsDirty();
     dropSources();
-    sources.release();
     // IProperty's destructor unlinks the dependents.
 }
 

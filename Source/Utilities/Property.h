@@ -24,13 +24,12 @@ struct PropertyLink {
     std::uint64_t index;
 };
 
-// A growable array of links in 16 bytes (pointer, 32-bit size and capacity). Links are plain
-// data, so the array grows with realloc; its capacity is kept when it is emptied, which lets a
-// binding that re-runs with the same reads relink without touching the heap.
+// A growable array of links whose first few live inside the property (no heap block, and on
+// the property's own cache lines); more go to the heap. Links are plain data. The capacity is
+// kept when the array is emptied, so a binding that re-runs with the same reads relinks without
+// touching the heap. Properties never move, so the inline storage can be pointed at.
 class PropertyLinkList {
 public:
-    constexpr PropertyLinkList() noexcept = default;
-    ~PropertyLinkList();
     PropertyLinkList(const PropertyLinkList&) = delete;
     PropertyLinkList& operator=(const PropertyLinkList&) = delete;
 
@@ -50,14 +49,34 @@ public:
     }
     void pop_back() { --m_size; }
     void clear() { m_size = 0; }
-    void release();
+
+protected:
+    // Inline capacities stay below this; heap capacities start at it.
+    static constexpr std::uint32_t HeapCapacity = 4;
+
+    PropertyLinkList(PropertyLink* inlineLinks, std::uint32_t inlineCapacity) noexcept
+        : m_data(inlineLinks), m_capacity(inlineCapacity)
+    {
+    }
+    ~PropertyLinkList();
 
 private:
     void grow();
 
-    PropertyLink* m_data = nullptr;
+    PropertyLink* m_data;
     std::uint32_t m_size = 0;
-    std::uint32_t m_capacity = 0;
+    std::uint32_t m_capacity;
+};
+
+template <std::uint32_t N>
+class InlinePropertyLinkList : public PropertyLinkList {
+    static_assert(N >= 1 && N < HeapCapacity, "inline capacity must stay below the heap's");
+
+public:
+    InlinePropertyLinkList() noexcept : PropertyLinkList(m_inline, N) {}
+
+private:
+    PropertyLink m_inline[N];
 };
 
 namespace detail {
@@ -168,7 +187,7 @@ protected:
     // Bits 0-1: PropertyDirty::State; bit 2: evaluating. Lives here so that verification can
     // tell a current source without a virtual call: a stored value is always Clean.
     mutable std::uint8_t state = 3;
-    mutable PropertyLinkList dependents;
+    mutable InlinePropertyLinkList<1> dependents;
 
 private:
     friend class PropertyDirty;
@@ -233,7 +252,7 @@ protected:
     // A read of this property while its own evaluation runs (a cyclic binding).
     void reportCyclicRead() const;
 
-    mutable PropertyLinkList sources;
+    mutable InlinePropertyLinkList<2> sources;
 
 private:
     friend class IProperty;
