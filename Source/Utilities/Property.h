@@ -3,6 +3,18 @@
 // Bound properties: stored values that mark their dependents when they change, and computed
 // values that re-run their owner's binding lazily, on the first read after a source changed.
 // Main thread only: the evaluation stack and the dependency links are unguarded.
+//
+//     class Wall {
+//         void emptySlot() {}
+//         float heightBinding();            // declared before the property that names it
+//         void onHeightChanged();
+//         utilities::BasicProperty<float, Wall, &Wall::emptySlot> baseHeight { this, 2.5f };
+//         utilities::Property<float, Wall, &Wall::heightBinding, &Wall::onHeightChanged> height { this };
+//     };
+//
+// Slots and bindings may be const or inherited members; a binding must not read, directly or
+// through other bindings, the property it computes (such a read gets the stored value and an
+// error in the log).
 
 #include <cstdint>
 #include <map>
