@@ -89,13 +89,6 @@ IProperty::~IProperty()
     }
 }
 
-void IProperty::markDependentsDirty() const
-{
-    // Size and storage are read again each round: a dirty slot that misbehaves and reads may
-    // relink this list under us, which must never step outside it.
-    for (std::uint32_t k = 0; k < dependents.size(); ++k)
-        static_cast<PropertyDirty*>(dependents[k].peer)->markDirty();
-}
 
 // ---------------------------------------------------------------------------------------------
 

@@ -191,7 +191,7 @@ public:
     void registerDependency() const { trackRead(); }
 
     // markDirty of every dependent, in order. Nothing is compared and no slot runs.
-    void markDependentsDirty() const;
+    inline void markDependentsDirty() const;
 
     const PropertyLinkList& getDependents() const { return dependents; }
 
@@ -284,6 +284,14 @@ private:
         sources.clear();
     }
 };
+
+inline void IProperty::markDependentsDirty() const
+{
+    // Size and storage are read again each round: a dirty slot that misbehaves and reads may
+    // relink this list under us, which must never step outside it.
+    for (std::uint32_t k = 0; k < dependents.size(); ++k)
+        static_cast<PropertyDirty*>(dependents[k].peer)->markDirty();
+}
 
 inline void IProperty::linkTo(PropertyDirty* tracker) const
 {
