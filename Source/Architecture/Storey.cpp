@@ -195,6 +195,15 @@ float Storey::wiresLengthBinding()
     return length;
 }
 
+template <typename List, typename Kind>
+static void eraseFrom(List& list, Kind* element)
+{
+    const auto& stored = list.getStoredValue();
+    auto it = std::find(stored.begin(), stored.end(), element);
+    if (it != stored.end())
+        list.erase(it);
+}
+
 // --- membership ---------------------------------------------------------------------------------
 
 void Storey::addElement(Element* element)
@@ -212,48 +221,61 @@ void Storey::removeElement(Element* element)
         m_elements.erase(it);
 }
 
-template <typename List, typename Kind>
-static void eraseFrom(List& list, Kind* element)
-{
-    const auto& stored = list.getStoredValue();
-    auto it = std::find(stored.begin(), stored.end(), element);
-    if (it != stored.end())
-        list.erase(it);
-}
-
 // --- control points -----------------------------------------------------------------------------
 
 ControlPoint* Storey::createControlPoint()
 {
-    ShallowControlPoint snapshot;
-    snapshot.storey = this;
-    snapshot.id = m_architecture->allocateId();
-    if (!snapshot.id.isValid())
-        return nullptr;
-    return createControlPoint(snapshot);
+    return createControlPoint(ShallowControlPoint());
 }
 
 ControlPoint* Storey::createControlPoint(const ShallowControlPoint& snapshot)
 {
     ShallowControlPoint copy = snapshot;
-    if (!copy.id.isValid()) {
-        copy.id = m_architecture->allocateId();
-        if (!copy.id.isValid())
-            return nullptr;
-    }
-    if (!m_architecture->pushCommand(new CreateControlPointCommand(this, copy)))
+    if (!withNewId(copy) || !m_architecture->pushCommand(new CreateControlPointCommand(this, copy)))
         return nullptr;
     return getControlPoint(copy.id);
 }
 
+Id Storey::claimId(Id id, const char* kind)
+{
+    if (!id.isValid())
+        return m_architecture->allocateId();
+    if (m_architecture->findElement(id)) {
+        LOG_ERROR("%s not created: id %u is already used", kind, id.value());
+        return Id();
+    }
+    m_architecture->reserveId(id);
+    return id;
+}
+
+bool Storey::withNewId(ShallowElement& snapshot)
+{
+    snapshot.storey = this;
+    if (!snapshot.id.isValid())
+        snapshot.id = m_architecture->allocateId();
+    return snapshot.id.isValid();
+}
+
+template <typename Kind, typename List>
+void Storey::destroyListed(Kind* element, List& list, void (StoreyListener::*destroying)(Kind*),
+                           void (StoreyListener::*destroyed)(Kind*))
+{
+    if (!element)
+        return;
+    broadcast([&](StoreyListener* l) { (l->*destroying)(element); });
+    element->notifyDestroying();
+    eraseFrom(list, element);
+    removeElement(element);
+    delete element;
+    broadcast([&](StoreyListener* l) { (l->*destroyed)(element); });
+}
+
 ControlPoint* Storey::createControlPointWithoutCommand(const ShallowControlPoint& snapshot)
 {
-    if (!snapshot.id.isValid() || m_architecture->findElement(snapshot.id)) {
-        LOG_ERROR("Control point not created: id %u is invalid or taken", snapshot.id.value());
+    const Id id = claimId(snapshot.id, "Control point");
+    if (!id.isValid())
         return nullptr;
-    }
-    m_architecture->reserveId(snapshot.id);
-    ControlPoint* point = new ControlPoint(this, snapshot.id);
+    ControlPoint* point = new ControlPoint(this, id);
     addElement(point);
     m_controlPoints.insert(point->getId(), point);
     broadcast([point](StoreyListener* l) { l->onControlPointCreated(point); });
@@ -323,12 +345,10 @@ void Storey::queryControlPointsAroundPolygon(const std::vector<math::Vector2f>& 
 
 Node* Storey::createNodeWithoutCommand(const ShallowNode& snapshot)
 {
-    if (!snapshot.id.isValid() || m_architecture->findElement(snapshot.id)) {
-        LOG_ERROR("Node not created: id %u is invalid or taken", snapshot.id.value());
+    const Id id = claimId(snapshot.id, "Node");
+    if (!id.isValid())
         return nullptr;
-    }
-    m_architecture->reserveId(snapshot.id);
-    Node* node = new Node(this, snapshot.id, snapshot.position);
+    Node* node = new Node(this, id, snapshot.position);
     addElement(node);
     m_nodes.push_back(node);
     broadcast([node](StoreyListener* l) { l->onNodeCreated(node); });
@@ -367,27 +387,15 @@ void Storey::addWire(Wire* wire)
 Wire* Storey::createWire(const ShallowWire& snapshot)
 {
     ShallowWire copy = snapshot;
-    if (!copy.id.isValid()) {
-        copy.id = m_architecture->allocateId();
-        if (!copy.id.isValid())
-            return nullptr;
-    }
-    copy.storey = this;
-    if (!m_architecture->pushCommand(new CreateWireCommand(copy, this)))
+    if (!withNewId(copy) || !m_architecture->pushCommand(new CreateWireCommand(copy, this)))
         return nullptr;
     return getWire(copy.id);
 }
 
 Wire* Storey::createWireWithoutCommand(const ShallowWire& snapshot)
 {
-    Id id = snapshot.id;
-    if (id.isValid() && m_architecture->findElement(id)) {
-        LOG_ERROR("Wire not created: id %u is taken", id.value());
-        return nullptr;
-    }
-    if (id.isValid())
-        m_architecture->reserveId(id);
-    else if (!(id = m_architecture->allocateId()).isValid())
+    const Id id = claimId(snapshot.id, "Wire");
+    if (!id.isValid())
         return nullptr;
     Wire* wire = new Wire(this, id);
     wire->setStartPointWithoutCommand(snapshot.startPoint);
@@ -403,14 +411,7 @@ void Storey::destroyWire(Wire* wire)
 
 void Storey::destroyWireWithoutCommand(Wire* wire)
 {
-    if (!wire)
-        return;
-    broadcast([wire](StoreyListener* l) { l->onWireDestroying(wire); });
-    wire->notifyDestroying();
-    eraseFrom(m_wires, wire);
-    removeElement(wire);
-    delete wire;
-    broadcast([wire](StoreyListener* l) { l->onWireDestroyed(wire); });
+    destroyListed(wire, m_wires, &StoreyListener::onWireDestroying, &StoreyListener::onWireDestroyed);
 }
 
 // --- comments -----------------------------------------------------------------------------------
@@ -425,13 +426,7 @@ void Storey::addComment(Comment* comment)
 Comment* Storey::createComment(const ShallowComment& snapshot)
 {
     ShallowComment copy = snapshot;
-    if (!copy.id.isValid()) {
-        copy.id = m_architecture->allocateId();
-        if (!copy.id.isValid())
-            return nullptr;
-    }
-    copy.storey = this;
-    if (!m_architecture->pushCommand(new CreateCommentCommand(copy, this)))
+    if (!withNewId(copy) || !m_architecture->pushCommand(new CreateCommentCommand(copy, this)))
         return nullptr;
     renumberComments();
     return getComment(copy.id);
@@ -439,14 +434,8 @@ Comment* Storey::createComment(const ShallowComment& snapshot)
 
 Comment* Storey::createCommentWithoutCommand(const ShallowComment& snapshot)
 {
-    Id id = snapshot.id;
-    if (id.isValid() && m_architecture->findElement(id)) {
-        LOG_ERROR("Comment not created: id %u is taken", id.value());
-        return nullptr;
-    }
-    if (id.isValid())
-        m_architecture->reserveId(id);
-    else if (!(id = m_architecture->allocateId()).isValid())
+    const Id id = claimId(snapshot.id, "Comment");
+    if (!id.isValid())
         return nullptr;
     Comment* comment = new Comment(this, id);
     comment->setPositionWithoutCommand(snapshot.position);
@@ -466,14 +455,7 @@ void Storey::destroyComment(Comment* comment)
 
 void Storey::destroyCommentWithoutCommand(Comment* comment)
 {
-    if (!comment)
-        return;
-    broadcast([comment](StoreyListener* l) { l->onCommentDestroying(comment); });
-    comment->notifyDestroying();
-    eraseFrom(m_comments, comment);
-    removeElement(comment);
-    delete comment;
-    broadcast([comment](StoreyListener* l) { l->onCommentDestroyed(comment); });
+    destroyListed(comment, m_comments, &StoreyListener::onCommentDestroying, &StoreyListener::onCommentDestroyed);
 }
 
 void Storey::renumberComments()

@@ -34,10 +34,11 @@ class Plan;
 class Wire;
 class Comment;
 class Structure;
-class ShallowControlPoint;
-class ShallowNode;
-class ShallowWire;
-class ShallowComment;
+struct ShallowElement;
+struct ShallowControlPoint;
+struct ShallowNode;
+struct ShallowWire;
+struct ShallowComment;
 
 // Destroyed notifications carry the address the element had: a key, never to be dereferenced.
 class StoreyListener {
@@ -192,6 +193,14 @@ private:
     Element* findOwnElement(Id id) const;
     // Gives a loaded element a usable identifier; false when it must be dropped.
     bool acceptLoadedId(Element* element, const char* kind);
+    // The snapshot's identifier reserved, or a new one for the invalid identifier; invalid when
+    // it is already used or none is left.
+    Id claimId(Id id, const char* kind);
+    // Gives an undoable creation's copy of a snapshot this storey and an identifier.
+    bool withNewId(ShallowElement& snapshot);
+    template <typename Kind, typename List>
+    void destroyListed(Kind* element, List& list, void (StoreyListener::*destroying)(Kind*),
+                       void (StoreyListener::*destroyed)(Kind*));
 
     template <typename Call>
     void broadcast(Call call);
