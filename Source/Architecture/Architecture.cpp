@@ -359,6 +359,8 @@ void Architecture::loadFromProto(const proto::arch::Architecture& message)
     setDefaultWallThickness(loadedDefault(message.has_default_wall_thickness(), message.default_wall_thickness(),
                                           m_defaultWallThickness, MinWallThickness, MaxWallThickness, "thickness"));
 
+    for (const proto::arch::Storey& entry : message.storeys())
+        Storey::reserveSavedIds(entry, *this);
     for (const proto::arch::Storey& entry : message.storeys()) {
         Storey* storey = createStorey(entry.altitude());
         storey->loadFromProto(entry);

@@ -57,7 +57,14 @@ void ControlPoint::appendWallEndsTo(std::vector<ShallowControlPoint::WallEnd>& /
     // Walls report their own ends to their control points; none end here yet.
 }
 
-void ControlPoint::addNodeWithoutCommand(Node* node)
+std::size_t ControlPoint::indexOfNode(const Node* node) const
+{
+    const std::vector<Node*>& list = m_nodes.getStoredValue();
+    auto it = std::find(list.begin(), list.end(), node);
+    return it == list.end() ? static_cast<std::size_t>(-1) : static_cast<std::size_t>(it - list.begin());
+}
+
+void ControlPoint::addNodeWithoutCommand(Node* node, std::size_t index)
 {
     if (!node)
         return;
@@ -67,8 +74,11 @@ void ControlPoint::addNodeWithoutCommand(Node* node)
     // A node belongs to one control point: it leaves the old one first.
     if (previous && previous != this)
         previous->removeNodeWithoutCommand(node);
-    if (!hasNode(node))
-        m_nodes.append(node);
+    if (!hasNode(node)) {
+        std::vector<Node*>& list = m_nodes.getMutable();
+        list.insert(index < list.size() ? list.begin() + static_cast<std::ptrdiff_t>(index) : list.end(), node);
+        m_nodes.notify();
+    }
     node->setControlPointWithoutCommand(this);
 }
 

@@ -81,7 +81,11 @@ public:
     void setSnappedY(bool on) { m_snappedY.set(on); }
 
     // Without undo (commands and walls call them).
-    void addNodeWithoutCommand(Node* node);
+    // Appends the node, or puts it at `index` (an undo restores the place it had: the first
+    // node gives the position).
+    void addNodeWithoutCommand(Node* node, std::size_t index = static_cast<std::size_t>(-1));
+    // The node's place in the list, or -1.
+    std::size_t indexOfNode(const Node* node) const;
     void removeNodeWithoutCommand(Node* node);
     void addWall(Wall* wall);
     void removeWall(Wall* wall);

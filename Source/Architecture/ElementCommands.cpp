@@ -59,8 +59,10 @@ void UnregisterNodeCommand::redo()
     ControlPoint* point =
         lookUp(m_storey, &Storey::getControlPoint, m_controlPointId, "control point", "UnregisterNode");
     Node* node = lookUp(m_storey, &Storey::getNode, m_nodeId, "node", "UnregisterNode");
-    if (point && node)
+    if (point && node) {
+        m_index = point->indexOfNode(node);
         point->removeNodeWithoutCommand(node);
+    }
 }
 
 void UnregisterNodeCommand::undo()
@@ -69,7 +71,7 @@ void UnregisterNodeCommand::undo()
         lookUp(m_storey, &Storey::getControlPoint, m_controlPointId, "control point", "UnregisterNode");
     Node* node = lookUp(m_storey, &Storey::getNode, m_nodeId, "node", "UnregisterNode");
     if (point && node)
-        point->addNodeWithoutCommand(node);
+        point->addNodeWithoutCommand(node, m_index);
     UndoCommandGroup::undo();
 }
 

@@ -37,6 +37,8 @@ private:
     Id m_controlPointId;
     Id m_nodeId;
     Storey* m_storey;
+    // Where the node was in the control point's list: undo puts it back there.
+    std::size_t m_index = static_cast<std::size_t>(-1);
 };
 
 class CreateControlPointCommand : public utilities::UndoCommandGroup {

@@ -206,9 +206,27 @@ static void eraseFrom(List& list, Kind* element)
 
 // --- membership ---------------------------------------------------------------------------------
 
+// An identifier keeps the place it first took in the element list, so an element that an
+// undo brings back returns to where it was, and the saved order does not depend on the path
+// by which the history reached a state.
+std::uint64_t Storey::rankOf(Id id)
+{
+    auto it = m_ranks.find(id);
+    if (it == m_ranks.end())
+        it = m_ranks.emplace(id, m_nextRank++).first;
+    return it->second;
+}
+
 void Storey::addElement(Element* element)
 {
-    m_elements.append(element);
+    const std::uint64_t rank = rankOf(element->getId());
+    ElementList& list = m_elements.getMutable();
+    auto position = list.end();
+    if (!list.empty() && rankOf(list.back()->getId()) > rank)
+        position = std::upper_bound(list.begin(), list.end(), rank,
+                                    [this](std::uint64_t r, Element* e) { return r < rankOf(e->getId()); });
+    list.insert(position, element);
+    m_elements.notify();
     m_architecture->registerElement(element);
 }
 
@@ -506,6 +524,16 @@ bool Storey::acceptLoadedId(Element* element, const char* kind)
     LOG_WARNING("Loaded %s had the invalid identifier; it gets %u", kind, fresh.value());
     element->setId(fresh);
     return true;
+}
+
+void Storey::reserveSavedIds(const proto::arch::Storey& message, Architecture& architecture)
+{
+    for (const proto::arch::ControlPoint& entry : message.control_points())
+        architecture.reserveId(savedId(entry.super()));
+    for (const proto::arch::Wire& entry : message.wires())
+        architecture.reserveId(savedId(entry.super()));
+    for (const proto::arch::Comment& entry : message.comments())
+        architecture.reserveId(savedId(entry.super()));
 }
 
 void Storey::loadFromProto(const proto::arch::Storey& message)

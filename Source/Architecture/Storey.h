@@ -181,6 +181,9 @@ public:
 
     void saveToProto(proto::arch::Storey* message) const;
     void loadFromProto(const proto::arch::Storey& message);
+    // Reserves every identifier the message's elements carry, so that an element loaded
+    // without one never takes an identifier that a later record holds.
+    static void reserveSavedIds(const proto::arch::Storey& message, Architecture& architecture);
 
     void emptySlot() {}
 
@@ -188,6 +191,7 @@ private:
     enum : std::uint32_t { Modified = 1u };
 
     void addElement(Element* element);
+    std::uint64_t rankOf(Id id);
     void removeElement(Element* element);
     // The element under `id` if it is of this storey.
     Element* findOwnElement(Id id) const;
@@ -230,6 +234,8 @@ private:
     ElementBoxIndex m_nodeListIndex{&ElementBoxIndex::refreshBox};
     ControlPointIndex m_controlPointIndex;
     ElementBoxIndex m_objectIndex{&ElementBoxIndex::refreshBox};
+    std::map<Id, std::uint64_t> m_ranks;
+    std::uint64_t m_nextRank = 0;
 };
 
 } // namespace arch

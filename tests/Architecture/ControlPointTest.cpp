@@ -170,6 +170,22 @@ TEST(ControlPointTest, DestroyingUnregistersNodesAndUndoBringsThemBack)
     house.storey().removeListener(&counter);
 }
 
+TEST(ControlPointTest, UndoingADestructionKeepsTheFirstNodeFirst)
+{
+    dmvtest::HouseFixture house;
+    ControlPoint* point = house.addControlPointAt({1, 0});
+    house.addNode(point, {2, 0});
+    house.addNode(point, {3, 0});
+    const std::vector<Node*> nodes = point->nodes();
+    const Id id = point->getId();
+    house.inGroup([&] { house.storey().destroyControlPoint(point); });
+    house.undoStack().undo();
+    ControlPoint* back = house.storey().getControlPoint(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->nodes(), nodes);
+    EXPECT_EQ(back->position(), math::Vector2f(1, 0));
+}
+
 TEST(ControlPointTest, SaveWritesNodeIdsAndLoadSkipsDanglingOnes)
 {
     dmvtest::HouseFixture house;
