@@ -49,11 +49,60 @@ math::AABB2f boundsOf(const std::vector<math::Vector2f>& points)
 
 // ---------------------------------------------------------------------------------------------
 
-struct ElementBoxIndex::Tree {
-    using Value = std::pair<BBox, Element*>;
+// When many entries move at once, the tree is packed anew from the entries instead of
+// taking one removal and one insertion per entry.
+constexpr std::size_t RebuildShare = 4;
+
+template <typename Key, typename Geometry>
+struct IndexTree {
+    using Value = std::pair<Geometry, Key*>;
     bgi::rtree<Value, bgi::quadratic<16>> tree;
-    std::unordered_map<const Element*, BBox> entries;
+    std::unordered_map<const Key*, Geometry> entries;
+    bool batching = false;
+
+    void put(Key* key, const Geometry* geometry)
+    {
+        auto it = entries.find(key);
+        if (it != entries.end()) {
+            if (!batching)
+                tree.remove(Value(it->second, key));
+            if (!geometry) {
+                entries.erase(it);
+                return;
+            }
+            it->second = *geometry;
+        } else if (geometry) {
+            entries.emplace(key, *geometry);
+        } else {
+            return;
+        }
+        if (!batching)
+            tree.insert(Value(*geometry, key));
+    }
+
+    template <typename Refresh>
+    void refreshAll(std::set<Key*>& dirty, Refresh refresh)
+    {
+        utilities::ScopedCaptureOff off;
+        while (!dirty.empty()) {
+            std::set<Key*> pending;
+            pending.swap(dirty);
+            batching = pending.size() > entries.size() / RebuildShare && pending.size() > 64;
+            for (Key* key : pending)
+                refresh(key);
+            if (batching) {
+                std::vector<Value> values;
+                values.reserve(entries.size());
+                for (const auto& entry : entries)
+                    values.emplace_back(entry.second, const_cast<Key*>(entry.first));
+                tree = bgi::rtree<Value, bgi::quadratic<16>>(values.begin(), values.end());
+                batching = false;
+            }
+        }
+    }
 };
+
+struct ElementBoxIndex::Tree : IndexTree<Element, BBox> {};
 
 ElementBoxIndex::ElementBoxIndex(Refresh refresh) : m_tree(new Tree), m_refresh(refresh) {}
 
@@ -73,39 +122,25 @@ void ElementBoxIndex::markDirty(Element* element)
 
 void ElementBoxIndex::update(Element* element, const math::AABB3f& box)
 {
-    auto it = m_tree->entries.find(element);
-    if (it != m_tree->entries.end()) {
-        m_tree->tree.remove(Tree::Value(it->second, element));
-        m_tree->entries.erase(it);
-    }
-    if (!isIndexable(box))
+    if (!isIndexable(box)) {
+        m_tree->put(element, nullptr);
         return;
+    }
     const BBox b = toBox(math::AABB2f({box.minimum.x, box.minimum.y}, {box.maximum.x, box.maximum.y}));
-    m_tree->tree.insert(Tree::Value(b, element));
-    m_tree->entries.emplace(element, b);
+    m_tree->put(element, &b);
 }
 
 void ElementBoxIndex::remove(Element* element)
 {
     m_dirty.erase(element);
-    auto it = m_tree->entries.find(element);
-    if (it == m_tree->entries.end())
-        return;
-    m_tree->tree.remove(Tree::Value(it->second, element));
-    m_tree->entries.erase(it);
+    m_tree->put(element, nullptr);
 }
 
 void ElementBoxIndex::prepare()
 {
     m_version.get();
-    // The refreshes below are the index's own business, not the caller's dependencies.
-    utilities::ScopedCaptureOff off;
-    while (!m_dirty.empty()) {
-        std::set<Element*> pending;
-        pending.swap(m_dirty);
-        for (Element* element : pending)
-            m_refresh(element);
-    }
+    // The refreshes are the index's own business, not the caller's dependencies.
+    m_tree->refreshAll(m_dirty, m_refresh);
 }
 
 void ElementBoxIndex::queryBox(const math::AABB2f& box, std::vector<Element*>& out)
@@ -148,11 +183,7 @@ std::size_t ElementBoxIndex::size() const
 
 // ---------------------------------------------------------------------------------------------
 
-struct ControlPointIndex::Tree {
-    using Value = std::pair<BPoint, ControlPoint*>;
-    bgi::rtree<Value, bgi::quadratic<16>> tree;
-    std::unordered_map<const ControlPoint*, BPoint> entries;
-};
+struct ControlPointIndex::Tree : IndexTree<ControlPoint, BPoint> {};
 
 ControlPointIndex::ControlPointIndex() : m_tree(new Tree) {}
 
@@ -160,37 +191,23 @@ ControlPointIndex::~ControlPointIndex() = default;
 
 void ControlPointIndex::update(ControlPoint* point, const math::Vector2f& position)
 {
-    auto it = m_tree->entries.find(point);
-    if (it != m_tree->entries.end()) {
-        m_tree->tree.remove(Tree::Value(it->second, point));
-        m_tree->entries.erase(it);
-    }
-    if (!isFinite(position))
+    if (!isFinite(position)) {
+        m_tree->put(point, nullptr);
         return;
+    }
     const BPoint p(position.x, position.y);
-    m_tree->tree.insert(Tree::Value(p, point));
-    m_tree->entries.emplace(point, p);
+    m_tree->put(point, &p);
 }
 
 void ControlPointIndex::remove(ControlPoint* point)
 {
     m_dirty.erase(point);
-    auto it = m_tree->entries.find(point);
-    if (it == m_tree->entries.end())
-        return;
-    m_tree->tree.remove(Tree::Value(it->second, point));
-    m_tree->entries.erase(it);
+    m_tree->put(point, nullptr);
 }
 
 void ControlPointIndex::flush()
 {
-    utilities::ScopedCaptureOff off;
-    while (!m_dirty.empty()) {
-        std::set<ControlPoint*> pending;
-        pending.swap(m_dirty);
-        for (ControlPoint* point : pending)
-            point->position();
-    }
+    m_tree->refreshAll(m_dirty, [](ControlPoint* point) { point->position(); });
 }
 
 void ControlPointIndex::queryNear(const math::Vector2f& center, float radius, std::vector<ControlPoint*>& out)
