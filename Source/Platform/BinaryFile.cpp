@@ -1,5 +1,9 @@
 #include "Platform/BinaryFile.h"
 
+#include <new>
+#include <stdexcept>
+#include <sys/stat.h>
+
 namespace utilities {
 
 BinaryFile::BinaryFile() : m_stream(new std::ifstream) {}
@@ -13,6 +17,12 @@ bool BinaryFile::open(const std::string& path, bool binary)
     std::ios::openmode mode = std::ios::in;
     if (binary)
         mode |= std::ios::binary;
+    // A folder opens as a stream on Linux but has no bytes and a bogus length.
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        m_stream->setstate(std::ios::failbit);
+        return false;
+    }
     m_stream->open(path, mode);
     return m_stream->is_open();
 }
@@ -32,7 +42,15 @@ template <typename Container>
 bool readWhole(BinaryFile& file, std::ifstream& stream, Container& out)
 {
     const int64_t length = file.size();
-    out.resize(static_cast<size_t>(length));
+    try {
+        out.resize(static_cast<size_t>(length));
+    } catch (const std::length_error&) {
+        stream.setstate(std::ios::failbit);
+        return false;
+    } catch (const std::bad_alloc&) {
+        stream.setstate(std::ios::failbit);
+        return false;
+    }
     if (length > 0)
         stream.read(reinterpret_cast<char*>(&out[0]), length);
     return !stream.fail() && !stream.bad();

@@ -1,47 +1,257 @@
 #include "Platform/Logger.h"
+#include "Platform/StringUtils.h"
+
+#include <QMessageLogContext>
+#include <QString>
+#include <QtGlobal>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 
-// Provisional body: the real file writer replaces it. Keeps the interface usable meanwhile.
+#include "Platform/PlatformSpecifications.h"
+
 namespace {
-Logger* g_instance = nullptr;
+
+std::atomic<Logger*> g_instance{nullptr};
 std::mutex g_observerMutex;
 std::vector<LogObserver*> g_observers;
 
-std::string formatText(const char* format, va_list args)
-{
-    va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (n < 0)
-        return std::string();
-    std::string text(static_cast<size_t>(n), '\0');
-    std::vsnprintf(text.data(), text.size() + 1, format, args);
-    return text;
-}
+const char* const kLevelNames[8] = {"DEBUG", "TRACE", "INFO", "DUMP", "WARNING", "ASSERT", "ERROR", ""};
+const char* const kLockName = ".crash_lock";
+const int kOpenFlags = O_NOFOLLOW | O_CLOEXEC;
 
 void notifyObservers(int level, const char* file, int line, const std::string& text)
 {
     std::vector<LogObserver*> copy;
     {
         std::lock_guard<std::mutex> lock(g_observerMutex);
+        if (g_observers.empty())
+            return;
         copy = g_observers;
     }
     for (LogObserver* o : copy)
         o->onLogEntry(level, file, line, text);
 }
+
+// Creates the folder and its missing parents, private to this user.
+bool makePath(const std::string& path)
+{
+    std::string partial;
+    size_t pos = 0;
+    while (pos != std::string::npos) {
+        size_t next = path.find('/', pos + 1);
+        partial = path.substr(0, next);
+        pos = next;
+        if (partial.empty() || partial == "/")
+            continue;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::string Logger::vformat(const char* format, va_list args) { return formatText(format, args); }
+bool endsWith(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
 
-Logger::Logger(const std::string& name) : m_name(name) { g_instance = this; init(); }
-Logger::~Logger() { g_instance = nullptr; }
+// A log name read back from the lock names a file: only a date "YYYY-MM-DD" is taken.
+bool isLogName(const std::string& name)
+{
+    if (name.size() != 10)
+        return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const bool dash = i == 4 || i == 7;
+        if (dash ? name[i] != '-' : (name[i] < '0' || name[i] > '9'))
+            return false;
+    }
+    return true;
+}
+
+// Moves a file to a name that must not exist yet; false with EEXIST when it does.
+bool renameNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // File systems without no-replace renames: a hard link refuses an existing target too.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    return false;
+}
+
+std::tm systemLocalTime(std::time_t seconds)
+{
+    std::tm result{};
+    localtime_r(&seconds, &result);
+    return result;
+}
+
+std::string formatTime(const std::tm& time, const char* format)
+{
+    char buffer[256];
+    size_t n = std::strftime(buffer, sizeof buffer, format, &time);
+    return std::string(buffer, n);
+}
+
+} // namespace
+
+const char* Logger::levelName(int level) { return level >= 0 && level < 8 ? kLevelNames[level] : ""; }
+
+Logger::Logger(const std::string& name) : Logger(name, Options()) {}
+
+Logger::Logger(const std::string& name, const Options& options) : m_name(name), m_options(options)
+{
+    g_instance = this;
+    init();
+}
+
+Logger::~Logger()
+{
+    Logger* self = this;
+    g_instance.compare_exchange_strong(self, nullptr);
+    removeCrashLock();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_file)
+        std::fclose(m_file);
+    m_file = nullptr;
+}
+
 Logger* Logger::instance() { return g_instance; }
-void Logger::init() {}
-std::string Logger::logsDirectory() const { return std::string(); }
-void Logger::removeCrashLock() { m_crashed = false; }
+
+void Logger::init()
+{
+    std::string temp = m_options.tempPath;
+    if (temp.empty()) {
+        if (platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance())
+            temp = platform->getTempPath();
+    }
+    if (temp.empty()) {
+        m_logName = formatTime(m_options.clock ? m_options.clock() : systemLocalTime(std::time(nullptr)), "%Y-%m-%d");
+        print(WARNING, __FILE__, __LINE__,
+              "No temporary folder: running on without a log file and without crash detection");
+        return;
+    }
+    m_baseFolder = temp + "/Domovia_" + m_name;
+    m_logsFolder = m_baseFolder + "/logs/";
+
+    trimLogs();
+    checkCrashLock();
+    makePath(m_logsFolder.substr(0, m_logsFolder.size() - 1));
+
+    const std::string path = logFilePath();
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | kOpenFlags, 0600);
+    if (fd >= 0) {
+        m_file = ::fdopen(fd, "a");
+        if (!m_file)
+            ::close(fd);
+        else
+            std::setvbuf(m_file, nullptr, _IOFBF, 1 << 16);
+    }
+
+    if (!m_lockWritten && !m_file)
+        print(WARNING, __FILE__, __LINE__,
+              "Can't write in \"%s\": running on without a log file and without crash detection",
+              m_baseFolder.c_str());
+    else if (!m_lockWritten)
+        print(WARNING, __FILE__, __LINE__, "Can't write the crash lock in \"%s\": running on without crash detection",
+              m_baseFolder.c_str());
+    else if (!m_file)
+        print(WARNING, __FILE__, __LINE__, "Can't open the log file \"%s\": entries are not stored", path.c_str());
+}
+
+void Logger::trimLogs()
+{
+    DIR* dir = ::opendir(m_logsFolder.c_str());
+    if (!dir)
+        return;
+    std::map<std::string, unsigned long long> logs;
+    unsigned long long total = 0;
+    const int dirFd = ::dirfd(dir);
+    while (dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        struct stat info;
+        if (!endsWith(name, ".txt") || ::fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode))
+            continue;
+        logs[name] = static_cast<unsigned long long>(info.st_size);
+        total += static_cast<unsigned long long>(info.st_size);
+    }
+    for (auto it = logs.begin(); it != logs.end() && total >= m_sizeLimit; ++it) {
+        if (::unlinkat(dirFd, it->first.c_str(), 0) == 0)
+            total -= it->second;
+    }
+    ::closedir(dir);
+}
+
+void Logger::checkCrashLock()
+{
+    const std::string lockPath = m_baseFolder + "/" + kLockName;
+    int fd = ::open(lockPath.c_str(), O_RDONLY | kOpenFlags);
+    if (fd >= 0) {
+        m_crashed = true;
+        char buffer[64];
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        ::close(fd);
+        const std::string previous = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+        if (isLogName(previous))
+            keepAsCrashLog(previous);
+    }
+
+    m_logName = formatTime(m_options.clock ? m_options.clock() : systemLocalTime(std::time(nullptr)), "%Y-%m-%d");
+
+    makePath(m_baseFolder);
+    fd = ::open(lockPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kOpenFlags, 0600);
+    if (fd >= 0) {
+        m_lockWritten = ::write(fd, m_logName.data(), m_logName.size()) == static_cast<ssize_t>(m_logName.size());
+        m_lockWritten = (::close(fd) == 0) && m_lockWritten;
+    }
+}
+
+void Logger::keepAsCrashLog(const std::string& previousName)
+{
+    // A day can end uncleanly more than once: later crash logs of that day take a number
+    // instead of being left to mix with the next run's entries.
+    const std::string from = m_logsFolder + previousName + ".txt";
+    for (int i = 1; i < 1000; ++i) {
+        const std::string to =
+            m_logsFolder + previousName + (i == 1 ? std::string() : "_" + std::to_string(i)) + ".crash";
+        if (renameNoReplace(from, to) || errno != EEXIST)
+            return;
+    }
+}
+
+std::string Logger::logsDirectory() const { return m_logsFolder; }
+
+std::string Logger::logFilePath() const { return m_logsFolder.empty() ? std::string() : m_logsFolder + m_logName + ".txt"; }
+
+void Logger::removeCrashLock()
+{
+    if (!m_baseFolder.empty())
+        ::unlink((m_baseFolder + "/" + kLockName).c_str());
+    m_crashed = false;
+}
+
+void Logger::flush()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_file)
+        std::fflush(m_file);
+}
 
 void Logger::log(int level, const char* sourceFile, int line, const char* format, ...)
 {
@@ -55,28 +265,101 @@ void Logger::vlog(int level, const char* sourceFile, int line, const char* forma
 {
     if (!format)
         return;
-    std::string text = formatText(format, args);
+    std::string text;
+    utilities::vformat(format, args, text);
+    if (Logger* logger = g_instance) {
+        logger->write(level, sourceFile, line, text);
+        return;
+    }
     notifyObservers(level, sourceFile, line, text);
-    if (g_instance)
-        g_instance->write(level, sourceFile, line, text);
-    else if (level >= INFO)
-        std::fprintf(stderr, "%s:%d: %s\n", sourceFile, line, text.c_str());
+    if (level >= INFO)
+        std::fprintf(stderr, "%s:%d: %s\n", sourceFile ? sourceFile : "", line, text.c_str());
 }
 
 void Logger::print(int level, const char* sourceFile, int line, const char* format, ...)
 {
+    if (!format)
+        return;
     va_list args;
     va_start(args, format);
-    vlog(level, sourceFile, line, format, args);
+    std::string text;
+    utilities::vformat(format, args, text);
     va_end(args);
+    write(level, sourceFile, line, text);
+}
+
+std::string Logger::timeText()
+{
+    if (m_options.clock)
+        return formatTime(m_options.clock(), "%Y/%m/%d %H:%M:%S");
+    const std::time_t now = std::time(nullptr);
+    if (now != m_cachedSecond) {
+        m_cachedSecond = now;
+        m_cachedTime = formatTime(systemLocalTime(now), "%Y/%m/%d %H:%M:%S");
+    }
+    return m_cachedTime;
+}
+
+void Logger::echo(const std::string& text)
+{
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            qt_message_output(QtDebugMsg, QMessageLogContext(),
+                              QString::fromUtf8(text.data() + start, static_cast<int>(end - start)));
+        std::fflush(stdout);
+        start = end + 1;
+    }
 }
 
 void Logger::write(int level, const char* sourceFile, int line, const std::string& text)
 {
+    notifyObservers(level, sourceFile, line, text);
+    const bool written = level >= m_threshold;
+    if (!written) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_entryCount;
+        return;
+    }
+
+    // "file:///<source>:<line>: ", built before taking the lock; reused per thread.
+    thread_local std::string location;
+    location.assign("file:///").append(sourceFile ? sourceFile : "");
+    std::replace(location.begin(), location.end(), '\\', '/');
+    location.append(":").append(std::to_string(line)).append(": ");
+    const bool raw = level == DUMP;
+    const char* name = levelName(level);
+
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (level >= m_threshold)
-        std::fprintf(stderr, "file:///%s:%d: %d - %s\n", sourceFile, line, m_entryCount, text.c_str());
-    ++m_entryCount;
+    const std::string number = std::to_string(m_entryCount++);
+    if (written) {
+        if (m_file) {
+            m_entry.clear();
+            if (!raw)
+                m_entry.append(timeText()).append(" - ").append(number).append(" - ").append(name).append(" - ").append(location);
+            m_entry.append(text);
+            if (m_entry.empty() || m_entry.back() != '\n')
+                m_entry.push_back('\n');
+            std::fwrite(m_entry.data(), 1, m_entry.size(), m_file);
+            // What explains a failure or a stop must be on disk whatever happens next.
+            if (level >= ERROR)
+                std::fflush(m_file);
+        }
+        if (raw) {
+            echo(text);
+        } else {
+            m_echo.assign(location).append(number).append(" - ").append(name).append(" - ").append(text);
+            echo(m_echo);
+        }
+    }
+    if (level == FATAL) {
+        if (m_file)
+            std::fflush(m_file);
+        std::abort();
+    }
 }
 
 void Logger::addObserver(LogObserver* observer)

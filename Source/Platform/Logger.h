@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstdio>
+#include <ctime>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -13,20 +16,32 @@ public:
     virtual void onLogEntry(int level, const char* sourceFile, int line, const std::string& text) = 0;
 };
 
+// The process-wide log writer: entries at or above INFO go to the day's log file under the
+// platform's temporary folder and to the debug output. A crash lock left by a run that did
+// not shut down turns that run's log into a ".crash" log.
 class Logger {
 public:
     enum Level {
         DEBUG = 0,
         TRACE = 1,
         INFO = 2,
-        DUMP = 3,
+        DUMP = 3, // raw text, no prefix
         WARNING = 4,
         ASSERT = 5,
         ERROR = 6,
-        FATAL = 7
+        FATAL = 7 // stops the program once written
+    };
+
+    // Local wall-clock time of an entry.
+    using Clock = std::function<std::tm()>;
+
+    struct Options {
+        std::string tempPath; // empty: the platform's temporary folder
+        Clock clock;          // empty: the system clock
     };
 
     explicit Logger(const std::string& name);
+    Logger(const std::string& name, const Options& options);
     ~Logger();
     Logger(const Logger&) = delete;
     Logger& operator=(const Logger&) = delete;
@@ -39,7 +54,6 @@ public:
         __attribute__((format(printf, 4, 5)));
     static void vlog(int level, const char* sourceFile, int line, const char* format, va_list args);
     // printf expansion into a string of any length; empty when the expansion fails.
-    static std::string vformat(const char* format, va_list args);
 
     void print(int level, const char* sourceFile, int line, const char* format, ...)
         __attribute__((format(printf, 5, 6)));
@@ -48,19 +62,43 @@ public:
     static void addObserver(LogObserver* observer);
     static void removeObserver(LogObserver* observer);
 
+    static const char* levelName(int level);
+
+    // The logs folder, ending in "/"; empty when there is no temporary folder.
     std::string logsDirectory() const;
+    // This run's log file.
+    std::string logFilePath() const;
     bool crashed() const { return m_crashed; }
+    // False when the crash lock could not be written: an unclean end goes unnoticed.
+    bool crashDetection() const { return m_lockWritten; }
     void removeCrashLock();
+    // Hands buffered entries to the system.
+    void flush();
 
 private:
     void init();
+    void trimLogs();
+    void checkCrashLock();
+    void keepAsCrashLog(const std::string& previousName);
+    std::string timeText();
+    void echo(const std::string& text);
 
     int m_threshold = INFO;
     unsigned long long m_sizeLimit = 8192000ULL;
     bool m_crashed = false;
+    std::FILE* m_file = nullptr;
     std::string m_logName;
     int m_entryCount = 0;
     std::string m_name;
+
+    Options m_options;
+    std::string m_baseFolder;
+    std::string m_logsFolder;
+    bool m_lockWritten = false;
+    std::time_t m_cachedSecond = -1;
+    std::string m_cachedTime;
+    std::string m_entry; // buffers reused under the lock
+    std::string m_echo;
     std::mutex m_mutex;
 };
 

@@ -1,4 +1,5 @@
 #include "Platform/PlatformSpecifications.h"
+#include "Platform/StringUtils.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -212,7 +213,8 @@ void PlatformSpecifications::crashLog(const char* format, ...)
         return;
     va_list args;
     va_start(args, format);
-    std::string text = Logger::vformat(format, args);
+    std::string text;
+    utilities::vformat(format, args, text);
     va_end(args);
     if (MacOSSpecifications* bridge = MacOSSpecifications::getInstance())
         bridge->crashLog(text);

@@ -43,12 +43,18 @@ void vformat(const char* fmt, va_list args, std::string& target)
 {
     if (!fmt)
         return;
+    // Most texts fit the stack buffer: one expansion instead of a sizing pass and a second.
+    char buffer[512];
     va_list copy;
     va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, fmt, copy);
+    const int n = std::vsnprintf(buffer, sizeof buffer, fmt, copy);
     va_end(copy);
     if (n < 0)
         return;
+    if (static_cast<size_t>(n) < sizeof buffer) {
+        target.assign(buffer, static_cast<size_t>(n));
+        return;
+    }
     std::string text(static_cast<size_t>(n), '\0');
     if (std::vsnprintf(text.data(), text.size() + 1, fmt, args) < 0)
         return;

@@ -1,6 +1,7 @@
 #include "Utilities/Property.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "Platform/Logger.h"
@@ -22,39 +23,28 @@ E* growArray(E* data, std::uint32_t& capacity)
     return static_cast<E*>(grown);
 }
 
-// Drops link `j` of `list` by moving the last link into its place; the moved link's peer keeps
-// the back-index of it, which now has to say `j`. `peerList` picks that peer's opposite list.
-template <typename PeerListOf>
-inline void removeLinkAt(PropertyLinkList& list, std::uint32_t j, PeerListOf peerList)
-{
-    const std::uint32_t last = list.size() - 1;
-    if (j != last) {
-        const PropertyLink moved = list[last];
-        list[j] = moved;
-        peerList(moved.peer)[static_cast<std::uint32_t>(moved.index)].index = j;
-    }
-    list.pop_back();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 
 PropertyLinkList::~PropertyLinkList()
 {
-    std::free(m_data);
-}
-
-void PropertyLinkList::release()
-{
-    std::free(m_data);
-    m_data = nullptr;
-    m_size = m_capacity = 0;
+    if (m_capacity >= HeapCapacity)
+        std::free(m_data);
 }
 
 void PropertyLinkList::grow()
 {
-    m_data = growArray(m_data, m_capacity);
+    if (m_capacity >= HeapCapacity) {
+        m_data = growArray(m_data, m_capacity);
+        return;
+    }
+    auto* heap = static_cast<PropertyLink*>(std::malloc(sizeof(PropertyLink) * HeapCapacity));
+    if (!heap)
+        throw std::bad_alloc();
+    std::memcpy(heap, m_data, sizeof(PropertyLink) * m_size);
+    m_data = heap;
+    m_capacity = HeapCapacity;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -66,19 +56,9 @@ EvaluationStack::~EvaluationStack()
     m_size = m_capacity = 0;
 }
 
-void EvaluationStack::push(PropertyDirty* tracker)
+void EvaluationStack::grow()
 {
-    if (m_size == m_capacity)
-        m_data = growArray(m_data, m_capacity);
-    m_data[m_size] = EvaluationFrame { tracker, true };
-    m_top = m_data + m_size;
-    ++m_size;
-}
-
-void EvaluationStack::pop()
-{
-    --m_size;
-    m_top = m_size ? m_data + (m_size - 1) : nullptr;
+    m_data = growArray(m_data, m_capacity);
 }
 
 ScopedCaptureOff::ScopedCaptureOff() : m_depth(evaluationStack.size())
@@ -104,27 +84,11 @@ IProperty::~IProperty()
     for (std::uint32_t k = 0; k < dependents.size(); ++k) {
         const PropertyLink link = dependents[k];
         auto* tracker = static_cast<PropertyDirty*>(link.peer);
-        removeLinkAt(tracker->sources, static_cast<std::uint32_t>(link.index),
+        detail::removeLinkAt(tracker->sources, static_cast<std::uint32_t>(link.index),
                      [](IProperty* peer) -> PropertyLinkList& { return peer->dependents; });
     }
-    dependents.release();
 }
 
-void IProperty::linkTo(PropertyDirty* tracker) const
-{
-    if (!dependents.empty() && dependents.back().peer == tracker)
-        return;
-    dependents.push_back(PropertyLink { tracker, tracker->sources.size() });
-    tracker->sources.push_back(PropertyLink { const_cast<IProperty*>(this), dependents.size() - 1 });
-}
-
-void IProperty::markDependentsDirty() const
-{
-    // Size and storage are read again each round: a dirty slot that misbehaves and reads may
-    // relink this list under us, which must never step outside it.
-    for (std::uint32_t k = 0; k < dependents.size(); ++k)
-        static_cast<PropertyDirty*>(dependents[k].peer)->markDirty();
-}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -132,20 +96,7 @@ PropertyDirty::~PropertyDirty()
 {
     markDependentsDirty();
     dropSources();
-    sources.release();
     // IProperty's destructor unlinks the dependents.
-}
-
-void PropertyDirty::dropSources() const
-{
-    for (std::uint32_t i = 0; i < sources.size(); ++i) {
-        const PropertyLink link = sources[i];
-        removeLinkAt(link.peer->dependents, static_cast<std::uint32_t>(link.index),
-                     [](IProperty* peer) -> PropertyLinkList& {
-                         return static_cast<PropertyDirty*>(peer)->sources;
-                     });
-    }
-    sources.clear();
 }
 
 void PropertyDirty::markDirty()
@@ -168,50 +119,24 @@ void PropertyDirty::markCheck()
         static_cast<PropertyDirty*>(dependents[k].peer)->markCheck();
 }
 
-bool PropertyDirty::prepareEvaluation() const
+bool PropertyDirty::verifySources() const
 {
-    const std::uint8_t before = state & 3;
     state |= EvaluatingBit;
-    if (before == Check) {
-        for (std::uint32_t i = 0; i < sources.size(); ++i) {
-            IProperty* source = sources[i].peer;
-            if (source->state & EvaluatingBit) {
-                // The source is evaluating further up the stack: we lie on a cycle through it.
-                state = Dirty | EvaluatingBit;
-                break;
-            }
-            // Stored values and clean computed ones are current: no call needed.
-            if (source->state != Clean)
-                source->update();
-            if ((state & 3) != Check)
-                break;
-        }
-        if ((state & 3) == Check) {
-            state = Clean;
+    for (std::uint32_t i = 0; i < sources.size(); ++i) {
+        IProperty* source = sources[i].peer;
+        if (source->state & EvaluatingBit) {
+            // The source is evaluating further up the stack: we lie on a cycle through it.
+            state = Dirty | EvaluatingBit;
             return false;
         }
+        // Stored values and clean computed ones are current: no call needed.
+        if (source->state != Clean)
+            source->update();
+        if ((state & 3) != Check)
+            return false;
     }
-    dropSources();
-    evaluationStack.push(const_cast<PropertyDirty*>(this));
+    state = Clean;
     return true;
-}
-
-void PropertyDirty::endUnchanged() const
-{
-    state = Clean;
-    evaluationStack.pop();
-}
-
-void PropertyDirty::beginChange() const
-{
-    evaluationStack.top()->capture = false;
-    state = Clean;
-}
-
-void PropertyDirty::endChange() const
-{
-    evaluationStack.top()->capture = true;
-    evaluationStack.pop();
 }
 
 void PropertyDirty::reportCyclicRead() const

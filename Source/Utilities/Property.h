@@ -3,6 +3,18 @@
 // Bound properties: stored values that mark their dependents when they change, and computed
 // values that re-run their owner's binding lazily, on the first read after a source changed.
 // Main thread only: the evaluation stack and the dependency links are unguarded.
+//
+//     class Wall {
+//         void emptySlot() {}
+//         float heightBinding();            // declared before the property that names it
+//         void onHeightChanged();
+//         utilities::BasicProperty<float, Wall, &Wall::emptySlot> baseHeight { this, 2.5f };
+//         utilities::Property<float, Wall, &Wall::heightBinding, &Wall::onHeightChanged> height { this };
+//     };
+//
+// Slots and bindings may be const or inherited members; a binding must not read, directly or
+// through other bindings, the property it computes (such a read gets the stored value and an
+// error in the log).
 
 #include <cstdint>
 #include <map>
@@ -24,13 +36,12 @@ struct PropertyLink {
     std::uint64_t index;
 };
 
-// A growable array of links in 16 bytes (pointer, 32-bit size and capacity). Links are plain
-// data, so the array grows with realloc; its capacity is kept when it is emptied, which lets a
-// binding that re-runs with the same reads relink without touching the heap.
+// A growable array of links whose first few live inside the property (no heap block, and on
+// the property's own cache lines); more go to the heap. Links are plain data. The capacity is
+// kept when the array is emptied, so a binding that re-runs with the same reads relinks without
+// touching the heap. Properties never move, so the inline storage can be pointed at.
 class PropertyLinkList {
 public:
-    constexpr PropertyLinkList() noexcept = default;
-    ~PropertyLinkList();
     PropertyLinkList(const PropertyLinkList&) = delete;
     PropertyLinkList& operator=(const PropertyLinkList&) = delete;
 
@@ -50,15 +61,53 @@ public:
     }
     void pop_back() { --m_size; }
     void clear() { m_size = 0; }
-    void release();
+
+protected:
+    // Inline capacities stay below this; heap capacities start at it.
+    static constexpr std::uint32_t HeapCapacity = 4;
+
+    PropertyLinkList(PropertyLink* inlineLinks, std::uint32_t inlineCapacity) noexcept
+        : m_data(inlineLinks), m_capacity(inlineCapacity)
+    {
+    }
+    ~PropertyLinkList();
 
 private:
     void grow();
 
-    PropertyLink* m_data = nullptr;
+    PropertyLink* m_data;
     std::uint32_t m_size = 0;
-    std::uint32_t m_capacity = 0;
+    std::uint32_t m_capacity;
 };
+
+template <std::uint32_t N>
+class InlinePropertyLinkList : public PropertyLinkList {
+    static_assert(N >= 1 && N < HeapCapacity, "inline capacity must stay below the heap's");
+
+public:
+    InlinePropertyLinkList() noexcept : PropertyLinkList(m_inline, N) {}
+
+private:
+    PropertyLink m_inline[N];
+};
+
+namespace detail {
+
+// Drops link `j` of `list` by moving the last link into its place; the moved link's peer keeps
+// the back-index of it, which now has to say `j`. `peerList` gives that peer's opposite list.
+template <typename PeerListOf>
+inline void removeLinkAt(PropertyLinkList& list, std::uint32_t j, PeerListOf peerList)
+{
+    const std::uint32_t last = list.size() - 1;
+    if (j != last) {
+        const PropertyLink moved = list[last];
+        list[j] = moved;
+        peerList(moved.peer)[static_cast<std::uint32_t>(moved.index)].index = j;
+    }
+    list.pop_back();
+}
+
+} // namespace detail
 
 // The binding that is running; while `capture` is true, reads are recorded as its sources.
 struct EvaluationFrame {
@@ -81,11 +130,22 @@ public:
     std::uint32_t size() const { return m_size; }
     const EvaluationFrame& operator[](std::uint32_t i) const { return m_data[i]; }
 
-    void push(PropertyDirty* tracker);
-    void pop();
+    void push(PropertyDirty* tracker)
+    {
+        if (m_size == m_capacity)
+            grow();
+        m_top = m_data + m_size++;
+        *m_top = EvaluationFrame { tracker, true };
+    }
+    void pop()
+    {
+        m_top = --m_size ? m_top - 1 : nullptr;
+    }
     EvaluationFrame& frameAt(std::uint32_t i) { return m_data[i]; }
 
 private:
+    void grow();
+
     EvaluationFrame* m_data = nullptr;
     EvaluationFrame* m_top = nullptr;
     std::uint32_t m_size = 0;
@@ -131,7 +191,7 @@ public:
     void registerDependency() const { trackRead(); }
 
     // markDirty of every dependent, in order. Nothing is compared and no slot runs.
-    void markDependentsDirty() const;
+    inline void markDependentsDirty() const;
 
     const PropertyLinkList& getDependents() const { return dependents; }
 
@@ -139,12 +199,12 @@ protected:
     // Bits 0-1: PropertyDirty::State; bit 2: evaluating. Lives here so that verification can
     // tell a current source without a virtual call: a stored value is always Clean.
     mutable std::uint8_t state = 3;
-    mutable PropertyLinkList dependents;
+    mutable InlinePropertyLinkList<1> dependents;
 
 private:
     friend class PropertyDirty;
     friend class PropertyGraphValidator;
-    void linkTo(PropertyDirty* tracker) const;
+    inline void linkTo(PropertyDirty* tracker) const;
 };
 
 // Base of every computed property: a state and the sources read by its last evaluation.
@@ -169,25 +229,77 @@ public:
 protected:
     PropertyDirty() noexcept { state = NeverEvaluated; }
 
-    // Verifies a Check property's sources; true when the binding has to run, in which case the
-    // old sources are dropped and this property's frame is on top of the evaluation stack.
-    bool prepareEvaluation() const;
+    // False when the property turned out current (a Check whose sources did not change);
+    // otherwise the old sources are dropped and this property's frame is on top of the stack.
+    bool prepareEvaluation() const
+    {
+        if ((state & 3) == Check) {
+            if (verifySources())
+                return false;
+        } else {
+            state |= EvaluatingBit;
+        }
+        dropSources();
+        evaluationStack.push(const_cast<PropertyDirty*>(this));
+        return true;
+    }
     // The binding returned a value equal to the stored one.
-    void endUnchanged() const;
+    void endUnchanged() const
+    {
+        state = Clean;
+        evaluationStack.pop();
+    }
     // The binding returned a new value: stop capturing and become Clean before storing it.
-    void beginChange() const;
+    void beginChange() const
+    {
+        evaluationStack.top()->capture = false;
+        state = Clean;
+    }
     // After the value is stored, the dependents marked and the change slot run.
-    void endChange() const;
+    void endChange() const
+    {
+        evaluationStack.top()->capture = true;
+        evaluationStack.pop();
+    }
     // A read of this property while its own evaluation runs (a cyclic binding).
     void reportCyclicRead() const;
 
-    mutable PropertyLinkList sources;
+    mutable InlinePropertyLinkList<2> sources;
 
 private:
     friend class IProperty;
     friend class PropertyGraphValidator;
-    void dropSources() const;
+    // Walks the sources of a Check property; true when it became Clean.
+    bool verifySources() const;
+    // Unlinks every source.
+    void dropSources() const
+    {
+        for (std::uint32_t i = 0; i < sources.size(); ++i) {
+            const PropertyLink link = sources[i];
+            detail::removeLinkAt(link.peer->dependents, static_cast<std::uint32_t>(link.index),
+                                 [](IProperty* peer) -> PropertyLinkList& {
+                                     return static_cast<PropertyDirty*>(peer)->sources;
+                                 });
+        }
+        sources.clear();
+    }
 };
+
+inline void IProperty::markDependentsDirty() const
+{
+    // Size and storage are read again each round: a dirty slot that misbehaves and reads may
+    // relink this list under us, which must never step outside it.
+    for (std::uint32_t k = 0; k < dependents.size(); ++k)
+        static_cast<PropertyDirty*>(dependents[k].peer)->markDirty();
+}
+
+inline void IProperty::linkTo(PropertyDirty* tracker) const
+{
+    if (!dependents.empty() && dependents.back().peer == tracker)
+        return;
+    dependents.push_back(PropertyLink { tracker, tracker->sources.size() });
+    tracker->sources.push_back(PropertyLink { const_cast<IProperty*>(this), dependents.size() - 1 });
+}
 
 namespace detail {
 

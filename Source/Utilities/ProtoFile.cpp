@@ -8,6 +8,9 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "Platform/Logger.h"
 
@@ -20,6 +23,20 @@ QString qPath(const std::string& path) { return QString::fromStdString(path); }
 const char* typeName(const google::protobuf::Message& message)
 {
     return message.GetDescriptor()->full_name().c_str();
+}
+
+// The runtime names every missing field; one fault repeated over a scene's thousands of
+// elements would make a log line of megabytes.
+std::string missingFields(const google::protobuf::Message& message)
+{
+    const std::size_t limit = 1000;
+    std::string text = message.InitializationErrorString();
+    if (text.size() > limit) {
+        const std::size_t total = text.size();
+        text.resize(limit);
+        text += "... (" + std::to_string(total) + " characters in all)";
+    }
+    return text;
 }
 
 bool openForReading(QFile& file, const std::string& path)
@@ -55,13 +72,91 @@ bool readExactly(QFile& file, qint64 size, std::string* bytes, const std::string
     return true;
 }
 
+// What the completeness walk needs of one message type. Resolving a type's reflection goes
+// through the runtime's once-guard on every call, which dominates a walk over a scene's
+// hundreds of thousands of small messages; here it happens once per type and walk.
+struct TypeInfo {
+    const google::protobuf::Reflection* reflection = nullptr;
+    std::vector<const google::protobuf::FieldDescriptor*> required;
+    std::vector<const google::protobuf::FieldDescriptor*> messages;
+    std::vector<TypeInfo*> children; // parallel to messages, resolved on first use
+    bool extensible = false;
+};
+
+class CompletenessWalk {
+public:
+    bool complete(const google::protobuf::Message& message)
+    {
+        return complete(message, info(message));
+    }
+
+private:
+    TypeInfo* info(const google::protobuf::Message& instance)
+    {
+        const google::protobuf::Descriptor* d = instance.GetDescriptor();
+        for (auto& entry : m_types)
+            if (entry.first == d)
+                return entry.second.get();
+        auto t = std::make_unique<TypeInfo>();
+        t->reflection = instance.GetReflection();
+        for (int i = 0; i < d->field_count(); ++i) {
+            const google::protobuf::FieldDescriptor* f = d->field(i);
+            if (f->is_required())
+                t->required.push_back(f);
+            if (f->cpp_type() == google::protobuf::FieldDescriptor::CPPTYPE_MESSAGE)
+                t->messages.push_back(f);
+        }
+        t->children.assign(t->messages.size(), nullptr);
+        t->extensible = d->extension_range_count() > 0;
+        m_types.emplace_back(d, std::move(t));
+        return m_types.back().second.get();
+    }
+
+    bool complete(const google::protobuf::Message& m, TypeInfo* t)
+    {
+        const google::protobuf::Reflection* r = t->reflection;
+        // These schemas declare no extensions; should one ever, the runtime checks it whole.
+        if (t->extensible)
+            return m.IsInitialized();
+        for (const google::protobuf::FieldDescriptor* f : t->required)
+            if (!r->HasField(m, f))
+                return false;
+        for (std::size_t i = 0; i < t->messages.size(); ++i) {
+            const google::protobuf::FieldDescriptor* f = t->messages[i];
+            if (f->is_repeated()) {
+                const int n = r->FieldSize(m, f);
+                for (int k = 0; k < n; ++k)
+                    if (!child(t, i, r->GetRepeatedMessage(m, f, k)))
+                        return false;
+            } else if (r->HasField(m, f) && !child(t, i, r->GetMessage(m, f))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool child(TypeInfo* parent, std::size_t i, const google::protobuf::Message& sub)
+    {
+        if (!parent->children[i])
+            parent->children[i] = info(sub);
+        return complete(sub, parent->children[i]);
+    }
+
+    std::vector<std::pair<const google::protobuf::Descriptor*, std::unique_ptr<TypeInfo>>> m_types;
+};
+
 } // namespace
+
+bool isMessageComplete(const google::protobuf::Message& message)
+{
+    return CompletenessWalk().complete(message);
+}
 
 bool serializeMessage(const google::protobuf::Message& message, std::string* bytes)
 {
-    if (!message.IsInitialized()) {
+    if (!isMessageComplete(message)) {
         LOG_ERROR("Can't serialise %s: missing required fields %s", typeName(message),
-                  message.InitializationErrorString().c_str());
+                  missingFields(message).c_str());
         return false;
     }
     if (!message.SerializePartialToString(bytes)) {
@@ -89,8 +184,8 @@ bool parseMessage(const void* data, std::size_t size, google::protobuf::Message*
                   size == 0 ? "no data" : "the data is truncated or not a valid message");
         return false;
     }
-    if (!message->IsInitialized()) {
-        const std::string missing = message->InitializationErrorString();
+    if (!isMessageComplete(*message)) {
+        const std::string missing = missingFields(*message);
         message->Clear();
         LOG_ERROR("Can't parse %s from %s: %s%s", typeName(*message), source.c_str(),
                   size == 0 ? "no data, missing required fields " : "missing required fields ",

@@ -13,6 +13,10 @@ class Message;
 // naming the file (or source) and the reason; nothing here throws or aborts.
 namespace utilities {
 
+// True when every required field at every depth is set: the runtime's initialisation
+// check, walked with one reflection lookup per message type instead of one per instance.
+bool isMessageComplete(const google::protobuf::Message& message);
+
 // Serialises a complete message into bytes. An incomplete message (a required field
 // missing at any depth) is refused with the missing fields logged: this runtime aborts
 // when asked to serialise one, and its bytes could never be read back anyway.

@@ -6,19 +6,12 @@
 #include "Math/Polygon2.h"
 #include "Math/Segment2.h"
 #include "Math/Transform2.h"
+#include "support/GeometryFixtures.h"
 
 using math::MultiPolygonf;
+using dmvtest::square;
 using math::Polygon2f;
 using math::Vector2f;
-
-namespace {
-
-Polygon2f square(float x0, float y0, float x1, float y1)
-{
-    return Polygon2f{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
-
-} // namespace
 
 TEST(Polygon2, SignedArea)
 {

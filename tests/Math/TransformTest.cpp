@@ -99,6 +99,7 @@ TEST(Quaternion, Interpolation)
     EXPECT_NEAR(n1.w, n2.w, 1e-6f);
     EXPECT_NEAR(n1.y, n2.y, 1e-6f);
     EXPECT_EQ(Quaternionf::nlerp(a, {-1, 0, 0, 0}, false, 0.5f), Quaternionf(0, 0, 0, 0));
+    EXPECT_EQ(Quaternionf::fromUpTo({0, 1, 0}), Quaternionf::identity());
 }
 
 TEST(Transform3, ComposeLookAtAndMatrixAgree)

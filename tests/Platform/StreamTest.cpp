@@ -2,8 +2,10 @@
 
 #include "Platform/BinaryFile.h"
 #include "Platform/DMVIFStream.h"
+#include "Platform/FileUtils.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 
@@ -34,6 +36,11 @@ TEST(BinaryFile, MissingFileFailsAndReadsNothing)
     EXPECT_TRUE(text.empty());
     EXPECT_EQ(file.size(), 0);
     EXPECT_EQ(file.tell(), -1);
+
+    // A folder is not a file, even though a standard stream would open it.
+    EXPECT_FALSE(file.open(dir.path(), true));
+    EXPECT_FALSE(file.readAll(text));
+    EXPECT_TRUE(text.empty());
 }
 
 TEST(BinaryFile, ReadsWholeFilesAndKeepsThePositionWhenSizing)
@@ -94,6 +101,9 @@ TEST(DMVIFStream, MissingFileLogsAndReadsNothing)
     EXPECT_EQ(stream.gcount(), 0);
     EXPECT_FALSE(stream.good());
     EXPECT_EQ(stream.get(), std::char_traits<char>::eof());
+
+    DMVIFStream folder(dir.path().c_str(), std::ios::in | std::ios::binary);
+    EXPECT_FALSE(folder.isOpen());
 }
 
 TEST(DMVIFStream, BulkReadsAndSeeks)
@@ -175,4 +185,20 @@ TEST(DMVIFStream, ReadsQtResources)
     stream.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<size_t>(stream.gcount()));
     EXPECT_EQ(bytes, expected.toStdString());
+}
+
+TEST(FileUtils, ListConversionsAndListing)
+{
+    const std::vector<std::string> names{"a.jpg", "Дом.jpg"};
+    EXPECT_EQ(utilities::toQStringList(names, "/p/"), (QStringList{"/p/a.jpg", QString::fromUtf8("/p/Дом.jpg")}));
+    EXPECT_EQ(utilities::toQStringList(names, QString()), (QStringList{"a.jpg", QString::fromUtf8("Дом.jpg")}));
+    EXPECT_EQ(utilities::fromQStringList(utilities::toQStringList(names)), names);
+
+    dmvtest::ScratchDir dir;
+    put(dir.file("f.txt"), "x");
+    QDir().mkpath(QString::fromStdString(dir.file("sub")));
+    EXPECT_EQ(utilities::listDirectory(dir.path(), false), std::vector<std::string>{"f.txt"});
+    EXPECT_EQ(utilities::listDirectory(dir.path(), true), std::vector<std::string>{"sub"});
+    EXPECT_TRUE(utilities::fileExists(dir.file("f.txt")));
+    EXPECT_FALSE(utilities::fileExists(dir.file("g.txt")));
 }

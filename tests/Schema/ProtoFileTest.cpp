@@ -107,6 +107,19 @@ TEST(ProtoFile, WriterRefusesAnIncompleteSceneAndKeepsThePreviousFile)
     EXPECT_TRUE(log.contains(Logger::ERROR, "camera_manager"));
     EXPECT_EQ(readAll(path), before);
 
+    // The same fault in every object is named, but the log line stays short.
+    proto::core::SceneManager manyHoles;
+    dmvtest::fillScene(&manyHoles, 0, 0, 2000);
+    for (auto& object : *manyHoles.mutable_architecture_site_manager()->mutable_architecture_sites(0)
+                             ->mutable_architecture()->mutable_storeys(0)->mutable_objects())
+        object.mutable_constraint()->clear_node_anchor_side();
+    log.clear();
+    EXPECT_FALSE(utilities::writeMessageFile(manyHoles, path));
+    EXPECT_TRUE(log.contains(Logger::ERROR, "objects[0].constraint.node_anchor_side"));
+    for (const dmvtest::LogEntry& e : log.entries())
+        EXPECT_LT(e.text.size(), 2000u);
+    EXPECT_EQ(readAll(path), before);
+
     std::string bytes;
     proto::arch::Wall wall;
     EXPECT_FALSE(utilities::serializeMessage(wall, &bytes));
@@ -176,10 +189,11 @@ TEST(ProtoFile, ReaderReportsBadFilesAsFailures)
     EXPECT_TRUE(log.contains(Logger::ERROR, "absent.proto"));
     EXPECT_FALSE(utilities::readMessageFile(dir.path(), &back));
 
-    // A root without required fields is whole when empty.
+    // A root without required fields is whole when empty, but a folder is no file.
     writeRaw(dir.file("application.data"), "");
     proto::core::ApplicationData favourites;
     EXPECT_TRUE(utilities::readMessageFile(dir.file("application.data"), &favourites));
+    EXPECT_FALSE(utilities::readMessageFile(dir.path(), &favourites));
 }
 
 TEST(ProtoFile, OlderFormatFixtureReadsBack)

@@ -16,6 +16,7 @@
 #include "Core/projectV2.pb.h"
 #include "Engine3D/engine3D.pb.h"
 #include "Math/math.pb.h"
+#include "Utilities/ProtoFile.h"
 
 namespace gp = google::protobuf;
 
@@ -330,6 +331,7 @@ TEST(SchemaFormat, EveryMessageRoundTripsRejectsMissingRequiredAndKeepsUnknownFi
         ASSERT_TRUE(full);
         fillAll(full.get());
         ASSERT_TRUE(full->IsInitialized());
+        EXPECT_TRUE(utilities::isMessageComplete(*full));
         const std::string bytes = full->SerializeAsString();
         std::unique_ptr<gp::Message> back = newMessage(d);
         ASSERT_TRUE(back->ParseFromString(bytes));
@@ -341,6 +343,7 @@ TEST(SchemaFormat, EveryMessageRoundTripsRejectsMissingRequiredAndKeepsUnknownFi
             std::unique_ptr<gp::Message> holed = newMessage(d);
             holed->CopyFrom(*full);
             clearAt(holed.get(), path);
+            EXPECT_FALSE(utilities::isMessageComplete(*holed)) << path.text();
             std::string partial;
             ASSERT_TRUE(holed->SerializePartialToString(&partial));
             std::unique_ptr<gp::Message> reader = newMessage(d);

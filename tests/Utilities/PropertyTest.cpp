@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -401,4 +402,39 @@ TEST(PropertyTemplates, SetAndContainerEditsNotify)
     // Type names tell the instances apart.
     EXPECT_STRNE(r.twice.typeName(), r.interleaved.typeName());
     EXPECT_STRNE(r.list.typeName(), r.map.typeName());
+}
+
+namespace {
+
+// Members the templates must accept: inherited slots, const bindings, virtual ones behind a
+// non-virtual forwarder, container and pointer values.
+struct BaseOwner {
+    virtual ~BaseOwner() = default;
+    void emptySlot() {}
+    virtual int sizeBinding() const = 0;
+    int sizeBindingNonVirtual() const { return sizeBinding(); }
+    int dirtyMarks = 0;
+    void onSizeDirtyChanged() { ++dirtyMarks; }
+};
+
+struct DerivedOwner : BaseOwner {
+    BasicVectorProperty<std::vector<DerivedOwner*>, DerivedOwner, &BaseOwner::emptySlot> peers { this };
+    BasicProperty<std::array<void*, 2>, DerivedOwner, &DerivedOwner::emptySlot> ends { this, { { nullptr, nullptr } } };
+    int sizeBinding() const override { return int(peers.get().size()) + (ends.get()[0] ? 1 : 0); }
+    DirtySlotProperty<int, DerivedOwner, &BaseOwner::sizeBindingNonVirtual, &BaseOwner::emptySlot,
+                      &BaseOwner::onSizeDirtyChanged>
+        size { this };
+};
+
+} // namespace
+
+TEST(PropertyTemplates, OwnersMayUseInheritedConstAndVirtualMembers)
+{
+    DerivedOwner o;
+    EXPECT_EQ(o.size.get(), 0);
+    o.peers.append(&o);
+    o.ends.set({ { &o, nullptr } });
+    EXPECT_EQ(o.dirtyMarks, 2);
+    EXPECT_EQ(o.size.get(), 2);
+    EXPECT_EQ(o.size.getOwner(), &o);
 }

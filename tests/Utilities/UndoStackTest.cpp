@@ -61,15 +61,29 @@ TEST(UndoStack, GroupUndoesLastFirstAndRedoesFirstFirst)
     j.events.clear();
     stack.redo();
     EXPECT_EQ(j.text(), "+A +B +C");
-    EXPECT_EQ(l.heard, (std::vector<int> { 0, -1, 0 }));
+
+    // A group nested in a live group is live too: its children run when pushed, and the
+    // outer group's undo takes them back with the rest.
+    auto* nested = new UndoCommandGroup;
+    group->push(nested);
+    EXPECT_TRUE(nested->isLive());
+    j.events.clear();
+    nested->push(new Recorded(j, "D"));
+    EXPECT_EQ(j.text(), "+D");
+    j.events.clear();
+    stack.undo();
+    stack.redo();
+    EXPECT_EQ(j.text(), "-D -C -B -A +A +B +C +D");
+    EXPECT_EQ(l.heard, (std::vector<int> { 0, -1, 0, -1, 0 }));
+    l.heard.clear();
 
     // At the ends nothing happens and nobody hears.
     stack.redo();
     stack.goToIndex(0);
-    EXPECT_EQ(l.heard.size(), 3u);
+    EXPECT_TRUE(l.heard.empty());
     stack.undo();
     stack.undo();
-    EXPECT_EQ(l.heard, (std::vector<int> { 0, -1, 0, -1 }));
+    EXPECT_EQ(l.heard, (std::vector<int> { -1 }));
 }
 
 TEST(UndoStack, DetachedGroupOnlyStores)

@@ -1,0 +1,76 @@
+#include <GL/glew.h>
+
+#include "Engine3D/RenderEngine.h"
+
+#include <algorithm>
+
+#include "Engine3D/RenderDriver.h"
+#include "Engine3D/ShaderProgramCache.h"
+#include "Platform/Logger.h"
+
+namespace engine3D {
+
+namespace {
+RenderEngine* g_engine = nullptr;
+RenderEngine::RefreshMaterials g_refresh = nullptr;
+
+template <typename T>
+void eraseFirst(std::vector<T*>& v, T* item)
+{
+    auto it = std::find(v.begin(), v.end(), item);
+    if (it != v.end())
+        v.erase(it);
+}
+} // namespace
+
+RenderEngine::RenderEngine() { g_engine = this; }
+
+RenderEngine::~RenderEngine()
+{
+    if (g_engine == this)
+        g_engine = nullptr;
+}
+
+RenderEngine* RenderEngine::instance() { return g_engine; }
+
+void RenderEngine::initialize()
+{
+    glewExperimental = GL_TRUE;
+    // Under EGL the GLX step fails after the entry points are loaded; the result is not used.
+    (void)glewInit();
+    LOG_INFO("Status: Using GLEW %s", reinterpret_cast<const char*>(glewGetString(GLEW_VERSION)));
+    RenderDriver::detectCapabilities();
+    m_flags |= FLAG_DYNAMIC_LIGHTS;
+    if (RenderDriver::isDepthTextureSupported())
+        m_flags |= FLAG_SHADOWS | FLAG_CEL_SHADING;
+    m_initialized = true;
+}
+
+void RenderEngine::setDebugFlags(std::uint32_t value)
+{
+    m_flags = value;
+    if (g_refresh)
+        g_refresh();
+}
+
+void RenderEngine::setRefreshMaterials(RefreshMaterials hook) { g_refresh = hook; }
+
+ShaderProgram* RenderEngine::finalPostProcessShaderProgram()
+{
+    if (!m_finalPostProcessProgram) {
+        m_finalPostProcessProgram = ShaderProgramCache::instance().getProgram(
+            "attribute vec2 in_position2D;attribute vec2 in_texCoord0;varying lowp vec2 v_texCoord0;void main(){"
+            "   v_texCoord0 = in_texCoord0;   gl_Position = vec4(in_position2D, 0.0, 1.0);}",
+            "uniform sampler2D u_texture0;varying lowp vec2 v_texCoord0;void main(){ gl_FragColor =  "
+            "texture2D(u_texture0, v_texCoord0);}",
+            false, "RenderEngine::finalPostProcessShaderProgram");
+    }
+    return m_finalPostProcessProgram;
+}
+
+void RenderEngine::addRenderTarget(RenderTarget* target) { m_renderTargets.push_back(target); }
+void RenderEngine::removeRenderTarget(RenderTarget* target) { eraseFirst(m_renderTargets, target); }
+void RenderEngine::addRenderable(Renderable* renderable) { m_renderables.push_back(renderable); }
+void RenderEngine::removeRenderable(Renderable* renderable) { eraseFirst(m_renderables, renderable); }
+
+} // namespace engine3D

@@ -1,0 +1,583 @@
+#include "Platform/FileHelper.h"
+
+#include "Platform/Logger.h"
+#include "Platform/ResourcesManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QSaveFile>
+#include <QTextCodec>
+#include <QUrl>
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipfileinfo.h>
+#include <quazipnewinfo.h>
+
+#include <cstring>
+#include <deque>
+#include <utility>
+
+namespace platform {
+namespace FileHelper {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+
+std::string s(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
+}
+
+QByteArray u8(const QString& text) { return text.toUtf8(); }
+
+// A dangling symbolic link counts as something at the path.
+bool present(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+QTextCodec* entryNameCodec() { return QTextCodec::codecForName("IBM866"); }
+
+// Only folders and regular files below a walked folder; links are never followed, so a walk
+// cannot leave the tree or loop.
+QFileInfoList walkEntries(const QString& folder, QDir::Filters extra = QDir::Filters())
+{
+    return QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | extra, QDir::Unsorted);
+}
+
+// Names that could reach outside the folder they are extracted into.
+bool escapesFolder(const QString& name)
+{
+    if (name.startsWith('/') || name.startsWith('\\'))
+        return true;
+    if (name.size() >= 2 && name[1] == ':' && name[0].isLetter())
+        return true;
+    const QStringList parts = QString(name).replace('\\', '/').split('/');
+    return parts.contains(QStringLiteral(".."));
+}
+
+} // namespace
+
+bool exists(const std::string& path)
+{
+    QFile file(q(path));
+    const bool found = file.exists();
+    if (file.error() != QFileDevice::NoError) {
+        LOG_ERROR("file exists error on file \"%s\"", path.c_str());
+        LOG_ERROR("%s", u8(file.errorString()).constData());
+    }
+    return found;
+}
+
+bool renameFile(const std::string& from, const std::string& to) { return QFile::rename(q(from), q(to)); }
+
+bool deleteFile(const std::string& path)
+{
+    const QString name = q(path);
+    if (!present(name))
+        return true;
+    QFile file(name);
+    const bool removed = file.remove();
+    if (!removed || file.error() != QFileDevice::NoError) {
+        LOG_ERROR("delete error \"%s\"", path.c_str());
+        LOG_ERROR("%s", u8(file.errorString()).constData());
+        return false;
+    }
+    if (present(name)) {
+        LOG_ERROR("File \"%s\" still exists after deletion", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool removeRecursively(const std::string& path)
+{
+    const QString name = q(path);
+    if (!present(name))
+        return true;
+    const QFileInfo info(name);
+    if (info.isSymLink() || !info.isDir())
+        return deleteFile(path);
+
+    std::string aside;
+    for (int counter = 1;; ++counter) {
+        aside = path + "_" + std::to_string(counter);
+        if (!present(q(aside)))
+            break;
+    }
+    if (!rename(path, aside)) {
+        LOG_ERROR("Dir \"%s\" can't be renamed to \"%s\" before deletion", path.c_str(), aside.c_str());
+        return false;
+    }
+    // QDir removes links as entries and never descends through them.
+    if (!QDir(q(aside)).removeRecursively()) {
+        LOG_ERROR("removeRecursively error \"%s\"", aside.c_str());
+        return false;
+    }
+    if (present(name)) {
+        for (const std::string& entry : listEntries(path, true))
+            LOG_ERROR("File \"%s\" still exists after deletion", entry.c_str());
+        for (const std::string& entry : listEntries(path, false))
+            LOG_ERROR("File \"%s\" still exists after deletion", entry.c_str());
+        LOG_ERROR("Dir \"%s\" still exists after deletion", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool rename(const std::string& from, const std::string& to)
+{
+    if (!present(q(from)))
+        LOG_ERROR("Path \"%s\" doesn't exists before rename", from.c_str());
+    if (present(q(to)))
+        LOG_ERROR("Path \"%s\" exists, can't rename", to.c_str());
+    QFile file(q(from));
+    if (!file.rename(q(to))) {
+        LOG_ERROR("Can't rename file/dir \"%s\" to \"%s\"", from.c_str(), to.c_str());
+        LOG_ERROR("%s", u8(file.errorString()).constData());
+        return false;
+    }
+    return true;
+}
+
+int64_t fileSize(const std::string& path)
+{
+    const QFileInfo info(q(path));
+    return info.exists() ? info.size() : 0;
+}
+
+bool copyFile(const std::string& from, const std::string& to)
+{
+    const QString folder = QFileInfo(q(to)).absolutePath();
+    if (!QDir(folder).exists())
+        makePath(s(folder));
+    QFile file(q(from));
+    if (!file.copy(q(to))) {
+        LOG_ERROR("Can't copy file \"%s\" to \"%s\"", from.c_str(), to.c_str());
+        LOG_ERROR("%s", u8(file.errorString()).constData());
+        return false;
+    }
+    return true;
+}
+
+bool makePath(const std::string& path)
+{
+    const bool made = QDir().mkpath(q(path));
+    if (!made)
+        LOG_ERROR("Can't make path \"%s\"", path.c_str());
+    if (!QFileInfo::exists(q(path))) {
+        LOG_ERROR("Path was not created \"%s\"", path.c_str());
+        return false;
+    }
+    return made;
+}
+
+bool createFile(const std::string& path)
+{
+    QFile file(q(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        LOG_ERROR("Can't create file \"%s\": %s", path.c_str(), u8(file.errorString()).constData());
+        return false;
+    }
+    return true;
+}
+
+bool copyRecursively(const std::string& from, const std::string& to)
+{
+    bool result = true;
+    std::deque<std::pair<QString, QString>> work{{q(from), q(to)}};
+    while (!work.empty()) {
+        const auto [source, target] = work.front();
+        work.pop_front();
+        if (!QFileInfo(source).isDir()) {
+            LOG_ERROR("Source dir \"%s\" doesn't exists", u8(source).constData());
+            result = false;
+            continue;
+        }
+        if (!makePath(s(target)))
+            result = false;
+        for (const QFileInfo& entry : walkEntries(source, QDir::System)) {
+            const QString sourceChild = source + QLatin1Char('/') + entry.fileName();
+            const QString targetChild = target + QLatin1Char('/') + entry.fileName();
+            if (entry.isSymLink() && entry.isDir()) {
+                LOG_WARNING("Symbolic link \"%s\" not followed", u8(sourceChild).constData());
+            } else if (entry.isFile()) {
+                if (!copyFile(s(sourceChild), s(targetChild))) {
+                    LOG_ERROR("Can't copy \"%s\" to \"%s\"", u8(sourceChild).constData(), u8(targetChild).constData());
+                    result = false;
+                }
+            } else if (entry.isDir()) {
+                work.emplace_back(sourceChild, targetChild);
+            } else {
+                LOG_WARNING("Unknown type \"%s\"", u8(sourceChild).constData());
+            }
+        }
+    }
+    return result;
+}
+
+bool saveImage(const unsigned char* pixels, int width, int height, const char* path, int targetWidth,
+               int targetHeight, bool hasAlpha)
+{
+    const std::string target = path ? path : "";
+    if (!pixels || width <= 0 || height <= 0 || targetWidth <= 0 || targetHeight <= 0) {
+        LOG_ERROR("Can't save image \"%s\": no pixels or empty size", target.c_str());
+        return false;
+    }
+    const int channels = hasAlpha ? 4 : 3;
+    const int bytesPerLine = (width * channels + 3) & ~3;
+    const QImage view(pixels, width, height, bytesPerLine, hasAlpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    QImage picture = (targetWidth == width && targetHeight == height)
+        ? view.copy()
+        : view.scaled(targetWidth, targetHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    picture = picture.mirrored(false, true);
+
+    const QByteArray format = QFileInfo(q(target)).suffix().toLower().toLatin1();
+    QSaveFile file(q(target));
+    if (!file.open(QIODevice::WriteOnly)) {
+        LOG_ERROR("Can't open image file \"%s\" for writing: %s", target.c_str(), u8(file.errorString()).constData());
+        return false;
+    }
+    if (!picture.save(&file, format.isEmpty() ? nullptr : format.constData(), 100) || !file.commit()) {
+        LOG_ERROR("Can't write image \"%s\": %s", target.c_str(), u8(file.errorString()).constData());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+unsigned char* loadImage(const char* path, int& width, int& height, bool& hasAlpha)
+{
+    const QString given = QString::fromUtf8(path ? path : "");
+    const core::ResourcesManager* resources = core::ResourcesManager::instance();
+    const QString joined = resources ? q(resources->getResourcePath(s(given))) : given;
+    QImage image;
+    if (!image.load(joined) && (joined == given || !image.load(given))) {
+        LOG_ERROR("Failed to load image with Qt : \"%s\"", u8(joined).constData());
+        return nullptr;
+    }
+    width = image.width();
+    height = image.height();
+    hasAlpha = image.hasAlphaChannel();
+    if (image.format() != QImage::Format_RGBA8888 && image.format() != QImage::Format_RGB888)
+        image = image.convertToFormat(hasAlpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    if (image.isNull()) {
+        LOG_ERROR("Failed to load image with Qt (conversion failed) : \"%s\"", u8(joined).constData());
+        return nullptr;
+    }
+    hasAlpha = image.format() == QImage::Format_RGBA8888;
+    const size_t bytesPerLine = static_cast<size_t>(image.bytesPerLine());
+    auto* pixels = new unsigned char[bytesPerLine * static_cast<size_t>(height)];
+    for (int y = 0; y < height; ++y)
+        std::memcpy(pixels + static_cast<size_t>(height - 1 - y) * bytesPerLine, image.constScanLine(y), bytesPerLine);
+    return pixels;
+}
+
+std::string absolutePath(const std::string& path)
+{
+    return s(QDir::cleanPath(QDir::current().absoluteFilePath(q(path))));
+}
+
+std::string localFileUrlPath(const std::string& path)
+{
+    return s(QUrl::fromLocalFile(q(path)).path(QUrl::FullyDecoded));
+}
+
+std::list<std::string> listEntries(const std::string& path, bool folders)
+{
+    std::list<std::string> names;
+    const QDir dir(q(path));
+    for (const QString& name : dir.entryList((folders ? QDir::Dirs : QDir::Files) | QDir::NoDotAndDotDot, QDir::Unsorted))
+        names.push_back(s(name));
+    return names;
+}
+
+std::list<std::string> listFilesWithSuffix(const std::string& path, const std::string& suffix)
+{
+    std::list<std::string> names = listEntries(path, false);
+    names.remove_if([&suffix](const std::string& name) {
+        return name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0;
+    });
+    return names;
+}
+
+std::list<std::string> listFilesRecursively(const std::string& path)
+{
+    std::list<std::string> paths;
+    for (const QFileInfo& entry : walkEntries(q(path))) {
+        if (entry.isSymLink() && entry.isDir())
+            continue;
+        const std::string name = s(entry.fileName());
+        if (entry.isDir()) {
+            for (const std::string& below : listFilesRecursively(s(entry.absoluteFilePath())))
+                paths.push_back(name + "/" + below);
+        } else {
+            paths.push_back(name);
+        }
+    }
+    return paths;
+}
+
+bool readFile(const std::string& path, std::string& text)
+{
+    QFile file(q(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        LOG_ERROR("Can't open file \"%s\" for reading: %s", path.c_str(), u8(file.errorString()).constData());
+        return false;
+    }
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        LOG_ERROR("Can't read file \"%s\": %s", path.c_str(), u8(file.errorString()).constData());
+        return false;
+    }
+    text.assign(content.constData(), static_cast<size_t>(content.size()));
+    return true;
+}
+
+bool saveWholeFile(const std::string& path, const char* data, size_t size, bool* opened)
+{
+    QSaveFile file(q(path));
+    const bool isOpen = file.open(QIODevice::WriteOnly);
+    if (opened)
+        *opened = isOpen;
+    if (!isOpen) {
+        LOG_ERROR("Can't open file \"%s\" for writing: %s", path.c_str(), u8(file.errorString()).constData());
+        return false;
+    }
+    const qint64 written = size ? file.write(data, static_cast<qint64>(size)) : 0;
+    if (written != static_cast<qint64>(size) || !file.commit()) {
+        LOG_ERROR("Can't write file \"%s\" (%lld of %zu bytes): %s", path.c_str(), static_cast<long long>(written), size,
+                  u8(file.errorString()).constData());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+bool writeFile(const std::string& path, const std::string& text) { return saveWholeFile(path, text.data(), text.size()); }
+
+bool appendToFile(const std::string& path, const std::string& text)
+{
+    QFile file(q(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        LOG_ERROR("Can't open file \"%s\" for appending: %s", path.c_str(), u8(file.errorString()).constData());
+        return false;
+    }
+    const qint64 written = file.write(text.data(), static_cast<qint64>(text.size()));
+    if (written != static_cast<qint64>(text.size()) || !file.flush()) {
+        LOG_ERROR("Can't append to file \"%s\": %s", path.c_str(), u8(file.errorString()).constData());
+        return false;
+    }
+    return true;
+}
+
+void collectFilesForZip(const std::string& folder, std::list<std::string>& paths)
+{
+    for (const QFileInfo& entry : walkEntries(q(folder))) {
+        if (entry.isSymLink())
+            continue;
+        const std::string path = folder + "/" + s(entry.fileName());
+        if (entry.isDir())
+            collectFilesForZip(path, paths);
+        else
+            paths.push_back(path);
+    }
+}
+
+bool zipDirectory(const std::string& archivePath, const std::string& folderPath, const std::string& comment)
+{
+    const std::string archiveName = absolutePath(archivePath);
+    const std::string folder = absolutePath(folderPath);
+
+    // The archive is written beside its final name and replaces it only when complete;
+    // QuaZip commits a QSaveFile when it closes.
+    QSaveFile output(q(archiveName));
+    QuaZip zip(&output);
+    zip.setFileNameCodec(entryNameCodec());
+    zip.setUtf8Enabled(false);
+    auto fail = [&output]() {
+        output.cancelWriting();
+        return false;
+    };
+    if (!zip.open(QuaZip::mdCreate)) {
+        LOG_WARNING("error zipping : %s -> %d", archiveName.c_str(), zip.getZipError());
+        return fail();
+    }
+    if (!QFileInfo(q(folder)).isDir()) {
+        LOG_WARNING("dir.exists(%s)=FALSE", folder.c_str());
+        return fail();
+    }
+    std::list<std::string> files;
+    collectFilesForZip(folder, files);
+    for (const std::string& path : files) {
+        const QFileInfo info(q(path));
+        if (!info.isFile())
+            continue;
+        const QString entryName = q(path.substr(folder.size() + 1));
+        QFile in(info.filePath());
+        if (!in.open(QIODevice::ReadOnly)) {
+            LOG_WARNING("inFile.open(): %s", u8(in.errorString()).constData());
+            return fail();
+        }
+        QuaZipFile out(&zip);
+        if (!out.open(QIODevice::WriteOnly, QuaZipNewInfo(entryName, info.filePath()), nullptr, 0, Z_DEFLATED,
+                      Z_DEFAULT_COMPRESSION)) {
+            LOG_WARNING("outFile.open(): %d", out.getZipError());
+            return fail();
+        }
+        char block[64 * 1024];
+        qint64 n;
+        bool copied = true;
+        while (copied && (n = in.read(block, sizeof(block))) > 0)
+            copied = out.write(block, n) == n;
+        if (!copied || n < 0 || out.getZipError() != UNZ_OK) {
+            LOG_WARNING("outFile.putChar(): %d", out.getZipError());
+            return fail();
+        }
+        out.close();
+        if (out.getZipError() != UNZ_OK) {
+            LOG_WARNING("outFile.close(): %d", out.getZipError());
+            return fail();
+        }
+    }
+    if (!comment.empty())
+        zip.setComment(q(comment));
+    zip.close();
+    if (zip.getZipError() != UNZ_OK) {
+        LOG_WARNING("zip.close(): %d", zip.getZipError());
+        return fail();
+    }
+    return true;
+}
+
+bool testRead(const std::string& archivePath, const std::string& destination, const std::string& filter,
+              const std::string& renameTo)
+{
+    const std::string archiveName = absolutePath(archivePath);
+    const QString target = q(absolutePath(destination));
+    const QString wanted = q(filter);
+
+    QuaZip zip(q(archiveName));
+    zip.setFileNameCodec(entryNameCodec());
+    if (!zip.open(QuaZip::mdUnzip)) {
+        LOG_WARNING("Error zip.open() file: %s -> %d", archiveName.c_str(), zip.getZipError());
+        return false;
+    }
+    QuaZipFile entry(&zip);
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info)) {
+            LOG_WARNING("testRead(): getCurrentFileInfo(): %d\n", zip.getZipError());
+            return false;
+        }
+        const QString name = info.name;
+        if (!wanted.isEmpty() && !name.contains(wanted))
+            continue;
+        if (escapesFolder(name)) {
+            LOG_WARNING("testRead(): entry \"%s\" would be written outside \"%s\", skipped", u8(name).constData(),
+                        u8(target).constData());
+            continue;
+        }
+        if (!entry.open(QIODevice::ReadOnly)) {
+            LOG_WARNING("testRead(): file.open(): %d", entry.getZipError());
+            return false;
+        }
+        const QString outputPath = target + QLatin1Char('/') + (!renameTo.empty() ? q(renameTo) : name);
+        // The destination itself may not exist yet either.
+        const int slash = name.lastIndexOf('/');
+        const QString folder = slash >= 0 ? target + QLatin1Char('/') + name.left(slash) : target;
+        if (!QDir(folder).exists())
+            QDir().mkpath(folder);
+        if (!renameTo.empty())
+            QDir().mkpath(QFileInfo(outputPath).absolutePath());
+        if (entry.getZipError() != UNZ_OK) {
+            LOG_WARNING("testRead(): file.getFileName(): %d", entry.getZipError());
+            return false;
+        }
+        if (!name.endsWith('/')) {
+            QSaveFile output(outputPath);
+            if (!output.open(QIODevice::WriteOnly)) {
+                LOG_WARNING("testRead(): can't open output \"%s\": %s", u8(outputPath).constData(),
+                            u8(output.errorString()).constData());
+                return false;
+            }
+            char block[64 * 1024];
+            qint64 n;
+            bool written = true;
+            while (written && (n = entry.read(block, sizeof(block))) > 0)
+                written = output.write(block, n) == n;
+            if (!written || !output.commit()) {
+                LOG_WARNING("testRead(): can't write output \"%s\": %s", u8(outputPath).constData(),
+                            u8(output.errorString()).constData());
+                output.cancelWriting();
+                return false;
+            }
+        }
+        if (entry.getZipError() != UNZ_OK) {
+            LOG_WARNING("testRead(): file.getFileName(): %d", entry.getZipError());
+            return false;
+        }
+        if (!entry.atEnd()) {
+            LOG_WARNING("testRead(): read all but not EOF");
+            return false;
+        }
+        entry.close();
+        if (entry.getZipError() != UNZ_OK) {
+            LOG_WARNING("testRead(): file.close(): %d", entry.getZipError());
+            return false;
+        }
+    }
+    zip.close();
+    if (zip.getZipError() != UNZ_OK) {
+        LOG_WARNING("testRead(): zip.close(): %d", zip.getZipError());
+        return false;
+    }
+    return true;
+}
+
+bool fileToBase64File(const std::string& source, const std::string& target)
+{
+    QFile in(q(source));
+    if (!in.open(QIODevice::ReadOnly)) {
+        LOG_ERROR("Can't open file \"%s\" for reading: %s", source.c_str(), u8(in.errorString()).constData());
+        return false;
+    }
+    QSaveFile out(q(target));
+    if (!out.open(QIODevice::WriteOnly)) {
+        LOG_ERROR("Can't open file \"%s\" for writing: %s", target.c_str(), u8(out.errorString()).constData());
+        return false;
+    }
+    // A multiple of 3, so that only the last piece can carry padding.
+    const qint64 piece = 15000000;
+    bool ok = true;
+    for (;;) {
+        const QByteArray bytes = in.read(piece);
+        if (in.error() != QFileDevice::NoError) {
+            ok = false;
+            break;
+        }
+        const QByteArray text = bytes.toBase64();
+        if (out.write(text) != text.size()) {
+            ok = false;
+            break;
+        }
+        if (bytes.size() < piece)
+            break;
+    }
+    if (!ok || !out.commit()) {
+        LOG_ERROR("Can't write the Base64 text of \"%s\" to \"%s\": %s", source.c_str(), target.c_str(),
+                  u8(out.errorString()).constData());
+        out.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+} // namespace FileHelper
+} // namespace platform

@@ -1,0 +1,276 @@
+#include "Engine3D/GLFixture.h"
+
+#include <QImage>
+
+#include "Engine3D/RenderDriver.h"
+#include "Engine3D/ResourceLocation.h"
+#include "Engine3D/Texture.h"
+#include "Engine3D/TextureFile.h"
+#include "Engine3D/TextureManager.h"
+#include "support/TestSupport.h"
+
+using namespace engine3D;
+
+namespace {
+
+class TextureGLTest : public dmvtest::GLFixture {
+protected:
+    void SetUp() override
+    {
+        GLFixture::SetUp();
+        RenderDriver::pushState();
+    }
+    void TearDown() override { RenderDriver::popState(); }
+
+    static GLint levelWidth(int level)
+    {
+        GLint w = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
+        return w;
+    }
+    static GLint compressedSize(int level)
+    {
+        GLint s = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_COMPRESSED_IMAGE_SIZE, &s);
+        return s;
+    }
+    static GLint parameter(GLenum name)
+    {
+        GLint v = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, name, &v);
+        return v;
+    }
+};
+
+class TextureManagerGLTest : public dmvtest::GLFixture {
+protected:
+    void SetUp() override
+    {
+        GLFixture::SetUp();
+        ResourceLocation::setRoot(dir.path());
+    }
+    void TearDown() override { TextureManager::instance().clear(); }
+
+    void writeImage(const std::string& name, int w, int h, bool alpha, const char* format = nullptr)
+    {
+        QImage image(w, h, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+        image.fill(alpha ? QColor(10, 200, 30, 128) : QColor(10, 200, 30));
+        ASSERT_TRUE(image.save(QString::fromStdString(dir.file(name)), format));
+    }
+    void writeDXT(const std::string& name, int side, bool packed, bool alpha = false)
+    {
+        std::vector<unsigned char> rgba(static_cast<size_t>(side * side * 4), 200);
+        const auto container = TextureFile::makeDXTContainer(rgba.data(), side, side, alpha);
+        ASSERT_TRUE(TextureFile::writeFile(dir.file(name), packed ? TextureFile::makePackedFile(container) : container));
+    }
+
+    dmvtest::ScratchDir dir;
+};
+
+std::vector<unsigned char> bytes(size_t n) { return std::vector<unsigned char>(n, 0x5A); }
+
+} // namespace
+
+TEST_F(TextureGLTest, PowerOfTwoSizesGetMipmapsOthersDoNot)
+{
+    Texture square;
+    const auto data = bytes(300 * 256 * 4);
+    square.create("pot", 256, 128, false, false, PIXEL_FORMAT_RGB, 0, data.data(), true);
+    EXPECT_TRUE(square.powerOfTwo());
+    EXPECT_EQ(levelWidth(1), 128);
+    EXPECT_EQ(square.minFilter(), 5);
+    EXPECT_TRUE(square.ownsGLName());
+
+    Texture odd;
+    odd.create("npot", 300, 256, true, false, PIXEL_FORMAT_RGBA, 0, data.data(), true);
+    EXPECT_FALSE(odd.powerOfTwo());
+    EXPECT_EQ(levelWidth(0), 300);
+    EXPECT_EQ(levelWidth(1), 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(TextureGLTest, StoredCompressedLevelsAreUploadedAsTheyAre)
+{
+    const auto sizes = TextureFile::levelSizes(PIXEL_FORMAT_DXT5, 64, 64, 7);
+    std::size_t total = 0;
+    for (std::size_t s : sizes)
+        total += s;
+    const auto data = bytes(total);
+    Texture dxt5;
+    dxt5.create("dxt5", 64, 64, true, false, PIXEL_FORMAT_DXT5, 7, data.data(), true);
+    const GLint expected[] = {4096, 1024, 256, 64, 16, 16, 16};
+    for (int level = 0; level < 7; ++level)
+        EXPECT_EQ(compressedSize(level), expected[level]) << "level " << level;
+    EXPECT_EQ(levelWidth(6), 1);
+
+    Texture dxt1;
+    dxt1.create("dxt1", 8, 8, false, false, PIXEL_FORMAT_DXT1, 4, bytes(32 + 8 + 8 + 8).data(), false);
+    EXPECT_EQ(compressedSize(0), 32);
+    EXPECT_EQ(compressedSize(2), 8);
+    EXPECT_EQ(compressedSize(3), 8);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(TextureGLTest, WrittenBlocksDecodeToTheirSourceColours)
+{
+    // 8 x 8, first four rows red, the rest blue, alpha 255 then 0.
+    std::vector<unsigned char> rgba(8 * 8 * 4);
+    for (int i = 0; i < 64; ++i) {
+        const bool first = i < 32;
+        rgba[static_cast<size_t>(4 * i)] = first ? 255 : 0;
+        rgba[static_cast<size_t>(4 * i + 1)] = 0;
+        rgba[static_cast<size_t>(4 * i + 2)] = first ? 0 : 255;
+        rgba[static_cast<size_t>(4 * i + 3)] = first ? 255 : 0;
+    }
+    for (bool alpha : {false, true}) {
+        const auto container = TextureFile::makeDXTContainer(rgba.data(), 8, 8, alpha);
+        PackedTextureInfo info;
+        ASSERT_TRUE(TextureFile::parseContainer(container.data(), container.size(), info, "memory"));
+        Texture t;
+        t.create("dxt", 8, 8, alpha, false, info.pixelFormat, info.mipCount, info.data.data(), false);
+        std::vector<unsigned char> back(8 * 8 * 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, back.data());
+        EXPECT_EQ(back[0], 255);
+        EXPECT_EQ(back[2], 0);
+        EXPECT_EQ(back[63 * 4 + 0], 0);
+        EXPECT_EQ(back[63 * 4 + 2], 255);
+        if (alpha) {
+            EXPECT_EQ(back[3], 255);
+            EXPECT_EQ(back[63 * 4 + 3], 0);
+        }
+        EXPECT_EQ(info.mipCount, 4);
+    }
+}
+
+TEST_F(TextureGLTest, FiltersAndWrapsOutOfRangeAreRefusedByGL)
+{
+    Texture t;
+    t.create("w", 4, 4, false, false, PIXEL_FORMAT_RGB, 0, bytes(64).data(), false);
+    t.setWrapS(1);
+    EXPECT_EQ(parameter(GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
+    t.setWrapS(7);
+    glGetError();
+    EXPECT_EQ(parameter(GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
+    EXPECT_EQ(t.wrapS(), 7);
+    t.setMinFilter(1);
+    t.setMagFilter(1);
+    t.setWrapT(3);
+    EXPECT_EQ(parameter(GL_TEXTURE_MIN_FILTER), GL_NEAREST);
+    EXPECT_EQ(parameter(GL_TEXTURE_MAG_FILTER), GL_NEAREST);
+    EXPECT_EQ(parameter(GL_TEXTURE_WRAP_T), GL_MIRRORED_REPEAT);
+    t.reset();
+    EXPECT_EQ(t.glName(), 0u);
+    EXPECT_EQ(t.minFilter(), 4);
+}
+
+TEST_F(TextureGLTest, WrappedTextureLeavesTheGLTextureAlive)
+{
+    GLuint atlas = 0;
+    glGenTextures(1, &atlas);
+    glBindTexture(GL_TEXTURE_2D, atlas);
+    {
+        Texture wrapper("atlas", 512, 512, true, false, PIXEL_FORMAT_RGBA, 0, atlas);
+        EXPECT_FALSE(wrapper.ownsGLName());
+    }
+    EXPECT_TRUE(glIsTexture(atlas));
+    glDeleteTextures(1, &atlas);
+}
+
+TEST_F(TextureManagerGLTest, CachedByPathWithTheFiltersOfTheFirstRequest)
+{
+    writeImage("leaf.png", 64, 32, true);
+    TextureManager& cache = TextureManager::instance();
+    Texture* first = cache.get("/leaf.png", 5, 0, 2);
+    ASSERT_NE(first, nullptr);
+    Texture* second = cache.get("/leaf.png", 0, 1, 1);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->minFilter(), 5);
+    EXPECT_EQ(first->wrapS(), 2);
+    EXPECT_TRUE(first->hasAlpha());
+    EXPECT_EQ(first->pixelFormat(), PIXEL_FORMAT_RGBA);
+    EXPECT_EQ(first->width(), 64u);
+    EXPECT_EQ(RenderDriver::stackDepth(), 0);
+    EXPECT_EQ(cache.anisotropy(), TextureManager::anisotropyFor(RenderDriver::getMaxAnisotropy()));
+    EXPECT_EQ(cache.getRelative("leaf.png", 0, 0, 0), first);
+}
+
+TEST_F(TextureManagerGLTest, FailedLoadIsNotCachedAndIsRetried)
+{
+    TextureManager& cache = TextureManager::instance();
+    dmvtest::LogCapture log;
+    EXPECT_EQ(cache.get("/late.jpg", 4, 0, 2), nullptr);
+    EXPECT_FALSE(cache.contains("/late.jpg"));
+    EXPECT_TRUE(log.contains(Logger::ERROR, "Failed to load image with Qt : \"/late.jpg\""));
+    writeImage("late.jpg", 16, 16, false, "JPEG");
+    Texture* t = cache.get("/late.jpg", 4, 0, 2);
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->hasAlpha());
+    EXPECT_EQ(t->pixelFormat(), PIXEL_FORMAT_RGB);
+}
+
+TEST_F(TextureManagerGLTest, WebPAndAlphaTestedNames)
+{
+    writeImage("FEUILLES.WEBP", 32, 32, true, "WEBP");
+    Texture* t = TextureManager::instance().get("/FEUILLES.WEBP", 4, 0, 2);
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->alphaTested());
+    EXPECT_EQ(t->width(), 32u);
+}
+
+TEST_F(TextureManagerGLTest, PreCompressedFilesComeFirst)
+{
+    // Plain DXT1 with all ten levels of 512 x 512: no mipmaps are generated on top.
+    writeImage("sky.webp", 8, 8, false, "WEBP");
+    writeDXT("sky.webp.dxtc", 512, false);
+    Texture* sky = TextureManager::instance().get("/sky.webp", 5, 0, 2);
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(sky->pixelFormat(), PIXEL_FORMAT_DXT1);
+    EXPECT_EQ(sky->levelCount(), 10);
+    EXPECT_EQ(sky->width(), 512u);
+
+    // A packed file that does not unpack sends the cache to the image, not to the plain file.
+    writeImage("bark.png", 16, 16, true);
+    writeDXT("bark.png.dxtc", 64, false, true);
+    std::vector<unsigned char> junk = {0, 1, 0, 0, 4, 0, 0, 0, 1, 2, 3, 4};
+    ASSERT_TRUE(TextureFile::writeFile(dir.file("bark.png.dxtc.lzham"), junk));
+    Texture* bark = TextureManager::instance().get("/bark.png", 5, 0, 2);
+    ASSERT_NE(bark, nullptr);
+    EXPECT_EQ(bark->pixelFormat(), PIXEL_FORMAT_RGBA);
+    EXPECT_EQ(bark->width(), 16u);
+
+    writeDXT("stone.png.dxtc.lzham", 64, true, true);
+    Texture* stone = TextureManager::instance().get("/stone.png", 5, 0, 2);
+    ASSERT_NE(stone, nullptr);
+    EXPECT_EQ(stone->pixelFormat(), PIXEL_FORMAT_DXT5);
+    EXPECT_TRUE(stone->hasAlpha());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(TextureManagerGLTest, NonPowerOfTwoKeepsTheMipmapFilterButGetsNoMipmaps)
+{
+    writeImage("wide.png", 300, 256, false);
+    Texture* t = TextureManager::instance().get("/wide.png", 3, 0, 2);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->minFilter(), 3);
+    RenderDriver::pushState();
+    t->bind();
+    GLint level1 = -1;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &level1);
+    EXPECT_EQ(level1, 0);
+    RenderDriver::popState();
+}
+
+TEST_F(TextureManagerGLTest, ReleaseDeletesOnlyWhatTheCacheHolds)
+{
+    TextureManager& cache = TextureManager::instance();
+    Texture outsider;
+    cache.release(&outsider);
+    EXPECT_EQ(outsider.glName(), 0u);
+    writeImage("gone.png", 8, 8, false);
+    Texture* t = cache.get("/gone.png", 0, 0, 2);
+    ASSERT_NE(t, nullptr);
+    const GLuint name = t->glName();
+    cache.release(t);
+    EXPECT_FALSE(cache.contains("/gone.png"));
+    EXPECT_FALSE(glIsTexture(name));
+}
