@@ -384,4 +384,16 @@ void Architecture::dumpToLog() const
     LOG_INFO("============================================");
 }
 
+void Architecture::dumpToGeoGebra() const
+{
+    LOG_DUMP("ARCHITECTURE GEOGEBRA ===============================\n");
+    LOG_DUMP("Nb storeys : %d\n", static_cast<int>(m_storeys.size()));
+    // One block per storey; the wall outlines fill it once walls have geometry.
+    for (std::size_t i = 0; i < m_storeys.size(); ++i) {
+        LOG_DUMP("WALLS ------------------------------");
+        LOG_DUMP("Execute[{");
+        LOG_DUMP("}]");
+    }
+}
+
 } // namespace arch

@@ -123,6 +123,7 @@ public:
     void loadFromProto(const proto::arch::Architecture& message);
 
     void dumpToLog() const;
+    void dumpToGeoGebra() const;
     void debugLog(const char* /*format*/, ...) const {}
     void debugCheck() const {}
 

@@ -40,6 +40,21 @@ TEST(IdTest, AllocationOrderReusesTheLastReleasedFirst)
     EXPECT_EQ(gap.allocate().value(), 10u);
 }
 
+TEST(IdTest, ArchitectureHandsOutIdentifiersAndTakesThemBackOnDestruction)
+{
+    arch::Architecture architecture;
+    EXPECT_EQ(architecture.allocateId().value(), 1u);
+    EXPECT_EQ(architecture.allocateId().value(), 2u);
+    EXPECT_EQ(architecture.allocateId().value(), 3u);
+    arch::Storey* storey = architecture.createStorey(0.0f);
+    arch::Comment* comment = new arch::Comment(storey, architecture.allocateId());
+    const Id id = comment->getId();
+    EXPECT_EQ(storey->getComment(id), comment);
+    storey->destroyCommentWithoutCommand(comment);
+    EXPECT_FALSE(architecture.isIdReserved(id));
+    EXPECT_EQ(architecture.allocateId(), id);
+}
+
 TEST(IdTest, ReservingAReleasedIdTakesItOffTheReleasedList)
 {
     IdAllocator ids;
