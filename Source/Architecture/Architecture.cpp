@@ -112,8 +112,8 @@ float Architecture::getTopAltitude() const
 {
     if (m_storeys.empty())
         return 0.0f;
-    // The highest point reached on the level comes with the structures' heights.
-    return m_storeys.rbegin()->second->getAltitude();
+    const Storey* highest = m_storeys.rbegin()->second;
+    return highest->getAltitude() + highest->computeTopAltitude();
 }
 
 // --- registry -----------------------------------------------------------------------------------

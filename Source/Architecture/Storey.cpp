@@ -180,6 +180,16 @@ math::AABB3f Storey::computeAABB() const
     return box;
 }
 
+float Storey::computeTopAltitude() const
+{
+    // Walls and rooms reach their height above the floor; objects add their tops with them.
+    float top = 0.0f;
+    for (Element* element : m_elements.getStoredValue())
+        if (const Structure* structure = element->asStructure())
+            top = std::max(top, m_altitude + structure->getHeight());
+    return top;
+}
+
 float Storey::areaSizeBinding()
 {
     // The built area comes from the rooms' outlines; with no room it is zero.

@@ -126,6 +126,7 @@ public:
 
     bool hasInvalidElement() const;
     virtual math::AABB3f computeAABB() const;
+    float computeTopAltitude() const;
 
     float getAreaSize() const { return m_areaSize.get(); }
     float getWiresLength() const { return m_wiresLength.get(); }

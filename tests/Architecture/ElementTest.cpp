@@ -169,4 +169,7 @@ TEST(ElementTest, StructureBoxSpansGeometryFromAltitudeToTopAndFiltersVolumes)
 
     Slab empty(storey, architecture.allocateId(), 2.0f, PlanGeometry());
     EXPECT_FALSE(empty.getAABB().isValid());
+
+    // Not listed in the storey: a level without structures tops out at 0.
+    EXPECT_FLOAT_EQ(storey->computeTopAltitude(), 0.0f);
 }
