@@ -94,8 +94,9 @@ TEST(SpatialIndexTest, ControlPointQueriesMatchALinearScan)
     std::uniform_int_distribution<int> pick(0, count - 1);
     for (int q = 0; q < 10000; ++q) {
         if (q % 50 == 0) {
-            // Move a few points between queries; the index catches up lazily.
-            for (int m = 0; m < 5; ++m)
+            // Move a few points between queries, and now and then a third of them (the index
+            // is then packed anew); it catches up lazily either way.
+            for (int m = 0, moves = q % 2000 == 0 ? count / 3 : 5; m < moves; ++m)
                 all[pick(rng)]->node(0)->setPositionWithoutCommand({coord(rng), coord(rng)});
         }
         const math::Vector2f c(coord(rng), coord(rng));
@@ -183,7 +184,8 @@ TEST(SpatialIndexTest, BoxQueriesMatchALinearScanAndDependOnTheVersion)
     std::uniform_int_distribution<int> pick(0, 499);
     for (int q = 0; q < 10000; ++q) {
         if (q % 100 == 0) {
-            elements[pick(rng)]->setBox(randomBox());
+            for (int m = 0, moves = q % 2500 == 0 ? 200 : 1; m < moves; ++m)
+                elements[pick(rng)]->setBox(randomBox());
             // Any element changing re-runs a binding that queried, even far from it.
             EXPECT_EQ(b.prop.getState(), utilities::PropertyDirty::Dirty);
             b.prop.get();
