@@ -1,0 +1,399 @@
+#include "Architecture/Architecture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Architecture/ControlPoint.h"
+#include "Architecture/Element.h"
+#include "Architecture/Environment.h"
+#include "Architecture/Storey.h"
+#include "Architecture/architecture.pb.h"
+#include "Platform/Logger.h"
+#include "Utilities/UndoCommand.h"
+
+namespace arch {
+
+Architecture::Architecture() = default;
+
+Architecture::~Architecture()
+{
+    while (!m_storeys.empty())
+        destroyStorey(m_storeys.begin()->second);
+    destroyEnvironment();
+}
+
+void Architecture::addListener(ArchitectureListener* listener)
+{
+    m_listeners.push_back(listener);
+}
+
+void Architecture::removeListener(ArchitectureListener* listener)
+{
+    auto it = std::find(m_listeners.begin(), m_listeners.end(), listener);
+    if (it != m_listeners.end())
+        m_listeners.erase(it);
+}
+
+// --- storeys ------------------------------------------------------------------------------------
+
+Storey* Architecture::createStorey(float altitude)
+{
+    if (!std::isfinite(altitude)) {
+        LOG_WARNING("Storey altitude %f is not finite; 0 is used", altitude);
+        altitude = 0.0f;
+    }
+    if (m_storeys.count(altitude) != 0)
+        LOG_WARNING("Two storeys at altitude %f: both are kept", altitude);
+    Storey* storey = new Storey(this, altitude);
+    m_storeys.emplace(altitude, storey);
+    const std::vector<ArchitectureListener*> copy = m_listeners;
+    for (ArchitectureListener* listener : copy)
+        listener->onStoreyCreated(storey);
+    raiseStoreysChanged();
+    return storey;
+}
+
+void Architecture::destroyStorey(Storey* storey)
+{
+    if (!storey)
+        return;
+    auto it = std::find_if(m_storeys.begin(), m_storeys.end(), [storey](const auto& e) { return e.second == storey; });
+    if (it == m_storeys.end()) {
+        LOG_ERROR("destroyStorey: the storey is not part of this architecture");
+        return;
+    }
+    m_storeys.erase(it);
+    const std::vector<ArchitectureListener*> copy = m_listeners;
+    for (ArchitectureListener* listener : copy)
+        listener->onStoreyDestroying(storey);
+    raiseStoreysChanged();
+    delete storey;
+    for (ArchitectureListener* listener : copy)
+        listener->onStoreyDestroyed(storey);
+}
+
+void Architecture::changeStoreyAltitude(Storey* storey, float altitude)
+{
+    if (!storey || altitude == storey->getAltitude())
+        return;
+    if (!std::isfinite(altitude)) {
+        LOG_WARNING("Storey altitude %f is not finite; the storey stays where it is", altitude);
+        return;
+    }
+    auto it = std::find_if(m_storeys.begin(), m_storeys.end(), [storey](const auto& e) { return e.second == storey; });
+    if (it == m_storeys.end())
+        return;
+    storey->getArchitectureForChange();
+    m_storeys.erase(it);
+    if (m_storeys.count(altitude) != 0)
+        LOG_WARNING("Two storeys at altitude %f: both are kept", altitude);
+    m_storeys.emplace(altitude, storey);
+    storey->setAltitude(altitude);
+}
+
+std::uint32_t Architecture::storeyIndex(const Storey* storey) const
+{
+    std::uint32_t index = 0;
+    for (const auto& entry : m_storeys) {
+        if (entry.second == storey)
+            return index;
+        ++index;
+    }
+    return 0xFFFFFFFFu;
+}
+
+void Architecture::updateStoreyElements()
+{
+    for (const auto& entry : m_storeys)
+        entry.second->updateDirtyElements();
+}
+
+float Architecture::getTopAltitude() const
+{
+    if (m_storeys.empty())
+        return 0.0f;
+    const Storey* highest = m_storeys.rbegin()->second;
+    return highest->getAltitude() + highest->computeTopAltitude();
+}
+
+// --- registry -----------------------------------------------------------------------------------
+
+bool Architecture::registerElement(Identifier* element)
+{
+    if (!element)
+        return false;
+    return m_elements.emplace(element->getId(), element).second;
+}
+
+void Architecture::unregisterElement(Identifier* element)
+{
+    if (!element)
+        return;
+    auto it = m_elements.find(element->getId());
+    if (it != m_elements.end() && it->second == element)
+        m_elements.erase(it);
+}
+
+Identifier* Architecture::findElement(Id id) const
+{
+    auto it = m_elements.find(id);
+    return it == m_elements.end() ? nullptr : it->second;
+}
+
+template <typename Kind, typename Cast>
+void Architecture::collect(std::vector<Kind*>& out, Cast cast) const
+{
+    for (const auto& entry : m_elements)
+        if (Element* element = dynamic_cast<Element*>(entry.second))
+            if (Kind* kind = cast(element))
+                out.push_back(kind);
+}
+
+void Architecture::collectControlPoints(std::vector<ControlPoint*>& out) const
+{
+    collect(out, [](Element* e) { return e->asControlPoint(); });
+}
+
+void Architecture::collectWalls(std::vector<Wall*>& out) const
+{
+    collect(out, [](Element* e) { return e->asWall(); });
+}
+
+void Architecture::collectRooms(std::vector<Room*>& out) const
+{
+    collect(out, [](Element* e) { return e->asRoom(); });
+}
+
+void Architecture::collectStructures(std::vector<Structure*>& out) const
+{
+    collect(out, [](Element* e) { return e->asStructure(); });
+}
+
+void Architecture::collectObjects(std::vector<Object*>& out) const
+{
+    collect(out, [](Element* e) { return e->asObject(); });
+}
+
+// --- defaults -----------------------------------------------------------------------------------
+
+void Architecture::setDefaultWallHeight(float height)
+{
+    if (height == m_defaultWallHeight)
+        return;
+    m_defaultWallHeight = height;
+    const std::vector<ArchitectureListener*> copy = m_listeners;
+    for (ArchitectureListener* listener : copy)
+        listener->onDefaultWallHeightChanged(height);
+}
+
+void Architecture::setDefaultWallThickness(float thickness)
+{
+    if (thickness == m_defaultWallThickness)
+        return;
+    m_defaultWallThickness = thickness;
+    const std::vector<ArchitectureListener*> copy = m_listeners;
+    for (ArchitectureListener* listener : copy)
+        listener->onDefaultWallThicknessChanged(thickness);
+}
+
+// --- environment --------------------------------------------------------------------------------
+
+Environment* Architecture::createEnvironment()
+{
+    const Id id = allocateId();
+    if (!id.isValid())
+        return nullptr;
+    m_environment = new Environment(this, id);
+    registerElement(m_environment);
+    // Over the live vector, by index: listeners must not register from inside the call.
+    for (std::size_t i = 0; i < m_listeners.size(); ++i)
+        m_listeners[i]->onEnvironmentCreated(m_environment);
+    return m_environment;
+}
+
+void Architecture::destroyEnvironment()
+{
+    if (!m_environment)
+        return;
+    unregisterElement(m_environment);
+    delete m_environment;
+    m_environment = nullptr;
+}
+
+// The environment was registered under the identifier allocated during the load; its
+// property commands look it up under the saved one, so it moves there.
+void Architecture::adoptSavedEnvironmentId(Id temporary)
+{
+    if (!m_environment)
+        return;
+    const Id saved = m_environment->getId();
+    if (saved == temporary)
+        return;
+    if (!saved.isValid() || (findElement(saved) && findElement(saved) != m_environment)) {
+        LOG_WARNING("Saved environment id %u is unusable; it keeps %u", saved.value(), temporary.value());
+        m_environment->setId(temporary);
+        return;
+    }
+    m_environment->setId(temporary);
+    unregisterElement(m_environment);
+    releaseId(temporary);
+    m_environment->setId(saved);
+    reserveId(saved);
+    registerElement(m_environment);
+}
+
+// --- aggregates -----------------------------------------------------------------------------------
+
+float Architecture::areaSizeBinding()
+{
+    float sum = 0.0f;
+    for (const auto& entry : m_storeys)
+        sum += entry.second->getAreaSize();
+    return sum;
+}
+
+float Architecture::wiresLengthBinding()
+{
+    float sum = 0.0f;
+    for (const auto& entry : m_storeys)
+        sum += entry.second->getWiresLength();
+    return sum;
+}
+
+math::AABB3f Architecture::getBoundingBox() const
+{
+    math::AABB3f box;
+    for (const auto& entry : m_storeys)
+        box.include(entry.second->computeAABB());
+    return box;
+}
+
+// --- undo ---------------------------------------------------------------------------------------
+
+bool Architecture::pushCommand(utilities::UndoCommand* command)
+{
+    if (!command)
+        return false;
+    if (!m_currentCommandGroup) {
+        LOG_ERROR("Undoable change refused: no command group is open");
+        delete command;
+        return false;
+    }
+    m_currentCommandGroup->push(command);
+    return true;
+}
+
+// --- per frame ----------------------------------------------------------------------------------
+
+void Architecture::update()
+{
+    if (m_changeFlags & StoreysChanged)
+        updateStoreys();
+    if (m_changeFlags & CrossStorey)
+        m_changeFlags &= ~CrossStorey;
+}
+
+void Architecture::updateStoreys()
+{
+    for (const auto& entry : m_storeys)
+        entry.second->update();
+    if (m_environment && m_environment->isDirty())
+        m_environment->update();
+}
+
+// --- save and load --------------------------------------------------------------------------------
+
+void Architecture::saveToProto(proto::arch::Architecture* message) const
+{
+    for (const auto& entry : m_storeys)
+        entry.second->saveToProto(message->add_storeys());
+    message->set_default_height(m_defaultWallHeight);
+    message->set_default_wall_thickness(m_defaultWallThickness);
+    if (m_environment)
+        m_environment->saveToProto(message->mutable_environment());
+    else
+        idToProto(Id(), message->mutable_environment()->mutable_super());
+    message->mutable_environment()->mutable_meta_data();
+}
+
+namespace {
+
+// A saved default within its limits; the current one when the saved one is absent or NaN.
+float loadedDefault(bool present, float saved, float current, float low, float high, const char* what)
+{
+    if (!present)
+        return current;
+    if (std::isnan(saved)) {
+        LOG_WARNING("Saved default wall %s is not a number; %f is kept", what, current);
+        return current;
+    }
+    const float clamped = std::min(std::max(saved, low), high);
+    if (clamped != saved)
+        LOG_WARNING("Saved default wall %s %f clamped to %f", what, saved, clamped);
+    return clamped;
+}
+
+} // namespace
+
+void Architecture::loadFromProto(const proto::arch::Architecture& message)
+{
+    destroyEnvironment();
+    if (message.has_v2project())
+        m_isV2Project = message.v2project();
+    Environment* environment = createEnvironment();
+    const Id temporary = environment ? environment->getId() : Id();
+    if (environment)
+        environment->loadFromProto(message.environment());
+
+    std::vector<Storey*> old;
+    for (const auto& entry : m_storeys)
+        old.push_back(entry.second);
+    for (Storey* storey : old)
+        destroyStorey(storey);
+    m_storeys.clear();
+    // Only now: the old elements have given their identifiers back.
+    adoptSavedEnvironmentId(temporary);
+
+    setDefaultWallHeight(loadedDefault(message.has_default_height(), message.default_height(), m_defaultWallHeight,
+                                       MinWallHeight, MaxWallHeight, "height"));
+    setDefaultWallThickness(loadedDefault(message.has_default_wall_thickness(), message.default_wall_thickness(),
+                                          m_defaultWallThickness, MinWallThickness, MaxWallThickness, "thickness"));
+
+    for (const proto::arch::Storey& entry : message.storeys())
+        Storey::reserveSavedIds(entry, *this);
+    for (const proto::arch::Storey& entry : message.storeys()) {
+        Storey* storey = createStorey(entry.altitude());
+        storey->loadFromProto(entry);
+    }
+}
+
+void Architecture::dumpToLog() const
+{
+    LOG_INFO("ARCHITECTURE ===============================");
+    LOG_INFO("Nb storeys : %d", static_cast<int>(m_storeys.size()));
+    for (const auto& entry : m_storeys) {
+        const Storey* storey = entry.second;
+        LOG_INFO(" Storey altitude : %f", storey->getAltitude());
+        LOG_INFO("  Nb walls : %d", static_cast<int>(storey->getWalls().size()));
+        LOG_INFO("  Nb rooms : %d", static_cast<int>(storey->getRooms().size()));
+        LOG_INFO("  Nb control points : %d", static_cast<int>(storey->getControlPoints().size()));
+        LOG_INFO("  Nb objects : %d", static_cast<int>(storey->getObjects().size()));
+        LOG_INFO("  Nb total nodes : %d", static_cast<int>(storey->getNodes().size()));
+        LOG_INFO("  Nb nodes lists : %d", static_cast<int>(storey->getNodeLists().size()));
+    }
+    LOG_INFO("============================================");
+}
+
+void Architecture::dumpToGeoGebra() const
+{
+    LOG_DUMP("ARCHITECTURE GEOGEBRA ===============================\n");
+    LOG_DUMP("Nb storeys : %d\n", static_cast<int>(m_storeys.size()));
+    // One block per storey; the wall outlines fill it once walls have geometry.
+    for (std::size_t i = 0; i < m_storeys.size(); ++i) {
+        LOG_DUMP("WALLS ------------------------------");
+        LOG_DUMP("Execute[{");
+        LOG_DUMP("}]");
+    }
+}
+
+} // namespace arch

@@ -1,0 +1,157 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "Architecture/Id.h"
+#include "Math/AABB3.h"
+#include "Utilities/Property.h"
+
+namespace proto {
+namespace arch {
+class Architecture;
+} // namespace arch
+} // namespace proto
+
+namespace utilities {
+class UndoCommand;
+class UndoCommandGroup;
+} // namespace utilities
+
+namespace arch {
+
+class Storey;
+class Environment;
+class Element;
+class ControlPoint;
+class Wall;
+class Room;
+class Structure;
+class Object;
+
+class ArchitectureListener {
+public:
+    virtual void onStoreyCreated(Storey* /*storey*/) {}
+    virtual void onStoreyDestroyed(Storey* /*storey*/) {}
+    virtual void onStoreyDestroying(Storey* /*storey*/) {}
+    virtual void onDefaultWallThicknessChanged(float /*thickness*/) {}
+    virtual void onDefaultWallHeightChanged(float /*height*/) {}
+    virtual void onEnvironmentCreated(Environment* /*environment*/) {}
+
+protected:
+    ~ArchitectureListener() = default;
+};
+
+// The root of one building model: storeys by altitude, the identifier registry, the wall
+// defaults, the environment and the command group that undoable changes go into.
+class Architecture {
+public:
+    static constexpr float DefaultWallThickness = 0.2f;
+    static constexpr float MinWallThickness = 0.05f;
+    static constexpr float MaxWallThickness = 1.0f;
+    static constexpr float DefaultWallHeight = 2.7f;
+    static constexpr float MinWallHeight = 0.3f;
+    static constexpr float MaxWallHeight = 5.0f;
+
+    // Ascending altitude; two storeys may share one (both are kept, in creation order).
+    using StoreyMap = std::multimap<float, Storey*>;
+
+    Architecture();
+    ~Architecture();
+    Architecture(const Architecture&) = delete;
+    Architecture& operator=(const Architecture&) = delete;
+
+    void addListener(ArchitectureListener* listener);
+    void removeListener(ArchitectureListener* listener);
+
+    Storey* createStorey(float altitude);
+    void destroyStorey(Storey* storey);
+    void changeStoreyAltitude(Storey* storey, float altitude);
+    const StoreyMap& getStoreys() const { return m_storeys; }
+    std::uint32_t storeyIndex(const Storey* storey) const;
+    void updateStoreyElements();
+    float getTopAltitude() const;
+
+    // Identifiers and the registry.
+    Id allocateId() { return m_ids.allocate(); }
+    void reserveId(Id id) { m_ids.reserve(id); }
+    void releaseId(Id id) { m_ids.release(id); }
+    bool isIdReserved(Id id) const { return m_ids.isReserved(id); }
+    const IdAllocator& ids() const { return m_ids; }
+    // Keeps an existing entry under the same identifier; false when one was there.
+    bool registerElement(Identifier* element);
+    // Erases the entry only when it is this object's.
+    void unregisterElement(Identifier* element);
+    Identifier* findElement(Id id) const;
+    Identifier* findElementById(Id id) const { return findElement(id); }
+    void collectControlPoints(std::vector<ControlPoint*>& out) const;
+    void collectWalls(std::vector<Wall*>& out) const;
+    void collectRooms(std::vector<Room*>& out) const;
+    void collectStructures(std::vector<Structure*>& out) const;
+    void collectObjects(std::vector<Object*>& out) const;
+
+    float getDefaultWallHeight() const { return m_defaultWallHeight; }
+    float getDefaultWallThickness() const { return m_defaultWallThickness; }
+    void setDefaultWallHeight(float height);
+    void setDefaultWallThickness(float thickness);
+
+    Environment* createEnvironment();
+    void destroyEnvironment();
+    Environment* getEnvironment() const { return m_environment; }
+
+    float getAreaSize() const { return m_areaSize.get(); }
+    float getWiresLength() const { return m_wiresLength.get(); }
+    math::AABB3f getBoundingBox() const;
+
+    bool isV2Project() const { return m_isV2Project; }
+    void setV2Project(bool v2) { m_isV2Project = v2; }
+
+    utilities::UndoCommandGroup* getCurrentCommandGroup() const { return m_currentCommandGroup; }
+    void setCurrentCommandGroup(utilities::UndoCommandGroup* group) { m_currentCommandGroup = group; }
+    // Pushes on the open group, which runs the command. Without an open group the command is
+    // deleted unrun and an ERROR is logged.
+    bool pushCommand(utilities::UndoCommand* command);
+
+    void update();
+    void updateStoreys();
+    void raiseStoreysChanged() { m_changeFlags |= StoreysChanged; }
+    void raiseCrossStorey() { m_changeFlags |= CrossStorey; }
+    std::uint32_t getChangeFlags() const { return m_changeFlags; }
+
+    void saveToProto(proto::arch::Architecture* message) const;
+    void loadFromProto(const proto::arch::Architecture& message);
+
+    void dumpToLog() const;
+    void dumpToGeoGebra() const;
+    void debugLog(const char* /*format*/, ...) const {}
+    void debugCheck() const {}
+
+    void emptySlot() {}
+
+private:
+    enum : std::uint32_t { StoreysChanged = 1u, CrossStorey = 2u };
+
+    float areaSizeBinding();
+    float wiresLengthBinding();
+    template <typename Kind, typename Cast>
+    void collect(std::vector<Kind*>& out, Cast cast) const;
+    void adoptSavedEnvironmentId(Id temporary);
+
+    StoreyMap m_storeys;
+    std::map<Id, Identifier*> m_elements;
+    std::vector<ArchitectureListener*> m_listeners;
+    float m_defaultWallHeight = DefaultWallHeight;
+    float m_defaultWallThickness = DefaultWallThickness;
+    std::uint32_t m_changeFlags = 0;
+    Environment* m_environment = nullptr;
+    utilities::Property<float, Architecture, &Architecture::areaSizeBinding, &Architecture::emptySlot> m_areaSize{
+        this};
+    utilities::Property<float, Architecture, &Architecture::wiresLengthBinding, &Architecture::emptySlot>
+        m_wiresLength{this};
+    bool m_isV2Project = false;
+    utilities::UndoCommandGroup* m_currentCommandGroup = nullptr;
+    IdAllocator m_ids;
+};
+
+} // namespace arch

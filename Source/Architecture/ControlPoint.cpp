@@ -1,0 +1,265 @@
+#include "Architecture/ControlPoint.h"
+
+#include <algorithm>
+
+#include "Architecture/Architecture.h"
+#include "Architecture/ElementCommands.h"
+#include "Architecture/Node.h"
+#include "Architecture/Storey.h"
+#include "Architecture/architecture.pb.h"
+#include "Platform/Logger.h"
+
+namespace arch {
+
+ControlPoint::ControlPoint(Storey* storey, Id id) : Element(storey, id)
+{
+    setKind(ElementType::ControlPoint);
+}
+
+ControlPoint::~ControlPoint() = default;
+
+bool ControlPoint::hasNode(const Node* node) const
+{
+    const std::vector<Node*>& list = m_nodes.get();
+    return std::find(list.begin(), list.end(), node) != list.end();
+}
+
+void ControlPoint::appendWallsTo(std::vector<Wall*>& out) const
+{
+    const std::vector<Wall*>& list = m_walls.get();
+    out.insert(out.end(), list.begin(), list.end());
+}
+
+void ControlPoint::appendNodesTo(std::vector<Node*>& out) const
+{
+    const std::vector<Node*>& list = m_nodes.get();
+    out.insert(out.end(), list.begin(), list.end());
+}
+
+void ControlPoint::appendNodeListsTo(std::vector<NodeList*>& out) const
+{
+    for (Node* node : m_nodes.get())
+        out.push_back(node->nodeList());
+}
+
+void ControlPoint::neighbourControlPoints(std::vector<ControlPoint*>& out) const
+{
+    for (Node* node : m_nodes.get()) {
+        if (Node* previous = node->previousNode())
+            out.push_back(previous->controlPoint());
+        if (Node* next = node->nextNode())
+            out.push_back(next->controlPoint());
+    }
+}
+
+void ControlPoint::appendWallEndsTo(std::vector<ShallowControlPoint::WallEnd>& /*out*/) const
+{
+    // Walls report their own ends to their control points; none end here yet.
+}
+
+std::size_t ControlPoint::indexOfNode(const Node* node) const
+{
+    const std::vector<Node*>& list = m_nodes.getStoredValue();
+    auto it = std::find(list.begin(), list.end(), node);
+    return it == list.end() ? static_cast<std::size_t>(-1) : static_cast<std::size_t>(it - list.begin());
+}
+
+void ControlPoint::addNodeWithoutCommand(Node* node, std::size_t index)
+{
+    if (!node)
+        return;
+    ControlPoint* previous = node->controlPoint();
+    if (previous == this && hasNode(node))
+        return;
+    // A node belongs to one control point: it leaves the old one first.
+    if (previous && previous != this)
+        previous->removeNodeWithoutCommand(node);
+    if (!hasNode(node)) {
+        std::vector<Node*>& list = m_nodes.getMutable();
+        list.insert(index < list.size() ? list.begin() + static_cast<std::ptrdiff_t>(index) : list.end(), node);
+        m_nodes.notify();
+    }
+    node->setControlPointWithoutCommand(this);
+}
+
+void ControlPoint::removeNodeWithoutCommand(Node* node)
+{
+    if (!node)
+        return;
+    if (node->controlPoint() == this)
+        node->setControlPointWithoutCommand(nullptr);
+    const std::vector<Node*>& list = m_nodes.getStoredValue();
+    auto it = std::find(list.begin(), list.end(), node);
+    if (it != list.end())
+        m_nodes.erase(it);
+}
+
+void ControlPoint::addWall(Wall* wall)
+{
+    m_walls.append(wall);
+}
+
+void ControlPoint::removeWall(Wall* wall)
+{
+    const std::vector<Wall*>& list = m_walls.getStoredValue();
+    auto it = std::find(list.begin(), list.end(), wall);
+    if (it != list.end())
+        m_walls.erase(it);
+}
+
+math::Vector2f ControlPoint::positionBinding()
+{
+    const std::vector<Node*>& list = m_nodes.get();
+    if (list.empty())
+        return {0.0f, 0.0f};
+    return list.front()->position();
+}
+
+void ControlPoint::onPositionChanged()
+{
+    const math::Vector2f current = m_position.getStoredValue();
+    if (current == m_lastPosition)
+        return;
+    if (Architecture* architecture = getArchitecture())
+        architecture->debugLog("ControlPoint::setPositionWithoutCommand = %d", m_id.value());
+    // The wall hooks for a moving end come with the walls.
+    const std::vector<ControlPointListener*> copy = m_listeners;
+    for (ControlPointListener* listener : copy)
+        listener->onPositionChanged(this, current);
+    if (m_storey)
+        m_storey->onControlPointMoved(this);
+    m_lastPosition = current;
+}
+
+void ControlPoint::onPositionDirtyChanged()
+{
+    if (m_storey && !m_destroyed.getStoredValue())
+        m_storey->onControlPointPositionDirty(this);
+}
+
+void ControlPoint::registerNode(Node* node)
+{
+    if (!node || !m_storey)
+        return;
+    getArchitecture()->pushCommand(new RegisterNodeCommand(m_id, node->getId(), m_storey));
+}
+
+void ControlPoint::unregisterNode(Node* node)
+{
+    if (!node || !m_storey)
+        return;
+    // The walls joining the node to its neighbours detach with the walls' own change.
+    getArchitecture()->pushCommand(new UnregisterNodeCommand(m_id, node->getId(), m_storey));
+}
+
+void ControlPoint::moveNodes(const math::Vector2f& position)
+{
+    const std::vector<Node*> list = m_nodes.get();
+    for (Node* node : list)
+        node->setPosition(position);
+}
+
+void ControlPoint::nearbyPoints(std::vector<ControlPoint*>& out)
+{
+    if (m_storey)
+        m_storey->queryControlPointsNear(position(), MergeDistance, out);
+}
+
+void ControlPoint::detachWalls(const std::vector<Wall*>& walls)
+{
+    // A wall clears its own ends (undoable) when it leaves a control point.
+    (void)walls;
+}
+
+void ControlPoint::mergeNearby(std::vector<ControlPoint*>& absorbed)
+{
+    std::vector<ControlPoint*> near;
+    nearbyPoints(near);
+    ControlPoint* other = nullptr;
+    for (ControlPoint* candidate : near) {
+        if (candidate != this) {
+            other = candidate;
+            break;
+        }
+    }
+    if (!other)
+        return;
+    if (Architecture* architecture = getArchitecture())
+        architecture->debugLog("merge control point %d on control point %d", m_id.value(), other->getId().value());
+    moveNodes(other->position());
+    detachWalls(other->walls());
+    const std::vector<Node*> otherNodes = other->nodes();
+    for (Node* node : otherNodes) {
+        other->unregisterNode(node);
+        registerNode(node);
+    }
+    absorbed.push_back(other);
+    m_storey->destroyControlPoint(other);
+}
+
+void ControlPoint::collectNearby(std::vector<MergeCandidate>& out)
+{
+    std::vector<ControlPoint*> near;
+    nearbyPoints(near);
+    const math::Vector2f here = position();
+    for (ControlPoint* candidate : near) {
+        if (candidate == this)
+            continue;
+        MergeCandidate record;
+        record.kind = 1;
+        record.firstControlPoint = this;
+        record.secondControlPoint = candidate;
+        record.displacement = candidate->position() - here;
+        out.push_back(record);
+    }
+}
+
+void ControlPoint::splitNodes(const std::vector<Node*>& keep, std::vector<ControlPoint*>& created)
+{
+    if (keep.empty() || keep.size() >= nodeCount() || !m_storey)
+        return;
+    ControlPoint* split = m_storey->createControlPoint();
+    if (!split)
+        return;
+    created.push_back(split);
+    const std::vector<Node*> list = m_nodes.get();
+    for (Node* node : list) {
+        if (std::find(keep.begin(), keep.end(), node) != keep.end())
+            continue;
+        unregisterNode(node);
+        split->registerNode(node);
+    }
+}
+
+void ControlPoint::loadFromProto(const proto::arch::ControlPoint& message)
+{
+    Element::loadFromProto(message.super());
+    m_type = static_cast<std::int32_t>(ElementType::ControlPoint);
+    auto attach = [this](std::uint32_t value) {
+        Node* node = m_storey ? m_storey->getNode(Id(value)) : nullptr;
+        if (!node) {
+            LOG_WARNING("Control point %u: node %u not found, skipped", m_id.value(), value);
+            return;
+        }
+        if (node->controlPoint()) {
+            LOG_WARNING("Control point %u: node %u already belongs to control point %u, skipped", m_id.value(), value,
+                        node->controlPoint()->getId().value());
+            return;
+        }
+        m_nodes.append(node);
+        node->setControlPointWithoutCommand(this);
+    };
+    for (std::uint32_t value : message.deprecated_node_ids())
+        attach(value);
+    for (const proto::arch::Id& id : message.node_ids())
+        attach(id.value());
+}
+
+void ControlPoint::saveToProto(proto::arch::ControlPoint* message) const
+{
+    Element::saveToProto(message->mutable_super());
+    for (Node* node : m_nodes.getStoredValue())
+        node->getId().save(message->add_node_ids());
+}
+
+} // namespace arch

@@ -1,0 +1,255 @@
+#include "Architecture/SpatialIndex.h"
+
+#include <cmath>
+#include <unordered_map>
+#include <utility>
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/index/rtree.hpp>
+
+#include "Architecture/ControlPoint.h"
+#include "Architecture/Element.h"
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+
+namespace arch {
+
+namespace {
+
+using BPoint = bg::model::point<float, 2, bg::cs::cartesian>;
+using BBox = bg::model::box<BPoint>;
+
+BBox toBox(const math::AABB2f& box)
+{
+    return BBox(BPoint(box.minimum.x, box.minimum.y), BPoint(box.maximum.x, box.maximum.y));
+}
+
+bool isFinite(const math::Vector2f& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+// Boxes with a NaN or infinite bound never enter a tree: they would break its ordering.
+bool isIndexable(const math::AABB3f& box)
+{
+    return box.isValid() && std::isfinite(box.minimum.x) && std::isfinite(box.minimum.y) &&
+           std::isfinite(box.maximum.x) && std::isfinite(box.maximum.y);
+}
+
+} // namespace
+
+math::AABB2f boundsOf(const std::vector<math::Vector2f>& points)
+{
+    math::AABB2f box;
+    for (const math::Vector2f& p : points)
+        box.extend(p);
+    return box;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// When many entries move at once, the tree is packed anew from the entries instead of
+// taking one removal and one insertion per entry.
+constexpr std::size_t RebuildShare = 4;
+
+template <typename Key, typename Geometry>
+struct IndexTree {
+    using Value = std::pair<Geometry, Key*>;
+    bgi::rtree<Value, bgi::quadratic<16>> tree;
+    std::unordered_map<const Key*, Geometry> entries;
+    bool batching = false;
+
+    void put(Key* key, const Geometry* geometry)
+    {
+        auto it = entries.find(key);
+        if (it != entries.end()) {
+            if (!batching)
+                tree.remove(Value(it->second, key));
+            if (!geometry) {
+                entries.erase(it);
+                return;
+            }
+            it->second = *geometry;
+        } else if (geometry) {
+            entries.emplace(key, *geometry);
+        } else {
+            return;
+        }
+        if (!batching)
+            tree.insert(Value(*geometry, key));
+    }
+
+    template <typename Refresh>
+    void refreshAll(std::set<Key*>& dirty, Refresh refresh)
+    {
+        utilities::ScopedCaptureOff off;
+        while (!dirty.empty()) {
+            std::set<Key*> pending;
+            pending.swap(dirty);
+            batching = pending.size() > entries.size() / RebuildShare && pending.size() > 64;
+            for (Key* key : pending)
+                refresh(key);
+            if (batching) {
+                std::vector<Value> values;
+                values.reserve(entries.size());
+                for (const auto& entry : entries)
+                    values.emplace_back(entry.second, const_cast<Key*>(entry.first));
+                tree = bgi::rtree<Value, bgi::quadratic<16>>(values.begin(), values.end());
+                batching = false;
+            }
+        }
+    }
+};
+
+struct ElementBoxIndex::Tree : IndexTree<Element, BBox> {};
+
+ElementBoxIndex::ElementBoxIndex(Refresh refresh) : m_tree(new Tree), m_refresh(refresh) {}
+
+ElementBoxIndex::~ElementBoxIndex() = default;
+
+void ElementBoxIndex::refreshBox(Element* element)
+{
+    element->getAABB();
+}
+
+void ElementBoxIndex::markDirty(Element* element)
+{
+    ++m_version.getMutable();
+    m_version.notify();
+    m_dirty.insert(element);
+}
+
+void ElementBoxIndex::update(Element* element, const math::AABB3f& box)
+{
+    if (!isIndexable(box)) {
+        m_tree->put(element, nullptr);
+        return;
+    }
+    const BBox b = toBox(math::AABB2f({box.minimum.x, box.minimum.y}, {box.maximum.x, box.maximum.y}));
+    m_tree->put(element, &b);
+}
+
+void ElementBoxIndex::remove(Element* element)
+{
+    m_dirty.erase(element);
+    m_tree->put(element, nullptr);
+}
+
+void ElementBoxIndex::prepare()
+{
+    m_version.get();
+    // The refreshes are the index's own business, not the caller's dependencies.
+    m_tree->refreshAll(m_dirty, m_refresh);
+}
+
+void ElementBoxIndex::queryBox(const math::AABB2f& box, std::vector<Element*>& out)
+{
+    prepare();
+    if (!box.isValid())
+        return;
+    for (auto it = m_tree->tree.qbegin(bgi::intersects(toBox(box))); it != m_tree->tree.qend(); ++it)
+        out.push_back(it->second);
+}
+
+void ElementBoxIndex::queryPoint(const math::Vector2f& point, std::vector<Element*>& out)
+{
+    prepare();
+    if (!isFinite(point))
+        return;
+    for (auto it = m_tree->tree.qbegin(bgi::intersects(BPoint(point.x, point.y))); it != m_tree->tree.qend(); ++it)
+        out.push_back(it->second);
+}
+
+void ElementBoxIndex::queryAroundPolygon(const std::vector<math::Vector2f>& points, std::vector<Element*>& out)
+{
+    queryBox(boundsOf(points), out);
+}
+
+bool ElementBoxIndex::isDirty(const Element* element) const
+{
+    return m_dirty.count(const_cast<Element*>(element)) != 0;
+}
+
+bool ElementBoxIndex::isIndexed(const Element* element) const
+{
+    return m_tree->entries.count(element) != 0;
+}
+
+std::size_t ElementBoxIndex::size() const
+{
+    return m_tree->tree.size();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct ControlPointIndex::Tree : IndexTree<ControlPoint, BPoint> {};
+
+ControlPointIndex::ControlPointIndex() : m_tree(new Tree) {}
+
+ControlPointIndex::~ControlPointIndex() = default;
+
+void ControlPointIndex::update(ControlPoint* point, const math::Vector2f& position)
+{
+    if (!isFinite(position)) {
+        m_tree->put(point, nullptr);
+        return;
+    }
+    const BPoint p(position.x, position.y);
+    m_tree->put(point, &p);
+}
+
+void ControlPointIndex::remove(ControlPoint* point)
+{
+    m_dirty.erase(point);
+    m_tree->put(point, nullptr);
+}
+
+void ControlPointIndex::flush()
+{
+    m_tree->refreshAll(m_dirty, [](ControlPoint* point) { point->position(); });
+}
+
+void ControlPointIndex::queryNear(const math::Vector2f& center, float radius, std::vector<ControlPoint*>& out)
+{
+    flush();
+    if (!isFinite(center) || !(radius > 0.0f))
+        return;
+    const float r2 = radius * radius;
+    // A slightly larger square, so that rounding never cuts off a point the exact test keeps.
+    const float half = radius * 1.001f + 1e-6f;
+    const BBox square(BPoint(center.x - half, center.y - half), BPoint(center.x + half, center.y + half));
+    for (auto it = m_tree->tree.qbegin(bgi::intersects(square)); it != m_tree->tree.qend(); ++it) {
+        const float dx = bg::get<0>(it->first) - center.x;
+        const float dy = bg::get<1>(it->first) - center.y;
+        if (dx * dx + dy * dy < r2)
+            out.push_back(it->second);
+    }
+}
+
+void ControlPointIndex::queryInBox(const math::AABB2f& box, std::vector<ControlPoint*>& out)
+{
+    flush();
+    if (!box.isValid())
+        return;
+    for (auto it = m_tree->tree.qbegin(bgi::intersects(toBox(box))); it != m_tree->tree.qend(); ++it)
+        out.push_back(it->second);
+}
+
+void ControlPointIndex::queryAroundPolygon(const std::vector<math::Vector2f>& points,
+                                           std::vector<ControlPoint*>& out)
+{
+    queryInBox(boundsOf(points), out);
+}
+
+bool ControlPointIndex::isIndexed(const ControlPoint* point) const
+{
+    return m_tree->entries.count(point) != 0;
+}
+
+std::size_t ControlPointIndex::size() const
+{
+    return m_tree->tree.size();
+}
+
+} // namespace arch

@@ -1,0 +1,606 @@
+#include "Architecture/Storey.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Architecture/Architecture.h"
+#include "Architecture/Comment.h"
+#include "Architecture/ControlPoint.h"
+#include "Architecture/ElementCommands.h"
+#include "Architecture/Node.h"
+#include "Architecture/Shallow.h"
+#include "Architecture/Structure.h"
+#include "Architecture/Wire.h"
+#include "Architecture/architecture.pb.h"
+#include "Platform/Logger.h"
+
+namespace arch {
+
+Storey::Storey(Architecture* architecture, float altitude) : m_architecture(architecture), m_altitude(altitude) {}
+
+Storey::~Storey()
+{
+    // Objects, the plan, rooms and walls go first once they exist; then these, so that every
+    // listener hears each Destroying and Destroyed notification.
+    while (!m_controlPoints.getStoredValue().empty())
+        destroyControlPointWithoutCommand(m_controlPoints.getStoredValue().begin()->second);
+    while (!m_nodes.empty())
+        destroyNodeWithoutCommand(m_nodes.back());
+    while (!m_wires.getStoredValue().empty())
+        destroyWireWithoutCommand(m_wires.getStoredValue().back());
+    while (!m_comments.getStoredValue().empty())
+        destroyCommentWithoutCommand(m_comments.getStoredValue().back());
+}
+
+Architecture* Storey::getArchitectureForChange()
+{
+    m_flags |= Modified;
+    m_architecture->raiseStoreysChanged();
+    return m_architecture;
+}
+
+// --- listeners --------------------------------------------------------------------------------
+
+void Storey::addListener(StoreyListener* listener)
+{
+    m_listeners.push_back(listener);
+}
+
+void Storey::removeListener(StoreyListener* listener)
+{
+    auto it = std::find(m_listeners.begin(), m_listeners.end(), listener);
+    if (it != m_listeners.end())
+        m_listeners.erase(it);
+}
+
+template <typename Call>
+void Storey::broadcast(Call call)
+{
+    const std::vector<StoreyListener*> copy = m_listeners;
+    for (StoreyListener* listener : copy)
+        call(listener);
+}
+
+template <typename Call>
+void Storey::broadcastLive(Call call)
+{
+    // By index over the live vector: listeners must not register from inside these calls.
+    for (std::size_t i = 0; i < m_listeners.size(); ++i)
+        call(m_listeners[i]);
+}
+
+// --- altitude and update ------------------------------------------------------------------------
+
+void Storey::setAltitude(float altitude)
+{
+    if (altitude == m_altitude)
+        return;
+    m_altitude = altitude;
+    broadcast([altitude](StoreyListener* l) { l->onAltitudeChanged(altitude); });
+}
+
+std::uint32_t Storey::storeyIndex() const
+{
+    return m_architecture->storeyIndex(this);
+}
+
+void Storey::update()
+{
+    if (!(m_flags & Modified))
+        return;
+    m_flags &= ~Modified;
+    m_architecture->raiseCrossStorey();
+    broadcastLive([](StoreyListener* l) { l->onUpdated(); });
+}
+
+// --- lookups ------------------------------------------------------------------------------------
+
+Element* Storey::findOwnElement(Id id) const
+{
+    if (!id.isValid())
+        return nullptr;
+    Element* element = dynamic_cast<Element*>(m_architecture->findElement(id));
+    return element && element->storey() == this ? element : nullptr;
+}
+
+Wall* Storey::getWall(Id id) const
+{
+    m_walls.get();
+    Element* element = findOwnElement(id);
+    return element ? element->asWall() : nullptr;
+}
+
+Room* Storey::getRoom(Id id) const
+{
+    m_rooms.get();
+    Element* element = findOwnElement(id);
+    return element ? element->asRoom() : nullptr;
+}
+
+Object* Storey::getObject(Id id) const
+{
+    m_objects.get();
+    Element* element = findOwnElement(id);
+    return element ? element->asObject() : nullptr;
+}
+
+Wire* Storey::getWire(Id id) const
+{
+    m_wires.get();
+    Element* element = findOwnElement(id);
+    return element ? element->asWire() : nullptr;
+}
+
+Comment* Storey::getComment(Id id) const
+{
+    m_comments.get();
+    Element* element = findOwnElement(id);
+    return element ? element->asComment() : nullptr;
+}
+
+ControlPoint* Storey::getControlPoint(Id id) const
+{
+    const ControlPointMap& map = m_controlPoints.get();
+    auto it = map.find(id);
+    return it == map.end() ? nullptr : it->second;
+}
+
+Node* Storey::getNode(Id id) const
+{
+    Element* element = findOwnElement(id);
+    return element ? element->asNode() : nullptr;
+}
+
+NodeList* Storey::getNodeList(Id id) const
+{
+    Element* element = findOwnElement(id);
+    return element ? element->asNodeList() : nullptr;
+}
+
+Structure* Storey::getStructure(Id id) const
+{
+    m_elements.get();
+    Element* element = findOwnElement(id);
+    return element ? element->asStructure() : nullptr;
+}
+
+bool Storey::hasInvalidElement() const
+{
+    for (Element* element : m_elements.get())
+        if (!element->isValid())
+            return true;
+    return false;
+}
+
+math::AABB3f Storey::computeAABB() const
+{
+    math::AABB3f box;
+    for (Element* element : m_elements.getStoredValue())
+        box.include(element->computeAABB());
+    return box;
+}
+
+float Storey::computeTopAltitude() const
+{
+    // Walls and rooms reach their height above the floor; objects add their tops with them.
+    float top = 0.0f;
+    for (Element* element : m_elements.getStoredValue())
+        if (const Structure* structure = element->asStructure())
+            top = std::max(top, m_altitude + structure->getHeight());
+    return top;
+}
+
+float Storey::areaSizeBinding()
+{
+    // The built area comes from the rooms' outlines; with no room it is zero.
+    m_rooms.get();
+    return 0.0f;
+}
+
+float Storey::wiresLengthBinding()
+{
+    float length = 0.0f;
+    for (Wire* wire : m_wires.get())
+        length += (wire->endPoint() - wire->startPoint()).length();
+    return length;
+}
+
+template <typename List, typename Kind>
+static void eraseFrom(List& list, Kind* element)
+{
+    const auto& stored = list.getStoredValue();
+    auto it = std::find(stored.begin(), stored.end(), element);
+    if (it != stored.end())
+        list.erase(it);
+}
+
+// --- membership ---------------------------------------------------------------------------------
+
+// An identifier keeps the place it first took in the element list, so an element that an
+// undo brings back returns to where it was, and the saved order does not depend on the path
+// by which the history reached a state.
+std::uint64_t Storey::rankOf(Id id)
+{
+    auto it = m_ranks.find(id);
+    if (it == m_ranks.end())
+        it = m_ranks.emplace(id, m_nextRank++).first;
+    return it->second;
+}
+
+void Storey::addElement(Element* element)
+{
+    const std::uint64_t rank = rankOf(element->getId());
+    ElementList& list = m_elements.getMutable();
+    auto position = list.end();
+    if (!list.empty() && rankOf(list.back()->getId()) > rank)
+        position = std::upper_bound(list.begin(), list.end(), rank,
+                                    [this](std::uint64_t r, Element* e) { return r < rankOf(e->getId()); });
+    list.insert(position, element);
+    m_elements.notify();
+    m_architecture->registerElement(element);
+}
+
+void Storey::removeElement(Element* element)
+{
+    m_architecture->unregisterElement(element);
+    const ElementList& list = m_elements.getStoredValue();
+    auto it = std::find(list.begin(), list.end(), element);
+    if (it != list.end())
+        m_elements.erase(it);
+}
+
+// --- control points -----------------------------------------------------------------------------
+
+ControlPoint* Storey::createControlPoint()
+{
+    return createControlPoint(ShallowControlPoint());
+}
+
+ControlPoint* Storey::createControlPoint(const ShallowControlPoint& snapshot)
+{
+    ShallowControlPoint copy = snapshot;
+    if (!withNewId(copy) || !m_architecture->pushCommand(new CreateControlPointCommand(this, copy)))
+        return nullptr;
+    return getControlPoint(copy.id);
+}
+
+Id Storey::claimId(Id id, const char* kind)
+{
+    if (!id.isValid())
+        return m_architecture->allocateId();
+    if (m_architecture->findElement(id)) {
+        LOG_ERROR("%s not created: id %u is already used", kind, id.value());
+        return Id();
+    }
+    m_architecture->reserveId(id);
+    return id;
+}
+
+bool Storey::withNewId(ShallowElement& snapshot)
+{
+    snapshot.storey = this;
+    if (!snapshot.id.isValid())
+        snapshot.id = m_architecture->allocateId();
+    return snapshot.id.isValid();
+}
+
+template <typename Kind, typename List>
+void Storey::destroyListed(Kind* element, List& list, void (StoreyListener::*destroying)(Kind*),
+                           void (StoreyListener::*destroyed)(Kind*))
+{
+    if (!element)
+        return;
+    broadcast([&](StoreyListener* l) { (l->*destroying)(element); });
+    element->notifyDestroying();
+    eraseFrom(list, element);
+    removeElement(element);
+    delete element;
+    broadcast([&](StoreyListener* l) { (l->*destroyed)(element); });
+}
+
+ControlPoint* Storey::createControlPointWithoutCommand(const ShallowControlPoint& snapshot)
+{
+    const Id id = claimId(snapshot.id, "Control point");
+    if (!id.isValid())
+        return nullptr;
+    ControlPoint* point = new ControlPoint(this, id);
+    addElement(point);
+    m_controlPoints.insert(point->getId(), point);
+    broadcast([point](StoreyListener* l) { l->onControlPointCreated(point); });
+    m_architecture->raiseStoreysChanged();
+    updateControlPointInIndex(point);
+    return point;
+}
+
+void Storey::destroyControlPoint(ControlPoint* point)
+{
+    if (!point)
+        return;
+    while (point->nodeCount() > 0) {
+        const std::size_t before = point->nodeCount();
+        point->unregisterNode(point->node(0));
+        if (point->nodeCount() >= before)
+            return; // nothing could be pushed; the ERROR is logged
+    }
+    m_architecture->pushCommand(new DestroyControlPointCommand(point, this));
+}
+
+void Storey::destroyControlPointWithoutCommand(ControlPoint* point)
+{
+    if (!point)
+        return;
+    m_controlPointIndex.remove(point);
+    broadcast([point](StoreyListener* l) { l->onControlPointDestroying(point); });
+    point->notifyDestroying();
+    while (point->nodeCount() > 0)
+        point->removeNodeWithoutCommand(point->node(0));
+    m_controlPoints.erase(point->getId());
+    removeElement(point);
+    delete point;
+    m_controlPointIndex.remove(point);
+    m_architecture->raiseStoreysChanged();
+}
+
+void Storey::onControlPointPositionDirty(ControlPoint* point)
+{
+    m_controlPointIndex.markDirty(point);
+}
+
+void Storey::updateControlPointInIndex(ControlPoint* point)
+{
+    // Reading the position re-files a moved point through its change slot; a first read of a
+    // point without nodes is not a move, so it is filed here.
+    m_controlPointIndex.update(point, point->position());
+}
+
+void Storey::queryControlPointsNear(const math::Vector2f& center, float radius, std::vector<ControlPoint*>& out)
+{
+    m_controlPointIndex.queryNear(center, radius, out);
+}
+
+void Storey::queryControlPointsInBox(const math::AABB2f& box, std::vector<ControlPoint*>& out)
+{
+    m_controlPointIndex.queryInBox(box, out);
+}
+
+void Storey::queryControlPointsAroundPolygon(const std::vector<math::Vector2f>& points,
+                                             std::vector<ControlPoint*>& out)
+{
+    m_controlPointIndex.queryAroundPolygon(points, out);
+}
+
+// --- nodes --------------------------------------------------------------------------------------
+
+Node* Storey::createNodeWithoutCommand(const ShallowNode& snapshot)
+{
+    const Id id = claimId(snapshot.id, "Node");
+    if (!id.isValid())
+        return nullptr;
+    Node* node = new Node(this, id, snapshot.position);
+    addElement(node);
+    m_nodes.push_back(node);
+    broadcast([node](StoreyListener* l) { l->onNodeCreated(node); });
+    node->setFlagsWithoutCommand(snapshot.flags);
+    m_nodeIndex.markDirty(node);
+    return node;
+}
+
+void Storey::destroyNodeWithoutCommand(Node* node)
+{
+    if (!node)
+        return;
+    m_nodeIndex.remove(node);
+    broadcast([node](StoreyListener* l) { l->onNodeDestroying(node); });
+    node->notifyDestroying();
+    if (ControlPoint* point = node->controlPoint())
+        point->removeNodeWithoutCommand(node);
+    auto it = std::find(m_nodes.begin(), m_nodes.end(), node);
+    if (it != m_nodes.end())
+        m_nodes.erase(it);
+    removeElement(node);
+    delete node;
+    m_nodeIndex.remove(node);
+    broadcast([node](StoreyListener* l) { l->onNodeDestroyed(node); });
+}
+
+// --- wires --------------------------------------------------------------------------------------
+
+void Storey::addWire(Wire* wire)
+{
+    addElement(wire);
+    m_wires.append(wire);
+    broadcast([wire](StoreyListener* l) { l->onWireCreated(wire); });
+}
+
+Wire* Storey::createWire(const ShallowWire& snapshot)
+{
+    ShallowWire copy = snapshot;
+    if (!withNewId(copy) || !m_architecture->pushCommand(new CreateWireCommand(copy, this)))
+        return nullptr;
+    return getWire(copy.id);
+}
+
+Wire* Storey::createWireWithoutCommand(const ShallowWire& snapshot)
+{
+    const Id id = claimId(snapshot.id, "Wire");
+    if (!id.isValid())
+        return nullptr;
+    Wire* wire = new Wire(this, id);
+    wire->setStartPointWithoutCommand(snapshot.startPoint);
+    wire->setEndPointWithoutCommand(snapshot.endPoint);
+    return wire;
+}
+
+void Storey::destroyWire(Wire* wire)
+{
+    if (wire)
+        m_architecture->pushCommand(new DestroyWireCommand(wire, this));
+}
+
+void Storey::destroyWireWithoutCommand(Wire* wire)
+{
+    destroyListed(wire, m_wires, &StoreyListener::onWireDestroying, &StoreyListener::onWireDestroyed);
+}
+
+// --- comments -----------------------------------------------------------------------------------
+
+void Storey::addComment(Comment* comment)
+{
+    addElement(comment);
+    m_comments.append(comment);
+    broadcast([comment](StoreyListener* l) { l->onCommentCreated(comment); });
+}
+
+Comment* Storey::createComment(const ShallowComment& snapshot)
+{
+    ShallowComment copy = snapshot;
+    if (!withNewId(copy) || !m_architecture->pushCommand(new CreateCommentCommand(copy, this)))
+        return nullptr;
+    renumberComments();
+    return getComment(copy.id);
+}
+
+Comment* Storey::createCommentWithoutCommand(const ShallowComment& snapshot)
+{
+    const Id id = claimId(snapshot.id, "Comment");
+    if (!id.isValid())
+        return nullptr;
+    Comment* comment = new Comment(this, id);
+    comment->setPositionWithoutCommand(snapshot.position);
+    comment->setTextWithoutCommand(snapshot.text);
+    comment->setColorWithoutCommand(snapshot.color);
+    comment->setNumberWithoutCommand(snapshot.number);
+    return comment;
+}
+
+void Storey::destroyComment(Comment* comment)
+{
+    if (!comment)
+        return;
+    if (m_architecture->pushCommand(new DestroyCommentCommand(comment, this)))
+        renumberComments();
+}
+
+void Storey::destroyCommentWithoutCommand(Comment* comment)
+{
+    destroyListed(comment, m_comments, &StoreyListener::onCommentDestroying, &StoreyListener::onCommentDestroyed);
+}
+
+void Storey::renumberComments()
+{
+    std::vector<Comment*> sorted = m_comments.getStoredValue();
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Comment* a, const Comment* b) { return a->number() < b->number(); });
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        LOG_INFO("comment %s %d", sorted[i]->text().c_str(), sorted[i]->number());
+        sorted[i]->setNumber(static_cast<std::int32_t>(i + 1));
+    }
+}
+
+// --- save and load --------------------------------------------------------------------------------
+
+void Storey::saveToProto(proto::arch::Storey* message) const
+{
+    message->set_altitude(m_altitude);
+    for (Element* element : m_elements.getStoredValue()) {
+        if (ControlPoint* point = element->asControlPoint())
+            point->saveToProto(message->add_control_points());
+        else if (Wire* wire = element->asWire())
+            wire->saveToProto(message->add_wires());
+        else if (Comment* comment = element->asComment())
+            comment->saveToProto(message->add_comments());
+    }
+}
+
+namespace {
+
+// The identifier a kind's message carries in its element part.
+Id savedId(const proto::arch::Element& element)
+{
+    return idFromProto(element.super());
+}
+
+} // namespace
+
+bool Storey::acceptLoadedId(Element* element, const char* kind)
+{
+    if (element->getId().isValid())
+        return true;
+    const Id fresh = m_architecture->allocateId();
+    if (!fresh.isValid()) {
+        LOG_ERROR("Loaded %s dropped: no identifier left", kind);
+        return false;
+    }
+    LOG_WARNING("Loaded %s had the invalid identifier; it gets %u", kind, fresh.value());
+    element->setId(fresh);
+    return true;
+}
+
+void Storey::reserveSavedIds(const proto::arch::Storey& message, Architecture& architecture)
+{
+    for (const proto::arch::ControlPoint& entry : message.control_points())
+        architecture.reserveId(savedId(entry.super()));
+    for (const proto::arch::Wire& entry : message.wires())
+        architecture.reserveId(savedId(entry.super()));
+    for (const proto::arch::Comment& entry : message.comments())
+        architecture.reserveId(savedId(entry.super()));
+}
+
+void Storey::loadFromProto(const proto::arch::Storey& message)
+{
+    // Another element already holds the identifier: the first one wins.
+    auto taken = [this](Id id, const char* kind) {
+        if (!id.isValid() || !m_architecture->findElement(id))
+            return false;
+        LOG_ERROR("Loaded %s dropped: id %u is already used", kind, id.value());
+        return true;
+    };
+
+    for (const proto::arch::ControlPoint& entry : message.control_points()) {
+        if (taken(savedId(entry.super()), "control point"))
+            continue;
+        ControlPoint* point = new ControlPoint(this, Id());
+        point->loadFromProto(entry);
+        if (!acceptLoadedId(point, "control point")) {
+            while (point->nodeCount() > 0)
+                point->removeNodeWithoutCommand(point->node(0));
+            delete point;
+            continue;
+        }
+        addElement(point);
+        m_controlPoints.insert(point->getId(), point);
+        updateControlPointInIndex(point);
+        broadcastLive([point](StoreyListener* l) { l->onControlPointCreated(point); });
+    }
+    for (const proto::arch::Wire& entry : message.wires()) {
+        if (taken(savedId(entry.super()), "wire"))
+            continue;
+        Wire* wire = new Wire(this);
+        wire->loadFromProto(entry);
+        if (!acceptLoadedId(wire, "wire")) {
+            delete wire;
+            continue;
+        }
+        addElement(wire);
+        m_wires.append(wire);
+        broadcastLive([wire](StoreyListener* l) { l->onWireCreated(wire); });
+    }
+    for (const proto::arch::Comment& entry : message.comments()) {
+        if (taken(savedId(entry.super()), "comment"))
+            continue;
+        Comment* comment = new Comment(this);
+        comment->loadFromProto(entry);
+        if (!acceptLoadedId(comment, "comment")) {
+            delete comment;
+            continue;
+        }
+        addElement(comment);
+        m_comments.append(comment);
+        broadcastLive([comment](StoreyListener* l) { l->onCommentCreated(comment); });
+    }
+    m_architecture->raiseStoreysChanged();
+    m_flags |= Modified;
+    update();
+}
+
+} // namespace arch

@@ -1,0 +1,242 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "Architecture/Id.h"
+#include "Architecture/SpatialIndex.h"
+#include "Math/AABB2.h"
+#include "Math/AABB3.h"
+#include "Math/MultiPolygon.h"
+#include "Math/Polygon2.h"
+#include "Math/Vector2.h"
+#include "Utilities/Property.h"
+
+namespace proto {
+namespace arch {
+class Storey;
+} // namespace arch
+} // namespace proto
+
+namespace arch {
+
+class Architecture;
+class Element;
+class ControlPoint;
+class Node;
+class NodeList;
+class Wall;
+class Room;
+class Object;
+class Plan;
+class Wire;
+class Comment;
+class Structure;
+struct ShallowElement;
+struct ShallowControlPoint;
+struct ShallowNode;
+struct ShallowWire;
+struct ShallowComment;
+
+// Destroyed notifications carry the address the element had: a key, never to be dereferenced.
+class StoreyListener {
+public:
+    virtual ~StoreyListener() = default;
+    virtual void onAltitudeChanged(float /*altitude*/) {}
+    virtual void onControlPointCreated(ControlPoint*) {}
+    virtual void onControlPointDestroying(ControlPoint*) {}
+    virtual void onWallCreated(Wall*) {}
+    virtual void onWallDestroying(Wall*) {}
+    virtual void onWallDestroyed(Wall*) {}
+    virtual void onRoomCreated(Room*) {}
+    virtual void onRoomDestroyed(Room*) {}
+    virtual void onRoomDestroying(Room*) {}
+    virtual void onNodeListCreated(NodeList*) {}
+    virtual void onNodeListDestroyed(NodeList*) {}
+    virtual void onNodeListDestroying(NodeList*) {}
+    virtual void onNodeCreated(Node*) {}
+    virtual void onNodeDestroyed(Node*) {}
+    virtual void onNodeDestroying(Node*) {}
+    virtual void onObjectCreated(Object*) {}
+    virtual void onObjectDestroyed(Object*) {}
+    virtual void onObjectDestroying(Object*) {}
+    virtual void onPlanCreated(Plan*) {}
+    virtual void onPlanDestroyed(Plan*) {}
+    virtual void onPlanDestroying(Plan*) {}
+    virtual void onWireCreated(Wire*) {}
+    virtual void onWireDestroyed(Wire*) {}
+    virtual void onWireDestroying(Wire*) {}
+    virtual void onCommentCreated(Comment*) {}
+    virtual void onCommentDestroyed(Comment*) {}
+    virtual void onCommentDestroying(Comment*) {}
+    virtual void onUpdated() {}
+};
+
+// One level of the building: owns its elements in per-kind lists, answers lookups by
+// identifier, keeps the spatial indexes and tells its listeners of every creation and
+// destruction.
+class Storey {
+public:
+    using ElementList = std::vector<Element*>;
+    using ControlPointMap = std::map<Id, ControlPoint*>;
+
+    Storey(Architecture* architecture, float altitude);
+    virtual ~Storey();
+    Storey(const Storey&) = delete;
+    Storey& operator=(const Storey&) = delete;
+
+    Architecture* getArchitecture() const { return m_architecture; }
+    // Marks the storey modified and the architecture's storeys changed.
+    Architecture* getArchitectureForChange();
+
+    void addListener(StoreyListener* listener);
+    void removeListener(StoreyListener* listener);
+
+    float getAltitude() const { return m_altitude; }
+    void setAltitude(float altitude);
+    std::uint32_t storeyIndex() const;
+
+    void update();
+    void updateDirtyElements() {}
+    bool isModified() const { return (m_flags & Modified) != 0; }
+
+    // Lookups: null when nothing matches, or when what matches is of another kind.
+    Wall* getWall(Id id) const;
+    Room* getRoom(Id id) const;
+    Object* getObject(Id id) const;
+    Wire* getWire(Id id) const;
+    Comment* getComment(Id id) const;
+    ControlPoint* getControlPoint(Id id) const;
+    Node* getNode(Id id) const;
+    NodeList* getNodeList(Id id) const;
+    Structure* getStructure(Id id) const;
+
+    const ElementList& getElements() const { return m_elements.get(); }
+    const std::vector<Wall*>& getWalls() const { return m_walls.get(); }
+    const std::vector<Room*>& getRooms() const { return m_rooms.get(); }
+    const std::vector<Object*>& getObjects() const { return m_objects.get(); }
+    const std::vector<Wire*>& getWires() const { return m_wires.get(); }
+    const std::vector<Comment*>& getComments() const { return m_comments.get(); }
+    const ControlPointMap& getControlPoints() const { return m_controlPoints.get(); }
+    const std::vector<Node*>& getNodes() const { return m_nodes; }
+    const std::vector<NodeList*>& getNodeLists() const { return m_nodeLists; }
+    Plan* getPlan() const { return m_plan; }
+
+    bool hasInvalidElement() const;
+    virtual math::AABB3f computeAABB() const;
+    float computeTopAltitude() const;
+
+    float getAreaSize() const { return m_areaSize.get(); }
+    float getWiresLength() const { return m_wiresLength.get(); }
+
+    // Control points.
+    ControlPoint* createControlPoint();
+    ControlPoint* createControlPoint(const ShallowControlPoint& snapshot);
+    ControlPoint* createControlPointWithoutCommand(const ShallowControlPoint& snapshot);
+    void destroyControlPoint(ControlPoint* point);
+    void destroyControlPointWithoutCommand(ControlPoint* point);
+
+    // Nodes: creation and destruction without command (their anchors and lists come with them).
+    Node* createNodeWithoutCommand(const ShallowNode& snapshot);
+    void destroyNodeWithoutCommand(Node* node);
+
+    // Wires.
+    Wire* createWire(const ShallowWire& snapshot);
+    Wire* createWireWithoutCommand(const ShallowWire& snapshot);
+    void destroyWire(Wire* wire);
+    void destroyWireWithoutCommand(Wire* wire);
+    // Called by the wire constructor that takes an identifier.
+    void addWire(Wire* wire);
+
+    // Comments; the undoable forms renumber the comments 1 to n afterwards.
+    Comment* createComment(const ShallowComment& snapshot);
+    Comment* createCommentWithoutCommand(const ShallowComment& snapshot);
+    void destroyComment(Comment* comment);
+    void destroyCommentWithoutCommand(Comment* comment);
+    void addComment(Comment* comment);
+    void renumberComments();
+
+    // Spatial index: control points.
+    void onControlPointPositionDirty(ControlPoint* point);
+    void updateControlPointInIndex(ControlPoint* point);
+    void onControlPointMoved(ControlPoint* point) { updateControlPointInIndex(point); }
+    void queryControlPointsNear(const math::Vector2f& center, float radius, std::vector<ControlPoint*>& out);
+    void findControlPointsNear(const math::Vector2f& center, float radius, std::vector<ControlPoint*>& out)
+    {
+        queryControlPointsNear(center, radius, out);
+    }
+    void queryControlPointsInBox(const math::AABB2f& box, std::vector<ControlPoint*>& out);
+    void queryControlPointsAroundPolygon(const std::vector<math::Vector2f>& points, std::vector<ControlPoint*>& out);
+    void findControlPointsIn(const std::vector<math::Vector2f>& points, std::vector<ControlPoint*>& out)
+    {
+        queryControlPointsAroundPolygon(points, out);
+    }
+    // The element indexes of nodes, node lists and objects; their kinds call them when their
+    // indexed geometry turns dirty and when it was re-evaluated.
+    ElementBoxIndex& nodeIndex() { return m_nodeIndex; }
+    ElementBoxIndex& nodeListIndex() { return m_nodeListIndex; }
+    ElementBoxIndex& objectIndex() { return m_objectIndex; }
+    ControlPointIndex& controlPointIndex() { return m_controlPointIndex; }
+
+    void saveToProto(proto::arch::Storey* message) const;
+    void loadFromProto(const proto::arch::Storey& message);
+    // Reserves every identifier the message's elements carry, so that an element loaded
+    // without one never takes an identifier that a later record holds.
+    static void reserveSavedIds(const proto::arch::Storey& message, Architecture& architecture);
+
+    void emptySlot() {}
+
+private:
+    enum : std::uint32_t { Modified = 1u };
+
+    void addElement(Element* element);
+    std::uint64_t rankOf(Id id);
+    void removeElement(Element* element);
+    // The element under `id` if it is of this storey.
+    Element* findOwnElement(Id id) const;
+    // Gives a loaded element a usable identifier; false when it must be dropped.
+    bool acceptLoadedId(Element* element, const char* kind);
+    // The snapshot's identifier reserved, or a new one for the invalid identifier; invalid when
+    // it is already used or none is left.
+    Id claimId(Id id, const char* kind);
+    // Gives an undoable creation's copy of a snapshot this storey and an identifier.
+    bool withNewId(ShallowElement& snapshot);
+    template <typename Kind, typename List>
+    void destroyListed(Kind* element, List& list, void (StoreyListener::*destroying)(Kind*),
+                       void (StoreyListener::*destroyed)(Kind*));
+
+    template <typename Call>
+    void broadcast(Call call);
+    template <typename Call>
+    void broadcastLive(Call call);
+
+    float areaSizeBinding();
+    float wiresLengthBinding();
+
+    Architecture* m_architecture;
+    utilities::BasicVectorProperty<ElementList, Storey, &Storey::emptySlot> m_elements{this};
+    utilities::BasicVectorProperty<std::vector<Wall*>, Storey, &Storey::emptySlot> m_walls{this};
+    utilities::BasicVectorProperty<std::vector<Room*>, Storey, &Storey::emptySlot> m_rooms{this};
+    utilities::BasicVectorProperty<std::vector<Object*>, Storey, &Storey::emptySlot> m_objects{this};
+    utilities::BasicVectorProperty<std::vector<Wire*>, Storey, &Storey::emptySlot> m_wires{this};
+    utilities::BasicVectorProperty<std::vector<Comment*>, Storey, &Storey::emptySlot> m_comments{this};
+    Plan* m_plan = nullptr;
+    utilities::BasicMapProperty<ControlPointMap, Storey, &Storey::emptySlot> m_controlPoints{this};
+    std::vector<Node*> m_nodes;
+    std::vector<NodeList*> m_nodeLists;
+    std::vector<StoreyListener*> m_listeners;
+    float m_altitude;
+    std::uint32_t m_flags = Modified;
+    utilities::Property<float, Storey, &Storey::areaSizeBinding, &Storey::emptySlot> m_areaSize{this};
+    utilities::Property<float, Storey, &Storey::wiresLengthBinding, &Storey::emptySlot> m_wiresLength{this};
+    ElementBoxIndex m_nodeIndex{&ElementBoxIndex::refreshBox};
+    ElementBoxIndex m_nodeListIndex{&ElementBoxIndex::refreshBox};
+    ControlPointIndex m_controlPointIndex;
+    ElementBoxIndex m_objectIndex{&ElementBoxIndex::refreshBox};
+    std::map<Id, std::uint64_t> m_ranks;
+    std::uint64_t m_nextRank = 0;
+};
+
+} // namespace arch

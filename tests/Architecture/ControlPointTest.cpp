@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include "Architecture/Architecture.h"
+#include "Architecture/ControlPoint.h"
+#include "Architecture/Node.h"
+#include "Architecture/Shallow.h"
+#include "Architecture/Storey.h"
+#include "Architecture/architecture.pb.h"
+#include "support/HouseFixture.h"
+#include "support/TestSupport.h"
+
+using namespace arch;
+
+namespace {
+
+struct MoveCounter : StoreyListener {
+    int created = 0;
+    int destroying = 0;
+    void onControlPointCreated(ControlPoint*) override { ++created; }
+    void onControlPointDestroying(ControlPoint*) override { ++destroying; }
+};
+
+std::vector<ControlPoint*> near(Storey& storey, const math::Vector2f& p, float r)
+{
+    std::vector<ControlPoint*> out;
+    storey.queryControlPointsNear(p, r, out);
+    return out;
+}
+
+} // namespace
+
+TEST(ControlPointTest, PositionFollowsTheFirstRegisteredNode)
+{
+    dmvtest::HouseFixture house;
+    ControlPoint* point = house.addControlPoint();
+    EXPECT_EQ(point->position(), math::Vector2f(0, 0));
+
+    Node* first = house.addNode(point, {2, 3});
+    house.addNode(point, {5, 5});
+    EXPECT_EQ(point->nodeCount(), 2u);
+    EXPECT_EQ(first->controlPoint(), point);
+    EXPECT_EQ(point->position(), math::Vector2f(2, 3));
+    EXPECT_EQ(point->lastPosition(), math::Vector2f(2, 3));
+
+    house.inGroup([&] { first->setPosition({4, 1}); });
+    EXPECT_EQ(point->position(), math::Vector2f(4, 1));
+    // The index follows the move at the next query.
+    EXPECT_EQ(near(house.storey(), {4, 1}, 0.01f), std::vector<ControlPoint*>{point});
+    EXPECT_TRUE(near(house.storey(), {2, 3}, 0.01f).empty());
+
+    house.undoStack().undo();
+    EXPECT_EQ(point->position(), math::Vector2f(2, 3));
+    house.undoStack().undo(); // second node's registration
+    house.undoStack().undo(); // first node's registration
+    EXPECT_EQ(point->nodeCount(), 0u);
+    EXPECT_EQ(first->controlPoint(), nullptr);
+    EXPECT_EQ(point->position(), math::Vector2f(0, 0));
+}
+
+TEST(ControlPointTest, MarkingANodeEntersThePointIntoTheStaleSetAtOnce)
+{
+    dmvtest::HouseFixture house;
+    ControlPoint* point = house.addControlPointAt({1, 1});
+    point->position();
+    Node* node = point->node(0);
+    node->setPositionWithoutCommand({2, 2});
+    EXPECT_TRUE(house.storey().controlPointIndex().isDirty(point));
+    EXPECT_EQ(point->lastPosition(), math::Vector2f(1, 1));
+    near(house.storey(), {0, 0}, 0.1f);
+    EXPECT_FALSE(house.storey().controlPointIndex().isDirty(point));
+    EXPECT_EQ(point->lastPosition(), math::Vector2f(2, 2));
+}
+
+TEST(ControlPointTest, MergeNearbyAbsorbsOnlyTheFirstPointStrictlyWithinReach)
+{
+    dmvtest::HouseFixture house;
+    ControlPoint* moved = house.addControlPointAt({0, 0});
+    ControlPoint* a = house.addControlPointAt({0.1f, 0});
+    ControlPoint* b = house.addControlPointAt({0, 0.15f});
+    ControlPoint* edge = house.addControlPointAt({0.2f, 0});
+    const Id aId = a->getId(), bId = b->getId();
+
+    std::vector<MergeCandidate> candidates;
+    moved->collectNearby(candidates);
+    ASSERT_EQ(candidates.size(), 2u);
+    for (const MergeCandidate& c : candidates) {
+        EXPECT_EQ(c.kind, 1);
+        EXPECT_EQ(c.firstControlPoint, moved);
+        EXPECT_NE(c.secondControlPoint, edge);
+        EXPECT_EQ(c.displacement, c.secondControlPoint->position() - moved->position());
+    }
+    ControlPoint* target = candidates.front().secondControlPoint;
+    const math::Vector2f targetPosition = target->position();
+
+    std::vector<ControlPoint*> absorbed;
+    house.inGroup([&] { moved->mergeNearby(absorbed); });
+    ASSERT_EQ(absorbed.size(), 1u);
+    EXPECT_EQ(absorbed[0], target);
+    // Exactly one of the two is gone; the point at exactly 0.2 stays.
+    const bool aGone = house.storey().getControlPoint(aId) == nullptr;
+    const bool bGone = house.storey().getControlPoint(bId) == nullptr;
+    EXPECT_NE(aGone, bGone);
+    EXPECT_NE(house.storey().getControlPoint(edge->getId()), nullptr);
+    EXPECT_EQ(moved->nodeCount(), 2u);
+    EXPECT_EQ(moved->position(), targetPosition);
+
+    // One undo restores both points and their nodes.
+    house.undoStack().undo();
+    ASSERT_NE(house.storey().getControlPoint(aId), nullptr);
+    ASSERT_NE(house.storey().getControlPoint(bId), nullptr);
+    EXPECT_EQ(moved->nodeCount(), 1u);
+    EXPECT_EQ(moved->position(), math::Vector2f(0, 0));
+    EXPECT_EQ(house.storey().getControlPoint(aId)->nodeCount(), 1u);
+    EXPECT_EQ(house.storey().getControlPoint(aId)->position(), math::Vector2f(0.1f, 0));
+}
+
+TEST(ControlPointTest, MergeNearbyWithNobodyCloseDoesNothing)
+{
+    dmvtest::HouseFixture house;
+    ControlPoint* moved = house.addControlPointAt({0, 0});
+    house.addControlPointAt({0.2f, 0});
+    const std::size_t steps = house.undoStack().size();
+    std::vector<ControlPoint*> absorbed;
+    house.inGroup([&] { moved->mergeNearby(absorbed); });
+    EXPECT_TRUE(absorbed.empty());
+    EXPECT_EQ(static_cast<utilities::UndoCommandGroup*>(house.undoStack().getChildren()[steps])->size(), 0u);
+}
+
+TEST(ControlPointTest, SplitNodesMovesTheOthersToANewPoint)
+{
+    dmvtest::HouseFixture house;
+    ControlPoint* point = house.addControlPointAt({1, 1});
+    Node* keep = point->node(0);
+    Node* other = house.addNode(point, {1, 1});
+    std::vector<ControlPoint*> created;
+
+    const std::size_t points = house.storey().getControlPoints().size();
+    house.inGroup([&] { point->splitNodes({}, created); });
+    house.inGroup([&] { point->splitNodes({keep, other}, created); });
+    EXPECT_TRUE(created.empty());
+    EXPECT_EQ(house.storey().getControlPoints().size(), points);
+
+    house.inGroup([&] { point->splitNodes({keep}, created); });
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(point->nodes(), std::vector<Node*>{keep});
+    EXPECT_EQ(created[0]->nodes(), std::vector<Node*>{other});
+    EXPECT_EQ(other->controlPoint(), created[0]);
+    EXPECT_EQ(created[0]->position(), math::Vector2f(1, 1));
+}
+
+TEST(ControlPointTest, DestroyingUnregistersNodesAndUndoBringsThemBack)
+{
+    dmvtest::HouseFixture house;
+    MoveCounter counter;
+    house.storey().addListener(&counter);
+    ControlPoint* point = house.addControlPointAt({3, 4});
+    const Id id = point->getId();
+    Node* node = point->node(0);
+    house.inGroup([&] { house.storey().destroyControlPoint(point); });
+    EXPECT_EQ(house.storey().getControlPoint(id), nullptr);
+    EXPECT_EQ(node->controlPoint(), nullptr);
+    EXPECT_TRUE(near(house.storey(), {3, 4}, 0.1f).empty());
+    EXPECT_EQ(counter.destroying, 1);
+
+    house.undoStack().undo();
+    ControlPoint* back = house.storey().getControlPoint(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->nodes(), std::vector<Node*>{node});
+    EXPECT_EQ(near(house.storey(), {3, 4}, 0.1f), std::vector<ControlPoint*>{back});
+    house.storey().removeListener(&counter);
+}
+
+TEST(ControlPointTest, UndoingADestructionKeepsTheFirstNodeFirst)
+{
+    dmvtest::HouseFixture house;
+    ControlPoint* point = house.addControlPointAt({1, 0});
+    house.addNode(point, {2, 0});
+    house.addNode(point, {3, 0});
+    const std::vector<Node*> nodes = point->nodes();
+    const Id id = point->getId();
+    house.inGroup([&] { house.storey().destroyControlPoint(point); });
+    house.undoStack().undo();
+    ControlPoint* back = house.storey().getControlPoint(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->nodes(), nodes);
+    EXPECT_EQ(back->position(), math::Vector2f(1, 0));
+}
+
+TEST(ControlPointTest, SaveWritesNodeIdsAndLoadSkipsDanglingOnes)
+{
+    dmvtest::HouseFixture house;
+    ControlPoint* point = house.addControlPointAt({1, 2});
+    proto::arch::ControlPoint message;
+    point->saveToProto(&message);
+    ASSERT_EQ(message.node_ids_size(), 1);
+    EXPECT_EQ(message.node_ids(0).value(), point->node(0)->getId().value());
+
+    dmvtest::LogCapture log;
+    message.add_node_ids()->set_value(999);
+    message.add_deprecated_node_ids(998);
+    message.mutable_super()->mutable_super()->mutable_id()->set_value(500);
+    ControlPoint loaded(&house.storey(), Id());
+    loaded.loadFromProto(message);
+    // The node already belongs to `point`; the others do not exist.
+    EXPECT_EQ(loaded.nodeCount(), 0u);
+    EXPECT_EQ(log.count(Logger::WARNING), 3);
+}

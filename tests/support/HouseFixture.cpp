@@ -1,0 +1,124 @@
+#include "support/HouseFixture.h"
+
+#include "Architecture/Architecture.h"
+#include "Architecture/Comment.h"
+#include "Architecture/ControlPoint.h"
+#include "Architecture/Node.h"
+#include "Architecture/Shallow.h"
+#include "Architecture/Storey.h"
+#include "Architecture/Wire.h"
+#include "Architecture/architecture.pb.h"
+#include "Utilities/ProtoFile.h"
+
+namespace dmvtest {
+
+HouseFixture::HouseFixture() : m_architecture(new arch::Architecture)
+{
+    m_storey = m_architecture->createStorey(0.0f);
+    m_architecture->createEnvironment();
+}
+
+HouseFixture::~HouseFixture()
+{
+    while (isGroupOpen())
+        endGroup();
+    m_architecture.reset();
+}
+
+void HouseFixture::beginGroup()
+{
+    auto* group = new utilities::UndoCommandGroup;
+    if (m_open.empty())
+        m_undoStack.push(group);
+    else
+        m_open.back()->push(group);
+    m_open.push_back(group);
+    m_architecture->setCurrentCommandGroup(group);
+}
+
+void HouseFixture::endGroup()
+{
+    if (m_open.empty())
+        return;
+    m_open.pop_back();
+    m_architecture->setCurrentCommandGroup(m_open.empty() ? nullptr : m_open.back());
+}
+
+namespace {
+
+// Opens a group for one builder call unless the caller has one open.
+class AutoGroup {
+public:
+    explicit AutoGroup(HouseFixture& fixture) : m_fixture(fixture), m_own(!fixture.isGroupOpen())
+    {
+        if (m_own)
+            m_fixture.beginGroup();
+    }
+    ~AutoGroup()
+    {
+        if (m_own)
+            m_fixture.endGroup();
+    }
+
+private:
+    HouseFixture& m_fixture;
+    bool m_own;
+};
+
+} // namespace
+
+arch::ControlPoint* HouseFixture::addControlPoint()
+{
+    AutoGroup group(*this);
+    return m_storey->createControlPoint();
+}
+
+arch::Node* HouseFixture::addNode(arch::ControlPoint* point, const math::Vector2f& position)
+{
+    AutoGroup group(*this);
+    arch::ShallowNode snapshot;
+    snapshot.id = m_architecture->allocateId();
+    snapshot.position = position;
+    arch::Node* node = m_storey->createNodeWithoutCommand(snapshot);
+    if (node && point)
+        point->registerNode(node);
+    return node;
+}
+
+arch::ControlPoint* HouseFixture::addControlPointAt(const math::Vector2f& position)
+{
+    AutoGroup group(*this);
+    arch::ControlPoint* point = addControlPoint();
+    addNode(point, position);
+    return point;
+}
+
+arch::Wire* HouseFixture::addWire(const math::Vector3f& start, const math::Vector3f& end)
+{
+    AutoGroup group(*this);
+    arch::ShallowWire snapshot;
+    arch::Wire* wire = m_storey->createWire(snapshot);
+    if (wire)
+        wire->setEndPoints(start, end);
+    return wire;
+}
+
+arch::Comment* HouseFixture::addComment(const math::Vector3f& position, const std::string& text)
+{
+    AutoGroup group(*this);
+    arch::ShallowComment snapshot;
+    snapshot.position = position;
+    snapshot.text = text;
+    return m_storey->createComment(snapshot);
+}
+
+std::string HouseFixture::serialise() const
+{
+    proto::arch::Architecture message;
+    m_architecture->saveToProto(&message);
+    std::string bytes;
+    utilities::serializeMessage(message, &bytes);
+    return bytes;
+}
+
+} // namespace dmvtest
