@@ -1,10 +1,13 @@
 #include "Architecture/ControlPoint.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Architecture/Architecture.h"
 #include "Architecture/ElementCommands.h"
 #include "Architecture/Node.h"
+#include "Architecture/NodeList.h"
+#include "Architecture/Wall.h"
 #include "Architecture/Storey.h"
 #include "Architecture/architecture.pb.h"
 #include "Platform/Logger.h"
@@ -52,9 +55,27 @@ void ControlPoint::neighbourControlPoints(std::vector<ControlPoint*>& out) const
     }
 }
 
-void ControlPoint::appendWallEndsTo(std::vector<ShallowControlPoint::WallEnd>& /*out*/) const
+void ControlPoint::appendWallEndsTo(std::vector<ShallowControlPoint::WallEnd>& out) const
 {
-    // Walls report their own ends to their control points; none end here yet.
+    for (Wall* wall : m_walls.get())
+        out.push_back({wall->getId(), wall->endIndexOf(this)});
+}
+
+Wall* ControlPoint::getWallTo(const ControlPoint* other) const
+{
+    for (Wall* wall : m_walls.get())
+        if (wall->hasControlPoint(other))
+            return wall;
+    return nullptr;
+}
+
+float ControlPoint::maxWallValue() const
+{
+    float top = 0.0f;
+    for (Wall* wall : m_walls.get())
+        if (wall->isVisible())
+            top = std::max(top, wall->getHeight());
+    return top;
 }
 
 std::size_t ControlPoint::indexOfNode(const Node* node) const
@@ -120,9 +141,13 @@ void ControlPoint::onPositionChanged()
     const math::Vector2f current = m_position.getStoredValue();
     if (current == m_lastPosition)
         return;
+    const std::vector<Wall*> walls = m_walls.getStoredValue();
+    for (Wall* wall : walls)
+        wall->onControlPointPositionChanged(this);
     if (Architecture* architecture = getArchitecture())
         architecture->debugLog("ControlPoint::setPositionWithoutCommand = %d", m_id.value());
-    // The wall hooks for a moving end come with the walls.
+    for (Wall* wall : walls)
+        wall->notifyControlPointMoved(this);
     const std::vector<ControlPointListener*> copy = m_listeners;
     for (ControlPointListener* listener : copy)
         listener->onPositionChanged(this, current);
@@ -148,7 +173,10 @@ void ControlPoint::unregisterNode(Node* node)
 {
     if (!node || !m_storey)
         return;
-    // The walls joining the node to its neighbours detach with the walls' own change.
+    if (Wall* wall = node->getPrevWall())
+        wall->setControlPoints(nullptr, nullptr);
+    if (Wall* wall = node->getNextWall())
+        wall->setControlPoints(nullptr, nullptr);
     getArchitecture()->pushCommand(new UnregisterNodeCommand(m_id, node->getId(), m_storey));
 }
 
@@ -167,8 +195,8 @@ void ControlPoint::nearbyPoints(std::vector<ControlPoint*>& out)
 
 void ControlPoint::detachWalls(const std::vector<Wall*>& walls)
 {
-    // A wall clears its own ends (undoable) when it leaves a control point.
-    (void)walls;
+    for (Wall* wall : walls)
+        wall->setControlPoints(nullptr, nullptr);
 }
 
 void ControlPoint::mergeNearby(std::vector<ControlPoint*>& absorbed)
@@ -187,7 +215,7 @@ void ControlPoint::mergeNearby(std::vector<ControlPoint*>& absorbed)
     if (Architecture* architecture = getArchitecture())
         architecture->debugLog("merge control point %d on control point %d", m_id.value(), other->getId().value());
     moveNodes(other->position());
-    detachWalls(other->walls());
+    detachWalls(std::vector<Wall*>(other->walls()));
     const std::vector<Node*> otherNodes = other->nodes();
     for (Node* node : otherNodes) {
         other->unregisterNode(node);
@@ -229,6 +257,38 @@ void ControlPoint::splitNodes(const std::vector<Node*>& keep, std::vector<Contro
         unregisterNode(node);
         split->registerNode(node);
     }
+}
+
+bool ControlPoint::dissolveIfStraight(std::vector<Node*>& removed)
+{
+    const std::vector<Node*> list = m_nodes.get();
+    if (!m_storey || list.empty())
+        return false;
+    auto unit = [](const math::Vector2f& v) {
+        const float length = v.length();
+        return length > 1.1920929e-7f ? v / length : math::Vector2f(0.0f, 0.0f);
+    };
+    for (Node* node : list)
+        if (node->flags() & Node::KeepFlag)
+            return false;
+    for (Node* node : list) {
+        Node* previous = node->previousNode();
+        Node* next = node->nextNode();
+        if (!previous || !next)
+            return false;
+        const math::Vector2f u = unit(node->position() - previous->position());
+        const math::Vector2f v = unit(node->position() - next->position());
+        if (std::fabs(std::fabs(u.dot(v)) - 1.0f) > 0.001f)
+            return false;
+    }
+    detachWalls(std::vector<Wall*>(m_walls.get()));
+    // Objects on the joined segments keep their place once objects are placed on segments.
+    for (Node* node : list) {
+        removed.push_back(node);
+        m_storey->destroyNode(node);
+    }
+    m_storey->destroyControlPoint(this);
+    return true;
 }
 
 void ControlPoint::loadFromProto(const proto::arch::ControlPoint& message)

@@ -67,6 +67,9 @@ public:
     std::vector<Wall*>::const_iterator wallsBegin() const { return m_walls.get().begin(); }
     std::vector<Wall*>::const_iterator wallsEnd() const { return m_walls.get().end(); }
     bool hasNoWalls() const { return m_walls.get().empty(); }
+    Wall* getWallTo(const ControlPoint* other) const;
+    // The greatest height of the visible walls here; 0 for none.
+    float maxWallValue() const;
 
     void appendWallsTo(std::vector<Wall*>& out) const;
     void appendNodesTo(std::vector<Node*>& out) const;
@@ -104,6 +107,9 @@ public:
     void collectNearby(std::vector<MergeCandidate>& out);
     // Moves the nodes not kept to a new control point.
     void splitNodes(const std::vector<Node*>& keep, std::vector<ControlPoint*>& created);
+    // Removes this point and its nodes where every chain runs straight through it; false
+    // when one turns, ends here or is marked to be kept.
+    bool dissolveIfStraight(std::vector<Node*>& removed);
 
     void loadFromProto(const proto::arch::ControlPoint& message);
     void saveToProto(proto::arch::ControlPoint* message) const;

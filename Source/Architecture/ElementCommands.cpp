@@ -3,6 +3,7 @@
 #include "Architecture/Comment.h"
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Node.h"
+#include "Architecture/NodeList.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wire.h"
 #include "Platform/Logger.h"
@@ -201,6 +202,137 @@ void DestroyCommentCommand::undo()
     UndoCommandGroup::undo();
     if (m_storey)
         m_storey->createCommentWithoutCommand(m_snapshot);
+}
+
+DestroyNodeCommand::DestroyNodeCommand(Node* node, Storey* storey) : m_snapshot(*node), m_storey(storey)
+{
+    m_snapshot.controlPointId = Id();
+}
+
+void DestroyNodeCommand::redo()
+{
+    UndoCommandGroup::redo();
+    if (Node* node = lookUp(m_storey, &Storey::getNode, m_snapshot.id, "node", "DestroyNode"))
+        m_storey->destroyNodeWithoutCommand(node);
+}
+
+void DestroyNodeCommand::undo()
+{
+    if (m_storey)
+        m_storey->createNodeWithoutCommand(m_snapshot);
+    UndoCommandGroup::undo();
+}
+
+// --- node-list chains ------------------------------------------------------------------------
+
+AddNodeAfterCommand::AddNodeAfterCommand(Id listId, Id nodeId, Id previousId, Storey* storey)
+    : m_listId(listId), m_nodeId(nodeId), m_previousId(previousId), m_storey(storey)
+{
+}
+
+void AddNodeAfterCommand::redo()
+{
+    UndoCommandGroup::redo();
+    NodeList* list = lookUp(m_storey, &Storey::getNodeList, m_listId, "node list", "AddNodeAfter");
+    Node* node = lookUp(m_storey, &Storey::getNode, m_nodeId, "node", "AddNodeAfter");
+    Node* previous = m_previousId.isValid() ? lookUp(m_storey, &Storey::getNode, m_previousId, "node", "AddNodeAfter")
+                                            : nullptr;
+    if (list && node && !node->nodeList())
+        list->addNodeAfterWithoutCommand(node, previous);
+}
+
+void AddNodeAfterCommand::undo()
+{
+    NodeList* list = lookUp(m_storey, &Storey::getNodeList, m_listId, "node list", "AddNodeAfter");
+    Node* node = lookUp(m_storey, &Storey::getNode, m_nodeId, "node", "AddNodeAfter");
+    if (list && node && node->nodeList() == list)
+        list->removeNodeWithoutCommand(node);
+    UndoCommandGroup::undo();
+}
+
+RemoveNodeCommand::RemoveNodeCommand(Id listId, Id nodeId, Storey* storey)
+    : m_listId(listId), m_nodeId(nodeId), m_storey(storey)
+{
+}
+
+void RemoveNodeCommand::redo()
+{
+    UndoCommandGroup::redo();
+    NodeList* list = lookUp(m_storey, &Storey::getNodeList, m_listId, "node list", "RemoveNode");
+    Node* node = lookUp(m_storey, &Storey::getNode, m_nodeId, "node", "RemoveNode");
+    if (!list || !node || node->nodeList() != list)
+        return;
+    Node* previous = node->previousNode();
+    m_previousId = previous && previous != node ? previous->getId() : Id();
+    m_wasFirst = list->firstNode() == node;
+    list->removeNodeWithoutCommand(node);
+}
+
+void RemoveNodeCommand::undo()
+{
+    NodeList* list = lookUp(m_storey, &Storey::getNodeList, m_listId, "node list", "RemoveNode");
+    Node* node = lookUp(m_storey, &Storey::getNode, m_nodeId, "node", "RemoveNode");
+    if (list && node && !node->nodeList()) {
+        Node* previous = m_previousId.isValid() ? m_storey->getNode(m_previousId) : nullptr;
+        list->addNodeAfterWithoutCommand(node, previous);
+        // A ring entered at the removed node is entered there again.
+        if (m_wasFirst && list->isClosed() && list->firstNode() != node)
+            list->restartRingAt(node);
+    }
+    UndoCommandGroup::undo();
+}
+
+OpenAfterNodeListCommand::OpenAfterNodeListCommand(Id listId, Id nodeId, Storey* storey)
+    : m_listId(listId), m_nodeId(nodeId), m_storey(storey)
+{
+}
+
+void OpenAfterNodeListCommand::redo()
+{
+    UndoCommandGroup::redo();
+    NodeList* list = lookUp(m_storey, &Storey::getNodeList, m_listId, "node list", "OpenAfterNodeList");
+    Node* node = lookUp(m_storey, &Storey::getNode, m_nodeId, "node", "OpenAfterNodeList");
+    if (!list || !node || node->nodeList() != list)
+        return;
+    m_firstId = list->firstNode() ? list->firstNode()->getId() : Id();
+    list->openAfterWithoutCommand(node);
+}
+
+void OpenAfterNodeListCommand::undo()
+{
+    NodeList* list = lookUp(m_storey, &Storey::getNodeList, m_listId, "node list", "OpenAfterNodeList");
+    if (list) {
+        list->closeWithoutCommand();
+        if (Node* first = m_firstId.isValid() ? m_storey->getNode(m_firstId) : nullptr)
+            list->restartRingAt(first);
+    }
+    UndoCommandGroup::undo();
+}
+
+CloseNodeListCommand::CloseNodeListCommand(Id listId, Storey* storey) : m_listId(listId), m_storey(storey) {}
+
+void CloseNodeListCommand::redo()
+{
+    UndoCommandGroup::redo();
+    NodeList* list = lookUp(m_storey, &Storey::getNodeList, m_listId, "node list", "CloseNodeList");
+    if (!list)
+        return;
+    m_changed = !list->isClosed();
+    m_lastId = list->lastNode() ? list->lastNode()->getId() : Id();
+    list->closeWithoutCommand();
+}
+
+void CloseNodeListCommand::undo()
+{
+    NodeList* list = lookUp(m_storey, &Storey::getNodeList, m_listId, "node list", "CloseNodeList");
+    if (list && m_changed) {
+        Node* last = m_lastId.isValid() ? m_storey->getNode(m_lastId) : nullptr;
+        if (last && last != list->firstNode())
+            list->openAfterWithoutCommand(last);
+        else
+            list->setOpenWithoutCommand();
+    }
+    UndoCommandGroup::undo();
 }
 
 } // namespace arch

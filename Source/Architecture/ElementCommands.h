@@ -10,6 +10,7 @@ class Storey;
 class Wire;
 class Comment;
 class ControlPoint;
+class Node;
 
 // Creation, destruction and node-registration commands. They hold the storey, identifiers and
 // snapshots, never an element beyond their first run; an element that cannot be found is
@@ -111,6 +112,74 @@ private:
     ShallowComment m_snapshot;
     Storey* m_storey;
     Comment* m_comment;
+};
+
+// Destroys a node already detached from its list and control point; undo makes it again
+// from its snapshot under the same identifier.
+class DestroyNodeCommand : public utilities::UndoCommandGroup {
+public:
+    DestroyNodeCommand(Node* node, Storey* storey);
+    void redo() override;
+    void undo() override;
+
+private:
+    ShallowNode m_snapshot;
+    Storey* m_storey;
+};
+
+// Node-list chain changes, replayed by identifier.
+class AddNodeAfterCommand : public utilities::UndoCommandGroup {
+public:
+    AddNodeAfterCommand(Id listId, Id nodeId, Id previousId, Storey* storey);
+    void redo() override;
+    void undo() override;
+
+private:
+    Id m_listId;
+    Id m_nodeId;
+    Id m_previousId;
+    Storey* m_storey;
+};
+
+class RemoveNodeCommand : public utilities::UndoCommandGroup {
+public:
+    RemoveNodeCommand(Id listId, Id nodeId, Storey* storey);
+    void redo() override;
+    void undo() override;
+
+private:
+    Id m_listId;
+    Id m_nodeId;
+    Storey* m_storey;
+    // Where the node was: after this node, and whether it started the chain.
+    Id m_previousId;
+    bool m_wasFirst = false;
+};
+
+class OpenAfterNodeListCommand : public utilities::UndoCommandGroup {
+public:
+    OpenAfterNodeListCommand(Id listId, Id nodeId, Storey* storey);
+    void redo() override;
+    void undo() override;
+
+private:
+    Id m_listId;
+    Id m_nodeId;
+    Storey* m_storey;
+    Id m_firstId;
+};
+
+class CloseNodeListCommand : public utilities::UndoCommandGroup {
+public:
+    CloseNodeListCommand(Id listId, Storey* storey);
+    void redo() override;
+    void undo() override;
+
+private:
+    Id m_listId;
+    Storey* m_storey;
+    Id m_lastId;
+    bool m_changed = false;
 };
 
 } // namespace arch

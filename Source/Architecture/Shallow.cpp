@@ -32,6 +32,10 @@ ShallowNode::ShallowNode(const Node& node) : ShallowElement(node)
     position = node.position();
     flags = node.flags();
     controlPointId = node.controlPoint() ? node.controlPoint()->getId() : Id();
+    for (int side = 0; side < 2; ++side) {
+        previousAnchorSides[side] = node.anchorSide(0, side)->snapshot();
+        nextAnchorSides[side] = node.anchorSide(1, side)->snapshot();
+    }
 }
 
 ShallowWire::ShallowWire(const Wire& wire) : ShallowElement(wire)

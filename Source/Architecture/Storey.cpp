@@ -8,8 +8,10 @@
 #include "Architecture/ControlPoint.h"
 #include "Architecture/ElementCommands.h"
 #include "Architecture/Node.h"
+#include "Architecture/NodeList.h"
 #include "Architecture/Shallow.h"
 #include "Architecture/Structure.h"
+#include "Architecture/Wall.h"
 #include "Architecture/Wire.h"
 #include "Architecture/architecture.pb.h"
 #include "Platform/Logger.h"
@@ -20,8 +22,12 @@ Storey::Storey(Architecture* architecture, float altitude) : m_architecture(arch
 
 Storey::~Storey()
 {
-    // Objects, the plan, rooms and walls go first once they exist; then these, so that every
-    // listener hears each Destroying and Destroyed notification.
+    // Objects, the plan and rooms go first once they exist; then walls, node lists and the
+    // rest, so that every listener hears each Destroying and Destroyed notification.
+    while (!m_walls.getStoredValue().empty())
+        destroyWallWithoutCommand(m_walls.getStoredValue().back());
+    while (!m_nodeLists.empty())
+        destroyNodeListWithoutCommand(m_nodeLists.back());
     while (!m_controlPoints.getStoredValue().empty())
         destroyControlPointWithoutCommand(m_controlPoints.getStoredValue().begin()->second);
     while (!m_nodes.empty())
@@ -381,6 +387,10 @@ Node* Storey::createNodeWithoutCommand(const ShallowNode& snapshot)
     m_nodes.push_back(node);
     broadcast([node](StoreyListener* l) { l->onNodeCreated(node); });
     node->setFlagsWithoutCommand(snapshot.flags);
+    for (int side = 0; side < 2; ++side) {
+        node->anchorSide(0, side)->assign(snapshot.previousAnchorSides[side]);
+        node->anchorSide(1, side)->assign(snapshot.nextAnchorSides[side]);
+    }
     m_nodeIndex.markDirty(node);
     return node;
 }
@@ -392,6 +402,8 @@ void Storey::destroyNodeWithoutCommand(Node* node)
     m_nodeIndex.remove(node);
     broadcast([node](StoreyListener* l) { l->onNodeDestroying(node); });
     node->notifyDestroying();
+    if (NodeList* list = node->nodeList())
+        list->removeNodeWithoutCommand(node);
     if (ControlPoint* point = node->controlPoint())
         point->removeNodeWithoutCommand(node);
     auto it = std::find(m_nodes.begin(), m_nodes.end(), node);
@@ -401,6 +413,150 @@ void Storey::destroyNodeWithoutCommand(Node* node)
     delete node;
     m_nodeIndex.remove(node);
     broadcast([node](StoreyListener* l) { l->onNodeDestroyed(node); });
+}
+
+void Storey::destroyNode(Node* node)
+{
+    if (!node)
+        return;
+    if (NodeList* list = node->nodeList())
+        list->removeNode(node);
+    if (ControlPoint* point = node->controlPoint())
+        point->unregisterNode(node);
+    for (int anchor = 0; anchor < 2; ++anchor)
+        for (int side = 0; side < 2; ++side)
+            node->anchorSide(anchor, side)->resetDecoration();
+    m_architecture->pushCommand(new DestroyNodeCommand(node, this));
+}
+
+void Storey::refreshNode(Element* element)
+{
+    if (Node* node = element->asNode())
+        node->refreshIndexedGeometry();
+}
+
+void Storey::onNodeGeometryDirty(Node* node)
+{
+    m_nodeIndex.markDirty(node);
+}
+
+void Storey::refileNode(Node* node, const math::Polygon2f& /*oldOutline*/, const math::Polygon2f& newOutline)
+{
+    // The index keeps each entry's box, so the old outline is not needed to find it.
+    math::AABB3f box;
+    for (const math::Vector2f& p : newOutline)
+        box.extend({p.x, p.y, m_altitude});
+    m_nodeIndex.update(node, box);
+}
+
+void Storey::queryNodesInBox(const math::AABB2f& box, std::vector<Node*>& out)
+{
+    std::vector<Element*> found;
+    m_nodeIndex.queryBox(box, found);
+    for (Element* element : found)
+        out.push_back(static_cast<Node*>(element));
+}
+
+// --- node lists ----------------------------------------------------------------------------------
+
+NodeList* Storey::createNodeListWithoutCommand(const ShallowNodeList& snapshot)
+{
+    const Id id = claimId(snapshot.id, "Node list");
+    if (!id.isValid())
+        return nullptr;
+    NodeList* list = new NodeList(this, id);
+    addElement(list);
+    m_nodeLists.push_back(list);
+    broadcast([list](StoreyListener* l) { l->onNodeListCreated(list); });
+    if (snapshot.closed)
+        list->closeWithoutCommand();
+    m_nodeListIndex.markDirty(list);
+    return list;
+}
+
+void Storey::destroyNodeListWithoutCommand(NodeList* list)
+{
+    if (!list)
+        return;
+    m_nodeListIndex.remove(list);
+    broadcast([list](StoreyListener* l) { l->onNodeListDestroying(list); });
+    list->notifyDestroying();
+    auto it = std::find(m_nodeLists.begin(), m_nodeLists.end(), list);
+    if (it != m_nodeLists.end())
+        m_nodeLists.erase(it);
+    removeElement(list);
+    delete list;
+    m_nodeListIndex.remove(list);
+    broadcast([list](StoreyListener* l) { l->onNodeListDestroyed(list); });
+}
+
+void Storey::onNodeListDirty(NodeList* list)
+{
+    m_nodeListIndex.markDirty(list);
+}
+
+void Storey::updateNodeListIndex(NodeList* list)
+{
+    m_nodeListIndex.update(list, list->getAABB());
+}
+
+void Storey::findNodeListsInBox(const math::AABB2f& box, std::vector<NodeList*>& out)
+{
+    std::vector<Element*> found;
+    m_nodeListIndex.queryBox(box, found);
+    for (Element* element : found)
+        out.push_back(static_cast<NodeList*>(element));
+}
+
+// --- walls -----------------------------------------------------------------------------------------
+
+Wall* Storey::createWall(ShallowWall& snapshot)
+{
+    if (!snapshot.id.isValid())
+        snapshot.id = m_architecture->allocateId();
+    const Id id = claimId(snapshot.id, "Wall");
+    if (!id.isValid())
+        return nullptr;
+    Wall* wall = new Wall(getControlPoint(snapshot.startControlPointId), getControlPoint(snapshot.endControlPointId),
+                          this, id);
+    broadcastLive([wall](StoreyListener* l) { l->onWallCreated(wall); });
+    addElement(wall);
+    m_walls.append(wall);
+    m_architecture->raiseStoreysChanged();
+    return wall;
+}
+
+Wall* Storey::createWallBetween(ControlPoint* start, ControlPoint* end)
+{
+    ShallowWall snapshot;
+    snapshot.startControlPointId = start ? start->getId() : Id();
+    snapshot.endControlPointId = end ? end->getId() : Id();
+    return createWall(snapshot);
+}
+
+void Storey::destroyWallWithoutCommand(Wall* wall)
+{
+    if (!wall)
+        return;
+    broadcastLive([wall](StoreyListener* l) { l->onWallDestroying(wall); });
+    wall->notifyDestroying();
+    eraseFrom(m_walls, wall);
+    removeElement(wall);
+    delete wall;
+    broadcastLive([wall](StoreyListener* l) { l->onWallDestroyed(wall); });
+    m_flags |= Modified;
+    m_architecture->raiseStoreysChanged();
+}
+
+void Storey::destroyRoomWithoutCommand(Room* room)
+{
+    if (!room)
+        return;
+    broadcastLive([room](StoreyListener* l) { l->onRoomDestroying(room); });
+    for (NodeList* list : m_nodeLists)
+        if (list->getRoom() == room)
+            list->setRoomWithoutCommand(nullptr);
+    broadcastLive([room](StoreyListener* l) { l->onRoomDestroyed(room); });
 }
 
 // --- wires --------------------------------------------------------------------------------------
@@ -503,7 +659,16 @@ void Storey::saveToProto(proto::arch::Storey* message) const
 {
     message->set_altitude(m_altitude);
     for (Element* element : m_elements.getStoredValue()) {
-        if (ControlPoint* point = element->asControlPoint())
+        if (Node* node = element->asNode()) {
+            node->saveToProto(message->add_nodes());
+        } else if (NodeList* list = element->asNodeList()) {
+            list->saveToProto(message->add_node_lists());
+        } else if (Wall* wall = element->asWall()) {
+            // A wall that lost an end writes no half record (it logs why).
+            proto::arch::Wall record;
+            if (wall->saveToProto(&record))
+                message->add_walls()->Swap(&record);
+        } else if (ControlPoint* point = element->asControlPoint())
             point->saveToProto(message->add_control_points());
         else if (Wire* wire = element->asWire())
             wire->saveToProto(message->add_wires());
@@ -538,8 +703,14 @@ bool Storey::acceptLoadedId(Element* element, const char* kind)
 
 void Storey::reserveSavedIds(const proto::arch::Storey& message, Architecture& architecture)
 {
+    for (const proto::arch::Node& entry : message.nodes())
+        architecture.reserveId(savedId(entry.super()));
+    for (const proto::arch::NodeList& entry : message.node_lists())
+        architecture.reserveId(savedId(entry.super()));
     for (const proto::arch::ControlPoint& entry : message.control_points())
         architecture.reserveId(savedId(entry.super()));
+    for (const proto::arch::Wall& entry : message.walls())
+        architecture.reserveId(savedId(entry.super().super()));
     for (const proto::arch::Wire& entry : message.wires())
         architecture.reserveId(savedId(entry.super()));
     for (const proto::arch::Comment& entry : message.comments())
@@ -556,6 +727,34 @@ void Storey::loadFromProto(const proto::arch::Storey& message)
         return true;
     };
 
+    for (const proto::arch::Node& entry : message.nodes()) {
+        if (taken(savedId(entry.super()), "node"))
+            continue;
+        Node* node = new Node(this, Id(), math::Vector2f(0.0f, 0.0f));
+        node->loadFromProto(entry);
+        if (!acceptLoadedId(node, "node")) {
+            delete node;
+            continue;
+        }
+        addElement(node);
+        m_nodes.push_back(node);
+        m_nodeIndex.markDirty(node);
+        broadcastLive([node](StoreyListener* l) { l->onNodeCreated(node); });
+    }
+    for (const proto::arch::NodeList& entry : message.node_lists()) {
+        if (taken(savedId(entry.super()), "node list"))
+            continue;
+        NodeList* list = new NodeList(this, Id());
+        list->loadFromProto(entry);
+        if (!acceptLoadedId(list, "node list")) {
+            delete list;
+            continue;
+        }
+        addElement(list);
+        m_nodeLists.push_back(list);
+        m_nodeListIndex.markDirty(list);
+        broadcastLive([list](StoreyListener* l) { l->onNodeListCreated(list); });
+    }
     for (const proto::arch::ControlPoint& entry : message.control_points()) {
         if (taken(savedId(entry.super()), "control point"))
             continue;
@@ -571,6 +770,19 @@ void Storey::loadFromProto(const proto::arch::Storey& message)
         m_controlPoints.insert(point->getId(), point);
         updateControlPointInIndex(point);
         broadcastLive([point](StoreyListener* l) { l->onControlPointCreated(point); });
+    }
+    for (const proto::arch::Wall& entry : message.walls()) {
+        if (taken(savedId(entry.super().super()), "wall"))
+            continue;
+        Wall* wall = new Wall(this);
+        wall->loadFromProto(entry);
+        if (!acceptLoadedId(wall, "wall")) {
+            delete wall;
+            continue;
+        }
+        addElement(wall);
+        m_walls.append(wall);
+        broadcastLive([wall](StoreyListener* l) { l->onWallCreated(wall); });
     }
     for (const proto::arch::Wire& entry : message.wires()) {
         if (taken(savedId(entry.super()), "wire"))

@@ -37,6 +37,8 @@ class Structure;
 struct ShallowElement;
 struct ShallowControlPoint;
 struct ShallowNode;
+struct ShallowNodeList;
+struct ShallowWall;
 struct ShallowWire;
 struct ShallowComment;
 
@@ -138,9 +140,28 @@ public:
     void destroyControlPoint(ControlPoint* point);
     void destroyControlPointWithoutCommand(ControlPoint* point);
 
-    // Nodes: creation and destruction without command (their anchors and lists come with them).
+    // Nodes: creation and destruction without command. A destroyed node leaves its list and
+    // control point first.
     Node* createNodeWithoutCommand(const ShallowNode& snapshot);
     void destroyNodeWithoutCommand(Node* node);
+    // Undoable: leaves its list and control point, resets its decoration, then goes. The
+    // control point stays, even without nodes.
+    void destroyNode(Node* node);
+
+    // Node lists, without command; a destroyed list keeps its nodes (commands detach them).
+    NodeList* createNodeListWithoutCommand(const ShallowNodeList& snapshot);
+    void destroyNodeListWithoutCommand(NodeList* list);
+
+    // Walls. createWall is the form without command, as the wall commands call it; it writes
+    // a new identifier into a snapshot that has none.
+    Wall* createWall(ShallowWall& snapshot);
+    Wall* createWallBetween(ControlPoint* start, ControlPoint* end);
+    void destroyWallWithoutCommand(Wall* wall);
+
+    // Rooms arrive with their own model; until then a list's room only goes away here, and the
+    // lists that it bounded forget it.
+    void destroyRoomWithoutCommand(Room* room);
+    void destroyRoom(Room* room) { destroyRoomWithoutCommand(room); }
 
     // Wires.
     Wire* createWire(const ShallowWire& snapshot);
@@ -176,6 +197,13 @@ public:
     // The element indexes of nodes, node lists and objects; their kinds call them when their
     // indexed geometry turns dirty and when it was re-evaluated.
     ElementBoxIndex& nodeIndex() { return m_nodeIndex; }
+    void onNodeGeometryDirty(Node* node);
+    // Moves the node's entry from the box of its old outline to that of the new one.
+    void refileNode(Node* node, const math::Polygon2f& oldOutline, const math::Polygon2f& newOutline);
+    void queryNodesInBox(const math::AABB2f& box, std::vector<Node*>& out);
+    void onNodeListDirty(NodeList* list);
+    void updateNodeListIndex(NodeList* list);
+    void findNodeListsInBox(const math::AABB2f& box, std::vector<NodeList*>& out);
     ElementBoxIndex& nodeListIndex() { return m_nodeListIndex; }
     ElementBoxIndex& objectIndex() { return m_objectIndex; }
     ControlPointIndex& controlPointIndex() { return m_controlPointIndex; }
@@ -231,7 +259,8 @@ private:
     std::uint32_t m_flags = Modified;
     utilities::Property<float, Storey, &Storey::areaSizeBinding, &Storey::emptySlot> m_areaSize{this};
     utilities::Property<float, Storey, &Storey::wiresLengthBinding, &Storey::emptySlot> m_wiresLength{this};
-    ElementBoxIndex m_nodeIndex{&ElementBoxIndex::refreshBox};
+    static void refreshNode(Element* element);
+    ElementBoxIndex m_nodeIndex{&Storey::refreshNode};
     ElementBoxIndex m_nodeListIndex{&ElementBoxIndex::refreshBox};
     ControlPointIndex m_controlPointIndex;
     ElementBoxIndex m_objectIndex{&ElementBoxIndex::refreshBox};

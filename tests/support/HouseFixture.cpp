@@ -4,6 +4,8 @@
 #include "Architecture/Comment.h"
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Node.h"
+#include "Architecture/NodeList.h"
+#include "Architecture/Wall.h"
 #include "Architecture/Shallow.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wire.h"
@@ -91,6 +93,60 @@ arch::ControlPoint* HouseFixture::addControlPointAt(const math::Vector2f& positi
     arch::ControlPoint* point = addControlPoint();
     addNode(point, position);
     return point;
+}
+
+arch::ControlPoint* HouseFixture::controlPointAt(const math::Vector2f& position)
+{
+    const auto key = std::make_pair(position.x, position.y);
+    auto it = m_pointsAt.find(key);
+    if (it != m_pointsAt.end())
+        return it->second;
+    AutoGroup group(*this);
+    arch::ControlPoint* point = addControlPoint();
+    m_pointsAt[key] = point;
+    return point;
+}
+
+arch::NodeList* HouseFixture::addChain(const std::vector<math::Vector2f>& positions, bool closed, float halfThickness,
+                                       float height)
+{
+    AutoGroup group(*this);
+    arch::NodeList* list = m_storey->createNodeListWithoutCommand(arch::ShallowNodeList());
+    if (!list)
+        return nullptr;
+    std::vector<arch::ControlPoint*> points;
+    for (const math::Vector2f& position : positions) {
+        arch::ShallowNode snapshot;
+        snapshot.position = position;
+        for (arch::ShallowNodeAnchorSide* sides : {snapshot.previousAnchorSides, snapshot.nextAnchorSides}) {
+            for (int side = 0; side < 2; ++side) {
+                sides[side].thickness = halfThickness;
+                sides[side].height = height;
+            }
+        }
+        arch::Node* node = m_storey->createNodeWithoutCommand(snapshot);
+        arch::ControlPoint* point = controlPointAt(position);
+        point->registerNode(node);
+        list->appendNodeWithoutCommand(node);
+        points.push_back(point);
+    }
+    if (closed)
+        list->closeWithoutCommand();
+    const std::size_t segments = closed ? points.size() : points.size() - 1;
+    for (std::size_t i = 0; i < segments && points.size() > 1; ++i) {
+        arch::ControlPoint* a = points[i];
+        arch::ControlPoint* b = points[(i + 1) % points.size()];
+        if (a != b && !a->getWallTo(b))
+            m_storey->createWallBetween(a, b);
+    }
+    return list;
+}
+
+arch::Wall* HouseFixture::addFreeWall(const math::Vector2f& start, const math::Vector2f& end, float halfThickness,
+                                      float height)
+{
+    addChain({start, end}, false, halfThickness, height);
+    return controlPointAt(start)->getWallTo(controlPointAt(end));
 }
 
 arch::Wire* HouseFixture::addWire(const math::Vector3f& start, const math::Vector3f& end)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Math/Vector2.h"
@@ -13,6 +15,8 @@ class Architecture;
 class Storey;
 class ControlPoint;
 class Node;
+class NodeList;
+class Wall;
 class Wire;
 class Comment;
 } // namespace arch
@@ -52,6 +56,16 @@ public:
     arch::Node* addNode(arch::ControlPoint* point, const math::Vector2f& position);
     // A control point with one node at the position.
     arch::ControlPoint* addControlPointAt(const math::Vector2f& position);
+    // The control point at exactly this position, made (with one node) when there is none.
+    arch::ControlPoint* controlPointAt(const math::Vector2f& position);
+    // A node list through the positions, each node on the control point at its position, every
+    // face at `halfThickness` and `height`; a wall joins each pair of consecutive points that
+    // has none yet. Nodes, lists and walls are made without command.
+    arch::NodeList* addChain(const std::vector<math::Vector2f>& positions, bool closed, float halfThickness = 0.1f,
+                             float height = 2.5f);
+    // A free wall: its own two-node list from start to end.
+    arch::Wall* addFreeWall(const math::Vector2f& start, const math::Vector2f& end, float halfThickness = 0.1f,
+                            float height = 2.5f);
     arch::Wire* addWire(const math::Vector3f& start, const math::Vector3f& end);
     arch::Comment* addComment(const math::Vector3f& position, const std::string& text);
 
@@ -63,6 +77,7 @@ private:
     std::unique_ptr<arch::Architecture> m_architecture;
     arch::Storey* m_storey = nullptr;
     std::vector<utilities::UndoCommandGroup*> m_open;
+    std::map<std::pair<float, float>, arch::ControlPoint*> m_pointsAt;
 };
 
 } // namespace dmvtest

@@ -1,0 +1,749 @@
+#include "Architecture/Wall.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Architecture/Architecture.h"
+#include "Architecture/ControlPoint.h"
+#include "Architecture/Node.h"
+#include "Architecture/NodeAnchor.h"
+#include "Architecture/NodeList.h"
+#include "Architecture/SetPropertyCommand.h"
+#include "Architecture/Storey.h"
+#include "Architecture/architecture.pb.h"
+#include "Platform/Logger.h"
+
+namespace arch {
+
+namespace {
+
+constexpr float DirectionEpsilon = 1.1920929e-7f;
+constexpr float RoomTolerance = 0.001f;
+constexpr std::int32_t WallVolumeKind = 14;
+
+std::uint64_t g_bindingRuns = 0;
+
+math::Vector2f unitOrZero(const math::Vector2f& v)
+{
+    const float length = v.length();
+    return length > DirectionEpsilon ? v / length : math::Vector2f(0.0f, 0.0f);
+}
+
+Id idOrInvalid(const Element* element)
+{
+    return element ? element->getId() : Id();
+}
+
+int otherCode(int code)
+{
+    return code == Wall::LeftSide ? Wall::RightSide : Wall::LeftSide;
+}
+
+// The node-list pick counts a lone candidate below every ordered one.
+float pickKey(float key)
+{
+    return key == Wall::LoneKey ? -1000.0f : key;
+}
+
+} // namespace
+
+std::uint64_t Wall::bindingRuns()
+{
+    return g_bindingRuns;
+}
+
+void Wall::resetBindingRuns()
+{
+    g_bindingRuns = 0;
+}
+
+Wall::Wall(ControlPoint* start, ControlPoint* end, Storey* storey, Id id) : Structure(storey, id)
+{
+    setKind(ElementType::Wall);
+    setControlPointsWithoutCommand(start, end);
+    setValidWithoutCommand(true);
+}
+
+Wall::Wall(Storey* storey) : Structure(storey, Id())
+{
+    setKind(ElementType::Wall);
+}
+
+Wall::~Wall()
+{
+    setControlPointsWithoutCommand(nullptr, nullptr);
+    for (Volume* volume : storedVolumes())
+        delete volume;
+}
+
+void Wall::collectAnchorElements(std::vector<Element*>& out) const
+{
+    for (int end = 0; end < 2; ++end)
+        if (ControlPoint* point = controlPoint(end))
+            out.push_back(point);
+}
+
+// --- control points ------------------------------------------------------------------------------
+
+bool Wall::hasControlPoint(const ControlPoint* point) const
+{
+    const ControlPointPair& pair = m_controlPoints.get();
+    return point && (pair[0] == point || pair[1] == point);
+}
+
+bool Wall::connects(const ControlPoint* a, const ControlPoint* b) const
+{
+    const ControlPointPair& pair = m_controlPoints.get();
+    return (pair[0] == a && pair[1] == b) || (pair[0] == b && pair[1] == a);
+}
+
+ControlPoint* Wall::sharedControlPoint(const Wall* other) const
+{
+    for (int end = 0; end < 2; ++end)
+        if (ControlPoint* point = controlPoint(end))
+            if (other->hasControlPoint(point))
+                return point;
+    return nullptr;
+}
+
+ControlPoint* Wall::otherControlPoint(const ControlPoint* point) const
+{
+    const ControlPointPair& pair = m_controlPoints.get();
+    if (point && point == pair[0])
+        return pair[1];
+    if (point && point == pair[1])
+        return pair[0];
+    return nullptr;
+}
+
+math::Segment2f Wall::segment() const
+{
+    ControlPoint* start = controlPoint(0);
+    ControlPoint* end = controlPoint(1);
+    if (start && end)
+        return {start->position(), end->position()};
+    if (start || end) {
+        const math::Vector2f p = (start ? start : end)->position();
+        return {p, p};
+    }
+    return {};
+}
+
+math::Segment2f Wall::reversedSegment() const
+{
+    const math::Segment2f s = segment();
+    return {s.end, s.start};
+}
+
+void Wall::setControlPointsWithoutCommand(ControlPoint* start, ControlPoint* end)
+{
+    const ControlPointPair old = m_controlPoints.getStoredValue();
+    for (WallListener* listener : m_wallListeners)
+        listener->onControlPointsAboutToChange(old[0], old[1]);
+    if (old[0])
+        old[0]->removeWall(this);
+    if (old[1])
+        old[1]->removeWall(this);
+    m_controlPoints.set(ControlPointPair{start, end});
+    if (start)
+        start->addWall(this);
+    if (end)
+        end->addWall(this);
+    if (Architecture* architecture = getArchitecture())
+        architecture->debugLog("setControlPointsWithoutCommand wall = %d startControlPoint = %d endControlPoint = %d",
+                               m_id.value(), idOrInvalid(start).value(), idOrInvalid(end).value());
+    for (WallListener* listener : m_wallListeners)
+        listener->onControlPointsChanged(start, end);
+}
+
+void Wall::setControlPoints(ControlPoint* start, ControlPoint* end)
+{
+    const ControlPointPair& old = m_controlPoints.get();
+    pushSetProperty(getArchitecture(), m_id, &Wall::setControlPointIds,
+                    std::make_pair(idOrInvalid(old[0]), idOrInvalid(old[1])),
+                    std::make_pair(idOrInvalid(start), idOrInvalid(end)));
+    for (WallListener* listener : m_wallListeners)
+        listener->onControlPointMoved(start);
+    for (WallListener* listener : m_wallListeners)
+        listener->onControlPointMoved(end);
+}
+
+void Wall::setControlPointIds(const std::pair<Id, Id>& ids)
+{
+    ControlPoint* start = m_storey && ids.first.isValid() ? m_storey->getControlPoint(ids.first) : nullptr;
+    ControlPoint* end = m_storey && ids.second.isValid() ? m_storey->getControlPoint(ids.second) : nullptr;
+    setControlPointsWithoutCommand(start, end);
+}
+
+// --- nodes along the wall ------------------------------------------------------------------------
+
+void Wall::collectNodesToward(int end, int anchor, std::vector<Node*>& out) const
+{
+    ControlPoint* here = controlPoint(end);
+    ControlPoint* there = controlPoint(end + 1);
+    if (!here || !there)
+        return;
+    out.reserve(out.size() + here->nodeCount());
+    for (Node* node : here->nodes()) {
+        Node* neighbour = node->neighbour(anchor);
+        if (neighbour && neighbour->controlPoint() == there)
+            out.push_back(node);
+    }
+}
+
+void Wall::collectNodesFrom(int end, std::vector<Node*>& out) const
+{
+    collectNodesToward(end, 1, out);
+}
+
+void Wall::collectNodesBackFrom(int end, std::vector<Node*>& out) const
+{
+    collectNodesToward(end, 0, out);
+}
+
+void Wall::collectBackwardSideNodes(std::vector<Node*>& out) const
+{
+    collectNodesBackFrom(0, out);
+    collectNodesBackFrom(1, out);
+}
+
+void Wall::collectSideNodes(std::vector<Node*>& out) const
+{
+    collectNodesFrom(0, out);
+    collectNodesFrom(1, out);
+}
+
+void Wall::collectNodeLists(std::vector<NodeList*>& out) const
+{
+    std::vector<Node*> nodes;
+    collectSideNodes(nodes);
+    for (Node* node : nodes) {
+        NodeList* list = node->nodeList();
+        if (std::find(out.begin(), out.end(), list) == out.end())
+            out.push_back(list);
+    }
+}
+
+std::size_t Wall::nodeListCount() const
+{
+    std::vector<NodeList*> lists;
+    collectNodeLists(lists);
+    return lists.size();
+}
+
+void Wall::wallsAtEnd(int end, std::vector<Wall*>& out) const
+{
+    ControlPoint* point = controlPoint(end);
+    if (!point)
+        return;
+    out.reserve(out.size() + point->wallCount());
+    for (Wall* wall : point->walls())
+        if (wall != this)
+            out.push_back(wall);
+}
+
+void Wall::attachedElements(std::vector<Object*>& /*out*/) const
+{
+    // Objects are placed on node-list segments; they join the model with the object kind.
+}
+
+std::size_t Wall::attachedElementCount() const
+{
+    std::vector<Object*> objects;
+    attachedElements(objects);
+    return objects.size();
+}
+
+// --- face records ----------------------------------------------------------------------------------
+
+utilities::PropertyDirty& Wall::faceProperty(int end, int code)
+{
+    if (end == 0)
+        return code == LeftSide ? static_cast<utilities::PropertyDirty&>(m_startLeftNodeAnchorSides)
+                                : static_cast<utilities::PropertyDirty&>(m_startRightNodeAnchorSides);
+    return code == LeftSide ? static_cast<utilities::PropertyDirty&>(m_endLeftNodeAnchorSides)
+                            : static_cast<utilities::PropertyDirty&>(m_endRightNodeAnchorSides);
+}
+
+const Wall::FaceRecord& Wall::faceRecord(int end, int code) const
+{
+    if (end == 0)
+        return code == LeftSide ? m_startLeftNodeAnchorSides.get() : m_startRightNodeAnchorSides.get();
+    return code == LeftSide ? m_endLeftNodeAnchorSides.get() : m_endRightNodeAnchorSides.get();
+}
+
+int Wall::sideIndexFor(const Node* node, int code, const ControlPoint* start, const ControlPoint* end)
+{
+    const Node* next = node->nextNode();
+    bool withWall;
+    if (node->controlPoint() == start)
+        withWall = next && next->controlPoint() == end;
+    else
+        withWall = !(next && next->controlPoint() == start);
+    const int left = withWall ? ENodeAnchorSideLeft : ENodeAnchorSideRight;
+    return code == LeftSide ? left : 1 - left;
+}
+
+Wall::FaceRecord Wall::faceRecordBinding(int end, int code)
+{
+    ++g_bindingRuns;
+    FaceRecord result;
+    ControlPoint* here = controlPoint(end);
+    ControlPoint* there = controlPoint(end + 1);
+    if (!here || !there)
+        return result;
+    {
+        // Only for its reads: the record follows the lists collected along the wall.
+        std::vector<NodeList*> lists;
+        collectNodeLists(lists);
+    }
+
+    struct Candidate {
+        NodeAnchor* anchor;
+        float key;
+    };
+    std::vector<Candidate> candidates;
+    for (Node* node : here->nodes()) {
+        for (int a : {1, 0}) {
+            NodeAnchor* linked = node->anchor(a)->linkedAnchor();
+            if (linked && linked->node()->controlPoint() == there) {
+                candidates.push_back({node->anchor(a), LoneKey});
+                break;
+            }
+        }
+    }
+
+    if (candidates.size() >= 2) {
+        struct Neighbour {
+            Wall* wall;
+            float angle;
+        };
+        std::vector<Neighbour> neighbours;
+        const math::Vector2f herePosition = here->position();
+        const math::Vector2f d = unitOrZero(herePosition - there->position());
+        const bool flip = (end == 0) != (code == RightSide);
+        for (const Candidate& candidate : candidates) {
+            NodeAnchor* other = candidate.anchor->node()->anchor(1 - candidate.anchor->index());
+            NodeAnchor* linked = other->linkedAnchor();
+            if (!linked)
+                continue;
+            ControlPoint* beyond = linked->node()->controlPoint();
+            for (Wall* wall : here->walls()) {
+                const bool known = std::any_of(neighbours.begin(), neighbours.end(),
+                                               [wall](const Neighbour& n) { return n.wall == wall; });
+                if (known || !beyond || !wall->hasControlPoint(beyond))
+                    continue;
+                const math::Vector2f towards = unitOrZero(beyond->position() - herePosition);
+                const float angle = math::Vector2f::signedAngle(d, towards);
+                neighbours.push_back({wall, flip ? -angle : angle});
+            }
+        }
+        std::sort(neighbours.begin(), neighbours.end(),
+                  [](const Neighbour& a, const Neighbour& b) { return a.angle > b.angle; });
+
+        std::vector<Candidate> placed;
+        std::vector<bool> taken(candidates.size(), false);
+        auto placeFromList = [&](const NodeList* list, float key, bool keepKey) {
+            for (std::size_t i = 0; i < candidates.size(); ++i) {
+                if (!taken[i] && candidates[i].anchor->node()->nodeList() == list) {
+                    taken[i] = true;
+                    placed.push_back({candidates[i].anchor, keepKey ? candidates[i].key : key});
+                }
+            }
+        };
+        auto placeRest = [&]() {
+            for (std::size_t i = 0; i < candidates.size(); ++i)
+                if (!taken[i])
+                    placed.push_back({candidates[i].anchor, UnorderedKey});
+            candidates.swap(placed);
+            placed.clear();
+            taken.assign(candidates.size(), false);
+        };
+
+        for (const Neighbour& n : neighbours) {
+            std::vector<NodeList*> lists;
+            n.wall->collectNodeLists(lists);
+            for (NodeList* list : lists)
+                placeFromList(list, n.angle, false);
+        }
+        placeRest();
+
+        if (candidates.size() >= 2 && candidates[0].key == candidates[1].key) {
+            for (const Neighbour& n : neighbours) {
+                const int away = n.wall->controlPoint(0) == here ? 1 : 0;
+                const int sameFace = away == end ? code : otherCode(code);
+                utilities::PropertyDirty& record = n.wall->faceProperty(away, sameFace);
+                if (record.isEvaluating()) {
+                    // The neighbour is tie-breaking on this wall: order by its lists only.
+                    std::vector<NodeList*> lists;
+                    n.wall->collectNodeLists(lists);
+                    for (NodeList* list : lists)
+                        placeFromList(list, 0.0f, true);
+                    continue;
+                }
+                if (record.getState() == utilities::PropertyDirty::Check)
+                    record.markDirty();
+                for (const NodeAnchorSideResult& entry : n.wall->faceRecord(away, sameFace))
+                    placeFromList(entry.side->node()->nodeList(), entry.key, false);
+            }
+            placeRest();
+        }
+    }
+
+    ControlPoint* start = controlPoint(0);
+    ControlPoint* finish = controlPoint(1);
+    result.reserve(candidates.size());
+    for (const Candidate& candidate : candidates) {
+        Node* node = candidate.anchor->node();
+        result.push_back({candidate.anchor->side(sideIndexFor(node, code, start, finish)), candidate.key});
+    }
+    return result;
+}
+
+NodeList* Wall::nodeListPick(int code)
+{
+    ++g_bindingRuns;
+    const FaceRecord& s = faceRecord(0, code);
+    const FaceRecord& e = faceRecord(1, code);
+    auto firstVisible = [](const FaceRecord& record) -> const NodeAnchorSideResult* {
+        for (const NodeAnchorSideResult& entry : record)
+            if (entry.side->visible())
+                return &entry;
+        return nullptr;
+    };
+    const NodeAnchorSideResult* sv = firstVisible(s);
+    const NodeAnchorSideResult* ev = firstVisible(e);
+    const NodeAnchorSideResult* pick = nullptr;
+    if (sv && ev)
+        pick = pickKey(sv->key) > pickKey(ev->key) ? sv : ev;
+    else if (sv || ev)
+        pick = sv ? sv : ev;
+    else if (s.empty() != e.empty())
+        pick = s.empty() ? &e.front() : &s.front();
+    else if (!s.empty())
+        pick = pickKey(s.front().key) > pickKey(e.front().key) ? &s.front() : &e.front();
+    return pick ? pick->side->node()->nodeList() : nullptr;
+}
+
+NodeAnchorSide* Wall::nodeAnchorSide(int end, int side) const
+{
+    NodeList* list = side == LeftSide ? leftNodeList() : rightNodeList();
+    if (!list)
+        return nullptr;
+    for (const NodeAnchorSideResult& entry : faceRecord(end, side))
+        if (entry.side->node()->nodeList() == list)
+            return entry.side;
+    return nullptr;
+}
+
+// --- thickness and height ------------------------------------------------------------------------
+
+float Wall::sideHalfThickness(int end, int side) const
+{
+    NodeAnchorSide* face = nodeAnchorSide(end, side);
+    return face ? face->thickness() : MissingFaceThickness;
+}
+
+float Wall::thickness() const
+{
+    return 0.5f * (sideHalfThickness(0, LeftSide) + sideHalfThickness(0, RightSide) + sideHalfThickness(1, LeftSide) +
+                   sideHalfThickness(1, RightSide));
+}
+
+void Wall::setThickness(float thickness)
+{
+    const float half = thickness * 0.5f;
+    setSideThickness(0, LeftSide, half);
+    setSideThickness(1, LeftSide, half);
+    setSideThickness(0, RightSide, half);
+    setSideThickness(1, RightSide, half);
+}
+
+void Wall::setSideThickness(int end, int side, float value)
+{
+    // A copy: each change re-evaluates the records on the next read.
+    const FaceRecord record = faceRecord(end, side);
+    for (const NodeAnchorSideResult& entry : record) {
+        entry.side->setThickness(value);
+        entry.side->node()->setFlags(Node::KeepFlag);
+    }
+}
+
+void Wall::resetThickness()
+{
+    if (Architecture* architecture = getArchitecture())
+        setThickness(architecture->getDefaultWallThickness());
+}
+
+void Wall::setHeight(float height)
+{
+    for (const auto& face : {std::make_pair(0, LeftSide), std::make_pair(1, LeftSide), std::make_pair(0, RightSide),
+                             std::make_pair(1, RightSide)}) {
+        if (NodeAnchorSide* side = nodeAnchorSide(face.first, face.second)) {
+            side->setHeight(height);
+            side->node()->setFlags(Node::KeepFlag);
+        }
+    }
+}
+
+float Wall::maxFaceHeight() const
+{
+    float top = 0.0f;
+    for (const auto& face : {std::make_pair(0, RightSide), std::make_pair(0, LeftSide), std::make_pair(1, RightSide),
+                             std::make_pair(1, LeftSide)})
+        if (NodeAnchorSide* side = nodeAnchorSide(face.first, face.second))
+            top = std::max(top, side->height());
+    return top;
+}
+
+float Wall::heightBinding()
+{
+    ++g_bindingRuns;
+    if (!m_visible.get())
+        return 0.0f;
+    NodeAnchorSide* left = nodeAnchorSide(0, LeftSide);
+    NodeAnchorSide* right = nodeAnchorSide(0, RightSide);
+    if (!left || !right)
+        return 0.0f;
+    return std::max(left->height(), right->height());
+}
+
+void Wall::onHeightChanged()
+{
+    const float height = m_height.getStoredValue();
+    for (WallListener* listener : m_wallListeners)
+        listener->onHeightChanged(height);
+}
+
+bool Wall::visibleBinding()
+{
+    ++g_bindingRuns;
+    for (const auto& face : {std::make_pair(0, LeftSide), std::make_pair(0, RightSide), std::make_pair(1, LeftSide),
+                             std::make_pair(1, RightSide)}) {
+        NodeAnchorSide* side = nodeAnchorSide(face.first, face.second);
+        if (side && side->visible())
+            return true;
+    }
+    return false;
+}
+
+// --- outline -------------------------------------------------------------------------------------
+
+math::Polygon2f Wall::virtualGeometryBinding()
+{
+    ++g_bindingRuns;
+    const math::Segment2f s = segment();
+    const math::Vector2f u = unitOrZero(s.end - s.start);
+    const math::Vector2f n(u.y, -u.x);
+    math::Polygon2f out(6);
+    out[0] = s.start;
+    out[1] = s.start + n * sideHalfThickness(0, RightSide);
+    out[2] = s.end + n * sideHalfThickness(1, RightSide);
+    out[3] = s.end;
+    out[4] = s.end - n * sideHalfThickness(1, LeftSide);
+    out[5] = s.start - n * sideHalfThickness(0, LeftSide);
+    return out;
+}
+
+void Wall::faceEdge(int side, math::Vector2f& a, math::Vector2f& b) const
+{
+    const math::Polygon2f& outline = virtualGeometry();
+    if (side == RightSide) {
+        a = outline[1];
+        b = outline[2];
+    } else {
+        a = outline[5];
+        b = outline[4];
+    }
+}
+
+PlanGeometry Wall::geometryBinding()
+{
+    ++g_bindingRuns;
+    PlanGeometry out;
+    math::Polygon2f ring = virtualGeometry();
+    math::removeConsecutiveDuplicates(ring);
+    if (std::fabs(ring.getSignedArea()) > 1.0000001e-6f)
+        out.addContour(ring.getSignedArea() < 0.0f ? ring.reversed() : ring);
+    return out;
+}
+
+Structure::VolumeList Wall::volumesBinding()
+{
+    for (Volume* volume : storedVolumes())
+        delete volume;
+    const PlanGeometry polygon = getGeometry();
+    const float bottom = m_storey ? m_storey->getAltitude() : 0.0f;
+    return VolumeList{new Volume(this, polygon, WallVolumeKind, bottom, maxFaceHeight())};
+}
+
+// --- rooms ---------------------------------------------------------------------------------------
+
+std::vector<Room*> Wall::roomsBinding()
+{
+    ++g_bindingRuns;
+    std::vector<Room*> out;
+    std::vector<Node*> nodes;
+    collectSideNodes(nodes);
+    for (Node* node : nodes) {
+        Room* room = node->nodeList() ? node->nodeList()->getRoom() : nullptr;
+        if (room && std::find(out.begin(), out.end(), room) == out.end())
+            out.push_back(room);
+    }
+    return out;
+}
+
+bool Wall::isFree() const
+{
+    std::vector<NodeList*> lists;
+    collectNodeLists(lists);
+    return std::none_of(lists.begin(), lists.end(), [](NodeList* list) { return list && list->getRoom(); });
+}
+
+bool Wall::roomHolds(const Room* room, const math::Vector2f& point) const
+{
+    // The room's area is its contour's: the closed list along the wall that it bounds.
+    std::vector<NodeList*> lists;
+    collectNodeLists(lists);
+    for (NodeList* list : lists)
+        if (list && list->getRoom() == room && math::Polygon2f::contains(list->polygon(), point, RoomTolerance))
+            return true;
+    return false;
+}
+
+int Wall::getSideFacing(const Room* room) const
+{
+    math::Vector2f a, b;
+    faceEdge(LeftSide, a, b);
+    return roomHolds(room, (a + b) * 0.5f) ? LeftSide : RightSide;
+}
+
+int Wall::getSideAway(const Room* room) const
+{
+    return getSideFacing(room) == LeftSide ? RightSide : LeftSide;
+}
+
+Room* Wall::getRoomOnSide(int side) const
+{
+    for (Room* room : rooms())
+        if (getSideFacing(room) == side)
+            return room;
+    return nullptr;
+}
+
+Room* Wall::getRoomBehindSide(int side) const
+{
+    for (Room* room : rooms())
+        if (getSideAway(room) == side)
+            return room;
+    return nullptr;
+}
+
+bool Wall::isSideBackedByRoom(int side) const
+{
+    if (rooms().empty())
+        return getSideRoom() == nullptr;
+    return getRoomBehindSide(side) != nullptr;
+}
+
+bool Wall::isAnySideBackedByRoom() const
+{
+    return isSideBackedByRoom(LeftSide) || isSideBackedByRoom(RightSide);
+}
+
+Room* Wall::getSideRoom() const
+{
+    if (!isFree())
+        return nullptr;
+    std::vector<NodeList*> lists;
+    collectNodeLists(lists);
+    if (lists.empty() || !lists.front())
+        return nullptr;
+    NodeList* parent = lists.front()->constraint().parent;
+    return parent ? parent->getRoom() : nullptr;
+}
+
+Room* Wall::findSideRoom(int side) const
+{
+    ControlPoint* finish = controlPoint(1);
+    for (const NodeAnchorSideResult& entry : faceRecord(0, side)) {
+        Node* node = entry.side->node();
+        NodeList* list = node->nodeList();
+        if (!list)
+            continue;
+        Node* next = node->nextNode();
+        const bool forward = next && next->controlPoint() == finish;
+        const bool counterClockwise = list->unorderedPolygon().getSignedArea() > 0.001f;
+        if (((side == LeftSide) != forward) != counterClockwise && list->getRoom())
+            return list->getRoom();
+    }
+    return nullptr;
+}
+
+Room* Wall::findRoomThroughNodes() const
+{
+    for (int end = 0; end < 2; ++end) {
+        std::vector<Node*> nodes;
+        collectNodesFrom(end, nodes);
+        for (Node* node : nodes)
+            if (node->nodeList() && node->nodeList()->getRoom())
+                return node->nodeList()->getRoom();
+    }
+    return nullptr;
+}
+
+// --- notifications -------------------------------------------------------------------------------
+
+void Wall::onSideThicknessChanged(ControlPoint* point, int side, float thickness)
+{
+    const int end = controlPoint(0) == point ? 0 : 1;
+    for (WallListener* listener : m_wallListeners)
+        listener->onSideThicknessChanged(end, side, thickness);
+}
+
+void Wall::notifyNodeAttached()
+{
+    for (WallListener* listener : m_wallListeners)
+        listener->onNodeAttached(this);
+}
+
+void Wall::notifyControlPointMoved(ControlPoint* point)
+{
+    for (WallListener* listener : m_wallListeners)
+        listener->onControlPointMoved(point);
+}
+
+// --- save and load -------------------------------------------------------------------------------
+
+bool Wall::saveToProto(proto::arch::Wall* message) const
+{
+    const ControlPointPair& pair = m_controlPoints.getStoredValue();
+    if (!pair[0] || !pair[1]) {
+        LOG_ERROR("Wall %u not saved: its %s control point is missing", m_id.value(), pair[0] ? "end" : "start");
+        return false;
+    }
+    toProto(message->mutable_super());
+    pair[0]->getId().save(message->mutable_start_control_point_id());
+    pair[1]->getId().save(message->mutable_end_control_point_id());
+    return true;
+}
+
+void Wall::loadFromProto(const proto::arch::Wall& message)
+{
+    fromProto(message.super());
+    m_type = static_cast<std::int32_t>(ElementType::Wall);
+    const Id startId = message.has_deprecated_start_control_point_id() ? Id(message.deprecated_start_control_point_id())
+                                                                       : Id(message.start_control_point_id().value());
+    const Id endId = message.has_deprecated_end_control_point_id() ? Id(message.deprecated_end_control_point_id())
+                                                                   : Id(message.end_control_point_id().value());
+    Architecture* architecture = getArchitecture();
+    auto look = [architecture](Id id) -> ControlPoint* {
+        if (!architecture || !id.isValid())
+            return nullptr;
+        return dynamic_cast<ControlPoint*>(architecture->findElement(id));
+    };
+    setControlPointsWithoutCommand(look(startId), look(endId));
+    setValidWithoutCommand(true);
+}
+
+} // namespace arch

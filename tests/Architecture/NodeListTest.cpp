@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include "Architecture/Architecture.h"
+#include "Architecture/ControlPoint.h"
+#include "Architecture/Node.h"
+#include "Architecture/NodeList.h"
+#include "Architecture/Shallow.h"
+#include "Architecture/Storey.h"
+#include "Architecture/Wall.h"
+#include "Architecture/architecture.pb.h"
+#include "support/HouseFixture.h"
+#include "support/TestSupport.h"
+
+using namespace arch;
+
+namespace {
+
+// Rooms are not modelled yet: a list's room is a key the storey's destruction hook clears.
+Room* fakeRoom(int n)
+{
+    static int keys[4];
+    return reinterpret_cast<Room*>(&keys[n]);
+}
+
+struct RoomHook : StoreyListener {
+    std::vector<Room*> destroyed;
+    void onRoomDestroyed(Room* room) override { destroyed.push_back(room); }
+};
+
+std::vector<Node*> chain(const NodeList* list)
+{
+    std::vector<Node*> nodes;
+    list->getNodes(nodes);
+    return nodes;
+}
+
+} // namespace
+
+TEST(NodeListTest, ClosingATwoNodeListLinksBothWays)
+{
+    dmvtest::HouseFixture house;
+    NodeList* list = house.addChain({{0, 0}, {4, 0}}, false);
+    Node* a = list->firstNode();
+    Node* b = list->lastNode();
+    house.inGroup([&] { list->close(); });
+    EXPECT_TRUE(list->isClosed());
+    EXPECT_EQ(a->nextNode(), b);
+    EXPECT_EQ(b->nextNode(), a);
+    EXPECT_EQ(a->previousNode(), b);
+    EXPECT_EQ(b->previousNode(), a);
+    EXPECT_EQ(list->lastNode(), a);
+    list->closeWithoutCommand(); // again: nothing changes
+    EXPECT_EQ(chain(list), (std::vector<Node*>{a, b}));
+
+    house.undoStack().undo();
+    EXPECT_FALSE(list->isClosed());
+    EXPECT_EQ(list->firstNode(), a);
+    EXPECT_EQ(list->lastNode(), b);
+    EXPECT_EQ(b->nextNode(), nullptr);
+    EXPECT_EQ(a->previousNode(), nullptr);
+
+    NodeList* single = house.addChain({{9, 9}}, false);
+    single->closeWithoutCommand();
+    EXPECT_FALSE(single->isClosed());
+}
+
+TEST(NodeListTest, OpenAfterCutsTheRingAfterTheNodeAndDestroysTheRoom)
+{
+    dmvtest::HouseFixture house;
+    NodeList* list = house.addChain({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, true);
+    std::vector<Node*> before = chain(list);
+    list->setRoomWithoutCommand(fakeRoom(0));
+    RoomHook hook;
+    house.storey().addListener(&hook);
+
+    Node* n = before[1];
+    house.inGroup([&] { list->openAfter(n); });
+    house.storey().removeListener(&hook);
+    EXPECT_FALSE(list->isClosed());
+    EXPECT_EQ(list->firstNode(), before[2]);
+    EXPECT_EQ(list->lastNode(), n);
+    EXPECT_EQ(n->nextNode(), nullptr);
+    EXPECT_EQ(before[2]->previousNode(), nullptr);
+    EXPECT_EQ(chain(list), (std::vector<Node*>{before[2], before[3], before[0], before[1]}));
+    EXPECT_EQ(hook.destroyed, std::vector<Room*>{fakeRoom(0)});
+    EXPECT_EQ(list->getRoom(), nullptr);
+
+    house.undoStack().undo();
+    EXPECT_TRUE(list->isClosed());
+    EXPECT_EQ(chain(list), before);
+}
+
+TEST(NodeListTest, RemovingNodesKeepsTheChainSound)
+{
+    dmvtest::HouseFixture house;
+    NodeList* ring = house.addChain({{0, 0}, {4, 0}, {4, 3}}, true);
+    std::vector<Node*> nodes = chain(ring);
+    house.inGroup([&] { ring->removeNode(nodes[0]); });
+    EXPECT_EQ(ring->firstNode(), nodes[1]);
+    EXPECT_EQ(ring->lastNode(), nodes[1]);
+    EXPECT_EQ(ring->nodeCount(), 2u);
+    EXPECT_EQ(nodes[2]->nextNode(), nodes[1]);
+    house.undoStack().undo();
+    EXPECT_EQ(chain(ring), nodes);
+    EXPECT_EQ(ring->nodeCount(), 3u);
+
+    NodeList* single = house.addChain({{9, 9}}, false);
+    Node* only = single->firstNode();
+    single->removeNodeWithoutCommand(only);
+    EXPECT_EQ(single->firstNode(), nullptr);
+    EXPECT_EQ(single->nodeCount(), 0u);
+    EXPECT_EQ(only->nodeList(), nullptr);
+}
+
+TEST(NodeListTest, AddingAfterANodeWithAWallDetachesThatWall)
+{
+    dmvtest::HouseFixture house;
+    NodeList* list = house.addChain({{0, 0}, {4, 0}}, false);
+    Wall* wall = house.controlPointAt({0, 0})->getWallTo(house.controlPointAt({4, 0}));
+    ASSERT_NE(wall, nullptr);
+    ShallowNode snapshot;
+    snapshot.position = {2, 0};
+    Node* middle = house.storey().createNodeWithoutCommand(snapshot);
+    house.inGroup([&] { list->addNodeAfter(middle, list->firstNode()); });
+    EXPECT_EQ(wall->controlPoint(0), nullptr);
+    EXPECT_EQ(wall->controlPoint(1), nullptr);
+    EXPECT_EQ(list->firstNode()->nextNode(), middle);
+    house.undoStack().undo();
+    EXPECT_EQ(wall->controlPoint(0), house.controlPointAt({0, 0}));
+    EXPECT_EQ(list->nodeCount(), 2u);
+}
+
+TEST(NodeListTest, PolygonsAreCounterClockwiseOrEmpty)
+{
+    dmvtest::HouseFixture house;
+    NodeList* clockwise = house.addChain({{0, 0}, {0, 3}, {4, 3}, {4, 0}}, true);
+    const math::Polygon2f& unordered = clockwise->unorderedPolygon();
+    const math::Polygon2f& polygon = clockwise->polygon();
+    ASSERT_EQ(polygon.size(), 4u);
+    EXPECT_LT(unordered.getSignedArea(), 0.0f);
+    EXPECT_GT(polygon.getSignedArea(), 0.0f);
+    EXPECT_EQ(polygon, unordered.reversed());
+
+    NodeList* flat = house.addChain({{10, 0}, {11, 0}, {12, 0}}, true);
+    EXPECT_TRUE(flat->unorderedPolygon().empty());
+    EXPECT_TRUE(flat->polygon().empty());
+    NodeList* open = house.addChain({{20, 0}, {21, 0}, {21, 1}}, false);
+    EXPECT_TRUE(open->polygon().empty());
+}
+
+TEST(NodeListTest, ExternalAndSidePolygonsFollowTheOuterAndInnerFaces)
+{
+    dmvtest::HouseFixture house;
+    NodeList* room = house.addChain({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, true, 0.1f);
+    const math::Polygon2f& outer = room->externalPolygon();
+    math::Polygon2f inner;
+    room->computeSidePolygon(inner);
+    // Square ends: each face edge runs between the control points' offsets.
+    EXPECT_NEAR(outer.getSignedArea(), 4.0f * 3.0f + 2 * 0.1f * (4 + 3), 0.05f);
+    EXPECT_GT(outer.getSignedArea(), 12.0f);
+    EXPECT_LT(inner.getSignedArea(), 12.0f);
+    EXPECT_GT(inner.getSignedArea(), 0.0f);
+}
+
+TEST(NodeListTest, BoxCoversTheFacesAtTheStoreyAltitude)
+{
+    dmvtest::HouseFixture house;
+    NodeList* list = house.addChain({{0, 0}, {4, 0}}, false, 0.1f);
+    const math::AABB3f& box = list->getAABB();
+    EXPECT_FLOAT_EQ(box.minimum.x, 0.0f);
+    EXPECT_FLOAT_EQ(box.maximum.x, 4.0f);
+    EXPECT_FLOAT_EQ(box.minimum.y, -0.1f);
+    EXPECT_FLOAT_EQ(box.maximum.y, 0.1f);
+    EXPECT_FLOAT_EQ(box.minimum.z, 0.0f);
+}
+
+TEST(NodeListTest, NestedListTakesTheInnerContourAsItsConstraint)
+{
+    dmvtest::HouseFixture house;
+    NodeList* outer = house.addChain({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, true);
+    NodeList* inner = house.addChain({{5, 5}, {15, 5}, {15, 15}, {5, 15}}, true);
+    NodeList* nested = house.addChain({{8, 8}, {12, 8}, {12, 12}, {8, 12}}, true);
+    NodeList* freeWall = house.addChain({{9, 10}, {11, 10}}, false);
+    EXPECT_EQ(outer->constraint().parent, nullptr);
+    EXPECT_EQ(inner->constraint().parent, outer);
+    EXPECT_EQ(nested->constraint().parent, inner);
+    EXPECT_EQ(freeWall->constraint().parent, nested);
+    std::vector<NodeList*> all;
+    outer->collectConstrainedNodeListsRecursive(all);
+    EXPECT_EQ(all.size(), 3u);
+
+    // Moving the inner contour away hands the nested one to the outer.
+    house.inGroup([&] {
+        for (Node* node : chain(inner))
+            node->setPosition(node->position() + math::Vector2f(100, 0));
+    });
+    EXPECT_EQ(nested->constraint().parent, outer);
+}
+
+TEST(NodeListTest, TextForms)
+{
+    dmvtest::HouseFixture house;
+    NodeList* open = house.addChain({{0, 0}, {1, 0}, {1, 1}}, false);
+    EXPECT_EQ(open->toGeometryScript(), "{Segment[Point[{0.000000,0.000000}],Point[{1.000000,0.000000}]],"
+                                        "Segment[Point[{1.000000,0.000000}],Point[{1.000000,1.000000}]]}");
+    NodeList* ring = house.addChain({{5, 5}, {6, 5}, {6, 6}}, true);
+    EXPECT_EQ(ring->toGeometryScript(), "Polygon[(5.000000,5.000000),(6.000000,5.000000),(6.000000,6.000000)]");
+    NodeList* empty = house.storey().createNodeListWithoutCommand(ShallowNodeList());
+    EXPECT_EQ(empty->toGeometryScript(), "{}");
+    EXPECT_EQ(empty->toNodeIdString(), "{}");
+}
+
+TEST(NodeListTest, LoadingNeverTakesANodeFromAnotherList)
+{
+    dmvtest::HouseFixture house;
+    NodeList* first = house.addChain({{0, 0}, {4, 0}}, false);
+    proto::arch::NodeList message;
+    first->saveToProto(&message);
+    message.mutable_super()->mutable_super()->mutable_id()->set_value(9999);
+    message.set_closed(true);
+
+    NodeList* second = house.storey().createNodeListWithoutCommand(ShallowNodeList());
+    dmvtest::LogCapture log;
+    second->loadFromProto(message);
+    EXPECT_EQ(second->nodeCount(), 0u);
+    EXPECT_FALSE(second->isClosed());
+    EXPECT_EQ(first->nodeCount(), 2u);
+    EXPECT_EQ(first->lastNode()->nextNode(), nullptr);
+    EXPECT_TRUE(log.contains(Logger::WARNING, "already belongs to node list"));
+}
+
+TEST(NodeListTest, WalksStopAfterTheNodeCountOnADamagedRing)
+{
+    dmvtest::HouseFixture house;
+    NodeList* list = house.addChain({{0, 0}, {4, 0}, {4, 3}}, false);
+    std::vector<Node*> nodes = chain(list);
+    // A ring that the count does not know of: the last node links back to the second.
+    nodes[2]->setNextNode(nodes[1]);
+    EXPECT_EQ(chain(list).size(), 3u);
+    EXPECT_EQ(list->countNodes(), 3u);
+    proto::arch::NodeList message;
+    list->saveToProto(&message);
+    EXPECT_EQ(message.node_ids_size(), 3);
+    EXPECT_NO_FATAL_FAILURE(list->getAABB());
+    nodes[2]->setNextNode(nullptr);
+}

@@ -1,0 +1,48 @@
+#include "support/GridHouse.h"
+
+#include <algorithm>
+
+#include "Architecture/Storey.h"
+#include "support/HouseFixture.h"
+
+namespace dmvtest {
+
+GridHouse buildGridHouse(HouseFixture& house, const GridHouseShape& shape)
+{
+    GridHouse made;
+    house.inGroup([&] {
+        for (int row = 0; row < shape.rows; ++row) {
+            for (int column = 0; column < shape.columns; ++column) {
+                const float x0 = column * shape.cellWidth, x1 = x0 + shape.cellWidth;
+                const float y0 = row * shape.cellDepth, y1 = y0 + shape.cellDepth;
+                house.addChain({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, true);
+                ++made.contours;
+            }
+        }
+        const int rooms = shape.columns * shape.rows;
+        for (int i = 0; i < shape.freeWalls && i < rooms; ++i) {
+            const float x0 = (i % shape.columns) * shape.cellWidth;
+            const float y = (i / shape.columns) * shape.cellDepth + shape.cellDepth * 0.5f;
+            house.addFreeWall({x0 + 0.5f, y}, {x0 + shape.cellWidth - 0.5f, y});
+        }
+    });
+    made.walls = house.storey().getWalls().size();
+    return made;
+}
+
+GridHouseShape gridShapeForWalls(std::size_t walls)
+{
+    // columns c, rows r: c (r + 1) + r (c + 1) walls.
+    GridHouseShape shape;
+    int n = 1;
+    while (static_cast<std::size_t>(2 * (n + 1) * (n + 2)) <= walls)
+        ++n;
+    shape.columns = n;
+    shape.rows = n;
+    const std::size_t grid = static_cast<std::size_t>(2 * n * (n + 1));
+    const std::size_t rest = walls > grid ? walls - grid : 0;
+    shape.freeWalls = static_cast<int>(std::min<std::size_t>(rest, static_cast<std::size_t>(n * n)));
+    return shape;
+}
+
+} // namespace dmvtest
