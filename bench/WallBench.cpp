@@ -1,0 +1,137 @@
+// One control point of a grid house moves; then every wall's thickness, faces and rooms are
+// read again. Lazily, only the walls around the moved point re-run their bindings; the
+// reference detaches and re-attaches every wall, so each one recomputes from scratch.
+// Counter "reruns": wall bindings run per move; it must not grow with the house.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "Architecture/ControlPoint.h"
+#include "Architecture/Node.h"
+#include "Architecture/NodeAnchor.h"
+#include "Architecture/Storey.h"
+#include "Architecture/Wall.h"
+#include "support/GridHouse.h"
+#include "support/HouseFixture.h"
+
+namespace {
+
+bool smoke()
+{
+    return std::getenv("DMV_BENCH_SMOKE") != nullptr;
+}
+
+struct House {
+    dmvtest::HouseFixture fixture;
+    arch::ControlPoint* moved = nullptr;
+    math::Vector2f home;
+    bool away = false;
+
+    explicit House(std::size_t walls)
+    {
+        const dmvtest::GridHouseShape shape = dmvtest::gridShapeForWalls(walls);
+        dmvtest::buildGridHouse(fixture, shape);
+        // An inner junction near the middle: four walls and four contours meet there.
+        home = math::Vector2f((shape.columns / 2) * shape.cellWidth, (shape.rows / 2) * shape.cellDepth);
+        moved = fixture.controlPointAt(home);
+        readAll();
+    }
+
+    void move()
+    {
+        away = !away;
+        const math::Vector2f target = away ? home + math::Vector2f(0.05f, 0.03f) : home;
+        const std::vector<arch::Node*> nodes = moved->nodes();
+        for (arch::Node* node : nodes)
+            node->setPositionWithoutCommand(target);
+    }
+
+    float readAll()
+    {
+        float sum = 0.0f;
+        for (arch::Wall* wall : fixture.storey().getWalls()) {
+            sum += wall->thickness();
+            for (int end = 0; end < 2; ++end)
+                for (int code : {arch::Wall::LeftSide, arch::Wall::RightSide})
+                    if (arch::NodeAnchorSide* side = wall->nodeAnchorSide(end, code))
+                        sum += side->height();
+            sum += static_cast<float>(wall->rooms().size());
+            sum += wall->getGeometry().contours.size();
+        }
+        return sum;
+    }
+
+    void detachAndReattachAll()
+    {
+        for (arch::Wall* wall : fixture.storey().getWalls()) {
+            arch::ControlPoint* a = wall->controlPoint(0);
+            arch::ControlPoint* b = wall->controlPoint(1);
+            wall->setControlPointsWithoutCommand(nullptr, nullptr);
+            wall->setControlPointsWithoutCommand(a, b);
+        }
+    }
+};
+
+House& houseOf(std::size_t walls)
+{
+    static std::map<std::size_t, std::unique_ptr<House>> houses;
+    std::unique_ptr<House>& slot = houses[walls];
+    if (!slot)
+        slot.reset(new House(walls));
+    return *slot;
+}
+
+enum class Mode { ReadOnly, Lazy, Full };
+
+void runMove(benchmark::State& state, Mode mode)
+{
+    House& house = houseOf(static_cast<std::size_t>(state.range(0)));
+    std::uint64_t reruns = 0;
+    for (auto _ : state) {
+        arch::Wall::resetBindingRuns();
+        if (mode != Mode::ReadOnly)
+            house.move();
+        if (mode == Mode::Full)
+            house.detachAndReattachAll();
+        benchmark::DoNotOptimize(house.readAll());
+        reruns += arch::Wall::bindingRuns();
+    }
+    state.counters["walls"] = static_cast<double>(house.fixture.storey().getWalls().size());
+    state.counters["reruns"] = benchmark::Counter(static_cast<double>(reruns), benchmark::Counter::kAvgIterations);
+}
+
+// The floor: reading every wall with nothing changed.
+void BM_ReadOnly(benchmark::State& state)
+{
+    runMove(state, Mode::ReadOnly);
+}
+
+void BM_MoveLazy(benchmark::State& state)
+{
+    runMove(state, Mode::Lazy);
+}
+
+void BM_MoveFullRecompute(benchmark::State& state)
+{
+    runMove(state, Mode::Full);
+}
+
+void sizes(benchmark::internal::Benchmark* b)
+{
+    if (smoke()) {
+        b->Arg(50)->Arg(200);
+        return;
+    }
+    b->Arg(50)->Arg(500)->Arg(2000);
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadOnly)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveLazy)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveFullRecompute)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
