@@ -3,8 +3,10 @@
 #include "Architecture/Architecture.h"
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Node.h"
+#include "Architecture/NodeList.h"
 #include "Architecture/Shallow.h"
 #include "Architecture/Storey.h"
+#include "Architecture/Wall.h"
 #include "Architecture/architecture.pb.h"
 #include "support/HouseFixture.h"
 #include "support/TestSupport.h"
@@ -204,4 +206,66 @@ TEST(ControlPointTest, SaveWritesNodeIdsAndLoadSkipsDanglingOnes)
     // The node already belongs to `point`; the others do not exist.
     EXPECT_EQ(loaded.nodeCount(), 0u);
     EXPECT_EQ(log.count(Logger::WARNING), 3);
+}
+
+// --- with walls ----------------------------------------------------------------------------------
+
+TEST(ControlPointWallTest, SnapshotListsTheWallEndsHere)
+{
+    dmvtest::HouseFixture house;
+    house.addChain({{0, 0}, {4, 0}, {4, 3}}, false);
+    ControlPoint* corner = house.controlPointAt({4, 0});
+    ShallowControlPoint snapshot(*corner);
+    ASSERT_EQ(snapshot.walls.size(), 2u);
+    EXPECT_EQ(snapshot.walls[0].wallId, corner->walls()[0]->getId());
+    EXPECT_EQ(snapshot.walls[0].end, 1);
+    EXPECT_EQ(snapshot.walls[1].end, 0);
+    EXPECT_EQ(corner->getWallTo(house.controlPointAt({0, 0})), corner->walls()[0]);
+    EXPECT_FLOAT_EQ(corner->maxWallValue(), 2.5f);
+}
+
+TEST(ControlPointWallTest, UnregisteringANodeDetachesTheWallsOnEitherSide)
+{
+    dmvtest::HouseFixture house;
+    NodeList* list = house.addChain({{0, 0}, {4, 0}, {4, 3}}, false);
+    ControlPoint* corner = house.controlPointAt({4, 0});
+    const std::string before = house.serialise();
+    Node* middle = list->firstNode()->nextNode();
+    house.inGroup([&] { corner->unregisterNode(middle); });
+    EXPECT_TRUE(corner->hasNoWalls());
+    EXPECT_EQ(middle->controlPoint(), nullptr);
+    house.undoStack().undo();
+    EXPECT_EQ(corner->wallCount(), 2u);
+    EXPECT_EQ(house.serialise(), before);
+}
+
+TEST(ControlPointWallTest, DissolveIfStraightRemovesAStraightJunctionAndUndoBringsItBack)
+{
+    dmvtest::HouseFixture house;
+    NodeList* list = house.addChain({{0, 0}, {2, 0}, {4, 0}, {4, 3}}, false);
+    ControlPoint* straight = house.controlPointAt({2, 0});
+    ControlPoint* corner = house.controlPointAt({4, 0});
+    ControlPoint* end = house.controlPointAt({0, 0});
+    const std::string before = house.serialise();
+    std::vector<Node*> removed;
+
+    // A turn, an open end and a kept node all refuse.
+    house.inGroup([&] { EXPECT_FALSE(corner->dissolveIfStraight(removed)); });
+    house.inGroup([&] { EXPECT_FALSE(end->dissolveIfStraight(removed)); });
+    straight->node(0)->setFlagsWithoutCommand(Node::KeepFlag);
+    house.inGroup([&] { EXPECT_FALSE(straight->dissolveIfStraight(removed)); });
+    straight->node(0)->setFlagsWithoutCommand(0);
+    EXPECT_TRUE(removed.empty());
+
+    const Id pointId = straight->getId();
+    house.inGroup([&] { EXPECT_TRUE(straight->dissolveIfStraight(removed)); });
+    EXPECT_EQ(removed.size(), 1u);
+    EXPECT_EQ(house.storey().getControlPoint(pointId), nullptr);
+    EXPECT_EQ(list->nodeCount(), 3u);
+    EXPECT_EQ(list->firstNode()->nextNode()->position(), math::Vector2f(4, 0));
+    EXPECT_EQ(corner->wallCount(), 1u); // the wall to the dissolved point is detached
+
+    house.undoStack().undo();
+    EXPECT_EQ(house.serialise(), before);
+    EXPECT_EQ(list->nodeCount(), 4u);
 }
