@@ -244,3 +244,22 @@ TEST(NodeListTest, WalksStopAfterTheNodeCountOnADamagedRing)
     EXPECT_NO_FATAL_FAILURE(list->getAABB());
     nodes[2]->setNextNode(nullptr);
 }
+
+TEST(NodeListTest, StoreyDestructionsKeepListsAndNodesApart)
+{
+    dmvtest::HouseFixture house;
+    NodeList* list = house.addChain({{0, 0}, {4, 0}, {4, 3}}, true);
+    std::vector<Node*> nodes = chain(list);
+    ControlPoint* point = nodes[1]->controlPoint();
+    house.storey().destroyNodeWithoutCommand(nodes[1]);
+    EXPECT_EQ(list->nodeCount(), 2u);
+    EXPECT_EQ(nodes[0]->nextNode(), nodes[2]);
+    EXPECT_EQ(point->nodeCount(), 0u);
+
+    house.storey().destroyNodeListWithoutCommand(list);
+    EXPECT_EQ(house.storey().getNodeLists().size(), 0u);
+    EXPECT_EQ(nodes[0]->nodeList(), nullptr);
+    EXPECT_EQ(nodes[0]->nextNode(), nullptr);
+    EXPECT_EQ(nodes[2]->previousNode(), nullptr);
+    EXPECT_EQ(house.storey().getNode(nodes[0]->getId()), nodes[0]);
+}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <map>
+#include <string>
 
 #include "Architecture/Architecture.h"
 #include "Architecture/ControlPoint.h"
@@ -271,4 +273,72 @@ TEST(WallTest, GridHouseHasTheWallsItPromises)
         EXPECT_TRUE(wall->isVisible());
         EXPECT_FLOAT_EQ(wall->getHeight(), 2.5f);
     }
+}
+
+namespace {
+
+// Every wall's resolved faces and record keys, by identifiers, for comparing two models.
+std::map<std::uint32_t, std::string> faceDigest(Storey& storey)
+{
+    std::map<std::uint32_t, std::string> out;
+    for (Wall* wall : storey.getWalls()) {
+        std::string text = std::to_string(wall->thickness()) + " " + std::to_string(wall->getHeight()) + ":";
+        for (int end = 0; end < 2; ++end) {
+            for (int code : {Wall::LeftSide, Wall::RightSide}) {
+                for (const Wall::NodeAnchorSideResult& entry : wall->faceRecord(end, code))
+                    text += " " + std::to_string(entry.side->node()->getId().value()) + "/" +
+                            std::to_string(entry.side->anchor()->index()) + "/" +
+                            std::to_string(entry.side->sideIndex()) + "/" + std::to_string(entry.key);
+                NodeAnchorSide* side = wall->nodeAnchorSide(end, code);
+                text += side ? " =" + std::to_string(side->node()->getId().value()) : std::string(" =none");
+                text += " |";
+            }
+        }
+        out[wall->getId().value()] = text;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(WallTest, LazyFacesAfterMovesEqualAFreshEvaluation)
+{
+    dmvtest::HouseFixture house;
+    dmvtest::GridHouseShape shape;
+    shape.columns = 3;
+    shape.rows = 3;
+    shape.freeWalls = 2;
+    dmvtest::buildGridHouse(house, shape);
+    faceDigest(house.storey()); // evaluate everything once
+    const std::vector<math::Vector2f> junctions{{4, 3}, {8, 3}, {4, 6}, {0, 0}};
+    for (int round = 0; round < 3; ++round) {
+        for (const math::Vector2f& at : junctions) {
+            ControlPoint* point = house.controlPointAt(at);
+            house.inGroup([&] { point->moveNodes(point->position() + math::Vector2f(0.3f, -0.2f * round)); });
+        }
+        house.inGroup([&] { house.controlPointAt({8, 6})->walls()[0]->setThickness(0.1f + 0.05f * round); });
+        faceDigest(house.storey());
+    }
+    const std::map<std::uint32_t, std::string> lazy = faceDigest(house.storey());
+
+    proto::arch::Architecture message;
+    house.architecture().saveToProto(&message);
+    Architecture fresh;
+    fresh.loadFromProto(message);
+    EXPECT_EQ(faceDigest(*fresh.getStoreys().begin()->second), lazy);
+}
+
+TEST(WallTest, TwoContoursWithoutNeighboursKeepTheControlPointOrder)
+{
+    dmvtest::HouseFixture house;
+    NodeList* a = house.addChain({{0, 0}, {4, 0}}, false);
+    NodeList* b = house.addChain({{0, 0}, {4, 0}}, false);
+    Wall* wall = wallBetween(house, {0, 0}, {4, 0});
+    ASSERT_EQ(house.storey().getWalls().size(), 1u);
+    const Wall::FaceRecord& record = wall->faceRecord(0, Wall::LeftSide);
+    ASSERT_EQ(record.size(), 2u);
+    EXPECT_EQ(record[0].key, Wall::UnorderedKey);
+    EXPECT_EQ(record[1].key, Wall::UnorderedKey);
+    EXPECT_EQ(record[0].side->node()->nodeList(), a);
+    EXPECT_EQ(record[1].side->node()->nodeList(), b);
 }
