@@ -340,6 +340,11 @@ void Storey::destroyControlPointWithoutCommand(ControlPoint* point)
     point->notifyDestroying();
     while (point->nodeCount() > 0)
         point->removeNodeWithoutCommand(point->node(0));
+    // A wall still ending here loses that end rather than keep a dangling pointer.
+    const std::vector<Wall*> walls = point->walls();
+    for (Wall* wall : walls)
+        wall->setControlPointsWithoutCommand(wall->controlPoint(0) == point ? nullptr : wall->controlPoint(0),
+                                             wall->controlPoint(1) == point ? nullptr : wall->controlPoint(1));
     m_controlPoints.erase(point->getId());
     removeElement(point);
     delete point;

@@ -342,3 +342,20 @@ TEST(WallTest, TwoContoursWithoutNeighboursKeepTheControlPointOrder)
     EXPECT_EQ(record[0].side->node()->nodeList(), a);
     EXPECT_EQ(record[1].side->node()->nodeList(), b);
 }
+
+TEST(WallTest, DestroyingAControlPointLeavesNoDanglingEnd)
+{
+    dmvtest::HouseFixture house;
+    house.addChain({{0, 0}, {4, 0}}, false);
+    Wall* wall = wallBetween(house, {0, 0}, {4, 0});
+    ControlPoint* start = wall->controlPoint(0);
+    ControlPoint* end = wall->controlPoint(1);
+    house.storey().destroyControlPointWithoutCommand(end);
+    EXPECT_EQ(wall->controlPoint(0), start);
+    EXPECT_EQ(wall->controlPoint(1), nullptr);
+    EXPECT_FLOAT_EQ(wall->thickness(), 0.2f);
+    EXPECT_FALSE(wall->isVisible());
+    dmvtest::LogCapture log;
+    house.serialise();
+    EXPECT_EQ(log.count(Logger::ERROR), 1);
+}
