@@ -359,3 +359,75 @@ TEST(WallTest, DestroyingAControlPointLeavesNoDanglingEnd)
     house.serialise();
     EXPECT_EQ(log.count(Logger::ERROR), 1);
 }
+
+TEST(WallTest, RandomEditsUndoToEachEarlierStateAndRedoToTheLast)
+{
+    dmvtest::HouseFixture house;
+    dmvtest::GridHouseShape shape;
+    shape.columns = 3;
+    shape.rows = 2;
+    shape.freeWalls = 2;
+    dmvtest::buildGridHouse(house, shape);
+    std::vector<std::string> states{house.serialise()};
+    unsigned seed = 7;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const int groups = 120;
+    for (int g = 0; g < groups; ++g) {
+        house.inGroup([&] {
+            const std::vector<Wall*> walls = house.storey().getWalls();
+            Wall* wall = walls[next(static_cast<unsigned>(walls.size()))];
+            switch (next(5)) {
+            case 0:
+                if (ControlPoint* point = wall->controlPoint(next(2)))
+                    point->moveNodes(point->position() + math::Vector2f(0.1f * next(3), -0.1f * next(3)));
+                break;
+            case 1:
+                wall->setThickness(0.1f + 0.05f * next(4));
+                break;
+            case 2:
+                wall->setHeight(2.0f + 0.25f * next(4));
+                break;
+            case 3:
+                if (NodeAnchorSide* side = wall->nodeAnchorSide(next(2), next(2) ? Wall::LeftSide : Wall::RightSide))
+                    side->setVisible(!side->visible());
+                break;
+            default: {
+                const std::vector<NodeList*>& lists = house.storey().getNodeLists();
+                NodeList* list = lists[next(static_cast<unsigned>(lists.size()))];
+                if (list->isClosed())
+                    list->openAfter(list->firstNode());
+                else if (list->nodeCount() > 2)
+                    list->close();
+                break;
+            }
+            }
+        });
+        faceDigest(house.storey());
+        states.push_back(house.serialise());
+    }
+    for (int k = 1; k <= groups; ++k) {
+        house.undoStack().undo();
+        ASSERT_TRUE(house.serialise() == states[groups - k]) << "after " << k << " undos";
+    }
+    for (int k = 0; k < groups; ++k)
+        house.undoStack().redo();
+    EXPECT_TRUE(house.serialise() == states.back());
+}
+
+TEST(WallTest, WithOneRoomOnlyTheFaceAwayFromTheRoomIsBacked)
+{
+    // The room lies on the wall's left: the left face looks into it, the right face has it
+    // behind.
+    dmvtest::HouseFixture house;
+    NodeList* contour = house.addChain({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, true);
+    contour->setRoomWithoutCommand(fakeRoom(3));
+    Wall* wall = wallBetween(house, {0, 0}, {4, 0}); // the room is on its left (y > 0)
+    EXPECT_EQ(wall->getRoomOnSide(Wall::LeftSide), fakeRoom(3));
+    EXPECT_EQ(wall->getRoomOnSide(Wall::RightSide), nullptr);
+    EXPECT_FALSE(wall->isSideBackedByRoom(Wall::LeftSide));
+    EXPECT_TRUE(wall->isSideBackedByRoom(Wall::RightSide));
+    EXPECT_TRUE(wall->isAnySideBackedByRoom());
+}
