@@ -680,6 +680,19 @@ Room* Wall::findSideRoom(int side) const
     return nullptr;
 }
 
+Room* Wall::getRoomAroundEnd(int end) const
+{
+    ControlPoint* point = controlPoint(end);
+    if (!point || !rooms().empty() || !m_storey)
+        return nullptr;
+    // A room's area is that of its contour until rooms carry their own geometry.
+    const math::Vector2f at = point->position();
+    for (NodeList* list : m_storey->getNodeLists())
+        if (list->getRoom() && math::Polygon2f::contains(list->polygon(), at, RoomTolerance))
+            return list->getRoom();
+    return nullptr;
+}
+
 Room* Wall::findRoomThroughNodes() const
 {
     for (int end = 0; end < 2; ++end) {

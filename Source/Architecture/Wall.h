@@ -132,6 +132,8 @@ public:
     Room* getSideRoom() const;
     Room* findSideRoom(int side) const;
     Room* findRoomThroughNodes() const;
+    // For a wall without rooms: the first room whose area holds that end's control point.
+    Room* getRoomAroundEnd(int end) const;
 
     // Notifications and hooks.
     void onSideThicknessChanged(ControlPoint* point, int side, float thickness);

@@ -269,3 +269,23 @@ TEST(ControlPointWallTest, DissolveIfStraightRemovesAStraightJunctionAndUndoBrin
     EXPECT_EQ(house.serialise(), before);
     EXPECT_EQ(list->nodeCount(), 4u);
 }
+
+TEST(ControlPointWallTest, MergingDetachesTheAbsorbedPointsWalls)
+{
+    dmvtest::HouseFixture house;
+    house.addChain({{0, 0}, {4, 0}}, false);
+    house.addChain({{4.1f, 0}, {8, 0}}, false);
+    ControlPoint* moved = house.controlPointAt({4, 0});
+    ControlPoint* other = house.controlPointAt({4.1f, 0});
+    Wall* otherWall = other->walls()[0];
+    const std::string before = house.serialise();
+    std::vector<ControlPoint*> absorbed;
+    house.inGroup([&] { moved->mergeNearby(absorbed); });
+    ASSERT_EQ(absorbed.size(), 1u);
+    EXPECT_EQ(otherWall->controlPoint(0), nullptr);
+    EXPECT_EQ(otherWall->controlPoint(1), nullptr);
+    EXPECT_EQ(moved->nodeCount(), 2u);
+    EXPECT_EQ(moved->wallCount(), 1u);
+    house.undoStack().undo();
+    EXPECT_EQ(house.serialise(), before);
+}

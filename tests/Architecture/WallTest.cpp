@@ -173,7 +173,10 @@ TEST(WallTest, RoomsOnEachSide)
     Wall* inside = rooms.house.addFreeWall({1, 1.5f}, {3, 1.5f});
     EXPECT_EQ(inside->getSideRoom(), fakeRoom(1));
     EXPECT_FALSE(inside->isAnySideBackedByRoom());
+    EXPECT_EQ(inside->getRoomAroundEnd(0), fakeRoom(1));
+    EXPECT_EQ(wall->getRoomAroundEnd(0), nullptr); // it has rooms
     Wall* outside = rooms.house.addFreeWall({20, 0}, {24, 0});
+    EXPECT_EQ(outside->getRoomAroundEnd(1), nullptr);
     EXPECT_TRUE(outside->isSideBackedByRoom(Wall::LeftSide));
     EXPECT_TRUE(outside->isSideBackedByRoom(Wall::RightSide));
 }
