@@ -243,6 +243,17 @@ TEST(NodeListTest, WalksStopAfterTheNodeCountOnADamagedRing)
     EXPECT_EQ(message.node_ids_size(), 3);
     EXPECT_NO_FATAL_FAILURE(list->getAABB());
     nodes[2]->setNextNode(nullptr);
+
+    // Zero-length segments on one control point looping past the start: the wall searches
+    // give up after the count instead of going round for ever.
+    NodeList* stacked = house.addChain({{9, 9}, {9, 9}, {9, 9}}, false);
+    std::vector<Node*> same = chain(stacked);
+    same[2]->setNextNode(same[1]);
+    same[1]->setPreviousNode(same[2]);
+    EXPECT_EQ(same[0]->getNextWall(), nullptr);
+    EXPECT_EQ(same[1]->getPrevWall(), nullptr);
+    same[2]->setNextNode(nullptr);
+    same[1]->setPreviousNode(same[0]);
 }
 
 TEST(NodeListTest, StoreyDestructionsKeepListsAndNodesApart)
