@@ -354,3 +354,51 @@ TEST_F(RenderTargetGLTest, TwoViewportsOfOneSceneRenderItsShadowMapsOnce)
     EXPECT_EQ(sun->getShadowMap(), nullptr);
     lights.setShadowCount(0);
 }
+
+namespace {
+
+// Unlit: the colour as given, whatever lights there are.
+Material* flat(std::vector<std::unique_ptr<Material>>& store, float r, float g, float b)
+{
+    store.push_back(std::make_unique<Material>());
+    Material* m = store.back().get();
+    m->setShader("auto 3D");
+    m->setDiffuseColor(r, g, b, 1);
+    m->getPass()->setSpecularColor(0, 0, 0);
+    m->getPass()->setLightColor(1, 1, 1);
+    m->getPass()->setFeatureFlag(PassData::SceneAmbient, false);
+    return m;
+}
+
+} // namespace
+
+TEST_F(RenderTargetGLTest, ConsecutiveItemsKeepTheirOwnScissorAndBlend)
+{
+    const float black[4] = {0, 0, 0, 1};
+    viewport.setClearColor(black);
+    Material* left = flat(materials, 1, 0, 0);
+    Material* right = flat(materials, 0, 1, 0);
+    left->getPass()->setFeatureFlag(PassData::Scissor, true);
+    left->getPass()->setScissorRect(0, 0, kWidth / 2, kHeight);
+    right->getPass()->setFeatureFlag(PassData::Scissor, true);
+    right->getPass()->setScissorRect(kWidth / 2, 0, kWidth / 2, kHeight);
+    quad({0, 0, 0}, 10, left);
+    quad({0, 0, 0}, 10, right);
+    target->render();
+    QImage image = target->grab(dir.file("scissor.png"));
+    expectColor(image, QPoint(100, 240), 255, 0, 0, "left rectangle");
+    expectColor(image, QPoint(540, 240), 0, 255, 0, "right rectangle");
+
+    // Additive red, then a function that keeps what is there: only the red may show.
+    entities.clear();
+    Material* add = flat(materials, 0.5f, 0, 0);
+    add->getPass()->setBlendFunction(GL_ONE, GL_ONE);
+    Material* keep = flat(materials, 0, 1, 0);
+    keep->getPass()->setBlendFunction(GL_ZERO, GL_ONE);
+    quad({0, 0, 0}, 10, add);
+    quad({0, 0, 0}, 10, keep);
+    target->render();
+    image = target->grab(dir.file("blend.png"));
+    expectColor(image, QPoint(320, 240), 128, 0, 0, "blended");
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
