@@ -402,3 +402,109 @@ TEST_F(RenderTargetGLTest, ConsecutiveItemsKeepTheirOwnScissorAndBlend)
     expectColor(image, QPoint(320, 240), 128, 0, 0, "blended");
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+namespace {
+
+// Shows one pre-pass texture as the effect's output.
+class PrePassProbe : public SimplePostEffect {
+public:
+    explicit PrePassProbe(bool normals) : SimplePostEffect("MultiplyByColor.vsh", "MultiplyByColor.fsh"), normals(normals)
+    {
+        setVec4Uniform(0, "color", 1, 1, 1, 1);
+    }
+    bool needsNormalPrePass() override { return normals; }
+    bool needsObjectColorPrePass() override { return !normals; }
+    void render(std::uint32_t input, std::uint32_t depth, std::uint32_t normalsTexture, std::uint32_t objectColor,
+                std::uint32_t auxiliary, int pass) override
+    {
+        (void)input;
+        SimplePostEffect::render(normals ? normalsTexture : objectColor, depth, normalsTexture, objectColor, auxiliary,
+                                 pass);
+    }
+    bool normals;
+};
+
+GLfloat uniformOf(ShaderProgram* program, const char* name)
+{
+    GLfloat value = -1;
+    glGetUniformfv(program->programId(), program->uniformLocation(name), &value);
+    return value;
+}
+
+} // namespace
+
+TEST_F(RenderTargetGLTest, PrePassesDrawNormalsAndOpaqueEnoughObjects)
+{
+    Material* faint = material(1, 1, 1);
+    faint->setDiffuseColor(1, 1, 1, 0.75f);
+    Material* enough = material(1, 1, 1);
+    enough->setDiffuseColor(1, 1, 1, 0.76f);
+    quad({-1.5f, 0, 0}, 1, faint);
+    quad({1.5f, 0, 0}, 1, enough);
+
+    PrePassProbe colours(false);
+    viewport.addPostEffect(&colours);
+    target->render();
+    EXPECT_TRUE(target->wantsObjectColor());
+    EXPECT_FALSE(target->wantsNormals());
+    QImage image = target->grab(dir.file("colours.png"));
+    expectColor(image, pixelOf({-1.5f, 0, 0}), 64, 128, 191, "alpha 0.75 is left out");
+    EXPECT_NE(image.pixelColor(pixelOf({1.5f, 0, 0})), QColor(64, 128, 191)) << "alpha 0.76 is drawn";
+    viewport.removePostEffect(&colours);
+
+    PrePassProbe normals(true);
+    viewport.addPostEffect(&normals);
+    target->render();
+    EXPECT_TRUE(target->wantsNormals());
+    image = target->grab(dir.file("normals.png"));
+    expectColor(image, pixelOf({1.5f, 0, 0}), 128, 128, 255, "a face towards +z");
+    viewport.removePostEffect(&normals);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(RenderTargetGLTest, BlurSizeFollowsTheViewportAndSimplePassesKeepTheirUniforms)
+{
+    viewport.setAutoResize(false);
+    viewport.setSize(1000, 500);
+    BlurPostEffect blur;
+    blur.setBlurScale(2);
+    viewport.addPostEffect(&blur);
+    ShaderProgramCache& cache = ShaderProgramCache::instance();
+    ShaderProgram* horizontal = cache.loadProgramFiles("Shader/Blur.vsh", "Shader/BlurH.fsh");
+    ShaderProgram* vertical = cache.loadProgramFiles("Shader/Blur.vsh", "Shader/BlurV.fsh");
+    RenderDriver::pushState();
+    blur.render(target->colorTexture(0), 0, 0, 0, 0, 0);
+    EXPECT_FLOAT_EQ(uniformOf(horizontal, "blurSize"), 0.002f);
+    blur.render(target->colorTexture(0), 0, 0, 0, 0, 1);
+    EXPECT_FLOAT_EQ(uniformOf(vertical, "blurSize"), 0.004f);
+    RenderDriver::popState();
+    cache.releaseProgram(horizontal);
+    cache.releaseProgram(vertical);
+    viewport.removePostEffect(&blur);
+
+    // Two programs, two passes; what is set for pass 1 is not sent in pass 0.
+    SimplePostEffect simple("MultiplyByColor.vsh", "MultiplyByColor.fsh");
+    simple.addProgram(cache.loadProgramFiles("Shader/Bloom.vsh", "Shader/Bloom1.fsh"), true);
+    EXPECT_EQ(simple.passCount(), 2);
+    simple.setFloatUniform(1, "factor", 0.25f);
+    ShaderProgram* bloom = cache.loadProgramFiles("Shader/Bloom.vsh", "Shader/Bloom1.fsh");
+    RenderDriver::pushState();
+    bloom->use();
+    glUniform1f(bloom->uniformLocation("factor"), 0.5f);
+    simple.render(0, 0, 0, 0, 0, 0);
+    EXPECT_FLOAT_EQ(uniformOf(bloom, "factor"), 0.5f);
+    simple.render(0, 0, 0, 0, 0, 1);
+    EXPECT_FLOAT_EQ(uniformOf(bloom, "factor"), 0.25f);
+    RenderDriver::popState();
+    cache.releaseProgram(bloom);
+
+    // Resizing tells an attached effect its new size once.
+    struct Sized : BlurPostEffect {
+        std::vector<std::pair<int, int>> sizes;
+        void updateResolution(int w, int h) override { sizes.push_back({w, h}); }
+    } sized;
+    viewport.addPostEffect(&sized);
+    viewport.setSize(300, 200);
+    EXPECT_EQ(sized.sizes, (std::vector<std::pair<int, int>>{{1000, 500}, {300, 200}}));
+    viewport.removePostEffect(&sized);
+}
