@@ -508,3 +508,56 @@ TEST_F(RenderTargetGLTest, BlurSizeFollowsTheViewportAndSimplePassesKeepTheirUni
     EXPECT_EQ(sized.sizes, (std::vector<std::pair<int, int>>{{1000, 500}, {300, 200}}));
     viewport.removePostEffect(&sized);
 }
+
+// A tilted sun casts the shadow of a small square onto a large one.
+TEST_F(RenderTargetGLTest, SunShadowDarkensTheReceiver)
+{
+    if (!RenderDriver::isDepthTextureSupported())
+        GTEST_SKIP() << "no depth textures";
+    RenderEngine::instance()->setDebugFlags(RenderEngine::FLAG_DYNAMIC_LIGHTS | RenderEngine::FLAG_SHADOWS);
+    LightEngine& engine = LightEngine::instance();
+    engine.setShadowCount(1);
+    if (engine.getShadowMaps().empty())
+        engine.addShadowMap(256, 256);
+    ShadowMap& map = engine.getShadowMaps().front();
+
+    Light* sun = scene.getSunLight();
+    SceneNode* sunNode = new SceneNode("sun");
+    sunNode->setParent(scene.getRootNode());
+    math::Transform3<float> t;
+    math::Transform3<float>::lookAt(t, {5, 0, 10}, {0, 0, 0}, {0, 1, 0});
+    sunNode->setTransform(t);
+    sun->setSceneNode(sunNode);
+    sun->shadowReceiverBox = {{-2, -2, 0}, {2, 2, 1}};
+    map.owner = sun;
+    sun->setShadowMap(&map);
+    sun->setActive(true);
+
+    auto sunlit = [&](Material* m) {
+        m->getPass()->setFeatureFlag(PassData::SunLight, true);
+        m->getPass()->setAmbientSunRatio(0);
+        m->getPass()->setLightColor(0, 0, 0);
+        return m;
+    };
+    RenderableEntity* ground = quad({0, 0, 0}, 2, sunlit(material(1, 1, 1)));
+    RenderableEntity* blocker = quad({0.5f, 0, 1}, 0.5f, sunlit(material(1, 1, 1)));
+    blocker->setCastsShadows(true);
+    for (RenderableEntity* e : {ground, blocker})
+        e->addShadowLight(sun);
+
+    // Renderables take their world matrices when the queue fills, after the shadow pass: the
+    // second frame's shadow map sees where they are.
+    target->render();
+    target->render();
+    const QImage image = target->grab(dir.file("shadow.png"));
+    if (const char* keep = std::getenv("DMV_KEEP_SHADOW"))
+        image.save(QString::fromUtf8(keep));
+    const int lit = static_cast<int>(255 * 0.894f);
+    expectColor(image, pixelOf({-1.5f, 1.0f, 0}), lit, lit, lit, "lit ground");
+    expectColor(image, pixelOf({-0.25f, 0, 0}), 0, 0, 0, "ground in the shadow");
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    sun->setActive(false);
+    sun->setSceneNode(nullptr);
+    engine.setShadowCount(0);
+}
