@@ -33,9 +33,10 @@ constexpr int kWidth = 640, kHeight = 480;
 const float kClear[4] = {0.25f, 0.5f, 0.75f, 1.0f};
 
 // A target drawing into its own framebuffer with colour and depth, as the window's does.
-class TestTarget : public RenderTarget {
+template <class Base>
+class FramebufferTarget : public Base {
 public:
-    TestTarget()
+    FramebufferTarget()
     {
         glGenRenderbuffers(2, renderbuffers);
         glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
@@ -51,7 +52,7 @@ public:
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     }
-    ~TestTarget() override
+    ~FramebufferTarget() override
     {
         glDeleteFramebuffers(1, &fbo);
         glDeleteRenderbuffers(2, renderbuffers);
@@ -69,6 +70,8 @@ private:
     GLuint fbo = 0;
     GLuint renderbuffers[2] = {0, 0};
 };
+
+using TestTarget = FramebufferTarget<RenderTarget>;
 
 // A square facing +z with normals and texture coordinates.
 GeometryBuffer* square(float half)
@@ -560,4 +563,33 @@ TEST_F(RenderTargetGLTest, SunShadowDarkensTheReceiver)
     sun->setActive(false);
     sun->setSceneNode(nullptr);
     engine.setShadowCount(0);
+}
+
+TEST_F(RenderTargetGLTest, WindowOverlayShowsItsTexture)
+{
+    FramebufferTarget<RenderWindow> window;
+    target->removeViewport(&viewport);
+    window.addViewport(&viewport);
+    window.setSize(kWidth, kHeight);
+    GLuint magenta = 0;
+    const unsigned char pixel[4] = {255, 0, 255, 255};
+    glGenTextures(1, &magenta);
+    RenderDriver::pushState();
+    RenderDriver::bindTexture(0, magenta);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    RenderDriver::popState();
+    window.overlayTexture = magenta;
+
+    window.render();
+    const QPoint inOverlay(528, 84);
+    expectColor(window.grab(dir.file("plain.png")), inOverlay, 64, 128, 191, "overlay off");
+    window.showOverlay = true;
+    window.render();
+    const QImage image = window.grab(dir.file("overlay.png"));
+    expectColor(image, inOverlay, 255, 0, 255, "overlay on");
+    expectColor(image, QPoint(100, 400), 64, 128, 191, "outside the overlay");
+    window.removeViewport(&viewport);
+    glDeleteTextures(1, &magenta);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
