@@ -260,17 +260,20 @@ TEST_F(MaterialGLTest, CopyFromTakesTheProgramButNotTheTransform)
 TEST_F(MaterialGLTest, ManagerCachesByBaseNameAndRefreshesOnNewFlags)
 {
     MaterialManager& manager = MaterialManager::instance();
+    // The cache lives as long as the process: each run of this test uses names of its own.
+    static int run = 0;
+    const std::string base = "beige_" + std::to_string(600 + run++);
     Material source;
     fill(source);
     source.setShader("auto 3D");
-    source.saveToFile(dir.file("Materials/beige_006.mat"));
+    source.saveToFile(dir.file("Materials/" + base + ".mat"));
 
     Material first, second;
-    ASSERT_TRUE(manager.loadMaterial("beige_006.mat", first));
-    Material* cached = manager.findMaterial("beige_006");
+    ASSERT_TRUE(manager.loadMaterial(base + ".mat", first));
+    Material* cached = manager.findMaterial(base);
     ASSERT_NE(cached, nullptr);
-    ASSERT_TRUE(platform::FileHelper::deleteFile(dir.file("Materials/beige_006.mat")));
-    ASSERT_TRUE(manager.loadMaterial("beige_006.mat", second)) << "the second load copies the cache";
+    ASSERT_TRUE(platform::FileHelper::deleteFile(dir.file("Materials/" + base + ".mat")));
+    ASSERT_TRUE(manager.loadMaterial(base + ".mat", second)) << "the second load copies the cache";
     EXPECT_EQ(second.getPass()->texture(0), source.getPass()->texture(0));
     EXPECT_FLOAT_EQ(second.getPass()->data.textureTransform.scale.x, 1.0f);
 
@@ -281,10 +284,10 @@ TEST_F(MaterialGLTest, ManagerCachesByBaseNameAndRefreshesOnNewFlags)
 
     // An overlay request loads its base and is cached under the requested name.
     Material overlay;
-    const std::string request = "beige_006_ovcolff 0 0colpic01contpic02.mat";
-    ASSERT_TRUE(manager.loadMaterial(request, overlay));
-    EXPECT_EQ(overlay.getName(), "beige_006_ovcolff 0 0colpic01contpic02");
-    EXPECT_NE(manager.findMaterial("beige_006_ovcolff 0 0colpic01contpic02"), nullptr);
+    const std::string variant = base + "_ovcolff 0 0colpic01contpic02";
+    ASSERT_TRUE(manager.loadMaterial(variant + ".mat", overlay));
+    EXPECT_EQ(overlay.getName(), variant);
+    EXPECT_NE(manager.findMaterial(variant), nullptr);
 
     // New engine flags give the cached material another lighting variant.
     RenderEngine* engine = RenderEngine::instance();
