@@ -228,6 +228,46 @@ void uploadShadows(const std::int32_t* c, const PassDrawItem& item)
         glUniform1iv(c[PU_SHADOW_MAPS], n, units);
 }
 
+// Point-light pointer sum, then texture-name sum, then shadow threshold, all ascending. The
+// keys are computed once per item rather than at every comparison.
+void sortByStateKeys(std::vector<PassDrawItem>& list)
+{
+    struct Key {
+        std::uint64_t lights;
+        std::uint64_t textures;
+        float cosTheta;
+        std::uint32_t index;
+    };
+    // Scratch storage kept between frames: no allocation once warmed up.
+    static std::vector<Key>* keysStore = new std::vector<Key>();
+    static std::vector<PassDrawItem>* sortedStore = new std::vector<PassDrawItem>();
+    std::vector<Key>& keys = *keysStore;
+    keys.clear();
+    keys.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const PassDrawItem& item = list[i];
+        Key k{0, 0, item.shadowCosTheta, static_cast<std::uint32_t>(i)};
+        for (const Light* l : item.pointLights)
+            k.lights += reinterpret_cast<std::uintptr_t>(l);
+        for (std::uint32_t t : item.textureNames)
+            k.textures += t;
+        keys.push_back(k);
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.lights != b.lights)
+            return a.lights < b.lights;
+        if (a.textures != b.textures)
+            return a.textures < b.textures;
+        return a.cosTheta < b.cosTheta;
+    });
+    std::vector<PassDrawItem>& sorted = *sortedStore;
+    sorted.clear();
+    sorted.reserve(list.size());
+    for (const Key& k : keys)
+        sorted.push_back(std::move(list[k.index]));
+    list.swap(sorted);
+}
+
 } // namespace
 
 namespace PassDrawList {
@@ -334,29 +374,8 @@ void PassData::render(int, bool sortByState, const math::Matrix4<float>& viewPro
                       const math::Vector3<float>& eyePosition, Light* sunLight)
 {
     std::vector<PassDrawItem>& list = PassDrawList::items();
-    if (sortByState) {
-        std::sort(list.begin(), list.end(), [](const PassDrawItem& a, const PassDrawItem& b) {
-            auto lightSum = [](const PassDrawItem& i) {
-                std::uint64_t s = 0;
-                for (const Light* l : i.pointLights)
-                    s += reinterpret_cast<std::uintptr_t>(l);
-                return s;
-            };
-            auto textureSum = [](const PassDrawItem& i) {
-                std::uint64_t s = 0;
-                for (std::uint32_t t : i.textureNames)
-                    s += t;
-                return s;
-            };
-            const std::uint64_t la = lightSum(a), lb = lightSum(b);
-            if (la != lb)
-                return la < lb;
-            const std::uint64_t ta = textureSum(a), tb = textureSum(b);
-            if (ta != tb)
-                return ta < tb;
-            return a.shadowCosTheta < b.shadowCosTheta;
-        });
-    }
+    if (sortByState)
+        sortByStateKeys(list);
     RenderDriver::setDepthFunc(GL_LEQUAL);
 
     float sunColor[3] = {0, 0, 0};
