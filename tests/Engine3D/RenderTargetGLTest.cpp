@@ -571,9 +571,11 @@ TEST_F(RenderTargetGLTest, WindowOverlayShowsItsTexture)
     target->removeViewport(&viewport);
     window.addViewport(&viewport);
     window.setSize(kWidth, kHeight);
-    GLuint magenta = 0;
+    // Name 1 is the overlay's "no texture" value: take another.
+    GLuint names[2] = {0, 0};
+    glGenTextures(2, names);
+    const GLuint magenta = names[0] == 1 ? names[1] : names[0];
     const unsigned char pixel[4] = {255, 0, 255, 255};
-    glGenTextures(1, &magenta);
     RenderDriver::pushState();
     RenderDriver::bindTexture(0, magenta);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -590,6 +592,6 @@ TEST_F(RenderTargetGLTest, WindowOverlayShowsItsTexture)
     expectColor(image, inOverlay, 255, 0, 255, "overlay on");
     expectColor(image, QPoint(100, 400), 64, 128, 191, "outside the overlay");
     window.removeViewport(&viewport);
-    glDeleteTextures(1, &magenta);
+    glDeleteTextures(2, names);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
