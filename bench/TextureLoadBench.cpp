@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Engine3D/RenderDriver.h"
-#include "Engine3D/ResourceLocation.h"
+#include "Platform/ResourcesManager.h"
 #include "Engine3D/Texture.h"
 #include "Engine3D/TextureFile.h"
 #include "Engine3D/TextureManager.h"
@@ -44,7 +44,9 @@ QImage makeImage(int side, unsigned seed)
 
 bool prepare(const std::string& dir)
 {
-    engine3D::ResourceLocation::setRoot(dir);
+    static core::ResourcesManager* resources = nullptr;
+    delete resources;
+    resources = new core::ResourcesManager(dir, dir);
     for (int i = 0; i < g_count; ++i) {
         QImage image = makeImage(g_side, static_cast<unsigned>(i + 1));
         const std::string webp = dir + "/tex_" + std::to_string(i) + ".webp";

@@ -1,35 +1,157 @@
 // Material lighting, fragment part (see Lighting.vsh for the defines).
+// Every light splits into a share that reaches all faces alike (the pass's ambient ratios)
+// and a share that follows the angle of incidence.
 uniform sampler2D u_texture0;
 uniform lowp vec4 u_diffuseColor;
+uniform lowp vec3 u_specularColor;
+uniform mediump float u_shininess;
 uniform lowp vec3 u_ambientColor;
+uniform highp vec3 u_eyePosition;
+#if USE_FILTER == FILTER_HIGHLIGHT
+uniform lowp vec4 u_highlight;
+#endif
+#ifdef OVERLAY_COLOR
+uniform lowp vec3 u_overlayColor;
+#endif
+#ifdef NORMALMAP
+uniform sampler2D u_texture1;
+#endif
+#ifdef SUN_LIGHT
 uniform lowp vec3 u_sunLightColor;
 uniform mediump vec3 u_sunLightDirection;
 uniform mediump float u_sunLightIntensity;
-uniform lowp vec4 u_highlight;
+uniform mediump float u_ambientSunRatio;
+#endif
+#if POINT_LIGHT_COUNT > 0
+// Positions, then colours times intensity, then attenuation coefficients.
+uniform highp vec3 u_lights[3 * POINT_LIGHT_COUNT];
+uniform mediump float u_ambientRatio;
+#endif
+#if SHADOW_MAP_COUNT > 0
+uniform sampler2D u_shadowMaps[SHADOW_MAP_COUNT];
+uniform highp mat4 u_CPS_to_LPS_matrices[SHADOW_MAP_COUNT];
+uniform int u_shadowLightTypes[SHADOW_MAP_COUNT];
+uniform highp vec3 u_shadowLightVectors[SHADOW_MAP_COUNT];
+uniform mediump float u_shadowIntensities[SHADOW_MAP_COUNT];
+uniform mediump float u_shadowBaseBiases[SHADOW_MAP_COUNT];
+uniform mediump float u_shadowCosTheta;
+#endif
 
 varying mediump vec3 v_normal;
 varying mediump vec2 v_texCoord0;
 varying highp vec3 v_worldPosition;
+#ifdef NORMALMAP
+varying mediump vec3 v_tangent;
+#endif
+
+float specularTerm(vec3 n, vec3 toLight, vec3 toEye)
+{
+    if (u_shininess <= 0.0)
+        return 0.0;
+    vec3 h = normalize(toLight + toEye);
+    return pow(max(dot(n, h), 0.0), u_shininess * 128.0);
+}
+
+#if SHADOW_MAP_COUNT > 0
+// 1 where the light reaches the point, down to 1 - intensity in its shadow.
+float shadowFactor(sampler2D map, mat4 toLight, int type, vec3 lightVector, float intensity, float bias, vec3 n)
+{
+    vec3 toSource = type == LIGHT_TYPE_DIRECTIONAL ? -lightVector : normalize(lightVector - v_worldPosition);
+    float facing = dot(n, toSource);
+    // Faces turned away from the light are in their own shadow; sampling them only adds acne.
+    if (facing < u_shadowCosTheta)
+        return 1.0 - intensity;
+    vec4 p = toLight * vec4(v_worldPosition, 1.0);
+    vec3 c = p.xyz / p.w * 0.5 + 0.5;
+    if (c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0 || c.z > 1.0)
+        return 1.0;
+    float slope = clamp(1.0 - facing, 0.0, 1.0);
+    float depth = texture2D(map, c.xy).r;
+    return c.z - bias * 0.01 * (1.0 + 4.0 * slope) > depth ? 1.0 - intensity : 1.0;
+}
+#define SHADOW_STEP(i) shadow *= shadowFactor(u_shadowMaps[i], u_CPS_to_LPS_matrices[i], u_shadowLightTypes[i], u_shadowLightVectors[i], u_shadowIntensities[i], u_shadowBaseBiases[i], n);
+#endif
 
 void main()
 {
     vec4 color = u_diffuseColor;
 #ifdef DIFFUSE_TEXTURE
-    color *= texture2D(u_texture0, v_texCoord0);
+    vec4 texel = texture2D(u_texture0, v_texCoord0);
+#else
+    vec4 texel = vec4(1.0);
 #endif
+#ifdef OVERLAY_COLOR
+    color.rgb *= u_overlayColor * dot(texel.rgb, vec3(0.299, 0.587, 0.114));
+    color.a *= texel.a;
+#else
+    color *= texel;
+#endif
+
+    vec3 n = normalize(v_normal);
+#ifdef NORMALMAP
+    vec3 t = normalize(v_tangent - n * dot(n, v_tangent));
+    vec3 b = cross(n, t);
+    vec3 bump = texture2D(u_texture1, v_texCoord0).xyz * 2.0 - 1.0;
+    n = normalize(mat3(t, b, n) * bump);
+#endif
+    vec3 toEye = normalize(u_eyePosition - v_worldPosition);
+
+    float shadow = 1.0;
+#if SHADOW_MAP_COUNT > 0
+    SHADOW_STEP(0)
+#endif
+#if SHADOW_MAP_COUNT > 1
+    SHADOW_STEP(1)
+#endif
+#if SHADOW_MAP_COUNT > 2
+    SHADOW_STEP(2)
+#endif
+#if SHADOW_MAP_COUNT > 3
+    SHADOW_STEP(3)
+#endif
+#if SHADOW_MAP_COUNT > 4
+    SHADOW_STEP(4)
+#endif
+#if SHADOW_MAP_COUNT > 5
+    SHADOW_STEP(5)
+#endif
+#if SHADOW_MAP_COUNT > 6
+    SHADOW_STEP(6)
+#endif
+#if SHADOW_MAP_COUNT > 7
+    SHADOW_STEP(7)
+#endif
+
     vec3 light = u_ambientColor;
+    vec3 specular = vec3(0.0);
 #ifdef SUN_LIGHT
-    float facing = max(dot(normalize(v_normal), -normalize(u_sunLightDirection)), 0.0);
-    light += u_sunLightColor * u_sunLightIntensity * facing;
+    vec3 toSun = normalize(u_sunLightDirection);
+    vec3 sun = u_sunLightColor * u_sunLightIntensity;
+    light += sun * (u_ambientSunRatio + (1.0 - u_ambientSunRatio) * max(dot(n, toSun), 0.0) * shadow);
+    specular += sun * specularTerm(n, toSun, toEye) * shadow;
+#endif
+#if POINT_LIGHT_COUNT > 0
+    for (int i = 0; i < POINT_LIGHT_COUNT; ++i) {
+        vec3 d = u_lights[i] - v_worldPosition;
+        float distance = length(d);
+        vec3 k = u_lights[2 * POINT_LIGHT_COUNT + i];
+        float attenuation = 1.0 / max(k.x + k.y * distance + k.z * distance * distance, 1e-4);
+        vec3 toLight = d / max(distance, 1e-4);
+        vec3 c = u_lights[POINT_LIGHT_COUNT + i] * attenuation;
+        light += c * (u_ambientRatio + (1.0 - u_ambientRatio) * max(dot(n, toLight), 0.0) * shadow);
+        specular += c * specularTerm(n, toLight, toEye) * shadow;
+    }
 #endif
 #ifdef CELSHADING
     light = floor(light * 4.0 + 0.5) / 4.0;
 #endif
+
+    color.rgb = color.rgb * light + u_specularColor * specular;
 #if USE_FILTER == FILTER_HIGHLIGHT
     color.rgb = mix(color.rgb, u_highlight.rgb, u_highlight.a);
 #endif
 #ifdef NO_TRANSPARENCY
     color.a = 1.0;
 #endif
-    gl_FragColor = vec4(color.rgb * light, color.a);
+    gl_FragColor = color;
 }

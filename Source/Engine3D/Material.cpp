@@ -1,10 +1,105 @@
 #include "Engine3D/Material.h"
 
+#include "Engine3D/MaterialManager.h"
 #include "Engine3D/Scene/RenderGroup.h"
+#include "Engine3D/ShaderProgramCache.h"
+#include "Engine3D/TextureManager.h"
+#include "Engine3D/engine3D.pb.h"
+#include "Platform/FileHelper.h"
+#include "Platform/Logger.h"
 
 namespace engine3D {
 
-// A render group of this frame must not keep the pass.
-Material::~Material() { RenderableGroup::forgetPass(&pass); }
+Material::Material(const std::string& stored) : storedName(stored) { pass.owner = this; }
+
+Material::~Material()
+{
+    // A render group of this frame must not keep the pass.
+    RenderableGroup::forgetPass(&pass);
+    MaterialManager::instance().forgetMaterial(this);
+}
+
+void Material::saveToProto(proto::engine3D::Material& message) const
+{
+    message.set_name(name);
+    pass.saveToProto(*message.add_passes());
+}
+
+void Material::saveToFile(const std::string& path) const
+{
+    proto::engine3D::Material message;
+    saveToProto(message);
+    std::string bytes;
+    if (!message.SerializeToString(&bytes) || !platform::FileHelper::writeFile(path, bytes))
+        LOG_ERROR("Can't save material : \"%s\" in file : \"%s\"", name.c_str(), path.c_str());
+}
+
+bool Material::loadFromFile(const std::string& path)
+{
+    std::string bytes;
+    if (!platform::FileHelper::readFile(path, bytes))
+        return false;
+    proto::engine3D::Material message;
+    if (!message.ParseFromString(bytes))
+        return false;
+    loadFromProto(message);
+    return true;
+}
+
+void Material::loadFromProto(const proto::engine3D::Material& message)
+{
+    name = storedName = message.name();
+    if (message.passes_size() > 0)
+        pass.loadFromProto(message.passes(0));
+    else
+        LOG_ERROR("Material appear to be emty");
+    pass.owner = this;
+}
+
+void Material::clear()
+{
+    name.clear();
+    storedName.clear();
+    pass.reset();
+}
+
+void Material::copyFrom(const Material& other)
+{
+    if (this == &other)
+        return;
+    name = other.name;
+    storedName = other.storedName;
+    const PassData& o = other.pass.data;
+    if (o.program)
+        pass.setShaderProgram(ShaderProgramCache::instance().retainProgram(o.program));
+    pass.setShaderProgramAutoSelectionMask(o.autoSelectionMask);
+    pass.setColor(o.diffuseColor);
+    pass.setShininess(o.shininess);
+    pass.setSpecularColor(o.specularColor[0], o.specularColor[1], o.specularColor[2]);
+    pass.setOverlayColor(o.overlayColor[0], o.overlayColor[1], o.overlayColor[2]);
+    for (int i = 0; i < PassData::kSlotCount; ++i)
+        pass.setTexture(i, o.textures[i]);
+}
+
+void Material::setShader(const std::string& shaderName)
+{
+    if (shaderName == "auto 3D") {
+        pass.setShaderProgramAutoSelectionMask(30);
+        return;
+    }
+    pass.setShaderProgram(
+        ShaderProgramCache::instance().loadProgramFiles("Shader/" + shaderName + ".vsh", "Shader/" + shaderName + ".fsh"));
+}
+
+void Material::setTexture(const std::string& textureName, bool mipmapped, bool repeat)
+{
+    if (textureName.empty()) {
+        pass.setTexture(0, nullptr);
+        return;
+    }
+    pass.setTexture(0, TextureManager::instance().getRelative(textureName,
+                                                              mipmapped ? FILTER_LINEAR_MIPMAP_LINEAR : FILTER_LINEAR,
+                                                              FILTER_LINEAR, repeat ? WRAP_REPEAT : WRAP_CLAMP_TO_EDGE));
+}
 
 } // namespace engine3D

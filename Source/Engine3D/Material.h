@@ -4,20 +4,57 @@
 
 #include "Engine3D/PassData.h"
 
+namespace proto {
+namespace engine3D {
+class Material;
+}
+} // namespace proto
+
 namespace engine3D {
 
-// A surface description: a name and one pass.
+class Texture;
+
+// What every drawable surface carries: a name and one pass. Saved as a ".mat" file.
 class Material {
 public:
-    explicit Material(const std::string& storedName = std::string()) : storedName(storedName) { pass.owner = this; }
+    explicit Material(const std::string& storedName = std::string());
     ~Material();
     Material(const Material&) = delete;
     Material& operator=(const Material&) = delete;
 
     const std::string& getName() const { return name; }
     void setName(const std::string& n) { name = n; }
+    const std::string& getStoredName() const { return storedName; }
     Pass* getPass() { return &pass; }
     const Pass* getPass() const { return &pass; }
+
+    void saveToFile(const std::string& path) const;
+    void saveToProto(proto::engine3D::Material& message) const;
+    // False, and the material unchanged, when the file cannot be read or parsed.
+    bool loadFromFile(const std::string& path);
+    void loadFromProto(const proto::engine3D::Material& message);
+    void clear();
+    void copyFrom(const Material& other);
+    // "auto 3D" chooses the program from the lighting family; any other name loads
+    // "Shader/<name>.vsh" and "Shader/<name>.fsh".
+    void setShader(const std::string& shaderName);
+    void setTexture(const std::string& textureName, bool mipmapped, bool repeat);
+    Texture* diffuseTexture() const { return pass.texture(0); }
+
+    void setDiffuseColor(float r, float g, float b, float a) { pass.setColor(r, g, b, a); }
+    void setLineWidth(float w) { pass.setLineWidth(w); }
+    void setShininess(float s) { pass.setShininess(s); }
+    float shininess() const { return pass.shininess(); }
+    void setFilter(int filter) { pass.setFilter(filter & 0xFF); }
+    void setHighlightColor(float r, float g, float b, float a) { pass.setHighlightColor(r, g, b, a); }
+    void setOverlayColor(float r, float g, float b) { pass.setOverlayColor(r, g, b); }
+    const float* overlayColor() const { return pass.overlayColor(); }
+    void setTransparent(bool allowed) { pass.setTransparent(allowed); }
+    void setTextureTransform(const math::Vector2<float>& position, const math::Rotation2<float>& rotation,
+                             const math::Vector2<float>& scale)
+    {
+        pass.setTextureTransform(position, rotation, scale);
+    }
     void setShadowMapCount(int n) { pass.setShadowMapCount(n); }
     void setPointLightCount(int n) { pass.setPointLightCount(n); }
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "Engine3D/ImageFile.h"
 #include "Engine3D/TextureFile.h"
+#include "Platform/FileHelper.h"
 #include "Platform/Logger.h"
 
 namespace engine3D {
@@ -694,7 +694,8 @@ bool saveFramebufferToImage(std::uint32_t framebuffer, int x, int y, int width, 
         glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         glFinish();
         if (glGetError() == GL_NO_ERROR)
-            ok = ImageFile::save(pixels.data(), width, height, path, outputWidth, outputHeight, true);
+            ok = platform::FileHelper::saveImage(pixels.data(), width, height, path.c_str(), outputWidth,
+                                                 outputHeight, true);
     }
     popState();
     return ok;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "Engine3D/ResourceLocation.h"
+#include "Engine3D/ResourcePaths.h"
 #include "Platform/Logger.h"
 
 namespace engine3D {
@@ -22,7 +22,7 @@ Shader::Shader(std::uint32_t type, const std::string& text, bool fromFile, const
 {
     if (fromFile) {
         m_name = text;
-        m_source = withPreamble(ResourceLocation::readWholeFile(text));
+        m_source = withPreamble(readWholeFile(text));
     } else {
         m_name = name + (type == GL_VERTEX_SHADER ? ".vsh" : ".fsh");
         m_source = withPreamble(text);

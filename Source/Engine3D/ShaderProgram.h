@@ -32,6 +32,15 @@ public:
         U_DIFFUSE_COLOR = 24,
         U_TEX_COORD_TRANSFORM = 25,
         U_MODEL_MATRIX = 26,
+        U_EYE_AT = 27,
+        U_SHININESS = 28,
+        U_SPECULAR_COLOR = 29,
+        U_SHADOW_MAPS = 30,
+        U_SHADOW_INTENSITIES = 31,
+        U_CPS_TO_LPS_MATRICES = 34,
+        U_SUN_LIGHT_COLOR = 38,
+        U_SUN_LIGHT_DIRECTION = 39,
+        U_SUN_LIGHT_INTENSITY = 40,
         U_FOG_COLOR = 41,
         U_HIGHLIGHT = 43
     };

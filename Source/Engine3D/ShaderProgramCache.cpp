@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "Engine3D/RenderEngine.h"
-#include "Engine3D/ResourceLocation.h"
+#include "Engine3D/ResourcePaths.h"
 #include "Engine3D/Shader.h"
 #include "Engine3D/ShaderProgram.h"
 
@@ -71,8 +71,8 @@ ShaderProgram* ShaderProgramCache::getProgram(const std::string& vertexText, con
 
 ShaderProgram* ShaderProgramCache::loadProgramFiles(const std::string& vertexFile, const std::string& fragmentFile)
 {
-    return getProgram(ResourceLocation::getResourcePath("/" + vertexFile),
-                      ResourceLocation::getResourcePath("/" + fragmentFile), true, std::string());
+    return getProgram(resourcePath("/" + vertexFile),
+                      resourcePath("/" + fragmentFile), true, std::string());
 }
 
 ShaderProgram* ShaderProgramCache::retainProgram(ShaderProgram* program)
@@ -194,8 +194,8 @@ ShaderProgram* ShaderProgramCache::getLightingProgram(const LightingPassFeatures
     if (it != m_lightingPrograms.end())
         return it->second;
     const std::string defines = lightingDefines(pass, flags);
-    const std::string vertex = ResourceLocation::readWholeFile(ResourceLocation::getResourcePath("/Shader/Lighting.vsh"));
-    const std::string fragment = ResourceLocation::readWholeFile(ResourceLocation::getResourcePath("/Shader/Lighting.fsh"));
+    const std::string vertex = readWholeFile(resourcePath("/Shader/Lighting.vsh"));
+    const std::string fragment = readWholeFile(resourcePath("/Shader/Lighting.fsh"));
     ShaderProgram* program = nullptr;
     if (!defines.empty() && !fragment.empty())
         program = new ShaderProgram(defines + vertex, defines + fragment, false, "Lighting");

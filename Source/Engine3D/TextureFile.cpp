@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "Engine3D/PackedCodec.h"
-#include "Engine3D/ResourceLocation.h"
+#include "Engine3D/ResourcePaths.h"
 #include "Platform/Logger.h"
 
 namespace engine3D {
@@ -201,14 +201,14 @@ bool parseContainer(const unsigned char* bytes, std::size_t size, PackedTextureI
 
 bool loadForKey(const std::string& key, PackedTextureInfo& info)
 {
-    const std::string packedPath = ResourceLocation::getResourcePath(key + "." + "dxtc" + ".lzham");
+    const std::string packedPath = resourcePath(key + "." + "dxtc" + ".lzham");
     std::vector<unsigned char> container;
     if (fileExists(packedPath)) {
         if (!readPackedFile(packedPath, container))
             return false;
         return parseContainer(container.data(), container.size(), info, packedPath);
     }
-    const std::string plainPath = ResourceLocation::getResourcePath(key + ".dxtc");
+    const std::string plainPath = resourcePath(key + ".dxtc");
     std::ifstream in(plainPath, std::ios::binary);
     if (!in.is_open())
         return false;

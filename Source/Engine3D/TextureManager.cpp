@@ -2,12 +2,13 @@
 
 #include <array>
 #include <cctype>
+#include <memory>
 #include <vector>
 
-#include "Engine3D/ImageFile.h"
 #include "Engine3D/RenderDriver.h"
 #include "Engine3D/Texture.h"
 #include "Engine3D/TextureFile.h"
+#include "Platform/FileHelper.h"
 
 namespace engine3D {
 
@@ -80,11 +81,11 @@ bool TextureManager::load(Texture& texture, const std::string& path, bool genera
     }
     int width = 0, height = 0;
     bool hasAlpha = false;
-    std::vector<unsigned char> pixels;
-    if (!ImageFile::load(path, width, height, hasAlpha, pixels))
+    std::unique_ptr<unsigned char[]> pixels(platform::FileHelper::loadImage(path.c_str(), width, height, hasAlpha));
+    if (!pixels)
         return false;
     texture.create(path, static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), hasAlpha,
-                   isAlphaTested(path), hasAlpha ? PIXEL_FORMAT_RGBA : PIXEL_FORMAT_RGB, 0, pixels.data(),
+                   isAlphaTested(path), hasAlpha ? PIXEL_FORMAT_RGBA : PIXEL_FORMAT_RGB, 0, pixels.get(),
                    generateMipmaps);
     texture.setAnisotropy(m_anisotropy);
     return true;

@@ -26,6 +26,12 @@ ResourcesManager::ResourcesManager()
     }
 }
 
+ResourcesManager::ResourcesManager(const std::string& resourceRoot, const std::string& userRoot)
+    : m_resourceRoot(resourceRoot), m_userRoot(userRoot)
+{
+    g_instance = this;
+}
+
 ResourcesManager::~ResourcesManager()
 {
     ResourcesManager* self = this;

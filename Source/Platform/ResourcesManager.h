@@ -24,6 +24,8 @@ public:
 class ResourcesManager {
 public:
     ResourcesManager();
+    // Over given roots, without the platform object (tests and tools).
+    ResourcesManager(const std::string& resourceRoot, const std::string& userRoot);
     ~ResourcesManager();
     ResourcesManager(const ResourcesManager&) = delete;
     ResourcesManager& operator=(const ResourcesManager&) = delete;

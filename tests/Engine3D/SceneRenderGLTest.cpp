@@ -18,14 +18,6 @@ using namespace engine3D;
 
 namespace {
 
-std::vector<Renderable*> g_drawn;
-
-void recordDraw(RenderableGroup& group, const RenderableGroup::DrawContext&)
-{
-    for (const RenderableEntry& e : group.getEntries())
-        g_drawn.push_back(e.renderable);
-}
-
 // A scene with a camera at (0, 0, 10) looking along -z, shown by a 640 x 480 viewport.
 class SceneRenderGLTest : public dmvtest::GLFixture {
 protected:
@@ -45,13 +37,10 @@ protected:
         viewport.setCamera(&camera);
         viewport.setSize(640, 480);
         glass.getPass()->data.diffuseColor[3] = 0.5f;
-        g_drawn.clear();
-        RenderableGroup::setDrawHandler(&recordDraw);
     }
 
     void TearDown() override
     {
-        RenderableGroup::setDrawHandler(nullptr);
         viewport.clearQueue();
         entities.clear();
         camera.setSceneNode(nullptr);
@@ -82,11 +71,16 @@ protected:
                            [e](const RenderableEntry& x) { return x.renderable == e->getRenderable(); });
     }
 
-    void renderGroup(int id)
+    // Draws the group and answers its entries in the order they were handed to the draw list.
+    std::vector<Renderable*> renderGroup(int id)
     {
         RenderDriver::pushState();
         viewport.findGroup(id)->second->renderWithCamera(&camera, 0, nullptr, false);
         RenderDriver::popState();
+        std::vector<Renderable*> order;
+        for (const RenderableEntry& e : viewport.findGroup(id)->second->asRenderableGroup()->getEntries())
+            order.push_back(e.renderable);
+        return order;
     }
 };
 
@@ -148,15 +142,13 @@ TEST_F(SceneRenderGLTest, TransparentGroupDrawsFarthestFirst)
     RenderableEntity* far = cube({0, 0, -20}, &glass);
     RenderableEntity* near = cube({0, 0, 5}, &glass);
     viewport.prepare();
-    renderGroup(RENDER_GROUP_TRANSPARENT_OBJECTS);
-    EXPECT_EQ(g_drawn, (std::vector<Renderable*>{far->getRenderable(), mid->getRenderable(), near->getRenderable()}));
+    EXPECT_EQ(renderGroup(RENDER_GROUP_TRANSPARENT_OBJECTS),
+              (std::vector<Renderable*>{far->getRenderable(), mid->getRenderable(), near->getRenderable()}));
     EXPECT_NEAR(viewport.findGroup(2)->second->asRenderableGroup()->getEntries()[0].squaredDistance, 900.0f, 1e-2f);
 
     // Nearest first on request.
-    g_drawn.clear();
     viewport.findGroup(2)->second->asRenderableGroup()->setSortMode(RenderableGroup::SORT_NEAREST_FIRST);
-    renderGroup(RENDER_GROUP_TRANSPARENT_OBJECTS);
-    EXPECT_EQ(g_drawn.front(), near->getRenderable());
+    EXPECT_EQ(renderGroup(RENDER_GROUP_TRANSPARENT_OBJECTS).front(), near->getRenderable());
 }
 
 TEST_F(SceneRenderGLTest, OrthographicViewKeepsTheOrderOfAddition)
@@ -166,8 +158,7 @@ TEST_F(SceneRenderGLTest, OrthographicViewKeepsTheOrderOfAddition)
     RenderableEntity* a = cube({0, 0, 5}, &glass);
     RenderableEntity* b = cube({0, 0, -20}, &glass);
     viewport.prepare();
-    renderGroup(RENDER_GROUP_TRANSPARENT_OBJECTS);
-    EXPECT_EQ(g_drawn, (std::vector<Renderable*>{a->getRenderable(), b->getRenderable()}));
+    EXPECT_EQ(renderGroup(RENDER_GROUP_TRANSPARENT_OBJECTS), (std::vector<Renderable*>{a->getRenderable(), b->getRenderable()}));
 }
 
 TEST_F(SceneRenderGLTest, ClearAfterEmptiesButLeavesTheFlags)

@@ -1,11 +1,14 @@
 #include "Engine3D/GLFixture.h"
 
+#include <memory>
+
 #include "Engine3D/RenderDriver.h"
 #include "Engine3D/RenderEngine.h"
-#include "Engine3D/ResourceLocation.h"
 #include "Engine3D/Shader.h"
 #include "Engine3D/ShaderProgram.h"
 #include "Engine3D/ShaderProgramCache.h"
+#include "Platform/FileHelper.h"
+#include "Platform/ResourcesManager.h"
 #include "support/TestSupport.h"
 
 using namespace engine3D;
@@ -17,8 +20,9 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        ResourceLocation::setRoot(dmvtest::sourcePath("Resources"));
+        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), std::string());
     }
+    std::unique_ptr<core::ResourcesManager> resources;
 };
 
 const char* kVertex = "attribute vec3 in_position3D;attribute vec2 in_texCoord0;varying vec2 v_uv;"
@@ -32,7 +36,7 @@ TEST_F(ShaderProgramGLTest, SamePairIsSharedAndCountedUntilReleased)
 {
     ShaderProgramCache& cache = ShaderProgramCache::instance();
     dmvtest::ScratchDir dir;
-    ResourceLocation::setRoot(dir.path());
+    core::ResourcesManager scratchResources(dir.path(), dir.path());
     {
         std::FILE* f = std::fopen(dir.file("a.vsh").c_str(), "w");
         std::fputs(kVertex, f);
@@ -125,7 +129,8 @@ TEST_F(ShaderProgramGLTest, LightingVariantsFollowTheEngineFlags)
     ASSERT_NE(plain, nullptr);
     EXPECT_NE(plain->programId(), 0u);
     EXPECT_EQ(plain->fragmentShader()->name(), "Lighting.fsh");
-    const std::string fileText = ResourceLocation::readWholeFile(dmvtest::sourcePath("Resources/Shader/Lighting.fsh"));
+    std::string fileText;
+    ASSERT_TRUE(platform::FileHelper::readFile(dmvtest::sourcePath("Resources/Shader/Lighting.fsh"), fileText));
     EXPECT_EQ(plain->fragmentShader()->source(),
               Shader::kPreamble + ShaderProgramCache::lightingDefines(pass, 0) + fileText);
     EXPECT_EQ(cache.getLightingProgram(pass, 0), plain);

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "Engine3D/PackedCodec.h"
-#include "Engine3D/ResourceLocation.h"
+#include "Platform/ResourcesManager.h"
 #include "Engine3D/TextureFile.h"
 #include "Engine3D/TextureManager.h"
 #include "support/TestSupport.h"
@@ -40,9 +40,9 @@ void putU32(std::vector<unsigned char>& b, size_t at, std::uint32_t v)
 
 class TextureFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResourceLocation::setRoot(dir.path()); }
-    std::string resource(const std::string& key) const { return ResourceLocation::getResourcePath(key); }
+    std::string resource(const std::string& key) const { return resources.getResourcePath(key); }
     dmvtest::ScratchDir dir;
+    core::ResourcesManager resources{dir.path(), dir.path()};
 };
 
 } // namespace

@@ -3,7 +3,7 @@
 #include <QImage>
 
 #include "Engine3D/RenderDriver.h"
-#include "Engine3D/ResourceLocation.h"
+#include "Platform/ResourcesManager.h"
 #include "Engine3D/Texture.h"
 #include "Engine3D/TextureFile.h"
 #include "Engine3D/TextureManager.h"
@@ -47,7 +47,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        ResourceLocation::setRoot(dir.path());
+        resources = std::make_unique<core::ResourcesManager>(dir.path(), dir.path());
     }
     void TearDown() override { TextureManager::instance().clear(); }
 
@@ -65,6 +65,7 @@ protected:
     }
 
     dmvtest::ScratchDir dir;
+    std::unique_ptr<core::ResourcesManager> resources;
 };
 
 std::vector<unsigned char> bytes(size_t n) { return std::vector<unsigned char>(n, 0x5A); }
@@ -200,7 +201,7 @@ TEST_F(TextureManagerGLTest, FailedLoadIsNotCachedAndIsRetried)
     dmvtest::LogCapture log;
     EXPECT_EQ(cache.get("/late.jpg", 4, 0, 2), nullptr);
     EXPECT_FALSE(cache.contains("/late.jpg"));
-    EXPECT_TRUE(log.contains(Logger::ERROR, "Failed to load image with Qt : \"/late.jpg\""));
+    EXPECT_TRUE(log.contains(Logger::ERROR, "Failed to load image with Qt : \"" + dir.path() + "//late.jpg\""));
     writeImage("late.jpg", 16, 16, false, "JPEG");
     Texture* t = cache.get("/late.jpg", 4, 0, 2);
     ASSERT_NE(t, nullptr);

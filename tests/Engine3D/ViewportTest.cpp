@@ -219,13 +219,14 @@ TEST(ViewportTest, AutoResize)
     Viewport inTarget;
     Recorder t(&log, "t");
     inTarget.addListener(&t);
-    int standIn = 0; // the viewport only keeps the target's address
+    int standIn = 0; // the viewport only keeps the target's address until it is told otherwise
     inTarget.setRenderTarget(reinterpret_cast<RenderTarget*>(&standIn), 640, 480);
     log.clear();
     inTarget.setAutoResize(true);
     inTarget.setAutoResize(true);
     EXPECT_EQ(log, (std::vector<std::string>{"t size 640x480"}));
     EXPECT_TRUE(inTarget.isAutoResize());
+    inTarget.setRenderTarget(nullptr, 0, 0); // a deleted viewport leaves its target
 }
 
 TEST(ViewportTest, ClearColourReachesEveryGroup)

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Engine3D/Material.h"
+#include "Engine3D/PassDrawList.h"
 #include "Engine3D/RenderDriver.h"
 #include "Engine3D/Scene/Camera.h"
 #include "Engine3D/Scene/Renderable.h"
@@ -26,8 +27,6 @@ std::vector<RenderableGroup*>& liveGroups()
     static std::vector<RenderableGroup*> groups;
     return groups;
 }
-
-RenderableGroup::DrawHandler g_drawHandler = nullptr;
 
 } // namespace
 
@@ -139,8 +138,6 @@ void RenderableGroup::forgetPass(const Pass* pass)
     }
 }
 
-void RenderableGroup::setDrawHandler(DrawHandler handler) { g_drawHandler = handler; }
-
 void RenderableGroup::sortEntries(const math::Vector3<float>& eye, const Frustum& f)
 {
     if (f.projectionTypeValue() == Orthographic || sortMode == SORT_NONE)
@@ -166,8 +163,7 @@ void RenderableGroup::sortEntries(const math::Vector3<float>& eye, const Frustum
 
 void RenderableGroup::render(Camera* camera, Frustum& f, int pass, ShaderProgram* overrideProgram, bool clearAfter)
 {
-    DrawContext context{};
-    context.viewProjection = &f.getViewProjection();
+    const math::Matrix4<float> viewProjection = f.getViewProjection();
     math::Vector3<float> eye(0, 0, 0);
     math::Vector3<float> viewDirection(0, 0, -1);
     Scene* scene = nullptr;
@@ -180,23 +176,22 @@ void RenderableGroup::render(Camera* camera, Frustum& f, int pass, ShaderProgram
         }
         scene = camera->getSceneFromNode();
     }
+    math::Vector3<float> ambient(0, 0, 0), fog(0, 0, 0);
     if (useSceneLighting && scene) {
-        context.ambient = scene->getAmbientColor();
-        context.fog = scene->getSkyColor();
+        ambient = scene->getAmbientColor();
+        fog = scene->getSkyColor();
     }
-    context.sun = scene ? scene->getActiveSunLight() : nullptr;
-    context.eye = eye;
-    context.viewDirection = viewDirection;
-    context.pass = pass;
-    context.overrideProgram = overrideProgram;
-    context.sortByState = sortMode == SORT_NONE;
+    Light* sun = scene ? scene->getActiveSunLight() : nullptr;
 
     sortEntries(eye, f);
     RenderDriver::applyState(renderState);
     if (clearMask != 0 && (!entries.empty() || clearWhenEmpty))
         glClear(clearMask);
-    if (g_drawHandler)
-        g_drawHandler(*this, context);
+    PassDrawList::reserve(entries.size());
+    for (const RenderableEntry& e : entries)
+        if (e.pass)
+            e.pass->submit(e, viewProjection, ambient, pass, overrideProgram);
+    PassData::render(pass, sortMode == SORT_NONE, viewProjection, fog, viewDirection, eye, sun);
     if (clearAfter)
         entries.clear();
 }

@@ -107,21 +107,6 @@ public:
     static void forgetRenderable(Renderable* renderable);
     static void forgetPass(const Pass* pass);
 
-    // Hands the ordered entries to the pass draw list; null draws nothing.
-    struct DrawContext {
-        const math::Matrix4<float>* viewProjection;
-        math::Vector3<float> ambient;
-        math::Vector3<float> fog;
-        math::Vector3<float> viewDirection;
-        math::Vector3<float> eye;
-        Light* sun;
-        int pass;
-        ShaderProgram* overrideProgram;
-        bool sortByState;
-    };
-    using DrawHandler = void (*)(RenderableGroup& group, const DrawContext& context);
-    static void setDrawHandler(DrawHandler handler);
-
 private:
     int sortMode = SORT_NONE;
     std::vector<RenderableEntry> entries;

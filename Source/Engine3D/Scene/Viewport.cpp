@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Engine3D/PostEffect.h"
 #include "Engine3D/RenderDriver.h"
 #include "Engine3D/RenderEngine.h"
+#include "Engine3D/RenderTarget.h"
 #include "Engine3D/Scene/Camera.h"
 #include "Engine3D/Scene/Scene.h"
 
@@ -102,6 +104,10 @@ Viewport::Viewport() : renderQueue(new RenderableQueue(this))
 
 Viewport::~Viewport()
 {
+    for (PostEffect* e : postEffects)
+        e->viewport = nullptr;
+    if (renderTarget)
+        renderTarget->removeViewport(this);
     for (ViewportListener* l : listeners) {
         auto& v = l->registeredWith;
         v.erase(std::remove(v.begin(), v.end(), this), v.end());
@@ -201,6 +207,26 @@ void Viewport::setClearColor(const float rgba[4])
     renderQueue->setClearColor(rgba);
 }
 
+void Viewport::addPostEffect(PostEffect* effect)
+{
+    if (!effect)
+        return;
+    postEffects.push_back(effect);
+    effect->viewport = this;
+    effect->updateResolution(width, height);
+    addListener(effect);
+}
+
+void Viewport::removePostEffect(PostEffect* effect)
+{
+    auto it = std::find(postEffects.begin(), postEffects.end(), effect);
+    if (it == postEffects.end())
+        return;
+    effect->viewport = nullptr;
+    removeListener(effect);
+    postEffects.erase(it);
+}
+
 void Viewport::addListener(ViewportListener* listener)
 {
     if (!listener)
@@ -224,6 +250,10 @@ void Viewport::removeListener(ViewportListener* listener)
 void Viewport::forgetListener(ViewportListener* listener)
 {
     listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
+    // A deleted effect must not stay in the chain.
+    postEffects.erase(std::remove_if(postEffects.begin(), postEffects.end(),
+                                     [listener](PostEffect* e) { return static_cast<ViewportListener*>(e) == listener; }),
+                      postEffects.end());
     auto& v = listener->registeredWith;
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }

@@ -69,6 +69,10 @@ public:
     void setClearColor(const float rgba[4]);
     const float* getClearColor() const { return clearColor; }
 
+    // The effect hears of this viewport's changes while it is attached.
+    void addPostEffect(PostEffect* effect);
+    void removePostEffect(PostEffect* effect);
+
     void addListener(ViewportListener* listener);
     void removeListener(ViewportListener* listener);
 

@@ -1,0 +1,10 @@
+// Tints the whole image (used to dim the view behind dialogs).
+uniform sampler2D u_texture0;
+uniform lowp vec4 color;
+
+varying mediump vec2 v_texCoord0;
+
+void main()
+{
+    gl_FragColor = texture2D(u_texture0, v_texCoord0) * color;
+}

@@ -1,0 +1,142 @@
+#include <GL/glew.h>
+
+#include "Engine3D/LightEngine.h"
+
+#include <algorithm>
+
+#include "Engine3D/Light.h"
+#include "Engine3D/RenderDriver.h"
+#include "Engine3D/RenderEngine.h"
+#include "Engine3D/ShaderProgramCache.h"
+
+namespace engine3D {
+
+namespace {
+
+bool shadowsOn()
+{
+    const RenderEngine* engine = RenderEngine::instance();
+    return engine && (engine->flags() & RenderEngine::FLAG_SHADOWS);
+}
+
+} // namespace
+
+LightEngine& LightEngine::instance()
+{
+    static LightEngine* engine = new LightEngine();
+    return *engine;
+}
+
+void LightEngine::setMaxShadowCount(int n) { maxShadowCount = std::min(n, 8); }
+
+void LightEngine::setShadowCount(int n)
+{
+    if (n == shadowCount)
+        return;
+    const size_t size = static_cast<size_t>(std::max(n, 0));
+    shadowTextures.resize(size, 0);
+    shadowMatrices.resize(size, zeroMatrix());
+    shadowLightTypes.resize(size, 0);
+    shadowLightVectors.resize(size, math::Vector3<float>(0, 0, 0));
+    shadowIntensities.resize(size, 0.0f);
+    shadowBaseBiases.resize(size, 0.0f);
+    shadowCount = n;
+}
+
+math::Matrix4<float> LightEngine::zeroMatrix()
+{
+    math::Matrix4<float> m;
+    std::fill(std::begin(m.m), std::end(m.m), 0.0f);
+    return m;
+}
+
+void LightEngine::addShadowMap(int width, int height)
+{
+    if (!shadowsOn())
+        return;
+    GLint framebuffer = 0, renderbuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+    RenderDriver::pushState();
+    ShadowMap map;
+    map.width = width;
+    map.height = height;
+    glGenTextures(1, &map.depthTexture);
+    RenderDriver::bindTexture(0, map.depthTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    GLEnumValue format = 0, type = 0;
+    RenderDriver::detectAndAttachDepthTexture(width, height, &format, &type);
+    glGenFramebuffers(1, &map.framebuffer);
+    RenderDriver::bindFramebuffer(map.framebuffer);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map.depthTexture, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    RenderDriver::bindFramebuffer(static_cast<std::uint32_t>(framebuffer));
+    RenderDriver::popState();
+    glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(renderbuffer));
+    shadowMaps.push_back(map);
+    std::stable_sort(shadowMaps.begin(), shadowMaps.end(), [](const ShadowMap& a, const ShadowMap& b) {
+        return a.width * a.height > b.width * b.height;
+    });
+}
+
+void LightEngine::createDefaultShadowMaps()
+{
+    setMaxShadowCount(8);
+    if (!shadowsOn()) {
+        setShadowCount(0);
+        return;
+    }
+    setShadowCount(maxShadowCount);
+    if (shadowCount == 0)
+        return;
+    const int maxSize = RenderDriver::maxTextureSize();
+    addShadowMap(std::min(maxSize, 4096), std::min(maxSize, 4096));
+    for (int i = 1; i < shadowCount; ++i)
+        addShadowMap(std::min(maxSize, 1024), std::min(maxSize, 1024));
+}
+
+void LightEngine::addShadowLight(Light* light) { shadowLights.push_back(light); }
+
+void LightEngine::removeShadowLight(Light* light)
+{
+    light->setShadowMap(nullptr);
+    for (ShadowMap& map : shadowMaps)
+        if (map.owner == light)
+            map.owner = nullptr;
+    auto it = std::find(shadowLights.begin(), shadowLights.end(), light);
+    if (it != shadowLights.end())
+        shadowLights.erase(it);
+}
+
+ShaderProgram* LightEngine::shadowMapShaderProgram()
+{
+    if (!shadowMapProgram) {
+        shadowMapProgram = ShaderProgramCache::instance().getProgram(
+            "attribute highp vec3 in_position3D;attribute highp vec2 in_texCoord0;"
+            "uniform highp mat4 u_viewProjectionMatrix;uniform highp mat4 u_modelMatrix;"
+            "uniform highp mat3 u_texCoordTransform;varying highp vec2 v_texCoord0;"
+            "void main(){v_texCoord0=(u_texCoordTransform*vec3(in_texCoord0,1.0)).xy;"
+            "gl_Position=u_viewProjectionMatrix*u_modelMatrix*vec4(in_position3D,1.0);}",
+            "uniform highp sampler2D u_texture0;varying highp vec2 v_texCoord0;"
+            "void main(){if(texture2D(u_texture0,v_texCoord0).a<=0.5)discard;gl_FragColor=vec4(1.0);}",
+            false, "LightEngine::shadowMapShaderProgram");
+    }
+    return shadowMapProgram;
+}
+
+void LightEngine::renderShadowMaps(Scene* scene)
+{
+    ++passes;
+    RenderDriver::pushState();
+    const std::vector<Light*> lights = shadowLights;
+    for (Light* light : lights)
+        if (light->getSceneFromNode() == scene)
+            light->renderShadowMap();
+    RenderDriver::popState();
+}
+
+} // namespace engine3D

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Math/Vector3.h"
+
+namespace engine3D {
+
+class GeometryBuffer;
+class Light;
+class Renderable;
+class ShaderProgram;
+struct PassData;
+
+// One queued draw of a renderable with its material pass, with the state it needs.
+struct PassDrawItem {
+    const PassData* pass = nullptr;
+    GeometryBuffer* geometry = nullptr;
+    const Renderable* renderable = nullptr;
+    ShaderProgram* program = nullptr;
+    float lineWidth = 1.0f;
+    std::uint32_t polygonModeFront = 0x1B02, polygonModeBack = 0x1B02;
+    bool scissor = false;
+    bool blend = false;
+    std::uint32_t textureNames[8] = {};
+    std::int32_t filter = 0;
+    std::uint32_t customMask = 0;
+    float ambientRatio = 0.3f;
+    float ambientSunRatio = 0.8f;
+    float shadowCosTheta = -0.35f;
+    math::Vector3<float> ambientColor{0, 0, 0};
+    std::vector<Light*> pointLights;
+    std::vector<Light*> shadowLights;
+    float shadowIntensity = 0.0f;
+    bool cullFace = true;
+    std::uint32_t cullMode = 0x0405; // GL_BACK
+};
+
+// The process-wide list between a group's submits and its render call.
+namespace PassDrawList {
+
+std::vector<PassDrawItem>& items();
+void reserve(std::size_t count);
+
+} // namespace PassDrawList
+} // namespace engine3D

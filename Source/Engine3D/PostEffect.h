@@ -1,0 +1,118 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Engine3D/Scene/Viewport.h"
+
+namespace engine3D {
+
+class ShaderProgram;
+
+// A screen-space pass chain attached to a viewport; the frame runs it on ping-pong textures.
+class PostEffect : public ViewportListener {
+public:
+    PostEffect() = default;
+    ~PostEffect() override = default;
+
+    void onViewportSizeChanged(int width, int height) override { updateResolution(width, height); }
+
+    virtual void updateResolution(int width, int height)
+    {
+        (void)width;
+        (void)height;
+    }
+    virtual void renderPrePass() {}
+    virtual void renderAfterComposition() {}
+    // Sets the program, textures and uniforms of one pass; the caller draws the quad.
+    virtual void render(std::uint32_t inputTexture, std::uint32_t depthTexture, std::uint32_t normalsTexture,
+                        std::uint32_t objectColorTexture, std::uint32_t auxiliaryTexture, int pass) = 0;
+    virtual bool isSupported() = 0;
+    virtual bool isEnabled() { return isSupported(); }
+    virtual int passCount() { return 1; }
+    virtual bool needsNormalPrePass() { return false; }
+    virtual bool needsObjectColorPrePass() { return false; }
+    virtual bool writesAuxiliaryBuffer(int pass)
+    {
+        (void)pass;
+        return false;
+    }
+
+    // Enabled, supported and switched on, asked in that order.
+    bool isActive() { return isEnabled() && isSupported() && enabled; }
+
+    Viewport* viewport = nullptr;
+    bool enabled = true;
+
+protected:
+    // Binds the input on unit 0 and points the program's "u_texture0" at it.
+    static void bindInput(ShaderProgram* program, std::uint32_t texture);
+    static void setFloat(ShaderProgram* program, const char* name, float value);
+};
+
+// A list of file programs, one per pass, with named float and vector uniforms per pass.
+class SimplePostEffect : public PostEffect {
+public:
+    SimplePostEffect() = default;
+    // Both names are under "Shader/".
+    SimplePostEffect(const std::string& vertexFile, const std::string& fragmentFile);
+    ~SimplePostEffect() override;
+
+    void addProgram(ShaderProgram* program, bool owned);
+    void setFloatUniform(int pass, const std::string& name, float value);
+    void setVec4Uniform(int pass, const std::string& name, float x, float y, float z, float w);
+
+    void render(std::uint32_t inputTexture, std::uint32_t depthTexture, std::uint32_t normalsTexture,
+                std::uint32_t objectColorTexture, std::uint32_t auxiliaryTexture, int pass) override;
+    bool isSupported() override { return true; }
+    int passCount() override { return static_cast<int>(programs.size()); }
+
+private:
+    struct Vec4 {
+        float v[4];
+    };
+    std::vector<bool> created;
+    std::vector<ShaderProgram*> programs;
+    std::vector<std::map<std::string, float>> floats;
+    std::vector<std::map<std::string, Vec4>> vectors;
+};
+
+// Two-pass separable blur.
+class BlurPostEffect : public PostEffect {
+public:
+    BlurPostEffect();
+    ~BlurPostEffect() override;
+
+    void setBlurScale(float scale) { blurScale = scale; }
+    float getBlurScale() const { return blurScale; }
+
+    void render(std::uint32_t inputTexture, std::uint32_t depthTexture, std::uint32_t normalsTexture,
+                std::uint32_t objectColorTexture, std::uint32_t auxiliaryTexture, int pass) override;
+    bool isSupported() override { return true; }
+    int passCount() override { return 2; }
+
+private:
+    ShaderProgram* horizontal;
+    ShaderProgram* vertical;
+    float blurScale = 1.0f;
+};
+
+// One-pass bloom.
+class BloomPostEffect : public PostEffect {
+public:
+    explicit BloomPostEffect(bool second);
+    ~BloomPostEffect() override;
+
+    void render(std::uint32_t inputTexture, std::uint32_t depthTexture, std::uint32_t normalsTexture,
+                std::uint32_t objectColorTexture, std::uint32_t auxiliaryTexture, int pass) override;
+    bool isSupported() override { return true; }
+
+    float factor = 0.7f;
+
+private:
+    ShaderProgram* program;
+};
+
+} // namespace engine3D

@@ -1,0 +1,462 @@
+#include <GL/glew.h>
+
+#include "Engine3D/RenderTarget.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <set>
+
+#include "Engine3D/GeometryBuffer.h"
+#include "Engine3D/LightEngine.h"
+#include "Engine3D/PostEffect.h"
+#include "Engine3D/RenderDriver.h"
+#include "Engine3D/RenderEngine.h"
+#include "Engine3D/ShaderProgram.h"
+#include "Engine3D/ShaderProgramCache.h"
+#include "Engine3D/VertexFormat.h"
+#include "Engine3D/Scene/Camera.h"
+#include "Engine3D/Scene/Scene.h"
+#include "Engine3D/Scene/Viewport.h"
+#include "Platform/Logger.h"
+#include "Platform/PlatformSpecifications.h"
+
+namespace engine3D {
+
+namespace {
+
+const float kFullScreenQuad[] = {-1, -1, 0, 0, 1, -1, 1, 0, -1, 1, 0, 1, -1, 1, 0, 1, 1, -1, 1, 0, 1, 1, 1, 1};
+const float kOverlayQuad[] = {0.4f, 0.4f, 0, 0, 0.9f, 0.4f, 1, 0, 0.4f, 0.9f, 0, 1,
+                              0.4f, 0.9f, 0, 1, 0.9f, 0.4f, 1, 0, 0.9f, 0.9f, 1, 1};
+
+GeometryBuffer* makeQuad(const float* vertices)
+{
+    static const std::uint16_t indices[] = {0, 1, 2, 3, 4, 5};
+    auto* quad = new GeometryBuffer(VertexFormat::get(VAM_POSITION2D | VAM_TEXCOORD0), GL_TRIANGLES, GL_STATIC_DRAW);
+    quad->setData(6, vertices, 6, indices);
+    return quad;
+}
+
+void setTextureStorage(std::uint32_t texture, GLenum format, int w, int h)
+{
+    RenderDriver::bindTexture(0, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (format != 0)
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), w, h, 0, format, GL_UNSIGNED_BYTE, nullptr);
+}
+
+void attachColor(std::uint32_t texture)
+{
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+}
+
+// The active effects of a viewport, in list order.
+std::vector<PostEffect*> activeEffects(const Viewport* viewport)
+{
+    std::vector<PostEffect*> active;
+    for (PostEffect* e : viewport->getPostEffects())
+        if (e->isActive())
+            active.push_back(e);
+    return active;
+}
+
+} // namespace
+
+bool RenderTarget::reducedResolution()
+{
+    const platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance();
+    return platform && platform->getDpi() >= 20000.0;
+}
+
+RenderTarget::RenderTarget()
+{
+    if (RenderEngine* engine = RenderEngine::instance())
+        engine->addRenderTarget(this);
+    ShaderProgramCache& cache = ShaderProgramCache::instance();
+    prePassNormalsProgram = cache.loadProgramFiles("Shader/PrePassNormals.vsh", "Shader/PrePassNormals.fsh");
+    prePassObjectColorProgram = cache.loadProgramFiles("Shader/PrePassObjectColor.vsh", "Shader/PrePassObjectColor.fsh");
+}
+
+RenderTarget::~RenderTarget()
+{
+    if (RenderEngine* engine = RenderEngine::instance())
+        engine->removeRenderTarget(this);
+    for (Viewport* v : viewports)
+        v->setRenderTarget(nullptr, 0, 0);
+    if (colorTextures[0]) {
+        glDeleteTextures(2, colorTextures);
+        glDeleteTextures(2, auxTextures);
+    }
+    for (std::uint32_t t : {depthTexture, normalsTexture, objectColorTexture})
+        if (t)
+            glDeleteTextures(1, &t);
+    if (offscreenFramebuffer)
+        glDeleteFramebuffers(1, &offscreenFramebuffer);
+    delete quadBuffer;
+}
+
+void RenderTarget::reducedSize(int& w, int& h) const
+{
+    w = width;
+    h = height;
+    if (reducedResolution()) {
+        w /= 2;
+        h /= 2;
+    }
+}
+
+void RenderTarget::setAutoViewportSizes(int w, int h)
+{
+    for (Viewport* v : viewports)
+        if (v->isAutoResize())
+            v->setSizeSilently(w, h);
+}
+
+bool RenderTarget::isReady()
+{
+    for (Viewport* v : viewports)
+        if (!v->isReady())
+            return false;
+    return width != 0 && height != 0;
+}
+
+void RenderTarget::setSize(int w, int h)
+{
+    if (w == width && h == height)
+        return;
+    width = w;
+    height = h;
+    RenderDriver::pushState();
+    resize(w, h);
+    const std::vector<RenderTargetListener*> copy = listeners;
+    for (RenderTargetListener* l : copy)
+        l->onRenderTargetResized(w, h);
+    RenderDriver::popState();
+}
+
+void RenderTarget::resize(int w, int h)
+{
+    buffersDirty = true;
+    for (Viewport* v : viewports) {
+        v->setRenderTarget(this, w, h);
+        if (v->isAutoResize())
+            v->setSize(w, h);
+    }
+}
+
+void RenderTarget::setOrigin(int x, int y)
+{
+    originX = x;
+    originY = y;
+}
+
+void RenderTarget::addViewport(Viewport* viewport)
+{
+    if (!viewport)
+        return;
+    viewports.push_back(viewport);
+    viewport->setRenderTarget(this, width, height);
+}
+
+Viewport* RenderTarget::getViewport(int index) const
+{
+    return index >= 0 && index < static_cast<int>(viewports.size()) ? viewports[static_cast<size_t>(index)] : nullptr;
+}
+
+void RenderTarget::removeViewport(Viewport* viewport)
+{
+    auto it = std::find(viewports.begin(), viewports.end(), viewport);
+    if (it == viewports.end())
+        return;
+    viewports.erase(it);
+    viewport->setRenderTarget(nullptr, 0, 0);
+}
+
+void RenderTarget::addListener(RenderTargetListener* listener) { listeners.push_back(listener); }
+
+void RenderTarget::removeListener(RenderTargetListener* listener)
+{
+    auto it = std::find(listeners.begin(), listeners.end(), listener);
+    if (it != listeners.end())
+        listeners.erase(it);
+}
+
+void RenderTarget::render()
+{
+    if (!isReady()) {
+        std::printf("render target not ready \n");
+        return;
+    }
+    RenderDriver::pushState();
+    const RenderEngine* engine = RenderEngine::instance();
+    if (engine && (engine->flags() & RenderEngine::FLAG_SHADOWS)) {
+        std::set<Scene*> scenes;
+        for (Viewport* v : viewports)
+            if (Scene* s = v->getCamera()->getSceneFromNode())
+                scenes.insert(s);
+        for (Scene* s : scenes)
+            LightEngine::instance().renderShadowMaps(s);
+    }
+    for (Viewport* v : viewports) {
+        v->prepare();
+        beginViewport();
+        renderViewport(v);
+        endViewport();
+    }
+    RenderDriver::popState();
+}
+
+void RenderTarget::drawGroups(Viewport* viewport, int from, int to, int pass, ShaderProgram* overrideProgram)
+{
+    Camera* camera = viewport->getCamera();
+    const RenderQueue::GroupMap& groups = viewport->getRenderQueue()->getGroups();
+    for (auto it = groups.lower_bound(from); it != groups.end() && it->first < to; ++it)
+        if (it->second)
+            it->second->renderWithCamera(camera, pass, overrideProgram, false);
+}
+
+void RenderTarget::drawOverlayGroups(Viewport* viewport)
+{
+    const RenderQueue::GroupMap& groups = viewport->getRenderQueue()->getGroups();
+    for (auto it = groups.lower_bound(5); it != groups.end(); ++it) {
+        RenderDriver::pushState();
+        if (it->second)
+            it->second->renderWithCamera(viewport->getCamera(), 0, nullptr, false);
+        RenderDriver::popState();
+    }
+}
+
+void RenderTarget::clearViewport(Viewport* v)
+{
+    glScissor(originX + v->getX(), originY + v->getY(), v->getWidth(), v->getHeight());
+    RenderDriver::enable(GL_SCISSOR_TEST);
+    RenderDriver::setClearColor(v->getClearColor());
+    glClear(clearMask);
+    RenderDriver::disable(GL_SCISSOR_TEST);
+}
+
+void RenderTarget::renderViewport(Viewport* v)
+{
+    if (buffersDirty) {
+        rebuildPostProcessBuffers();
+        buffersDirty = false;
+    }
+    if (!isReady())
+        return;
+    if (!quadBuffer)
+        quadBuffer = makeQuad(kFullScreenQuad);
+
+    const std::vector<PostEffect*> effects = activeEffects(v);
+    wantsNormalPrePass = false;
+    wantsObjectColorPrePass = false;
+    for (PostEffect* e : effects) {
+        if (!wantsNormalPrePass)
+            wantsNormalPrePass = e->needsNormalPrePass();
+        if (!wantsObjectColorPrePass)
+            wantsObjectColorPrePass = e->needsObjectColorPrePass();
+    }
+
+    if (effects.empty()) {
+        RenderDriver::bindFramebuffer(framebuffer());
+        v->applyViewport(static_cast<float>(originX), static_cast<float>(originY), 1, 1);
+        clearViewport(v);
+        RenderDriver::pushState();
+        drawGroups(v, 0, 3, 0, nullptr);
+        RenderDriver::popState();
+        drawOverlayGroups(v);
+        v->clearQueue();
+        return;
+    }
+
+    int w = 0, h = 0;
+    reducedSize(w, h);
+    setAutoViewportSizes(w, h);
+    RenderDriver::bindFramebuffer(offscreenFramebuffer);
+    attachColorTexture(0);
+    if (wantsNormalPrePass)
+        renderNormalsPrePass(v);
+    if (wantsObjectColorPrePass)
+        renderObjectColorPrePass(v);
+    for (PostEffect* e : effects) {
+        RenderDriver::pushState();
+        e->renderPrePass();
+        RenderDriver::popState();
+    }
+    attachColorTexture(0);
+    v->applyViewport(0, 0, 1, 1);
+    clearViewport(v);
+    RenderDriver::pushState();
+    drawGroups(v, 0, 3, 0, nullptr);
+    RenderDriver::popState();
+
+    int src = 0, aux = 0;
+    for (PostEffect* e : effects) {
+        const int passes = e->passCount();
+        for (int i = 0; i < passes; ++i) {
+            RenderDriver::pushState();
+            RenderDriver::disable(GL_DEPTH_TEST);
+            detachAttachments();
+            if (e->writesAuxiliaryBuffer(i))
+                attachColor(auxTextures[(aux + 1) % 2]);
+            else
+                attachColor(colorTextures[(src + 1) % 2]);
+            e->render(colorTextures[src], depthTexture, normalsTexture, objectColorTexture, auxTextures[aux], i);
+            quadBuffer->draw();
+            RenderDriver::popState();
+            if (e->writesAuxiliaryBuffer(i))
+                aux = (aux + 1) % 2;
+            else
+                src = (src + 1) % 2;
+        }
+    }
+
+    RenderDriver::setDepthFunc(GL_LEQUAL);
+    RenderDriver::pushState();
+    drawGroups(v, 3, 5, 0, nullptr);
+    RenderDriver::popState();
+    RenderDriver::setDepthFunc(GL_LESS);
+    detachAttachments();
+    RenderDriver::bindFramebuffer(framebuffer());
+
+    RenderDriver::pushState();
+    const float scale = reducedResolution() ? 2.0f : 1.0f;
+    v->applyViewport(static_cast<float>(originX), static_cast<float>(originY), scale, scale);
+    RenderDriver::disable(GL_DEPTH_TEST);
+    ShaderProgram* compose = RenderEngine::instance() ? RenderEngine::instance()->finalPostProcessShaderProgram() : nullptr;
+    if (compose) {
+        compose->use();
+        RenderDriver::setActiveTextureUnit(0);
+        RenderDriver::bindTexture(textureColumn, colorTextures[src]);
+        const std::int32_t location = compose->standardUniform(ShaderProgram::U_TEXTURE0);
+        if (location >= 0)
+            glUniform1i(location, 0);
+        quadBuffer->draw();
+    }
+    RenderDriver::popState();
+
+    for (PostEffect* e : effects) {
+        RenderDriver::pushState();
+        e->renderAfterComposition();
+        RenderDriver::popState();
+    }
+    drawOverlayGroups(v);
+    setAutoViewportSizes(width, height);
+    v->clearQueue();
+}
+
+void RenderTarget::rebuildPostProcessBuffers()
+{
+    if (width == 0 || height == 0)
+        return;
+    if (colorTextures[0] == 0) {
+        glGenTextures(2, colorTextures);
+        glGenTextures(2, auxTextures);
+        glGenTextures(1, &depthTexture);
+        glGenTextures(1, &normalsTexture);
+        glGenTextures(1, &objectColorTexture);
+        glGenFramebuffers(1, &offscreenFramebuffer);
+    }
+    int w = 0, h = 0;
+    reducedSize(w, h);
+    RenderDriver::pushState();
+    for (std::uint32_t t : colorTextures)
+        setTextureStorage(t, GL_RGBA, w, h);
+    for (std::uint32_t t : auxTextures)
+        setTextureStorage(t, GL_RGB, w, h);
+    setTextureStorage(depthTexture, 0, w, h);
+    if (RenderDriver::isDepthTextureSupported()) {
+        GLEnumValue format = 0, type = 0;
+        RenderDriver::detectAndAttachDepthTexture(w, h, &format, &type);
+    } else {
+        LOG_INFO("[RenderTarget::rebuildPostProcessBuffers] missing Depth Texture extension");
+    }
+    setTextureStorage(normalsTexture, GL_RGB, w, h);
+    setTextureStorage(objectColorTexture, GL_RGB, w, h);
+    RenderDriver::popState();
+}
+
+void RenderTarget::attachColorTexture(int index)
+{
+    attachColor(colorTextures[index & 1]);
+    if (RenderDriver::isDepthTextureSupported())
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTexture, 0);
+}
+
+void RenderTarget::detachAttachments()
+{
+    attachColor(0);
+    if (RenderDriver::isDepthTextureSupported())
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+}
+
+void RenderTarget::renderPrePass(Viewport* v, std::uint32_t texture, ShaderProgram* program, int pass)
+{
+    attachColor(texture);
+    RenderDriver::setClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    v->applyViewport(0, 0, 1, 1);
+    glClear(clearMask);
+    RenderDriver::pushState();
+    program->use();
+    std::int32_t* c = program->passUniformCache();
+    if (c[0] == ShaderProgram::kNotLookedUp) {
+        c[0] = program->standardUniform(ShaderProgram::U_VIEW_PROJECTION_MATRIX);
+        c[1] = program->standardUniform(ShaderProgram::U_TEX_COORD_TRANSFORM);
+        c[2] = program->standardUniform(ShaderProgram::U_MODEL_MATRIX);
+        c[4] = program->standardUniform(ShaderProgram::U_NORMAL_MATRIX);
+        if (pass == 2)
+            c[9] = program->standardUniform(ShaderProgram::U_DIFFUSE_COLOR);
+    }
+    drawGroups(v, 0, 3, pass, program);
+    RenderDriver::popState();
+    attachColor(0);
+}
+
+void RenderTarget::renderNormalsPrePass(Viewport* v) { renderPrePass(v, normalsTexture, prePassNormalsProgram, 1); }
+
+void RenderTarget::renderObjectColorPrePass(Viewport* v)
+{
+    glDisable(GL_DITHER);
+    renderPrePass(v, objectColorTexture, prePassObjectColorProgram, 2);
+}
+
+RenderWindow::~RenderWindow()
+{
+    if (overlayProgram)
+        ShaderProgramCache::instance().releaseProgram(overlayProgram);
+    delete overlayQuad;
+}
+
+void RenderWindow::renderViewport(Viewport* v)
+{
+    RenderTarget::renderViewport(v);
+    if (!showOverlay)
+        return;
+    RenderDriver::pushState();
+    RenderDriver::bindFramebuffer(framebuffer());
+    RenderDriver::enable(GL_DEPTH_TEST);
+    if (!overlayProgram) {
+        overlayQuad = makeQuad(kOverlayQuad);
+        overlayProgram = ShaderProgramCache::instance().getProgram(
+            "attribute vec2 in_position2D;attribute vec2 in_texCoord0;varying lowp vec2 v_texCoord0;void main(){"
+            "   v_texCoord0 = in_texCoord0;   gl_Position = vec4(in_position2D, 0.0, 1.0);}",
+            "uniform sampler2D u_texture0;varying lowp vec2 v_texCoord0;void main(){   gl_FragColor = "
+            "texture2D(u_texture0, v_texCoord0);}",
+            false, "RenderWindow::renderViewport");
+    }
+    overlayProgram->use();
+    RenderDriver::disable(GL_DEPTH_TEST);
+    const std::int32_t location = overlayProgram->standardUniform(ShaderProgram::U_TEXTURE0);
+    if (location >= 0)
+        glUniform1i(location, 0);
+    RenderDriver::setActiveTextureUnit(0);
+    if (overlayTexture != 1)
+        RenderDriver::bindTexture(0, overlayTexture);
+    overlayQuad->draw();
+    RenderDriver::popState();
+}
+
+} // namespace engine3D

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace engine3D {
+
+class GeometryBuffer;
+class ShaderProgram;
+class Viewport;
+
+class RenderTargetListener {
+public:
+    virtual ~RenderTargetListener() = default;
+    virtual void onRenderTargetResized(int, int) {}
+};
+
+// A surface made of viewports that a frame is drawn into: shadow maps first, then per
+// viewport either straight into the target or off screen through the post-effect chain.
+class RenderTarget {
+public:
+    RenderTarget();
+    virtual ~RenderTarget();
+    RenderTarget(const RenderTarget&) = delete;
+    RenderTarget& operator=(const RenderTarget&) = delete;
+
+    virtual void beginViewport() {}
+    virtual void endViewport() {}
+    // The framebuffer that receives the final image.
+    virtual std::uint32_t framebuffer() { return offscreenFramebuffer; }
+    virtual std::uint32_t readFramebuffer() { return offscreenFramebuffer; }
+    virtual bool isReady();
+    virtual void renderViewport(Viewport* viewport);
+    virtual void resize(int width, int height);
+
+    void render();
+    void setSize(int width, int height);
+    void setOrigin(int x, int y);
+    int getOriginX() const { return originX; }
+    int getOriginY() const { return originY; }
+    int getWidth() const { return width; }
+    int getHeight() const { return height; }
+    void addViewport(Viewport* viewport);
+    Viewport* getViewport(int index) const;
+    const std::vector<Viewport*>& getViewports() const { return viewports; }
+    // A viewport being deleted leaves the target.
+    void removeViewport(Viewport* viewport);
+    void addListener(RenderTargetListener* listener);
+    void removeListener(RenderTargetListener* listener);
+
+    void rebuildPostProcessBuffers();
+    void attachColorTexture(int index);
+    void detachAttachments();
+    void renderNormalsPrePass(Viewport* viewport);
+    void renderObjectColorPrePass(Viewport* viewport);
+
+    std::uint32_t getClearMask() const { return clearMask; }
+    void setClearMask(std::uint32_t mask) { clearMask = mask; }
+    std::uint32_t colorTexture(int i) const { return colorTextures[i & 1]; }
+    std::uint32_t auxTexture(int i) const { return auxTextures[i & 1]; }
+    std::uint32_t getDepthTexture() const { return depthTexture; }
+    std::uint32_t getNormalsTexture() const { return normalsTexture; }
+    std::uint32_t getObjectColorTexture() const { return objectColorTexture; }
+    std::uint32_t getOffscreenFramebuffer() const { return offscreenFramebuffer; }
+    bool wantsNormals() const { return wantsNormalPrePass; }
+    bool wantsObjectColor() const { return wantsObjectColorPrePass; }
+
+    // Half-size off-screen drawing on very dense displays.
+    static bool reducedResolution();
+
+protected:
+    void drawGroups(Viewport* viewport, int from, int to, int pass, ShaderProgram* overrideProgram);
+    // Groups 5 and above, each in its own state push.
+    void drawOverlayGroups(Viewport* viewport);
+    void clearViewport(Viewport* viewport);
+    void renderPrePass(Viewport* viewport, std::uint32_t texture, ShaderProgram* program, int pass);
+    void reducedSize(int& w, int& h) const;
+    void setAutoViewportSizes(int w, int h);
+
+    std::vector<RenderTargetListener*> listeners;
+    std::vector<Viewport*> viewports;
+    ShaderProgram* prePassNormalsProgram = nullptr;
+    ShaderProgram* prePassObjectColorProgram = nullptr;
+    std::uint32_t colorTextures[2] = {0, 0};
+    std::uint32_t auxTextures[2] = {0, 0};
+    std::uint32_t depthTexture = 0;
+    std::uint32_t normalsTexture = 0;
+    std::uint32_t objectColorTexture = 0;
+    std::uint32_t offscreenFramebuffer = 0;
+    GeometryBuffer* quadBuffer = nullptr;
+    int textureColumn = 0;
+    int width = 0, height = 0;
+    int originX = 0, originY = 0;
+    std::uint32_t clearMask = 0x00004000 | 0x00000100 | 0x00000400; // colour, depth and stencil
+    bool buffersDirty = true;
+    bool wantsNormalPrePass = false;
+    bool wantsObjectColorPrePass = false;
+};
+
+// The target of the application window, with the developer overlay.
+class RenderWindow : public RenderTarget {
+public:
+    RenderWindow() = default;
+    ~RenderWindow() override;
+
+    void renderViewport(Viewport* viewport) override;
+    void resize(int w, int h) override { RenderTarget::resize(w, h); }
+
+    std::uint32_t overlayTexture = 0;
+    bool showOverlay = false;
+
+private:
+    ShaderProgram* overlayProgram = nullptr;
+    GeometryBuffer* overlayQuad = nullptr;
+};
+
+} // namespace engine3D
