@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the default build (GL tests each
-# under a private Xvfb, benchmarks smoke-run), then the sanitizer build of the tests
-# that need no GL.
+# under a private Xvfb, benchmarks smoke-run), the fuzz targets for a bounded time, then the
+# sanitizer build of the tests that need no GL.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 scripts/build.sh default
 ctest --preset default
+scripts/fuzz.sh
 scripts/build.sh asan
 ctest --preset asan

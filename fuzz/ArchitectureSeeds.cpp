@@ -1,0 +1,51 @@
+// Writes the architecture fuzz corpus: the saved forms of the houses our tests build.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+#include <string>
+
+#include "Architecture/Architecture.h"
+#include "Architecture/architecture.pb.h"
+#include "support/GridHouse.h"
+#include "support/HouseFixture.h"
+
+namespace {
+bool writeSeed(const QString& folder, const char* name, const arch::Architecture& architecture)
+{
+    proto::arch::Architecture message;
+    architecture.saveToProto(&message);
+    std::string bytes;
+    if (!message.SerializeToString(&bytes))
+        return false;
+    QFile file(folder + "/" + name);
+    return file.open(QIODevice::WriteOnly)
+        && file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+    bool ok = true;
+    {
+        dmvtest::HouseFixture house;
+        ok &= writeSeed(folder, "empty", house.architecture());
+    }
+    const dmvtest::GridHouseShape shapes[] = {dmvtest::gridShapeForWalls(12), dmvtest::gridShapeForWalls(50)};
+    int index = 0;
+    for (const dmvtest::GridHouseShape& shape : shapes) {
+        dmvtest::HouseFixture house;
+        dmvtest::buildGridHouse(house, shape);
+        const std::string name = "grid" + std::to_string(index++);
+        ok &= writeSeed(folder, name.c_str(), house.architecture());
+    }
+    return ok ? 0 : 1;
+}
