@@ -8,6 +8,7 @@
 #include "Architecture/Node.h"
 #include "Architecture/NodeAnchor.h"
 #include "Architecture/NodeList.h"
+#include "Architecture/Object.h"
 #include "Architecture/SetPropertyCommand.h"
 #include "Architecture/Storey.h"
 #include "Architecture/architecture.pb.h"
@@ -242,9 +243,22 @@ void Wall::wallsAtEnd(int end, std::vector<Wall*>& out) const
             out.push_back(wall);
 }
 
-void Wall::attachedElements(std::vector<Object*>& /*out*/) const
+void Wall::attachedElements(std::vector<Object*>& out) const
 {
-    // Objects are placed on node-list segments; they join the model with the object kind.
+    // An object hangs on the wall when its constraint starts at a node whose segment runs
+    // along this wall.
+    std::vector<NodeList*> lists;
+    collectNodeLists(lists);
+    for (NodeList* list : lists) {
+        if (!list)
+            continue;
+        for (Object* object : list->getObjects()) {
+            Node* previous = object->getConstraint().previousNode;
+            if (previous && previous->getNextWall() == this
+                && std::find(out.begin(), out.end(), object) == out.end())
+                out.push_back(object);
+        }
+    }
 }
 
 std::size_t Wall::attachedElementCount() const

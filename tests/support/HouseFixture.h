@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Math/Vector2.h"
+#include "Math/AABB3.h"
+#include "Math/Transform3.h"
 #include "Math/Vector3.h"
 #include "Utilities/UndoStack.h"
 
@@ -19,6 +21,8 @@ class NodeList;
 class Wall;
 class Wire;
 class Comment;
+class Room;
+class Object;
 } // namespace arch
 
 namespace dmvtest {
@@ -66,6 +70,12 @@ public:
     // A free wall: its own two-node list from start to end.
     arch::Wall* addFreeWall(const math::Vector2f& start, const math::Vector2f& end, float halfThickness = 0.1f,
                             float height = 2.5f);
+    // A room on the closed contour with the holes, made undoably.
+    arch::Room* addRoom(arch::NodeList* contour, const std::vector<arch::NodeList*>& holes = {});
+    // An object of the placement kind at (x, y), 1 m cube bounds, made undoably; with a node
+    // list it is constrained to it (and to the segment from `previous` when given).
+    arch::Object* addObject(int kind, const math::Vector2f& at, arch::NodeList* list = nullptr,
+                            arch::Node* previous = nullptr);
     arch::Wire* addWire(const math::Vector3f& start, const math::Vector3f& end);
     arch::Comment* addComment(const math::Vector3f& position, const std::string& text);
 
