@@ -1,11 +1,13 @@
 #include "Architecture/Plan.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Architecture/ProtoMath.h"
 #include "Architecture/SetPropertyCommand.h"
 #include "Architecture/Storey.h"
 #include "Architecture/architecture.pb.h"
+#include "Platform/Logger.h"
 
 namespace arch {
 
@@ -97,8 +99,18 @@ void Plan::loadFromProto(const proto::arch::Plan& message)
         m_bounds.minimum = {box.minimum().y(), std::max(box.minimum().x(), box.minimum().y()), box.minimum().x()};
         m_bounds.maximum = {box.maximum().y(), std::max(box.maximum().x(), box.maximum().y()), box.maximum().x()};
     }
-    m_echelle = fromProto(message.echelle());
-    m_imageRatio = message.imageratio();
+    // Without its image size the plan keeps a unit square, so it can still be seen and fixed.
+    const math::Vector2f echelle = fromProto(message.echelle());
+    const float ratio = message.imageratio();
+    if (!message.has_echelle() || !message.has_imageratio() || !(ratio > 0.0f) || !std::isfinite(ratio)
+        || !(echelle.x > 0.0f) || !(echelle.y > 0.0f) || !std::isfinite(echelle.x) || !std::isfinite(echelle.y)) {
+        LOG_WARNING("Plan %u has no image size; it is shown as a unit square", m_id.value());
+        m_echelle = math::Vector2f(1.0f, 1.0f);
+        m_imageRatio = 1.0f;
+    } else {
+        m_echelle = echelle;
+        m_imageRatio = ratio;
+    }
     m_opacity.set(message.opacity());
     setKind(ElementType::Plan);
     if (m_storey)
