@@ -273,6 +273,20 @@ math::Vector3f Object::getLocalAnchorPoint() const
     return point;
 }
 
+void Object::notifyAttachedWallSideThicknessChanged(Wall* wall, Element* end, int side, float thickness)
+{
+    const std::vector<ObjectListener*> copy = m_objectListeners;
+    for (ObjectListener* listener : copy)
+        listener->onAttachedWallSideThicknessChanged(this, wall, end, side, thickness);
+}
+
+void Object::notifyAttachedWallHeightChanged(Wall* wall, float height)
+{
+    const std::vector<ObjectListener*> copy = m_objectListeners;
+    for (ObjectListener* listener : copy)
+        listener->onAttachedWallHeightChanged(this, wall, height);
+}
+
 void Object::removeListener(ObjectListener* listener)
 {
     auto it = std::find(m_objectListeners.begin(), m_objectListeners.end(), listener);

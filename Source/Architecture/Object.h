@@ -119,6 +119,10 @@ public:
     float getBoundsMinZ() const { return m_bounds.minimum.z; }
     float getBoundsHeight() const { return m_bounds.maximum.z - m_bounds.minimum.z; }
 
+    // Sent on behalf of the wall that holds the object.
+    void notifyAttachedWallSideThicknessChanged(Wall* wall, Element* end, int side, float thickness);
+    void notifyAttachedWallHeightChanged(Wall* wall, float height);
+
     void addListener(ObjectListener* listener) { m_objectListeners.push_back(listener); }
     void removeListener(ObjectListener* listener);
 

@@ -279,3 +279,54 @@ TEST(RoomTest, FloorOpeningsOfAttachedObjectsLowerOnlyTheirArea)
     EXPECT_NEAR(room->getIndoorAreaExcludingBooleans(), 10.64f - 0.5f, 1e-3f);
     setBooleanVolumeSource(nullptr);
 }
+
+TEST(RoomTest, AHoleListThatGoesLeavesItsRoomAndWallsInItsHoleAreOutside)
+{
+    dmvtest::HouseFixture house;
+    NodeList* contour = house.addChain(square(0, 0, 10), true);
+    NodeList* hole = house.addChain(square(4, 4, 2), true);
+    Room* room = house.addRoom(contour, {hole});
+    ASSERT_NE(room, nullptr);
+    // A free wall standing in the hole is in no room; one beside it is in the room.
+    Wall* inHole = house.addFreeWall({4.5f, 5}, {5.5f, 5});
+    Wall* inRoom = house.addFreeWall({1, 1}, {2, 1});
+    EXPECT_EQ(inHole->getRoomAroundEnd(0), nullptr);
+    EXPECT_EQ(inRoom->getRoomAroundEnd(0), room);
+
+    house.storey().destroyNodeListWithoutCommand(hole);
+    EXPECT_TRUE(room->holes().empty());
+    EXPECT_NEAR(room->getGeometry().area(), 100.0f, 1e-3f);
+    EXPECT_EQ(house.storey().getRoom(room->getId()), room);
+}
+
+TEST(RoomTest, ObjectsOnAWallHearItsThicknessAndHeight)
+{
+    struct Hook : ObjectListener {
+        std::vector<float> thicknesses, heights;
+        void onAttachedWallSideThicknessChanged(Object*, Wall*, Element*, int, float thickness) override
+        {
+            thicknesses.push_back(thickness);
+        }
+        void onAttachedWallHeightChanged(Object*, Wall*, float height) override { heights.push_back(height); }
+    };
+    dmvtest::HouseFixture house;
+    NodeList* contour = house.addChain(Rectangle, true);
+    Object* window = house.addObject(Object::Opening, {2, 0}, contour, contour->firstNode());
+    Object* lamp = house.addObject(Object::CeilingFixture, {2, 1.5f}, contour);
+    Hook onWindow, onLamp;
+    window->addListener(&onWindow);
+    lamp->addListener(&onLamp);
+    Wall* wall = contour->firstNode()->getNextWall();
+    ASSERT_NE(wall, nullptr);
+    (void)wall->getHeight();
+    house.inGroup([&] { wall->setHeight(2.0f); });
+    EXPECT_FLOAT_EQ(wall->getHeight(), 2.0f);
+    ASSERT_FALSE(onWindow.heights.empty());
+    EXPECT_FLOAT_EQ(onWindow.heights.back(), 2.0f);
+    house.inGroup([&] { wall->setThickness(0.3f); });
+    EXPECT_FALSE(onWindow.thicknesses.empty());
+    EXPECT_TRUE(onLamp.heights.empty());
+    EXPECT_TRUE(onLamp.thicknesses.empty());
+    window->removeListener(&onWindow);
+    lamp->removeListener(&onLamp);
+}

@@ -365,3 +365,31 @@ TEST(StoreyOperationsTest, RandomEditsOfWallsRoomsAndObjectsUndoAndRedoByteForBy
         house.undoStack().redo();
     EXPECT_TRUE(house.serialise() == end);
 }
+
+TEST(StoreyOperationsTest, UndoableNodesAndListsComeBackUnderTheirIdentifiers)
+{
+    dmvtest::HouseFixture house;
+    Node* a = nullptr;
+    Node* b = nullptr;
+    NodeList* list = nullptr;
+    ShallowNodeList listSnapshot;
+    house.inGroup([&] {
+        a = house.storey().createNodeAt({0, 0}, 0);
+        b = house.storey().createNodeAt({4, 0}, 0);
+        list = house.storey().createNodeList(listSnapshot);
+        list->appendNode(a);
+        list->appendNode(b);
+        house.storey().createWallBetween(a->controlPoint(), b->controlPoint());
+    });
+    ASSERT_TRUE(a && b && list);
+    EXPECT_TRUE(listSnapshot.id.isValid()); // written into the caller's snapshot
+    EXPECT_NE(a->controlPoint(), b->controlPoint());
+    const Id aId = a->getId(), listId = list->getId();
+    const std::string built = house.serialise();
+    house.undoStack().undo();
+    EXPECT_TRUE(house.storey().getElements().empty());
+    house.undoStack().redo();
+    EXPECT_TRUE(house.serialise() == built);
+    ASSERT_NE(house.storey().getNodeList(listId), nullptr);
+    EXPECT_EQ(house.storey().getNodeList(listId)->firstNode(), house.storey().getNode(aId));
+}
