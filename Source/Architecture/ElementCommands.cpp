@@ -319,11 +319,13 @@ void OpenAfterNodeListCommand::undo()
     UndoCommandGroup::undo();
 }
 
-CloseNodeListCommand::CloseNodeListCommand(Id listId, Storey* storey) : m_listId(listId), m_storey(storey) {}
+CloseNodeListCommand::CloseNodeListCommand(Id listId, Storey* storey) : m_listId(listId), m_storey(storey)
+{
+    kind = 19;
+}
 
 void CloseNodeListCommand::redo()
 {
-    kind = 19;
     UndoCommandGroup::redo();
     NodeList* list = lookUp(m_storey, &Storey::getNodeList, m_listId, "node list", "CloseNodeList");
     if (!list)

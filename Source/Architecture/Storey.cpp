@@ -842,15 +842,13 @@ void Storey::destroyObject(Object* object)
 void Storey::addPlan(Plan* plan)
 {
     // The path without command may still list a plan: it leaves the registry and the lists.
+    // It goes with its notifications, so nothing keeps its address or its identifier.
     const ElementList listed = m_elements.getStoredValue();
     for (Element* element : listed)
         if (element != plan && element->isKind(ElementType::Plan)) {
             LOG_WARNING("Plan %u replaces plan %u, which was still listed", plan->getId().value(),
                         element->getId().value());
-            removeElement(element);
-            if (m_plan == element)
-                m_plan = nullptr;
-            delete element;
+            destroyPlanWithoutCommand(element->asPlan());
         }
     addElement(plan);
     m_plan = plan;

@@ -393,3 +393,42 @@ TEST(StoreyOperationsTest, UndoableNodesAndListsComeBackUnderTheirIdentifiers)
     ASSERT_NE(house.storey().getNodeList(listId), nullptr);
     EXPECT_EQ(house.storey().getNodeList(listId)->firstNode(), house.storey().getNode(aId));
 }
+
+TEST(StoreyOperationsTest, LinkingCommandsRestoreTheNeighboursTheyFoundWhenTheyRan)
+{
+    dmvtest::HouseFixture house;
+    NodeList* chain = house.addChain({{0, 0}, {4, 0}, {8, 0}}, false);
+    Node* first = chain->firstNode();
+    house.inGroup([&] { chain->removeNode(first); });
+    EXPECT_EQ(chain->nodeCount(), 2u);
+    house.undoStack().undo();
+    EXPECT_EQ(chain->firstNode(), first);
+    EXPECT_EQ(chain->nodeCount(), 3u);
+
+    // Built for the chain as it is, run after its last node changed: the undo reopens after
+    // the node that was last when the close ran.
+    Node* oldLast = chain->lastNode();
+    CloseNodeListCommand* close = new CloseNodeListCommand(chain->getId(), &house.storey());
+    house.beginGroup();
+    chain->removeNode(oldLast);
+    house.architecture().pushCommand(close);
+    house.endGroup();
+    EXPECT_TRUE(chain->isClosed());
+    Node* lastWhenRun = first->previousNode();
+    ASSERT_NE(lastWhenRun, nullptr);
+    EXPECT_NE(lastWhenRun, oldLast);
+    house.undoStack().undo();
+    EXPECT_FALSE(chain->isClosed());
+    EXPECT_EQ(chain->lastNode(), oldLast);
+
+    // A registration undone leaves the node without a control point.
+    dmvtest::HouseFixture other;
+    ControlPoint* point = other.addControlPoint();
+    ShallowNode snapshot;
+    snapshot.id = other.architecture().allocateId();
+    Node* loose = other.storey().createNodeWithoutCommand(snapshot);
+    other.inGroup([&] { point->registerNode(loose); });
+    EXPECT_EQ(loose->controlPoint(), point);
+    other.undoStack().undo();
+    EXPECT_EQ(loose->controlPoint(), nullptr);
+}
