@@ -522,9 +522,10 @@ bool Room::loadFromProto(const proto::arch::Room& message)
     }
     m_contour = contour;
     setContourReference(m_contour, this);
+    // Loaded holes record their room as added ones do: a hole list that goes must find it.
     auto loadHole = [this](Id id) {
         if (NodeList* hole = m_storey->getNodeList(id))
-            m_holes.push_back(hole);
+            addHole(hole);
         else
             LOG_WARNING("Room %u: hole %u names no node list; left out", m_id.value(), id.value());
     };

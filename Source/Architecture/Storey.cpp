@@ -200,8 +200,12 @@ float Storey::computeTopAltitude() const
     // Walls and rooms reach their height above the floor; objects add their tops with them.
     float top = 0.0f;
     for (Element* element : m_elements.getStoredValue())
-        if (const Structure* structure = element->asStructure())
-            top = std::max(top, m_altitude + structure->getHeight());
+        if (const Structure* structure = element->asStructure()) {
+            // A room without a contour answers the largest float: it has no top.
+            const float height = structure->getHeight();
+            if (height < Room::NoHeight)
+                top = std::max(top, m_altitude + height);
+        }
     return top;
 }
 

@@ -330,3 +330,36 @@ TEST(RoomTest, ObjectsOnAWallHearItsThicknessAndHeight)
     window->removeListener(&onWindow);
     lamp->removeListener(&onLamp);
 }
+
+TEST(RoomTest, ALoadedRoomKeepsItsHolesAndTheirListsKnowIt)
+{
+    dmvtest::HouseFixture house;
+    NodeList* contour = house.addChain(square(0, 0, 10), true);
+    NodeList* hole = house.addChain(square(4, 4, 2, false), true);
+    house.addRoom(contour, {hole});
+    house.addObject(Object::FreeStanding, {1, 1});
+    house.addObject(Object::FreeStanding, {5, 5});
+    proto::arch::Storey message;
+    house.storey().saveToProto(&message);
+
+    dmvtest::HouseFixture other;
+    other.storey().loadFromProto(message);
+    ASSERT_EQ(other.storey().getRooms().size(), 1u);
+    Room* room = other.storey().getRooms().front();
+    ASSERT_EQ(room->holes().size(), 1u);
+    NodeList* loadedHole = room->holes().front();
+    EXPECT_EQ(loadedHole->getRoom(), room);
+    EXPECT_NEAR(room->getGeometry().area(), 96.0f, 1e-3f);
+    std::vector<Object*> inside;
+    room->collectObjectsInside(inside);
+    EXPECT_EQ(inside.size(), 1u); // the one in the hole is not
+    std::vector<Wall*> walls;
+    room->collectWalls(walls, false);
+    EXPECT_TRUE(walls.empty()); // every wall has rooms, none stands free in it
+    // The hole list going first must not leave the room pointing at it.
+    other.storey().destroyNodeListWithoutCommand(loadedHole);
+    EXPECT_TRUE(room->holes().empty());
+    proto::arch::Storey again;
+    other.storey().saveToProto(&again);
+    EXPECT_EQ(again.rooms(0).hole_ids_size(), 0);
+}

@@ -299,11 +299,7 @@ TEST(StoreyOperationsTest, RandomEditsOfWallsRoomsAndObjectsUndoAndRedoByteForBy
     shape.openings = 3;
     dmvtest::buildGridHouse(house, shape);
     const std::string start = house.serialise();
-    unsigned seed = 11;
-    auto next = [&seed](unsigned n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % n;
-    };
+    dmvtest::Picker next(11);
     const int groups = 80;
     for (int g = 0; g < groups; ++g) {
         house.inGroup([&] {

@@ -372,11 +372,7 @@ TEST(WallTest, RandomEditsUndoToEachEarlierStateAndRedoToTheLast)
     shape.freeWalls = 2;
     dmvtest::buildGridHouse(house, shape);
     std::vector<std::string> states{house.serialise()};
-    unsigned seed = 7;
-    auto next = [&seed](unsigned n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % n;
-    };
+    dmvtest::Picker next(7);
     const int groups = 120;
     for (int g = 0; g < groups; ++g) {
         house.inGroup([&] {

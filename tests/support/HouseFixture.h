@@ -27,6 +27,21 @@ class Object;
 
 namespace dmvtest {
 
+// Deterministic pseudo-random picks for edit sequences that must replay the same way.
+class Picker {
+public:
+    explicit Picker(unsigned seed) : m_seed(seed) {}
+    // A value in [0, n).
+    unsigned operator()(unsigned n)
+    {
+        m_seed = m_seed * 1103515245u + 12345u;
+        return (m_seed >> 16) % n;
+    }
+
+private:
+    unsigned m_seed;
+};
+
 // A house built the way the editor builds one: an architecture with a storey at altitude 0
 // and its environment, an undo stack, and command groups opened and closed as the
 // application does, so every undoable change lands in the history. The builders open a group
@@ -55,8 +70,8 @@ public:
     }
 
     arch::ControlPoint* addControlPoint();
-    // A node at the position, registered (undoably) on the control point. Nodes have no
-    // undoable creation of their own yet, so the node itself is made without command.
+    // A node at the position, registered (undoably) on the control point; the node itself is
+    // made without command, so undoing the builder's group keeps it.
     arch::Node* addNode(arch::ControlPoint* point, const math::Vector2f& position);
     // A control point with one node at the position.
     arch::ControlPoint* addControlPointAt(const math::Vector2f& position);
