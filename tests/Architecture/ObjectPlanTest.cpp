@@ -237,3 +237,35 @@ TEST(PlanTest, APlanMessageWithoutItsImageIsLoggedAndTheStoreyKept)
     EXPECT_EQ(other.storey().getPlan()->echelle(), math::Vector2f(1, 1));
     EXPECT_EQ(other.storey().getWalls().size(), 4u);
 }
+
+TEST(ObjectTest, AnchorPointAndInsideTests)
+{
+    dmvtest::HouseFixture house;
+    NodeList* contour = house.addChain(Rectangle, true);
+    Room* room = house.addRoom(contour);
+    struct Case {
+        int kind;
+        bool onWall;
+        math::Vector2f at;
+        math::Vector3f anchor;
+        bool inside;
+    };
+    // Bounds are the unit cube from (-0.5, -0.5, 0): the point nearest the origin is the origin,
+    // except for a non-opening on a wall, held at the middle of its back face.
+    const Case cases[] = {
+        {Object::FreeStanding, false, {2, 1.5f}, {0, 0, 0}, true},
+        {Object::Opening, true, {2, 0}, {0, 0, 0}, true},
+        {Object::FreeStanding, true, {2, 0.5f}, {-0.5f, 0, 0}, true},
+        {Object::FreeStanding, false, {6, 1}, {0, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        Object* object = house.addObject(c.kind, c.at, c.onWall ? contour : nullptr,
+                                         c.onWall ? contour->firstNode() : nullptr);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->getLocalAnchorPoint(), c.anchor) << c.kind << " at " << c.at.x;
+        EXPECT_EQ(object->isInside(room), c.inside) << c.kind << " at " << c.at.x;
+        EXPECT_FLOAT_EQ(computeAABBMinZ(*object), 0.0f);
+        EXPECT_FLOAT_EQ(computeAABBHeight(*object), 1.0f);
+    }
+    EXPECT_FALSE(house.storey().getObjects().front()->isInside(nullptr));
+}
