@@ -4,6 +4,10 @@
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
+#include "Architecture/Object.h"
+#include "Architecture/Plan.h"
+#include "Architecture/Room.h"
+#include "Architecture/Wall.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wire.h"
 #include "Platform/Logger.h"
@@ -29,6 +33,7 @@ Kind* lookUp(Storey* storey, Kind* (Storey::*lookup)(Id) const, Id id, const cha
 RegisterNodeCommand::RegisterNodeCommand(Id controlPointId, Id nodeId, Storey* storey)
     : m_controlPointId(controlPointId), m_nodeId(nodeId), m_storey(storey)
 {
+    kind = 16;
 }
 
 void RegisterNodeCommand::redo()
@@ -52,6 +57,7 @@ void RegisterNodeCommand::undo()
 UnregisterNodeCommand::UnregisterNodeCommand(Id controlPointId, Id nodeId, Storey* storey)
     : m_controlPointId(controlPointId), m_nodeId(nodeId), m_storey(storey)
 {
+    kind = 16;
 }
 
 void UnregisterNodeCommand::redo()
@@ -206,6 +212,7 @@ void DestroyCommentCommand::undo()
 
 DestroyNodeCommand::DestroyNodeCommand(Node* node, Storey* storey) : m_snapshot(*node), m_storey(storey)
 {
+    kind = 6;
     m_snapshot.controlPointId = Id();
 }
 
@@ -228,6 +235,7 @@ void DestroyNodeCommand::undo()
 AddNodeAfterCommand::AddNodeAfterCommand(Id listId, Id nodeId, Id previousId, Storey* storey)
     : m_listId(listId), m_nodeId(nodeId), m_previousId(previousId), m_storey(storey)
 {
+    kind = 16;
 }
 
 void AddNodeAfterCommand::redo()
@@ -253,6 +261,7 @@ void AddNodeAfterCommand::undo()
 RemoveNodeCommand::RemoveNodeCommand(Id listId, Id nodeId, Storey* storey)
     : m_listId(listId), m_nodeId(nodeId), m_storey(storey)
 {
+    kind = 17;
 }
 
 void RemoveNodeCommand::redo()
@@ -285,6 +294,7 @@ void RemoveNodeCommand::undo()
 OpenAfterNodeListCommand::OpenAfterNodeListCommand(Id listId, Id nodeId, Storey* storey)
     : m_listId(listId), m_nodeId(nodeId), m_storey(storey)
 {
+    kind = 20;
 }
 
 void OpenAfterNodeListCommand::redo()
@@ -309,7 +319,10 @@ void OpenAfterNodeListCommand::undo()
     UndoCommandGroup::undo();
 }
 
-CloseNodeListCommand::CloseNodeListCommand(Id listId, Storey* storey) : m_listId(listId), m_storey(storey) {}
+CloseNodeListCommand::CloseNodeListCommand(Id listId, Storey* storey) : m_listId(listId), m_storey(storey)
+{
+    kind = 19;
+}
 
 void CloseNodeListCommand::redo()
 {
@@ -333,6 +346,222 @@ void CloseNodeListCommand::undo()
             list->setOpenWithoutCommand();
     }
     UndoCommandGroup::undo();
+}
+
+// --- nodes and node lists --------------------------------------------------------------------
+
+void CreateNodeCommand::redo()
+{
+    UndoCommandGroup::redo();
+    if (m_storey)
+        m_storey->createNodeWithoutCommand(m_snapshot);
+}
+
+void CreateNodeCommand::undo()
+{
+    if (Node* node = lookUp(m_storey, &Storey::getNode, m_snapshot.id, "node", "CreateNode"))
+        m_storey->destroyNodeWithoutCommand(node);
+    UndoCommandGroup::undo();
+}
+
+void CreateNodeListCommand::redo()
+{
+    UndoCommandGroup::redo();
+    if (m_storey)
+        m_storey->createNodeListWithoutCommand(m_snapshot);
+}
+
+void CreateNodeListCommand::undo()
+{
+    if (NodeList* list = lookUp(m_storey, &Storey::getNodeList, m_snapshot.id, "node list", "CreateNodeList"))
+        m_storey->destroyNodeListWithoutCommand(list);
+    UndoCommandGroup::undo();
+}
+
+namespace {
+
+ShallowNodeList snapshotOf(const NodeList& list)
+{
+    ShallowNodeList snapshot;
+    snapshot.id = list.getId();
+    snapshot.storey = list.storey();
+    snapshot.closed = list.isClosed();
+    return snapshot;
+}
+
+ShallowWall snapshotOf(const Wall& wall)
+{
+    ShallowWall snapshot;
+    snapshot.id = wall.getId();
+    snapshot.storey = wall.storey();
+    snapshot.startControlPointId = wall.controlPoint(0) ? wall.controlPoint(0)->getId() : Id();
+    snapshot.endControlPointId = wall.controlPoint(1) ? wall.controlPoint(1)->getId() : Id();
+    for (Room* room : wall.rooms())
+        snapshot.roomIds.push_back(room->getId());
+    return snapshot;
+}
+
+} // namespace
+
+DestroyNodeListCommand::DestroyNodeListCommand(NodeList* list, Storey* storey)
+    : SnapshotCommand(snapshotOf(*list), storey, 4)
+{
+}
+
+void DestroyNodeListCommand::redo()
+{
+    UndoCommandGroup::redo();
+    if (NodeList* list = lookUp(m_storey, &Storey::getNodeList, m_snapshot.id, "node list", "DestroyNodeList"))
+        m_storey->destroyNodeListWithoutCommand(list);
+}
+
+void DestroyNodeListCommand::undo()
+{
+    if (m_storey)
+        m_storey->createNodeListWithoutCommand(m_snapshot);
+    UndoCommandGroup::undo();
+}
+
+// --- walls -----------------------------------------------------------------------------------
+
+void CreateWallCommand::redo()
+{
+    UndoCommandGroup::redo();
+    if (m_storey)
+        m_storey->createWall(m_snapshot);
+}
+
+void CreateWallCommand::undo()
+{
+    if (Wall* wall = lookUp(m_storey, &Storey::getWall, m_snapshot.id, "wall", "CreateWall"))
+        m_storey->destroyWallWithoutCommand(wall);
+    UndoCommandGroup::undo();
+}
+
+DestroyWallCommand::DestroyWallCommand(Wall* wall, Storey* storey)
+    : SnapshotCommand(snapshotOf(*wall), storey, 8), m_wall(wall)
+{
+}
+
+void DestroyWallCommand::redo()
+{
+    UndoCommandGroup::redo();
+    Wall* wall = m_wall ? m_wall : lookUp(m_storey, &Storey::getWall, m_snapshot.id, "wall", "DestroyWall");
+    m_wall = nullptr;
+    if (wall && m_storey)
+        m_storey->destroyWallWithoutCommand(wall);
+}
+
+void DestroyWallCommand::undo()
+{
+    UndoCommandGroup::undo();
+    if (m_storey)
+        m_storey->createWall(m_snapshot);
+}
+
+// --- rooms -----------------------------------------------------------------------------------
+
+void CreateRoomCommand::redo()
+{
+    UndoCommandGroup::redo();
+    if (m_storey)
+        m_storey->createRoomWithoutCommand(m_snapshot);
+}
+
+void CreateRoomCommand::undo()
+{
+    if (Room* room = lookUp(m_storey, &Storey::getRoom, m_snapshot.id, "room", "CreateRoom"))
+        m_storey->destroyRoomWithoutCommand(room);
+    UndoCommandGroup::undo();
+}
+
+DestroyRoomCommand::DestroyRoomCommand(Room* room, Storey* storey) : SnapshotCommand(ShallowRoom(*room), storey, 2) {}
+
+void DestroyRoomCommand::redo()
+{
+    UndoCommandGroup::redo();
+    if (Room* room = lookUp(m_storey, &Storey::getRoom, m_snapshot.id, "room", "DestroyRoom"))
+        m_storey->destroyRoomWithoutCommand(room);
+}
+
+void DestroyRoomCommand::undo()
+{
+    if (m_storey)
+        m_storey->createRoomWithoutCommand(m_snapshot);
+    UndoCommandGroup::undo();
+}
+
+// --- objects ---------------------------------------------------------------------------------
+
+CreateObjectCommand::CreateObjectCommand(const ShallowObject& snapshot, Storey* storey)
+    : utilities::UndoCommand(9), m_snapshot(snapshot), m_storey(storey)
+{
+}
+
+void CreateObjectCommand::redo()
+{
+    Object* object = m_storey ? m_storey->createObjectWithoutCommand(m_snapshot) : nullptr;
+    m_createdId = object ? object->getId() : Id();
+}
+
+void CreateObjectCommand::undo()
+{
+    if (Object* object = lookUp(m_storey, &Storey::getObject, m_createdId, "object", "CreateObject"))
+        m_storey->destroyObjectWithoutCommand(object);
+    m_createdId = Id();
+}
+
+DestroyObjectCommand::DestroyObjectCommand(Object* object, Storey* storey)
+    : utilities::UndoCommand(10), m_id(object->getId()), m_snapshot(*object), m_storey(storey)
+{
+}
+
+void DestroyObjectCommand::redo()
+{
+    if (Object* object = lookUp(m_storey, &Storey::getObject, m_id, "object", "DestroyObject"))
+        m_storey->destroyObjectWithoutCommand(object);
+}
+
+void DestroyObjectCommand::undo()
+{
+    if (m_storey)
+        m_storey->createObjectWithoutCommand(m_snapshot);
+}
+
+// --- plans -----------------------------------------------------------------------------------
+
+CreatePlanCommand::CreatePlanCommand(const ShallowPlan& snapshot, Storey* storey)
+    : utilities::UndoCommand(11), m_snapshot(snapshot), m_storey(storey)
+{
+}
+
+void CreatePlanCommand::redo()
+{
+    if (m_storey)
+        m_storey->createPlanWithoutCommand(m_snapshot);
+}
+
+void CreatePlanCommand::undo()
+{
+    if (m_storey)
+        m_storey->destroyPlanWithoutCommand(m_storey->getPlan());
+}
+
+DestroyPlanCommand::DestroyPlanCommand(Plan* plan, Storey* storey)
+    : utilities::UndoCommand(12), m_snapshot(*plan), m_storey(storey)
+{
+}
+
+void DestroyPlanCommand::redo()
+{
+    if (m_storey)
+        m_storey->destroyPlanWithoutCommand(m_storey->getPlan());
+}
+
+void DestroyPlanCommand::undo()
+{
+    if (m_storey)
+        m_storey->createPlanWithoutCommand(m_snapshot);
 }
 
 } // namespace arch

@@ -11,6 +11,11 @@ class Wire;
 class Comment;
 class ControlPoint;
 class Node;
+class NodeList;
+class Wall;
+class Room;
+class Object;
+class Plan;
 
 // Creation, destruction and node-registration commands. They hold the storey, identifiers and
 // snapshots, never an element beyond their first run; an element that cannot be found is
@@ -180,6 +185,122 @@ private:
     Storey* m_storey;
     Id m_lastId;
     bool m_changed = false;
+};
+
+// Creation and destruction of nodes, node lists, walls, rooms, objects and plans. A created
+// element comes back under the snapshot's identifier every time; a destruction finds its
+// element by identifier after its first run.
+template <typename Snapshot>
+class SnapshotCommand : public utilities::UndoCommandGroup {
+public:
+    SnapshotCommand(const Snapshot& snapshot, Storey* storey, std::int32_t code) : m_snapshot(snapshot), m_storey(storey)
+    {
+        kind = code;
+    }
+    const Snapshot& snapshot() const { return m_snapshot; }
+
+protected:
+    Snapshot m_snapshot;
+    Storey* m_storey;
+};
+
+class CreateNodeCommand : public SnapshotCommand<ShallowNode> {
+public:
+    CreateNodeCommand(const ShallowNode& snapshot, Storey* storey) : SnapshotCommand(snapshot, storey, 5) {}
+    void redo() override;
+    void undo() override;
+};
+
+class CreateNodeListCommand : public SnapshotCommand<ShallowNodeList> {
+public:
+    CreateNodeListCommand(const ShallowNodeList& snapshot, Storey* storey) : SnapshotCommand(snapshot, storey, 3) {}
+    void redo() override;
+    void undo() override;
+};
+
+class DestroyNodeListCommand : public SnapshotCommand<ShallowNodeList> {
+public:
+    DestroyNodeListCommand(NodeList* list, Storey* storey);
+    void redo() override;
+    void undo() override;
+};
+
+class CreateWallCommand : public SnapshotCommand<ShallowWall> {
+public:
+    CreateWallCommand(const ShallowWall& snapshot, Storey* storey) : SnapshotCommand(snapshot, storey, 7) {}
+    void redo() override;
+    void undo() override;
+};
+
+class DestroyWallCommand : public SnapshotCommand<ShallowWall> {
+public:
+    DestroyWallCommand(Wall* wall, Storey* storey);
+    void redo() override;
+    void undo() override;
+
+private:
+    Wall* m_wall;
+};
+
+class CreateRoomCommand : public SnapshotCommand<ShallowRoom> {
+public:
+    CreateRoomCommand(const ShallowRoom& snapshot, Storey* storey) : SnapshotCommand(snapshot, storey, 1) {}
+    void redo() override;
+    void undo() override;
+};
+
+class DestroyRoomCommand : public SnapshotCommand<ShallowRoom> {
+public:
+    DestroyRoomCommand(Room* room, Storey* storey);
+    void redo() override;
+    void undo() override;
+};
+
+class CreateObjectCommand : public utilities::UndoCommand {
+public:
+    CreateObjectCommand(const ShallowObject& snapshot, Storey* storey);
+    void redo() override;
+    void undo() override;
+
+private:
+    Id m_createdId;
+    ShallowObject m_snapshot;
+    Storey* m_storey;
+};
+
+class DestroyObjectCommand : public utilities::UndoCommand {
+public:
+    DestroyObjectCommand(Object* object, Storey* storey);
+    void redo() override;
+    void undo() override;
+
+private:
+    Id m_id;
+    ShallowObject m_snapshot;
+    Storey* m_storey;
+};
+
+// A storey holds one plan: both act on whichever plan it holds at the time.
+class CreatePlanCommand : public utilities::UndoCommand {
+public:
+    CreatePlanCommand(const ShallowPlan& snapshot, Storey* storey);
+    void redo() override;
+    void undo() override;
+
+private:
+    ShallowPlan m_snapshot;
+    Storey* m_storey;
+};
+
+class DestroyPlanCommand : public utilities::UndoCommand {
+public:
+    DestroyPlanCommand(Plan* plan, Storey* storey);
+    void redo() override;
+    void undo() override;
+
+private:
+    ShallowPlan m_snapshot;
+    Storey* m_storey;
 };
 
 } // namespace arch

@@ -1,12 +1,14 @@
 #include "Architecture/NodeList.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "Architecture/Architecture.h"
 #include "Architecture/ControlPoint.h"
 #include "Architecture/ElementCommands.h"
 #include "Architecture/Node.h"
+#include "Architecture/Room.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Architecture/architecture.pb.h"
@@ -26,6 +28,35 @@ int idOf(const Element* element)
     return element ? static_cast<int>(element->getId().value()) : static_cast<int>(Id().value());
 }
 
+// Consecutive faces meet where their lines cross, so the ring runs along the faces without
+// the square ends' notches; parallel faces keep the end points.
+math::Polygon2f joinFaceEdges(const math::Polygon2f& points, std::size_t start)
+{
+    const std::size_t edges = (points.size() - start) / 2;
+    math::Polygon2f ring;
+    if (edges < 3) {
+        ring.assign(points.begin() + static_cast<std::ptrdiff_t>(start), points.end());
+        return ring;
+    }
+    ring.reserve(edges);
+    for (std::size_t i = 0; i < edges; ++i) {
+        const std::size_t previous = (i + edges - 1) % edges;
+        const math::Vector2f p = points[start + 2 * previous], r = points[start + 2 * previous + 1] - p;
+        const math::Vector2f q = points[start + 2 * i], s = points[start + 2 * i + 1] - q;
+        const float cross = r.x * s.y - r.y * s.x;
+        const float scale = std::sqrt((r.x * r.x + r.y * r.y) * (s.x * s.x + s.y * s.y));
+        if (std::fabs(cross) <= 1e-6f * scale) {
+            ring.push_back(points[start + 2 * previous + 1]);
+            ring.push_back(q);
+            continue;
+        }
+        const math::Vector2f d = q - p;
+        const float t = (d.x * s.y - d.y * s.x) / cross;
+        ring.push_back(p + r * t);
+    }
+    return ring;
+}
+
 } // namespace
 
 NodeList::NodeList(Storey* storey, Id id) : Element(storey, id)
@@ -35,7 +66,13 @@ NodeList::NodeList(Storey* storey, Id id) : Element(storey, id)
 
 NodeList::~NodeList()
 {
-    // A hole leaves its room with the room's own operation once rooms exist.
+    // A hole leaves its room; a contour's room cannot outlive it.
+    if (Room* room = m_room.getStoredValue()) {
+        if (room->contour() != this)
+            room->removeHole(this);
+        else if (m_storey)
+            m_storey->destroyRoomWithoutCommand(room);
+    }
     if (m_firstNode.getStoredValue()) {
         if (m_closed.getStoredValue())
             openAfterWithoutCommand(m_firstNode.getStoredValue());
@@ -285,9 +322,13 @@ void NodeList::closeWithoutCommand()
 
 void NodeList::openAfterWithoutCommand(Node* node)
 {
-    if (Room* room = m_room.getStoredValue())
-        if (m_storey)
+    // Opening a contour ends its room; an opened hole only leaves it.
+    if (Room* room = m_room.getStoredValue()) {
+        if (room->contour() != this)
+            room->removeHole(this);
+        else if (m_storey)
             m_storey->destroyRoomWithoutCommand(room);
+    }
     if (m_nodeCount.getStoredValue() != 0 && node) {
         Node* next = node->nextNode();
         m_firstNode.set(next);
@@ -363,7 +404,8 @@ void NodeList::openAfter(Node* node)
     if (!node || !getArchitecture())
         return;
     if (Room* room = m_room.get())
-        m_storey->destroyRoom(room);
+        if (room->contour() == this)
+            m_storey->destroyRoom(room);
     getArchitecture()->pushCommand(new OpenAfterNodeListCommand(m_id, node->getId(), m_storey));
 }
 
@@ -426,7 +468,7 @@ void NodeList::facePolygon(math::Polygon2f& out, bool external) const
             out.push_back(a);
         }
     });
-    math::Polygon2f ring(out.begin() + static_cast<std::ptrdiff_t>(start), out.end());
+    math::Polygon2f ring = joinFaceEdges(out, start);
     math::removeConsecutiveDuplicates(ring);
     const float area = ring.getSignedArea();
     if (area >= -FlatArea && area <= FlatArea)

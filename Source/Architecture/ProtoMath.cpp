@@ -75,3 +75,43 @@ math::Vector4f finiteOr(const math::Vector4f& v, const char* what, Id id)
 }
 
 } // namespace arch
+
+namespace arch {
+
+math::Transform3f unplacedTransform()
+{
+    math::Transform3f t;
+    t.position = {3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
+    t.orientation = math::Quaternion<float>(0.0f, 0.0f, 0.0f, 0.0f);
+    return t;
+}
+
+math::Transform3f fromProto(const proto::math::Transform3f& message)
+{
+    math::Transform3f t;
+    t.position = fromProto(message.position());
+    const proto::math::Quaternionf& q = message.orientation();
+    t.orientation = math::Quaternion<float>(q.w(), q.x(), q.y(), q.z());
+    t.scale = fromProto(message.scale());
+    return t;
+}
+
+void toProto(const math::Transform3f& t, proto::math::Transform3f* message)
+{
+    toProto(t.position, message->mutable_position());
+    proto::math::Quaternionf* q = message->mutable_orientation();
+    q->set_x(t.orientation.x);
+    q->set_y(t.orientation.y);
+    q->set_z(t.orientation.z);
+    q->set_w(t.orientation.w);
+    toProto(t.scale, message->mutable_scale());
+}
+
+math::Quaternion<float> headingFrom2D(float s, float c, int axis)
+{
+    const float angle = std::atan2(s, c);
+    const float half = std::sin(angle * 0.5f);
+    return math::Quaternion<float>(std::cos(angle * 0.5f), 0.0f, axis == 1 ? half : 0.0f, axis == 2 ? half : 0.0f);
+}
+
+} // namespace arch

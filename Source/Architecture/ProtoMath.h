@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Architecture/Id.h"
+#include "Math/Transform3.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
 #include "Math/Vector4.h"
@@ -26,5 +27,25 @@ void toProto(const math::Vector4f& v, proto::math::Vector4f* message);
 math::Vector2f finiteOr(const math::Vector2f& v, const char* what, Id id);
 math::Vector3f finiteOr(const math::Vector3f& v, const char* what, Id id);
 math::Vector4f finiteOr(const math::Vector4f& v, const char* what, Id id);
+
+} // namespace arch
+
+namespace proto {
+namespace math {
+class Transform3f;
+class Transform2f;
+} // namespace math
+} // namespace proto
+
+
+namespace arch {
+
+// The transform of an element not placed yet: every position component the largest float,
+// a zero quaternion, unit scale.
+math::Transform3f unplacedTransform();
+math::Transform3f fromProto(const proto::math::Transform3f& message);
+void toProto(const math::Transform3f& t, proto::math::Transform3f* message);
+// The rotation of an older 2D transform's (s, c) about the vertical axis `axis` (1 y, 2 z).
+math::Quaternion<float> headingFrom2D(float s, float c, int axis);
 
 } // namespace arch

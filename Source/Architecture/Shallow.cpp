@@ -4,6 +4,10 @@
 #include "Architecture/Comment.h"
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Node.h"
+#include "Architecture/NodeList.h"
+#include "Architecture/Object.h"
+#include "Architecture/Plan.h"
+#include "Architecture/Room.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wire.h"
 
@@ -18,6 +22,26 @@ void ShallowElement::reserveId() const
 {
     if (storey && storey->getArchitecture())
         storey->getArchitecture()->reserveId(id);
+}
+
+ShallowRoom::ShallowRoom(const Room& room) : ShallowStructure(room), name(room.roomName())
+{
+    if (room.contour())
+        contourId = room.contour()->getId();
+    for (NodeList* hole : room.holes())
+        holeIds.push_back(hole->getId());
+}
+
+ShallowObject::ShallowObject(const Object& object)
+    : ShallowElement(object), transform(object.getTransform()), bounds(object.bounds()),
+      constraintKind(object.constraintKind()), typeName(object.typeName())
+{
+}
+
+ShallowPlan::ShallowPlan(const Plan& plan)
+    : ShallowElement(plan), transform(plan.transform()), bounds(plan.bounds()), echelle(plan.echelle()),
+      imageRatio(plan.imageRatio()), opacity(plan.opacity()), typeName(plan.typeName())
+{
 }
 
 ShallowControlPoint::ShallowControlPoint(const ControlPoint& point) : ShallowElement(point)

@@ -6,6 +6,8 @@
 
 #include "Architecture/Element.h"
 #include "Architecture/Id.h"
+#include "Math/AABB3.h"
+#include "Math/Transform3.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
 #include "Math/Vector4.h"
@@ -17,6 +19,9 @@ class ControlPoint;
 class Wire;
 class Comment;
 class Node;
+class Room;
+class Object;
+class Plan;
 
 // Value snapshots of elements, with every reference to another element held as an identifier:
 // the create and destroy commands keep them to build an element again under its identifier.
@@ -90,6 +95,38 @@ struct ShallowNodeList : ShallowElement {
     ShallowNodeList() : ShallowElement(ElementType::NodeList) {}
 
     bool closed = false;
+};
+
+struct ShallowRoom : ShallowStructure {
+    ShallowRoom() { type = static_cast<std::int32_t>(ElementType::Room); }
+    explicit ShallowRoom(const Room& room);
+
+    Id contourId;
+    // In order; the re-creation adds them back as holes.
+    std::vector<Id> holeIds;
+    std::string name;
+};
+
+struct ShallowObject : ShallowElement {
+    ShallowObject() : ShallowElement(ElementType::Object) {}
+    explicit ShallowObject(const Object& object);
+
+    math::Transform3f transform;
+    math::AABB3f bounds;
+    std::int32_t constraintKind = 0;
+    std::string typeName;
+};
+
+struct ShallowPlan : ShallowElement {
+    ShallowPlan() : ShallowElement(ElementType::Plan) {}
+    explicit ShallowPlan(const Plan& plan);
+
+    math::Transform3f transform;
+    math::AABB3f bounds;
+    math::Vector2f echelle{1.0f, 1.0f};
+    float imageRatio = 1.0f;
+    float opacity = 1.0f;
+    std::string typeName = "core::plan";
 };
 
 struct ShallowWire : ShallowElement {

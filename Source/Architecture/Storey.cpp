@@ -9,6 +9,9 @@
 #include "Architecture/ElementCommands.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
+#include "Architecture/Object.h"
+#include "Architecture/Plan.h"
+#include "Architecture/Room.h"
 #include "Architecture/Shallow.h"
 #include "Architecture/Structure.h"
 #include "Architecture/Wall.h"
@@ -22,8 +25,14 @@ Storey::Storey(Architecture* architecture, float altitude) : m_architecture(arch
 
 Storey::~Storey()
 {
-    // Objects, the plan and rooms go first once they exist; then walls, node lists and the
-    // rest, so that every listener hears each Destroying and Destroyed notification.
+    // Objects, the plan and rooms go first, then walls, node lists and the rest, so that every
+    // listener hears each Destroying and Destroyed notification.
+    while (!m_objects.getStoredValue().empty())
+        destroyObjectWithoutCommand(m_objects.getStoredValue().back());
+    if (m_plan)
+        destroyPlanWithoutCommand(m_plan);
+    while (!m_rooms.getStoredValue().empty())
+        destroyRoomWithoutCommand(m_rooms.getStoredValue().back());
     while (!m_walls.getStoredValue().empty())
         destroyWallWithoutCommand(m_walls.getStoredValue().back());
     while (!m_nodeLists.empty())
@@ -191,8 +200,12 @@ float Storey::computeTopAltitude() const
     // Walls and rooms reach their height above the floor; objects add their tops with them.
     float top = 0.0f;
     for (Element* element : m_elements.getStoredValue())
-        if (const Structure* structure = element->asStructure())
-            top = std::max(top, m_altitude + structure->getHeight());
+        if (const Structure* structure = element->asStructure()) {
+            // A room without a contour answers the largest float: it has no top.
+            const float height = structure->getHeight();
+            if (height < Room::NoHeight)
+                top = std::max(top, m_altitude + height);
+        }
     return top;
 }
 
@@ -531,12 +544,37 @@ Wall* Storey::createWall(ShallowWall& snapshot)
     return wall;
 }
 
+Wall* Storey::createWallWithCommand(ShallowWall& snapshot)
+{
+    snapshot.storey = this;
+    if (!snapshot.id.isValid())
+        snapshot.id = m_architecture->allocateId();
+    if (!snapshot.id.isValid() || !m_architecture->pushCommand(new CreateWallCommand(snapshot, this)))
+        return nullptr;
+    return getWall(snapshot.id);
+}
+
 Wall* Storey::createWallBetween(ControlPoint* start, ControlPoint* end)
 {
     ShallowWall snapshot;
     snapshot.startControlPointId = start ? start->getId() : Id();
     snapshot.endControlPointId = end ? end->getId() : Id();
-    return createWall(snapshot);
+    return createWallWithCommand(snapshot);
+}
+
+void Storey::destroyWall(Wall* wall)
+{
+    if (!wall)
+        return;
+    std::vector<Object*> attached;
+    wall->attachedElements(attached);
+    for (Object* object : attached) {
+        if (object->constraintKind() == Object::Opening || object->constraintKind() == Object::WallOpening)
+            destroyObject(object);
+        else
+            object->setConstraint(ObjectConstraint());
+    }
+    m_architecture->pushCommand(new DestroyWallCommand(wall, this));
 }
 
 void Storey::destroyWallWithoutCommand(Wall* wall)
@@ -553,15 +591,310 @@ void Storey::destroyWallWithoutCommand(Wall* wall)
     m_architecture->raiseStoreysChanged();
 }
 
+// --- undoable nodes and node lists ----------------------------------------------------------------
+
+Node* Storey::createNode(ShallowNode& snapshot)
+{
+    snapshot.storey = this;
+    if (!snapshot.id.isValid())
+        snapshot.id = m_architecture->allocateId();
+    ControlPoint* point = getControlPoint(snapshot.controlPointId);
+    if (!point) {
+        point = createControlPoint();
+        if (!point)
+            return nullptr;
+        snapshot.controlPointId = point->getId();
+    }
+    if (!snapshot.id.isValid() || !m_architecture->pushCommand(new CreateNodeCommand(snapshot, this)))
+        return nullptr;
+    Node* node = getNode(snapshot.id);
+    if (node)
+        point->registerNode(node);
+    return node;
+}
+
+Node* Storey::createNodeAt(const math::Vector2f& position, std::int32_t flags)
+{
+    ShallowNode snapshot;
+    snapshot.position = position;
+    snapshot.flags = flags;
+    return createNode(snapshot);
+}
+
+NodeList* Storey::createNodeList(ShallowNodeList& snapshot)
+{
+    snapshot.storey = this;
+    if (!snapshot.id.isValid())
+        snapshot.id = m_architecture->allocateId();
+    if (!snapshot.id.isValid() || !m_architecture->pushCommand(new CreateNodeListCommand(snapshot, this)))
+        return nullptr;
+    return getNodeList(snapshot.id);
+}
+
+NodeList* Storey::createNodeList()
+{
+    ShallowNodeList snapshot;
+    return createNodeList(snapshot);
+}
+
+void Storey::destroyNodeListRecursive(NodeList* list)
+{
+    if (!list)
+        return;
+    const Id id = list->getId();
+    const std::vector<Object*> objects = list->getObjects();
+    for (Object* object : objects)
+        destroyObject(object);
+    const std::vector<NodeList*> inner = list->getConstrainedNodeLists();
+    for (NodeList* child : inner)
+        if (getNodeList(child->getId()) == child)
+            destroyNodeListRecursive(child);
+    std::vector<Wall*> walls;
+    list->getSegmentElements(walls);
+    for (Wall* wall : walls)
+        if (wall->nodeListCount() == 1)
+            destroyWall(wall);
+    if (Room* room = list->getRoom())
+        if (room->contour() == list)
+            destroyRoom(room);
+    if (list->isClosed() && list->firstNode())
+        list->openAfter(list->firstNode());
+    std::vector<Node*> nodes;
+    list->getNodes(nodes);
+    for (Node* node : nodes) {
+        ControlPoint* point = node->controlPoint();
+        destroyNode(node);
+        if (point && point->nodeCount() == 0)
+            destroyControlPoint(point);
+    }
+    if (NodeList* still = getNodeList(id))
+        m_architecture->pushCommand(new DestroyNodeListCommand(still, this));
+}
+
+void Storey::cleanUpNodeLists(const std::vector<Node*>& nodes)
+{
+    const std::vector<Id> ids = [&] {
+        std::vector<Id> out;
+        for (Node* node : nodes)
+            if (node)
+                out.push_back(node->getId());
+        return out;
+    }();
+    auto dropEnd = [this](NodeList* list, Node* node) {
+        ControlPoint* point = node->controlPoint();
+        list->removeNode(node);
+        destroyNode(node);
+        if (point && point->nodeCount() == 0)
+            destroyControlPoint(point);
+    };
+    for (Id nodeId : ids) {
+        Node* q = getNode(nodeId);
+        NodeList* list = q ? q->nodeList() : nullptr;
+        if (!list)
+            continue;
+        if (list->isClosed()) {
+            list->openAfter(q);
+        } else if (list->firstNode() == q) {
+            dropEnd(list, q);
+        } else if (list->lastNode() && list->lastNode()->previousNode() == q) {
+            dropEnd(list, list->lastNode());
+        } else if (list->lastNode() != q) {
+            std::vector<Node*> chain;
+            list->getNodes(chain);
+            auto at = std::find(chain.begin(), chain.end(), q);
+            NodeList* tail = createNodeList();
+            if (tail && at != chain.end())
+                for (auto it = at + 1; it != chain.end(); ++it) {
+                    list->removeNode(*it);
+                    tail->appendNode(*it);
+                }
+        }
+        if (getNodeList(list->getId()) == list && list->nodeCount() < 2)
+            destroyNodeListRecursive(list);
+    }
+}
+
+// --- rooms ----------------------------------------------------------------------------------------
+
+Room* Storey::createRoomWithoutCommand(const ShallowRoom& snapshot)
+{
+    NodeList* contour = getNodeList(snapshot.contourId);
+    if (!contour) {
+        LOG_ERROR("Room %u not created: its contour %u names no node list of the storey", snapshot.id.value(),
+                  snapshot.contourId.value());
+        return nullptr;
+    }
+    const Id id = claimId(snapshot.id, "Room");
+    if (!id.isValid())
+        return nullptr;
+    Room* room = new Room(contour, this, id);
+    for (Id holeId : snapshot.holeIds) {
+        if (NodeList* hole = getNodeList(holeId))
+            room->addHole(hole);
+        else
+            LOG_WARNING("Room %u: hole %u names no node list; left out", id.value(), holeId.value());
+    }
+    room->setNameWithoutCommand(snapshot.name);
+    addElement(room);
+    m_rooms.append(room);
+    broadcastLive([room](StoreyListener* l) { l->onRoomCreated(room); });
+    return room;
+}
+
+Room* Storey::createRoom(ShallowRoom& snapshot)
+{
+    snapshot.storey = this;
+    if (!snapshot.id.isValid())
+        snapshot.id = m_architecture->allocateId();
+    if (!snapshot.id.isValid() || !m_architecture->pushCommand(new CreateRoomCommand(snapshot, this)))
+        return nullptr;
+    return getRoom(snapshot.id);
+}
+
 void Storey::destroyRoomWithoutCommand(Room* room)
 {
     if (!room)
         return;
-    broadcastLive([room](StoreyListener* l) { l->onRoomDestroying(room); });
-    for (NodeList* list : m_nodeLists)
-        if (list->getRoom() == room)
-            list->setRoomWithoutCommand(nullptr);
-    broadcastLive([room](StoreyListener* l) { l->onRoomDestroyed(room); });
+    // Both notifications go to the same copy: a listener leaving in the first still hears the second.
+    const std::vector<StoreyListener*> copy = m_listeners;
+    for (StoreyListener* listener : copy)
+        listener->onRoomDestroying(room);
+    room->notifyDestroying();
+    eraseFrom(m_rooms, room);
+    removeElement(room);
+    delete room;
+    m_flags |= Modified;
+    for (StoreyListener* listener : copy)
+        listener->onRoomDestroyed(room);
+}
+
+void Storey::destroyRoom(Room* room)
+{
+    if (!room)
+        return;
+    std::vector<Object*> objects;
+    room->collectRoomObjects(objects);
+    for (Object* object : objects) {
+        if (object->constraintKind() == Object::CeilingFixture || object->constraintKind() == Object::FloorFixture)
+            destroyObject(object);
+        else
+            object->setConstraint(ObjectConstraint());
+    }
+    room->setFloorMaterial(std::string());
+    room->setCeilingMaterial(std::string());
+    room->setSideMaterial(std::string());
+    room->setRoomName(std::string());
+    room->setCeilingVisible(false);
+    room->setTerrain(false);
+    m_architecture->pushCommand(new DestroyRoomCommand(room, this));
+}
+
+// --- objects --------------------------------------------------------------------------------------
+
+void Storey::addObject(Object* object)
+{
+    addElement(object);
+    m_objects.append(object);
+    broadcast([object](StoreyListener* l) { l->onObjectCreated(object); });
+}
+
+Object* Storey::createObjectWithoutCommand(const ShallowObject& snapshot)
+{
+    const Id id = claimId(snapshot.id, "Object");
+    if (!id.isValid())
+        return nullptr;
+    Object* object =
+        new Object(snapshot.transform, snapshot.bounds, snapshot.constraintKind, this, id, snapshot.typeName);
+    m_objectIndex.markDirty(object);
+    return object;
+}
+
+Object* Storey::createObject(const ShallowObject& snapshot)
+{
+    ShallowObject copy = snapshot;
+    if (!withNewId(copy) || !m_architecture->pushCommand(new CreateObjectCommand(copy, this)))
+        return nullptr;
+    return getObject(copy.id);
+}
+
+void Storey::destroyObjectWithoutCommand(Object* object)
+{
+    if (!object)
+        return;
+    m_objectIndex.remove(object);
+    broadcast([object](StoreyListener* l) { l->onObjectDestroying(object); });
+    object->notifyDestroying();
+    object->setConstraintWithoutCommand(ObjectConstraint());
+    eraseFrom(m_objects, object);
+    removeElement(object);
+    delete object;
+    m_objectIndex.remove(object);
+    broadcast([object](StoreyListener* l) { l->onObjectDestroyed(object); });
+}
+
+void Storey::destroyObject(Object* object)
+{
+    if (!object)
+        return;
+    object->resetMaterials();
+    object->setConstraint(ObjectConstraint());
+    m_architecture->pushCommand(new DestroyObjectCommand(object, this));
+}
+
+// --- plan -----------------------------------------------------------------------------------------
+
+void Storey::addPlan(Plan* plan)
+{
+    // The path without command may still list a plan: it leaves the registry and the lists.
+    // It goes with its notifications, so nothing keeps its address or its identifier.
+    const ElementList listed = m_elements.getStoredValue();
+    for (Element* element : listed)
+        if (element != plan && element->isKind(ElementType::Plan)) {
+            LOG_WARNING("Plan %u replaces plan %u, which was still listed", plan->getId().value(),
+                        element->getId().value());
+            destroyPlanWithoutCommand(element->asPlan());
+        }
+    addElement(plan);
+    m_plan = plan;
+    broadcast([plan](StoreyListener* l) { l->onPlanCreated(plan); });
+}
+
+Plan* Storey::createPlanWithoutCommand(const ShallowPlan& snapshot)
+{
+    const Id id = claimId(snapshot.id, "Plan");
+    if (!id.isValid())
+        return nullptr;
+    return new Plan(snapshot.transform, snapshot.bounds, snapshot.echelle, this, id, snapshot.imageRatio,
+                    snapshot.opacity, snapshot.typeName);
+}
+
+Plan* Storey::createPlan(const ShallowPlan& snapshot)
+{
+    if (m_plan)
+        destroyPlan(m_plan);
+    ShallowPlan copy = snapshot;
+    if (!withNewId(copy) || !m_architecture->pushCommand(new CreatePlanCommand(copy, this)))
+        return nullptr;
+    return m_plan;
+}
+
+void Storey::destroyPlanWithoutCommand(Plan* plan)
+{
+    if (!plan)
+        return;
+    broadcast([plan](StoreyListener* l) { l->onPlanDestroying(plan); });
+    plan->notifyDestroying();
+    removeElement(plan);
+    delete plan;
+    if (m_plan == plan)
+        m_plan = nullptr;
+    broadcast([plan](StoreyListener* l) { l->onPlanDestroyed(plan); });
+}
+
+void Storey::destroyPlan(Plan* plan)
+{
+    if (plan)
+        m_architecture->pushCommand(new DestroyPlanCommand(plan, this));
 }
 
 // --- wires --------------------------------------------------------------------------------------
@@ -679,6 +1012,12 @@ void Storey::saveToProto(proto::arch::Storey* message) const
             wire->saveToProto(message->add_wires());
         else if (Comment* comment = element->asComment())
             comment->saveToProto(message->add_comments());
+        else if (Room* room = element->asRoom())
+            room->saveToProto(message->add_rooms());
+        else if (Object* object = element->asObject())
+            object->saveToProto(message->add_objects());
+        else if (Plan* plan = element->asPlan())
+            plan->saveToProto(message->add_plans());
     }
 }
 
@@ -719,6 +1058,12 @@ void Storey::reserveSavedIds(const proto::arch::Storey& message, Architecture& a
     for (const proto::arch::Wire& entry : message.wires())
         architecture.reserveId(savedId(entry.super()));
     for (const proto::arch::Comment& entry : message.comments())
+        architecture.reserveId(savedId(entry.super()));
+    for (const proto::arch::Room& entry : message.rooms())
+        architecture.reserveId(savedId(entry.super().super()));
+    for (const proto::arch::Object& entry : message.objects())
+        architecture.reserveId(savedId(entry.super()));
+    for (const proto::arch::Plan& entry : message.plans())
         architecture.reserveId(savedId(entry.super()));
 }
 
@@ -814,6 +1159,43 @@ void Storey::loadFromProto(const proto::arch::Storey& message)
         addElement(comment);
         m_comments.append(comment);
         broadcastLive([comment](StoreyListener* l) { l->onCommentCreated(comment); });
+    }
+    for (const proto::arch::Room& entry : message.rooms()) {
+        if (taken(savedId(entry.super().super()), "room"))
+            continue;
+        Room* room = new Room(this);
+        if (!room->loadFromProto(entry) || !acceptLoadedId(room, "room")) {
+            delete room;
+            continue;
+        }
+        addElement(room);
+        m_rooms.append(room);
+        broadcastLive([room](StoreyListener* l) { l->onRoomCreated(room); });
+    }
+    for (const proto::arch::Object& entry : message.objects()) {
+        const Id id = savedId(entry.super());
+        if (taken(id, "object"))
+            continue;
+        const std::string& typeName = entry.type_name();
+        const Id own = id.isValid() ? id : m_architecture->allocateId();
+        if (!own.isValid())
+            continue;
+        m_architecture->reserveId(own);
+        Object* object = new Object(math::Transform3f(), math::AABB3f(), lookUpPlacementKind(typeName), this, own,
+                                    typeName);
+        object->loadFromProto(entry);
+        m_objectIndex.markDirty(object);
+    }
+    for (const proto::arch::Plan& entry : message.plans()) {
+        if (taken(savedId(entry.super()), "plan"))
+            continue;
+        Plan* plan = new Plan(this);
+        plan->loadFromProto(entry);
+        if (!acceptLoadedId(plan, "plan")) {
+            delete plan;
+            continue;
+        }
+        addPlan(plan);
     }
     m_architecture->raiseStoreysChanged();
     m_flags |= Modified;

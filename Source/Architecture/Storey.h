@@ -41,6 +41,9 @@ struct ShallowNodeList;
 struct ShallowWall;
 struct ShallowWire;
 struct ShallowComment;
+struct ShallowRoom;
+struct ShallowObject;
+struct ShallowPlan;
 
 // Destroyed notifications carry the address the element had: a key, never to be dereferenced.
 class StoreyListener {
@@ -144,6 +147,9 @@ public:
     // control point first.
     Node* createNodeWithoutCommand(const ShallowNode& snapshot);
     void destroyNodeWithoutCommand(Node* node);
+    // Undoable: a node on the snapshot's control point, or on a new one when it names none.
+    Node* createNode(ShallowNode& snapshot);
+    Node* createNodeAt(const math::Vector2f& position, std::int32_t flags);
     // Undoable: leaves its list and control point, resets its decoration, then goes. The
     // control point stays, even without nodes.
     void destroyNode(Node* node);
@@ -151,17 +157,41 @@ public:
     // Node lists, without command; a destroyed list keeps its nodes (commands detach them).
     NodeList* createNodeListWithoutCommand(const ShallowNodeList& snapshot);
     void destroyNodeListWithoutCommand(NodeList* list);
+    NodeList* createNodeList(ShallowNodeList& snapshot);
+    NodeList* createNodeList();
+    // Undoable: its objects, inner lists, own walls, room, nodes and emptied control points go
+    // with it.
+    void destroyNodeListRecursive(NodeList* list);
+    // Undoable: cuts every list that ran along a destroyed wall at the given nodes.
+    void cleanUpNodeLists(const std::vector<Node*>& nodes);
 
     // Walls. createWall is the form without command, as the wall commands call it; it writes
-    // a new identifier into a snapshot that has none.
+    // a new identifier into a snapshot that has none. The undoable forms push the command.
     Wall* createWall(ShallowWall& snapshot);
+    Wall* createWallWithCommand(ShallowWall& snapshot);
     Wall* createWallBetween(ControlPoint* start, ControlPoint* end);
+    void destroyWall(Wall* wall);
     void destroyWallWithoutCommand(Wall* wall);
 
-    // Rooms arrive with their own model; until then a list's room only goes away here, and the
-    // lists that it bounded forget it.
+    // Rooms.
+    Room* createRoomWithoutCommand(const ShallowRoom& snapshot);
+    Room* createRoom(ShallowRoom& snapshot);
     void destroyRoomWithoutCommand(Room* room);
-    void destroyRoom(Room* room) { destroyRoomWithoutCommand(room); }
+    void destroyRoom(Room* room);
+
+    // Objects; the object's constructor joins it through addObject.
+    Object* createObjectWithoutCommand(const ShallowObject& snapshot);
+    Object* createObject(const ShallowObject& snapshot);
+    void destroyObjectWithoutCommand(Object* object);
+    void destroyObject(Object* object);
+    void addObject(Object* object);
+
+    // The plan; at most one. The plan's constructor joins it through addPlan.
+    Plan* createPlanWithoutCommand(const ShallowPlan& snapshot);
+    Plan* createPlan(const ShallowPlan& snapshot);
+    void destroyPlanWithoutCommand(Plan* plan);
+    void destroyPlan(Plan* plan);
+    void addPlan(Plan* plan);
 
     // Wires.
     Wire* createWire(const ShallowWire& snapshot);

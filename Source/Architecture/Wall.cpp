@@ -8,6 +8,8 @@
 #include "Architecture/Node.h"
 #include "Architecture/NodeAnchor.h"
 #include "Architecture/NodeList.h"
+#include "Architecture/Object.h"
+#include "Architecture/Room.h"
 #include "Architecture/SetPropertyCommand.h"
 #include "Architecture/Storey.h"
 #include "Architecture/architecture.pb.h"
@@ -18,7 +20,6 @@ namespace arch {
 namespace {
 
 constexpr float DirectionEpsilon = 1.1920929e-7f;
-constexpr float RoomTolerance = 0.001f;
 constexpr std::int32_t WallVolumeKind = 14;
 
 std::uint64_t g_bindingRuns = 0;
@@ -242,9 +243,22 @@ void Wall::wallsAtEnd(int end, std::vector<Wall*>& out) const
             out.push_back(wall);
 }
 
-void Wall::attachedElements(std::vector<Object*>& /*out*/) const
+void Wall::attachedElements(std::vector<Object*>& out) const
 {
-    // Objects are placed on node-list segments; they join the model with the object kind.
+    // An object hangs on the wall when its constraint starts at a node whose segment runs
+    // along this wall.
+    std::vector<NodeList*> lists;
+    collectNodeLists(lists);
+    for (NodeList* list : lists) {
+        if (!list)
+            continue;
+        for (Object* object : list->getObjects()) {
+            Node* previous = object->getConstraint().previousNode;
+            if (previous && previous->getNextWall() == this
+                && std::find(out.begin(), out.end(), object) == out.end())
+                out.push_back(object);
+        }
+    }
 }
 
 std::size_t Wall::attachedElementCount() const
@@ -513,6 +527,10 @@ void Wall::onHeightChanged()
     const float height = m_height.getStoredValue();
     for (WallListener* listener : m_wallListeners)
         listener->onHeightChanged(height);
+    std::vector<Object*> objects;
+    attachedElements(objects);
+    for (Object* object : objects)
+        object->notifyAttachedWallHeightChanged(this, height);
 }
 
 bool Wall::visibleBinding()
@@ -602,13 +620,8 @@ bool Wall::isFree() const
 
 bool Wall::roomHolds(const Room* room, const math::Vector2f& point) const
 {
-    // The room's area is its contour's: the closed list along the wall that it bounds.
-    std::vector<NodeList*> lists;
-    collectNodeLists(lists);
-    for (NodeList* list : lists)
-        if (list && list->getRoom() == room && math::Polygon2f::contains(list->polygon(), point, RoomTolerance))
-            return true;
-    return false;
+    // Its area less its holes and the lists nested in it.
+    return room && room->containsPoint(point);
 }
 
 int Wall::getSideFacing(const Room* room) const
@@ -685,11 +698,10 @@ Room* Wall::getRoomAroundEnd(int end) const
     ControlPoint* point = controlPoint(end);
     if (!point || !rooms().empty() || !m_storey)
         return nullptr;
-    // A room's area is that of its contour until rooms carry their own geometry.
     const math::Vector2f at = point->position();
-    for (NodeList* list : m_storey->getNodeLists())
-        if (list->getRoom() && math::Polygon2f::contains(list->polygon(), at, RoomTolerance))
-            return list->getRoom();
+    for (Room* room : m_storey->getRooms())
+        if (room->containsPoint(at))
+            return room;
     return nullptr;
 }
 
@@ -712,6 +724,10 @@ void Wall::onSideThicknessChanged(ControlPoint* point, int side, float thickness
     const int end = controlPoint(0) == point ? 0 : 1;
     for (WallListener* listener : m_wallListeners)
         listener->onSideThicknessChanged(end, side, thickness);
+    std::vector<Object*> objects;
+    attachedElements(objects);
+    for (Object* object : objects)
+        object->notifyAttachedWallSideThicknessChanged(this, point, side, thickness);
 }
 
 void Wall::notifyNodeAttached()

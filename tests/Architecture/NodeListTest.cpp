@@ -4,6 +4,7 @@
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
+#include "Architecture/Room.h"
 #include "Architecture/Shallow.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
@@ -14,13 +15,6 @@
 using namespace arch;
 
 namespace {
-
-// Rooms are not modelled yet: a list's room is a key the storey's destruction hook clears.
-Room* fakeRoom(int n)
-{
-    static int keys[4];
-    return reinterpret_cast<Room*>(&keys[n]);
-}
 
 struct RoomHook : StoreyListener {
     std::vector<Room*> destroyed;
@@ -69,7 +63,8 @@ TEST(NodeListTest, OpenAfterCutsTheRingAfterTheNodeAndDestroysTheRoom)
     dmvtest::HouseFixture house;
     NodeList* list = house.addChain({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, true);
     std::vector<Node*> before = chain(list);
-    list->setRoomWithoutCommand(fakeRoom(0));
+    Room* room = house.addRoom(list);
+    ASSERT_NE(room, nullptr);
     RoomHook hook;
     house.storey().addListener(&hook);
 
@@ -82,12 +77,15 @@ TEST(NodeListTest, OpenAfterCutsTheRingAfterTheNodeAndDestroysTheRoom)
     EXPECT_EQ(n->nextNode(), nullptr);
     EXPECT_EQ(before[2]->previousNode(), nullptr);
     EXPECT_EQ(chain(list), (std::vector<Node*>{before[2], before[3], before[0], before[1]}));
-    EXPECT_EQ(hook.destroyed, std::vector<Room*>{fakeRoom(0)});
+    EXPECT_EQ(hook.destroyed, std::vector<Room*>{room});
     EXPECT_EQ(list->getRoom(), nullptr);
 
     house.undoStack().undo();
     EXPECT_TRUE(list->isClosed());
     EXPECT_EQ(chain(list), before);
+    // The room came back under its identifier on the same contour.
+    ASSERT_EQ(house.storey().getRooms().size(), 1u);
+    EXPECT_EQ(list->getRoom(), house.storey().getRooms().front());
 }
 
 TEST(NodeListTest, RemovingNodesKeepsTheChainSound)

@@ -9,6 +9,7 @@
 #include "Architecture/Node.h"
 #include "Architecture/NodeAnchor.h"
 #include "Architecture/NodeList.h"
+#include "Architecture/Room.h"
 #include "Architecture/Shallow.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
@@ -21,12 +22,6 @@
 using namespace arch;
 
 namespace {
-
-Room* fakeRoom(int n)
-{
-    static int keys[4];
-    return reinterpret_cast<Room*>(&keys[n]);
-}
 
 Wall* wallBetween(dmvtest::HouseFixture& house, const math::Vector2f& a, const math::Vector2f& b)
 {
@@ -72,7 +67,9 @@ TEST(WallTest, WithoutResolvableFacesTheWallIsThinFlatAndInvisible)
     dmvtest::HouseFixture house;
     ControlPoint* a = house.addControlPoint();
     ControlPoint* b = house.addControlPoint();
-    Wall* wall = house.storey().createWallBetween(a, b);
+    Wall* wall = nullptr;
+    house.inGroup([&] { wall = house.storey().createWallBetween(a, b); });
+    ASSERT_NE(wall, nullptr);
     EXPECT_FLOAT_EQ(wall->thickness(), 0.2f);
     EXPECT_FLOAT_EQ(wall->getHeight(), 0.0f);
     EXPECT_FALSE(wall->isVisible());
@@ -93,7 +90,10 @@ TEST(WallTest, FreeWallFacesFollowItsOwnListInEitherDirection)
         NodeList* list = c.reversed ? house.addChain({end, start}, false) : house.addChain({start, end}, false);
         // The wall runs from `start` to `end` whichever way its list was drawn.
         house.storey().destroyWallWithoutCommand(wallBetween(house, start, end));
-        Wall* wall = house.storey().createWallBetween(house.controlPointAt(start), house.controlPointAt(end));
+        Wall* wall = nullptr;
+        house.inGroup(
+            [&] { wall = house.storey().createWallBetween(house.controlPointAt(start), house.controlPointAt(end)); });
+        ASSERT_NE(wall, nullptr);
         for (int e = 0; e < 2; ++e) {
             const Wall::FaceRecord& left = wall->faceRecord(e, Wall::LeftSide);
             const Wall::FaceRecord& right = wall->faceRecord(e, Wall::RightSide);
@@ -150,20 +150,20 @@ TEST(WallTest, ContoursOnBothSidesResolveToTheirOwnFaces)
 
 TEST(WallTest, RoomsOnEachSide)
 {
-    // Rooms are not modelled yet: the contours carry stand-in room keys.
     TwoRooms rooms;
-    rooms.west->setRoomWithoutCommand(fakeRoom(1));
-    rooms.east->setRoomWithoutCommand(fakeRoom(2));
+    Room* west = rooms.house.addRoom(rooms.west);
+    Room* east = rooms.house.addRoom(rooms.east);
+    ASSERT_TRUE(west && east);
     Wall* wall = rooms.shared;
     EXPECT_EQ(wall->rooms().size(), 2u);
     EXPECT_TRUE(wall->isInterior());
-    EXPECT_EQ(wall->getRoomOnSide(Wall::LeftSide), fakeRoom(1));
-    EXPECT_EQ(wall->getRoomOnSide(Wall::RightSide), fakeRoom(2));
-    EXPECT_EQ(wall->getRoomBehindSide(Wall::LeftSide), fakeRoom(2));
+    EXPECT_EQ(wall->getRoomOnSide(Wall::LeftSide), west);
+    EXPECT_EQ(wall->getRoomOnSide(Wall::RightSide), east);
+    EXPECT_EQ(wall->getRoomBehindSide(Wall::LeftSide), east);
     EXPECT_TRUE(wall->isSideBackedByRoom(Wall::LeftSide));
     EXPECT_TRUE(wall->isSideBackedByRoom(Wall::RightSide));
-    EXPECT_EQ(wall->findSideRoom(Wall::LeftSide), fakeRoom(1));
-    EXPECT_EQ(wall->findSideRoom(Wall::RightSide), fakeRoom(2));
+    EXPECT_EQ(wall->findSideRoom(Wall::LeftSide), west);
+    EXPECT_EQ(wall->findSideRoom(Wall::RightSide), east);
 
     Wall* outer = wallBetween(rooms.house, {0, 0}, {4, 0});
     EXPECT_TRUE(outer->hasSingleRoom());
@@ -171,9 +171,9 @@ TEST(WallTest, RoomsOnEachSide)
 
     // A free wall inside the west room backs no side; outside every room it backs both.
     Wall* inside = rooms.house.addFreeWall({1, 1.5f}, {3, 1.5f});
-    EXPECT_EQ(inside->getSideRoom(), fakeRoom(1));
+    EXPECT_EQ(inside->getSideRoom(), west);
     EXPECT_FALSE(inside->isAnySideBackedByRoom());
-    EXPECT_EQ(inside->getRoomAroundEnd(0), fakeRoom(1));
+    EXPECT_EQ(inside->getRoomAroundEnd(0), west);
     EXPECT_EQ(wall->getRoomAroundEnd(0), nullptr); // it has rooms
     Wall* outside = rooms.house.addFreeWall({20, 0}, {24, 0});
     EXPECT_EQ(outside->getRoomAroundEnd(1), nullptr);
@@ -372,11 +372,7 @@ TEST(WallTest, RandomEditsUndoToEachEarlierStateAndRedoToTheLast)
     shape.freeWalls = 2;
     dmvtest::buildGridHouse(house, shape);
     std::vector<std::string> states{house.serialise()};
-    unsigned seed = 7;
-    auto next = [&seed](unsigned n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % n;
-    };
+    dmvtest::Picker next(7);
     const int groups = 120;
     for (int g = 0; g < groups; ++g) {
         house.inGroup([&] {
@@ -426,9 +422,10 @@ TEST(WallTest, WithOneRoomOnlyTheFaceAwayFromTheRoomIsBacked)
     // behind.
     dmvtest::HouseFixture house;
     NodeList* contour = house.addChain({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, true);
-    contour->setRoomWithoutCommand(fakeRoom(3));
+    Room* room = house.addRoom(contour);
+    ASSERT_NE(room, nullptr);
     Wall* wall = wallBetween(house, {0, 0}, {4, 0}); // the room is on its left (y > 0)
-    EXPECT_EQ(wall->getRoomOnSide(Wall::LeftSide), fakeRoom(3));
+    EXPECT_EQ(wall->getRoomOnSide(Wall::LeftSide), room);
     EXPECT_EQ(wall->getRoomOnSide(Wall::RightSide), nullptr);
     EXPECT_FALSE(wall->isSideBackedByRoom(Wall::LeftSide));
     EXPECT_TRUE(wall->isSideBackedByRoom(Wall::RightSide));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Architecture/NodeList.h"
 #include "Architecture/Storey.h"
 #include "support/HouseFixture.h"
 
@@ -15,8 +16,13 @@ GridHouse buildGridHouse(HouseFixture& house, const GridHouseShape& shape)
             for (int column = 0; column < shape.columns; ++column) {
                 const float x0 = column * shape.cellWidth, x1 = x0 + shape.cellWidth;
                 const float y0 = row * shape.cellDepth, y1 = y0 + shape.cellDepth;
-                house.addChain({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, true);
+                arch::NodeList* contour = house.addChain({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, true);
                 ++made.contours;
+                if (shape.rooms && house.addRoom(contour))
+                    ++made.rooms;
+                if (static_cast<int>(made.openings) < shape.openings
+                    && house.addObject(2, {(x0 + x1) * 0.5f, y0}, contour, contour->firstNode()))
+                    ++made.openings;
             }
         }
         const int rooms = shape.columns * shape.rows;

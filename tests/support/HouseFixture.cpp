@@ -5,6 +5,8 @@
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
+#include "Architecture/Object.h"
+#include "Architecture/Room.h"
 #include "Architecture/Wall.h"
 #include "Architecture/Shallow.h"
 #include "Architecture/Storey.h"
@@ -147,6 +149,34 @@ arch::Wall* HouseFixture::addFreeWall(const math::Vector2f& start, const math::V
 {
     addChain({start, end}, false, halfThickness, height);
     return controlPointAt(start)->getWallTo(controlPointAt(end));
+}
+
+arch::Room* HouseFixture::addRoom(arch::NodeList* contour, const std::vector<arch::NodeList*>& holes)
+{
+    AutoGroup group(*this);
+    arch::ShallowRoom snapshot;
+    snapshot.contourId = contour ? contour->getId() : arch::Id();
+    for (arch::NodeList* hole : holes)
+        snapshot.holeIds.push_back(hole->getId());
+    return m_storey->createRoom(snapshot);
+}
+
+arch::Object* HouseFixture::addObject(int kind, const math::Vector2f& at, arch::NodeList* list, arch::Node* previous)
+{
+    AutoGroup group(*this);
+    arch::ShallowObject snapshot;
+    snapshot.transform.position = {at.x, at.y, 0.0f};
+    snapshot.bounds = math::AABB3f({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 1.0f});
+    snapshot.constraintKind = kind;
+    snapshot.typeName = "test::object" + std::to_string(kind);
+    arch::Object* object = m_storey->createObject(snapshot);
+    if (object && list) {
+        arch::ObjectConstraint constraint;
+        constraint.nodeList = list;
+        constraint.previousNode = previous;
+        object->setConstraint(constraint);
+    }
+    return object;
 }
 
 arch::Wire* HouseFixture::addWire(const math::Vector3f& start, const math::Vector3f& end)

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Math/Vector2.h"
+#include "Math/AABB3.h"
+#include "Math/Transform3.h"
 #include "Math/Vector3.h"
 #include "Utilities/UndoStack.h"
 
@@ -19,9 +21,26 @@ class NodeList;
 class Wall;
 class Wire;
 class Comment;
+class Room;
+class Object;
 } // namespace arch
 
 namespace dmvtest {
+
+// Deterministic pseudo-random picks for edit sequences that must replay the same way.
+class Picker {
+public:
+    explicit Picker(unsigned seed) : m_seed(seed) {}
+    // A value in [0, n).
+    unsigned operator()(unsigned n)
+    {
+        m_seed = m_seed * 1103515245u + 12345u;
+        return (m_seed >> 16) % n;
+    }
+
+private:
+    unsigned m_seed;
+};
 
 // A house built the way the editor builds one: an architecture with a storey at altitude 0
 // and its environment, an undo stack, and command groups opened and closed as the
@@ -51,8 +70,8 @@ public:
     }
 
     arch::ControlPoint* addControlPoint();
-    // A node at the position, registered (undoably) on the control point. Nodes have no
-    // undoable creation of their own yet, so the node itself is made without command.
+    // A node at the position, registered (undoably) on the control point; the node itself is
+    // made without command, so undoing the builder's group keeps it.
     arch::Node* addNode(arch::ControlPoint* point, const math::Vector2f& position);
     // A control point with one node at the position.
     arch::ControlPoint* addControlPointAt(const math::Vector2f& position);
@@ -66,6 +85,12 @@ public:
     // A free wall: its own two-node list from start to end.
     arch::Wall* addFreeWall(const math::Vector2f& start, const math::Vector2f& end, float halfThickness = 0.1f,
                             float height = 2.5f);
+    // A room on the closed contour with the holes, made undoably.
+    arch::Room* addRoom(arch::NodeList* contour, const std::vector<arch::NodeList*>& holes = {});
+    // An object of the placement kind at (x, y), 1 m cube bounds, made undoably; with a node
+    // list it is constrained to it (and to the segment from `previous` when given).
+    arch::Object* addObject(int kind, const math::Vector2f& at, arch::NodeList* list = nullptr,
+                            arch::Node* previous = nullptr);
     arch::Wire* addWire(const math::Vector3f& start, const math::Vector3f& end);
     arch::Comment* addComment(const math::Vector3f& position, const std::string& text);
 

@@ -1,0 +1,365 @@
+#include "Architecture/Object.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Architecture/Architecture.h"
+#include "Architecture/Node.h"
+#include "Architecture/NodeList.h"
+#include "Architecture/ProtoMath.h"
+#include "Architecture/Room.h"
+#include "Architecture/SetPropertyCommand.h"
+#include "Architecture/Storey.h"
+#include "Architecture/Structure.h"
+#include "Architecture/Wall.h"
+#include "Architecture/architecture.pb.h"
+#include "Platform/Logger.h"
+
+namespace arch {
+
+namespace {
+
+constexpr float InsideTolerance = 1.1920929e-7f;
+const char* const MaterialSuffix = ".material";
+
+PlacementKindLookup g_kindLookup = nullptr;
+
+bool sameFloat(float a, float b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+} // namespace
+
+void setPlacementKindLookup(PlacementKindLookup lookup)
+{
+    g_kindLookup = lookup;
+}
+
+int lookUpPlacementKind(const std::string& typeName)
+{
+    return g_kindLookup ? g_kindLookup(typeName) : 0;
+}
+
+// --- constraint values ----------------------------------------------------------------------------
+
+bool ObjectConstraint::operator==(const ObjectConstraint& o) const
+{
+    return nodeList == o.nodeList && previousNode == o.previousNode && positionFromCentre == o.positionFromCentre
+        && nodeAnchorSide == o.nodeAnchorSide && sameFloat(altitude, o.altitude);
+}
+
+ShallowObjectConstraint::ShallowObjectConstraint(const ObjectConstraint& constraint)
+    : nodeListId(constraint.nodeList ? constraint.nodeList->getId() : Id()),
+      previousNodeId(constraint.previousNode ? constraint.previousNode->getId() : Id()),
+      positionFromCentre(constraint.positionFromCentre), nodeAnchorSide(constraint.nodeAnchorSide),
+      altitude(constraint.altitude)
+{
+}
+
+bool ShallowObjectConstraint::operator==(const ShallowObjectConstraint& o) const
+{
+    return nodeListId == o.nodeListId && previousNodeId == o.previousNodeId
+        && positionFromCentre == o.positionFromCentre && nodeAnchorSide == o.nodeAnchorSide
+        && sameFloat(altitude, o.altitude);
+}
+
+void ShallowObjectConstraint::saveToProto(proto::arch::ObjectConstraint* message) const
+{
+    toProto(positionFromCentre, message->mutable_position_from_center());
+    message->set_node_anchor_side(nodeAnchorSide);
+    if (nodeListId.isValid())
+        message->mutable_nodelist_id()->set_value(nodeListId.value());
+    if (previousNodeId.isValid())
+        message->mutable_prev_node_id()->set_value(previousNodeId.value());
+    if (!std::isnan(altitude))
+        message->set_altitude(altitude);
+}
+
+void ShallowObjectConstraint::loadFromProto(const proto::arch::ObjectConstraint& message)
+{
+    nodeListId = message.has_nodelist_id()             ? Id(message.nodelist_id().value())
+                 : message.has_deprecated_nodelist_id() ? Id(message.deprecated_nodelist_id())
+                                                        : Id();
+    previousNodeId = message.has_prev_node_id()             ? Id(message.prev_node_id().value())
+                     : message.has_deprecated_prev_node_id() ? Id(message.deprecated_prev_node_id())
+                                                             : Id();
+    positionFromCentre = fromProto(message.position_from_center());
+    nodeAnchorSide = message.node_anchor_side();
+    altitude = message.has_altitude() ? message.altitude() : std::numeric_limits<float>::quiet_NaN();
+}
+
+// --- construction ----------------------------------------------------------------------------------
+
+Object::Object(const math::Transform3f& transform, const math::AABB3f& bounds, int constraintKind, Storey* storey,
+               Id id, const std::string& typeName)
+    : Element(storey, id), m_storedTransform(this, unplacedTransform()), m_bounds(bounds),
+      m_constraintKind(constraintKind), m_typeName(typeName)
+{
+    applyTransform(transform);
+    setKind(ElementType::Object);
+    if (m_storey) {
+        m_storey->getArchitectureForChange();
+        m_storey->addObject(this);
+    }
+}
+
+Object::Object(Storey* storey) : Element(storey, Id()), m_storedTransform(this, unplacedTransform())
+{
+    setKind(ElementType::Object);
+}
+
+Object::~Object()
+{
+    // The storey detaches it first; a list still holding it must not keep the address.
+    if (NodeList* list = m_constraint.getStoredValue().nodeList)
+        list->removeObject(this);
+}
+
+math::AABB3f Object::computeAABB() const
+{
+    return m_bounds.transformedByTransform3(getTransform());
+}
+
+void Object::onAABBChanged()
+{
+    if (m_storey)
+        m_storey->objectIndex().update(this, m_aabb.getStoredValue());
+    Element::onAABBChanged();
+}
+
+void Object::onAABBDirtyChanged()
+{
+    if (m_storey)
+        m_storey->objectIndex().markDirty(this);
+}
+
+// --- transform -----------------------------------------------------------------------------------
+
+math::Transform3f Object::transformBinding()
+{
+    // Placement corrections against walls and rooms come with the constraint solver.
+    m_constraint.get();
+    return m_storedTransform.get();
+}
+
+void Object::onTransformChanged()
+{
+    // The stored transform follows the effective one silently.
+    m_storedTransform.getMutable() = m_transform.getStoredValue();
+    const math::Transform3f value = m_transform.getStoredValue();
+    const std::vector<ObjectListener*> copy = m_objectListeners;
+    for (ObjectListener* listener : copy)
+        listener->onTransformChanged(this, value);
+}
+
+void Object::setTransform(const math::Transform3f& transform)
+{
+    pushSetProperty(getArchitecture(), m_id, &Object::applyTransform, math::Transform3f(m_storedTransform.get()),
+                    transform);
+}
+
+void Object::setTransformWithoutCommand(const math::Transform3f& transform, bool notify)
+{
+    applyTransform(transform);
+    if (!notify)
+        return;
+    const math::Transform3f value = getTransform();
+    const std::vector<ObjectListener*> copy = m_objectListeners;
+    for (ObjectListener* listener : copy)
+        listener->onTransformChanged(this, value);
+}
+
+// --- constraint ----------------------------------------------------------------------------------
+
+void Object::setConstraintWithoutCommand(const ObjectConstraint& constraint)
+{
+    const ObjectConstraint old = m_constraint.getStoredValue();
+    if (old == constraint)
+        return;
+    if (old.nodeList != constraint.nodeList) {
+        if (old.nodeList)
+            old.nodeList->removeObject(this);
+        if (constraint.nodeList)
+            constraint.nodeList->addObject(this);
+    }
+    m_constraint.set(constraint);
+    const std::vector<ObjectListener*> copy = m_objectListeners;
+    for (ObjectListener* listener : copy)
+        listener->onConstraintChanged(this, constraint);
+}
+
+void Object::setShallowConstraintWithoutCommand(const ShallowObjectConstraint& shallow)
+{
+    ObjectConstraint constraint;
+    if (m_storey) {
+        constraint.nodeList = m_storey->getNodeList(shallow.nodeListId);
+        constraint.previousNode = m_storey->getNode(shallow.previousNodeId);
+    }
+    if (shallow.nodeListId.isValid() && !constraint.nodeList)
+        LOG_WARNING("Object %u: constraint node list %u not found; left unconstrained", m_id.value(),
+                    shallow.nodeListId.value());
+    constraint.positionFromCentre = shallow.positionFromCentre;
+    constraint.nodeAnchorSide = shallow.nodeAnchorSide;
+    constraint.altitude = shallow.altitude;
+    setConstraintWithoutCommand(constraint);
+}
+
+void Object::setConstraint(const ObjectConstraint& constraint)
+{
+    pushSetProperty(getArchitecture(), m_id, &Object::setShallowConstraintWithoutCommand,
+                    ShallowObjectConstraint(m_constraint.get()), ShallowObjectConstraint(constraint));
+}
+
+// --- materials -------------------------------------------------------------------------------------
+
+void Object::setMaterials(const Materials& materials, bool compare)
+{
+    if (compare && materials == m_materials.get())
+        return;
+    pushSetProperty(getArchitecture(), m_id, &Object::setMaterialsWithoutCommand, Materials(m_materials.get()),
+                    materials);
+}
+
+void Object::resetMaterials()
+{
+    Materials reset = m_materials.get();
+    for (auto& entry : reset)
+        entry.second.clear();
+    setMaterials(reset, true);
+}
+
+// --- other reads ---------------------------------------------------------------------------------
+
+bool Object::visibleBinding()
+{
+    const ObjectConstraint& constraint = m_constraint.get();
+    if ((m_constraintKind == Opening || m_constraintKind == WallOpening) && constraint.previousNode) {
+        Wall* wall = constraint.previousNode->getNextWall();
+        return wall ? wall->isVisible() : true;
+    }
+    if (m_constraintKind == CeilingFixture && constraint.nodeList)
+        if (Room* room = constraint.nodeList->getRoom())
+            return room->isCeilingVisible();
+    return true;
+}
+
+bool Object::isInside(const Element* element) const
+{
+    const Structure* structure = element ? element->asStructure() : nullptr;
+    if (!structure)
+        return false;
+    const math::Vector3f& p = m_storedTransform.get().position;
+    const math::Vector2f at(p.x, p.y);
+    const PlanGeometry& geometry = structure->getGeometry();
+    for (const math::Polygon2f& hole : geometry.holes)
+        if (hole.size() >= 2 && math::Polygon2f::contains(hole, at, InsideTolerance))
+            return false;
+    for (const math::Polygon2f& ring : geometry.contours)
+        if (ring.size() >= 2 && math::Polygon2f::contains(ring, at, InsideTolerance))
+            return true;
+    return false;
+}
+
+math::Vector3f Object::getLocalAnchorPoint() const
+{
+    auto clamp0 = [](float lo, float hi) { return std::min(std::max(0.0f, lo), hi); };
+    math::Vector3f point(clamp0(m_bounds.minimum.x, m_bounds.maximum.x), clamp0(m_bounds.minimum.y, m_bounds.maximum.y),
+                         clamp0(m_bounds.minimum.z, m_bounds.maximum.z));
+    if (m_constraintKind != Opening && m_constraint.get().previousNode) {
+        point.x = m_bounds.minimum.x;
+        point.y = (m_bounds.minimum.y + m_bounds.maximum.y) * 0.5f;
+    }
+    return point;
+}
+
+void Object::notifyAttachedWallSideThicknessChanged(Wall* wall, Element* end, int side, float thickness)
+{
+    const std::vector<ObjectListener*> copy = m_objectListeners;
+    for (ObjectListener* listener : copy)
+        listener->onAttachedWallSideThicknessChanged(this, wall, end, side, thickness);
+}
+
+void Object::notifyAttachedWallHeightChanged(Wall* wall, float height)
+{
+    const std::vector<ObjectListener*> copy = m_objectListeners;
+    for (ObjectListener* listener : copy)
+        listener->onAttachedWallHeightChanged(this, wall, height);
+}
+
+void Object::removeListener(ObjectListener* listener)
+{
+    auto it = std::find(m_objectListeners.begin(), m_objectListeners.end(), listener);
+    if (it != m_objectListeners.end())
+        m_objectListeners.erase(it);
+}
+
+float computeAABBMinZ(const Element& element)
+{
+    return element.computeAABB().minimum.z;
+}
+
+float computeAABBHeight(const Element& element)
+{
+    const math::AABB3f box = element.computeAABB();
+    return box.maximum.z - box.minimum.z;
+}
+
+// --- save and load ---------------------------------------------------------------------------------
+
+void Object::saveToProto(proto::arch::Object* message) const
+{
+    Element::saveToProto(message->mutable_super());
+    toProto(getTransform(), message->mutable_transform());
+    message->set_constraint_type_deprecated(static_cast<std::uint32_t>(m_constraintKind));
+    message->set_type_name(m_typeName);
+    ShallowObjectConstraint(m_constraint.get()).saveToProto(message->mutable_constraint());
+    proto::arch::MetaData* meta = message->mutable_meta_data();
+    for (const auto& entry : m_materials.get()) {
+        proto::arch::MetaDataKeyValue* pair = meta->add_custom_data();
+        pair->set_key(entry.first + MaterialSuffix);
+        pair->set_value_string(entry.second);
+    }
+}
+
+void Object::loadFromProto(const proto::arch::Object& message)
+{
+    proto::arch::Element element = message.super();
+    idToProto(m_id, element.mutable_super());
+    Element::loadFromProto(element);
+
+    math::Transform3f transform;
+    if (message.has_deprecated_transform2()) {
+        const proto::math::Transform2f& old = message.deprecated_transform2();
+        transform.position = {old.position().x(), old.position().y(), element.deprecated_altitude()};
+        transform.orientation = headingFrom2D(old.orientation().s(), old.orientation().c(), 2);
+        transform.scale = {old.scale().x(), old.scale().y(), 1.0f};
+    } else {
+        transform = fromProto(message.transform());
+    }
+    setTransformWithoutCommand(transform, true);
+
+    ShallowObjectConstraint constraint;
+    constraint.loadFromProto(message.constraint());
+    if (std::isnan(constraint.altitude))
+        constraint.altitude = m_storedTransform.get().position.z;
+    setShallowConstraintWithoutCommand(constraint);
+
+    Materials materials;
+    const std::string suffix = MaterialSuffix;
+    for (const proto::arch::MetaDataKeyValue& pair : message.meta_data().custom_data()) {
+        const std::string& key = pair.key();
+        if (key.size() < 9 || key.find(suffix) == std::string::npos)
+            continue;
+        std::string part = key;
+        for (std::size_t at = part.find(suffix); at != std::string::npos; at = part.find(suffix))
+            part.erase(at, suffix.size());
+        materials[part] = pair.value_string();
+    }
+    setMaterialsWithoutCommand(materials);
+    setKind(ElementType::Object);
+    if (m_storey)
+        m_storey->getArchitectureForChange();
+}
+
+} // namespace arch

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Architecture/Element.h"
+#include "Architecture/Id.h"
+#include "Math/AABB3.h"
+#include "Math/Transform3.h"
+#include "Math/Vector2.h"
+#include "Utilities/Property.h"
+
+namespace proto {
+namespace arch {
+class Object;
+class ObjectConstraint;
+} // namespace arch
+} // namespace proto
+
+namespace arch {
+
+class Node;
+class NodeList;
+class Object;
+class Wall;
+
+// What holds an object in place: a node list (a room's contour or a wall run) and, for an
+// object on a wall, the node where its segment starts.
+struct ObjectConstraint {
+    NodeList* nodeList = nullptr;
+    Node* previousNode = nullptr;
+    math::Vector2f positionFromCentre{0.0f, 0.0f};
+    std::uint32_t nodeAnchorSide = 0;
+    float altitude = std::numeric_limits<float>::quiet_NaN();
+
+    bool operator==(const ObjectConstraint& o) const;
+    bool operator!=(const ObjectConstraint& o) const { return !(*this == o); }
+};
+
+// The same by identifier, for commands and saving.
+struct ShallowObjectConstraint {
+    ShallowObjectConstraint() = default;
+    explicit ShallowObjectConstraint(const ObjectConstraint& constraint);
+
+    Id nodeListId;
+    Id previousNodeId;
+    math::Vector2f positionFromCentre{0.0f, 0.0f};
+    std::uint32_t nodeAnchorSide = 0;
+    float altitude = std::numeric_limits<float>::quiet_NaN();
+
+    bool operator==(const ShallowObjectConstraint& o) const;
+    void saveToProto(proto::arch::ObjectConstraint* message) const;
+    void loadFromProto(const proto::arch::ObjectConstraint& message);
+};
+
+class ObjectListener {
+public:
+    virtual ~ObjectListener() = default;
+    virtual void onTransformChanged(Object* /*object*/, const math::Transform3f& /*transform*/) {}
+    virtual void onConstraintChanged(Object* /*object*/, const ObjectConstraint& /*constraint*/) {}
+    virtual void onAttachedWallSideThicknessChanged(Object*, Wall*, Element*, int /*side*/, float /*thickness*/) {}
+    virtual void onAttachedWallHeightChanged(Object*, Wall*, float /*height*/) {}
+};
+
+// The catalogue's placement kind for a type name. The catalogue answers it once it exists;
+// until then a hook, 0 without one.
+using PlacementKindLookup = int (*)(const std::string& typeName);
+void setPlacementKindLookup(PlacementKindLookup lookup);
+int lookUpPlacementKind(const std::string& typeName);
+
+// One placed catalogue item: furniture, a light, a window or a door.
+class Object : public Element {
+public:
+    using Materials = std::map<std::string, std::string>;
+    // Placement kinds that concern the model directly.
+    enum : int { FreeStanding = 0, Opening = 2, CeilingFixture = 3, FloorFixture = 4, WallOpening = 6 };
+
+    // Joins the storey.
+    Object(const math::Transform3f& transform, const math::AABB3f& bounds, int constraintKind, Storey* storey,
+           Id id, const std::string& typeName);
+    // Empty, for loading; does not join the storey.
+    explicit Object(Storey* storey);
+    ~Object() override;
+
+    Object* asObject() override { return this; }
+    const Object* asObject() const override { return this; }
+    math::AABB3f computeAABB() const override;
+    void onAABBChanged() override;
+    void onAABBDirtyChanged() override;
+    virtual float placementOffset() const { return 0.0f; }
+
+    const math::Transform3f& getTransform() const { return m_transform.get(); }
+    const math::Transform3f& getStoredTransform() const { return m_storedTransform.get(); }
+    // Undoable; pushes even when the transform does not change.
+    void setTransform(const math::Transform3f& transform);
+    void applyTransform(const math::Transform3f& transform) { m_storedTransform.set(transform); }
+    void setTransformWithoutCommand(const math::Transform3f& transform, bool notify);
+
+    const math::AABB3f& bounds() const { return m_bounds; }
+    int constraintKind() const { return m_constraintKind; }
+    const std::string& typeName() const { return m_typeName; }
+
+    const ObjectConstraint& getConstraint() const { return m_constraint.get(); }
+    void setConstraintWithoutCommand(const ObjectConstraint& constraint);
+    void setShallowConstraintWithoutCommand(const ShallowObjectConstraint& constraint);
+    // Undoable, by identifier.
+    void setConstraint(const ObjectConstraint& constraint);
+
+    const Materials& getMaterials() const { return m_materials.get(); }
+    void setMaterials(const Materials& materials, bool compare);
+    void setMaterialsWithoutCommand(const Materials& materials) { m_materials.set(materials); }
+    void resetMaterials();
+
+    bool isVisible() const { return m_visible.get(); }
+    bool isInside(const Element* element) const;
+    math::Vector3f getLocalAnchorPoint() const;
+    float getBoundsMinZ() const { return m_bounds.minimum.z; }
+    float getBoundsHeight() const { return m_bounds.maximum.z - m_bounds.minimum.z; }
+
+    // Sent on behalf of the wall that holds the object.
+    void notifyAttachedWallSideThicknessChanged(Wall* wall, Element* end, int side, float thickness);
+    void notifyAttachedWallHeightChanged(Wall* wall, float height);
+
+    void addListener(ObjectListener* listener) { m_objectListeners.push_back(listener); }
+    void removeListener(ObjectListener* listener);
+
+    void saveToProto(proto::arch::Object* message) const;
+    void loadFromProto(const proto::arch::Object& message);
+
+private:
+    math::Transform3f transformBinding();
+    void onTransformChanged();
+    bool visibleBinding();
+
+    utilities::BasicProperty<math::Transform3f, Object, &Object::emptySlot> m_storedTransform;
+    utilities::Property<math::Transform3f, Object, &Object::transformBinding, &Object::onTransformChanged>
+        m_transform{this};
+    math::AABB3f m_bounds;
+    int m_constraintKind = 0;
+    utilities::BasicProperty<ObjectConstraint, Object, &Object::emptySlot> m_constraint{this};
+    std::string m_typeName;
+    utilities::BasicProperty<Materials, Object, &Object::emptySlot> m_materials{this};
+    utilities::Property<bool, Object, &Object::visibleBinding, &Object::emptySlot> m_visible{this};
+    std::vector<ObjectListener*> m_objectListeners;
+};
+
+// The smallest and the height of an element's box.
+float computeAABBMinZ(const Element& element);
+float computeAABBHeight(const Element& element);
+
+} // namespace arch
