@@ -7,6 +7,7 @@
 #include "Architecture/ElementCommands.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
+#include "Architecture/Object.h"
 #include "Architecture/Wall.h"
 #include "Architecture/Storey.h"
 #include "Architecture/architecture.pb.h"
@@ -259,6 +260,33 @@ void ControlPoint::splitNodes(const std::vector<Node*>& keep, std::vector<Contro
     }
 }
 
+// The node goes and its two segments become one: objects on either keep their absolute
+// place, so their offset is re-measured from the joined segment's centre.
+void ControlPoint::keepObjectsOnJoinedSegment(Node* node)
+{
+    Node* previous = node->previousNode();
+    Node* next = node->nextNode();
+    NodeList* list = node->nodeList();
+    if (!previous || !next || !list)
+        return;
+    const float joined = (next->position() - previous->position()).length();
+    const std::vector<Object*> objects = list->getObjects();
+    for (Object* object : objects) {
+        ObjectConstraint constraint = object->getConstraint();
+        if (constraint.previousNode == node) {
+            const float old = (next->position() - node->position()).length();
+            constraint.positionFromCentre.x += (joined - old) / 2.0f;
+            constraint.previousNode = previous;
+        } else if (constraint.previousNode == previous) {
+            const float old = (node->position() - previous->position()).length();
+            constraint.positionFromCentre.x -= (joined - old) / 2.0f;
+        } else {
+            continue;
+        }
+        object->setConstraint(constraint);
+    }
+}
+
 bool ControlPoint::dissolveIfStraight(std::vector<Node*>& removed)
 {
     const std::vector<Node*> list = m_nodes.get();
@@ -282,8 +310,8 @@ bool ControlPoint::dissolveIfStraight(std::vector<Node*>& removed)
             return false;
     }
     detachWalls(std::vector<Wall*>(m_walls.get()));
-    // Objects on the joined segments keep their place once objects are placed on segments.
     for (Node* node : list) {
+        keepObjectsOnJoinedSegment(node);
         removed.push_back(node);
         m_storey->destroyNode(node);
     }

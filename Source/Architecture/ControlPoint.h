@@ -115,6 +115,7 @@ public:
     void saveToProto(proto::arch::ControlPoint* message) const;
 
 private:
+    void keepObjectsOnJoinedSegment(Node* node);
     math::Vector2f positionBinding();
     void onPositionChanged();
     void onPositionDirtyChanged();
