@@ -1,6 +1,8 @@
 #include "Architecture/Object.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstring>
 
 #include "Architecture/Architecture.h"
@@ -23,6 +25,7 @@ constexpr float InsideTolerance = 1.1920929e-7f;
 const char* const MaterialSuffix = ".material";
 
 PlacementKindLookup g_kindLookup = nullptr;
+ModelLookup g_modelLookup = nullptr;
 
 bool sameFloat(float a, float b)
 {
@@ -39,6 +42,16 @@ void setPlacementKindLookup(PlacementKindLookup lookup)
 int lookUpPlacementKind(const std::string& typeName)
 {
     return g_kindLookup ? g_kindLookup(typeName) : 0;
+}
+
+void setModelLookup(ModelLookup lookup)
+{
+    g_modelLookup = lookup;
+}
+
+bool hasModel(const std::string& typeName)
+{
+    return !g_modelLookup || g_modelLookup(typeName);
 }
 
 // --- constraint values ----------------------------------------------------------------------------
@@ -138,9 +151,89 @@ void Object::onAABBDirtyChanged()
 
 math::Transform3f Object::transformBinding()
 {
-    // Placement corrections against walls and rooms come with the constraint solver.
-    m_constraint.get();
-    return m_storedTransform.get();
+    math::Transform3f t = m_storedTransform.get();
+    const ObjectConstraint& constraint = m_constraint.get();
+    const int kind = m_constraintKind;
+    const bool onWallKind = kind == 0 || kind == 1 || kind == Opening || kind == WallOpening;
+    if (onWallKind && constraint.previousNode)
+        return solveOnWall(t, constraint);
+    if (kind == Opening || kind > WallOpening || kind == 5)
+        return t;
+    const float altitude = m_storey ? m_storey->getAltitude() : 0.0f;
+    // A list that bounds no room (any more) leaves the object where it was stored.
+    Room* room = constraint.nodeList ? constraint.nodeList->getRoom() : nullptr;
+    if (room && room->contour()) {
+        const math::Vector2f centre = room->getCentre() + constraint.positionFromCentre;
+        t.position.x = centre.x;
+        t.position.y = centre.y;
+        if (kind == CeilingFixture || kind == FloorFixture)
+            t.position.z = altitude + (kind == CeilingFixture ? room->getHeight() : 0.0f);
+    } else if (!constraint.nodeList && kind == CeilingFixture) {
+        t.position.z = altitude + DefaultCeilingHeight;
+    }
+    return t;
+}
+
+math::Transform3f Object::solveOnWall(math::Transform3f t, const ObjectConstraint& constraint) const
+{
+    Node* previous = constraint.previousNode;
+    Node* next = previous->nextNode();
+    if (!next)
+        return t;
+    const float z0 = t.position.z;
+    const math::Vector2f a = previous->position();
+    const math::Vector2f b = next->position();
+    const math::Vector2f mid = (a + b) * 0.5f;
+    const math::Vector2f d = b - mid;
+    const float halfLength = d.length();
+    const float offset = constraint.positionFromCentre.x;
+    const bool emptyBounds = m_bounds.minimum.x > m_bounds.maximum.x;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const math::Vector3f& scale = m_storedTransform.get().scale;
+    const float halfX = emptyBounds ? nan : 0.5f * (m_bounds.maximum.x - m_bounds.minimum.x) * std::fabs(scale.x);
+    const float halfY = emptyBounds ? nan : 0.5f * (m_bounds.maximum.y - m_bounds.minimum.y) * std::fabs(scale.y);
+    const float flip = scale.x < 0.0f ? 3.1415927f : 0.0f;
+
+    // An opening stays whole within the segment; anything else only keeps its centre on it.
+    const float reach = m_constraintKind == Opening ? halfLength - halfY : halfLength;
+    const float along = std::isnan(reach) ? offset : std::max(-reach, std::min(reach, offset));
+    math::Vector2f p = halfLength > 0.001f ? mid + d * (along / halfLength) : mid;
+
+    Wall* wall = previous->getNextWall();
+    if (!wall) {
+        t.position = {p.x, p.y, z0};
+        return t;
+    }
+    const math::Segment2f segment = wall->segment();
+    const math::Vector2f span = segment.end - segment.start;
+    const float spanLength = span.length();
+    const math::Vector2f w = spanLength > 1.1920929e-7f ? span / spanLength : math::Vector2f();
+    const bool same = previous->controlPoint() == wall->controlPoint(0);
+    const bool even = constraint.nodeAnchorSide % 2 == 0;
+    const bool leftFace = same == even;
+    const int code = leftFace ? Wall::LeftSide : Wall::RightSide;
+    const float thickness = wall->isVisible() ? wall->sideHalfThickness(0, code) : 0.0f;
+    if (m_constraintKind != Opening && !std::isnan(halfX)) {
+        const math::Vector2f normal = leftFace ? math::Vector2f(-w.y, w.x) : math::Vector2f(w.y, -w.x);
+        p = p + normal * (halfX + thickness);
+    }
+    const float angle = math::Vector2f::signedAngle(math::Vector2f(0.0f, 1.0f), w) + (leftFace ? 3.1415927f : 0.0f);
+    const float theta = flip + angle;
+
+    float z = z0;
+    if (m_constraintKind == Opening || m_constraintKind == WallOpening) {
+        z = std::isnan(constraint.altitude) ? z0 : constraint.altitude;
+        if (!emptyBounds) {
+            const float sz = t.scale.z;
+            if (z + m_bounds.maximum.z * sz > wall->getHeight())
+                z = wall->getHeight() - m_bounds.maximum.z * sz;
+            z = std::max(z, -m_bounds.minimum.z * sz);
+        }
+    }
+    t.position = {p.x, p.y, z};
+    const float heading = std::atan2(std::sin(theta), std::cos(theta));
+    t.orientation = math::Quaternionf(std::cos(heading * 0.5f), 0.0f, 0.0f, std::sin(heading * 0.5f));
+    return t;
 }
 
 void Object::onTransformChanged()

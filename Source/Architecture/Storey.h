@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Architecture/Id.h"
@@ -192,6 +193,11 @@ public:
     void destroyPlanWithoutCommand(Plan* plan);
     void destroyPlan(Plan* plan);
     void addPlan(Plan* plan);
+    // Repairs of a loaded storey: lists too short to be valid, stale object anchoring, and
+    // the faults of converted older projects.
+    void repairLoadedNodeLists();
+    void repairLoadedAnchoring();
+    void importV2();
 
     // Wires.
     Wire* createWire(const ShallowWire& snapshot);
@@ -278,6 +284,8 @@ private:
     utilities::BasicVectorProperty<std::vector<Wall*>, Storey, &Storey::emptySlot> m_walls{this};
     utilities::BasicVectorProperty<std::vector<Room*>, Storey, &Storey::emptySlot> m_rooms{this};
     utilities::BasicVectorProperty<std::vector<Object*>, Storey, &Storey::emptySlot> m_objects{this};
+    // Loaded objects whose model the catalogue lacks, written back as they were read.
+    std::vector<std::string> m_unresolvedObjects;
     utilities::BasicVectorProperty<std::vector<Wire*>, Storey, &Storey::emptySlot> m_wires{this};
     utilities::BasicVectorProperty<std::vector<Comment*>, Storey, &Storey::emptySlot> m_comments{this};
     Plan* m_plan = nullptr;
