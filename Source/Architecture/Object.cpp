@@ -149,6 +149,28 @@ void Object::onAABBDirtyChanged()
 
 // --- transform -----------------------------------------------------------------------------------
 
+ObjectConstraint Object::computeFloorConstraint() const
+{
+    ObjectConstraint out;
+    if (!m_storey)
+        return out;
+    const math::Vector3f& stored = m_storedTransform.get().position;
+    const math::Vector2f at(stored.x, stored.y);
+    for (Room* room : m_storey->getRooms()) {
+        const PlanGeometry& geometry = room->getGeometry();
+        const bool inContour = std::any_of(geometry.contours.begin(), geometry.contours.end(),
+                                           [&](const math::Polygon2f& ring) { return ring.contains(at); });
+        const bool inHole = std::any_of(geometry.holes.begin(), geometry.holes.end(),
+                                        [&](const math::Polygon2f& ring) { return ring.contains(at); });
+        if (inContour && !inHole && room->contour()) {
+            out.nodeList = room->contour();
+            out.positionFromCentre = at - room->getCentre();
+            break;
+        }
+    }
+    return out;
+}
+
 math::Transform3f Object::transformBinding()
 {
     math::Transform3f t = m_storedTransform.get();

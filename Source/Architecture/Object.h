@@ -113,6 +113,8 @@ public:
     void setShallowConstraintWithoutCommand(const ShallowObjectConstraint& constraint);
     // Undoable, by identifier.
     void setConstraint(const ObjectConstraint& constraint);
+    // The room holding the stored position, with the offset from its centre; none outside rooms.
+    ObjectConstraint computeFloorConstraint() const;
 
     const Materials& getMaterials() const { return m_materials.get(); }
     void setMaterials(const Materials& materials, bool compare);
