@@ -19,6 +19,7 @@
 #include "Architecture/Wall.h"
 #include "Architecture/Wire.h"
 #include "Architecture/architecture.pb.h"
+#include "Math/GeometryAlgo.h"
 #include "Platform/Logger.h"
 #include "Utilities/UndoStack.h"
 
@@ -200,23 +201,86 @@ math::AABB3f Storey::computeAABB() const
 
 float Storey::computeTopAltitude() const
 {
-    // Walls and rooms reach their height above the floor; objects add their tops with them.
+    // The highest point reached, in absolute altitude: walls and rooms from the storey's
+    // floor, objects from where they stand.
     float top = 0.0f;
-    for (Element* element : m_elements.getStoredValue())
+    for (Element* element : m_elements.getStoredValue()) {
         if (const Structure* structure = element->asStructure()) {
             // A room without a contour answers the largest float: it has no top.
             const float height = structure->getHeight();
             if (height < Room::NoHeight)
                 top = std::max(top, m_altitude + height);
+        } else if (const Object* object = element->asObject()) {
+            const math::AABB3f& bounds = object->bounds();
+            if (bounds.isValid())
+                top = std::max(top, object->getTransform().position.z + bounds.maximum.z - bounds.minimum.z);
         }
+    }
     return top;
+}
+
+std::vector<math::MultiPolygonf> Storey::outlinesOfRooms(bool outdoor) const
+{
+    std::vector<math::MultiPolygonf> out;
+    out.reserve(m_rooms.get().size());
+    for (Room* room : m_rooms.get()) {
+        NodeList* contour = room->contour();
+        // A room drawn inside another outline is already counted by it.
+        if (!contour || contour->constraint().parent)
+            continue;
+        math::MultiPolygonf entry;
+        entry.addContour(outdoor ? contour->externalPolygon() : contour->polygon());
+        out.push_back(entry);
+    }
+    return out;
+}
+
+std::vector<math::MultiPolygonf> Storey::geometryBinding()
+{
+    return outlinesOfRooms(false);
+}
+
+std::vector<math::MultiPolygonf> Storey::outdoorGeometryBinding()
+{
+    return outlinesOfRooms(true);
 }
 
 float Storey::areaSizeBinding()
 {
-    // The built area comes from the rooms' outlines; with no room it is zero.
-    m_rooms.get();
-    return 0.0f;
+    return GeometryAlgo::polygonArea(m_outdoorGeometry.get());
+}
+
+Room* Storey::findRoomAt(const math::Vector2f& point) const
+{
+    for (Element* element : m_elements.get())
+        if (Room* room = element->asRoom())
+            if (room->getOutdoorGeometry().contains(point, 0.001f))
+                return room;
+    return nullptr;
+}
+
+bool Storey::snapToWireEnd(const Wire* skip, math::Vector3f& point, float radius) const
+{
+    bool found = false;
+    float best = 0.0f;
+    math::Vector3f snapped;
+    for (Wire* wire : m_wires.get()) {
+        if (wire == skip)
+            continue;
+        for (const math::Vector3f& end : {wire->startPoint(), wire->endPoint()}) {
+            const math::Vector3f d = end - point;
+            const float squared = d.x * d.x + d.y * d.y + d.z * d.z;
+            if (!found || squared < best) {
+                found = true;
+                best = squared;
+                snapped = end;
+            }
+        }
+    }
+    if (!found || radius * radius < best)
+        return false;
+    point = snapped;
+    return true;
 }
 
 float Storey::wiresLengthBinding()

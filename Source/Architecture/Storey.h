@@ -135,6 +135,13 @@ public:
     float computeTopAltitude() const;
 
     float getAreaSize() const { return m_areaSize.get(); }
+    // One outline per room not drawn inside another outline, in room order.
+    const std::vector<math::MultiPolygonf>& getGeometry() const { return m_geometry.get(); }
+    const std::vector<math::MultiPolygonf>& getOutdoorGeometry() const { return m_outdoorGeometry.get(); }
+    // The first room whose outer outline holds the point, within 1 mm.
+    Room* findRoomAt(const math::Vector2f& point) const;
+    // Moves the point onto the nearest end of another wire within the radius; false when none.
+    bool snapToWireEnd(const Wire* skip, math::Vector3f& point, float radius) const;
     float getWiresLength() const { return m_wiresLength.get(); }
 
     // Control points.
@@ -276,6 +283,9 @@ private:
     template <typename Call>
     void broadcastLive(Call call);
 
+    std::vector<math::MultiPolygonf> outlinesOfRooms(bool outdoor) const;
+    std::vector<math::MultiPolygonf> geometryBinding();
+    std::vector<math::MultiPolygonf> outdoorGeometryBinding();
     float areaSizeBinding();
     float wiresLengthBinding();
 
@@ -295,6 +305,10 @@ private:
     std::vector<StoreyListener*> m_listeners;
     float m_altitude;
     std::uint32_t m_flags = Modified;
+    utilities::Property<std::vector<math::MultiPolygonf>, Storey, &Storey::geometryBinding, &Storey::emptySlot>
+        m_geometry{this};
+    utilities::Property<std::vector<math::MultiPolygonf>, Storey, &Storey::outdoorGeometryBinding, &Storey::emptySlot>
+        m_outdoorGeometry{this};
     utilities::Property<float, Storey, &Storey::areaSizeBinding, &Storey::emptySlot> m_areaSize{this};
     utilities::Property<float, Storey, &Storey::wiresLengthBinding, &Storey::emptySlot> m_wiresLength{this};
     static void refreshNode(Element* element);
