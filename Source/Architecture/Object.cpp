@@ -171,8 +171,18 @@ ObjectConstraint Object::computeFloorConstraint() const
     return out;
 }
 
+namespace {
+std::uint64_t g_transformRuns = 0;
+} // namespace
+
+std::uint64_t Object::transformRuns()
+{
+    return g_transformRuns;
+}
+
 math::Transform3f Object::transformBinding()
 {
+    ++g_transformRuns;
     math::Transform3f t = m_storedTransform.get();
     const ObjectConstraint& constraint = m_constraint.get();
     const int kind = m_constraintKind;

@@ -137,6 +137,9 @@ public:
     void saveToProto(proto::arch::Object* message) const;
     void loadFromProto(const proto::arch::Object& message);
 
+    // How many effective transforms were derived so far (profiling).
+    static std::uint64_t transformRuns();
+
 private:
     math::Transform3f transformBinding();
     // The place on the wall face the constraint names, turned to face away from the wall.
