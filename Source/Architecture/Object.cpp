@@ -7,6 +7,7 @@
 
 #include "Architecture/Architecture.h"
 #include "Architecture/Node.h"
+#include "Architecture/NodeAnchor.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/ProtoMath.h"
 #include "Architecture/Room.h"
@@ -15,6 +16,7 @@
 #include "Architecture/Structure.h"
 #include "Architecture/Wall.h"
 #include "Architecture/architecture.pb.h"
+#include "Math/PolygonPredicates.h"
 #include "Platform/Logger.h"
 
 namespace arch {
@@ -148,6 +150,101 @@ void Object::onAABBDirtyChanged()
 }
 
 // --- transform -----------------------------------------------------------------------------------
+
+ObjectConstraint Object::computeWallConstraint(bool includeInvisible) const
+{
+    ObjectConstraint out;
+    out.nodeAnchorSide = m_constraint.get().nodeAnchorSide;
+    if (!m_storey || !m_bounds.isValid())
+        return out;
+    const math::Transform3f& stored = m_storedTransform.get();
+    const math::AABB3f box = m_bounds.transformedByTransform3(stored);
+    const bool opening = m_constraintKind == Opening || m_constraintKind == WallOpening;
+    const float grow = opening ? 0.6f : 0.0f;
+    const math::Polygon2f ring{{box.minimum.x - grow, box.minimum.y - grow},
+                               {box.maximum.x + grow, box.minimum.y - grow},
+                               {box.maximum.x + grow, box.maximum.y + grow},
+                               {box.minimum.x - grow, box.maximum.y + grow}};
+    const math::Vector2f p(stored.position.x, stored.position.y);
+    Wall* best = nullptr;
+    float bestDistance = 3.4028235e38f;
+    for (Wall* wall : m_storey->getWalls()) {
+        if (opening && !includeInvisible && !wall->isVisible())
+            continue;
+        const PlanGeometry& geometry = wall->getGeometry();
+        const math::Segment2f segment = wall->segment();
+        if (geometry.contours.empty() || (segment.end - segment.start).squaredLength() < 0.01f)
+            continue;
+        if (!math::polygonsIntersect(ring, geometry.contours.front(), nullptr, 0.0f))
+            continue;
+        const float distance = math::closestPointOnSegment(segment, p);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = wall;
+        }
+    }
+    if (!best)
+        return out;
+    const math::Segment2f segment = best->segment();
+    const math::Vector2f e = segment.end - segment.start;
+    float t = (p - segment.start).dot(e) / e.squaredLength();
+    const math::Vector2f foot = segment.start + e * t;
+    const math::Vector2f away = foot - p;
+    const bool right = away.squaredLength() > 1.0000001e-6f && away.y * e.x - away.x * e.y > 0.0f;
+    out.nodeAnchorSide = right ? 1u : 0u;
+    NodeAnchorSide* side = best->nodeAnchorSide(0, right ? Wall::RightSide : Wall::LeftSide);
+    if (!side || !side->anchor())
+        return out;
+    NodeAnchor* anchor = side->anchor();
+    if (anchor->index() == 0) {
+        // Always name a node's next anchor: the same face seen from the segment's other end.
+        NodeAnchor* linked = anchor->linkedAnchor();
+        if (!linked)
+            return out;
+        anchor = linked;
+        out.nodeAnchorSide = out.nodeAnchorSide ^ 1u;
+        t = 1.0f - t;
+    }
+    Node* node = anchor->node();
+    if (!node)
+        return out;
+    out.nodeList = node->nodeList();
+    out.previousNode = node;
+    out.positionFromCentre = {e.length() * (t - 0.5f), 0.0f};
+    out.altitude = stored.position.z;
+    return out;
+}
+
+void Object::updateConstraint(bool tryWalls, bool includeInvisible)
+{
+    switch (m_constraintKind) {
+    case 0:
+    case 1:
+    case WallOpening: {
+        ObjectConstraint c;
+        if (tryWalls)
+            c = computeWallConstraint(includeInvisible);
+        if (!tryWalls || !c.previousNode)
+            c = computeFloorConstraint();
+        setConstraint(c);
+        setValid(true);
+        break;
+    }
+    case Opening: {
+        const ObjectConstraint c = computeWallConstraint(includeInvisible);
+        setConstraint(c);
+        setValid(c.previousNode != nullptr);
+        break;
+    }
+    case CeilingFixture:
+    case FloorFixture:
+        setConstraint(computeFloorConstraint());
+        setValid(m_constraint.get().nodeList != nullptr);
+        break;
+    default:
+        break;
+    }
+}
 
 ObjectConstraint Object::computeFloorConstraint() const
 {

@@ -115,6 +115,10 @@ public:
     void setConstraint(const ObjectConstraint& constraint);
     // The room holding the stored position, with the offset from its centre; none outside rooms.
     ObjectConstraint computeFloorConstraint() const;
+    // The nearest wall face the object's box touches; none when no wall qualifies.
+    ObjectConstraint computeWallConstraint(bool includeInvisible) const;
+    // Undoable: finds the constraint for the placement kind and sets whether the object is valid.
+    void updateConstraint(bool tryWalls, bool includeInvisible);
 
     const Materials& getMaterials() const { return m_materials.get(); }
     void setMaterials(const Materials& materials, bool compare);

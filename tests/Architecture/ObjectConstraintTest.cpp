@@ -100,3 +100,40 @@ TEST(ObjectConstraintTest, CeilingLightsHangAtTheCeilingAndMissingTargetsKeepThe
     house.inGroup([&] { light->setConstraint(dangling); });
     EXPECT_EQ(light->getTransform().position, before);
 }
+
+TEST(ObjectConstraintTest, UpdatingAConstraintFindsTheNearestWallFaceOrMarksTheWindowInvalid)
+{
+    dmvtest::HouseFixture house;
+    house.addFreeWall({0, 0}, {4, 0});
+    house.addFreeWall({0, 2}, {4, 2});
+    auto make = [&](int kind, const math::Vector3f& at, float half = 0.3f) {
+        Object* object = nullptr;
+        house.inGroup([&] {
+            ShallowObject snapshot;
+            snapshot.transform.position = at;
+            snapshot.bounds = math::AABB3f({-half, -half, 0}, {half, half, 1});
+            snapshot.constraintKind = kind;
+            object = house.storey().createObject(snapshot);
+            object->updateConstraint(true, false);
+        });
+        return object;
+    };
+    // Halfway between the walls and touching both: the earlier wall wins; the object stands
+    // on its left face.
+    Object* chair = make(Object::FreeStanding, {1, 1, 0}, 1.0f);
+    ASSERT_NE(chair->getConstraint().previousNode, nullptr);
+    EXPECT_NEAR(chair->getConstraint().previousNode->position().y, 0.0f, 1e-6);
+    EXPECT_NEAR(chair->getConstraint().positionFromCentre.x, -1.0f, 1e-5);
+    EXPECT_NEAR(chair->getTransform().position.y, 1.1f, 1e-5);
+    EXPECT_TRUE(chair->isValid());
+
+    Object* window = make(Object::Opening, {3, 2.1f, 0.9f});
+    ASSERT_NE(window->getConstraint().previousNode, nullptr);
+    EXPECT_NEAR(window->getTransform().position.y, 2.0f, 1e-5);
+    EXPECT_NEAR(window->getTransform().position.x, 3.0f, 1e-5);
+    EXPECT_TRUE(window->isValid());
+
+    Object* lost = make(Object::Opening, {20, 20, 0});
+    EXPECT_EQ(lost->getConstraint().previousNode, nullptr);
+    EXPECT_FALSE(lost->isValid());
+}
