@@ -923,6 +923,34 @@ math::Segment2f Wall::axisSegment() const
     return out;
 }
 
+void Wall::buildFaces(int face, std::vector<std::vector<math::Vector3f>>& out, std::int32_t mask) const
+{
+    if (face < 0 || face > 7)
+        return;
+    // A plan point at a height becomes (y, h, x) in the scene's axes.
+    auto at = [](const math::Vector2f& p, float h) { return math::Vector3f(p.y, h, p.x); };
+    for (const Volume* volume : volumes()) {
+        if ((volume->kind() & mask) != mask || volume->polygon().contours.empty())
+            continue;
+        const math::Polygon2f& r = volume->polygon().contours.front();
+        if (r.size() != 6)
+            continue;
+        const float bottom = volume->bottom();
+        const float top = bottom + volume->top();
+        if (face < 6) {
+            const math::Vector2f& a = r[face];
+            const math::Vector2f& b = r[(face + 1) % 6];
+            out.push_back({at(a, bottom), at(b, bottom), at(b, top), at(a, top)});
+        } else if (face == 6 && (volume->kind() & 2)) {
+            out.push_back({at(r[0], top), at(r[1], top), at(r[2], top), at(r[3], top)});
+            out.push_back({at(r[0], top), at(r[3], top), at(r[4], top), at(r[5], top)});
+        } else if (face == 7 && (volume->kind() & 4)) {
+            out.push_back({at(r[3], bottom), at(r[2], bottom), at(r[1], bottom), at(r[0], bottom)});
+            out.push_back({at(r[5], bottom), at(r[4], bottom), at(r[3], bottom), at(r[0], bottom)});
+        }
+    }
+}
+
 bool Wall::segmentsEqual(const math::Segment2f& a, const math::Segment2f& b)
 {
     return (a.start == b.start && a.end == b.end) || (a.start == b.end && a.end == b.start);

@@ -10,6 +10,7 @@
 #include "Math/Polygon2.h"
 #include "Math/Segment2.h"
 #include "Math/Vector2.h"
+#include "Math/Vector3.h"
 #include "Utilities/Property.h"
 
 namespace proto {
@@ -132,6 +133,9 @@ public:
     // The centre line cut by the footprint's end caps.
     math::Segment2f axisSegment() const;
     static bool segmentsEqual(const math::Segment2f& a, const math::Segment2f& b);
+    // The 3D quads of one face of the wall's volumes whose kind holds every bit of the mask:
+    // 0 to 5 the sides from footprint edge k, 6 the top, 7 the bottom.
+    void buildFaces(int face, std::vector<std::vector<math::Vector3f>>& out, std::int32_t mask) const;
     bool geometryIntersects(const Structure* other) const;
     // How many footprints were computed so far (profiling).
     static std::uint64_t footprintRuns();

@@ -184,3 +184,24 @@ TEST(WallJunctionTest, MovingAControlPointRefitsTheNeighbours)
     const Tiling t = tile({w1, w2});
     EXPECT_NEAR(t.unionArea, t.sum, 1e-4);
 }
+
+TEST(WallJunctionTest, VolumeFacesRiseFromTheFootprint)
+{
+    dmvtest::HouseFixture house;
+    Wall* wall = house.addFreeWall({0, 0}, {4, 0});
+    std::vector<std::vector<math::Vector3f>> faces;
+    wall->buildFaces(1, faces, 0);
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_EQ(faces[0][0], math::Vector3f(-0.1f, 0.0f, 0.0f));
+    EXPECT_EQ(faces[0][2], math::Vector3f(-0.1f, 2.5f, 4.0f));
+    faces.clear();
+    wall->buildFaces(6, faces, 0);
+    ASSERT_EQ(faces.size(), 2u);
+    for (const auto& quad : faces)
+        for (const math::Vector3f& p : quad)
+            EXPECT_FLOAT_EQ(p.y, 2.5f);
+    faces.clear();
+    wall->buildFaces(8, faces, 0);
+    EXPECT_TRUE(faces.empty());
+    EXPECT_TRUE(wall->geometryIntersects(nullptr));
+}
