@@ -47,5 +47,10 @@ int main(int argc, char** argv)
         const std::string name = "grid" + std::to_string(index++);
         ok &= writeSeed(folder, name.c_str(), house.architecture());
     }
+    {
+        dmvtest::HouseFixture house;
+        dmvtest::buildTwoStoreyHouse(house);
+        ok &= writeSeed(folder, "twoStoreys", house.architecture());
+    }
     return ok ? 0 : 1;
 }

@@ -112,8 +112,8 @@ float Architecture::getTopAltitude() const
 {
     if (m_storeys.empty())
         return 0.0f;
-    const Storey* highest = m_storeys.rbegin()->second;
-    return highest->getAltitude() + highest->computeTopAltitude();
+    // The storey's top already includes its own altitude.
+    return m_storeys.rbegin()->second->computeTopAltitude();
 }
 
 // --- registry -----------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "Architecture/Node.h"
+#include "Architecture/Object.h"
 
 #include <cmath>
 
@@ -267,6 +268,31 @@ void Node::loadFromProto(const proto::arch::Node& message)
     m_anchors[1]->load(message.next_anchor());
     setPositionWithoutCommand(finiteOr(fromProto(message.position()), "node position", m_id));
     m_flags.set(message.flags());
+}
+
+void Node::redistributeObjectsAfterInsert()
+{
+    Node* q = previousNode();
+    Node* n = nextNode();
+    NodeList* list = nodeList();
+    if (!q || !n || !list)
+        return;
+    const float length = (n->position() - q->position()).length();
+    const float toHere = (position() - q->position()).length();
+    const std::vector<Object*> objects = list->getObjects();
+    for (Object* object : objects) {
+        ObjectConstraint constraint = object->getConstraint();
+        if (constraint.previousNode != q)
+            continue;
+        const float c = constraint.positionFromCentre.x;
+        if (length / 2.0f + c > toHere) {
+            constraint.previousNode = this;
+            constraint.positionFromCentre.x = c - (length - (n->position() - position()).length()) / 2.0f;
+        } else {
+            constraint.positionFromCentre.x = c + (length - toHere) / 2.0f;
+        }
+        object->setConstraint(constraint);
+    }
 }
 
 } // namespace arch

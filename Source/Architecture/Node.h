@@ -71,6 +71,9 @@ public:
     Node* neighbour(int anchorIndex) const;
     Node* previousNode() const { return neighbour(0); }
     Node* nextNode() const { return neighbour(1); }
+    // Undoable: on a node just inserted into a segment, the segment's objects go to the half
+    // that holds them, at the same place.
+    void redistributeObjectsAfterInsert();
 
     // Links anchor i to the opposite anchor of `other` (or unlinks it); the caller links back.
     void setAnchorTarget(int anchorIndex, Node* other);

@@ -1,4 +1,7 @@
 #include "Architecture/NodeList.h"
+#include "Architecture/NodeAnchor.h"
+#include "Architecture/Shallow.h"
+#include "Architecture/Object.h"
 
 #include <algorithm>
 #include <cmath>
@@ -661,6 +664,105 @@ void NodeList::loadFromProto(const proto::arch::NodeList& message)
         append(id.value());
     if (message.closed() && !m_closed.getStoredValue() && m_nodeCount.getStoredValue() > 1)
         closeWithoutCommand();
+}
+
+// --- merging and repair ---------------------------------------------------------------------------
+
+bool NodeList::collapseCoincidentNodes(std::vector<ControlPoint*>& removedPoints)
+{
+    Node* first = firstNode();
+    if (first && first->nextNode()) {
+        Node* r = first;
+        std::size_t guard = 4 * nodeCount() + 4;
+        while (r && guard-- > 0) {
+            Node* p2 = r->nextNode();
+            if (!p2 || p2 == r)
+                break;
+            if (r->controlPoint() == p2->controlPoint()) {
+                r->anchor(1)->copyFrom(*p2->anchor(0));
+                retargetObjects(p2, r, nullptr);
+                if (m_storey)
+                    m_storey->destroyNode(p2);
+                if (nodeCount() == 2 && isClosed()) {
+                    Node* head = firstNode();
+                    Node* before = head ? head->previousNode() : nullptr;
+                    if (before && before->nextNode()) {
+                        const float length = (before->nextNode()->position() - before->position()).length();
+                        retargetObjects(before, head, &length);
+                        openAfter(before);
+                    }
+                }
+                if (!r->nextNode())
+                    break;
+                continue;
+            }
+            r = p2;
+            if (r == firstNode())
+                break;
+        }
+    }
+    if (nodeCount() > 1)
+        return false;
+    const std::vector<Object*> objects = getObjects();
+    for (Object* object : objects)
+        if (object->getConstraint().previousNode)
+            object->setConstraint(object->computeFloorConstraint());
+    if (nodeCount() == 1 && firstNode()) {
+        Node* last = firstNode();
+        ControlPoint* point = last->controlPoint();
+        if (point) {
+            removedPoints.push_back(point);
+            if (point->nodeCount() == 1 && m_storey)
+                m_storey->destroyControlPoint(point);
+        }
+        if (m_storey && m_storey->getNode(last->getId()) == last)
+            m_storey->destroyNode(last);
+    }
+    if (m_storey)
+        m_storey->destroyNodeListRecursive(this);
+    return true;
+}
+
+void NodeList::retargetObjects(Node* from, Node* to, const float* mirroredLength)
+{
+    const std::vector<Object*> objects = getObjects();
+    for (Object* object : objects) {
+        ObjectConstraint constraint = object->getConstraint();
+        if (constraint.previousNode != from)
+            continue;
+        constraint.previousNode = to;
+        if (mirroredLength)
+            constraint.positionFromCentre.x = *mirroredLength - constraint.positionFromCentre.x;
+        object->setConstraint(constraint);
+    }
+}
+
+NodeList* NodeList::splitAfter(Node* node)
+{
+    if (!m_storey || !node || node->nodeList() != this)
+        return nullptr;
+    ShallowNodeList snapshot;
+    NodeList* split = m_storey->createNodeList(snapshot);
+    if (!split)
+        return nullptr;
+    Node* q = node->nextNode();
+    while (q && q != node && q->nodeList() == this) {
+        Node* following = q->nextNode();
+        const std::vector<Object*> objects = getObjects();
+        for (Object* object : objects) {
+            ObjectConstraint constraint = object->getConstraint();
+            if (constraint.previousNode != q)
+                continue;
+            constraint.nodeList = split;
+            object->setConstraint(constraint);
+        }
+        removeNode(q);
+        split->addNodeAfter(q, split->lastNode());
+        if (following == firstNode())
+            break;
+        q = following;
+    }
+    return split;
 }
 
 } // namespace arch

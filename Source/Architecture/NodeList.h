@@ -93,6 +93,9 @@ public:
     void reverse();
     // For undo: a ring is entered at the node again; an unlinked closed list opens.
     void restartRingAt(Node* node);
+    // Objects on the segment starting at `from` move to the one starting at `to`; with a
+    // length, their offset is mirrored on it.
+    void retargetObjects(Node* from, Node* to, const float* mirroredLength);
     void setOpenWithoutCommand() { m_closed.set(false); }
 
     // Undoable.
@@ -101,6 +104,11 @@ public:
     void removeNode(Node* node);
     void openAfter(Node* node);
     void close();
+    // Undoable. Drops zero-length segments (consecutive nodes on one control point), keeping
+    // their objects; true when too few nodes were left and the list went.
+    bool collapseCoincidentNodes(std::vector<ControlPoint*>& removedPoints);
+    // Undoable: the nodes after `node` move, with their objects, to a new list, returned.
+    NodeList* splitAfter(Node* node);
 
     void notifyNodePositionChanged(Node* node, const math::Vector2f& position);
     void onNodeSideThicknessChanged() {}

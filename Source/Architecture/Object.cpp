@@ -1,10 +1,13 @@
 #include "Architecture/Object.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstring>
 
 #include "Architecture/Architecture.h"
 #include "Architecture/Node.h"
+#include "Architecture/NodeAnchor.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/ProtoMath.h"
 #include "Architecture/Room.h"
@@ -13,6 +16,7 @@
 #include "Architecture/Structure.h"
 #include "Architecture/Wall.h"
 #include "Architecture/architecture.pb.h"
+#include "Math/PolygonPredicates.h"
 #include "Platform/Logger.h"
 
 namespace arch {
@@ -23,6 +27,7 @@ constexpr float InsideTolerance = 1.1920929e-7f;
 const char* const MaterialSuffix = ".material";
 
 PlacementKindLookup g_kindLookup = nullptr;
+ModelLookup g_modelLookup = nullptr;
 
 bool sameFloat(float a, float b)
 {
@@ -39,6 +44,16 @@ void setPlacementKindLookup(PlacementKindLookup lookup)
 int lookUpPlacementKind(const std::string& typeName)
 {
     return g_kindLookup ? g_kindLookup(typeName) : 0;
+}
+
+void setModelLookup(ModelLookup lookup)
+{
+    g_modelLookup = lookup;
+}
+
+bool hasModel(const std::string& typeName)
+{
+    return !g_modelLookup || g_modelLookup(typeName);
 }
 
 // --- constraint values ----------------------------------------------------------------------------
@@ -136,11 +151,218 @@ void Object::onAABBDirtyChanged()
 
 // --- transform -----------------------------------------------------------------------------------
 
+ObjectConstraint Object::computeWallConstraint(bool includeInvisible) const
+{
+    ObjectConstraint out;
+    out.nodeAnchorSide = m_constraint.get().nodeAnchorSide;
+    if (!m_storey || !m_bounds.isValid())
+        return out;
+    const math::Transform3f& stored = m_storedTransform.get();
+    const math::AABB3f box = m_bounds.transformedByTransform3(stored);
+    const bool opening = m_constraintKind == Opening || m_constraintKind == WallOpening;
+    const float grow = opening ? 0.6f : 0.0f;
+    const math::Polygon2f ring{{box.minimum.x - grow, box.minimum.y - grow},
+                               {box.maximum.x + grow, box.minimum.y - grow},
+                               {box.maximum.x + grow, box.maximum.y + grow},
+                               {box.minimum.x - grow, box.maximum.y + grow}};
+    const math::Vector2f p(stored.position.x, stored.position.y);
+    Wall* best = nullptr;
+    float bestDistance = 3.4028235e38f;
+    for (Wall* wall : m_storey->getWalls()) {
+        if (opening && !includeInvisible && !wall->isVisible())
+            continue;
+        const PlanGeometry& geometry = wall->getGeometry();
+        const math::Segment2f segment = wall->segment();
+        if (geometry.contours.empty() || (segment.end - segment.start).squaredLength() < 0.01f)
+            continue;
+        if (!math::polygonsIntersect(ring, geometry.contours.front(), nullptr, 0.0f))
+            continue;
+        const float distance = math::closestPointOnSegment(segment, p);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = wall;
+        }
+    }
+    if (!best)
+        return out;
+    const math::Segment2f segment = best->segment();
+    const math::Vector2f e = segment.end - segment.start;
+    float t = (p - segment.start).dot(e) / e.squaredLength();
+    const math::Vector2f foot = segment.start + e * t;
+    const math::Vector2f away = foot - p;
+    const bool right = away.squaredLength() > 1.0000001e-6f && away.y * e.x - away.x * e.y > 0.0f;
+    out.nodeAnchorSide = right ? 1u : 0u;
+    NodeAnchorSide* side = best->nodeAnchorSide(0, right ? Wall::RightSide : Wall::LeftSide);
+    if (!side || !side->anchor())
+        return out;
+    NodeAnchor* anchor = side->anchor();
+    if (anchor->index() == 0) {
+        // Always name a node's next anchor: the same face seen from the segment's other end.
+        NodeAnchor* linked = anchor->linkedAnchor();
+        if (!linked)
+            return out;
+        anchor = linked;
+        out.nodeAnchorSide = out.nodeAnchorSide ^ 1u;
+        t = 1.0f - t;
+    }
+    Node* node = anchor->node();
+    if (!node)
+        return out;
+    out.nodeList = node->nodeList();
+    out.previousNode = node;
+    out.positionFromCentre = {e.length() * (t - 0.5f), 0.0f};
+    out.altitude = stored.position.z;
+    return out;
+}
+
+void Object::updateConstraint(bool tryWalls, bool includeInvisible)
+{
+    switch (m_constraintKind) {
+    case 0:
+    case 1:
+    case WallOpening: {
+        ObjectConstraint c;
+        if (tryWalls)
+            c = computeWallConstraint(includeInvisible);
+        if (!tryWalls || !c.previousNode)
+            c = computeFloorConstraint();
+        setConstraint(c);
+        setValid(true);
+        break;
+    }
+    case Opening: {
+        const ObjectConstraint c = computeWallConstraint(includeInvisible);
+        setConstraint(c);
+        setValid(c.previousNode != nullptr);
+        break;
+    }
+    case CeilingFixture:
+    case FloorFixture:
+        setConstraint(computeFloorConstraint());
+        setValid(m_constraint.get().nodeList != nullptr);
+        break;
+    default:
+        break;
+    }
+}
+
+ObjectConstraint Object::computeFloorConstraint() const
+{
+    ObjectConstraint out;
+    if (!m_storey)
+        return out;
+    const math::Vector3f& stored = m_storedTransform.get().position;
+    const math::Vector2f at(stored.x, stored.y);
+    for (Room* room : m_storey->getRooms()) {
+        const PlanGeometry& geometry = room->getGeometry();
+        const bool inContour = std::any_of(geometry.contours.begin(), geometry.contours.end(),
+                                           [&](const math::Polygon2f& ring) { return ring.contains(at); });
+        const bool inHole = std::any_of(geometry.holes.begin(), geometry.holes.end(),
+                                        [&](const math::Polygon2f& ring) { return ring.contains(at); });
+        if (inContour && !inHole && room->contour()) {
+            out.nodeList = room->contour();
+            out.positionFromCentre = at - room->getCentre();
+            break;
+        }
+    }
+    return out;
+}
+
+namespace {
+std::uint64_t g_transformRuns = 0;
+} // namespace
+
+std::uint64_t Object::transformRuns()
+{
+    return g_transformRuns;
+}
+
 math::Transform3f Object::transformBinding()
 {
-    // Placement corrections against walls and rooms come with the constraint solver.
-    m_constraint.get();
-    return m_storedTransform.get();
+    ++g_transformRuns;
+    math::Transform3f t = m_storedTransform.get();
+    const ObjectConstraint& constraint = m_constraint.get();
+    const int kind = m_constraintKind;
+    const bool onWallKind = kind == 0 || kind == 1 || kind == Opening || kind == WallOpening;
+    if (onWallKind && constraint.previousNode)
+        return solveOnWall(t, constraint);
+    if (kind == Opening || kind > WallOpening || kind == 5)
+        return t;
+    const float altitude = m_storey ? m_storey->getAltitude() : 0.0f;
+    // A list that bounds no room (any more) leaves the object where it was stored.
+    Room* room = constraint.nodeList ? constraint.nodeList->getRoom() : nullptr;
+    if (room && room->contour()) {
+        const math::Vector2f centre = room->getCentre() + constraint.positionFromCentre;
+        t.position.x = centre.x;
+        t.position.y = centre.y;
+        if (kind == CeilingFixture || kind == FloorFixture)
+            t.position.z = altitude + (kind == CeilingFixture ? room->getHeight() : 0.0f);
+    } else if (!constraint.nodeList && kind == CeilingFixture) {
+        t.position.z = altitude + DefaultCeilingHeight;
+    }
+    return t;
+}
+
+math::Transform3f Object::solveOnWall(math::Transform3f t, const ObjectConstraint& constraint) const
+{
+    Node* previous = constraint.previousNode;
+    Node* next = previous->nextNode();
+    if (!next)
+        return t;
+    const float z0 = t.position.z;
+    const math::Vector2f a = previous->position();
+    const math::Vector2f b = next->position();
+    const math::Vector2f mid = (a + b) * 0.5f;
+    const math::Vector2f d = b - mid;
+    const float halfLength = d.length();
+    const float offset = constraint.positionFromCentre.x;
+    const bool emptyBounds = m_bounds.minimum.x > m_bounds.maximum.x;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const math::Vector3f& scale = m_storedTransform.get().scale;
+    const float halfX = emptyBounds ? nan : 0.5f * (m_bounds.maximum.x - m_bounds.minimum.x) * std::fabs(scale.x);
+    const float halfY = emptyBounds ? nan : 0.5f * (m_bounds.maximum.y - m_bounds.minimum.y) * std::fabs(scale.y);
+    const float flip = scale.x < 0.0f ? 3.1415927f : 0.0f;
+
+    // An opening stays whole within the segment; anything else only keeps its centre on it.
+    const float reach = m_constraintKind == Opening ? halfLength - halfY : halfLength;
+    const float along = std::isnan(reach) ? offset : std::max(-reach, std::min(reach, offset));
+    math::Vector2f p = halfLength > 0.001f ? mid + d * (along / halfLength) : mid;
+
+    Wall* wall = previous->getNextWall();
+    if (!wall) {
+        t.position = {p.x, p.y, z0};
+        return t;
+    }
+    const math::Segment2f segment = wall->segment();
+    const math::Vector2f span = segment.end - segment.start;
+    const float spanLength = span.length();
+    const math::Vector2f w = spanLength > 1.1920929e-7f ? span / spanLength : math::Vector2f();
+    const bool same = previous->controlPoint() == wall->controlPoint(0);
+    const bool even = constraint.nodeAnchorSide % 2 == 0;
+    const bool leftFace = same == even;
+    const int code = leftFace ? Wall::LeftSide : Wall::RightSide;
+    const float thickness = wall->isVisible() ? wall->sideHalfThickness(0, code) : 0.0f;
+    if (m_constraintKind != Opening && !std::isnan(halfX)) {
+        const math::Vector2f normal = leftFace ? math::Vector2f(-w.y, w.x) : math::Vector2f(w.y, -w.x);
+        p = p + normal * (halfX + thickness);
+    }
+    const float angle = math::Vector2f::signedAngle(math::Vector2f(0.0f, 1.0f), w) + (leftFace ? 3.1415927f : 0.0f);
+    const float theta = flip + angle;
+
+    float z = z0;
+    if (m_constraintKind == Opening || m_constraintKind == WallOpening) {
+        z = std::isnan(constraint.altitude) ? z0 : constraint.altitude;
+        if (!emptyBounds) {
+            const float sz = t.scale.z;
+            if (z + m_bounds.maximum.z * sz > wall->getHeight())
+                z = wall->getHeight() - m_bounds.maximum.z * sz;
+            z = std::max(z, -m_bounds.minimum.z * sz);
+        }
+    }
+    t.position = {p.x, p.y, z};
+    const float heading = std::atan2(std::sin(theta), std::cos(theta));
+    t.orientation = math::Quaternionf(std::cos(heading * 0.5f), 0.0f, 0.0f, std::sin(heading * 0.5f));
+    return t;
 }
 
 void Object::onTransformChanged()

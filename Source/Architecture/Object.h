@@ -69,6 +69,10 @@ public:
 using PlacementKindLookup = int (*)(const std::string& typeName);
 void setPlacementKindLookup(PlacementKindLookup lookup);
 int lookUpPlacementKind(const std::string& typeName);
+// Whether the catalogue has a model for the type name; every type has one without a hook.
+using ModelLookup = bool (*)(const std::string& typeName);
+void setModelLookup(ModelLookup lookup);
+bool hasModel(const std::string& typeName);
 
 // One placed catalogue item: furniture, a light, a window or a door.
 class Object : public Element {
@@ -76,6 +80,8 @@ public:
     using Materials = std::map<std::string, std::string>;
     // Placement kinds that concern the model directly.
     enum : int { FreeStanding = 0, Opening = 2, CeilingFixture = 3, FloorFixture = 4, WallOpening = 6 };
+    // Where a ceiling fixture without a room hangs, above the storey's floor.
+    static constexpr float DefaultCeilingHeight = 2.7f;
 
     // Joins the storey.
     Object(const math::Transform3f& transform, const math::AABB3f& bounds, int constraintKind, Storey* storey,
@@ -107,6 +113,12 @@ public:
     void setShallowConstraintWithoutCommand(const ShallowObjectConstraint& constraint);
     // Undoable, by identifier.
     void setConstraint(const ObjectConstraint& constraint);
+    // The room holding the stored position, with the offset from its centre; none outside rooms.
+    ObjectConstraint computeFloorConstraint() const;
+    // The nearest wall face the object's box touches; none when no wall qualifies.
+    ObjectConstraint computeWallConstraint(bool includeInvisible) const;
+    // Undoable: finds the constraint for the placement kind and sets whether the object is valid.
+    void updateConstraint(bool tryWalls, bool includeInvisible);
 
     const Materials& getMaterials() const { return m_materials.get(); }
     void setMaterials(const Materials& materials, bool compare);
@@ -129,8 +141,13 @@ public:
     void saveToProto(proto::arch::Object* message) const;
     void loadFromProto(const proto::arch::Object& message);
 
+    // How many effective transforms were derived so far (profiling).
+    static std::uint64_t transformRuns();
+
 private:
     math::Transform3f transformBinding();
+    // The place on the wall face the constraint names, turned to face away from the wall.
+    math::Transform3f solveOnWall(math::Transform3f t, const ObjectConstraint& constraint) const;
     void onTransformChanged();
     bool visibleBinding();
 

@@ -481,6 +481,9 @@ void Room::setRoomName(const std::string& value)
 void Room::setCeilingVisible(bool value)
 {
     pushSetProperty(getArchitecture(), m_id, &Room::setCeilingVisibleWithoutCommand, m_ceilingVisible.get(), value);
+    // Terrain has no ceiling: showing one makes the room a room again.
+    if (value && m_terrain.get())
+        setTerrain(false);
 }
 
 void Room::setTerrain(bool value)
@@ -501,7 +504,23 @@ void Room::saveToProto(proto::arch::Room* message) const
 {
     toProto(message->mutable_super());
     message->set_floor_thickness(m_floorThickness);
-    message->mutable_meta_data();
+    proto::arch::MetaData* meta = message->mutable_meta_data();
+    auto addString = [meta](const char* key, const std::string& value) {
+        proto::arch::MetaDataKeyValue* entry = meta->add_custom_data();
+        entry->set_key(key);
+        entry->set_value_string(value);
+    };
+    auto addFlag = [meta](const char* key, bool value) {
+        proto::arch::MetaDataKeyValue* entry = meta->add_custom_data();
+        entry->set_key(key);
+        entry->set_value_int(value ? 1 : 0);
+    };
+    addString(FloorMaterialKey, m_floorMaterial.get());
+    addString(CeilingMaterialKey, m_ceilingMaterial.get());
+    addString(SideMaterialKey, m_sideMaterial.get());
+    addFlag(CeilingVisibleKey, m_ceilingVisible.get());
+    addFlag(TerrainKey, m_terrain.get());
+    addString(NameKey, m_name.get());
     if (m_contour)
         message->mutable_contour_id()->set_value(m_contour->getId().value());
     for (NodeList* hole : m_holes)
@@ -529,12 +548,27 @@ bool Room::loadFromProto(const proto::arch::Room& message)
         else
             LOG_WARNING("Room %u: hole %u names no node list; left out", m_id.value(), id.value());
     };
-    if (message.hole_ids_size() > 0)
-        for (const proto::arch::Id& id : message.hole_ids())
-            loadHole(Id(id.value()));
-    else
-        for (std::uint32_t id : message.deprecated_hole_ids())
-            loadHole(Id(id));
+    for (std::uint32_t id : message.deprecated_hole_ids())
+        loadHole(Id(id));
+    for (const proto::arch::Id& id : message.hole_ids())
+        loadHole(Id(id.value()));
+    for (const proto::arch::MetaDataKeyValue& entry : message.meta_data().custom_data()) {
+        const std::string& key = entry.key();
+        if (key == FloorMaterialKey)
+            setFloorMaterialWithoutCommand(entry.value_string());
+        else if (key == CeilingMaterialKey)
+            setCeilingMaterialWithoutCommand(entry.value_string());
+        else if (key == SideMaterialKey)
+            setSideMaterialWithoutCommand(entry.value_string());
+        else if (key == NameKey)
+            setNameWithoutCommand(entry.value_string());
+        else if (key == CeilingVisibleKey)
+            setCeilingVisibleWithoutCommand(entry.value_int() != 0);
+        else if (key == TerrainKey)
+            setTerrainWithoutCommand(entry.value_int() != 0);
+    }
+    if (m_terrain.get() && m_ceilingVisible.get())
+        setCeilingVisibleWithoutCommand(false);
     setKind(ElementType::Room);
     return true;
 }

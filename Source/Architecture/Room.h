@@ -45,6 +45,12 @@ public:
     static constexpr float NoHeight = 3.4028235e38f;
     static constexpr int FloorBoolean = 2;
     static constexpr int CeilingBoolean = 1;
+    static constexpr const char* FloorMaterialKey = "floor.material";
+    static constexpr const char* CeilingMaterialKey = "ceiling.material";
+    static constexpr const char* SideMaterialKey = "side.material";
+    static constexpr const char* CeilingVisibleKey = "ceiling.visible";
+    static constexpr const char* TerrainKey = "isTerrain";
+    static constexpr const char* NameKey = "name";
 
     // Empty, for loading.
     explicit Room(Storey* storey);

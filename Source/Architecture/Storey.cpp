@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "Architecture/Architecture.h"
 #include "Architecture/Comment.h"
@@ -17,7 +19,9 @@
 #include "Architecture/Wall.h"
 #include "Architecture/Wire.h"
 #include "Architecture/architecture.pb.h"
+#include "Math/GeometryAlgo.h"
 #include "Platform/Logger.h"
+#include "Utilities/UndoStack.h"
 
 namespace arch {
 
@@ -197,23 +201,86 @@ math::AABB3f Storey::computeAABB() const
 
 float Storey::computeTopAltitude() const
 {
-    // Walls and rooms reach their height above the floor; objects add their tops with them.
+    // The highest point reached, in absolute altitude: walls and rooms from the storey's
+    // floor, objects from where they stand.
     float top = 0.0f;
-    for (Element* element : m_elements.getStoredValue())
+    for (Element* element : m_elements.getStoredValue()) {
         if (const Structure* structure = element->asStructure()) {
             // A room without a contour answers the largest float: it has no top.
             const float height = structure->getHeight();
             if (height < Room::NoHeight)
                 top = std::max(top, m_altitude + height);
+        } else if (const Object* object = element->asObject()) {
+            const math::AABB3f& bounds = object->bounds();
+            if (bounds.isValid())
+                top = std::max(top, object->getTransform().position.z + bounds.maximum.z - bounds.minimum.z);
         }
+    }
     return top;
+}
+
+std::vector<math::MultiPolygonf> Storey::outlinesOfRooms(bool outdoor) const
+{
+    std::vector<math::MultiPolygonf> out;
+    out.reserve(m_rooms.get().size());
+    for (Room* room : m_rooms.get()) {
+        NodeList* contour = room->contour();
+        // A room drawn inside another outline is already counted by it.
+        if (!contour || contour->constraint().parent)
+            continue;
+        math::MultiPolygonf entry;
+        entry.addContour(outdoor ? contour->externalPolygon() : contour->polygon());
+        out.push_back(entry);
+    }
+    return out;
+}
+
+std::vector<math::MultiPolygonf> Storey::geometryBinding()
+{
+    return outlinesOfRooms(false);
+}
+
+std::vector<math::MultiPolygonf> Storey::outdoorGeometryBinding()
+{
+    return outlinesOfRooms(true);
 }
 
 float Storey::areaSizeBinding()
 {
-    // The built area comes from the rooms' outlines; with no room it is zero.
-    m_rooms.get();
-    return 0.0f;
+    return GeometryAlgo::polygonArea(m_outdoorGeometry.get());
+}
+
+Room* Storey::findRoomAt(const math::Vector2f& point) const
+{
+    for (Element* element : m_elements.get())
+        if (Room* room = element->asRoom())
+            if (room->getOutdoorGeometry().contains(point, 0.001f))
+                return room;
+    return nullptr;
+}
+
+bool Storey::snapToWireEnd(const Wire* skip, math::Vector3f& point, float radius) const
+{
+    bool found = false;
+    float best = 0.0f;
+    math::Vector3f snapped;
+    for (Wire* wire : m_wires.get()) {
+        if (wire == skip)
+            continue;
+        for (const math::Vector3f& end : {wire->startPoint(), wire->endPoint()}) {
+            const math::Vector3f d = end - point;
+            const float squared = d.x * d.x + d.y * d.y + d.z * d.z;
+            if (!found || squared < best) {
+                found = true;
+                best = squared;
+                snapped = end;
+            }
+        }
+    }
+    if (!found || radius * radius < best)
+        return false;
+    point = snapped;
+    return true;
 }
 
 float Storey::wiresLengthBinding()
@@ -1019,6 +1086,8 @@ void Storey::saveToProto(proto::arch::Storey* message) const
         else if (Plan* plan = element->asPlan())
             plan->saveToProto(message->add_plans());
     }
+    for (const std::string& entry : m_unresolvedObjects)
+        message->add_objects()->ParsePartialFromString(entry);
 }
 
 namespace {
@@ -1177,6 +1246,12 @@ void Storey::loadFromProto(const proto::arch::Storey& message)
         if (taken(id, "object"))
             continue;
         const std::string& typeName = entry.type_name();
+        if (!hasModel(typeName)) {
+            // Kept as read, so the next save does not lose the user's furniture.
+            LOG_WARNING("Object %u: no model for type \"%s\"; kept unchanged", id.value(), typeName.c_str());
+            m_unresolvedObjects.push_back(entry.SerializeAsString());
+            continue;
+        }
         const Id own = id.isValid() ? id : m_architecture->allocateId();
         if (!own.isValid())
             continue;
@@ -1186,7 +1261,12 @@ void Storey::loadFromProto(const proto::arch::Storey& message)
         object->loadFromProto(entry);
         m_objectIndex.markDirty(object);
     }
+    // A storey has one plan: further entries are left out.
     for (const proto::arch::Plan& entry : message.plans()) {
+        if (m_plan) {
+            LOG_WARNING("Storey: a further plan %u is left out", savedId(entry.super()).value());
+            break;
+        }
         if (taken(savedId(entry.super()), "plan"))
             continue;
         Plan* plan = new Plan(this);
@@ -1200,6 +1280,156 @@ void Storey::loadFromProto(const proto::arch::Storey& message)
     m_architecture->raiseStoreysChanged();
     m_flags |= Modified;
     update();
+    repairLoadedNodeLists();
+    repairLoadedAnchoring();
+    if (m_architecture->isV2Project())
+        importV2();
+}
+
+namespace {
+
+// Undoable edits made while loading: they run in a live group of their own whose commands are
+// dropped afterwards, so the repairs stay and leave no undo history.
+class RepairGroup {
+public:
+    explicit RepairGroup(Architecture* architecture)
+        : m_architecture(architecture), m_previous(architecture ? architecture->getCurrentCommandGroup() : nullptr)
+    {
+        auto* group = new utilities::UndoCommandGroup;
+        m_stack.push(group);
+        if (m_architecture)
+            m_architecture->setCurrentCommandGroup(group);
+    }
+    ~RepairGroup()
+    {
+        if (m_architecture)
+            m_architecture->setCurrentCommandGroup(m_previous);
+    }
+    RepairGroup(const RepairGroup&) = delete;
+    RepairGroup& operator=(const RepairGroup&) = delete;
+
+private:
+    Architecture* m_architecture;
+    utilities::UndoCommandGroup* m_previous;
+    utilities::UndoStack m_stack;
+};
+
+std::string pointText(const math::Vector2f& p)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "Point[{%f,%f}]", p.x, p.y);
+    return text;
+}
+
+} // namespace
+
+void Storey::repairLoadedNodeLists()
+{
+    RepairGroup group(m_architecture);
+    const std::vector<NodeList*> lists = m_nodeLists;
+    for (NodeList* list : lists) {
+        if (std::find(m_nodeLists.begin(), m_nodeLists.end(), list) == m_nodeLists.end() || list->nodeCount() >= 2)
+            continue;
+        const std::vector<Object*> objects = list->getObjects();
+        for (Object* object : objects)
+            if (object->getConstraint().previousNode)
+                object->setConstraint(ObjectConstraint{});
+        if (list->nodeCount() == 1) {
+            std::vector<Node*> nodes;
+            list->getNodes(nodes);
+            if (!nodes.empty()) {
+                Node* node = nodes.front();
+                ControlPoint* point = node->controlPoint();
+                if (point && point->nodeCount() == 1)
+                    destroyControlPoint(point);
+                if (m_architecture->findElement(node->getId()) == node)
+                    destroyNode(node);
+            }
+        }
+        if (std::find(m_nodeLists.begin(), m_nodeLists.end(), list) != m_nodeLists.end())
+            destroyNodeListRecursive(list);
+    }
+}
+
+void Storey::repairLoadedAnchoring()
+{
+    const std::vector<Object*> objects = m_objects.get();
+    for (Object* object : objects) {
+        ObjectConstraint constraint = object->getConstraint();
+        if (constraint.previousNode && (!constraint.nodeList || constraint.previousNode->nodeList() != constraint.nodeList)) {
+            constraint.previousNode = nullptr;
+            constraint.nodeList = nullptr;
+        }
+        object->setConstraintWithoutCommand(constraint);
+    }
+}
+
+void Storey::importV2()
+{
+    // Duplicate nodes of one list, until a full pass finds none.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (NodeList* list : m_nodeLists) {
+            std::vector<Node*> nodes;
+            list->getNodes(nodes);
+            for (std::size_t i = 0; i < nodes.size() && !changed; ++i)
+                for (std::size_t j = i + 1; j < nodes.size() && !changed; ++j) {
+                    const math::Vector2f a = nodes[i]->position();
+                    const math::Vector2f b = nodes[j]->position();
+                    if (std::fabs(b.x - a.x) <= 0.01f && std::fabs(b.y - a.y) <= 0.01f) {
+                        LOG_INFO("Error import v2 : different nodes ( %d and %d ) from same nodelist ( %d ) at same "
+                                 "position ( %s )",
+                                 static_cast<int>(nodes[i]->getId().value()), static_cast<int>(nodes[j]->getId().value()),
+                                 static_cast<int>(list->getId().value()), pointText(a).c_str());
+                        destroyNodeWithoutCommand(nodes[j]);
+                        changed = true;
+                    }
+                }
+            if (changed)
+                break;
+        }
+    }
+    // Control points without nodes, with their walls and the walls' rooms.
+    auto destroyWallAndRooms = [this](Wall* wall) {
+        const std::vector<Room*> rooms = wall->rooms();
+        for (Room* room : rooms)
+            if (m_architecture->findElement(room->getId()) == room)
+                destroyRoomWithoutCommand(room);
+        destroyWallWithoutCommand(wall);
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const auto& entry : m_controlPoints.get()) {
+            ControlPoint* point = entry.second;
+            if (point->nodeCount() > 0)
+                continue;
+            LOG_INFO("Error import v2 : control point ( %d ) without a node", static_cast<int>(point->getId().value()));
+            const std::vector<Wall*> walls = point->walls();
+            for (Wall* wall : walls) {
+                LOG_INFO("  -> Destroying wall : %d", static_cast<int>(wall->getId().value()));
+                destroyWallAndRooms(wall);
+            }
+            destroyControlPointWithoutCommand(point);
+            changed = true;
+            break;
+        }
+    }
+    // Walls that no node list runs along.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (Wall* wall : m_walls.get()) {
+            std::vector<Node*> forward, backward;
+            wall->collectSideNodes(forward);
+            wall->collectBackwardSideNodes(backward);
+            if (!forward.empty() && !backward.empty())
+                continue;
+            const int id = static_cast<int>(wall->getId().value());
+            destroyWallAndRooms(wall);
+            LOG_INFO(" Error import v2 : Destroying wall without nodes : %d", id);
+            changed = true;
+            break;
+        }
+    }
 }
 
 } // namespace arch

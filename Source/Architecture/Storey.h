@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Architecture/Id.h"
@@ -134,6 +135,13 @@ public:
     float computeTopAltitude() const;
 
     float getAreaSize() const { return m_areaSize.get(); }
+    // One outline per room not drawn inside another outline, in room order.
+    const std::vector<math::MultiPolygonf>& getGeometry() const { return m_geometry.get(); }
+    const std::vector<math::MultiPolygonf>& getOutdoorGeometry() const { return m_outdoorGeometry.get(); }
+    // The first room whose outer outline holds the point, within 1 mm.
+    Room* findRoomAt(const math::Vector2f& point) const;
+    // Moves the point onto the nearest end of another wire within the radius; false when none.
+    bool snapToWireEnd(const Wire* skip, math::Vector3f& point, float radius) const;
     float getWiresLength() const { return m_wiresLength.get(); }
 
     // Control points.
@@ -192,6 +200,11 @@ public:
     void destroyPlanWithoutCommand(Plan* plan);
     void destroyPlan(Plan* plan);
     void addPlan(Plan* plan);
+    // Repairs of a loaded storey: lists too short to be valid, stale object anchoring, and
+    // the faults of converted older projects.
+    void repairLoadedNodeLists();
+    void repairLoadedAnchoring();
+    void importV2();
 
     // Wires.
     Wire* createWire(const ShallowWire& snapshot);
@@ -270,6 +283,9 @@ private:
     template <typename Call>
     void broadcastLive(Call call);
 
+    std::vector<math::MultiPolygonf> outlinesOfRooms(bool outdoor) const;
+    std::vector<math::MultiPolygonf> geometryBinding();
+    std::vector<math::MultiPolygonf> outdoorGeometryBinding();
     float areaSizeBinding();
     float wiresLengthBinding();
 
@@ -278,6 +294,8 @@ private:
     utilities::BasicVectorProperty<std::vector<Wall*>, Storey, &Storey::emptySlot> m_walls{this};
     utilities::BasicVectorProperty<std::vector<Room*>, Storey, &Storey::emptySlot> m_rooms{this};
     utilities::BasicVectorProperty<std::vector<Object*>, Storey, &Storey::emptySlot> m_objects{this};
+    // Loaded objects whose model the catalogue lacks, written back as they were read.
+    std::vector<std::string> m_unresolvedObjects;
     utilities::BasicVectorProperty<std::vector<Wire*>, Storey, &Storey::emptySlot> m_wires{this};
     utilities::BasicVectorProperty<std::vector<Comment*>, Storey, &Storey::emptySlot> m_comments{this};
     Plan* m_plan = nullptr;
@@ -287,6 +305,10 @@ private:
     std::vector<StoreyListener*> m_listeners;
     float m_altitude;
     std::uint32_t m_flags = Modified;
+    utilities::Property<std::vector<math::MultiPolygonf>, Storey, &Storey::geometryBinding, &Storey::emptySlot>
+        m_geometry{this};
+    utilities::Property<std::vector<math::MultiPolygonf>, Storey, &Storey::outdoorGeometryBinding, &Storey::emptySlot>
+        m_outdoorGeometry{this};
     utilities::Property<float, Storey, &Storey::areaSizeBinding, &Storey::emptySlot> m_areaSize{this};
     utilities::Property<float, Storey, &Storey::wiresLengthBinding, &Storey::emptySlot> m_wiresLength{this};
     static void refreshNode(Element* element);

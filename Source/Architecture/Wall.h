@@ -10,6 +10,7 @@
 #include "Math/Polygon2.h"
 #include "Math/Segment2.h"
 #include "Math/Vector2.h"
+#include "Math/Vector3.h"
 #include "Utilities/Property.h"
 
 namespace proto {
@@ -48,6 +49,7 @@ public:
     static constexpr float MissingFaceThickness = 0.1f;
     static constexpr float LoneKey = 3.4028235e38f;
     static constexpr float UnorderedKey = -9999.0f;
+    static constexpr float StubLength = 0.01f;
 
     struct NodeAnchorSideResult {
         NodeAnchorSide* side = nullptr;
@@ -105,9 +107,38 @@ public:
     bool hasSingleRoom() const { return rooms().size() == 1; }
     bool isFree() const;
 
-    // The six-point outline with square ends (junctions are trimmed elsewhere): start, right
-    // face at start, right face at end, end, left face at end, left face at start.
+    // The six-point outline with square ends: start, right face at start, right face at end,
+    // end, left face at end, left face at start. A wall shorter than the stub is drawn as one.
     const math::Polygon2f& virtualGeometry() const { return m_virtualGeometry.get(); }
+    void computeOutline(math::Polygon2f& out, float extraWidth) const;
+
+    // Junctions. The footprint (getGeometry) is the outline with each corner fitted to the next
+    // wall around that control point, so walls meeting there neither overlap nor leave gaps.
+    struct Ray {
+        math::Vector2f origin;
+        math::Vector2f direction;
+    };
+    void computeJunctionFootprint(math::Polygon2f& out) const;
+    // The counter-clockwise turn from this wall to the other around their shared point, in [0, 2 pi).
+    float angleKey(const Wall* other) const;
+    float signedAngleTo(const Wall* other) const;
+    Ray junctionBisector(const Wall* other) const;
+    Wall* neighbourWall(int end, int code) const;
+    bool hasSquareStart() const;
+    bool hasSquareEnd() const;
+    math::Segment2f footprintEdge(int k) const;
+    math::Segment2f outlineEdge(int k) const;
+    // Point pairs, one per drawn segment; caps of fitted ends are left out.
+    void outlineSegments(std::vector<math::Vector2f>& out) const;
+    // The centre line cut by the footprint's end caps.
+    math::Segment2f axisSegment() const;
+    static bool segmentsEqual(const math::Segment2f& a, const math::Segment2f& b);
+    // The 3D quads of one face of the wall's volumes whose kind holds every bit of the mask:
+    // 0 to 5 the sides from footprint edge k, 6 the top, 7 the bottom.
+    void buildFaces(int face, std::vector<std::vector<math::Vector3f>>& out, std::int32_t mask) const;
+    bool geometryIntersects(const Structure* other) const;
+    // How many footprints were computed so far (profiling).
+    static std::uint64_t footprintRuns();
     // One long edge of the outline, ordered from the wall's start to its end.
     void faceEdge(int side, math::Vector2f& a, math::Vector2f& b) const;
 
@@ -159,6 +190,9 @@ private:
     utilities::PropertyDirty& faceProperty(int end, int code);
     NodeList* nodeListPick(int code);
     bool roomHolds(const Room* room, const math::Vector2f& point) const;
+    Ray bisectorAt(const ControlPoint* point, const Wall* other) const;
+    void sortedWallsAtEnd(int end, std::vector<Wall*>& out) const;
+    const math::Polygon2f* footprintRing() const;
 
     float heightBinding();
     void onHeightChanged();

@@ -273,9 +273,10 @@ TEST(RoomTest, FloorOpeningsOfAttachedObjectsLowerOnlyTheirArea)
     EXPECT_NEAR(room->getIndoorAreaExcludingBooleans(), 10.64f - 1.0f, 1e-3f);
     EXPECT_NEAR(room->getIndoorCeilingAreaExcludingBooleans(), 10.64f - 2.0f, 1e-3f);
     // Moved partly into the wall: only the part indoors (x from 0.1 to 0.6) counts.
-    math::Transform3f moved = stairs->getTransform();
-    moved.position.x = 0.1f;
-    house.inGroup([&] { stairs->setTransform(moved); });
+    // (It follows the room's centre, so it moves by its offset from there.)
+    ObjectConstraint moved = stairs->getConstraint();
+    moved.positionFromCentre = math::Vector2f(0.1f, 1.5f) - room->getCentre();
+    house.inGroup([&] { stairs->setConstraint(moved); });
     EXPECT_NEAR(room->getIndoorAreaExcludingBooleans(), 10.64f - 0.5f, 1e-3f);
     setBooleanVolumeSource(nullptr);
 }
@@ -362,4 +363,50 @@ TEST(RoomTest, ALoadedRoomKeepsItsHolesAndTheirListsKnowIt)
     proto::arch::Storey again;
     other.storey().saveToProto(&again);
     EXPECT_EQ(again.rooms(0).hole_ids_size(), 0);
+}
+
+TEST(RoomTest, PropertiesSurviveSaveAndLoadAndTerrainHasNoCeiling)
+{
+    dmvtest::HouseFixture house;
+    Room* room = house.addRoom(house.addChain(Rectangle, true));
+    house.inGroup([&] {
+        room->setFloorMaterial("oak");
+        room->setCeilingMaterial("plaster");
+        room->setSideMaterial("concrete");
+        room->setRoomName("Kitchen");
+        room->setCeilingVisible(false);
+    });
+    proto::arch::Storey message;
+    house.storey().saveToProto(&message);
+    const proto::arch::MetaData& meta = message.rooms(0).meta_data();
+    ASSERT_EQ(meta.custom_data_size(), 6);
+    const char* keys[] = {"floor.material", "ceiling.material", "side.material", "ceiling.visible", "isTerrain", "name"};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(meta.custom_data(i).key(), keys[i]);
+
+    dmvtest::HouseFixture other;
+    other.storey().loadFromProto(message);
+    Room* loaded = other.storey().getRooms().front();
+    EXPECT_EQ(loaded->floorMaterial(), "oak");
+    EXPECT_EQ(loaded->ceilingMaterial(), "plaster");
+    EXPECT_EQ(loaded->sideMaterial(), "concrete");
+    EXPECT_EQ(loaded->roomName(), "Kitchen");
+    EXPECT_FALSE(loaded->isCeilingVisible());
+    EXPECT_FALSE(loaded->isTerrain());
+
+    // A terrain saved with its ceiling on loads with it off; showing the ceiling ends the terrain.
+    proto::arch::Storey terrain = message;
+    terrain.mutable_rooms(0)->mutable_meta_data()->mutable_custom_data(3)->set_value_int(1);
+    terrain.mutable_rooms(0)->mutable_meta_data()->mutable_custom_data(4)->set_value_int(7);
+    dmvtest::HouseFixture third;
+    third.storey().loadFromProto(terrain);
+    Room* ground = third.storey().getRooms().front();
+    EXPECT_TRUE(ground->isTerrain());
+    EXPECT_FALSE(ground->isCeilingVisible());
+    third.inGroup([&] { ground->setCeilingVisible(true); });
+    EXPECT_TRUE(ground->isCeilingVisible());
+    EXPECT_FALSE(ground->isTerrain());
+    third.undoStack().undo();
+    EXPECT_TRUE(ground->isTerrain());
+    EXPECT_FALSE(ground->isCeilingVisible());
 }

@@ -1,4 +1,5 @@
 #include "support/HouseFixture.h"
+#include "support/GridHouse.h"
 
 #include "Architecture/Architecture.h"
 #include "Architecture/Comment.h"
@@ -170,10 +171,23 @@ arch::Object* HouseFixture::addObject(int kind, const math::Vector2f& at, arch::
     snapshot.constraintKind = kind;
     snapshot.typeName = "test::object" + std::to_string(kind);
     arch::Object* object = m_storey->createObject(snapshot);
-    if (object && list) {
+    if (object) {
         arch::ObjectConstraint constraint;
         constraint.nodeList = list;
         constraint.previousNode = previous;
+        // Placed objects carry their altitude and offset, as the placing tools give them.
+        constraint.altitude = 0.0f;
+        if (previous && previous->nextNode()) {
+            const math::Vector2f a = previous->position();
+            const math::Vector2f b = previous->nextNode()->position();
+            const math::Vector2f mid = (a + b) * 0.5f;
+            const math::Vector2f d = b - a;
+            const float length = d.length();
+            if (length > 0.0f)
+                constraint.positionFromCentre = {(at - mid).dot(d) / length, 0.0f};
+        } else if (list && list->getRoom()) {
+            constraint.positionFromCentre = at - list->getRoom()->getCentre();
+        }
         object->setConstraint(constraint);
     }
     return object;
@@ -205,6 +219,54 @@ std::string HouseFixture::serialise() const
     std::string bytes;
     utilities::serializeMessage(message, &bytes);
     return bytes;
+}
+
+void HouseFixture::useStorey(arch::Storey* storey)
+{
+    m_storey = storey;
+    m_pointsAt.clear();
+}
+
+void buildTwoStoreyHouse(HouseFixture& house)
+{
+    arch::Storey* ground = &house.storey();
+    GridHouseShape shape;
+    shape.columns = 2;
+    shape.rows = 2;
+    shape.rooms = true;
+    shape.openings = 2;
+    buildGridHouse(house, shape);
+    house.inGroup([&] {
+        const std::vector<arch::Room*> rooms = ground->getRooms();
+        house.addObject(arch::Object::CeilingFixture, {2, 1.5f}, rooms[0]->contour());
+        house.addObject(arch::Object::FreeStanding, {6, 1.5f});
+        house.addObject(arch::Object::FreeStanding, {2, 4.5f});
+        house.addWire({1, 1, 0}, {3, 1, 0});
+        house.addWire({5, 1, 0}, {5, 2, 2.5f});
+        house.addComment({1, 1, 0}, "north");
+    });
+
+    house.useStorey(house.architecture().createStorey(3.0f));
+    arch::NodeList* outer = house.addChain({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
+    arch::NodeList* hole = house.addChain({{4, 6}, {6, 6}, {6, 4}, {4, 4}}, true);
+    house.inGroup([&] {
+        arch::Room* room = house.addRoom(outer, {hole});
+        room->setRoomName("Hall");
+        room->setFloorMaterial("oak");
+        house.addObject(arch::Object::Opening, {5, 0}, outer, outer->firstNode());
+        house.addObject(arch::Object::CeilingFixture, {2, 2}, outer);
+        house.addObject(arch::Object::FloorFixture, {8, 8}, outer);
+        house.addObject(arch::Object::FreeStanding, {2, 8});
+        house.addObject(arch::Object::FreeStanding, {8, 2});
+        house.addWire({1, 1, 3}, {9, 1, 3});
+        house.addWire({1, 9, 3}, {9, 9, 3});
+        house.addComment({1, 1, 3}, "stairs");
+        house.addComment({9, 9, 3}, "balcony");
+        arch::ShallowPlan plan;
+        plan.opacity = 0.5f;
+        house.storey().createPlan(plan);
+    });
+    house.useStorey(ground);
 }
 
 } // namespace dmvtest

@@ -55,6 +55,8 @@ public:
 
     arch::Architecture& architecture() { return *m_architecture; }
     arch::Storey& storey() { return *m_storey; }
+    // Later additions go to this storey (one of the architecture's).
+    void useStorey(arch::Storey* storey);
     utilities::UndoStack& undoStack() { return m_undoStack; }
 
     // Nested groups go into the open one; only the outermost reaches the stack.
@@ -104,5 +106,9 @@ private:
     std::vector<utilities::UndoCommandGroup*> m_open;
     std::map<std::pair<float, float>, arch::ControlPoint*> m_pointsAt;
 };
+
+// Two storeys (the second at altitude 3): 20 walls, 5 rooms (one with a hole), 10 objects
+// among them windows and ceiling lights, a plan, 3 comments and 4 wires.
+void buildTwoStoreyHouse(HouseFixture& house);
 
 } // namespace dmvtest

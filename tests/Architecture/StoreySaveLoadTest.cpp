@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Architecture/Architecture.h"
+#include "Architecture/ControlPoint.h"
+#include "Architecture/Node.h"
+#include "Architecture/NodeList.h"
+#include "Architecture/Object.h"
+#include "Architecture/Plan.h"
+#include "Architecture/Room.h"
+#include "Architecture/Storey.h"
+#include "Architecture/Wall.h"
+#include "Architecture/architecture.pb.h"
+#include "Platform/Logger.h"
+#include "support/HouseFixture.h"
+#include "support/TestSupport.h"
+
+using namespace arch;
+
+namespace {
+
+proto::arch::Architecture saved(const Architecture& architecture)
+{
+    proto::arch::Architecture message;
+    architecture.saveToProto(&message);
+    return message;
+}
+
+// Identifiers kind by kind, each kind in list order.
+std::map<int, std::vector<std::uint32_t>> idsOf(const Storey& storey)
+{
+    std::map<int, std::vector<std::uint32_t>> out;
+    for (const Element* element : storey.getElements())
+        out[static_cast<int>(element->getKindMask())].push_back(element->getId().value());
+    return out;
+}
+
+bool noModelFor(const std::string& typeName)
+{
+    return typeName == "test::object0";
+}
+
+// The fixture's type names end in their placement kind, as the catalogue would answer.
+int kindFromTypeName(const std::string& typeName)
+{
+    return typeName.empty() ? 0 : typeName.back() - '0';
+}
+
+struct KindLookupScope {
+    KindLookupScope() { setPlacementKindLookup(&kindFromTypeName); }
+    ~KindLookupScope() { setPlacementKindLookup(nullptr); }
+};
+
+struct ModelLookupScope {
+    explicit ModelLookupScope(ModelLookup lookup) { setModelLookup(lookup); }
+    ~ModelLookupScope() { setModelLookup(nullptr); }
+};
+
+} // namespace
+
+TEST(StoreySaveLoadTest, ATwoStoreyHouseSavesLoadsAndSavesTheSameBytes)
+{
+    KindLookupScope kinds;
+    dmvtest::HouseFixture house;
+    dmvtest::buildTwoStoreyHouse(house);
+    const proto::arch::Architecture first = saved(house.architecture());
+    ASSERT_EQ(first.storeys_size(), 2);
+    int walls = 0, rooms = 0, objects = 0, plans = 0, comments = 0, wires = 0, holes = 0;
+    for (const proto::arch::Storey& storey : first.storeys()) {
+        walls += storey.walls_size();
+        rooms += storey.rooms_size();
+        objects += storey.objects_size();
+        plans += storey.plans_size();
+        comments += storey.comments_size();
+        wires += storey.wires_size();
+        for (const proto::arch::Room& room : storey.rooms())
+            holes += room.hole_ids_size();
+    }
+    EXPECT_EQ(walls, 20);
+    EXPECT_EQ(rooms, 5);
+    EXPECT_EQ(holes, 1);
+    EXPECT_EQ(objects, 10);
+    EXPECT_EQ(plans, 1);
+    EXPECT_EQ(comments, 3);
+    EXPECT_EQ(wires, 4);
+
+    dmvtest::HouseFixture other;
+    other.architecture().loadFromProto(first);
+    const proto::arch::Architecture second = saved(other.architecture());
+    for (int i = 0; i < 2; ++i)
+        for (int f = 1; f <= 13; ++f) {
+            const auto* field = proto::arch::Storey::descriptor()->FindFieldByNumber(f);
+            if (!field || !field->is_repeated())
+                continue;
+            const auto* reflection = first.storeys(i).GetReflection();
+            const int n = reflection->FieldSize(first.storeys(i), field);
+            ASSERT_EQ(n, reflection->FieldSize(second.storeys(i), field)) << field->name();
+            for (int k = 0; k < n; ++k)
+                EXPECT_EQ(reflection->GetRepeatedMessage(first.storeys(i), field, k).ShortDebugString(),
+                          reflection->GetRepeatedMessage(second.storeys(i), field, k).ShortDebugString())
+                    << field->name() << " " << k;
+        }
+    EXPECT_EQ(other.serialise(), house.serialise());
+    // Every element of every storey keeps its identifier and its place, and lives on its own storey.
+    auto a = house.architecture().getStoreys().begin();
+    auto b = other.architecture().getStoreys().begin();
+    for (; a != house.architecture().getStoreys().end(); ++a, ++b) {
+        ASSERT_NE(b, other.architecture().getStoreys().end());
+        EXPECT_EQ(idsOf(*a->second), idsOf(*b->second));
+        for (const Object* object : b->second->getObjects())
+            EXPECT_EQ(object->storey(), b->second);
+        if (Plan* plan = b->second->getPlan()) {
+            EXPECT_EQ(plan->storey(), b->second);
+        }
+    }
+    const Storey* upper = other.architecture().getStoreys().rbegin()->second;
+    ASSERT_EQ(upper->getRooms().size(), 1u);
+    EXPECT_EQ(upper->getRooms().front()->roomName(), "Hall");
+    EXPECT_NE(upper->getPlan(), nullptr);
+}
+
+TEST(StoreySaveLoadTest, AnObjectWithoutModelIsKeptAndWrittenBackUnchanged)
+{
+    dmvtest::HouseFixture house;
+    house.addObject(Object::FreeStanding, {1, 1});
+    house.addObject(Object::Opening, {2, 2});
+    proto::arch::Storey message;
+    house.storey().saveToProto(&message);
+
+    ModelLookupScope scope(&noModelFor);
+    dmvtest::LogCapture log;
+    dmvtest::HouseFixture other;
+    other.storey().loadFromProto(message);
+    EXPECT_EQ(other.storey().getObjects().size(), 1u);
+    EXPECT_EQ(log.count(Logger::WARNING), 1);
+    EXPECT_TRUE(log.contains(Logger::WARNING, "test::object2"));
+    proto::arch::Storey again;
+    other.storey().saveToProto(&again);
+    ASSERT_EQ(again.objects_size(), 2);
+    EXPECT_EQ(again.objects(1).SerializeAsString(), message.objects(1).SerializeAsString());
+}
+
+TEST(StoreySaveLoadTest, ExtraPlansAndShortListsDoNotSurviveALoad)
+{
+    dmvtest::HouseFixture house;
+    house.inGroup([&] { house.storey().createPlan(ShallowPlan()); });
+    NodeList* single = house.addChain({{1, 1}, {2, 1}}, false);
+    proto::arch::Storey message;
+    house.storey().saveToProto(&message);
+    ASSERT_EQ(message.plans_size(), 1);
+    *message.add_plans() = message.plans(0);
+    message.mutable_plans(1)->mutable_super()->mutable_super()->mutable_id()->set_value(9999);
+    // Leave the list one node: its second node and that node's point drop out of the message.
+    const std::uint32_t listId = single->getId().value();
+    for (proto::arch::NodeList& list : *message.mutable_node_lists())
+        if (list.super().super().id().value() == listId && list.node_ids_size() == 2)
+            list.mutable_node_ids()->RemoveLast();
+
+    dmvtest::HouseFixture other;
+    other.storey().loadFromProto(message);
+    EXPECT_NE(other.storey().getPlan(), nullptr);
+    int plans = 0;
+    for (const Element* element : other.storey().getElements())
+        plans += element->isKind(ElementType::Plan) ? 1 : 0;
+    EXPECT_EQ(plans, 1);
+    for (const NodeList* list : other.storey().getNodeLists())
+        EXPECT_GE(list->nodeCount(), 2u);
+    EXPECT_EQ(other.architecture().findElement(Id(listId)), nullptr);
+    EXPECT_EQ(other.undoStack().size(), 0u);
+}
+
+TEST(StoreySaveLoadTest, ConvertedProjectsLoseDuplicateNodesAndPointsWithoutNodes)
+{
+    dmvtest::HouseFixture house;
+    NodeList* list = house.addChain({{0, 0}, {4, 0}, {4.005f, 0.005f}, {4, 3}}, false);
+    std::vector<Node*> nodes;
+    list->getNodes(nodes);
+    house.addFreeWall({10, 0}, {12, 0});
+    ControlPoint* lonely = house.controlPointAt({12, 0});
+    proto::arch::Architecture message = saved(house.architecture());
+    message.set_v2project(true);
+    // The far point of the free wall loses its node.
+    proto::arch::Storey* storey = message.mutable_storeys(0);
+    for (proto::arch::ControlPoint& point : *storey->mutable_control_points())
+        if (point.super().super().id().value() == lonely->getId().value())
+            point.clear_node_ids(), point.clear_deprecated_node_ids();
+
+    dmvtest::LogCapture log;
+    dmvtest::HouseFixture other;
+    other.architecture().loadFromProto(message);
+    const std::string duplicate = "Error import v2 : different nodes ( " + std::to_string(nodes[1]->getId().value())
+        + " and " + std::to_string(nodes[2]->getId().value()) + " ) from same nodelist ( "
+        + std::to_string(list->getId().value()) + " ) at same position ( Point[{4.000000,0.000000}] )";
+    EXPECT_TRUE(log.contains(Logger::INFO, duplicate)) << duplicate;
+    EXPECT_TRUE(log.contains(Logger::INFO, "Error import v2 : control point ( "
+                                               + std::to_string(lonely->getId().value()) + " ) without a node"));
+    EXPECT_TRUE(log.contains(Logger::INFO, "  -> Destroying wall : "));
+    EXPECT_EQ(other.architecture().findElement(lonely->getId()), nullptr);
+    NodeList* loaded = other.architecture().getStoreys().begin()->second->getNodeList(list->getId());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->nodeCount(), 3u);
+}
