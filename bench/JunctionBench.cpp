@@ -17,38 +17,19 @@
 #include "Architecture/Wall.h"
 #include "support/GridHouse.h"
 #include "support/HouseFixture.h"
+#include "MovingGridHouse.h"
 
 namespace {
 
-bool smoke()
-{
-    return std::getenv("DMV_BENCH_SMOKE") != nullptr;
-}
+struct House : dmvbench::MovingGridHouse {
+    explicit House(std::size_t walls) : MovingGridHouse(shapeFor(walls)) { readAll(); }
 
-struct House {
-    dmvtest::HouseFixture fixture;
-    arch::ControlPoint* moved = nullptr;
-    math::Vector2f home;
-    bool away = false;
-
-    explicit House(std::size_t walls)
+    static dmvtest::GridHouseShape shapeFor(std::size_t walls)
     {
         dmvtest::GridHouseShape shape = dmvtest::gridShapeForWalls(walls);
         shape.rooms = true;
         shape.openings = shape.columns * shape.rows;
-        dmvtest::buildGridHouse(fixture, shape);
-        home = math::Vector2f((shape.columns / 2) * shape.cellWidth, (shape.rows / 2) * shape.cellDepth);
-        moved = fixture.controlPointAt(home);
-        readAll();
-    }
-
-    void move()
-    {
-        away = !away;
-        const math::Vector2f target = away ? home + math::Vector2f(0.05f, 0.03f) : home;
-        const std::vector<arch::Node*> nodes = moved->nodes();
-        for (arch::Node* node : nodes)
-            node->setPositionWithoutCommand(target);
+        return shape;
     }
 
     float readAll()
@@ -60,30 +41,11 @@ struct House {
             sum += object->getTransform().position.x;
         return sum;
     }
-
-    void detachAndReattachAll()
-    {
-        for (arch::Wall* wall : fixture.storey().getWalls()) {
-            arch::ControlPoint* a = wall->controlPoint(0);
-            arch::ControlPoint* b = wall->controlPoint(1);
-            wall->setControlPointsWithoutCommand(nullptr, nullptr);
-            wall->setControlPointsWithoutCommand(a, b);
-        }
-    }
 };
-
-House& houseOf(std::size_t walls)
-{
-    static std::map<std::size_t, std::unique_ptr<House>> houses;
-    std::unique_ptr<House>& slot = houses[walls];
-    if (!slot)
-        slot.reset(new House(walls));
-    return *slot;
-}
 
 void runMove(benchmark::State& state, bool full)
 {
-    House& house = houseOf(static_cast<std::size_t>(state.range(0)));
+    House& house = dmvbench::houseOf<House>(static_cast<std::size_t>(state.range(0)));
     std::uint64_t footprints = 0, objects = 0;
     for (auto _ : state) {
         const std::uint64_t f0 = arch::Wall::footprintRuns();
@@ -112,7 +74,7 @@ void BM_MoveFullRebuild(benchmark::State& state)
 
 void sizes(benchmark::internal::Benchmark* b)
 {
-    if (smoke()) {
+    if (dmvbench::smokeRun()) {
         b->Arg(50)->Arg(200);
         return;
     }
