@@ -70,6 +70,8 @@ void Node::setPosition(const math::Vector2f& position)
     const math::Vector2f current = m_position.get();
     if (current == position)
         return;
+    if (NodeList* list = m_nodeList.getStoredValue())
+        list->moveObjectsOffCollapsingSegment(this, position);
     pushSetProperty(getArchitecture(), m_id, &Node::setPositionWithoutCommand, current, position);
 }
 

@@ -737,6 +737,31 @@ void NodeList::retargetObjects(Node* from, Node* to, const float* mirroredLength
     }
 }
 
+void NodeList::moveObjectsOffCollapsingSegment(Node* node, const math::Vector2f& position)
+{
+    if (!node)
+        return;
+    const std::vector<Object*> objects = getObjects();
+    for (Object* object : objects) {
+        const ObjectConstraint& constraint = object->getConstraint();
+        Node* start = constraint.previousNode;
+        if (!start)
+            continue;
+        Node* other = nullptr;
+        if (node == start)
+            other = start->nextNode();
+        else if (node == start->nextNode())
+            other = start;
+        if (!other || (position - other->position()).length() >= 0.01f)
+            continue;
+        const int kind = object->constraintKind();
+        if ((kind == 2 || kind == 6) && m_storey)
+            m_storey->destroyObject(object);
+        else
+            object->setConstraint(object->computeFloorConstraint());
+    }
+}
+
 NodeList* NodeList::splitAfter(Node* node)
 {
     if (!m_storey || !node || node->nodeList() != this)

@@ -107,6 +107,9 @@ public:
     // Undoable. Drops zero-length segments (consecutive nodes on one control point), keeping
     // their objects; true when too few nodes were left and the list went.
     bool collapseCoincidentNodes(std::vector<ControlPoint*>& removedPoints);
+    // Undoable. Before `node` moves to `position`: objects on a segment of `node` that would
+    // shrink below 1 cm leave it (door-like kinds go, the rest fall back to the floor).
+    void moveObjectsOffCollapsingSegment(Node* node, const math::Vector2f& position);
     // Undoable: the nodes after `node` move, with their objects, to a new list, returned.
     NodeList* splitAfter(Node* node);
 

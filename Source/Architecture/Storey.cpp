@@ -29,8 +29,8 @@ Storey::Storey(Architecture* architecture, float altitude) : m_architecture(arch
 
 Storey::~Storey()
 {
-    // Objects, the plan and rooms go first, then walls, node lists and the rest, so that every
-    // listener hears each Destroying and Destroyed notification.
+    // Dependants before what they point at: objects, the plan, rooms, walls, control points,
+    // nodes, and the node lists last; every listener hears each Destroying and Destroyed.
     while (!m_objects.getStoredValue().empty())
         destroyObjectWithoutCommand(m_objects.getStoredValue().back());
     if (m_plan)
@@ -39,12 +39,12 @@ Storey::~Storey()
         destroyRoomWithoutCommand(m_rooms.getStoredValue().back());
     while (!m_walls.getStoredValue().empty())
         destroyWallWithoutCommand(m_walls.getStoredValue().back());
-    while (!m_nodeLists.empty())
-        destroyNodeListWithoutCommand(m_nodeLists.back());
     while (!m_controlPoints.getStoredValue().empty())
         destroyControlPointWithoutCommand(m_controlPoints.getStoredValue().begin()->second);
     while (!m_nodes.empty())
         destroyNodeWithoutCommand(m_nodes.back());
+    while (!m_nodeLists.empty())
+        destroyNodeListWithoutCommand(m_nodeLists.back());
     while (!m_wires.getStoredValue().empty())
         destroyWireWithoutCommand(m_wires.getStoredValue().back());
     while (!m_comments.getStoredValue().empty())

@@ -909,6 +909,63 @@ void Wall::outlineSegments(std::vector<math::Vector2f>& out) const
     out.insert(out.end(), {r[4], r[5], r[1], r[2]});
 }
 
+bool Wall::edgeEndsAreSquare(int k) const
+{
+    switch (k) {
+    case 0:
+    case 5:
+        return hasSquareStart();
+    case 2:
+    case 3:
+        return hasSquareEnd();
+    case 1:
+    case 4:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Wall::edgeBand(int k, std::vector<math::Vector2f>& out, float width) const
+{
+    const math::Polygon2f* p = footprintRing();
+    if (!p || !edgeEndsAreSquare(k))
+        return;
+    const math::Polygon2f& r = *p;
+    const math::Vector2f a = r[k];
+    const math::Vector2f b = r[(k + 1) % 6];
+    if (std::fabs((b - a).length()) <= 0.001f)
+        return;
+    const math::Vector2f d = unitOrZero(b - a);
+    const auto direction = [&](int i) { return unitOrZero(r[(i + 1) % 6] - r[i]); };
+    const auto significant = [](const math::Vector2f& v) {
+        return std::fabs(v.x) > 0.001f || std::fabs(v.y) > 0.001f;
+    };
+    // The nearest edge that is not degenerate, stepping one way round the ring.
+    const auto neighbourEdge = [&](int step) {
+        int i = (k + step + 6) % 6;
+        while (i != k && !significant(direction(i)))
+            i = (i + step + 6) % 6;
+        return i;
+    };
+    const auto mitre = [&](int i, const math::Vector2f& perpendicular) {
+        const math::Vector2f di = direction(i);
+        if (!edgeEndsAreSquare(i))
+            return di;
+        const math::Vector2f half = (di - d) * 0.5f;
+        return significant(half) ? half : perpendicular;
+    };
+    const auto offset = [&](const math::Vector2f& m) {
+        const float c = d.y * m.x - d.x * m.y;
+        if (c == 0.0f)
+            return math::Vector2f(3.4028235e38f, 3.4028235e38f);
+        return m * (width / 2.0f / std::fabs(c));
+    };
+    const math::Vector2f o1 = offset(mitre(neighbourEdge(-1), math::Vector2f(d.y, -d.x)));
+    const math::Vector2f o2 = offset(mitre(neighbourEdge(1), math::Vector2f(-d.y, d.x)));
+    out.insert(out.end(), {a + o1, b - o2, b + o2, a - o1});
+}
+
 math::Segment2f Wall::axisSegment() const
 {
     const math::Polygon2f* p = footprintRing();

@@ -130,6 +130,11 @@ public:
     math::Segment2f outlineEdge(int k) const;
     // Point pairs, one per drawn segment; caps of fitted ends are left out.
     void outlineSegments(std::vector<math::Vector2f>& out) const;
+    // Whether both ends of footprint edge k meet their neighbours at a plain cap.
+    bool edgeEndsAreSquare(int k) const;
+    // A quad of width `width` centred on footprint edge k, its ends cut along the half-angles
+    // with the neighbouring edges; nothing for an edge with a fitted end.
+    void edgeBand(int k, std::vector<math::Vector2f>& out, float width) const;
     // The centre line cut by the footprint's end caps.
     math::Segment2f axisSegment() const;
     static bool segmentsEqual(const math::Segment2f& a, const math::Segment2f& b);
