@@ -72,18 +72,9 @@ void BM_MoveFullRebuild(benchmark::State& state)
     runMove(state, true);
 }
 
-void sizes(benchmark::internal::Benchmark* b)
-{
-    if (dmvbench::smokeRun()) {
-        b->Arg(50)->Arg(200);
-        return;
-    }
-    b->Arg(50)->Arg(500)->Arg(2000);
-}
-
 } // namespace
 
-BENCHMARK(BM_MoveLazy)->Apply(sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MoveFullRebuild)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveLazy)->Apply(dmvbench::houseSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveFullRebuild)->Apply(dmvbench::houseSizes)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

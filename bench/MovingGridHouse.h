@@ -2,6 +2,8 @@
 // What the per-move benchmarks share: a grid house whose middle junction moves back and
 // forth, the reference that makes every wall derive again from scratch, and one house per size
 // kept across benchmark runs.
+#include <benchmark/benchmark.h>
+
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -51,6 +53,16 @@ struct MovingGridHouse {
         }
     }
 };
+
+// The house sizes every per-move benchmark runs at; the smoke run keeps to small ones.
+inline void houseSizes(benchmark::internal::Benchmark* b)
+{
+    if (smokeRun()) {
+        b->Arg(50)->Arg(200);
+        return;
+    }
+    b->Arg(50)->Arg(500)->Arg(2000);
+}
 
 // One house of each size per program, built on first use.
 template <typename House>

@@ -74,19 +74,10 @@ void BM_MoveFullRecompute(benchmark::State& state)
     runMove(state, Mode::Full);
 }
 
-void sizes(benchmark::internal::Benchmark* b)
-{
-    if (dmvbench::smokeRun()) {
-        b->Arg(50)->Arg(200);
-        return;
-    }
-    b->Arg(50)->Arg(500)->Arg(2000);
-}
-
 } // namespace
 
-BENCHMARK(BM_ReadOnly)->Apply(sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MoveLazy)->Apply(sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MoveFullRecompute)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadOnly)->Apply(dmvbench::houseSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveLazy)->Apply(dmvbench::houseSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveFullRecompute)->Apply(dmvbench::houseSizes)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine3D/RenderDriver.h"
 #include "Engine3D/RenderEngine.h"
 #include "support/OffscreenGL.h"
 
@@ -44,5 +45,41 @@ inline GLuint rawProgram()
     glDeleteShader(f);
     return p;
 }
+
+// An 8 x 8 colour target bound for the life of the object, inside one state push.
+class SmallTarget {
+public:
+    SmallTarget()
+    {
+        glGenTextures(1, &color);
+        engine3D::RenderDriver::pushState();
+        engine3D::RenderDriver::bindTexture(0, color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glGenFramebuffers(1, &fbo);
+        engine3D::RenderDriver::bindFramebuffer(fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+        glViewport(0, 0, 8, 8);
+    }
+    ~SmallTarget()
+    {
+        engine3D::RenderDriver::popState();
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteTextures(1, &color);
+    }
+    void fill(float r, float g, float b)
+    {
+        engine3D::RenderDriver::setClearColor(r, g, b, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    int green()
+    {
+        unsigned char px[4] = {0, 0, 0, 0};
+        glReadPixels(4, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        return px[1];
+    }
+
+private:
+    GLuint color = 0, fbo = 0;
+};
 
 } // namespace dmvtest

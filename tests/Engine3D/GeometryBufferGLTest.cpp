@@ -34,27 +34,13 @@ protected:
     // Draws into a small framebuffer and tells whether the centre pixel was covered.
     bool drawCoversCentre(GeometryBuffer& buffer)
     {
-        GLuint color = 0, fbo = 0;
-        glGenTextures(1, &color);
-        RenderDriver::pushState();
-        RenderDriver::bindTexture(0, color);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glGenFramebuffers(1, &fbo);
-        RenderDriver::bindFramebuffer(fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-        glViewport(0, 0, 8, 8);
-        RenderDriver::setClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+        dmvtest::SmallTarget target;
+        target.fill(0, 0, 0);
         ShaderProgram program("attribute vec3 in_position3D;void main(){gl_Position=vec4(in_position3D,1.0);}",
                               "void main(){gl_FragColor=vec4(0.0,1.0,0.0,1.0);}", false, "flat");
         program.use();
         buffer.draw();
-        unsigned char px[4] = {0, 0, 0, 0};
-        glReadPixels(4, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-        RenderDriver::popState();
-        glDeleteFramebuffers(1, &fbo);
-        glDeleteTextures(1, &color);
-        return px[1] == 255;
+        return target.green() == 255;
     }
 };
 

@@ -274,46 +274,6 @@ TEST_F(SceneRenderGLTest, ShadowPassesCollectCasters)
     EXPECT_EQ(q.casters.size(), 2u);
 }
 
-namespace {
-
-// An 8 x 8 colour target bound for the life of the object, inside one state push.
-class SmallTarget {
-public:
-    SmallTarget()
-    {
-        glGenTextures(1, &color);
-        RenderDriver::pushState();
-        RenderDriver::bindTexture(0, color);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glGenFramebuffers(1, &fbo);
-        RenderDriver::bindFramebuffer(fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-        glViewport(0, 0, 8, 8);
-    }
-    ~SmallTarget()
-    {
-        RenderDriver::popState();
-        glDeleteFramebuffers(1, &fbo);
-        glDeleteTextures(1, &color);
-    }
-    void fill(float r, float g, float b)
-    {
-        RenderDriver::setClearColor(r, g, b, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    int green()
-    {
-        unsigned char px[4] = {0, 0, 0, 0};
-        glReadPixels(4, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-        return px[1];
-    }
-
-private:
-    GLuint color = 0, fbo = 0;
-};
-
-} // namespace
-
 TEST_F(SceneRenderGLTest, AnEmptyGroupClearsOnlyWhenAskedTo)
 {
     const float green[4] = {0, 1, 0, 1};
@@ -321,7 +281,7 @@ TEST_F(SceneRenderGLTest, AnEmptyGroupClearsOnlyWhenAskedTo)
     auto* g = static_cast<RenderableGroup*>(queue.createGroup(5, "Overlay3D"));
     g->setClearMask(GL_COLOR_BUFFER_BIT);
     g->setClearColor(green);
-    SmallTarget target;
+    dmvtest::SmallTarget target;
     target.fill(1, 0, 0);
     g->render(&camera, g->getFrustum(), 0, nullptr, false);
     EXPECT_EQ(target.green(), 0);
