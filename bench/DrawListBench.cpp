@@ -13,14 +13,14 @@
 #include <random>
 #include <vector>
 
-#include "Engine3D/GeometryBuffer.h"
+#include "Engine3D/GL/GeometryBuffer.h"
 #include "Engine3D/Material.h"
 #include "Engine3D/PassData.h"
 #include "Engine3D/PassDrawList.h"
-#include "Engine3D/RenderDriver.h"
+#include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/RenderEngine.h"
-#include "Engine3D/Texture.h"
-#include "Engine3D/VertexFormat.h"
+#include "Engine3D/GL/Texture.h"
+#include "Engine3D/GL/VertexFormat.h"
 #include "Engine3D/Scene/Camera.h"
 #include "Engine3D/Scene/RenderableEntity.h"
 #include "Engine3D/Scene/Scene.h"

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "Engine3D/RenderDriver.h"
+#include "Engine3D/GL/RenderDriver.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Engine3D/GeometryBuffer.h"
+#include "Engine3D/GL/GeometryBuffer.h"
 #include "Engine3D/LightEngine.h"
 #include "Engine3D/Material.h"
-#include "Engine3D/RenderDriver.h"
+#include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/RenderEngine.h"
-#include "Engine3D/ShaderProgram.h"
+#include "Engine3D/GL/ShaderProgram.h"
 #include "Engine3D/Scene/Renderable.h"
 #include "Engine3D/Scene/Scene.h"
 #include "Math/Quaternion.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "Engine3D/Light.h"
-#include "Engine3D/RenderDriver.h"
+#include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/RenderEngine.h"
-#include "Engine3D/ShaderProgramCache.h"
+#include "Engine3D/GL/ShaderProgramCache.h"
 
 namespace engine3D {
 

@@ -2,8 +2,8 @@
 
 #include "Engine3D/MaterialManager.h"
 #include "Engine3D/Scene/RenderGroup.h"
-#include "Engine3D/ShaderProgramCache.h"
-#include "Engine3D/TextureManager.h"
+#include "Engine3D/GL/ShaderProgramCache.h"
+#include "Engine3D/GL/TextureManager.h"
 #include "Engine3D/engine3D.pb.h"
 #include "Platform/FileHelper.h"
 #include "Platform/Logger.h"

@@ -4,9 +4,9 @@
 
 #include "Engine3D/Material.h"
 #include "Engine3D/RenderEngine.h"
-#include "Engine3D/ResourcePaths.h"
-#include "Engine3D/Texture.h"
-#include "Engine3D/TextureManager.h"
+#include "Engine3D/GL/ResourcePaths.h"
+#include "Engine3D/GL/Texture.h"
+#include "Engine3D/GL/TextureManager.h"
 #include "Platform/Logger.h"
 #include "Platform/StringUtils.h"
 

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "Engine3D/MaterialManager.h"
-#include "Engine3D/ResourcePaths.h"
-#include "Engine3D/Shader.h"
-#include "Engine3D/ShaderProgram.h"
-#include "Engine3D/ShaderProgramCache.h"
-#include "Engine3D/TextureManager.h"
+#include "Engine3D/GL/ResourcePaths.h"
+#include "Engine3D/GL/Shader.h"
+#include "Engine3D/GL/ShaderProgram.h"
+#include "Engine3D/GL/ShaderProgramCache.h"
+#include "Engine3D/GL/TextureManager.h"
 #include "Engine3D/engine3D.pb.h"
 #include "Platform/FileHelper.h"
 #include "Platform/Logger.h"

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "Engine3D/ShaderProgramCache.h"
-#include "Engine3D/Texture.h"
+#include "Engine3D/GL/ShaderProgramCache.h"
+#include "Engine3D/GL/Texture.h"
 #include "Math/Matrix4.h"
 #include "Math/Transform2.h"
 #include "Math/Vector3.h"

@@ -6,14 +6,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "Engine3D/GeometryBuffer.h"
+#include "Engine3D/GL/GeometryBuffer.h"
 #include "Engine3D/Light.h"
 #include "Engine3D/LightEngine.h"
 #include "Engine3D/PassData.h"
-#include "Engine3D/RenderDriver.h"
+#include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/RenderEngine.h"
-#include "Engine3D/ShaderProgram.h"
-#include "Engine3D/VertexFormat.h"
+#include "Engine3D/GL/ShaderProgram.h"
+#include "Engine3D/GL/VertexFormat.h"
 #include "Engine3D/Scene/RenderGroup.h"
 #include "Engine3D/Scene/Renderable.h"
 #include "Math/Quaternion.h"

@@ -2,9 +2,9 @@
 
 #include "Engine3D/PostEffect.h"
 
-#include "Engine3D/RenderDriver.h"
-#include "Engine3D/ShaderProgram.h"
-#include "Engine3D/ShaderProgramCache.h"
+#include "Engine3D/GL/RenderDriver.h"
+#include "Engine3D/GL/ShaderProgram.h"
+#include "Engine3D/GL/ShaderProgramCache.h"
 
 namespace engine3D {
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "Engine3D/RenderDriver.h"
-#include "Engine3D/ShaderProgramCache.h"
+#include "Engine3D/GL/RenderDriver.h"
+#include "Engine3D/GL/ShaderProgramCache.h"
 #include "Platform/Logger.h"
 
 namespace engine3D {

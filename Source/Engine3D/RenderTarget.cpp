@@ -7,14 +7,14 @@
 #include <cstdio>
 #include <set>
 
-#include "Engine3D/GeometryBuffer.h"
+#include "Engine3D/GL/GeometryBuffer.h"
 #include "Engine3D/LightEngine.h"
 #include "Engine3D/PostEffect.h"
-#include "Engine3D/RenderDriver.h"
+#include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/RenderEngine.h"
-#include "Engine3D/ShaderProgram.h"
-#include "Engine3D/ShaderProgramCache.h"
-#include "Engine3D/VertexFormat.h"
+#include "Engine3D/GL/ShaderProgram.h"
+#include "Engine3D/GL/ShaderProgramCache.h"
+#include "Engine3D/GL/VertexFormat.h"
 #include "Engine3D/Scene/Camera.h"
 #include "Engine3D/Scene/Scene.h"
 #include "Engine3D/Scene/Viewport.h"

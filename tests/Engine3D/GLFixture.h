@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Engine3D/RenderDriver.h"
+#include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/RenderEngine.h"
 #include "support/OffscreenGL.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "Engine3D/RenderEngine.h"
-#include "Engine3D/ResourcePaths.h"
-#include "Engine3D/ShaderProgram.h"
-#include "Engine3D/ShaderProgramCache.h"
+#include "Engine3D/GL/ResourcePaths.h"
+#include "Engine3D/GL/ShaderProgram.h"
+#include "Engine3D/GL/ShaderProgramCache.h"
 #include "Platform/ResourcesManager.h"
 #include "support/TestSupport.h"
 

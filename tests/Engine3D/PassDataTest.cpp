@@ -2,7 +2,7 @@
 
 #include "Engine3D/Material.h"
 #include "Engine3D/PassData.h"
-#include "Engine3D/Texture.h"
+#include "Engine3D/GL/Texture.h"
 
 using namespace engine3D;
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "Engine3D/GeometryBuffer.h"
+#include "Engine3D/GL/GeometryBuffer.h"
 #include "Engine3D/Material.h"
-#include "Engine3D/RenderDriver.h"
+#include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/RenderEngine.h"
 #include "Engine3D/Scene/Camera.h"
 #include "Engine3D/Scene/RenderableEntity.h"

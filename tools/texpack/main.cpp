@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine3D/TextureFile.h"
+#include "Engine3D/GL/TextureFile.h"
 
 namespace {
 

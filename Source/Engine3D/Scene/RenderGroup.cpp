@@ -7,7 +7,7 @@
 
 #include "Engine3D/Material.h"
 #include "Engine3D/PassDrawList.h"
-#include "Engine3D/RenderDriver.h"
+#include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/Scene/Camera.h"
 #include "Engine3D/Scene/Renderable.h"
 #include "Engine3D/Scene/Scene.h"

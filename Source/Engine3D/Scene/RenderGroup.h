@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Engine3D/Frustum.h"
-#include "Engine3D/RenderState.h"
+#include "Engine3D/GL/RenderState.h"
 #include "Math/Vector3.h"
 
 namespace engine3D {

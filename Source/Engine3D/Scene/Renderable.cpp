@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Engine3D/GeometryBuffer.h"
+#include "Engine3D/GL/GeometryBuffer.h"
 #include "Engine3D/Light.h"
 #include "Engine3D/Material.h"
 #include "Engine3D/RenderEngine.h"

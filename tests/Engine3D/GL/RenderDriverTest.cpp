@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Engine3D/RenderDriver.h"
+#include "Engine3D/GL/RenderDriver.h"
 
 using engine3D::RenderDriver::isBadIntelDriver;
 

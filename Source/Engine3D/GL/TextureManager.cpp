@@ -1,13 +1,13 @@
-#include "Engine3D/TextureManager.h"
+#include "Engine3D/GL/TextureManager.h"
 
 #include <array>
 #include <cctype>
 #include <memory>
 #include <vector>
 
-#include "Engine3D/RenderDriver.h"
-#include "Engine3D/Texture.h"
-#include "Engine3D/TextureFile.h"
+#include "Engine3D/GL/RenderDriver.h"
+#include "Engine3D/GL/Texture.h"
+#include "Engine3D/GL/TextureFile.h"
 #include "Platform/FileHelper.h"
 
 namespace engine3D {

@@ -1,11 +1,11 @@
 #include <GL/glew.h>
 
-#include "Engine3D/Texture.h"
+#include "Engine3D/GL/Texture.h"
 
 #include <cmath>
 
-#include "Engine3D/RenderDriver.h"
-#include "Engine3D/TextureFile.h"
+#include "Engine3D/GL/RenderDriver.h"
+#include "Engine3D/GL/TextureFile.h"
 
 namespace engine3D {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Engine3D/VertexFormat.h"
+#include "Engine3D/GL/VertexFormat.h"
 
 using namespace engine3D;
 

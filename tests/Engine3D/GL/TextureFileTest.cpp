@@ -2,10 +2,10 @@
 
 #include <fstream>
 
-#include "Engine3D/PackedCodec.h"
+#include "Engine3D/GL/PackedCodec.h"
 #include "Platform/ResourcesManager.h"
-#include "Engine3D/TextureFile.h"
-#include "Engine3D/TextureManager.h"
+#include "Engine3D/GL/TextureFile.h"
+#include "Engine3D/GL/TextureManager.h"
 #include "support/TestSupport.h"
 
 using namespace engine3D;

@@ -1,13 +1,13 @@
 #include <GL/glew.h>
 
-#include "Engine3D/ShaderProgramCache.h"
+#include "Engine3D/GL/ShaderProgramCache.h"
 
 #include <cstdio>
 
 #include "Engine3D/RenderEngine.h"
-#include "Engine3D/ResourcePaths.h"
-#include "Engine3D/Shader.h"
-#include "Engine3D/ShaderProgram.h"
+#include "Engine3D/GL/ResourcePaths.h"
+#include "Engine3D/GL/Shader.h"
+#include "Engine3D/GL/ShaderProgram.h"
 
 namespace engine3D {
 

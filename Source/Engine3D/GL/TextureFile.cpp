@@ -1,11 +1,11 @@
-#include "Engine3D/TextureFile.h"
+#include "Engine3D/GL/TextureFile.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
-#include "Engine3D/PackedCodec.h"
-#include "Engine3D/ResourcePaths.h"
+#include "Engine3D/GL/PackedCodec.h"
+#include "Engine3D/GL/ResourcePaths.h"
 #include "Platform/Logger.h"
 
 namespace engine3D {

@@ -1,6 +1,6 @@
 #include <GL/glew.h>
 
-#include "Engine3D/RenderDriver.h"
+#include "Engine3D/GL/RenderDriver.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "Engine3D/TextureFile.h"
+#include "Engine3D/GL/TextureFile.h"
 #include "Platform/FileHelper.h"
 #include "Platform/Logger.h"
 

@@ -1,4 +1,4 @@
-#include "Engine3D/PackedCodec.h"
+#include "Engine3D/GL/PackedCodec.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "Engine3D/ResourcePaths.h"
+#include "Engine3D/GL/ResourcePaths.h"
 
 #include "Platform/FileHelper.h"
 #include "Platform/ResourcesManager.h"

@@ -1,4 +1,4 @@
-#include "Engine3D/VertexFormat.h"
+#include "Engine3D/GL/VertexFormat.h"
 
 #include <memory>
 

@@ -1,12 +1,12 @@
 #include <GL/glew.h>
 
-#include "Engine3D/GeometryBuffer.h"
+#include "Engine3D/GL/GeometryBuffer.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "Engine3D/RenderDriver.h"
-#include "Engine3D/VertexFormat.h"
+#include "Engine3D/GL/RenderDriver.h"
+#include "Engine3D/GL/VertexFormat.h"
 #include "Engine3D/engine3D.pb.h"
 #include "Platform/Logger.h"
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "Engine3D/GeometryBuffer.h"
-#include "Engine3D/RenderDriver.h"
-#include "Engine3D/ShaderProgram.h"
-#include "Engine3D/VertexFormat.h"
+#include "Engine3D/GL/GeometryBuffer.h"
+#include "Engine3D/GL/RenderDriver.h"
+#include "Engine3D/GL/ShaderProgram.h"
+#include "Engine3D/GL/VertexFormat.h"
 #include "Engine3D/engine3D.pb.h"
 #include "support/TestSupport.h"
 

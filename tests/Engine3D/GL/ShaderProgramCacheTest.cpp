@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Engine3D/ShaderProgramCache.h"
+#include "Engine3D/GL/ShaderProgramCache.h"
 
 using namespace engine3D;
 

@@ -2,11 +2,11 @@
 
 #include <QImage>
 
-#include "Engine3D/RenderDriver.h"
+#include "Engine3D/GL/RenderDriver.h"
 #include "Platform/ResourcesManager.h"
-#include "Engine3D/Texture.h"
-#include "Engine3D/TextureFile.h"
-#include "Engine3D/TextureManager.h"
+#include "Engine3D/GL/Texture.h"
+#include "Engine3D/GL/TextureFile.h"
+#include "Engine3D/GL/TextureManager.h"
 #include "support/TestSupport.h"
 
 using namespace engine3D;

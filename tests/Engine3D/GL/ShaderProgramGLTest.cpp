@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "Engine3D/RenderDriver.h"
+#include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/RenderEngine.h"
-#include "Engine3D/Shader.h"
-#include "Engine3D/ShaderProgram.h"
-#include "Engine3D/ShaderProgramCache.h"
+#include "Engine3D/GL/Shader.h"
+#include "Engine3D/GL/ShaderProgram.h"
+#include "Engine3D/GL/ShaderProgramCache.h"
 #include "Platform/FileHelper.h"
 #include "Platform/ResourcesManager.h"
 #include "support/TestSupport.h"

@@ -1,10 +1,10 @@
 #include <GL/glew.h>
 
-#include "Engine3D/Shader.h"
+#include "Engine3D/GL/Shader.h"
 
 #include <vector>
 
-#include "Engine3D/ResourcePaths.h"
+#include "Engine3D/GL/ResourcePaths.h"
 #include "Platform/Logger.h"
 
 namespace engine3D {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Engine3D/RenderState.h"
+#include "Engine3D/GL/RenderState.h"
 
 namespace engine3D {
 

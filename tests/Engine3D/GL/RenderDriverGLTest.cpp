@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "Engine3D/RenderDriver.h"
-#include "Engine3D/ShaderProgram.h"
+#include "Engine3D/GL/RenderDriver.h"
+#include "Engine3D/GL/ShaderProgram.h"
 #include "support/TestSupport.h"
 
 using namespace engine3D;

@@ -1,11 +1,11 @@
 #include <GL/glew.h>
 
-#include "Engine3D/ShaderProgram.h"
+#include "Engine3D/GL/ShaderProgram.h"
 
 #include <vector>
 
-#include "Engine3D/RenderDriver.h"
-#include "Engine3D/Shader.h"
+#include "Engine3D/GL/RenderDriver.h"
+#include "Engine3D/GL/Shader.h"
 #include "Platform/Logger.h"
 
 namespace engine3D {
