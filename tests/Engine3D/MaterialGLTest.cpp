@@ -196,7 +196,9 @@ TEST_F(MaterialGLTest, PathsFromFilesMustStayInsideTheResources)
     const std::string absoluteVertex = dir.file("Shader/MultiplyByColor.vsh");
     const Case cases[] = {
         {"Shader/MultiplyByColor.vsh", "Shader/MultiplyByColor.fsh", true},
-        {absoluteVertex.c_str(), "Shader/MultiplyByColor.fsh", false},
+        // Older saves wrote this machine's absolute path: it maps back to the resource file.
+        {absoluteVertex.c_str(), "Shader/MultiplyByColor.fsh", true},
+        {"/elsewhere/Shader/x/../MultiplyByColor.vsh", "Shader/MultiplyByColor.fsh", false},
         {"Shader/../Shader/MultiplyByColor.vsh", "Shader/MultiplyByColor.fsh", false},
         {"Shader/MultiplyByColor.vsh", "../MultiplyByColor.fsh", false},
         {"Materials/x.vsh", "Shader/MultiplyByColor.fsh", false},
@@ -212,7 +214,12 @@ TEST_F(MaterialGLTest, PathsFromFilesMustStayInsideTheResources)
         dmvtest::LogCapture log;
         Material m;
         ASSERT_TRUE(m.loadFromFile(writeMessage(message, "probe.mat")));
-        EXPECT_EQ(m.getPass()->program() != nullptr, c.accepted) << c.vertex << " " << c.fragment;
+        // A refused program must not leave the surface invisible: it gets the standard lighting.
+        ASSERT_NE(m.getPass()->program(), nullptr) << c.vertex << " " << c.fragment;
+        EXPECT_EQ(m.getPass()->data.autoSelectionMask, c.accepted ? 0 : 30) << c.vertex;
+        EXPECT_EQ(m.getPass()->program()->vertexShader()->name().find("MultiplyByColor") != std::string::npos,
+                  c.accepted)
+            << c.vertex;
         EXPECT_EQ(log.contains(Logger::ERROR, "Refused shader paths"), !c.accepted) << c.vertex;
     }
 
