@@ -10,6 +10,8 @@
 
 namespace engine3D {
 
+struct MeshData;
+
 // The movable object that owns one renderable and its pick handle: it pushes its world
 // transform into the renderable after a tracked change and puts the renderable, culled,
 // into its render group.
@@ -56,6 +58,17 @@ public:
 
     Renderable* getRenderable() const { return renderable; }
     Pickable* getPickable() const { return pickable; }
+
+    // Replaces the vertices (3D positions, the trivial index list), making an owned buffer
+    // when there is none; false (ERROR) when the buffer refuses them.
+    bool setVertices(std::uint64_t count, const math::Vector3<float>* points);
+    // Repacks the mesh into the geometry, or builds an owned one; false when refused.
+    bool fillFromMeshData(const MeshData& mesh);
+    // A disabled entity adds nothing in any pass.
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+    bool isEnabled() const { return m_enabled; }
+    void setPickGroupId(int group) { pickable->setPickGroupId(group); }
+    int getPickGroupId() const { return pickable->getPickGroupId(); }
     bool isMirrored() const { return mirrored; }
     // Brings the renderable's matrix up to date (a tracked read).
     unsigned int readTransformDirty() const { return transformDirty.get(); }
@@ -75,6 +88,7 @@ private:
     Renderable* renderable;
     Pickable* pickable;
     bool pickableEnabled = false;
+    bool m_enabled = true;
     bool mirrored = false;
     int pickTag = 0;
     void* pickOwner = nullptr;
