@@ -282,6 +282,10 @@ unsigned char* loadImage(const char* path, int& width, int& height, bool& hasAlp
     const QString joined = resources ? q(resources->getResourcePath(s(given))) : given;
     QImage image;
     const QString chosen = QFileInfo::exists(joined) || joined == given ? joined : given;
+    if (!QFileInfo::exists(chosen)) {
+        LOG_ERROR("Failed to load image with Qt : \"%s\"", u8(joined).constData());
+        return nullptr;
+    }
     if (!checkImageSize(s(chosen)))
         return nullptr;
     QImageReader reader(chosen);
