@@ -256,20 +256,8 @@ TEST_F(FontGLTest, ATextMeshDrawsReadably)
                      "uniform vec2 halfSize;void main(){st=in_texCoord0;gl_Position=vec4(in_position3D.xy/halfSize,0.0,1.0);}";
     const char* fs = "#version 120\nuniform sampler2D atlas;varying vec2 st;"
                      "void main(){gl_FragColor=vec4(vec3(1.0-texture2D(atlas,st).a),1.0);}";
-    GLuint v = glCreateShader(GL_VERTEX_SHADER), f = glCreateShader(GL_FRAGMENT_SHADER);
-    glShaderSource(v, 1, &vs, nullptr);
-    glShaderSource(f, 1, &fs, nullptr);
-    glCompileShader(v);
-    glCompileShader(f);
-    GLuint program = glCreateProgram();
-    glAttachShader(program, v);
-    glAttachShader(program, f);
-    glBindAttribLocation(program, 0, "in_position3D");
-    glBindAttribLocation(program, 4, "in_texCoord0");
-    glLinkProgram(program);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    ASSERT_TRUE(linked);
+    const GLuint program = dmvtest::linkProgram(vs, fs);
+    ASSERT_NE(program, 0u);
 
     GLuint color = 0, fbo = 0;
     glGenTextures(1, &color);
@@ -297,8 +285,6 @@ TEST_F(FontGLTest, ATextMeshDrawsReadably)
     glDeleteFramebuffers(1, &fbo);
     glDeleteTextures(1, &color);
     glDeleteProgram(program);
-    glDeleteShader(v);
-    glDeleteShader(f);
 
     // Ink inside the centred block, none outside it.
     int inside = 0, outside = 0;

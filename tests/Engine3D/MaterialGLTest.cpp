@@ -8,6 +8,7 @@
 
 #include "Engine3D/Material.h"
 #include "Engine3D/MaterialManager.h"
+#include "Engine3D/Mesh.h"
 #include "Engine3D/RenderEngine.h"
 #include "Engine3D/Scene/RenderGroup.h"
 #include "Engine3D/Scene/Renderable.h"
@@ -454,4 +455,21 @@ TEST_F(MaterialGLTest, RegisteringOverAnEntryDeletesTheOldMaterial)
     EXPECT_EQ(group->size(), 0u) << "the replaced material was deleted";
     manager.registerMaterial(replacement);
     EXPECT_EQ(manager.findMaterial(name), replacement) << "registering itself again keeps it";
+}
+
+TEST_F(MaterialGLTest, ResourceLoadsReachTheEngineManagers)
+{
+    // The engine registered its loader when it started.
+    ASSERT_NE(core::ResourcesManager::loader(), nullptr);
+    const std::string name = uniqueName("through");
+    writeColoured(dir.file("Materials/" + name + ".mat"), 0.5f, 0.25f, 1);
+    Material m;
+    resources->loadMaterial(name, m);
+    EXPECT_EQ(m.getName(), "coloured");
+    EXPECT_FLOAT_EQ(m.getPass()->diffuseColor()[1], 0.25f);
+    EXPECT_NE(MaterialManager::instance().findMaterial(name), nullptr);
+    std::vector<Mesh*> meshes;
+    dmvtest::LogCapture log;
+    EXPECT_FALSE(resources->loadMesh("default", dir.file("none.mod"), meshes));
+    EXPECT_TRUE(log.contains(Logger::ERROR, "Can't load model in file : \"" + dir.file("none.mod") + "\""));
 }

@@ -60,13 +60,13 @@ std::string fileOf(const std::string& path)
     return at == std::string::npos ? path : path.substr(at + 1);
 }
 
-} // namespace
-
-bool parseMtl(const std::string& mtlText, ModelSource& model, std::string& error)
+// Calls `handle(number, key, rest of the line)` for each line that is not empty or a comment,
+// until it answers false.
+template <typename Handle>
+bool forEachStatement(const std::string& text, Handle handle)
 {
-    std::istringstream in(mtlText);
+    std::istringstream in(text);
     std::string line;
-    engine3D::ModelFile::MaterialSpec* current = nullptr;
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
@@ -74,16 +74,28 @@ bool parseMtl(const std::string& mtlText, ModelSource& model, std::string& error
         std::string key;
         if (!(words >> key) || key[0] == '#')
             continue;
+        if (!handle(number, key, words))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool parseMtl(const std::string& mtlText, ModelSource& model, std::string& error)
+{
+    engine3D::ModelFile::MaterialSpec* current = nullptr;
+    return forEachStatement(mtlText, [&](int number, const std::string& key, std::istringstream& words) {
         if (key == "newmtl") {
             std::string name;
             std::getline(words, name);
             model.materials.emplace_back();
             current = &model.materials.back();
             current->name = trimmed(name);
-            continue;
+            return true;
         }
         if (!current)
-            continue;
+            return true;
         if (key == "Kd" && !(words >> current->diffuse[0] >> current->diffuse[1] >> current->diffuse[2])) {
             error = "MTL line " + std::to_string(number) + ": Kd needs three numbers";
             return false;
@@ -105,17 +117,14 @@ bool parseMtl(const std::string& mtlText, ModelSource& model, std::string& error
             std::getline(words, file);
             current->texture = fileOf(trimmed(file));
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 bool parseObj(const std::string& objText, const std::string& folder, ModelSource& model, std::string& error)
 {
     std::vector<V3> positions, normals;
     std::vector<V2> uvs;
-    std::istringstream in(objText);
-    std::string line;
-    int number = 0;
     std::string material = "default";
     std::string group;
     auto currentMesh = [&]() -> MeshSource& {
@@ -130,12 +139,7 @@ bool parseObj(const std::string& objText, const std::string& folder, ModelSource
             mesh.subMeshes.push_back({name, material, {}});
         return mesh.subMeshes.back();
     };
-    while (std::getline(in, line)) {
-        ++number;
-        std::istringstream words(trimmed(line));
-        std::string key;
-        if (!(words >> key) || key[0] == '#')
-            continue;
+    const bool read = forEachStatement(objText, [&](int number, const std::string& key, std::istringstream& words) {
         const std::string where = "OBJ line " + std::to_string(number);
         if (key == "v" || key == "vn") {
             V3 v;
@@ -224,7 +228,10 @@ bool parseObj(const std::string& objText, const std::string& folder, ModelSource
                 return false;
             }
         }
-    }
+        return true;
+    });
+    if (!read)
+        return false;
     if (model.meshes.empty()) {
         error = "no faces";
         return false;

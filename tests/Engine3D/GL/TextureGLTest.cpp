@@ -283,16 +283,8 @@ TEST_F(TextureGLTest, NonSquareMipChainsAreCompleteAndSample)
                      "void main(){st=in_position3D.xy*0.5+0.5;gl_Position=vec4(in_position3D,1.0);}";
     const char* fs = "#version 120\nuniform sampler2D tex;uniform float bias;varying vec2 st;"
                      "void main(){gl_FragColor=texture2D(tex,st,bias);}";
-    GLuint v = glCreateShader(GL_VERTEX_SHADER), f = glCreateShader(GL_FRAGMENT_SHADER);
-    glShaderSource(v, 1, &vs, nullptr);
-    glShaderSource(f, 1, &fs, nullptr);
-    glCompileShader(v);
-    glCompileShader(f);
-    GLuint program = glCreateProgram();
-    glAttachShader(program, v);
-    glAttachShader(program, f);
-    glBindAttribLocation(program, 0, "in_position3D");
-    glLinkProgram(program);
+    const GLuint program = dmvtest::linkProgram(vs, fs);
+    ASSERT_NE(program, 0u);
     const float quad[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0};
     struct Case {
         int width, height, levels;
@@ -336,7 +328,5 @@ TEST_F(TextureGLTest, NonSquareMipChainsAreCompleteAndSample)
         RenderDriver::useProgram(0);
     }
     glDeleteProgram(program);
-    glDeleteShader(v);
-    glDeleteShader(f);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
