@@ -173,6 +173,19 @@ bool MeshData::appendPlanarPolygon(const std::vector<V3>& ring)
 
 void MeshData::setAllNormals(const V3& normal) { normals.assign(positions.size(), normal); }
 
+void MeshData::computeFlatNormals()
+{
+    normals.assign(positions.size(), V3());
+    for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const std::uint16_t idx[3] = {indices[t], indices[t + 1], indices[t + 2]};
+        if (idx[0] >= positions.size() || idx[1] >= positions.size() || idx[2] >= positions.size())
+            continue;
+        const V3 n = unit((positions[idx[1]] - positions[idx[0]]).cross(positions[idx[2]] - positions[idx[0]]));
+        for (std::uint16_t i : idx)
+            normals[i] = n;
+    }
+}
+
 V3 MeshData::faceNormal(const std::vector<V3>& ring)
 {
     for (std::size_t i = 0; i + 2 < ring.size(); ++i) {

@@ -41,6 +41,8 @@ struct MeshData {
     void appendUV(float u, float v) { uvs.emplace_back(u, v); }
     // Resizes the normals to the vertex count, every one `normal`.
     void setAllNormals(const math::Vector3<float>& normal);
+    // Every vertex gets the face normal of the last triangle that uses it.
+    void computeFlatNormals();
     // Planar projection per triangle: floors along z, walls along y; `angle` rotates (u, v).
     void computePlanarUVs(const math::Vector2<float>& scale, float angle);
 

@@ -193,3 +193,19 @@ TEST(MeshData, TangentsOfDegenerateTextureCoordinatesAreZero)
     EXPECT_NEAR(t.x, 0.0f, 1e-6f);
     EXPECT_NEAR(t.y, -1.0f, 1e-6f);
 }
+
+TEST(MeshData, FlatNormalsFollowEachTriangle)
+{
+    MeshData mesh;
+    const V3 floor[4] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}};
+    ASSERT_TRUE(mesh.appendQuad(floor));
+    ASSERT_TRUE(mesh.appendTriangles({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
+    mesh.positions.emplace_back(9, 9, 9); // used by no triangle
+    mesh.computeFlatNormals();
+    ASSERT_EQ(mesh.normals.size(), mesh.positions.size());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(mesh.normals[i], V3(0, 1, 0)) << i; // (a, a+2, a+1) faces up here
+    for (int i = 4; i < 7; ++i)
+        EXPECT_EQ(mesh.normals[i], V3(0, 0, 1)) << i;
+    EXPECT_EQ(mesh.normals[7], V3());
+}
