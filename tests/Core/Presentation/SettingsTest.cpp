@@ -13,6 +13,7 @@
 #include "Platform/FileHelper.h"
 #include "Platform/MacOSSpecifications.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
+#include "Core/Presentation/ScratchPlatform.h"
 #include "support/TestSupport.h"
 
 using core::Settings;
@@ -77,12 +78,8 @@ class SettingsTest : public ::testing::Test {
 protected:
     SettingsTest()
     {
-        platform::PlatformSpecificationsQtPlatforms::Locations l;
-        l.tempRoot = scratch.file("tmp");
-        l.dataFolder = scratch.file("data");
-        l.homeFolder = scratch.file("home");
-        l.applicationDir = scratch.file("app/bin");
-        platformObject = std::make_unique<platform::PlatformSpecificationsQtPlatforms>(l);
+        platformObject = std::make_unique<platform::PlatformSpecificationsQtPlatforms>(
+            dmvtest::scratchLocations(scratch));
         bridge()->setRecording(true);
         bridge()->clearRecordedCalls();
     }
