@@ -169,3 +169,41 @@ TEST_F(SkinManagerTest, MembersStartWhiteAndMarkTheirReaders)
 }
 
 } // namespace
+
+namespace {
+
+// Every picture the plan asks the skin for is there, at both densities.
+TEST(ShippedSkins, EveryNamedPictureResolves)
+{
+    dmvtest::ScratchDir scratch;
+    Platform platformObject(dmvtest::scratchLocations(scratch));
+    platformObject.init();
+    core::ResourcesManager resources(dmvtest::sourcePath("Resources"), scratch.file("user"));
+    core::Settings settings;
+    settings.setSkin("AllterranThemeMilli");
+    SkinManager skins;
+    const std::vector<std::pair<std::string, std::string>> pictures = {
+        { "controlPoint.webp", "AllterranThemeMilli" },
+        { "controlPoint_move.webp", "AllterranThemeMilli" },
+        { "controlPoint_arrowCircle.webp", "AllterranThemeMilli" },
+        { "gripWall.webp", "AllterranThemeMilli" },
+        { "wallIcon.webp", "AllterranDefault" },
+        { "roomIcon.webp", "AllterranDefault" },
+        { "terrainIcon.webp", "AllterranDefault" },
+        { "hatching.webp", "Common" },
+        { "tool_comment_white.svg", "Common" },
+    };
+    for (double ratio : { 0.0, 1000.0 }) {
+        platformObject.ratio = ratio;
+        for (const auto& picture : pictures) {
+            const bool variant = ratio > 0 && picture.first.find(".webp") != std::string::npos;
+            const std::string name = variant ? SkinManager::toRetinaPath(picture.first) : picture.first;
+            EXPECT_EQ(skins.resolvePath(picture.first), "/GUI/" + picture.second + "/" + name);
+        }
+    }
+    settings.setSkin("AllterranDefault");
+    platformObject.ratio = 0.0;
+    EXPECT_EQ(skins.resolvePath("controlPoint.webp"), "/GUI/AllterranDefault/controlPoint.webp");
+}
+
+} // namespace
