@@ -44,6 +44,13 @@ void fuzzSettings(const std::string& folder, const std::string& bytes)
     host.initialized = true;
     if (!settings.save())
         std::abort();
+    // Any field of view the interface may set must reach the file as a sane whole number.
+    if (bytes.size() >= sizeof(float)) {
+        float fov;
+        std::memcpy(&fov, bytes.data() + bytes.size() - sizeof fov, sizeof fov);
+        settings.setFov(fov);
+        settings.save();
+    }
     proto::core::Settings saved;
     std::string written;
     if (!platform::FileHelper::readFile(path, written) || !saved.ParseFromString(written))
