@@ -169,8 +169,8 @@ void frame(bool sortByState, std::uint64_t counts[5])
     PassDrawList::reserve(group->size());
     counts[4] += group->size();
     for (const RenderableEntry& e : group->getEntries())
-        e.pass->submit(e, vp, {0.2f, 0.2f, 0.2f}, 0, nullptr);
-    PassData::render(0, sortByState, vp, {0, 0, 0}, {0, 0, -1}, {0, 0, 40}, w.scene.getActiveSunLight());
+        e.pass->submit(e, vp, {0.2f, 0.2f, 0.2f}, EPassMode::Normal, nullptr);
+    PassData::render(EPassMode::Normal, sortByState, vp, {0, 0, 0}, {0, 0, -1}, {0, 0, 40}, w.scene.getActiveSunLight());
     gl()->glFinish();
     const std::uint64_t* c = RenderDriver::counters();
     auto delta = [&](int i) { return c[i] - start[i]; };

@@ -395,9 +395,9 @@ TEST_F(RenderTargetGLTest, ConsecutiveItemsKeepTheirOwnScissorAndBlend)
     // Additive red, then a function that keeps what is there: only the red may show.
     entities.clear();
     Material* add = flat(materials, 0.5f, 0, 0);
-    add->getPass()->setBlendFunction(GL_ONE, GL_ONE);
+    add->getPass()->setBlendFunction(EBlendFactor::One, EBlendFactor::One);
     Material* keep = flat(materials, 0, 1, 0);
-    keep->getPass()->setBlendFunction(GL_ZERO, GL_ONE);
+    keep->getPass()->setBlendFunction(EBlendFactor::Zero, EBlendFactor::One);
     quad({0, 0, 0}, 10, add);
     quad({0, 0, 0}, 10, keep);
     target->render();

@@ -75,7 +75,7 @@ protected:
     std::vector<Renderable*> renderGroup(int id)
     {
         RenderDriver::pushState();
-        viewport.findGroup(id)->second->renderWithCamera(&camera, 0, nullptr, false);
+        viewport.findGroup(id)->second->renderWithCamera(&camera, EPassMode::Normal, nullptr, false);
         RenderDriver::popState();
         std::vector<Renderable*> order;
         for (const RenderableEntry& e : viewport.findGroup(id)->second->asRenderableGroup()->getEntries())
@@ -166,7 +166,7 @@ TEST_F(SceneRenderGLTest, ClearAfterEmptiesButLeavesTheFlags)
     RenderableEntity* solid = cube({0, 0, 0}, &opaque);
     viewport.prepare();
     RenderDriver::pushState();
-    viewport.findGroup(1)->second->renderWithCamera(&camera, 0, nullptr, true);
+    viewport.findGroup(1)->second->renderWithCamera(&camera, EPassMode::Normal, nullptr, true);
     RenderDriver::popState();
     EXPECT_EQ(groupSize(1), 0u);
     EXPECT_TRUE(solid->getRenderable()->isQueued());
@@ -283,17 +283,17 @@ TEST_F(SceneRenderGLTest, AnEmptyGroupClearsOnlyWhenAskedTo)
     g->setClearColor(green);
     dmvtest::SmallTarget target;
     target.fill(1, 0, 0);
-    g->render(&camera, g->getFrustum(), 0, nullptr, false);
+    g->render(&camera, g->getFrustum(), EPassMode::Normal, nullptr, false);
     EXPECT_EQ(target.green(), 0);
     g->setClearWhenEmpty(true);
-    g->render(&camera, g->getFrustum(), 0, nullptr, false);
+    g->render(&camera, g->getFrustum(), EPassMode::Normal, nullptr, false);
     EXPECT_EQ(target.green(), 255);
 
     target.fill(1, 0, 0);
     g->setClearWhenEmpty(false);
     RenderableEntity* e = cube({0, 0, 0}, &opaque);
     g->addRenderable(e->getRenderable());
-    g->render(&camera, g->getFrustum(), 0, nullptr, true);
+    g->render(&camera, g->getFrustum(), EPassMode::Normal, nullptr, true);
     EXPECT_EQ(target.green(), 255) << "a group with entries clears";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -5,6 +5,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "Engine3D/GL/RenderEnums.h"
 #include "Engine3D/Scene/OptionalName.h"
 #include "Math/AABB3.h"
 #include "Math/Matrix3.h"
@@ -27,8 +28,6 @@ public:
 // One drawable: world matrix, material, geometry and the lights that reach it.
 class Renderable {
 public:
-    static constexpr int kCullBack = 1029;
-    static constexpr int kCullFront = 1028;
 
     explicit Renderable(const std::string& name = std::string());
     virtual ~Renderable();
@@ -71,8 +70,8 @@ public:
     void setSortKey(float k) { sortKey = k; }
     bool getFaceCulling() const { return faceCulling; }
     void setFaceCulling(bool b) { faceCulling = b; }
-    int getCullFace() const { return cullFace; }
-    void setCullFace(int face) { cullFace = face; }
+    EFace getCullFace() const { return cullFace; }
+    void setCullFace(EFace face) { cullFace = face; }
     int getForcedRenderGroup() const { return forcedRenderGroup; }
     void setForcedRenderGroup(int g) { forcedRenderGroup = g; }
     bool getOwnsGeometry() const { return ownsGeometry; }
@@ -93,7 +92,7 @@ private:
     bool queued = false;
     float sortKey = 0.0f;
     bool faceCulling = true;
-    int cullFace = kCullBack;
+    EFace cullFace = EFace::Back;
     int forcedRenderGroup = -1;
     std::unique_ptr<std::vector<RenderableListener*>> listeners;
     bool ownsGeometry = false;

@@ -84,7 +84,7 @@ unsigned int RenderableEntity::transformDirtyBinding()
     const math::Vector3<float>& s = t.scale;
     const int negative = (s.x < 0.0f) + (s.y < 0.0f) + (s.z < 0.0f);
     mirrored = negative == 1;
-    renderable->setCullFace(mirrored ? Renderable::kCullFront : Renderable::kCullBack);
+    renderable->setCullFace(mirrored ? EFace::Front : EFace::Back);
     renderable->setTransform(math::composeTransformMatrix(t.position, s, t.orientation));
     return transformDirty.isNeverEvaluated() ? 0u : transformDirty.getStoredValue() + 1u;
 }
