@@ -142,7 +142,7 @@ void build(int renderables, int materialCount, int textureCount)
         node->setPosition({float(i % side) - side / 2.0f, float(i / side) - side / 2.0f, -float(rng() % 10)});
         w.entities.push_back(std::make_unique<RenderableEntity>("item"));
         RenderableEntity& e = *w.entities.back();
-        e.setGeometry(w.quad.get(), false);
+        e.setGeometry(w.quad.get());
         e.setMaterial(w.materials[rng() % w.materials.size()].get());
         e.setSceneNode(node);
     }

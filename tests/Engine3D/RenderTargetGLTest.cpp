@@ -140,7 +140,7 @@ protected:
         node->setPosition(at);
         entities.push_back(std::make_unique<RenderableEntity>("quad"));
         RenderableEntity* e = entities.back().get();
-        e->setGeometry(square(half), true);
+        e->setGeometry(std::unique_ptr<GeometryBuffer>(square(half)));
         e->setMaterial(m);
         if (forcedGroup != -1)
             e->setRenderGroup(forcedGroup);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -39,7 +40,13 @@ public:
 
     void setMaterial(Material* m) { material = m; }
     Material* getMaterial() const { return material; }
-    void setGeometry(GeometryBuffer* geometry, bool owned);
+    // Takes the buffer over: it is deleted when replaced or with this renderable. Handing
+    // over the buffer this renderable borrows makes it owned from then on.
+    void setGeometry(std::unique_ptr<GeometryBuffer> geometry);
+    // Borrows the buffer: its owner keeps it alive while this renderable uses it. Borrowing
+    // the buffer already in use (owned or not) changes nothing.
+    void setGeometry(GeometryBuffer* geometry);
+    void setGeometry(std::nullptr_t) { setGeometry(static_cast<GeometryBuffer*>(nullptr)); }
     GeometryBuffer* getGeometry() const { return geometry; }
     void updateBoundingBox();
     void setTransform(const math::Matrix4<float>& m);
@@ -74,9 +81,10 @@ public:
     void setCullFace(EFace face) { cullFace = face; }
     int getForcedRenderGroup() const { return forcedRenderGroup; }
     void setForcedRenderGroup(int g) { forcedRenderGroup = g; }
-    bool getOwnsGeometry() const { return ownsGeometry; }
+    bool getOwnsGeometry() const { return ownedGeometry != nullptr; }
 
 private:
+    void replaceGeometry(GeometryBuffer* geometry, std::unique_ptr<GeometryBuffer> owned);
     void recomputeWorldAABB();
     void notifyListeners();
 
@@ -85,6 +93,8 @@ private:
     math::Matrix3<float> normalMatrix;
     Material* material = nullptr;
     GeometryBuffer* geometry = nullptr;
+    // Set when `geometry` is this renderable's own.
+    std::unique_ptr<GeometryBuffer> ownedGeometry;
     math::AABB3<float> worldAABB;
     std::vector<Light*> shadowLights;
     std::vector<Light*> pointLights;
@@ -95,7 +105,6 @@ private:
     EFace cullFace = EFace::Back;
     int forcedRenderGroup = -1;
     std::unique_ptr<std::vector<RenderableListener*>> listeners;
-    bool ownsGeometry = false;
 };
 
 class PickRecord {
