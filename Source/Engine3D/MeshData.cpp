@@ -1,18 +1,15 @@
-#include <GL/glew.h>
-
 #include "Engine3D/MeshData.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include <GL/glu.h>
-
 #include "Engine3D/GL/GeometryBuffer.h"
+#include "Engine3D/GL/RenderEnums.h"
+#include "Engine3D/GL/RingTessellation.h"
 #include "Engine3D/GL/VertexFormat.h"
 #include "Engine3D/RenderEngine.h"
 #include "Math/MathConstants.h"
-#include "Math/Tessellator3D.h"
 #include "Platform/Logger.h"
 
 namespace engine3D {
@@ -114,28 +111,8 @@ bool MeshData::appendTessellated(const std::vector<V3>& ring, const std::vector<
     std::vector<V3> tn = ringNormals ? *ringNormals : std::vector<V3>(ring.size());
     tn.resize(ring.size());
     std::vector<V2> tt(ring.size());
-    Tessellator3D tess(tp, tn, tt);
-    gluTessProperty(tess.handle(), GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_ODD);
-    std::vector<Tessellator3D::Vertex> records(ring.size());
-    for (std::size_t i = 0; i < ring.size(); ++i) {
-        const auto k = static_cast<std::int32_t>(i);
-        records[i] = {k, k, k};
-    }
     std::vector<Tessellator3D::Vertex> corners;
-    tess.setOutput(&corners);
-    if (!tess.beginPolygon())
-        return false;
-    gluTessBeginContour(tess.handle());
-    std::vector<GLdouble> xyz(3 * ring.size());
-    for (std::size_t i = 0; i < ring.size(); ++i) {
-        xyz[3 * i] = ring[i].x;
-        xyz[3 * i + 1] = ring[i].y;
-        xyz[3 * i + 2] = ring[i].z;
-        gluTessVertex(tess.handle(), &xyz[3 * i], &records[i]);
-    }
-    gluTessEndContour(tess.handle());
-    const bool ok = tess.endPolygon();
-    tess.setOutput(nullptr);
+    const bool ok = tessellateRing(tp, tn, tt, ring.size(), corners);
     if (!ok || !fits(corners.size()))
         return false;
     const std::size_t a = positions.size();
@@ -310,7 +287,7 @@ std::unique_ptr<GeometryBuffer> buildGeometryBuffer(const MeshData& mesh, bool c
     }
     const RenderEngine* engine = RenderEngine::instance();
     const bool tangents = computeTangents && engine && (engine->flags() & RenderEngine::FLAG_NORMAL_MAPS);
-    auto buffer = std::make_unique<GeometryBuffer>(VertexFormat::get(VAM_POSITION3D), GL_TRIANGLES, usage);
+    auto buffer = std::make_unique<GeometryBuffer>(VertexFormat::get(VAM_POSITION3D), rawValue(EPrimitive::Triangles), usage);
     if (!setPacked(mesh, tangents, *buffer))
         return nullptr;
     return buffer;

@@ -1,6 +1,7 @@
 #include "Engine3D/MeshEntity.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "Engine3D/GL/GeometryBuffer.h"
 #include "Engine3D/Mesh.h"
@@ -53,10 +54,10 @@ void MeshEntity::removeSubMeshEntity(SubMeshEntity* entity)
 }
 
 SubMeshEntity::SubMeshEntity(MeshEntity* meshEntity, SubMesh* subMesh)
-    : RenderableEntity(new Renderable(subMesh->getName())), m_meshEntity(meshEntity), m_subMesh(subMesh)
+    : RenderableEntity(std::make_unique<Renderable>(subMesh->getName())), m_meshEntity(meshEntity), m_subMesh(subMesh)
 {
     Renderable* r = getRenderable();
-    r->setGeometry(subMesh->getGeometry(), false);
+    r->setGeometry(subMesh->getGeometry());
     if (GeometryBuffer* g = subMesh->getGeometry())
         setLocalAABB(g->getBounds());
     r->setMaterial(subMesh->getMaterial());
@@ -64,7 +65,7 @@ SubMeshEntity::SubMeshEntity(MeshEntity* meshEntity, SubMesh* subMesh)
 
 SubMeshEntity::~SubMeshEntity()
 {
-    getRenderable()->setGeometry(nullptr, false);
+    getRenderable()->setGeometry(nullptr);
     if (m_meshEntity)
         m_meshEntity->removeSubMeshEntity(this);
 }

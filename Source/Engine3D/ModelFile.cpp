@@ -1,6 +1,7 @@
 #include "Engine3D/ModelFile.h"
 
 #include "Engine3D/GL/PackedFile.h"
+#include "Engine3D/GL/RenderEnums.h"
 #include "Engine3D/MeshData.h"
 #include "Engine3D/engine3D.pb.h"
 #include "Platform/FileHelper.h"
@@ -11,7 +12,7 @@ namespace ModelFile {
 
 namespace {
 
-constexpr int kTriangles = 4; // GL_TRIANGLES
+constexpr int kTriangles = static_cast<int>(rawValue(EPrimitive::Triangles));
 
 void setVector(proto::math::Vector3f* out, const math::Vector3<float>& v)
 {

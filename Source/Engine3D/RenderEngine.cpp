@@ -1,5 +1,3 @@
-#include <GL/glew.h>
-
 #include "Engine3D/RenderEngine.h"
 
 #include <algorithm>
@@ -44,6 +42,10 @@ RenderEngine::RenderEngine() : m_meshManager(std::make_unique<MeshManager>()), m
 {
     g_engine = this;
     core::ResourcesManager::setLoader(m_loader.get());
+    ShaderProgramCache::setEngineFlagsSource([] {
+        const RenderEngine* engine = RenderEngine::instance();
+        return engine ? engine->flags() : 0u;
+    });
 }
 
 RenderEngine::~RenderEngine()
@@ -59,10 +61,7 @@ RenderEngine* RenderEngine::instance() { return g_engine; }
 
 void RenderEngine::initialize()
 {
-    glewExperimental = GL_TRUE;
-    // Under EGL the GLX step fails after the entry points are loaded; the result is not used.
-    (void)glewInit();
-    LOG_INFO("Status: Using GLEW %s", reinterpret_cast<const char*>(glewGetString(GLEW_VERSION)));
+    RenderDriver::loadEntryPoints();
     RenderDriver::detectCapabilities();
     m_flags |= FLAG_DYNAMIC_LIGHTS;
     if (RenderDriver::isDepthTextureSupported())

@@ -1,11 +1,10 @@
-#include <GL/glew.h>
-
 #include "Engine3D/Scene/RenderableEntity.h"
 
 #include <algorithm>
 
 
 #include "Engine3D/GL/GeometryBuffer.h"
+#include "Engine3D/GL/RenderEnums.h"
 #include "Engine3D/GL/VertexFormat.h"
 #include "Engine3D/MeshData.h"
 #include "Engine3D/Material.h"
@@ -20,13 +19,15 @@ constexpr float kFarthest = 3.4028235e38f;
 } // namespace
 
 RenderableEntity::RenderableEntity(const std::string& name)
-    : renderable(new Renderable(name)), pickable(new Pickable(renderable, nullptr, &typeid(void), 0)),
+    : renderable(std::make_unique<Renderable>(name)),
+      pickable(std::make_unique<Pickable>(renderable.get(), nullptr, &typeid(void), 0)),
       transformDirty(this)
 {
 }
 
-RenderableEntity::RenderableEntity(Renderable* adopted)
-    : renderable(adopted ? adopted : new Renderable()), pickable(new Pickable(renderable, nullptr, &typeid(void), 0)),
+RenderableEntity::RenderableEntity(std::unique_ptr<Renderable> adopted)
+    : renderable(adopted ? std::move(adopted) : std::make_unique<Renderable>()),
+      pickable(std::make_unique<Pickable>(renderable.get(), nullptr, &typeid(void), 0)),
       transformDirty(this)
 {
     if (GeometryBuffer* g = renderable->getGeometry())
@@ -35,18 +36,31 @@ RenderableEntity::RenderableEntity(Renderable* adopted)
 
 RenderableEntity::~RenderableEntity()
 {
-    delete pickable;
-    delete renderable;
+    // The pick handle listens to the renderable: it goes first.
+    pickable.reset();
+    renderable.reset();
 }
 
 std::uint64_t RenderableEntity::transformEvaluationCount() { return g_transformEvaluations; }
 
-Renderable* RenderableEntity::setGeometry(GeometryBuffer* geometry, bool owned)
+Renderable* RenderableEntity::setGeometry(std::unique_ptr<GeometryBuffer> geometry)
 {
-    renderable->setGeometry(geometry, owned);
+    renderable->setGeometry(std::move(geometry));
+    geometryChanged();
+    return renderable.get();
+}
+
+Renderable* RenderableEntity::setGeometry(GeometryBuffer* geometry)
+{
+    renderable->setGeometry(geometry);
+    geometryChanged();
+    return renderable.get();
+}
+
+void RenderableEntity::geometryChanged()
+{
     if (GeometryBuffer* g = renderable->getGeometry())
         setLocalAABB(g->getBounds());
-    return renderable;
 }
 
 Renderable* RenderableEntity::updateBoundingBox()
@@ -54,7 +68,7 @@ Renderable* RenderableEntity::updateBoundingBox()
     renderable->updateBoundingBox();
     if (GeometryBuffer* g = renderable->getGeometry())
         setLocalAABB(g->getBounds());
-    return renderable;
+    return renderable.get();
 }
 
 bool RenderableEntity::hasPointLight(Light* l) const
@@ -89,7 +103,7 @@ unsigned int RenderableEntity::transformDirtyBinding()
     const math::Vector3<float>& s = t.scale;
     const int negative = (s.x < 0.0f) + (s.y < 0.0f) + (s.z < 0.0f);
     mirrored = negative == 1;
-    renderable->setCullFace(mirrored ? Renderable::kCullFront : Renderable::kCullBack);
+    renderable->setCullFace(mirrored ? EFace::Front : EFace::Back);
     renderable->setTransform(math::composeTransformMatrix(t.position, s, t.orientation));
     return transformDirty.isNeverEvaluated() ? 0u : transformDirty.getStoredValue() + 1u;
 }
@@ -98,8 +112,10 @@ bool RenderableEntity::setVertices(std::uint64_t count, const math::Vector3<floa
 {
     GeometryBuffer* g = renderable->getGeometry();
     if (!g) {
-        g = new GeometryBuffer(VertexFormat::get(VAM_POSITION3D), GL_TRIANGLES, GL_DYNAMIC_DRAW);
-        renderable->setGeometry(g, true);
+        auto made = std::make_unique<GeometryBuffer>(VertexFormat::get(VAM_POSITION3D), EPrimitive::Triangles,
+                                                    EBufferUsage::DynamicDraw);
+        g = made.get();
+        renderable->setGeometry(std::move(made));
     }
     if (!g->setVertices(count, points))
         return false;
@@ -115,10 +131,10 @@ bool RenderableEntity::fillFromMeshData(const MeshData& mesh)
         updateBoundingBox();
         return true;
     }
-    std::unique_ptr<GeometryBuffer> built = buildGeometryBuffer(mesh, false, GL_DYNAMIC_DRAW);
+    std::unique_ptr<GeometryBuffer> built = buildGeometryBuffer(mesh, false, rawValue(EBufferUsage::DynamicDraw));
     if (!built)
         return false;
-    setGeometry(built.release(), true);
+    setGeometry(std::move(built));
     return true;
 }
 
@@ -168,12 +184,12 @@ void RenderableEntity::updateRenderQueue(RenderQueue* queue, int pass, std::uint
         if (!light || !light->intersects(worldAABB.get()))
             break;
         if (renderable->getCastsShadows() && renderable->getGeometry())
-            queue->addShadowCaster(renderable);
+            queue->addShadowCaster(renderable.get());
         break;
     }
     case RENDER_PASS_SHADOW_CASTERS:
         if (renderable->getCastsShadows() && renderable->getGeometry())
-            queue->addShadowCaster(renderable);
+            queue->addShadowCaster(renderable.get());
         break;
     case RENDER_PASS_PICKING:
         if (pickableEnabled)
@@ -203,7 +219,7 @@ void RenderableEntity::drawPass(RenderQueue* queue)
     else
         visible = cameraFrustum && cameraFrustum->intersects(box);
     if (visible)
-        group->add({renderable, material->getPass(), kFarthest});
+        group->add({renderable.get(), material->getPass(), kFarthest});
 }
 
 void RenderableEntity::pickPass(RenderQueue* queue)
