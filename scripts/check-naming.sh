@@ -39,6 +39,15 @@ if [ -z "$changed" ]; then
   exit 0
 fi
 
+# A source of Source/ that includes the header (through other headers too), from the
+# dependencies the last build recorded.
+unit_including() {
+  ninja -C "$build" -t deps 2>/dev/null | awk -v h="/$1" '
+    /^[^ ]/ { src = ""; next }
+    src == "" && NF { src = $1; next }
+    NF && src ~ /Source\/.*\.cpp$/ && substr($1, length($1) - length(h) + 1) == h { print src; exit }' || true
+}
+
 # A header is checked through its own .cpp, else through a source that includes it.
 jobs=()
 for f in $changed; do
@@ -50,6 +59,10 @@ for f in $changed; do
   rel="${f#Source/}"
   unit="${f%.h}.cpp"
   if [ ! -f "$unit" ]; then
+    unit="$(unit_including "$rel")"
+    [ -z "$unit" ] || unit="$(realpath --relative-to=. "$build/$unit")"
+  fi
+  if [ -z "$unit" ]; then
     unit="$(grep -rlF --include='*.cpp' "\"$rel\"" Source | head -n 1 || true)"
   fi
   if [ -z "$unit" ]; then
