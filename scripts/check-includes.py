@@ -146,12 +146,60 @@ def check(source_dir, layers, gl_floor=True):
     return faults
 
 
+def self_test():
+    """Runs the checks on a small tree with known faults; true when exactly those are found."""
+    import tempfile
+    files = {
+        "Platform/Logger.h": "#pragma once\n",
+        "Math/Vector2.h": '#include "Platform/Logger.h"\n#include "Architecture/Wall.h"\n',
+        "Architecture/Wall.h": '#include "Math/Vector2.h"\n',
+        "Engine3D/GL/Driver.cpp": '#include <GL/glew.h>\n#include "Engine3D/Scene/Node.h"\nvoid f() { glClear(0); }\n',
+        "Engine3D/GL/Driver.h": "#include <GL/gl.h>\n",
+        "Engine3D/Scene/Node.cpp": ('#include <GL/glew.h>\n#include "Math/Vector2.h"\n'
+                                    '// glClear(0) in a comment\nconst char* s = "glClear(0)";\n'
+                                    "void g(T* t) { t->glName(); x.glName(); glViewport(0, 0, 1, 1); }\n"),
+        "Engine3D/Scene/Node.h": '#include "Loose.h"\n',
+    }
+    layers = ("platform Platform exact\nmath Math exact platform\n"
+              "architecture Architecture exact math\nengine3d Engine3D exact platform math\n")
+    expected = {
+        "Source/Math/Vector2.h:2: includes \"Architecture/Wall.h\" of layer architecture, which layer math "
+        "does not declare (DEPS in Source/CMakeLists.txt)",
+        "Source/Engine3D/GL/Driver.cpp:2: the GL floor includes \"Engine3D/Scene/Node.h\" of the engine above it",
+        "Source/Engine3D/GL/Driver.h:1: a GL floor header includes <GL/gl.h>, handing GL to every includer",
+        "Source/Engine3D/Scene/Node.cpp:1: includes the GL header <GL/glew.h> outside Source/Engine3D/GL/",
+        "Source/Engine3D/Scene/Node.cpp:5: calls glViewport outside Source/Engine3D/GL/",
+        "Source/Engine3D/Scene/Node.h:1: \"Loose.h\" is not written from Source/ (\"Layer/File.h\")",
+        "Source/CMakeLists.txt:1: layer engine3d declares platform but includes none of its headers",
+    }
+    with tempfile.TemporaryDirectory() as root:
+        for rel, text in files.items():
+            os.makedirs(os.path.dirname(os.path.join(root, "Source", rel)), exist_ok=True)
+            with open(os.path.join(root, "Source", rel), "w", encoding="utf-8") as f:
+                f.write(text)
+        with open(os.path.join(root, "layers.txt"), "w", encoding="utf-8") as f:
+            f.write(layers)
+        found = set(check(os.path.join(root, "Source"), load_layers(os.path.join(root, "layers.txt"))))
+    for line in sorted(expected - found):
+        print("missed: " + line)
+    for line in sorted(found - expected):
+        print("unexpected: " + line)
+    return found == expected
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--layers", required=True, help="layers.txt written by the CMake configure")
-    parser.add_argument("--source", required=True, help="the Source/ folder")
+    parser.add_argument("--layers", help="layers.txt written by the CMake configure")
+    parser.add_argument("--source", help="the Source/ folder")
     parser.add_argument("--no-gl-floor", action="store_true", help="check the layers only")
+    parser.add_argument("--self-test", action="store_true", help="check the checks on a tree with known faults")
     args = parser.parse_args()
+    if args.self_test:
+        ok = self_test()
+        print("self-test passed" if ok else "self-test FAILED")
+        return 0 if ok else 1
+    if not args.layers or not args.source:
+        parser.error("--layers and --source are needed")
     faults = check(args.source, load_layers(args.layers), gl_floor=not args.no_gl_floor)
     for fault in faults:
         print(fault)
