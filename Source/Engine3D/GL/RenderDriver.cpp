@@ -139,14 +139,17 @@ void drainGLErrors()
     }
 }
 
-// The one cached setter: outside a push there is no record to compare with and the call goes
-// straight to GL; inside, the fields of the top record are compared with the wanted values and
+// While set, the cached setters send every value and keep no record (applyStateFully).
+bool g_sendAll = false;
+
+// The one cached setter: outside a push (or while sending all) there is no record to compare
+// with and the call goes straight to GL; inside, the fields of the top record are compared with the wanted values and
 // GL is called only when they differ. `fields` ties the record's fields, `want` is a tuple of
 // the same shape. True when the call was sent through the cache.
 template <typename Fields, typename Want, typename Send>
 bool cachedSet(Fields fields, const Want& want, Send send)
 {
-    if (g_stack.empty()) {
+    if (g_stack.empty() || g_sendAll) {
         send();
         return false;
     }
@@ -285,26 +288,11 @@ void captureState(RenderState& s)
 
 void applyStateFully(const RenderState& s)
 {
-    for (const auto& e : s.enables) {
-        if (e.second)
-            glEnable(e.first);
-        else
-            glDisable(e.first);
-    }
-    glDepthFunc(s.depthFunc);
-    glDepthMask(s.depthWriteMask ? GL_TRUE : GL_FALSE);
-    glPolygonMode(GL_FRONT, s.polygonMode[0]);
-    glPolygonMode(GL_BACK, s.polygonMode[1]);
-    glColorMask(s.colorWriteMask[0], s.colorWriteMask[1], s.colorWriteMask[2], s.colorWriteMask[3]);
-    glClearColor(s.clearColor[0], s.clearColor[1], s.clearColor[2], s.clearColor[3]);
-    glClearDepth(s.depthClearValue);
-    glCullFace(s.cullFaceMode);
-    glPolygonOffset(s.polygonOffsetFactor, s.polygonOffsetUnits);
-    glLineWidth(s.lineWidth);
-    glBlendFunc(s.blendSrc, s.blendDst);
-    glBlendFuncSeparate(s.blendSrcRGB, s.blendDstRGB, s.blendSrcAlpha, s.blendDstAlpha);
-    glBlendEquationSeparate(s.blendEquationRGB, s.blendEquationAlpha);
-    glBlendColor(s.blendColor[0], s.blendColor[1], s.blendColor[2], s.blendColor[3]);
+    // The same setters, every value sent whatever the top record holds (and left as it is).
+    const bool wasForced = g_sendAll;
+    g_sendAll = true;
+    applyState(s);
+    g_sendAll = wasForced;
 }
 
 void applyState(const RenderState& s)
