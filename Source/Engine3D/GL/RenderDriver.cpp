@@ -21,6 +21,7 @@ DMV_SAME_AS_GL(ECapability::Blend, GL_BLEND);
 DMV_SAME_AS_GL(ECapability::CullFace, GL_CULL_FACE);
 DMV_SAME_AS_GL(ECapability::DepthTest, GL_DEPTH_TEST);
 DMV_SAME_AS_GL(ECapability::Dither, GL_DITHER);
+DMV_SAME_AS_GL(ECapability::Multisample, GL_MULTISAMPLE);
 DMV_SAME_AS_GL(ECapability::ScissorTest, GL_SCISSOR_TEST);
 DMV_SAME_AS_GL(ECapability::StencilTest, GL_STENCIL_TEST);
 DMV_SAME_AS_GL(ECapability::PolygonOffsetFill, GL_POLYGON_OFFSET_FILL);
