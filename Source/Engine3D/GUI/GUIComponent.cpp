@@ -507,7 +507,7 @@ GUIPixelRect GUIComponent::pixelRect() const
 void GUIComponent::dump(const std::string& prefix) const
 {
     const GUIPixelRect r = pixelRect();
-    const math::Vector3<float>& g = m_geometryNode->getTransform().position;
+    const math::Vector3<float> g = m_geometryNode->getWorldTransform().position;
     std::printf("%spixel coords : x=%d y=%d w=%d h=%d\n", prefix.c_str(), r.x, r.y, r.width, r.height);
     std::printf("%ssize w=%f h=%f\n", prefix.c_str(), double(m_size.x), double(m_size.y));
     std::printf("%sgeometryWorldPos x=%f y=%f z=%f\n", prefix.c_str(), double(g.x), double(g.y), double(g.z));
