@@ -293,6 +293,7 @@ void GUIComponent::relayout()
     const math::Vector3<float>& bottom = m_edgePositions[EdgeBottom];
     const math::Vector3<float>& top = m_edgePositions[EdgeTop];
     math::Vector3<float> centre((left.x + right.x) / 2.0f, (bottom.y + top.y) / 2.0f, 0.0f);
+    m_centre = m_parent ? centre : math::Vector3<float>();
     if (m_parent) {
         if (SceneNode* hang = m_frameNode->getParent())
             centre = hang->pointFromFrameOf(rootFrame(), centre);
@@ -486,6 +487,27 @@ std::int32_t GUIComponent::toPixel(float value)
 
 GUIPixelRect GUIComponent::pixelRect() const
 {
+    if (!m_layer)
+        return {};
+    return pixelRectOf(inRootFrame(m_edgeNodes[EdgeLeft].get()), inRootFrame(m_edgeNodes[EdgeTop].get()));
+}
+
+GUIPixelRect GUIComponent::laidOutPixelRect() const
+{
+    if (!m_layer)
+        return {};
+    return pixelRectOf(m_edgePositions[EdgeLeft], m_edgePositions[EdgeTop]);
+}
+
+math::Vector2<float> GUIComponent::laidOutScreenPosition() const
+{
+    if (!m_layer)
+        return m_position;
+    return {m_centre.x, m_centre.y};
+}
+
+GUIPixelRect GUIComponent::pixelRectOf(const math::Vector3<float>& left, const math::Vector3<float>& top) const
+{
     Viewport* viewport = m_layer ? m_layer->getViewport() : nullptr;
     if (!viewport || !m_layer->getRoot())
         return {};
@@ -495,8 +517,6 @@ GUIPixelRect GUIComponent::pixelRect() const
     const float rw = rootSize.x, rh = rootSize.y;
     if (vw <= 0.0f || vh <= 0.0f || rw <= 0.0f || rh <= 0.0f)
         return {};
-    const math::Vector3<float> left = inRootFrame(m_edgeNodes[EdgeLeft].get());
-    const math::Vector3<float> top = inRootFrame(m_edgeNodes[EdgeTop].get());
     const float xf = (rw / 2.0f + left.x) / rw * vw;
     const float yf = (rh / 2.0f - top.y) / rh * vh;
     const float wf = m_size.x / rw * vw;

@@ -111,6 +111,10 @@ public:
     math::Vector2<std::int32_t> pixelSize() const;
     math::Vector2<float> screenPosition() const;
     GUIPixelRect pixelRect() const;
+    // The same two as of the last layout, without walking the scene graph: every operation
+    // that moves an edge lays the component out again.
+    GUIPixelRect laidOutPixelRect() const;
+    math::Vector2<float> laidOutScreenPosition() const;
     void setMinimumSize(const math::Vector2<float>& s) { m_minimumSize = s; }
     void setMaximumSize(const math::Vector2<float>& s) { m_maximumSize = s; }
     const math::Vector2<float>& getMinimumSize() const { return m_minimumSize; }
@@ -155,6 +159,7 @@ private:
     math::Vector3<float> inRootFrame(const SceneNode* node) const;
     void placeInRootFrame(SceneNode* node, const math::Vector3<float>& p) const;
     math::Vector2<float> clampToLimits(const math::Vector2<float>& s) const;
+    GUIPixelRect pixelRectOf(const math::Vector3<float>& left, const math::Vector3<float>& top) const;
 
     std::string m_name;
     std::vector<GUIComponent*> m_children;
@@ -173,6 +178,8 @@ private:
     std::unique_ptr<GUIComponentGeometry> m_geometry;
     std::array<std::unique_ptr<SceneNode>, 4> m_edgeNodes;
     math::Vector3<float> m_edgePositions[4];
+    // The frame's place in the root's frame as of the last layout.
+    math::Vector3<float> m_centre;
     std::uint32_t m_edgeModes = 0xFFFFFFFFu;
     std::unique_ptr<Pending> m_pending;
 };

@@ -146,12 +146,12 @@ GUIPositions GUILayer::positionsAt(std::int32_t x, std::int32_t y) const
 GUIPositions GUILayer::relocatedFor(const GUILocatedEvent& e, const GUIComponent* target) const
 {
     GUIPositions at = e.positions();
-    const GUIPixelRect rect = target->pixelRect();
+    const GUIPixelRect rect = target->laidOutPixelRect();
     at.localPixel = {e.pixel.x - rect.x, e.pixel.y - rect.y};
     // An empty rectangle has no inside to span.
     at.localNormalized = {rect.width != 0 ? 2.0f * float(at.localPixel.x) / float(rect.width) - 1.0f : 0.0f,
                           rect.height != 0 ? 2.0f * float(at.localPixel.y) / float(rect.height) - 1.0f : 0.0f};
-    at.localPosition = e.position - target->screenPosition();
+    at.localPosition = e.position - target->laidOutScreenPosition();
     return at;
 }
 
@@ -350,6 +350,8 @@ void GUILayer::dragMove(const std::string& dataType, void* payload, std::int32_t
             GUIDragAndDropEvent exit(DragExit, at, dataType, payload);
             exit.accepted = true;
             m_dragTarget->dispatchEvent(exit);
+            // The handler may have changed the tree.
+            target = firstChild();
         }
         m_dragTarget = target;
         GUIDragAndDropEvent enter(DragEnter, at, dataType, payload);

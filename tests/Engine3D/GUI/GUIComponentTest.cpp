@@ -218,3 +218,42 @@ TEST(GUIComponentTest, DumpIndentsEachLevelByATab)
         << out;
     EXPECT_NE(out.find("\n\t\tpixel coords : "), std::string::npos) << out;
 }
+
+TEST(GUIComponentTest, TheLaidOutRectangleMatchesTheSceneAfterEveryOperation)
+{
+    GUIStage stage(1280, 720);
+    GUIComponent* root = stage.layer->getRoot();
+    auto* full = new Recorder("full");
+    for (int edge = 0; edge < 4; ++edge)
+        full->setEdgeFixed(edge, false);
+    root->addChild(full);
+    auto* box = new Recorder("box");
+    box->setAnchor(GUIComponent::AnchorBottomLeft);
+    full->addChild(box);
+    auto* inner = new Recorder("inner");
+    inner->setEdgeFixed(GUIComponent::EdgeTop, false);
+    box->addChild(inner);
+    const std::vector<GUIComponent*> all{root, full, box, inner};
+    auto check = [&](const char* step) {
+        for (GUIComponent* c : all) {
+            EXPECT_EQ(c->laidOutPixelRect(), c->pixelRect()) << step << " " << c->getName();
+            EXPECT_NEAR(c->laidOutScreenPosition().x, c->screenPosition().x, 1e-5f) << step << " " << c->getName();
+            EXPECT_NEAR(c->laidOutScreenPosition().y, c->screenPosition().y, 1e-5f) << step << " " << c->getName();
+        }
+    };
+    check("built");
+    full->setPixelSize(1280, 720);
+    check("full view");
+    box->setPosition({0.4f, 0.3f});
+    check("moved");
+    inner->setSize({0.25f, 2.0f});
+    check("resized");
+    box->setSize({1.5f, 0.5f});
+    check("parent resized");
+    inner->setEdgeFixed(GUIComponent::EdgeLeft, false);
+    check("edge freed");
+    stage.viewport.setSize(800, 1000);
+    check("portrait viewport");
+    box->setAnchor(GUIComponent::AnchorTopRight);
+    check("re-anchored");
+}

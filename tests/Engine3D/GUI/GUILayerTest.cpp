@@ -155,6 +155,20 @@ TEST_F(GUILayerTest, ReleaseAllKeysGoesInAscendingKeyOrderWithTheSyntheticNative
     EXPECT_EQ(layer().keyOwner(65), nullptr);
 }
 
+TEST_F(GUILayerTest, KeysWithoutAPressOrWithOddNativeCodesAreHarmless)
+{
+    Recorder* a = stage.addFullView("a", &journal);
+    a->setKeyFocusable(true);
+    a->requestKeyFocus();
+    EXPECT_FALSE(layer().keyRelease(90, 52, 0)) << "never pressed";
+    layer().releaseAllKeys();
+    EXPECT_TRUE(journal.empty());
+    layer().keyPress(0, -1, 0);
+    layer().keyRelease(0, 0, 0);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:KeyPress:0:-1", "a:KeyRelease:0:0"}))
+        << "native codes travel as given; the layer does not read them";
+}
+
 TEST_F(GUILayerTest, KeyFocusRules)
 {
     dmvtest::LogCapture log;
@@ -166,6 +180,13 @@ TEST_F(GUILayerTest, KeyFocusRules)
     a->requestKeyFocus();
     a->requestKeyFocus();
     EXPECT_EQ(a->focus, (std::vector<std::string>{"in", "out:a", "in"})) << "asking again runs out and in";
+    auto* plain = new Recorder("plain");
+    layer().getRoot()->addChild(plain);
+    log.clear();
+    layer().setKeyFocus(plain);
+    EXPECT_EQ(layer().getKeyFocus(), a) << "a refused request leaves the focus where it was";
+    EXPECT_EQ(log.count(Logger::INFO), 1);
+    EXPECT_EQ(a->focus.size(), 3u);
     layer().setKeyFocus(nullptr);
     EXPECT_EQ(a->focus.back(), "out:null");
     EXPECT_EQ(layer().getKeyFocus(), layer().getRoot());
