@@ -275,11 +275,24 @@ void GUIComponent::attach(GUILayer* layer)
     }
     for (std::size_t i = 0; i < m_children.size(); ++i)
         m_children[i]->attach(layer);
-    if (layer && m_pending) {
-        const std::unique_ptr<Pending> pending = std::move(m_pending);
-        if (pending->pixelWidth != kUnsetPixelSize && pending->pixelHeight != kUnsetPixelSize)
-            setPixelSize(pending->pixelWidth, pending->pixelHeight);
-    }
+    if (layer)
+        applyPending();
+}
+
+void GUIComponent::applyPending()
+{
+    if (!m_pending)
+        return;
+    const std::unique_ptr<Pending> pending = std::move(m_pending);
+    if (pending->pixelWidth != kUnsetPixelSize && pending->pixelHeight != kUnsetPixelSize)
+        setPixelSize(pending->pixelWidth, pending->pixelHeight);
+}
+
+void GUIComponent::applyPendingTree()
+{
+    applyPending();
+    for (std::size_t i = 0; i < m_children.size(); ++i)
+        m_children[i]->applyPendingTree();
 }
 
 void GUIComponent::relayout()

@@ -149,6 +149,9 @@ private:
 
     bool chainHas(std::uint32_t flag) const;
     void attach(GUILayer* layer);
+    // A pixel size asked for before there was a viewport to convert it with.
+    void applyPending();
+    void applyPendingTree();
     void relayout();
     void rehangEdges();
     void moveTo(const math::Vector2<float>& position);

@@ -81,6 +81,7 @@ void GUILayer::onViewportSizeChanged(int width, int height)
     const float aspect = w > h ? w / h : 1.0f;
     m_node->setPosition({0.0f, 0.0f, -aspect / std::tan(kFieldOfView / 2.0f)});
     m_root->setSize(w > h ? math::Vector2<float>(2.0f * w / h, 2.0f) : math::Vector2<float>(2.0f, 2.0f * h / w));
+    m_root->applyPendingTree();
 }
 
 // Coordinates --------------------------------------------------------------------------------

@@ -144,6 +144,18 @@ TEST(GUIComponentTest, DetachedPixelSizeTakesEffectWhenAdded)
     expectNear(inner->getSize(), 0.2f, 0.1f, "applied on attach");
     EXPECT_EQ(inner->pixelSize(), GUIPixel(90, 45));
     EXPECT_EQ(inner->getLayer(), stage.layer.get());
+
+    // Attached before the layer has a viewport: applied when the viewport's size arrives.
+    GUILayer early;
+    auto* waiting = new Recorder("waiting");
+    early.getRoot()->addChild(waiting);
+    waiting->setPixelSize(450, 225);
+    expectNear(waiting->getSize(), 1.0f, 1.0f, "no viewport yet");
+    Viewport later;
+    later.setSize(900, 450);
+    early.setViewport(&later);
+    expectNear(waiting->getSize(), 2.0f, 1.0f, "half the viewport, applied with it");
+    early.setViewport(nullptr);
 }
 
 TEST(GUIComponentTest, VisibilityWalksUpTheTree)
