@@ -11,7 +11,9 @@
 #include "Engine3D/GUI/GUIComponentGeometry.h"
 #include "Engine3D/GUI/GUILayer.h"
 #include "Engine3D/Material.h"
+#include "Engine3D/Scene/Camera.h"
 #include "Engine3D/Scene/Renderable.h"
+#include "Engine3D/Scene/Scene.h"
 #include "Engine3D/Scene/SceneNode.h"
 #include "Engine3D/Scene/Viewport.h"
 
@@ -191,4 +193,64 @@ TEST_F(GUIComponentGeometryGLTest, EachComponentIsClippedToItsParentAndFollowsIt
     const math::Matrix4<float>& world = g->getRenderable()->getWorldMatrix();
     const math::Vector3<float> node = child->getGeometryNode()->getWorldTransform().position;
     EXPECT_EQ(math::Matrix4<float>::transformPoint(world, {0, 0, 0}), node);
+}
+
+TEST_F(GUIComponentGeometryGLTest, ATexturedComponentDrawsOverTheViewInGUI2D)
+{
+    Scene scene;
+    SceneNode* cameraNode = new SceneNode("camera");
+    cameraNode->setParent(scene.getRootNode());
+    Camera camera;
+    camera.setSceneNode(cameraNode);
+    Viewport small;
+    small.setCamera(&camera);
+    small.setSize(8, 8);
+    GUILayer gui;
+    gui.setViewport(&small);
+    gui.attachToNode(cameraNode);
+    GUIComponent* face = add(gui.getRoot());
+    for (int edge = 0; edge < 4; ++edge)
+        face->setEdgeFixed(edge, false);
+    face->setPixelSize(8, 8);
+    std::vector<unsigned char> green(4 * 4 * 4, 0);
+    for (std::size_t i = 0; i < green.size(); i += 4) {
+        green[i + 1] = 255;
+        green[i + 3] = 255;
+    }
+    Texture texture;
+    texture.create("green", 4, 4, true, false, PIXEL_FORMAT_RGBA, 0, green.data(), false);
+    face->getGeometry()->getMaterial()->getPass()->setTexture(0, &texture);
+
+    dmvtest::SmallTarget target;
+    target.fill(1, 0, 0);
+    gui.getNode()->updateRenderQueue(small.getRenderQueue(), RENDER_PASS_DRAW, ~0u);
+    RenderGroup* group = small.findGroup(RENDER_GROUP_GUI_2D)->second;
+    ASSERT_EQ(group->size(), 1u);
+    group->renderWithCamera(&camera, 0, nullptr, true);
+    EXPECT_EQ(target.green(), 255);
+
+    // A child twice its parent's size is clipped to the parent's rectangle.
+    face->getGeometry()->getMaterial()->getPass()->setTexture(0, nullptr);
+    face->setPixelSize(4, 4);
+    GUIComponent* wide = add(face);
+    wide->setPixelSize(8, 8);
+    wide->getGeometry()->getMaterial()->getPass()->setTexture(0, &texture);
+    target.fill(1, 0, 0);
+    gui.getNode()->updateRenderQueue(small.getRenderQueue(), RENDER_PASS_DRAW, ~0u);
+    ASSERT_EQ(group->size(), 1u);
+    group->renderWithCamera(&camera, 0, nullptr, true);
+    auto greenAt = [](int x, int y) {
+        unsigned char px[4] = {0, 0, 0, 0};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        return int(px[1]);
+    };
+    EXPECT_EQ(greenAt(4, 4), 255);
+    EXPECT_EQ(greenAt(2, 5), 255);
+    EXPECT_EQ(greenAt(0, 0), 0) << "outside the parent";
+    EXPECT_EQ(greenAt(7, 3), 0) << "outside the parent";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    wide->getGeometry()->getMaterial()->getPass()->setTexture(0, nullptr);
+    small.clearQueue();
+    gui.attachToNode(nullptr);
+    camera.setSceneNode(nullptr);
 }
