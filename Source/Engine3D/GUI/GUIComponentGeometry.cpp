@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kShaderSelectionMask = 18;
 
-bool glReady()
+bool engineReady()
 {
     const RenderEngine* engine = RenderEngine::instance();
     return engine && engine->initialized();
@@ -41,7 +41,7 @@ GUIComponentGeometry::~GUIComponentGeometry() = default;
 
 void GUIComponentGeometry::ensureGPUResources()
 {
-    if ((m_programSelected && m_renderable->getGeometry()) || !glReady())
+    if ((m_programSelected && m_renderable->getGeometry()) || !engineReady())
         return;
     if (!m_programSelected) {
         m_material->getPass()->setShaderProgramAutoSelectionMask(kShaderSelectionMask);
@@ -49,7 +49,7 @@ void GUIComponentGeometry::ensureGPUResources()
     }
     if (!m_renderable->getGeometry()) {
         if (GeometryBuffer* quad = GUILayerRegistry::instance().getQuad()) {
-            m_renderable->setGeometry(quad, false);
+            m_renderable->setGeometry(quad);
             setLocalAABB(quad->getBounds());
         }
     }

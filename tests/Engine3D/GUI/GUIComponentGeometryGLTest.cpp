@@ -226,7 +226,7 @@ TEST_F(GUIComponentGeometryGLTest, ATexturedComponentDrawsOverTheViewInGUI2D)
     gui.getNode()->updateRenderQueue(small.getRenderQueue(), RENDER_PASS_DRAW, ~0u);
     RenderGroup* group = small.findGroup(RENDER_GROUP_GUI_2D)->second;
     ASSERT_EQ(group->size(), 1u);
-    group->renderWithCamera(&camera, 0, nullptr, true);
+    group->renderWithCamera(&camera, EPassMode::Normal, nullptr, true);
     EXPECT_EQ(target.green(), 255);
 
     // A child twice its parent's size is clipped to the parent's rectangle.
@@ -238,7 +238,7 @@ TEST_F(GUIComponentGeometryGLTest, ATexturedComponentDrawsOverTheViewInGUI2D)
     target.fill(1, 0, 0);
     gui.getNode()->updateRenderQueue(small.getRenderQueue(), RENDER_PASS_DRAW, ~0u);
     ASSERT_EQ(group->size(), 1u);
-    group->renderWithCamera(&camera, 0, nullptr, true);
+    group->renderWithCamera(&camera, EPassMode::Normal, nullptr, true);
     auto greenAt = [](int x, int y) {
         unsigned char px[4] = {0, 0, 0, 0};
         glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
