@@ -17,7 +17,6 @@ CameraManager* g_instance = nullptr;
 
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kTwoPi = 6.2831855f;
-constexpr float kDefaultFovDegrees = 60.000004f;
 constexpr float kOrthoNear = 0.4f;
 constexpr float kOrthoFar = 200.0f;
 
@@ -42,8 +41,10 @@ CameraManager::CameraManager()
     m_cameraNode->attachObject(camera);
     camera->renderMask = kDrawMask;
 
+    Settings* settings = Settings::instance();
+    const float fov = settings ? Settings::sanitizedFov(settings->getFov()) : Settings::kDefaultFov;
     m_perspectiveProjection.copyFrom(camera->getFrustum());
-    m_perspectiveProjection.setFieldOfView(kDefaultFovDegrees * kDegreesToRadians);
+    m_perspectiveProjection.setFieldOfView(fov * kDegreesToRadians);
     const float aspect = m_perspectiveProjection.aspectRatioValue();
     m_orthoProjection = engine3D::Frustum(m_perspectiveProjection.getFieldOfView(), m_orthoZoom.getStoredValue() / aspect,
                                           aspect, kOrthoNear, kOrthoFar);
@@ -62,10 +63,16 @@ CameraManager::CameraManager()
     const std::int64_t t = now();
     m_lookClock.start(t);
     m_moveClock.start(t);
+
+    if (settings)
+        settings->addListener(this);
 }
 
 CameraManager::~CameraManager()
 {
+    // Asked again: the settings may already be gone at teardown.
+    if (Settings* settings = Settings::instance())
+        settings->removeListener(this);
     if (m_ownedCamera && m_ownedCamera->getSceneNode())
         m_cameraNode->detachObject(m_ownedCamera.get());
     if (g_instance == this)
@@ -77,46 +84,24 @@ CameraManager* CameraManager::instance() { return g_instance; }
 // ----------------------------------------------------------------------------------------------
 // Listeners
 
-template <typename Call>
-void CameraManager::broadcast(Call call)
-{
-    ++m_broadcastDepth;
-    const std::size_t count = m_listeners.size();
-    for (std::size_t i = 0; i < count && i < m_listeners.size(); ++i) {
-        if (CameraManagerListener* listener = m_listeners[i])
-            call(listener);
-    }
-    if (--m_broadcastDepth == 0)
-        m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), nullptr), m_listeners.end());
-}
-
 void CameraManager::addListener(CameraManagerListener* listener)
 {
     if (listener)
-        m_listeners.push_back(listener);
+        m_listeners.add(listener);
 }
 
-void CameraManager::removeListener(CameraManagerListener* listener)
-{
-    const auto found = std::find(m_listeners.begin(), m_listeners.end(), listener);
-    if (found == m_listeners.end())
-        return;
-    if (m_broadcastDepth > 0)
-        *found = nullptr;
-    else
-        m_listeners.erase(found);
-}
+void CameraManager::removeListener(CameraManagerListener* listener) { m_listeners.remove(listener); }
 
 void CameraManager::notifyTransitingChanged()
 {
     const bool transiting = isTransiting();
-    broadcast([&](CameraManagerListener* l) { l->onTransitingChanged(this, transiting); });
+    m_listeners.broadcast([&](CameraManagerListener* l) { l->onTransitingChanged(this, transiting); });
 }
 
 void CameraManager::notifyPerspectiveState()
 {
     const PerspectiveCameraState state = m_perspectiveCameraState.getStoredValue();
-    broadcast([&](CameraManagerListener* l) { l->onPerspectiveCameraStateChanged(this, state); });
+    m_listeners.broadcast([&](CameraManagerListener* l) { l->onPerspectiveCameraStateChanged(this, state); });
 }
 
 // ----------------------------------------------------------------------------------------------
@@ -214,7 +199,7 @@ void CameraManager::setOrthoZoom(float zoom)
         if (engine3D::Camera* camera = m_camera.get())
             camera->copyFrustum(m_orthoProjection);
     }
-    broadcast([](CameraManagerListener* l) { l->onOrthoZoomChanged(1.0f); });
+    m_listeners.broadcast([](CameraManagerListener* l) { l->onOrthoZoomChanged(1.0f); });
 }
 
 void CameraManager::setYaw(float yaw) { storeYaw(m_yaw, yaw); }
@@ -287,7 +272,7 @@ void CameraManager::setCameraTransform(const math::Transform3<float>& transform)
     if (transform == m_cameraNode->getTransform())
         return;
     m_cameraNode->setTransform(transform);
-    broadcast([&](CameraManagerListener* l) { l->onCameraMoved(transform); });
+    m_listeners.broadcast([&](CameraManagerListener* l) { l->onCameraMoved(transform); });
     requestRedraw();
 }
 
@@ -303,6 +288,8 @@ void CameraManager::setFieldOfViewDegrees(float degrees)
             camera->setFieldOfView(degrees * kDegreesToRadians);
     }
 }
+
+void CameraManager::onFovChanged(Settings*, float degrees) { setFieldOfViewDegrees(Settings::sanitizedFov(degrees)); }
 
 void CameraManager::setClock(const CameraClock* clock)
 {
@@ -389,7 +376,7 @@ void CameraManager::onViewportSizeChanged(int width, int height)
         }
     }
     const math::Transform3<float> t = m_cameraNode->getTransform();
-    broadcast([&](CameraManagerListener* l) { l->onCameraMoved(t); });
+    m_listeners.broadcast([&](CameraManagerListener* l) { l->onCameraMoved(t); });
 }
 
 void CameraManager::onViewportCameraChanged(engine3D::Camera* camera)
@@ -403,7 +390,7 @@ void CameraManager::onViewportCameraChanged(engine3D::Camera* camera)
         m_orthoProjection.setAspectRatio(a);
     }
     const math::Transform3<float> t = m_cameraNode->getTransform();
-    broadcast([&](CameraManagerListener* l) { l->onCameraMoved(t); });
+    m_listeners.broadcast([&](CameraManagerListener* l) { l->onCameraMoved(t); });
 }
 
 // ----------------------------------------------------------------------------------------------

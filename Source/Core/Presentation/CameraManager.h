@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Core/Presentation/CameraManagerClock.h"
+#include "Core/Presentation/ListenerList.h"
+#include "Core/Presentation/Settings.h"
 #include "Engine3D/Frustum.h"
 #include "Engine3D/Scene/Viewport.h"
 #include "Math/Transform3.h"
@@ -89,7 +91,7 @@ struct CameraGesture {
 
 // The one camera of the main view: its 2D and 3D projections, per-mode parameters with their
 // limits, the input that moves it and the animated changes between modes.
-class CameraManager : public engine3D::ViewportListener {
+class CameraManager : public engine3D::ViewportListener, public SettingsListener {
 public:
     static constexpr float kMinOrthoZoom = 5.0f;
     static constexpr float kMaxOrthoZoom = 100.0f;
@@ -223,6 +225,7 @@ public:
     void setSceneServices(CameraSceneServices* services) { m_scene = services; }
     // The field of view in degrees, as the settings give it.
     void setFieldOfViewDegrees(float degrees);
+    void onFovChanged(Settings* settings, float degrees) override;
 
     void emptySlot() {}
 
@@ -265,9 +268,6 @@ private:
     void requestRedraw() const;
     void notifyUpdateRequested() const;
     void hideCotation() const;
-
-    template <typename Call>
-    void broadcast(Call call);
 
     utilities::Property<int, CameraManager, &CameraManager::editionModeStateBinding,
                         &CameraManager::onEditionModeStateChanged>
@@ -330,8 +330,7 @@ private:
     math::Transform3<float> m_reframeStartTransform;
     std::int64_t m_previewIdleDelay = 3000;
 
-    std::vector<CameraManagerListener*> m_listeners;
-    int m_broadcastDepth = 0;
+    ListenerList<CameraManagerListener> m_listeners;
     const CameraClock* m_clock;
     CameraSceneServices* m_scene = nullptr;
     int m_viewWidth = 0;

@@ -303,3 +303,25 @@ TEST(CameraManagerTest, ScreenScaleFollowsTheZoom)
     EXPECT_NEAR(manager.computeScreenScaleFactor({0, 0, 0}, 1.0f), 0.02f, 1e-5f);
     EXPECT_GT(manager.computeScreenScaleFactor({0, 0, 0}, 0.98f), 0.02f);
 }
+
+TEST(CameraManagerTest, FieldOfViewFollowsTheSettings)
+{
+    core::Settings settings;
+    settings.setFov(72.0f);
+    constexpr float kRad = 0.017453292f;
+    {
+        CameraManager manager;
+        EXPECT_NEAR(manager.getPerspectiveProjection().getFieldOfView(), 72.0f * kRad, kTol);
+        settings.setFov(50.0f);
+        EXPECT_NEAR(manager.getPerspectiveProjection().getFieldOfView(), 50.0f * kRad, kTol);
+        // The 2D camera keeps its own projection until it goes 3D.
+        EXPECT_NE(manager.getCamera()->getFrustum().getProjectionType(), engine3D::Perspective);
+        manager.setCameraState(core::CameraState3D);
+        settings.setFov(40.0f);
+        EXPECT_NEAR(manager.getCamera()->getFieldOfView(), 40.0f * kRad, kTol);
+        settings.setFov(std::numeric_limits<float>::quiet_NaN());
+        EXPECT_NEAR(manager.getCamera()->getFieldOfView(), core::Settings::kDefaultFov * kRad, kTol);
+    }
+    // The manager left the settings' listeners when it went.
+    settings.setFov(30.0f);
+}
