@@ -5,37 +5,14 @@
 #include <cmath>
 #include <limits>
 
-#include "Core/Presentation/CameraManager.h"
-#include "Core/Presentation/FakeCameraClock.h"
+#include "Core/Presentation/CameraManagerTestRig.h"
 
 using core::CameraManager;
 using V3 = math::Vector3<float>;
 using P = math::Vector2<int>;
 
-namespace {
-
-// A 2D manager over a 1000 x 800 view at zoom 20, on a clock the test moves.
-struct PlanRig {
-    FakeCameraClock clock;
-    CameraManager manager;
-
-    PlanRig()
-    {
-        manager.setClock(&clock);
-        manager.onViewportSizeChanged(1000, 800);
-        manager.setOrthoZoom(20.0f);
-        manager.update(0.0f);
-    }
-};
-
-void expectNear(const V3& a, const V3& b, float tol)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
-
-} // namespace
+using cameratest::PlanRig;
+using cameratest::expectNear;
 
 TEST(CameraManagerControlTest, WheelEasesThePlanZoomWithinItsLimits)
 {

@@ -4,44 +4,15 @@
 
 #include <cmath>
 
-#include "Core/Presentation/CameraManager.h"
-#include "Core/Presentation/FakeCameraClock.h"
+#include "Core/Presentation/CameraManagerTestRig.h"
 #include "Engine3D/Scene/SceneNode.h"
 
 using core::CameraManager;
 using V3 = math::Vector3<float>;
 using P = math::Vector2<int>;
 
-namespace {
-
-struct PlanRig {
-    FakeCameraClock clock;
-    CameraManager manager;
-
-    explicit PlanRig(float zoom = 20.0f)
-    {
-        manager.setClock(&clock);
-        manager.onViewportSizeChanged(1000, 800);
-        manager.setOrthoZoom(zoom);
-        manager.update(0.0f);
-    }
-    void run(int milliseconds, int frame = 20)
-    {
-        for (int t = 0; t < milliseconds; t += frame) {
-            clock.advance(frame);
-            manager.update(float(frame) / 1000.0f);
-        }
-    }
-};
-
-void expectNear(const V3& a, const V3& b, float tol)
-{
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
-
-} // namespace
+using cameratest::PlanRig;
+using cameratest::expectNear;
 
 TEST(CameraManagerMotionTest, PlanKeysPanWithTheZoom)
 {

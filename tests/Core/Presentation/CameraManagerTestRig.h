@@ -1,0 +1,39 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "Core/Presentation/CameraManager.h"
+#include "Core/Presentation/FakeCameraClock.h"
+
+namespace cameratest {
+
+// A 2D manager over a 1000 x 800 view (2 cm a pixel at zoom 20), on a clock the test moves.
+struct PlanRig {
+    FakeCameraClock clock;
+    core::CameraManager manager;
+
+    explicit PlanRig(float zoom = 20.0f)
+    {
+        manager.setClock(&clock);
+        manager.onViewportSizeChanged(1000, 800);
+        manager.setOrthoZoom(zoom);
+        manager.update(0.0f);
+    }
+    // Frames of `frame` milliseconds.
+    void run(int milliseconds, int frame = 20)
+    {
+        for (int t = 0; t < milliseconds; t += frame) {
+            clock.advance(frame);
+            manager.update(float(frame) / 1000.0f);
+        }
+    }
+};
+
+inline void expectNear(const math::Vector3<float>& a, const math::Vector3<float>& b, float tol)
+{
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+} // namespace cameratest
