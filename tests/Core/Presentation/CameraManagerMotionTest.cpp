@@ -93,3 +93,172 @@ TEST(CameraManagerMotionTest, ADropAfterBorderScrollingRecentresWithAnOutCurve)
     m.stopBorderScrolling({10, 400}, true);
     EXPECT_EQ(m.getCameraState(), core::CameraState2D);
 }
+
+TEST(CameraManagerMotionTest, OrbitMovesFasterFarOut)
+{
+    struct Case {
+        float distance;
+        float speed;
+    };
+    for (const Case& c : {Case{20.0f, 11.5f}, Case{2.0f, 2.5f}}) {
+        cameratest::OrbitRig rig;
+        CameraManager& m = rig.manager;
+        m.setOrbitDistance(c.distance);
+        m.onKeyPress(Qt::Key_Up, 0);
+        rig.run(1000);
+        const V3 target = m.getOrbitTarget();
+        EXPECT_NEAR(std::hypot(target.x, target.z), c.speed, 1e-3f) << c.distance;
+        EXPECT_FLOAT_EQ(target.y, 1.7f);
+        // Forwards is where the camera looks (yaw -45 degrees: towards +x, -z).
+        EXPECT_GT(target.x, 0.0f);
+        EXPECT_LT(target.z, 0.0f);
+        // The eye orbits the target at the distance.
+        const V3 eye = m.getCameraNode()->getTransform().position;
+        EXPECT_NEAR((eye - V3(target.x, 1.7f, target.z)).length(), c.distance, 1e-3f);
+    }
+}
+
+TEST(CameraManagerMotionTest, FirstPersonWalksAtEyeHeightWhateverThePitch)
+{
+    cameratest::OrbitRig rig;
+    CameraManager& m = rig.manager;
+    m.setPerspectiveCameraState(core::FPSCamera);
+    m.setFPSPitch(-1.0f);
+    m.onKeyPress(Qt::Key_W, 0);
+    m.onKeyPress(Qt::Key_D, 0);
+    rig.run(1000);
+    const V3 p = m.getCameraNode()->getTransform().position;
+    EXPECT_NEAR(std::hypot(p.x, p.z), 2.5f, 1e-3f);
+    EXPECT_FLOAT_EQ(p.y, 1.7f);
+}
+
+TEST(CameraManagerMotionTest, RightStickTurnsAtTheLookSpeed)
+{
+    cameratest::OrbitRig rig;
+    CameraManager& m = rig.manager;
+    const float yaw = m.getYaw();
+    m.onRightStickMoved(1.0f, 0.0f);
+    rig.run(1000);
+    EXPECT_NEAR(m.getYaw() - yaw, 0.5f, 1e-3f);
+    m.onRightStickReleased();
+    m.setPerspectiveCameraState(core::FPSCamera);
+    m.onRightStickMoved(-1.0f, 0.0f);
+    rig.run(1000);
+    EXPECT_NEAR(m.getYaw() - yaw, 0.5f + 0.6283185f, 1e-3f);
+}
+
+TEST(CameraManagerMotionTest, PrintPreviewTurnsByItselfOnlyAfterThreeIdleSeconds)
+{
+    cameratest::OrbitRig rig;
+    CameraManager& m = rig.manager;
+    m.enterPrint3DPreview();
+    EXPECT_EQ(m.getPerspectiveCameraState(), core::Print3DPreview);
+    EXPECT_FLOAT_EQ(m.getPrint3DPreviewPitch(), -0.5235988f);
+
+    // Idle from the start: the preview turns at a sixth of a radian a second.
+    float yaw = m.getPrint3DPreviewYaw();
+    rig.run(1200);
+    EXPECT_NEAR(m.getPrint3DPreviewYaw() - yaw, 0.2f, 1e-3f);
+
+    // A held key stops the turn at once and restarts the idle wait.
+    m.onKeyPress(Qt::Key_Left, 0);
+    rig.run(100);
+    m.onKeyRelease(Qt::Key_Left, 0);
+    yaw = m.getPrint3DPreviewYaw();
+    rig.run(2900);
+    EXPECT_FLOAT_EQ(m.getPrint3DPreviewYaw(), yaw);
+    rig.run(1200);
+    EXPECT_NEAR(m.getPrint3DPreviewYaw() - yaw, (1200 - 100) / 6000.0f, 0.01f);
+    // A drag counts as an action too.
+    core::CameraGesture drag;
+    drag.pointerCount = 1;
+    drag.buttons = 1;
+    m.updateDrag(drag);
+    yaw = m.getPrint3DPreviewYaw();
+    rig.run(2000);
+    EXPECT_FLOAT_EQ(m.getPrint3DPreviewYaw(), yaw);
+}
+
+TEST(CameraManagerMotionTest, ChangesThatTakeNoTime)
+{
+    struct Case {
+        core::PerspectiveCameraState from;
+        core::PerspectiveCameraState transition;
+        core::PerspectiveCameraState to;
+    };
+    const Case cases[] = {
+        {core::Print3DPreview, core::TransitionToOrbital, core::OrbitalCamera},
+        {core::FreeCamera, core::TransitionToOrbital, core::OrbitalCamera},
+        {core::OrbitalCamera, core::TransitionToFree, core::FreeCamera},
+    };
+    for (const Case& c : cases) {
+        cameratest::OrbitRig rig;
+        CameraManager& m = rig.manager;
+        m.setPerspectiveCameraState(c.from);
+        m.setPerspectiveCameraState(c.transition);
+        EXPECT_TRUE(m.isTransiting());
+        m.update(0.0f); // no time passes
+        EXPECT_EQ(m.getPerspectiveCameraState(), c.to) << c.from;
+        EXPECT_FALSE(m.isTransiting());
+    }
+}
+
+TEST(CameraManagerMotionTest, OrbitToFirstPersonTakesASecondAlongTheEasedPath)
+{
+    cameratest::OrbitRig rig;
+    CameraManager& m = rig.manager;
+    m.onKeyPress(Qt::Key_C, 0);
+    EXPECT_EQ(m.getPerspectiveCameraState(), core::TransitionToFPS);
+    const V3 start = m.getStateTransform(core::OrbitalCamera).position;
+    const V3 end = m.getStateTransform(core::FPSCamera).position;
+    rig.run(500);
+    cameratest::expectNear(m.getCameraNode()->getTransform().position, start + (end - start) * 0.5f, 1e-3f);
+    rig.run(500);
+    EXPECT_EQ(m.getPerspectiveCameraState(), core::FPSCamera);
+    EXPECT_EQ(m.getLastStablePerspectiveState(), int(core::FPSCamera));
+    m.onKeyPress(Qt::Key_C, 0);
+    EXPECT_EQ(m.getPerspectiveCameraState(), core::TransitionToOrbital);
+}
+
+TEST(CameraManagerMotionTest, CameraDragRotatesAndPansByMode)
+{
+    cameratest::OrbitRig rig;
+    CameraManager& m = rig.manager;
+    core::CameraGesture drag;
+    drag.pointerCount = 1;
+    drag.buttons = 1;
+    drag.previous = {0, 0};
+    drag.current = {800, 0}; // as long as the view is high
+    const float yaw = m.getYaw();
+    m.updateDrag(drag);
+    EXPECT_NEAR(std::remainder(yaw - m.getYaw() - 240.0f * 0.017453292f, 6.2831855f), 0.0f, 1e-3f);
+
+    m.setPerspectiveCameraState(core::FPSCamera);
+    const float fpsYaw = m.getYaw();
+    m.updateDrag(drag);
+    EXPECT_NEAR(std::remainder(fpsYaw - m.getYaw() - 165.0f * 0.017453292f, 6.2831855f), 0.0f, 1e-3f);
+
+    // Two pointers pan; the right button alone does nothing.
+    m.setPerspectiveCameraState(core::OrbitalCamera);
+    const V3 target = m.getOrbitTarget();
+    drag.buttons = 2;
+    m.updateDrag(drag);
+    EXPECT_EQ(m.getOrbitTarget(), target);
+    drag.pointerCount = 2;
+    drag.buttons = 0;
+    m.updateDrag(drag);
+    EXPECT_NE(m.getOrbitTarget(), target);
+    EXPECT_FLOAT_EQ(m.getOrbitTarget().y, 1.7f);
+}
+
+TEST(CameraManagerMotionTest, PinchSetsTheOrbitDistanceWithinItsLimits)
+{
+    cameratest::OrbitRig rig;
+    CameraManager& m = rig.manager;
+    m.beginPinch();
+    m.updatePinch({500, 400}, 2.0f);
+    EXPECT_FLOAT_EQ(m.getOrbitDistance(), 10.0f);
+    m.updatePinch({500, 400}, 0.1f);
+    EXPECT_FLOAT_EQ(m.getOrbitDistance(), 25.0f);
+    m.endPinch();
+}

@@ -29,6 +29,17 @@ struct PlanRig {
     }
 };
 
+// The same view in 3D, orbiting at distance 20 (the edition mode is read first, so later
+// updates keep the state the test sets).
+struct OrbitRig : PlanRig {
+    OrbitRig()
+    {
+        manager.getEditionModeState();
+        manager.setCameraState(core::CameraState3D);
+        manager.update(0.0f);
+    }
+};
+
 inline void expectNear(const math::Vector3<float>& a, const math::Vector3<float>& b, float tol)
 {
     EXPECT_NEAR(a.x, b.x, tol);
