@@ -262,3 +262,79 @@ TEST(CameraManagerMotionTest, PinchSetsTheOrbitDistanceWithinItsLimits)
     EXPECT_FLOAT_EQ(m.getOrbitDistance(), 25.0f);
     m.endPinch();
 }
+
+namespace {
+
+struct FixedPick : core::CameraSceneServices {
+    bool hits = false;
+    V3 point;
+    int previewEntered = 0;
+    int previewLeft = 0;
+    bool pickSubEntityAt(int, int, V3& hit) override
+    {
+        if (hits)
+            hit = point;
+        return hits;
+    }
+    void enterPrint3DPreviewScene() override { ++previewEntered; }
+    void leavePrint3DPreviewScene() override { ++previewLeft; }
+};
+
+} // namespace
+
+TEST(CameraManagerMotionTest, OrbitDoubleTapOnEmptySkyGlidesToTheOrigin)
+{
+    cameratest::OrbitRig rig;
+    CameraManager& m = rig.manager;
+    FixedPick pick;
+    m.setSceneServices(&pick);
+    m.setOrbitTarget({5.0f, 1.7f, 5.0f});
+    m.moveToPoint({500, 100});
+    EXPECT_EQ(m.getPerspectiveCameraState(), core::TransitionOrbitRetarget);
+    rig.run(500);
+    cameratest::expectNear(m.getOrbitTarget(), {2.5f, 1.7f, 2.5f}, 1e-3f);
+    rig.run(500);
+    cameratest::expectNear(m.getOrbitTarget(), {0.0f, 1.7f, 0.0f}, 1e-4f);
+    EXPECT_EQ(m.getPerspectiveCameraState(), core::OrbitalCamera);
+
+    // A hit far outside the site is held at its edge.
+    pick.hits = true;
+    pick.point = {80.0f, 3.0f, -70.0f};
+    m.moveToPoint({500, 100});
+    rig.run(1000);
+    cameratest::expectNear(m.getOrbitTarget(), {50.0f, 1.7f, -50.0f}, 1e-4f);
+    m.setSceneServices(nullptr);
+}
+
+TEST(CameraManagerMotionTest, FirstPersonDoubleTapStopsTwoMetresShortLookingAtThePoint)
+{
+    cameratest::OrbitRig rig;
+    CameraManager& m = rig.manager;
+    FixedPick pick;
+    m.setSceneServices(&pick);
+    m.setPerspectiveCameraState(core::FPSCamera);
+    rig.run(20);
+
+    // Nothing under the tap: nothing happens.
+    m.moveToPoint({500, 400});
+    EXPECT_EQ(m.getPerspectiveCameraState(), core::FPSCamera);
+
+    pick.hits = true;
+    pick.point = {8.0f, 0.7f, 6.0f}; // 10 m away on the ground, a metre below the eyes
+    m.moveToPoint({500, 400});
+    EXPECT_EQ(m.getPerspectiveCameraState(), core::TransitionFPSMoveToPoint);
+    // No second move while one runs.
+    m.moveToPoint({10, 10});
+    rig.run(1000);
+    EXPECT_EQ(m.getPerspectiveCameraState(), core::FPSCamera);
+    const V3 end(6.4f, 1.7f, 4.8f);
+    cameratest::expectNear(m.getOrbitTarget(), end, 1e-4f);
+    EXPECT_NEAR(m.getFPSPitch(), -std::atan(0.5f), 1e-4f);
+    // Where the camera now looks is the tapped point.
+    rig.run(20);
+    const math::Transform3<float>& t = m.getCameraNode()->getTransform();
+    cameratest::expectNear(t.position, end, 1e-4f);
+    const V3 look = math::Quaternion<float>::rotatePoint(t.orientation, {0, 0, -1});
+    cameratest::expectNear(look, (pick.point - end).normalizedOrZero(), 1e-4f);
+    m.setSceneServices(nullptr);
+}
