@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Core/Application/Application.h"
 #include "Core/core.pb.h"
 #include "Engine3D/Scene/Camera.h"
 #include "Engine3D/Scene/SceneNode.h"
@@ -404,19 +405,49 @@ double CameraManager::pixelDensity()
     return p->getDpi() * p->devicePixelRatio();
 }
 
+// The developer module that lifts the limits is not part of this build: the camera stays locked.
 bool CameraManager::isCameraUnlocked() { return false; }
 
-void CameraManager::requestRedraw() const {}
+void CameraManager::requestRedraw() const
+{
+    if (Application* application = Application::instance())
+        application->requestRedraw();
+}
 
-void CameraManager::notifyUpdateRequested() const {}
+void CameraManager::notifyUpdateRequested() const
+{
+    if (Application* application = Application::instance())
+        application->notifyUpdateRequested();
+}
 
-void CameraManager::hideCotation() const {}
+void CameraManager::hideCotation() const
+{
+    if (Application* application = Application::instance())
+        application->hideCotation();
+}
 
-int CameraManager::editionModeStateBinding() { return 0; }
+EEditionModeState CameraManager::editionModeStateBinding()
+{
+    Application* application = Application::instance();
+    return application ? application->getEditionModeState() : EditionModeStateEditionMode2D;
+}
 
-void CameraManager::setApplicationEditionMode(int) {}
+void CameraManager::setApplicationEditionMode(EEditionModeState mode)
+{
+    Application* application = Application::instance();
+    if (application && application->getEditionModeState() != mode)
+        application->setEditionModeState(mode);
+}
 
-void CameraManager::clearSelectionForState(bool) {}
+void CameraManager::clearSelectionForState(bool closeBrowser)
+{
+    Application* application = Application::instance();
+    if (!application)
+        return;
+    if (closeBrowser && application->getSelectedBrowser() != BrowserStateMaterials)
+        application->setSelectedBrowser(BrowserStateNone);
+    application->resetSelectedTool();
+}
 
 void CameraManager::leavePrint3DPreviewScene()
 {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "Core/Application/ApplicationListener.h"
+#include "Core/Application/ApplicationTypes.h"
 #include "Core/Presentation/CameraManagerClock.h"
 #include "Core/Presentation/ListenerList.h"
 #include "Core/Presentation/Settings.h"
@@ -91,7 +93,7 @@ struct CameraGesture {
 
 // The one camera of the main view: its 2D and 3D projections, per-mode parameters with their
 // limits, the input that moves it and the animated changes between modes.
-class CameraManager : public engine3D::ViewportListener, public SettingsListener {
+class CameraManager : public ApplicationListener, public engine3D::ViewportListener, public SettingsListener {
 public:
     static constexpr float kMinOrthoZoom = 5.0f;
     static constexpr float kMaxOrthoZoom = 100.0f;
@@ -125,7 +127,7 @@ public:
     float getOrthoViewWidth() const;
     float getOrthoViewExtent() const;
     bool isTransiting() const;
-    int getEditionModeState() const { return m_editionModeState.get(); }
+    EEditionModeState getEditionModeState() const { return m_editionModeState.get(); }
 
     float getYaw() const { return m_yaw; }
     float getPrint3DPreviewYaw() const { return m_previewYaw; }
@@ -205,6 +207,7 @@ public:
     void enterPrint3DPreview();
 
     // --- motion ---
+    // Hides the application listener's update(mode, dt), which the manager does not use.
     void update(float dt);
     void buildStateTransform(int state);
 
@@ -230,7 +233,7 @@ public:
     void emptySlot() {}
 
 private:
-    int editionModeStateBinding();
+    EEditionModeState editionModeStateBinding();
     void onEditionModeStateChanged();
     void onCameraStateChanged();
     void onPerspectiveCameraStateChanged();
@@ -258,7 +261,7 @@ private:
     void clearSelectionForState(bool closeBrowser);
     void leavePrint3DPreviewScene();
     void enterPrint3DPreviewScene();
-    void setApplicationEditionMode(int mode);
+    void setApplicationEditionMode(EEditionModeState mode);
     bool* heldFlag(int direction);
     void startCameraTransition(float duration);
 
@@ -269,7 +272,7 @@ private:
     void notifyUpdateRequested() const;
     void hideCotation() const;
 
-    utilities::Property<int, CameraManager, &CameraManager::editionModeStateBinding,
+    utilities::Property<EEditionModeState, CameraManager, &CameraManager::editionModeStateBinding,
                         &CameraManager::onEditionModeStateChanged>
         m_editionModeState;
     utilities::BasicProperty<CameraState, CameraManager, &CameraManager::onCameraStateChanged> m_cameraState;

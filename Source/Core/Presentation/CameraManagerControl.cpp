@@ -12,8 +12,8 @@ namespace {
 
 using V3 = math::Vector3<float>;
 
-constexpr int kMode2D = 0;
-constexpr int kMode3D = 1;
+constexpr EEditionModeState kMode2D = EditionModeStateEditionMode2D;
+constexpr EEditionModeState kMode3D = EditionModeStateEditionMode3D;
 constexpr int kModifierCtrl = 1;
 constexpr int kWheelSteps = 20;
 

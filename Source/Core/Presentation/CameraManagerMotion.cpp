@@ -17,14 +17,13 @@ using V3 = math::Vector3<float>;
 using Q = math::Quaternion<float>;
 using T3 = math::Transform3<float>;
 
-// Edition modes of the application.
-constexpr int kMode2D = 0;
-constexpr int kMode3D = 1;
-constexpr int kModePrint3D = 2;
-constexpr int kModeTransition2DTo3D = 3;
-constexpr int kModeTransition3DTo2D = 4;
-constexpr int kModeTransition2DToPrint3D = 5;
-constexpr int kModePrint3DTo2D = 7;
+constexpr EEditionModeState kMode2D = EditionModeStateEditionMode2D;
+constexpr EEditionModeState kMode3D = EditionModeStateEditionMode3D;
+constexpr EEditionModeState kModePrint3D = EditionModeStatePrint3D;
+constexpr EEditionModeState kModeTransition2DTo3D = EditionModeStateTransition2DTo3D;
+constexpr EEditionModeState kModeTransition3DTo2D = EditionModeStateTransition3DTo2D;
+constexpr EEditionModeState kModeTransition2DToPrint3D = EditionModeStateTransition2DToPrint3D;
+constexpr EEditionModeState kModePrint3DTo2D = EditionModeStateTransitionPrint3DTo2D;
 
 constexpr int kButtonLeft = 1;
 constexpr int kButtonMiddle = 4;
@@ -562,7 +561,7 @@ void CameraManager::updateDrag(const CameraGesture& g)
 
 void CameraManager::moveToPoint(const math::Vector2<int>& pixel)
 {
-    const int mode = m_editionModeState.getStoredValue();
+    const EEditionModeState mode = m_editionModeState.getStoredValue();
     if (mode == kModeTransition2DTo3D || mode == kModeTransition3DTo2D || isTransiting())
         return;
     const CameraState cameraState = m_cameraState.getStoredValue();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Core/Application/Application.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/FakeCameraClock.h"
 
@@ -38,6 +39,29 @@ struct OrbitRig : PlanRig {
         manager.setCameraState(core::CameraState3D);
         manager.update(0.0f);
     }
+};
+
+// A plan rig under a running application, counting what the camera asks of it.
+struct AppRig : core::ApplicationListener {
+    core::Application app;
+    PlanRig plan;
+    core::CameraManager& manager = plan.manager;
+    int redraws = 0;
+    int updates = 0;
+    int hiddenCotations = 0;
+
+    AppRig() { app.addListener(this); }
+    ~AppRig() override { app.removeListener(this); }
+    void onRedrawRequested(core::Application*) override { ++redraws; }
+    void onUpdateRequested(core::Application*) override { ++updates; }
+    void onHideCotation() override { ++hiddenCotations; }
+
+    void setMode(core::EEditionModeState mode)
+    {
+        app.setEditionModeState(mode);
+        manager.update(0.0f);
+    }
+    void run(int milliseconds) { plan.run(milliseconds); }
 };
 
 inline void expectNear(const math::Vector3<float>& a, const math::Vector3<float>& b, float tol)
