@@ -338,3 +338,27 @@ TEST(CameraManagerMotionTest, FirstPersonDoubleTapStopsTwoMetresShortLookingAtTh
     cameratest::expectNear(look, (pick.point - end).normalizedOrZero(), 1e-4f);
     m.setSceneServices(nullptr);
 }
+
+TEST(CameraManagerMotionTest, PreviewTargetStaysInsideItsSphere)
+{
+    cameratest::OrbitRig rig;
+    CameraManager& m = rig.manager;
+    m.previewPanRadius = 1.0f;
+    m.previewCentre = {0.0f, 1.0f, 0.0f};
+    m.setOrbitTarget({0.0f, 0.0f, 0.0f});
+    m.enterPrint3DPreview();
+    // Keys: a step that would leave the sphere is refused.
+    m.onKeyPress(Qt::Key_Up, 0);
+    rig.run(2000);
+    m.onKeyRelease(Qt::Key_Up, 0);
+    const V3 keyed = m.getOrbitTarget();
+    EXPECT_LE((keyed - m.previewCentre).length(), 1.0f + 1e-4f);
+    // A drag is pulled back onto the sphere.
+    core::CameraGesture drag;
+    drag.pointerCount = 2;
+    drag.previous = {0, 0};
+    drag.current = {0, 800};
+    for (int i = 0; i < 5; ++i)
+        m.updateDrag(drag);
+    EXPECT_NEAR((m.getOrbitTarget() - m.previewCentre).length(), 1.0f, 1e-4f);
+}
