@@ -142,8 +142,10 @@ const Font::Glyph* Font::glyph(std::uint32_t codePoint)
         return nullptr;
     FT_Face f = face(m_face);
     const FT_UInt index = FT_Get_Char_Index(f, codePoint);
-    if (FT_Load_Glyph(f, index, FT_LOAD_RENDER) != 0)
+    if (FT_Load_Glyph(f, index, FT_LOAD_RENDER) != 0) {
+        m_glyphs.emplace(codePoint, nullptr);
         return nullptr;
+    }
     const FT_GlyphSlot slot = f->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
     auto g = std::make_unique<Glyph>();
@@ -154,8 +156,11 @@ const Font::Glyph* Font::glyph(std::uint32_t codePoint)
     g->height = static_cast<int>(bitmap.rows);
     g->advanceX = static_cast<float>(slot->advance.x) / 64.0f;
     GlyphAtlas::Region region;
-    if (!m_atlas->allocate(g->width, g->height, region))
+    if (!m_atlas->allocate(g->width, g->height, region)) {
+        // A full atlas stays full: remember the miss rather than rasterise it again each time.
+        m_glyphs.emplace(codePoint, nullptr);
         return nullptr;
+    }
     if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.buffer)
         m_atlas->write(region, bitmap.buffer, bitmap.pitch);
     const float side = static_cast<float>(m_atlas->side());

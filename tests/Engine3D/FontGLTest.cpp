@@ -298,3 +298,19 @@ TEST_F(FontGLTest, ATextMeshDrawsReadably)
     EXPECT_EQ(outside, 0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+TEST_F(FontGLTest, AFullAtlasLeavesOutWhatNoLongerFits)
+{
+    // Glyphs of about 300 pixels: a handful fill the atlas.
+    Font huge(dmvtest::sourcePath(kNoto), 300, 1);
+    MeshData first, second;
+    float w1 = 0, w2 = 0;
+    huge.layoutText("ABCDEFGHIJKLMNOPQRSTUVWXYZ", first, 0, 0, &w1);
+    const std::size_t quads = first.positions.size() / 4;
+    EXPECT_GT(quads, 2u);
+    EXPECT_LT(quads, 26u) << "the later letters did not fit";
+    huge.layoutText("ABCDEFGHIJKLMNOPQRSTUVWXYZ", second, 0, 0, &w2);
+    EXPECT_EQ(second.positions.size(), first.positions.size());
+    EXPECT_FLOAT_EQ(w2, w1);
+    EXPECT_EQ(huge.glyph('Z'), nullptr);
+}
