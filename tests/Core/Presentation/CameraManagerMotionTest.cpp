@@ -170,9 +170,10 @@ TEST(CameraManagerMotionTest, PrintPreviewTurnsByItselfOnlyAfterThreeIdleSeconds
     rig.run(1200);
     EXPECT_NEAR(m.getPrint3DPreviewYaw() - yaw, (1200 - 100) / 6000.0f, 0.01f);
     // A drag counts as an action too.
-    core::CameraGesture drag;
+    engine3D::GUIGestureState drag;
     drag.pointerCount = 1;
     drag.buttons = 1;
+    drag.previous = drag.current = {300, 300};
     m.updateDrag(drag);
     yaw = m.getPrint3DPreviewYaw();
     rig.run(2000);
@@ -224,7 +225,7 @@ TEST(CameraManagerMotionTest, CameraDragRotatesAndPansByMode)
 {
     cameratest::OrbitRig rig;
     CameraManager& m = rig.manager;
-    core::CameraGesture drag;
+    engine3D::GUIGestureState drag;
     drag.pointerCount = 1;
     drag.buttons = 1;
     drag.previous = {0, 0};
@@ -354,7 +355,7 @@ TEST(CameraManagerMotionTest, PreviewTargetStaysInsideItsSphere)
     const V3 keyed = m.getOrbitTarget();
     EXPECT_LE((keyed - m.previewCentre).length(), 1.0f + 1e-4f);
     // A drag is pulled back onto the sphere.
-    core::CameraGesture drag;
+    engine3D::GUIGestureState drag;
     drag.pointerCount = 2;
     drag.previous = {0, 0};
     drag.current = {0, 800};
