@@ -363,3 +363,31 @@ TEST(CameraManagerMotionTest, PreviewTargetStaysInsideItsSphere)
         m.updateDrag(drag);
     EXPECT_NEAR((m.getOrbitTarget() - m.previewCentre).length(), 1.0f, 1e-4f);
 }
+
+TEST(CameraManagerMotionTest, OrbitBorderDropRetargetsToThePickAndLaterTransitionsEaseOut)
+{
+    cameratest::OrbitRig rig;
+    CameraManager& m = rig.manager;
+    FixedPick pick;
+    pick.hits = true;
+    pick.point = {6.0f, 0.0f, -4.0f};
+    m.setSceneServices(&pick);
+    m.setBorderZone(1, 50.0f);
+    m.updateBorderScrolling({990, 400}, false, true);
+    rig.run(200);
+    const V3 start = m.getOrbitTarget();
+    m.stopBorderScrolling({990, 400}, true);
+    EXPECT_EQ(m.getPerspectiveCameraState(), core::TransitionOrbitRetarget);
+    rig.run(500);
+    cameratest::expectNear(m.getOrbitTarget(), start + (V3(6.0f, 1.7f, -4.0f) - start) * 0.875f, 1e-3f);
+    rig.run(500);
+    cameratest::expectNear(m.getOrbitTarget(), {6.0f, 1.7f, -4.0f}, 1e-4f);
+
+    // The out curve stays: orbit to first person is 87.5 % there at half time.
+    m.onKeyPress(Qt::Key_C, 0);
+    const V3 from = m.getStateTransform(core::OrbitalCamera).position;
+    const V3 to = m.getStateTransform(core::FPSCamera).position;
+    rig.run(500);
+    cameratest::expectNear(m.getCameraNode()->getTransform().position, from + (to - from) * 0.875f, 1e-3f);
+    m.setSceneServices(nullptr);
+}
