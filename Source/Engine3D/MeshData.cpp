@@ -279,7 +279,7 @@ bool setPacked(const MeshData& mesh, bool tangents, GeometryBuffer& buffer)
 
 } // namespace
 
-std::unique_ptr<GeometryBuffer> buildGeometryBuffer(const MeshData& mesh, bool computeTangents, std::uint32_t usage)
+std::unique_ptr<GeometryBuffer> buildGeometryBuffer(const MeshData& mesh, bool computeTangents, EBufferUsage usage)
 {
     if (mesh.positions.size() > MeshData::kMaxVertices) {
         refuseLarge(mesh.positions.size());
@@ -287,7 +287,7 @@ std::unique_ptr<GeometryBuffer> buildGeometryBuffer(const MeshData& mesh, bool c
     }
     const RenderEngine* engine = RenderEngine::instance();
     const bool tangents = computeTangents && engine && (engine->flags() & RenderEngine::FLAG_NORMAL_MAPS);
-    auto buffer = std::make_unique<GeometryBuffer>(VertexFormat::get(VAM_POSITION3D), rawValue(EPrimitive::Triangles), usage);
+    auto buffer = std::make_unique<GeometryBuffer>(VertexFormat::get(VAM_POSITION3D), EPrimitive::Triangles, usage);
     if (!setPacked(mesh, tangents, *buffer))
         return nullptr;
     return buffer;

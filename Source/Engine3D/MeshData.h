@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "Engine3D/GL/RenderEnums.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
 
@@ -62,9 +63,9 @@ private:
                            const std::vector<math::Vector3<float>>* ringNormals);
 };
 
-// A new GL_TRIANGLES buffer; tangents when asked and the engine's normal-map flag is on. Null
+// A new triangle buffer; tangents when asked and the engine's normal-map flag is on. Null
 // (ERROR) for more than 65,536 vertices.
-std::unique_ptr<GeometryBuffer> buildGeometryBuffer(const MeshData& mesh, bool computeTangents, std::uint32_t usage);
+std::unique_ptr<GeometryBuffer> buildGeometryBuffer(const MeshData& mesh, bool computeTangents, EBufferUsage usage);
 // Repacks into `buffer`, keeping mode and usage; tangents exactly when its format has them.
 bool fillGeometryBuffer(const MeshData& mesh, GeometryBuffer& buffer);
 

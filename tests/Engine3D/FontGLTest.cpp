@@ -249,7 +249,7 @@ TEST_F(FontGLTest, ATextMeshDrawsReadably)
     MeshData mesh;
     float w = 0, h = 0;
     font->layoutText("Domovia 3D\nЖ №5 – ok", mesh, 2, 2, &w, &h);
-    std::unique_ptr<GeometryBuffer> buffer = buildGeometryBuffer(mesh, false, GL_STATIC_DRAW);
+    std::unique_ptr<GeometryBuffer> buffer = buildGeometryBuffer(mesh, false, EBufferUsage::StaticDraw);
     ASSERT_NE(buffer, nullptr);
     const int side = 256, tall = 96;
     const char* vs = "#version 120\nattribute vec3 in_position3D;attribute vec2 in_texCoord0;varying vec2 st;"

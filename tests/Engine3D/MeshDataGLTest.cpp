@@ -53,7 +53,7 @@ TEST_F(MeshDataGLTest, BuiltBuffersPackWhatTheMeshHas)
         MeshData mesh = texturedQuad();
         if (c.normals)
             mesh.setAllNormals({0, 0, 1});
-        std::unique_ptr<GeometryBuffer> buffer = buildGeometryBuffer(mesh, c.askTangents, GL_STATIC_DRAW);
+        std::unique_ptr<GeometryBuffer> buffer = buildGeometryBuffer(mesh, c.askTangents, EBufferUsage::StaticDraw);
         ASSERT_NE(buffer, nullptr);
         EXPECT_EQ(buffer->format()->mask(), c.mask) << "normals " << c.normals << " tangents " << c.askTangents;
         EXPECT_EQ(buffer->format()->stride(), c.stride);
@@ -85,7 +85,7 @@ TEST_F(MeshDataGLTest, RefillsKeepModeAndUsageAndFollowTheTangentsOfTheBuffer)
     huge.positions.resize(65537);
     dmvtest::LogCapture log;
     EXPECT_FALSE(fillGeometryBuffer(huge, lines));
-    EXPECT_EQ(buildGeometryBuffer(huge, false, GL_STATIC_DRAW), nullptr);
+    EXPECT_EQ(buildGeometryBuffer(huge, false, EBufferUsage::StaticDraw), nullptr);
     EXPECT_TRUE(log.contains(Logger::ERROR, "65537 vertices refused"));
     EXPECT_EQ(lines.format()->mask(), 6u);
     EXPECT_EQ(lines.vertexCount(), 4u);

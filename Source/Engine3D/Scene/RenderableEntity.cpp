@@ -131,7 +131,7 @@ bool RenderableEntity::fillFromMeshData(const MeshData& mesh)
         updateBoundingBox();
         return true;
     }
-    std::unique_ptr<GeometryBuffer> built = buildGeometryBuffer(mesh, false, rawValue(EBufferUsage::DynamicDraw));
+    std::unique_ptr<GeometryBuffer> built = buildGeometryBuffer(mesh, false, EBufferUsage::DynamicDraw);
     if (!built)
         return false;
     setGeometry(std::move(built));
