@@ -18,6 +18,8 @@
 #include "Engine3D/engine3D.pb.h"
 #include "GLBench.h"
 #include "ObjModel.h"
+#include "Platform/ResourcesManager.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -125,6 +127,8 @@ int main(int argc, char** argv)
         std::printf("ModelLoadBench skipped: %s\n", why.c_str());
         return 0;
     }
+    // The model's material selects the standard lighting programs from our resources.
+    core::ResourcesManager resources(dmvtest::sourcePath("Resources"), std::string());
     QTemporaryDir dir;
     if (!dir.isValid() || !prepare(dir.path().toStdString())) {
         std::printf("ModelLoadBench skipped: cannot write the model\n");
