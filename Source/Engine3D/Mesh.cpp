@@ -7,7 +7,6 @@
 #include "Engine3D/MaterialsLibrary.h"
 #include "Engine3D/MeshEntity.h"
 #include "Engine3D/MeshManager.h"
-#include "Engine3D/RenderEngine.h"
 #include "Engine3D/SubMesh.h"
 #include "Engine3D/engine3D.pb.h"
 #include "Platform/Logger.h"
@@ -24,14 +23,11 @@ bool SubMesh::loadFromProto(const proto::engine3D::SubMesh& entry, const std::st
 {
     m_name = entry.name();
     m_material = library.findMaterial(MaterialsLibrary::keyFor(modelBaseName, entry.default_material()));
-    if (!m_material) {
+    // The material is the manager's cached one, shared by every model of the library: its normal
+    // map stays, and the lighting programs leave it unused while normal maps are off.
+    if (!m_material)
         LOG_INFO("Can't load material \"%s\" of mesh \"%s\"", entry.default_material().c_str(),
                  m_mesh ? m_mesh->getName().c_str() : "");
-    } else {
-        const RenderEngine* engine = RenderEngine::instance();
-        if (!engine || !(engine->flags() & RenderEngine::FLAG_NORMAL_MAPS))
-            m_material->getPass()->setTexture(1, nullptr);
-    }
     m_geometry = std::make_unique<GeometryBuffer>();
     if (!m_geometry->load(entry.vertexdata())) {
         m_geometry.reset();

@@ -1,12 +1,14 @@
 #include "Engine3D/GLFixture.h"
 
 #include <QDir>
+#include <QImage>
 
 #include <memory>
 #include <string>
 
 #include "Engine3D/GL/GeometryBuffer.h"
 #include "Engine3D/GL/PackedFile.h"
+#include "Engine3D/GL/ShaderProgram.h"
 #include "Engine3D/GL/TextureManager.h"
 #include "Engine3D/GL/VertexFormat.h"
 #include "Platform/StringUtils.h"
@@ -17,6 +19,7 @@
 #include "Engine3D/MeshEntity.h"
 #include "Engine3D/MeshManager.h"
 #include "Engine3D/ModelFile.h"
+#include "Engine3D/RenderEngine.h"
 #include "Engine3D/Scene/Camera.h"
 #include "Engine3D/Scene/RenderGroup.h"
 #include "Engine3D/Scene/SceneNode.h"
@@ -143,6 +146,61 @@ TEST_F(MeshManagerGLTest, TheToolsChairLoadsWithItsLibraryMaterials)
     manager->dump();
     EXPECT_TRUE(log.contains(Logger::INFO, "\t" + path));
     EXPECT_TRUE(log.contains(Logger::INFO, "\t\t Chair"));
+}
+
+TEST_F(MeshManagerGLTest, ModelMaterialsKeepTheirNormalMapsWhileNormalMapsAreOff)
+{
+    RenderEngine* engine = RenderEngine::instance();
+    const std::uint32_t flags = engine->flags();
+    engine->setDebugFlags(flags & ~RenderEngine::FLAG_NORMAL_MAPS);
+
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir.file("Shader"))));
+    for (const char* shader : {"Lighting.vsh", "Lighting.fsh"}) {
+        std::string text;
+        ASSERT_TRUE(platform::FileHelper::readFile(dmvtest::sourcePath(std::string("Resources/Shader/") + shader), text));
+        ASSERT_TRUE(platform::FileHelper::writeFile(dir.file(std::string("Shader/") + shader), text));
+    }
+    const std::string name = uniqueName("Bumpy");
+    const std::string path = writeChair(name);
+    QImage bump(4, 4, QImage::Format_RGB888);
+    bump.fill(QColor(128, 128, 255));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir.file("Textures"))));
+    ASSERT_TRUE(bump.save(QString::fromStdString(dir.file("Textures/bump.png"))));
+    proto::engine3D::MaterialsLibrary library;
+    library.set_name(name);
+    for (const char* material : {"Wood", "Fabric"}) {
+        ModelFile::MaterialSpec spec;
+        spec.name = material;
+        ModelFile::fillMaterial(spec, *library.add_materials());
+    }
+    library.mutable_materials(0)->mutable_passes(0)->mutable_texture_slots(1)->set_texture_name("Textures/bump.png");
+    ASSERT_TRUE(ModelFile::writeLibrary(dir.file(name + ".matl"), library));
+
+    std::vector<Mesh*> meshes;
+    ASSERT_TRUE(manager->loadModel("default", path, meshes));
+    ASSERT_EQ(meshes.size(), 1u);
+    Material* wood = meshes[0]->getSubMeshes()[0]->getMaterial();
+    Material* fabric = meshes[0]->getSubMeshes()[2]->getMaterial();
+    ASSERT_NE(wood, nullptr);
+    ASSERT_NE(fabric, nullptr);
+    EXPECT_NE(wood->texture(1), nullptr) << "the shared material keeps its normal map";
+    // Whether the lighting program samples a normal map (sunlit, so the normal counts).
+    for (Material* m : {wood, fabric})
+        m->setFeatureFlag(PassData::SunLight, true);
+    auto samplesNormalMap = [](const Material* m) {
+        return m->getPass()->program() && m->getPass()->program()->uniformLocation("u_texture1") >= 0;
+    };
+    const std::uint32_t lit = flags | RenderEngine::FLAG_DYNAMIC_LIGHTS;
+    engine->setDebugFlags(lit & ~RenderEngine::FLAG_NORMAL_MAPS);
+    EXPECT_FALSE(samplesNormalMap(wood));
+
+    // Turning normal maps on gives the mapped material its normal-mapping program, and only it.
+    engine->setDebugFlags(lit | RenderEngine::FLAG_NORMAL_MAPS);
+    EXPECT_TRUE(samplesNormalMap(wood));
+    EXPECT_FALSE(samplesNormalMap(fabric));
+    engine->setDebugFlags(lit & ~RenderEngine::FLAG_NORMAL_MAPS);
+    EXPECT_FALSE(samplesNormalMap(wood));
+    engine->setDebugFlags(flags);
 }
 
 TEST_F(MeshManagerGLTest, AnUpperCaseExtensionIsRefusedWithItsLine)
