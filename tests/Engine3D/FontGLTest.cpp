@@ -314,3 +314,26 @@ TEST_F(FontGLTest, AFullAtlasLeavesOutWhatNoLongerFits)
     EXPECT_FLOAT_EQ(w2, w1);
     EXPECT_EQ(huge.glyph('Z'), nullptr);
 }
+
+TEST_F(FontGLTest, TheCjkFaceUnderItsResourceNameHasJapaneseAndLatinGlyphs)
+{
+    const std::string cjk = dmvtest::sourcePath("Resources/Fonts/NotoSansCJKjp-Regular.otf");
+    if (!platform::FileHelper::exists(cjk))
+        GTEST_SKIP() << "the CJK face is linked by the build from fonts-noto-cjk";
+    Font face(cjk, 24, 1);
+    ASSERT_TRUE(face.hasFace());
+    for (std::uint32_t c : {0x65E5u, 0x672Cu, 0x8A9Eu, 0x3042u, static_cast<std::uint32_t>('A')}) {
+        const Font::Glyph* g = face.glyph(c);
+        ASSERT_NE(g, nullptr) << c;
+        EXPECT_NE(g->index, 0u) << "a real glyph, not the missing-glyph box: " << c;
+        EXPECT_GT(g->advanceX, 0.0f) << c;
+    }
+    MeshData mesh;
+    float w = 0, h = 0;
+    face.layoutText("日本語 A", mesh, 0, 0, &w, &h);
+    EXPECT_EQ(mesh.positions.size(), 5u * 4u) << "one quad per character";
+    EXPECT_GT(w, 3 * 20.0f) << "full-width characters";
+    // The Latin face has no such glyph.
+    const Font::Glyph* latin = font->glyph(0x65E5u);
+    EXPECT_TRUE(latin == nullptr || latin->index == 0u);
+}
