@@ -64,6 +64,8 @@ Application::~Application()
 {
     // Open groups hold commands on the current architecture: drop them while it lives.
     cancelAllCommandGroups();
+    // Without terminate (a failed start) the managers still go.
+    destroyManagers();
     if (m_currentSite && m_currentSite->getArchitecture())
         m_currentSite->getArchitecture()->removeListener(this);
     if (ArchitectureSiteManager* sites = ArchitectureSiteManager::instance())

@@ -212,7 +212,9 @@ void Application::destroyManagers()
     for (engine3D::BloomPostEffect*& bloom : m_bloomEffects) {
         if (!bloom)
             continue;
-        removePostEffect(bloom);
+        // Through the viewport itself: the target may be gone already.
+        if (m_mainViewport)
+            m_mainViewport->removePostEffect(bloom);
         deleteAndNull(bloom);
     }
     // The viewport leaves its target as it goes.
