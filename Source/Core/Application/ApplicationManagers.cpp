@@ -405,8 +405,7 @@ bool Application::cameraTransformPoint(const math::Vector3<float>& world, math::
 #if DMV_WITH_CAMERA_MANAGER
     if (!m_cameraManager || !m_cameraManager->getCamera())
         return false;
-    const math::Vector4<float> clip = m_cameraManager->getCamera()->transformPoint(world);
-    ndc = {clip.x, clip.y};
+    ndc = m_cameraManager->getCamera()->transformPoint(world);
     return true;
 #else
     (void)world;
