@@ -148,7 +148,9 @@ void Application::setApplicationDeviceState(int state)
     if (p)
         p->crashLog("Application::setApplicationDeviceState '%d'", state);
     if (state == ApplicationDeviceStateInactive) {
-        saveSettings();
+        // Only once the scene (and its day-time manager) is built.
+        if (m_sceneManager)
+            saveSettings();
     } else if (state == ApplicationDeviceStateSuspended) {
         saveCurrentProject(true);
         if (p)

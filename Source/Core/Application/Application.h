@@ -187,6 +187,7 @@ public:
     virtual bool hasCurrentProject() const;
     // Saves the scene of the open project; false when nothing was saved.
     virtual bool saveCurrentProject(bool thumbnail);
+    virtual bool saveProject(const std::string& path, bool thumbnail);
     void closeCurrentProject();
     bool isLoadingProject() const { return m_loadingProject; }
 

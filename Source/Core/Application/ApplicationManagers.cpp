@@ -12,6 +12,7 @@
 #include "Engine3D/RenderTarget.h"
 #include "Engine3D/Scene/SceneNode.h"
 #include "Engine3D/Scene/Viewport.h"
+#include "Platform/FileHelper.h"
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Platform/Profiler.h"
@@ -146,6 +147,9 @@ void Application::initialize()
     // tool manager, contextual menu, GUI manager, thumbnail manager; then the camera manager
     // follows the main viewport, the GUI manager gets the pick layer, and the GUI manager
     // and then the scene manager join the listeners.
+    // The scene manager builds the site manager; the application follows its current site.
+    if (ArchitectureSiteManager* sites = ArchitectureSiteManager::instance())
+        sites->addListener(this);
     engine3D::RenderDriver::popState();
 
     broadcast([](ApplicationListener* l) { l->onInitialized(); });
@@ -239,7 +243,13 @@ bool Application::hasCurrentProject() const
 
 bool Application::saveCurrentProject(bool /*thumbnail*/)
 {
-    // The scene file comes with the scene manager: nothing is written before it exists.
+    // The open project's scene file path comes from the project library.
+    return false;
+}
+
+bool Application::saveProject(const std::string& /*path*/, bool /*thumbnail*/)
+{
+    // The scene record comes with the scene manager: nothing is written before it exists.
     return false;
 }
 
@@ -265,8 +275,11 @@ void Application::createEmptyProjectFile(const std::string& path)
         return;
     }
     sites->createArchitectureSite();
-    // The scene file and its blank thumbnail are written by the project save.
-    (void)path;
+    saveProject(path, false);
+    const unsigned char blank[4] = {255, 255, 255, 0};
+    const std::string thumbnail = path + ".bmp";
+    if (!platform::FileHelper::saveImage(blank, 1, 1, thumbnail.c_str(), 1, 1, true))
+        LOG_ERROR("Can't save file : \"%s\"", thumbnail.c_str());
 }
 
 void Application::uploadCurrentProjectToCloud()

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "Architecture/Storey.h"
 #include "Core/Application/ApplicationFixture.h"
 
@@ -61,6 +63,9 @@ TEST_F(NotificationTest, AnEmptyProjectFileStartsFromAFreshSite)
     app->createEmptyProjectFile(scratch.file("project.proto"));
     ASSERT_NE(app->getCurrentSite(), nullptr);
     EXPECT_EQ(app->getCurrentSite()->getArchitecture()->getStoreys().size(), 1u);
+    QImage thumbnail(QString::fromStdString(scratch.file("project.proto.bmp")));
+    ASSERT_EQ(thumbnail.size(), QSize(1, 1));
+    EXPECT_EQ(thumbnail.pixelColor(0, 0).red(), 255);
 }
 
 TEST(FontTest, OnlyTheFourExactCodesGetTheCJKFont)
@@ -114,6 +119,9 @@ TEST_F(ApplicationTest, DeviceStatesSaveAsThePartsSay)
     app->setApplicationDeviceState(core::ApplicationDeviceStateActive);
     app->setApplicationDeviceState(core::ApplicationDeviceStateActive);
     EXPECT_EQ(listener.only("device"), (Strings{"device -1 3"}));
+    // Inactive before the scene exists: nothing to save, nothing fails.
+    app->setApplicationDeviceState(core::ApplicationDeviceStateInactive);
+    EXPECT_TRUE(app->saves.empty());
 
     // Suspension saves with the thumbnail; a modified project waits for the next frame out
     // of suspension.
