@@ -153,7 +153,7 @@ void build(int walls)
                            -float(cell / side) * 4 + (alongX ? 0.0f : -2.0f)});
         node->setScale(alongX ? math::Vector3<float>(4, 2.5f, 0.2f) : math::Vector3<float>(0.2f, 2.5f, 4));
         w.walls.push_back(std::make_unique<RenderableEntity>("wall"));
-        w.walls.back()->setGeometry(w.box.get(), false);
+        w.walls.back()->setGeometry(w.box.get());
         w.walls.back()->setMaterial(&w.material);
         w.walls.back()->setSceneNode(node);
         // Every wall entity follows the application.
