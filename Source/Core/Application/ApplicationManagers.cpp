@@ -18,7 +18,9 @@
 #include "Platform/Profiler.h"
 #include "Platform/ResourcesManager.h"
 
-// Settings, localisation and skins.
+// The user settings.
+#define DMV_WITH_SETTINGS 1
+// Localisation and skins.
 #define DMV_WITH_PRESENTATION 0
 // The camera of the main view (handed over by its owner through setCameraManager).
 #define DMV_WITH_CAMERA_MANAGER 0
@@ -27,9 +29,11 @@
 // The object and material catalogue.
 #define DMV_WITH_CATALOGUE 0
 
+#if DMV_WITH_SETTINGS
+#include "Core/Presentation/Settings.h"
+#endif
 #if DMV_WITH_PRESENTATION
 #include "Core/Presentation/Localizer.h"
-#include "Core/Presentation/Settings.h"
 #include "Core/Presentation/SkinManager.h"
 #endif
 #if DMV_WITH_CAMERA_MANAGER
@@ -65,6 +69,30 @@ void deleteAndNull(T*& pointer)
     return p ? p->getUserLanguage() : std::string("en");
 }
 
+#if DMV_WITH_SETTINGS
+// What the settings ask of the running application.
+class SettingsHostRelay : public SettingsHost {
+public:
+    bool isApplicationInitialized() const override
+    {
+        Application* application = Application::instance();
+        return application && application->isInitialized();
+    }
+    bool isGraphicalQualityAvailable(int level) const override
+    {
+        Application* application = Application::instance();
+        return application ? application->isGraphicalQualityAvailable(level) : level == 0;
+    }
+    bool isCELShadingAvailable(int level) const override
+    {
+        Application* application = Application::instance();
+        return application ? application->isCELShadingAvailable(level) : level == 0;
+    }
+    int maxShadowCount() const override { return Settings::kShadowSlotLimit; }
+};
+SettingsHostRelay g_settingsHost;
+#endif
+
 #if DMV_WITH_CAMERA_MANAGER
 // The application hears its camera through this relay.
 class CameraRelay : public CameraManagerListener {
@@ -88,7 +116,10 @@ void Application::createManagers()
     m_resourcesManager = new ResourcesManager();
 #if DMV_WITH_PRESENTATION
     m_localizer = new Localizer();
+#endif
+#if DMV_WITH_SETTINGS
     m_settings = new Settings();
+    m_settings->setHost(&g_settingsHost);
     platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
     m_settings->setCameraControl("Arrow");
     m_settings->setSkin("AllterranThemeMilli");
@@ -97,6 +128,8 @@ void Application::createManagers()
     m_settings->setWallCotationsDisplayed(true);
     m_settings->setSnap(true);
     m_settingsLoaded = m_settings->loadFile(backupFile("settings.proto"));
+#endif
+#if DMV_WITH_PRESENTATION
     m_localizer->load(m_resourcesManager->getResourcePath("Localization"), userLanguage());
 #endif
     m_renderEngine = new engine3D::RenderEngine();
@@ -224,7 +257,7 @@ void Application::destroyManagers()
     // The viewport leaves its target as it goes.
     deleteAndNull(m_mainViewport);
     deleteAndNull(m_renderEngine);
-#if DMV_WITH_PRESENTATION
+#if DMV_WITH_SETTINGS
     deleteAndNull(m_settings);
 #endif
 }
@@ -335,7 +368,7 @@ void Application::clearScene()
 
 void Application::saveSettings()
 {
-#if DMV_WITH_PRESENTATION
+#if DMV_WITH_SETTINGS
     if (m_settings)
         m_settings->save();
 #endif
@@ -343,7 +376,7 @@ void Application::saveSettings()
 
 bool Application::isWindowFullscreen() const
 {
-#if DMV_WITH_PRESENTATION
+#if DMV_WITH_SETTINGS
     return m_settings && m_settings->isWindowFullscreen();
 #else
     return false;

@@ -4,6 +4,8 @@
 
 #include "Architecture/Storey.h"
 #include "Core/Application/ApplicationFixture.h"
+#include "Core/Presentation/Settings.h"
+#include "Platform/FileHelper.h"
 
 namespace {
 
@@ -166,6 +168,48 @@ TEST_F(ApplicationTest, ManagersCreatedWithoutAContextGoCleanly)
     EXPECT_NE(app->getRenderEngine(), nullptr);
     app->terminate();
     EXPECT_EQ(app->getRenderEngine(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class InitializedHost : public core::SettingsHost {
+public:
+    bool isApplicationInitialized() const override { return true; }
+    bool isGraphicalQualityAvailable(int level) const override { return level <= 1; }
+    bool isCELShadingAvailable(int level) const override { return level == 0; }
+    int maxShadowCount() const override { return 8; }
+};
+
+TEST_F(ApplicationTest, SettingsStartFromTheirDefaultsThenTheFile)
+{
+    const std::string path = platformObject->getBackupPath() + "/settings.proto";
+    app->createManagers();
+    ASSERT_NE(app->getSettings(), nullptr);
+    EXPECT_FALSE(app->isSettingsLoaded());
+    EXPECT_EQ(app->getSettings()->getCameraControl(), "Arrow");
+    EXPECT_EQ(app->getSettings()->getSkin(), "AllterranThemeMilli");
+    EXPECT_TRUE(app->getSettings()->areWallCotationsDisplayed());
+    EXPECT_FALSE(app->getSettings()->isRoomNameDisplayed());
+    EXPECT_TRUE(app->getSettings()->isSnapEnabled());
+    // Not initialised: the settings are not written at terminate.
+    app->terminate();
+    EXPECT_FALSE(platform::FileHelper::exists(path));
+
+    {
+        InitializedHost host;
+        core::Settings saved;
+        saved.setHost(&host);
+        saved.loadFile(path);
+        saved.setSkin("Other");
+        ASSERT_TRUE(saved.save());
+    }
+    app.reset(new dmvtest::TestApplication());
+    app->createManagers();
+    EXPECT_TRUE(app->isSettingsLoaded());
+    EXPECT_EQ(app->getSettings()->getSkin(), "Other");
+    app->terminate();
 }
 
 } // namespace

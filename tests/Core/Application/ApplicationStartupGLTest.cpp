@@ -11,6 +11,7 @@
 #include "Engine3D/RenderEngine.h"
 #include "Engine3D/RenderTarget.h"
 #include "Engine3D/Scene/Viewport.h"
+#include "Platform/FileHelper.h"
 #include "support/OffscreenGL.h"
 
 namespace {
@@ -107,6 +108,7 @@ TEST_F(ApplicationStartupGLTest, StartUpBuildsTheViewAndTeardownUndoesIt)
     EXPECT_EQ(app->getRenderCount(), 1u);
 
     app->terminate();
+    EXPECT_TRUE(platform::FileHelper::exists(platformObject->getBackupPath() + "/settings.proto"));
     EXPECT_FALSE(app->isInitialized());
     EXPECT_EQ(app->getMainViewport(), nullptr);
     EXPECT_EQ(target->getViewport(0), nullptr);
