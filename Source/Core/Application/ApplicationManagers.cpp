@@ -113,6 +113,10 @@ CameraRelay g_cameraRelay;
 
 void Application::createManagers()
 {
+    if (m_resourcesManager || m_renderEngine) {
+        LOG_WARNING("Application managers created twice: the second call is ignored");
+        return;
+    }
     m_resourcesManager = new ResourcesManager();
 #if DMV_WITH_PRESENTATION
     m_localizer = new Localizer();
@@ -160,6 +164,10 @@ void Application::initialize()
 {
     if (!m_mainRenderTarget) {
         LOG_ERROR("Application initialised without a main render target");
+        return;
+    }
+    if (m_mainViewport) {
+        LOG_WARNING("Application initialised twice: the second call is ignored");
         return;
     }
     m_mainViewport = new engine3D::Viewport();

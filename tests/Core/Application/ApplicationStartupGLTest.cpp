@@ -98,6 +98,15 @@ TEST_F(ApplicationStartupGLTest, StartUpBuildsTheViewAndTeardownUndoesIt)
     }
     EXPECT_EQ(listener.only("initialized").size(), 1u);
 
+    // A second start-up changes nothing.
+    const std::size_t maps = LightEngine::instance().getShadowMaps().size();
+    app->createManagers();
+    app->initialize();
+    EXPECT_EQ(app->getMainViewport(), viewport);
+    EXPECT_EQ(target->getViewports().size(), 1u);
+    EXPECT_EQ(LightEngine::instance().getShadowMaps().size(), maps);
+    EXPECT_EQ(listener.only("initialized").size(), 1u);
+
     // The clear colour follows the mode from now on.
     app->setEditionModeState(core::EditionModeStatePrint3D);
     EXPECT_FLOAT_EQ(viewport->getClearColor()[0], 0.96f);
