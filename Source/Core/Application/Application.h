@@ -75,6 +75,13 @@ public:
     Application& operator=(const Application&) = delete;
 
     static Application* instance();
+
+    // The tool manager's tool and browser states the application selects.
+    static constexpr int kNoTool = 0;
+    static constexpr int kSelectionTool = 1;
+    static constexpr int kPipetteTool = 7;
+    static constexpr int kNoBrowser = 0;
+    static constexpr int kMaterialsBrowser = 4;
     static const char* getProductName() { return "Allterran"; }
     static const char* getProductTitle() { return "Domovia"; }
 

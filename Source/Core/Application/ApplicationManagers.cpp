@@ -94,6 +94,10 @@ SettingsHostRelay g_settingsHost;
 #endif
 
 #if DMV_WITH_CAMERA_MANAGER
+// The camera manager's perspective states the edition modes switch between.
+constexpr int kOrbitalCamera = 1;
+constexpr int kPrint3DPreviewCamera = 3;
+
 // The application hears its camera through this relay.
 class CameraRelay : public CameraManagerListener {
 public:
@@ -298,7 +302,7 @@ void Application::closeCurrentProject()
 {
     // Every open group holds commands on the architecture about to go.
     cancelAllCommandGroups();
-    applySelectedBrowser(BrowserStateNone);
+    applySelectedBrowser(kNoBrowser);
     if (m_deviceState != ApplicationDeviceStateSuspended)
         saveCurrentProject(true);
     resetSelectedTool();
@@ -394,13 +398,13 @@ bool Application::isWindowFullscreen() const
 int Application::getSelectedTool() const
 {
     // The tool manager's tool state.
-    return ToolStateNone;
+    return kNoTool;
 }
 
 int Application::getSelectedBrowser() const
 {
     // The tool manager's browser state.
-    return BrowserStateNone;
+    return kNoBrowser;
 }
 
 void Application::applySelectedTool(int /*toolState*/) {}
@@ -431,8 +435,8 @@ bool Application::dayTimeEffectSupported(int /*which*/) const
 void Application::setPerspectiveCameraIfPrint3D()
 {
 #if DMV_WITH_CAMERA_MANAGER
-    if (m_cameraManager && m_cameraManager->getPerspectiveCameraState() == PerspectiveCameraStatePrint3DPreview)
-        m_cameraManager->setPerspectiveCameraState(PerspectiveCameraStateOrbital);
+    if (m_cameraManager && m_cameraManager->getPerspectiveCameraState() == kPrint3DPreviewCamera)
+        m_cameraManager->setPerspectiveCameraState(kOrbitalCamera);
 #endif
 }
 

@@ -67,8 +67,8 @@ void Application::switchTo2DMode()
     const EEditionModeState mode = m_editionModeState.get();
     if (mode == EditionModeStateEditionMode2D)
         return;
-    if (getSelectedBrowser() == BrowserStateMaterials)
-        setSelectedBrowser(BrowserStateNone);
+    if (getSelectedBrowser() == kMaterialsBrowser)
+        setSelectedBrowser(kNoBrowser);
     if (mode != EditionModeStateTransition3DTo2D)
         setEditionModeState(mode == EditionModeStatePrint3D ? EditionModeStateTransitionPrint3DTo2D
                                                             : EditionModeStateTransition3DTo2D);
@@ -103,15 +103,15 @@ void Application::activateEditionModePrint3D()
 void Application::onIsInVisitorModeChanged()
 {
     const bool visitor = m_isInVisitorMode.get();
-    if (visitor && getSelectedBrowser() != BrowserStateNone)
-        setSelectedBrowser(BrowserStateNone);
+    if (visitor && getSelectedBrowser() != kNoBrowser)
+        setSelectedBrowser(kNoBrowser);
     resetSelectedTool();
     broadcast([this](ApplicationListener* l) { l->onVisitorModeChanged(this); });
 }
 
 void Application::resetSelectedTool()
 {
-    setSelectedToolIfDifferent(m_isInVisitorMode.get() ? ToolStateNone : ToolStateSelection);
+    setSelectedToolIfDifferent(m_isInVisitorMode.get() ? kNoTool : kSelectionTool);
 }
 
 void Application::setSelectedTool(int toolState) { applySelectedTool(toolState); }
@@ -124,7 +124,7 @@ void Application::setSelectedToolIfDifferent(int toolState)
 
 void Application::setSelectedBrowser(int browserState)
 {
-    applySelectedBrowser(BrowserStateNone);
+    applySelectedBrowser(kNoBrowser);
     applySelectedBrowser(browserState);
 }
 
