@@ -21,7 +21,7 @@
 // The user settings.
 #define DMV_WITH_SETTINGS 1
 // Localisation and skins.
-#define DMV_WITH_PRESENTATION 0
+#define DMV_WITH_PRESENTATION 1
 // The camera of the main view (handed over by its owner through setCameraManager).
 #define DMV_WITH_CAMERA_MANAGER 0
 // The project library.

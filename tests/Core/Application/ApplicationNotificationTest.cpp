@@ -4,6 +4,7 @@
 
 #include "Architecture/Storey.h"
 #include "Core/Application/ApplicationFixture.h"
+#include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
 #include "Platform/FileHelper.h"
 
@@ -166,8 +167,16 @@ TEST_F(ApplicationTest, ManagersCreatedWithoutAContextGoCleanly)
 {
     app->createManagers();
     EXPECT_NE(app->getRenderEngine(), nullptr);
+    ASSERT_NE(app->getLocalizer(), nullptr);
+    EXPECT_EQ(core::Localizer::instance(), app->getLocalizer());
+    // The platform's language here is not French: the English column.
+    EXPECT_EQ(app->getLocalizer()->translate("About Domovia"), "About Domovia");
+    EXPECT_NE(app->getSkinManager(), nullptr);
     app->terminate();
     EXPECT_EQ(app->getRenderEngine(), nullptr);
+    EXPECT_EQ(app->getLocalizer(), nullptr);
+    EXPECT_EQ(app->getSkinManager(), nullptr);
+    EXPECT_EQ(core::Localizer::instance(), nullptr);
 }
 
 } // namespace
