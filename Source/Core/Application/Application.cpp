@@ -62,6 +62,8 @@ Application::Application()
 
 Application::~Application()
 {
+    // Listeners are often gone by now: nothing is told from here on.
+    m_listeners.clear();
     // Open groups hold commands on the current architecture: drop them while it lives.
     cancelAllCommandGroups();
     // Without terminate (a failed start) the managers still go.

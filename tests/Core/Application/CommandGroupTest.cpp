@@ -271,3 +271,19 @@ TEST_F(CommandGroupTest, ClosingTheProjectAndSwitchingSitesCancelOpenGroups)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CommandGroupTest, AnApplicationDeletedWithAnOpenGroupUndoesItAndTellsNobody)
+{
+    auto* gone = new dmvtest::RecordingListener();
+    app->addListener(gone);
+    app->beginCommandGroup();
+    storey()->createNodeList();
+    delete gone; // the interface objects go before the application
+    app.reset();
+    EXPECT_TRUE(storey()->getNodeLists().empty());
+    EXPECT_EQ(architecture()->getCurrentCommandGroup(), nullptr);
+}
+
+} // namespace
