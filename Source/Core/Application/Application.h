@@ -77,11 +77,11 @@ public:
     static Application* instance();
 
     // The tool manager's tool and browser states the application selects.
-    static constexpr int kNoTool = 0;
-    static constexpr int kSelectionTool = 1;
-    static constexpr int kPipetteTool = 7;
-    static constexpr int kNoBrowser = 0;
-    static constexpr int kMaterialsBrowser = 4;
+    static constexpr int kNoTool = ToolStateNone;
+    static constexpr int kSelectionTool = ToolStateSelection;
+    static constexpr int kPipetteTool = ToolStatePipette;
+    static constexpr int kNoBrowser = BrowserStateNone;
+    static constexpr int kMaterialsBrowser = BrowserStateMaterials;
     static const char* getProductName() { return "Allterran"; }
     static const char* getProductTitle() { return "Domovia"; }
 

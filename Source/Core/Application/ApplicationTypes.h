@@ -32,4 +32,25 @@ enum EApplicationDeviceState : int {
     ApplicationDeviceStateActive = 3
 };
 
+// Tool and browser states of the tool manager, as the application selects them.
+enum EToolState : int {
+    ToolStateNone = 0,
+    ToolStateSelection = 1,
+    ToolStatePipette = 7
+};
+
+enum EBrowserState : int {
+    BrowserStateNone = 0,
+    BrowserStateJoineries = 1,
+    BrowserStateOpenings = 2,
+    BrowserStateFurnitures = 3,
+    BrowserStateMaterials = 4
+};
+
+// Perspective camera states the edition modes switch between.
+enum EPerspectiveCameraState : int {
+    PerspectiveCameraStateOrbital = 1,
+    PerspectiveCameraStatePrint3DPreview = 3
+};
+
 } // namespace core
