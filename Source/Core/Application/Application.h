@@ -10,6 +10,8 @@
 #include "Core/Application/ApplicationListener.h"
 #include "Core/Application/ApplicationTypes.h"
 #include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Presentation/ListenerList.h"
+#include "Core/Presentation/Settings.h"
 #include "Math/Quaternion.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
@@ -67,7 +69,8 @@ struct FavoriteMaterial {
 // becomes one undo step.
 class Application : public ArchitectureSiteManagerListener,
                     public arch::ArchitectureListener,
-                    public utilities::UndoStackListener {
+                    public utilities::UndoStackListener,
+                    public SettingsHost {
 public:
     Application();
     ~Application() override;
@@ -170,8 +173,11 @@ public:
     void setSelectedBrowserIfDifferent(int browserState);
     int getSelectedTool() const;
     int getSelectedBrowser() const;
-    bool isGraphicalQualityAvailable(int level) const;
-    bool isCELShadingAvailable(int level) const;
+    // ---- The settings' host ----
+    bool isApplicationInitialized() const override { return m_initialized; }
+    bool isGraphicalQualityAvailable(int level) const override;
+    bool isCELShadingAvailable(int level) const override;
+    int maxShadowCount() const override;
     // The clear colour of the main viewport in that mode (RGBA).
     static const float* clearColorFor(EEditionModeState mode);
     void onCameraMoved();
@@ -270,7 +276,6 @@ public:
 private:
     template <typename Call>
     void broadcast(Call call);
-    void compactListeners();
     void setCommandTarget(utilities::UndoCommandGroup* group);
     void closeInnermostGroup(bool keep);
     bool isInnermost(utilities::UndoCommandGroup* opened, const char* operation) const;
@@ -321,11 +326,12 @@ private:
     Settings* m_settings = nullptr;
     ArchitectureSite* m_currentSite = nullptr;
     CameraManager* m_cameraManager = nullptr;
+    // The camera manager the application made itself while no scene manager brings one.
+    CameraManager* m_ownedCameraManager = nullptr;
     utilities::UndoStack* m_undoStack = nullptr;
     ContextualMenuInterface* m_contextualMenuInterface = nullptr;
     utilities::GalleryManager* m_galleryManager = nullptr;
-    std::vector<ApplicationListener*> m_listeners;
-    int m_broadcastDepth = 0;
+    ListenerList<ApplicationListener> m_listeners;
     engine3D::RenderTarget* m_mainRenderTarget = nullptr;
     engine3D::Viewport* m_mainViewport = nullptr;
     engine3D::BloomPostEffect* m_bloomEffects[2] = {nullptr, nullptr};
@@ -350,16 +356,7 @@ private:
 template <typename Call>
 inline void Application::broadcast(Call call)
 {
-    // Entries are only nulled while any broadcast runs and compacted when the outermost one
-    // ends, so no walk, nested or not, ever stands on an erased entry. Appended listeners
-    // are reached since the size is read at every step.
-    ++m_broadcastDepth;
-    for (std::size_t i = 0; i < m_listeners.size(); ++i) {
-        if (ApplicationListener* listener = m_listeners[i])
-            call(listener);
-    }
-    --m_broadcastDepth;
-    compactListeners();
+    m_listeners.broadcast(call);
 }
 
 } // namespace core

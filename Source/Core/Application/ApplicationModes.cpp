@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Engine3D/LightEngine.h"
 #include "Engine3D/Scene/Viewport.h"
 #include "Engine3D/RenderTarget.h"
 #include "Platform/PlatformSpecifications.h"
@@ -147,6 +148,13 @@ bool Application::isCELShadingAvailable(int level) const
     if (level == 0)
         return true;
     return level == 1 && dayTimeEffectSupported(2);
+}
+
+int Application::maxShadowCount() const
+{
+    // Known once the shadow maps exist; before that the engine's own slot limit.
+    const int count = engine3D::LightEngine::instance().getMaxShadowCount();
+    return count > 0 ? count : Settings::kShadowSlotLimit;
 }
 
 float Application::compassAngle(const math::Quaternion<float>& siteOrientation,

@@ -196,6 +196,8 @@ TEST_F(ApplicationTest, SettingsStartFromTheirDefaultsThenTheFile)
     const std::string path = platformObject->getBackupPath() + "/settings.proto";
     app->createManagers();
     ASSERT_NE(app->getSettings(), nullptr);
+    // The application answers the settings' questions itself.
+    EXPECT_EQ(app->getSettings()->getHost(), static_cast<core::SettingsHost*>(app.get()));
     EXPECT_FALSE(app->isSettingsLoaded());
     EXPECT_EQ(app->getSettings()->getCameraControl(), "Arrow");
     EXPECT_EQ(app->getSettings()->getSkin(), "AllterranThemeMilli");

@@ -6,10 +6,14 @@
 #include <memory>
 
 #include "Core/Application/ApplicationFixture.h"
+#include "Core/Presentation/CameraManager.h"
+#include "Core/Presentation/FakeCameraClock.h"
+#include "Core/Presentation/Settings.h"
 #include "Engine3D/LightEngine.h"
 #include "Engine3D/PostEffect.h"
 #include "Engine3D/RenderEngine.h"
 #include "Engine3D/RenderTarget.h"
+#include "Engine3D/Scene/Camera.h"
 #include "Engine3D/Scene/Viewport.h"
 #include "Platform/FileHelper.h"
 #include "support/OffscreenGL.h"
@@ -111,7 +115,10 @@ TEST_F(ApplicationStartupGLTest, StartUpBuildsTheViewAndTeardownUndoesIt)
     app->setEditionModeState(core::EditionModeStatePrint3D);
     EXPECT_FLOAT_EQ(viewport->getClearColor()[0], 0.96f);
 
-    // No camera yet: the frame draws nothing and does not fail.
+    // The application's own camera draws the view.
+    ASSERT_NE(app->getCameraManager(), nullptr);
+    EXPECT_EQ(core::CameraManager::instance(), app->getCameraManager());
+    EXPECT_EQ(viewport->getCamera(), app->getCameraManager()->getCamera());
     app->update(0.016f);
     app->render();
     EXPECT_EQ(app->getRenderCount(), 1u);
@@ -123,8 +130,44 @@ TEST_F(ApplicationStartupGLTest, StartUpBuildsTheViewAndTeardownUndoesIt)
     EXPECT_EQ(target->getViewport(0), nullptr);
     EXPECT_EQ(app->getBloomEffect(0), nullptr);
     EXPECT_EQ(app->getRenderEngine(), nullptr);
+    EXPECT_EQ(app->getCameraManager(), nullptr);
+    EXPECT_EQ(core::CameraManager::instance(), nullptr);
     EXPECT_EQ(listener.only("terminating").size(), 1u);
     app.reset();
+}
+
+TEST_F(ApplicationStartupGLTest, TheApplicationsCameraMovesEachFrameAndSettlesTheModeTransition)
+{
+    start(0, false);
+    core::CameraManager* camera = app->getCameraManager();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(app->getSettings()->getHost(), app.get());
+    FakeCameraClock clock;
+    camera->setClock(&clock);
+    app->update(0.0f);
+    EXPECT_EQ(camera->getCameraState(), core::CameraState2D);
+
+    app->switchTo3DMode();
+    ASSERT_EQ(app->getEditionModeState(), core::EditionModeStateTransition2DTo3D);
+    for (int frame = 0; frame < 300 && app->getEditionModeState() != core::EditionModeStateEditionMode3D; ++frame) {
+        clock.advance(20);
+        app->update(0.02f);
+        app->render();
+    }
+    EXPECT_EQ(app->getEditionModeState(), core::EditionModeStateEditionMode3D);
+    EXPECT_EQ(camera->getCameraState(), core::CameraState3D);
+    EXPECT_EQ(app->getMainViewport()->getCamera(), camera->getCamera());
+
+    // A camera manager handed over by its owner replaces the application's own.
+    {
+        core::CameraManager handed;
+        app->setCameraManager(&handed);
+        EXPECT_EQ(app->getMainViewport()->getCamera(), handed.getCamera());
+        app->update(0.02f);
+        app->setCameraManager(nullptr);
+        EXPECT_EQ(app->getMainViewport()->getCamera(), nullptr);
+    }
+    app->terminate();
 }
 
 } // namespace

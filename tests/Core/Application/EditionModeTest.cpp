@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Core/Application/ApplicationFixture.h"
+#include "Core/Presentation/CameraManager.h"
 
 namespace {
 
@@ -44,6 +45,24 @@ TEST_F(EditionModeTest, SwitchesFollowTheTransitionTable)
         (app.get()->*c.call)();
         EXPECT_EQ(app->getEditionModeState(), c.to) << "from " << c.from;
     }
+}
+
+TEST_F(EditionModeTest, LeavingThePrintPreviewFor3DTakesTheOrbitalCamera)
+{
+    core::CameraManager camera;
+    app->setCameraManager(&camera);
+    app->setEditionModeState(core::EditionModeStatePrint3D);
+    camera.setPerspectiveCameraState(core::Print3DPreview);
+    ASSERT_EQ(camera.getPerspectiveCameraState(), core::Print3DPreview);
+    app->switchTo3DMode();
+    EXPECT_EQ(app->getEditionModeState(), core::EditionModeStateTransition2DTo3D);
+    EXPECT_EQ(camera.getPerspectiveCameraState(), core::OrbitalCamera);
+    // From 3D the preview is left alone.
+    app->setEditionModeState(core::EditionModeStateEditionMode2D);
+    camera.setPerspectiveCameraState(core::FPSCamera);
+    app->switchTo3DMode();
+    EXPECT_EQ(camera.getPerspectiveCameraState(), core::FPSCamera);
+    app->setCameraManager(nullptr);
 }
 
 TEST_F(EditionModeTest, ASwitchDuringATransitionDoesNothing)
