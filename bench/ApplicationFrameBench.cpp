@@ -205,6 +205,18 @@ void BM_BareFrame(benchmark::State& state)
     state.counters["drawn"] = drawnItems();
 }
 
+// The same frame with the listener bus, the scene step and the context-menu refresh of
+// update skipped.
+void BM_RenderOnly(benchmark::State& state)
+{
+    World& w = *g_world;
+    for (auto _ : state) {
+        w.app->render();
+        gl()->glFinish();
+    }
+    state.counters["drawn"] = drawnItems();
+}
+
 // The bookkeeping alone, without drawing.
 void BM_UpdateOnly(benchmark::State& state)
 {
@@ -223,6 +235,7 @@ int main(int argc, char** argv)
         return 0;
     build(dmvbench::smoke() ? 50 : 500);
     benchmark::RegisterBenchmark("Frame/Application", BM_ApplicationFrame)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Frame/RenderOnly", BM_RenderOnly)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Frame/TargetOnly", BM_BareFrame)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Frame/UpdateOnly", BM_UpdateOnly)->Unit(benchmark::kMicrosecond);
     benchmark::RunSpecifiedBenchmarks();
