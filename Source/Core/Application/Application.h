@@ -267,7 +267,9 @@ public:
     ContextualMenuInterface* getContextualMenuInterface() const { return m_contextualMenuInterface; }
     DeveloperModule* getDeveloperModule() const { return m_developerModule; }
     ThumbnailManager* getThumbnailManager() const { return m_thumbnailManager; }
-    // The camera of the main view, owned by the scene manager, which hands it over here.
+    // The camera of the main view. initialize adopts the one the scene manager made, else
+    // makes its own and moves it each frame; a manager handed over here replaces that one
+    // (the application follows it, the main viewport draws through its camera).
     CameraManager* getCameraManager() const { return m_cameraManager; }
     void setCameraManager(CameraManager* cameraManager);
 
