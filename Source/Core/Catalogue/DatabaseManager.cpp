@@ -65,6 +65,15 @@ void sortByOrder(std::vector<const DatabaseManager::ObjectInformation*>& records
               [](const auto* a, const auto* b) { return a->getOrder() < b->getOrder(); });
 }
 
+// The search folding; plain ASCII folds to its lower case, without the Unicode round trip.
+std::string folded(const std::string& text)
+{
+    for (unsigned char c : text)
+        if (c >= 0x80)
+            return utilities::foldedLower(text);
+    return utilities::toLower(text);
+}
+
 std::vector<float> readModelBox(const std::string& path)
 {
     std::vector<unsigned char> bytes;
@@ -291,13 +300,13 @@ std::vector<DatabaseManager::MaterialInformation> DatabaseManager::getCategoryMa
 std::vector<const DatabaseManager::ObjectInformation*>
 DatabaseManager::getObjectsBySearch(const std::string& search, const std::string& categoryId) const
 {
-    const std::string folded = utilities::foldedLower(search);
+    const std::string needle = folded(search);
     return walkCategories<const ObjectInformation*>(*this, categoryId, [&](const std::string& id, auto& own) {
         for (const ObjectInformation* object : m_objects) {
             if (object->category != id)
                 continue;
-            if (folded.empty() || utilities::foldedLower(object->getTitle()).find(folded) != std::string::npos
-                || utilities::foldedLower(object->getBrand()).find(folded) != std::string::npos)
+            if (needle.empty() || folded(object->getTitle()).find(needle) != std::string::npos
+                || folded(object->getBrand()).find(needle) != std::string::npos)
                 own.push_back(object);
         }
     });
