@@ -83,7 +83,7 @@ void LightEngine::addShadowMap(int width, int height)
     });
 }
 
-void LightEngine::createDefaultShadowMaps()
+void LightEngine::createDefaultShadowMaps(int textureSizeLimit)
 {
     setMaxShadowCount(8);
     if (!shadowsOn()) {
@@ -93,7 +93,9 @@ void LightEngine::createDefaultShadowMaps()
     setShadowCount(maxShadowCount);
     if (shadowCount == 0)
         return;
-    const int maxSize = RenderDriver::maxTextureSize();
+    int maxSize = RenderDriver::maxTextureSize();
+    if (textureSizeLimit > 0)
+        maxSize = std::min(maxSize, textureSizeLimit);
     addShadowMap(std::min(maxSize, 4096), std::min(maxSize, 4096));
     for (int i = 1; i < shadowCount; ++i)
         addShadowMap(std::min(maxSize, 1024), std::min(maxSize, 1024));
