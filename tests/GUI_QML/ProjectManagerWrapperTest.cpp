@@ -233,6 +233,7 @@ Item {
     property var seen: []
     property bool forced: { var v = projectManager.forceUpdate; seen.push(v); return v }
     property int count: projectManager.getProjectsCount()
+    property int rowsOfProperty: projectManager.projects.rowCount()
     Repeater {
         id: rows
         model: projectsModel
@@ -253,6 +254,7 @@ Item {
     QVariant labels;
     QMetaObject::invokeMethod(root.get(), "labels", Q_RETURN_ARG(QVariant, labels));
     EXPECT_EQ(labels.toString(), "p0:0,p1:0,p2:0");
+    EXPECT_EQ(root->property("rowsOfProperty").toInt(), 3);
     ASSERT_GE(wrapper->createNewProject(), 0);
     QMetaObject::invokeMethod(root.get(), "labels", Q_RETURN_ARG(QVariant, labels));
     EXPECT_EQ(labels.toString(), "p0:0,p1:0,p2:0,New project:0");
