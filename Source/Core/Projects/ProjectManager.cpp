@@ -18,8 +18,6 @@ namespace core {
 namespace {
 
 ProjectManager* g_instance = nullptr;
-// Listeners that unregister during a broadcast leave a null entry, erased afterwards.
-int g_broadcastDepth = 0;
 
 // The whole text as an unsigned decimal number of at most 32 bits.
 bool parseWholeNumber(const std::string& text, unsigned long& value)
@@ -156,12 +154,12 @@ template <typename Call>
 void ProjectManager::notify(Call call)
 {
     const std::size_t count = m_listeners.size();
-    ++g_broadcastDepth;
+    ++m_broadcastDepth;
     for (std::size_t i = 0; i < count && i < m_listeners.size(); ++i) {
         if (ProjectManagerListener* listener = m_listeners[i])
             call(listener);
     }
-    if (--g_broadcastDepth == 0)
+    if (--m_broadcastDepth == 0)
         m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), nullptr), m_listeners.end());
 }
 
@@ -176,7 +174,7 @@ void ProjectManager::removeListener(ProjectManagerListener* listener)
     auto found = std::find(m_listeners.begin(), m_listeners.end(), listener);
     if (found == m_listeners.end())
         return;
-    if (g_broadcastDepth > 0)
+    if (m_broadcastDepth > 0)
         *found = nullptr;
     else
         m_listeners.erase(found);

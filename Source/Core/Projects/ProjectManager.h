@@ -131,6 +131,8 @@ private:
     // Set while "list.txt" is being followed: the moves write the file once, at the end.
     bool m_deferOrderSave = false;
     bool m_orderChanged = false;
+    // Listeners that leave during a broadcast only null their entry, erased afterwards.
+    int m_broadcastDepth = 0;
 };
 
 } // namespace core

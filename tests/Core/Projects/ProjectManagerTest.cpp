@@ -391,3 +391,38 @@ TEST_F(LibraryTest, ResetWorksOnlyUnderAnAbsoluteFolder)
     EXPECT_FALSE(hasFolder(f.root() + "/0000"));
     EXPECT_TRUE(hasFolder(f.root()));
 }
+
+TEST_F(LibraryTest, LeftOpenCasesNeverListARecordWithoutItsFolder)
+{
+    // No template yet: nothing is created and nothing is written.
+    f.addProject(0, "a");
+    ProjectManager& early = f.load(false);
+    const std::string before = dmvtest::treeHash(f.root());
+    EXPECT_EQ(early.createNewProject(), -1);
+    EXPECT_EQ(dmvtest::treeHash(f.root()), before);
+
+    // A default project's folder whose metadata is damaged stays as it is, unlisted.
+    f.library.reset();
+    f.addDefaultProject(0, "Maison");
+    QDir().mkpath(QString::fromStdString(f.root() + "/0250"));
+    dmvtest::writeText(f.root() + "/0250/project.meta", "damaged");
+    ProjectManager& library = f.load();
+    library.copyDefaultProjects(false);
+    EXPECT_EQ(f.ids(), std::vector<int>{0});
+    EXPECT_EQ(dmvtest::readText(f.root() + "/0250/project.meta"), "damaged");
+
+    // With every user id taken a renamed default project keeps its own id.
+    f.library.reset();
+    platform::FileHelper::removeRecursively(f.root() + "/0250");
+    for (int id = 0; id < 250; ++id)
+        f.addProject(id, "p");
+    f.delegate.firstLaunch = true;
+    ProjectManager& full = f.load();
+    const int position = full.getProjectIndex(250);
+    ASSERT_GE(position, 0);
+    EXPECT_TRUE(full.renameProject(position, "Renamed"));
+    EXPECT_EQ(full.getProject(position)->getId(), 250);
+    Project reread;
+    ASSERT_TRUE(reread.load(250));
+    EXPECT_EQ(reread.getName(), "Renamed");
+}
