@@ -159,7 +159,9 @@ int Settings::highestAvailable(int stored, bool (SettingsHost::*available)(int) 
         return stored;
     if (!m_host)
         return 0;
-    for (int level = stored; level >= 1; --level)
+    // From the highest level that exists: a file may hold any int, and asking for each
+    // level down from two thousand million would hang the program.
+    for (int level = std::min(stored, kHighestQualityLevel); level >= 1; --level)
         if ((m_host->*available)(level))
             return level;
     return 0;

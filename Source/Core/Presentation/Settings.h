@@ -52,6 +52,9 @@ public:
     static constexpr float kDefaultFov = 60.000004f;
     static constexpr float kMinFov = 1.0f;
     static constexpr float kMaxFov = 179.0f;
+    // No quality level above this exists; a stored level beyond it reads as the best one
+    // the machine runs.
+    static constexpr int kHighestQualityLevel = 1;
     // The light engine's own slot limit, used when no host answers.
     static constexpr int kShadowSlotLimit = 8;
 

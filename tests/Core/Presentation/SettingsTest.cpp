@@ -13,6 +13,7 @@
 #include "Platform/FileHelper.h"
 #include "Platform/MacOSSpecifications.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
+#include "Core/Presentation/ScratchPlatform.h"
 #include "support/TestSupport.h"
 
 using core::Settings;
@@ -77,12 +78,8 @@ class SettingsTest : public ::testing::Test {
 protected:
     SettingsTest()
     {
-        platform::PlatformSpecificationsQtPlatforms::Locations l;
-        l.tempRoot = scratch.file("tmp");
-        l.dataFolder = scratch.file("data");
-        l.homeFolder = scratch.file("home");
-        l.applicationDir = scratch.file("app/bin");
-        platformObject = std::make_unique<platform::PlatformSpecificationsQtPlatforms>(l);
+        platformObject = std::make_unique<platform::PlatformSpecificationsQtPlatforms>(
+            dmvtest::scratchLocations(scratch));
         bridge()->setRecording(true);
         bridge()->clearRecordedCalls();
     }
@@ -402,6 +399,21 @@ TEST_F(SettingsTest, OutOfRangeValuesInTheFileAreBounded)
         ASSERT_TRUE(s->save());
         EXPECT_EQ(readBack().fov(), static_cast<int>(c.fovRead));
         EXPECT_EQ(readBack().max_shadows(), c.shadowsRead);
+    }
+    // Any stored level reads at once as the best one that runs (not by asking each level).
+    {
+        proto::core::Settings m = completeMessage();
+        m.set_graphical_quality(std::numeric_limits<int>::max());
+        m.set_celshading(536870911);
+        writeMessage(m);
+        host.celAvailable = 0;
+        std::unique_ptr<Settings> s = start();
+        EXPECT_EQ(s->getStoredGraphicalQuality(), std::numeric_limits<int>::max());
+        EXPECT_EQ(s->getGraphicalQuality(), 1);
+        EXPECT_EQ(s->getCELShading(), 0);
+        ASSERT_TRUE(s->save());
+        EXPECT_EQ(readBack().graphical_quality(), 1);
+        EXPECT_EQ(readBack().celshading(), 0);
     }
     // A smaller engine bounds the shadows lower.
     host.shadows = 3;
