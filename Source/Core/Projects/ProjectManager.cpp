@@ -134,14 +134,19 @@ std::string ProjectManager::getProjectsRootPath() const
     return backup.empty() ? std::string() : backup + "/projects";
 }
 
-std::string ProjectManager::getImportedTexturesPath() const { return getProjectsRootPath() + "/ImportedTextures"; }
+namespace {
+// Without a root there is no path: never one at the top of the disk.
+std::string under(const std::string& root, const char* relative) { return root.empty() ? root : root + relative; }
+} // namespace
+
+std::string ProjectManager::getImportedTexturesPath() const { return under(getProjectsRootPath(), "/ImportedTextures"); }
 
 std::string ProjectManager::getImportedMaterialsPath() const
 {
-    return getProjectsRootPath() + "/ImportedTextures/Materials";
+    return under(getProjectsRootPath(), "/ImportedTextures/Materials");
 }
 
-std::string ProjectManager::getListFilePath() const { return getProjectsRootPath() + "/list.txt"; }
+std::string ProjectManager::getListFilePath() const { return under(getProjectsRootPath(), "/list.txt"); }
 
 std::string ProjectManager::defaultProjectsPath() const
 {

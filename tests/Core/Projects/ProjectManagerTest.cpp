@@ -426,3 +426,18 @@ TEST_F(LibraryTest, LeftOpenCasesNeverListARecordWithoutItsFolder)
     ASSERT_TRUE(reread.load(250));
     EXPECT_EQ(reread.getName(), "Renamed");
 }
+
+TEST(LibraryWithoutARoot, GivesNoPathsAndWritesNothing)
+{
+    LogCapture capture;
+    ProjectManager library; // no base folder and no platform object
+    library.loadProjects();
+    EXPECT_EQ(library.getProjectsRootPath(), "");
+    EXPECT_EQ(library.getImportedTexturesPath(), "");
+    EXPECT_EQ(library.getImportedMaterialsPath(), "");
+    EXPECT_EQ(library.getListFilePath(), "");
+    EXPECT_EQ(library.getProjectsCount(), 0);
+    library.createNewProjectTemplate();
+    EXPECT_EQ(library.createNewProject(), -1);
+    EXPECT_TRUE(capture.contains(Logger::ERROR, "Unable to create the backup directory of projects"));
+}
