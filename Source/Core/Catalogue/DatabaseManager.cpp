@@ -41,6 +41,12 @@ const std::string& text(const utilities::CsvRow& row, std::size_t column)
     return column < row.size() ? row[column] : empty;
 }
 
+// The rows are read once: their texts move into the records.
+std::string take(utilities::CsvRow& row, std::size_t column)
+{
+    return column < row.size() ? std::move(row[column]) : std::string();
+}
+
 std::int32_t number(const utilities::CsvRow& row, std::size_t column)
 {
     return static_cast<std::int32_t>(std::atoi(text(row, column).c_str()));
@@ -199,12 +205,12 @@ void DatabaseManager::load(const std::string& folder, const std::string& languag
     utilities::readCSV(folder + "/materials.csv", rows);
     m_materials.reserve(rows.empty() ? 0 : rows.size() - 1);
     for (std::size_t r = 1; r < rows.size(); ++r) {
-        const utilities::CsvRow& row = rows[r];
+        utilities::CsvRow& row = rows[r];
         MaterialInformation material;
-        material.id = text(row, 0);
-        material.category = text(row, 1);
+        material.id = take(row, 0);
+        material.category = take(row, 1);
         material.order = number(row, 2);
-        material.text3 = text(row, 3);
+        material.text3 = take(row, 3);
         material.number4 = number(row, 4);
         m_materials.push_back(std::move(material));
     }
@@ -213,32 +219,32 @@ void DatabaseManager::load(const std::string& folder, const std::string& languag
     utilities::readCSV(folder + "/objects.csv", rows);
     m_objects.reserve(rows.empty() ? 0 : rows.size() - 1);
     for (std::size_t r = 1; r < rows.size(); ++r) {
-        const utilities::CsvRow& row = rows[r];
+        utilities::CsvRow& row = rows[r];
         ObjectInformation* object = new ObjectInformation();
-        object->id = text(row, 0);
+        object->id = take(row, 0);
         object->constraintType = number(row, 1);
-        object->category = text(row, 2);
-        object->text3 = text(row, 3);
-        object->text4 = text(row, 4);
-        object->text5 = text(row, 5);
-        object->text6 = text(row, 6);
-        object->oldPack = text(row, 7);
-        object->pack = text(row, 8);
-        object->text9 = text(row, 9);
-        object->text10 = text(row, 10);
-        object->text11 = text(row, 11);
+        object->category = take(row, 2);
+        object->text3 = take(row, 3);
+        object->text4 = take(row, 4);
+        object->text5 = take(row, 5);
+        object->text6 = take(row, 6);
+        object->oldPack = take(row, 7);
+        object->pack = take(row, 8);
+        object->text9 = take(row, 9);
+        object->text10 = take(row, 10);
+        object->text11 = take(row, 11);
         object->order = number(row, 12);
         object->number13 = number(row, 13);
         object->number14 = number(row, 14);
         object->number15 = number(row, 15);
         object->number16 = number(row, 16);
-        object->brand = text(row, 17);
-        object->brandHans = text(row, 18);
-        object->brandHant = text(row, 19);
-        object->weblink = text(row, 20);
+        object->brand = take(row, 17);
+        object->brandHans = take(row, 18);
+        object->brandHant = take(row, 19);
+        object->weblink = take(row, 20);
         object->isPrintable3D = number(row, 21) != 0;
         for (int i = 0; i < kLanguageCount; ++i)
-            object->names[i] = text(row, 22 + static_cast<std::size_t>(i));
+            object->names[i] = take(row, 22 + static_cast<std::size_t>(i));
         m_objects.push_back(object);
     }
 
@@ -246,14 +252,14 @@ void DatabaseManager::load(const std::string& folder, const std::string& languag
     utilities::readCSV(folder + "/categories.csv", rows);
     m_categories.reserve(rows.empty() ? 0 : rows.size() - 1);
     for (std::size_t r = 1; r < rows.size(); ++r) {
-        const utilities::CsvRow& row = rows[r];
+        utilities::CsvRow& row = rows[r];
         CategoryInformation category;
-        category.id = text(row, 0);
-        category.parentId = text(row, 1);
+        category.id = take(row, 0);
+        category.parentId = take(row, 1);
         category.order = number(row, 2);
         category.number3 = number(row, 3);
         for (int i = 0; i < kLanguageCount; ++i)
-            category.names[i] = text(row, 4 + static_cast<std::size_t>(i));
+            category.names[i] = take(row, 4 + static_cast<std::size_t>(i));
         // Counted before it joins the list: only earlier rows take part in the recursion.
         category.count = getCategoryObjects(category.id).size() + getCategoryMaterials(category.id).size();
         m_categories.push_back(std::move(category));
