@@ -1,8 +1,11 @@
 // Arbitrary bytes as the three catalogue tables (split at 0x1e: materials, objects,
 // categories): whatever they hold must load, list, search and look up without crashing,
 // hanging or leaking, cycles in the category tree included.
+#include <QDir>
+
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -22,6 +25,10 @@ const std::string& folder()
         const char* made = mkdtemp(pattern);
         if (!made)
             std::abort();
+        // Removed at exit; the pattern outlives every static string.
+        static char kept[sizeof pattern];
+        std::memcpy(kept, pattern, sizeof pattern);
+        std::atexit([] { QDir(QString::fromLocal8Bit(kept)).removeRecursively(); });
         return std::string(made);
     }();
     return path;

@@ -1,7 +1,10 @@
 // Arbitrary bytes as a project's "project.meta": the library must start beside it, and a
 // record that loads must save and load again unchanged.
+#include <QDir>
+
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -24,6 +27,10 @@ const std::string& base()
         const char* made = mkdtemp(pattern);
         if (!made)
             std::abort();
+        // Removed at exit; the pattern outlives every static string.
+        static char kept[sizeof pattern];
+        std::memcpy(kept, pattern, sizeof pattern);
+        std::atexit([] { QDir(QString::fromLocal8Bit(kept)).removeRecursively(); });
         return std::string(made);
     }();
     return path;
