@@ -22,9 +22,9 @@
 // The camera of the main view (handed over by its owner through setCameraManager).
 #define DMV_WITH_CAMERA_MANAGER 0
 // The project library.
-#define DMV_WITH_PROJECT_MANAGER 0
+#define DMV_WITH_PROJECT_MANAGER 1
 // The object and material catalogue.
-#define DMV_WITH_CATALOGUE 0
+#define DMV_WITH_CATALOGUE 1
 
 #if DMV_WITH_PRESENTATION
 #include "Core/Presentation/Localizer.h"
@@ -35,6 +35,7 @@
 #include "Core/Presentation/CameraManager.h"
 #endif
 #if DMV_WITH_PROJECT_MANAGER
+#include "Core/Application/ApplicationProjectDelegate.h"
 #include "Core/Projects/ProjectManager.h"
 #endif
 #if DMV_WITH_CATALOGUE
@@ -101,7 +102,8 @@ void Application::createManagers()
     m_renderEngine = new engine3D::RenderEngine();
     // The object boolean manager comes with the scene entities.
 #if DMV_WITH_PROJECT_MANAGER
-    m_projectManager = new ProjectManager();
+    m_projectDelegate = new ApplicationProjectDelegate(*this);
+    m_projectManager = new ProjectManager(m_projectDelegate);
     m_projectManager->loadProjects();
 #endif
 #if DMV_WITH_PRESENTATION
@@ -150,7 +152,7 @@ void Application::initialize()
 
     broadcast([](ApplicationListener* l) { l->onInitialized(); });
 #if DMV_WITH_PROJECT_MANAGER
-    m_projectManager->createTemporaryProject();
+    m_projectManager->createNewProjectTemplate();
 #endif
     loadWhatsNew();
     if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance()) {
@@ -200,6 +202,7 @@ void Application::destroyManagers()
 #endif
 #if DMV_WITH_PROJECT_MANAGER
     deleteAndNull(m_projectManager);
+    deleteAndNull(m_projectDelegate);
 #endif
     // Contextual menu and tool manager go here once they exist.
     setCameraManager(nullptr);
