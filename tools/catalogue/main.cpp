@@ -1,6 +1,7 @@
-// dmv-catalogue: writes the catalogue's own materials into a resources folder at build time:
-// the three tables under "Database", a texture per material under "Textures/Materials", its
-// thumbnail under "Database/TexturesThumbnails" and its material file under "Materials".
+// dmv-catalogue: writes the catalogue's own objects and materials into a resources folder at
+// build time: the three tables under "Database", the objects' models and pictures (Objects.cpp),
+// a texture per material under "Textures/Materials", its thumbnail under
+// "Database/TexturesThumbnails" and its material file under "Materials".
 // Every picture is drawn here; nothing is copied in.
 //
 //   dmv-catalogue <resources folder>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "Engine3D/engine3D.pb.h"
+#include "Objects.h"
 #include "Utilities/Csv.h"
 
 namespace {
@@ -169,14 +171,6 @@ std::vector<std::string> categoryRow(const Category& c, int order)
     return row;
 }
 
-std::vector<std::string> objectHeader()
-{
-    std::vector<std::string> header = {"id", "constraint", "category"};
-    while (header.size() < 38)
-        header.push_back("column" + std::to_string(header.size()));
-    return header;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -188,7 +182,6 @@ int main(int argc, char** argv)
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
 
-    // The object families come first: their lists fill once their models are made.
     const std::vector<Category> categories = {
         {"Portes", "", "Doors", "Portes"},
         {"Fenetres", "", "Windows", "Fenêtres"},
@@ -257,12 +250,14 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < concretes.size(); ++i)
         materials.push_back({concretes[i].first, "Betons", concrete(concretes[i].second, 110 + unsigned(i))});
 
+    utilities::CsvTable objectTable = {catalogue::objectHeader()};
+    bool ok = catalogue::writeObjects(out, objectTable);
+
     utilities::CsvTable categoryTable = {{"id", "parent", "order", "number3", "en", "fr", "de", "it", "ja", "pt", "ru",
                                           "es", "ko", "nl", "zh-Hans", "sv", "nb", "fi", "tr", "zh-Hant"}};
     for (std::size_t i = 0; i < categories.size(); ++i)
         categoryTable.push_back(categoryRow(categories[i], static_cast<int>(i)));
     utilities::CsvTable materialTable = {{"id", "category", "order", "text3", "number4"}};
-    bool ok = true;
     for (std::size_t i = 0; i < materials.size(); ++i) {
         const Material& m = materials[i];
         materialTable.push_back({m.id, m.category, std::to_string(i), "", "0"});
@@ -279,11 +274,12 @@ int main(int argc, char** argv)
     ok = QDir().mkpath(out + "/Database") && ok;
     ok = utilities::writeCSV(categoryTable, database + "/categories.csv") && ok;
     ok = utilities::writeCSV(materialTable, database + "/materials.csv") && ok;
-    ok = utilities::writeCSV({objectHeader()}, database + "/objects.csv") && ok;
+    ok = utilities::writeCSV(objectTable, database + "/objects.csv") && ok;
     if (!ok) {
         std::fprintf(stderr, "dmv-catalogue: could not write everything under %s\n", argv[1]);
         return 1;
     }
-    std::printf("dmv-catalogue: %zu materials in %zu categories\n", materials.size(), categories.size());
+    std::printf("dmv-catalogue: %zu objects, %zu materials in %zu categories\n", objectTable.size() - 1,
+                materials.size(), categories.size());
     return 0;
 }
