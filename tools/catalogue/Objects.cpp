@@ -331,7 +331,7 @@ Builder lamp(const std::string& id, const std::string& en, const std::string& fr
              double shade)
 {
     Builder b(id, "Luminaires", constraint, en, fr);
-    if (constraint == 4) {
+    if (constraint == 3) {
         // Hung from the ceiling: the model's top is the ceiling.
         b.round("rod", "metal", 0, 0, 0.01, 0.01, -height, 0)
             .round("canopy", "white", 0, 0, 0.06, 0.06, -0.03, 0)
@@ -407,8 +407,8 @@ std::vector<ObjectDef> objects()
             .box("cistern", "ceramic", {-0.19, 0.2, 0.4}, {0.19, 0.35, 0.8})
             .round("bowl", "ceramic", 0, -0.05, 0.16, 0.2, 0, 0.4)
             .round("seat", "white", 0, -0.05, 0.2, 0.2, 0.4, 0.43));
-    add(lamp("ceiling_lamp", "Ceiling lamp", "Plafonnier", 4, 0.05, 0.2));
-    add(lamp("pendant_lamp", "Pendant lamp", "Suspension", 4, 0.7, 0.25));
+    add(lamp("ceiling_lamp", "Ceiling lamp", "Plafonnier", 3, 0.05, 0.2));
+    add(lamp("pendant_lamp", "Pendant lamp", "Suspension", 3, 0.7, 0.25));
     add(lamp("floor_lamp", "Floor lamp", "Lampadaire", 0, 1.6, 0.22));
     add(lamp("table_lamp", "Table lamp", "Lampe de table", 0, 0.5, 0.14));
     add(Builder("tree", "Exterieur", 0, "Tree", "Arbre")
@@ -656,6 +656,23 @@ std::vector<std::string> objectHeader()
                              "tr", "zh-Hant"})
         header.push_back(code);
     return header;
+}
+
+bool objectBox(const std::string& id, double lo[3], double hi[3])
+{
+    static const std::vector<ObjectDef> list = objects();
+    for (const ObjectDef& object : list) {
+        if (object.id != id)
+            continue;
+        // The box of every mesh, the cut volume included, as the catalogue reads the model.
+        V3 a{kBig, kBig, kBig}, b{-kBig, -kBig, -kBig};
+        for (const Part& part : object.parts)
+            bounds(part.vertices, a, b);
+        lo[0] = a.x, lo[1] = a.y, lo[2] = a.z;
+        hi[0] = b.x, hi[1] = b.y, hi[2] = b.z;
+        return true;
+    }
+    return false;
 }
 
 bool writeObjects(const QString& out, utilities::CsvTable& table)

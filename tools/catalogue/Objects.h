@@ -17,6 +17,10 @@ namespace catalogue {
 // could not be written.
 bool writeObjects(const QString& out, utilities::CsvTable& table);
 
+// The box of the object's model (minimum and maximum x, y, z in metres); false for an id that
+// is not one of the catalogue's.
+bool objectBox(const std::string& id, double lo[3], double hi[3]);
+
 // The header of "objects.csv": 22 columns, then the 16 name columns.
 std::vector<std::string> objectHeader();
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Engine3D/engine3D.pb.h"
+#include "DefaultProject.h"
 #include "Objects.h"
 #include "Utilities/Csv.h"
 
@@ -275,6 +276,8 @@ int main(int argc, char** argv)
     ok = utilities::writeCSV(categoryTable, database + "/categories.csv") && ok;
     ok = utilities::writeCSV(materialTable, database + "/materials.csv") && ok;
     ok = utilities::writeCSV(objectTable, database + "/objects.csv") && ok;
+    // Last: the house uses the objects' plan pictures and the floors' textures.
+    ok = catalogue::writeDefaultProject(out) && ok;
     if (!ok) {
         std::fprintf(stderr, "dmv-catalogue: could not write everything under %s\n", argv[1]);
         return 1;

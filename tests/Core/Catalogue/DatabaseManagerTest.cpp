@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Architecture/Object.h"
 #include "Core/Catalogue/DatabaseManager.h"
 #include "Engine3D/GL/TextureFile.h"
 #include "Engine3D/engine3D.pb.h"
@@ -275,4 +276,22 @@ TEST_F(CatalogueTest, LocatedDimensionsUniteTheSubMeshBoxesAndAreEmptyWithoutAMe
     });
     EXPECT_EQ(db.getObjectLocatedDimensions("box"), "170");
     DatabaseManager::setDimensionsFormatter(nullptr);
+}
+
+// The storey reader takes each saved object's placement kind from the catalogue and keeps an
+// object without a model aside; with no catalogue the architecture's own answers hold again.
+TEST_F(CatalogueTest, SavedObjectsAskTheCatalogueForTheirKindAndModel)
+{
+    tables({dmvtest::objectRow("window", "C", 0, "", {{1, "2"}}), dmvtest::objectRow("lamp", "C", 1, "", {{1, "3"}})},
+           {});
+    load();
+    writeModel(scratch.file("Database/Models/window.mod"), {{{0, 0, 0}, {1, 0.2f, 1}}});
+    EXPECT_EQ(arch::lookUpPlacementKind("window"), 2);
+    EXPECT_EQ(arch::lookUpPlacementKind("lamp"), 3);
+    EXPECT_EQ(arch::lookUpPlacementKind("unknown"), 0);
+    EXPECT_TRUE(arch::hasModel("window"));
+    EXPECT_FALSE(arch::hasModel("lamp"));
+    catalogue.reset();
+    EXPECT_EQ(arch::lookUpPlacementKind("window"), 0);
+    EXPECT_TRUE(arch::hasModel("lamp"));
 }
