@@ -78,20 +78,20 @@ bool RecordingDelegate::saveProjectWithThumbnail(const std::string& scenePath)
 
 arch::Architecture* RecordingDelegate::getCurrentArchitecture() { return m_architecture.get(); }
 
-void RecordingListener::onProjectInserted(core::ProjectManager*, int position)
+void LibraryRecordingListener::onProjectInserted(core::ProjectManager*, int position)
 {
     events.push_back("inserted " + std::to_string(position));
 }
-void RecordingListener::onProjectRemoved(core::ProjectManager* library, int position)
+void LibraryRecordingListener::onProjectRemoved(core::ProjectManager* library, int position)
 {
     events.push_back("removed " + std::to_string(position));
     currentIndexAtRemoval.push_back(library->getCurrentProjectIndex());
 }
-void RecordingListener::onCurrentProjectChanged(core::ProjectManager*, int position)
+void LibraryRecordingListener::onCurrentProjectChanged(core::ProjectManager*, int position)
 {
     events.push_back("current " + std::to_string(position));
 }
-void RecordingListener::onForceUpdate(core::ProjectManager* library)
+void LibraryRecordingListener::onForceUpdate(core::ProjectManager* library)
 {
     events.push_back(std::string("force ") + (library->isForcingUpdate() ? "1" : "0"));
 }

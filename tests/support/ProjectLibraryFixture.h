@@ -60,7 +60,7 @@ private:
 };
 
 // Every notification of the library as text: "inserted 3", "removed 0", "current 0", "force 1".
-class RecordingListener : public core::ProjectManagerListener {
+class LibraryRecordingListener : public core::ProjectManagerListener {
 public:
     void onProjectInserted(core::ProjectManager*, int position) override;
     void onProjectRemoved(core::ProjectManager*, int position) override;

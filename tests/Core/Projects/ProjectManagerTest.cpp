@@ -195,7 +195,7 @@ TEST_F(LibraryTest, OpeningMovesTheProjectToTheFrontAndTellsTheListener)
     for (int id = 0; id < 5; ++id)
         f.addProject(id, "p" + std::to_string(id));
     ProjectManager& library = f.load();
-    dmvtest::RecordingListener listener;
+    dmvtest::LibraryRecordingListener listener;
     library.addListener(&listener);
     f.delegate.calls.clear();
     ASSERT_TRUE(library.openProject(3));
@@ -254,7 +254,7 @@ TEST_F(LibraryTest, RemovingClosesTheCurrentOneAndKeepsItsIndexRight)
         f.addProject(id, "p");
     ProjectManager& library = f.load();
     ASSERT_TRUE(library.openProject(2)); // [2, 0, 1, 3]
-    dmvtest::RecordingListener listener;
+    dmvtest::LibraryRecordingListener listener;
     library.addListener(&listener);
     library.changeProjectIndex(0, 2); // [0, 1, 2, 3]: the caller keeps the index
     library.openProject(2);
@@ -277,7 +277,7 @@ TEST_F(LibraryTest, RemoveByUuidAnswersTheRemovalsResult)
     f.addProject(0, "a", "{a}");
     f.addProject(1, "b", "{b}");
     ProjectManager& library = f.load();
-    dmvtest::RecordingListener listener;
+    dmvtest::LibraryRecordingListener listener;
     library.addListener(&listener);
     EXPECT_FALSE(library.removeProjectByUUID("{none}"));
     EXPECT_TRUE(library.removeProjectByUUID("{a}"));
@@ -325,7 +325,7 @@ TEST_F(LibraryTest, ListFileIsReplacedThroughARename)
 TEST_F(LibraryTest, CloudConflictsQueueOnceAndShiftTogether)
 {
     ProjectManager& library = f.load();
-    dmvtest::RecordingListener listener;
+    dmvtest::LibraryRecordingListener listener;
     library.addListener(&listener);
     library.addCloudConflict("A", "mac", "cloud A", "local A");
     library.addCloudConflict("A", "other", "x", "y");
@@ -362,7 +362,7 @@ TEST_F(LibraryTest, AListenerMayLeaveDuringABroadcast)
         }
         int calls = 0;
     } leaving;
-    dmvtest::RecordingListener staying;
+    dmvtest::LibraryRecordingListener staying;
     library.addListener(&leaving);
     library.addListener(&staying);
     library.forceUpdate();
