@@ -159,7 +159,9 @@ void Application::initialize()
 
     broadcast([](ApplicationListener* l) { l->onInitialized(); });
 #if DMV_WITH_PROJECT_MANAGER
-    m_projectManager->createNewProjectTemplate();
+    // Null when initialize runs without createManagers (a bare view, the benchmarks).
+    if (m_projectManager)
+        m_projectManager->createNewProjectTemplate();
 #endif
     loadWhatsNew();
     if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance()) {

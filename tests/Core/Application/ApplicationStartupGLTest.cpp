@@ -53,7 +53,7 @@ protected:
         mapsBefore = LightEngine::instance().getShadowMaps().size();
         app->initialize();
     }
-    dmvtest::RecordingListener listener;
+    dmvtest::ApplicationRecorder listener;
     std::unique_ptr<engine3D::RenderTarget> target;
     std::size_t mapsBefore = 0;
 };
