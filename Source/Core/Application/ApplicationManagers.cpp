@@ -159,7 +159,7 @@ void Application::initialize()
 
     broadcast([](ApplicationListener* l) { l->onInitialized(); });
 #if DMV_WITH_PROJECT_MANAGER
-    // createManagers makes the library; an application initialised without it has none.
+    // Null when initialize runs without createManagers (a bare view, the benchmarks).
     if (m_projectManager)
         m_projectManager->createNewProjectTemplate();
 #endif

@@ -28,7 +28,7 @@ public:
 };
 
 // Every notification as one line of text, in order.
-class RecordingListener : public core::ApplicationListener {
+class ApplicationRecorder : public core::ApplicationListener {
 public:
     void onInitialized() override { add("initialized"); }
     void onApplicationTerminating() override { add("terminating"); }

@@ -23,7 +23,7 @@ protected:
     ~NotificationTest() override { sites.removeAllArchitectureSites(); }
 
     core::ArchitectureSiteManager sites{nullptr};
-    dmvtest::RecordingListener listener;
+    dmvtest::ApplicationRecorder listener;
 };
 
 TEST_F(NotificationTest, ANewSiteClearsTheHistoryAndBroadcastsItsDefaults)
@@ -79,7 +79,7 @@ TEST(FontTest, OnlyTheFourExactCodesGetTheCJKFont)
         EXPECT_EQ(core::Application::fontFileForLanguage(code), "NotoSans-Regular.ttf") << code;
 }
 
-class RelayListener : public dmvtest::RecordingListener {
+class RelayListener : public dmvtest::ApplicationRecorder {
 public:
     void onAdBannerSizeChanged(core::Application*) override { add("banner"); }
     void onExportFor3DPrintProgressChanged(float p) override { add("progress " + std::to_string(p)); }
@@ -117,7 +117,7 @@ TEST_F(ApplicationTest, CentimetresBecomeDevicePixels)
 
 TEST_F(ApplicationTest, DeviceStatesSaveAsThePartsSay)
 {
-    dmvtest::RecordingListener listener;
+    dmvtest::ApplicationRecorder listener;
     app->addListener(&listener);
     app->setApplicationDeviceState(core::ApplicationDeviceStateActive);
     app->setApplicationDeviceState(core::ApplicationDeviceStateActive);
@@ -153,7 +153,7 @@ TEST_F(ApplicationTest, AnUnmodifiedProjectIsNotSavedByRender)
 
 TEST_F(ApplicationTest, TerminateAndDestructionWithoutManagers)
 {
-    dmvtest::RecordingListener listener;
+    dmvtest::ApplicationRecorder listener;
     app->addListener(&listener);
     app->terminate();
     app->destroyManagers();

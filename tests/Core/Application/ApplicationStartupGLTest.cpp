@@ -53,7 +53,7 @@ protected:
         mapsBefore = LightEngine::instance().getShadowMaps().size();
         app->initialize();
     }
-    dmvtest::RecordingListener listener;
+    dmvtest::ApplicationRecorder listener;
     std::unique_ptr<engine3D::RenderTarget> target;
     std::size_t mapsBefore = 0;
 };
@@ -157,6 +157,23 @@ TEST_F(ApplicationStartupGLTest, TheApplicationsCameraMovesEachFrameAndSettlesTh
     EXPECT_EQ(app->getEditionModeState(), core::EditionModeStateEditionMode3D);
     EXPECT_EQ(camera->getCameraState(), core::CameraState3D);
     EXPECT_EQ(app->getMainViewport()->getCamera(), camera->getCamera());
+
+    // A dimension editor is placed where the camera shows its point: the orbit's centre
+    // (the origin) at the middle of the target, in logical pixels.
+    struct CotationListener : core::ApplicationListener {
+        void onShowCotation(core::CotationEntity*, const math::Vector2<float>& p, bool, float, float) override
+        {
+            point = p;
+        }
+        math::Vector2<float> point{-1, -1};
+    } cotation;
+    app->addListener(&cotation);
+    static char entityStandIn;
+    app->showCotation(reinterpret_cast<core::CotationEntity*>(&entityStandIn), {0, 0, 0}, false, 1, 0);
+    const float ratio = float(platformObject->devicePixelRatio());
+    EXPECT_NEAR(cotation.point.x, 32.0f / ratio, 0.5f);
+    EXPECT_NEAR(cotation.point.y, 24.0f / ratio, 0.5f);
+    app->removeListener(&cotation);
 
     // A camera manager handed over by its owner replaces the application's own.
     {

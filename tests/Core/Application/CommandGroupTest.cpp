@@ -37,7 +37,7 @@ protected:
 
     core::ArchitectureSiteManager sites{nullptr};
     core::ArchitectureSite* site = nullptr;
-    dmvtest::RecordingListener listener;
+    dmvtest::ApplicationRecorder listener;
     int counter = 0;
 };
 
@@ -276,7 +276,7 @@ namespace {
 
 TEST_F(CommandGroupTest, AnApplicationDeletedWithAnOpenGroupUndoesItAndTellsNobody)
 {
-    auto* gone = new dmvtest::RecordingListener();
+    auto* gone = new dmvtest::ApplicationRecorder();
     app->addListener(gone);
     app->beginCommandGroup();
     storey()->createNodeList();

@@ -13,7 +13,7 @@ using Strings = std::vector<std::string>;
 class EditionModeTest : public ApplicationTest {
 protected:
     EditionModeTest() { app->addListener(&listener); }
-    dmvtest::RecordingListener listener;
+    dmvtest::ApplicationRecorder listener;
 };
 
 TEST_F(EditionModeTest, SwitchesFollowTheTransitionTable)

@@ -7,38 +7,38 @@
 namespace {
 
 using dmvtest::ApplicationTest;
-using dmvtest::RecordingListener;
+using dmvtest::ApplicationRecorder;
 
 // Runs a hook on a chosen notification.
-class HookListener : public RecordingListener {
+class HookListener : public ApplicationRecorder {
 public:
     void onApplicationTerminating() override
     {
-        RecordingListener::onApplicationTerminating();
+        ApplicationRecorder::onApplicationTerminating();
         if (onTerminating)
             onTerminating();
     }
     void onSceneGraphInitialized() override
     {
-        RecordingListener::onSceneGraphInitialized();
+        ApplicationRecorder::onSceneGraphInitialized();
         if (onSceneGraph)
             onSceneGraph();
     }
     void onRedrawRequested(core::Application* sender) override
     {
-        RecordingListener::onRedrawRequested(sender);
+        ApplicationRecorder::onRedrawRequested(sender);
         if (onRedraw)
             onRedraw();
     }
     void onInitialized() override
     {
-        RecordingListener::onInitialized();
+        ApplicationRecorder::onInitialized();
         if (onInit)
             onInit();
     }
     void update(core::EEditionModeState mode, float dt) override
     {
-        RecordingListener::update(mode, dt);
+        ApplicationRecorder::update(mode, dt);
         if (onUpdate)
             onUpdate();
     }
@@ -62,7 +62,7 @@ TEST_F(ListenerBusTest, SelfRemovalDuringABroadcastIsCalledOnce)
 
 TEST_F(ListenerBusTest, ADoubleRegistrationHearsTwiceAndOneRemovalNullsTheFirst)
 {
-    RecordingListener twice, other;
+    ApplicationRecorder twice, other;
     app->addListener(&twice);
     app->addListener(&other);
     app->addListener(&twice);
@@ -80,7 +80,7 @@ TEST_F(ListenerBusTest, ListenersAppendedDuringANestedBroadcastAreReached)
     // The front end's start-up: onInitialized is sent from inside onSceneGraphInitialized,
     // and the managers join during it.
     HookListener first, second;
-    RecordingListener gui, scene;
+    ApplicationRecorder gui, scene;
     first.onSceneGraph = [&] {
         app->addListener(&gui);
         app->addListener(&scene);
@@ -124,7 +124,7 @@ TEST_F(ListenerBusTest, ANestedBroadcastErasingTheOuterWalksEntryIsSafe)
 TEST_F(ListenerBusTest, UpdateSkipsListenersThatLeftAndReachesThoseThatJoined)
 {
     HookListener leaving, joining;
-    RecordingListener late;
+    ApplicationRecorder late;
     leaving.onUpdate = [&] {
         app->removeListener(&leaving);
         app->removeListener(&joining);
@@ -141,7 +141,7 @@ TEST_F(ListenerBusTest, UpdateSkipsListenersThatLeftAndReachesThoseThatJoined)
 
 TEST_F(ListenerBusTest, EachListenerGetsItsOwnCopyOfAContact)
 {
-    RecordingListener a, b;
+    ApplicationRecorder a, b;
     app->addListener(&a);
     app->addListener(&b);
     app->notifyContactPicked({{"name", "Ada"}});
@@ -151,7 +151,7 @@ TEST_F(ListenerBusTest, EachListenerGetsItsOwnCopyOfAContact)
 
 TEST_F(ListenerBusTest, RemovingAnUnknownOrNullListenerChangesNothing)
 {
-    RecordingListener a, stranger;
+    ApplicationRecorder a, stranger;
     app->addListener(&a);
     app->addListener(nullptr);
     app->removeListener(&stranger);
