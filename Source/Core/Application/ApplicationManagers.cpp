@@ -18,7 +18,7 @@
 #include "Platform/ResourcesManager.h"
 
 // Settings, localisation and skins.
-#define DMV_WITH_PRESENTATION 0
+#define DMV_WITH_PRESENTATION 1
 // The camera of the main view (handed over by its owner through setCameraManager).
 #define DMV_WITH_CAMERA_MANAGER 0
 // The project library.
