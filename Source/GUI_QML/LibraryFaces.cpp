@@ -37,6 +37,11 @@ void LibraryFaces::publish(QQmlContext* context)
     context->setContextProperty("projectsModel", m_projectManager->projects());
 }
 
-void LibraryFaces::update(core::EEditionModeState /*mode*/, float /*dt*/) { m_projectManager->updateProperties(); }
+void LibraryFaces::update(core::EEditionModeState /*mode*/, float /*dt*/)
+{
+    // After the managers are gone the wrapper's library is too.
+    if (m_application.getProjectManager())
+        m_projectManager->updateProperties();
+}
 
 } // namespace qml

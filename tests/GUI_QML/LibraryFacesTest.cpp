@@ -9,22 +9,33 @@
 #include "Core/Application/Application.h"
 #include "Core/Catalogue/DatabaseManager.h"
 #include "Core/Projects/ProjectManager.h"
+#include "Core/core.pb.h"
 #include "GUI_QML/LibraryFaces.h"
 #include "GUI_QML/ProjectManagerWrapper.h"
 #include "support/ProjectLibraryFixture.h"
 
 namespace {
 
+// The desktop platform over scratch folders whose resources hold one default project.
+struct Machine {
+    dmvtest::ScratchDir scratch;
+    dmvtest::RecordingPlatform platform{scratch.path()};
+    bool ready = false;
+    Machine()
+    {
+        platform.init();
+        const std::string defaults = platform.getResourcePath() + "/Projects/Allterran/0";
+        ready = dmvtest::writeProjectMeta(defaults, "House", "{from-resources}")
+            && dmvtest::writeText(defaults + "/project.proto", "scene");
+    }
+};
+
 // The running application builds the library over the platform's folders, copies the default
 // projects at a first launch, and the faces reach QML through the context and the type.
 TEST(LibraryFacesTest, ApplicationStartUpReachesQml)
 {
-    dmvtest::ScratchDir scratch;
-    dmvtest::RecordingPlatform platform(scratch.path());
-    platform.init();
-    const std::string defaults = platform.getResourcePath() + "/Projects/Allterran/0";
-    ASSERT_TRUE(dmvtest::writeProjectMeta(defaults, "House", "{from-resources}"));
-    ASSERT_TRUE(dmvtest::writeText(defaults + "/project.proto", "scene"));
+    Machine machine;
+    ASSERT_TRUE(machine.ready);
 
     core::Application application;
     application.createManagers();
@@ -62,9 +73,33 @@ TEST(LibraryFacesTest, ApplicationStartUpReachesQml)
         EXPECT_EQ(application.getListenerCount(), 1u);
     }
     EXPECT_EQ(application.getListenerCount(), 0u);
-    application.destroyManagers();
+    application.terminate();
     EXPECT_EQ(core::ProjectManager::getInstance(), nullptr);
     EXPECT_EQ(core::DatabaseManager::getInstance(), nullptr);
+}
+
+// A later start reads the settings an earlier run saved: no first launch, so a default
+// project the user removed stays removed.
+TEST(LibraryFacesTest, ALaterStartCopiesNoDefaultProject)
+{
+    Machine machine;
+    ASSERT_TRUE(machine.ready);
+    proto::core::Settings saved;
+    saved.set_camera_control("Arrow");
+    saved.set_skin("AllterranThemeMilli");
+    saved.set_room_name_displayed(false);
+    saved.set_wall_cotations_displayed(true);
+    saved.set_snap(true);
+    for (auto set : {&proto::core::Settings::set_window_x, &proto::core::Settings::set_window_y,
+                     &proto::core::Settings::set_window_width, &proto::core::Settings::set_window_height})
+        (saved.*set)(0);
+    ASSERT_TRUE(dmvtest::writeText(machine.platform.getBackupPath() + "/settings.proto", saved.SerializeAsString()));
+
+    core::Application application;
+    application.createManagers();
+    EXPECT_TRUE(application.isSettingsLoaded());
+    EXPECT_EQ(application.getProjectManager()->getProjectsCount(), 0);
+    application.terminate();
 }
 
 } // namespace

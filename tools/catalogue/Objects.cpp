@@ -484,6 +484,26 @@ bool writeBytes(const QString& path, const std::string& bytes)
         && file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
 }
 
+// Each material slot of the model and the parts it covers, as the joined-material table reads
+// them: our parts are named for what they are, the slots for their materials.
+void addJoinedRows(const ObjectDef& object, utilities::CsvTable& joined)
+{
+    std::vector<std::pair<std::string, std::vector<std::string>>> bySlot;
+    for (const Part& part : object.parts) {
+        if (part.name == "b_o")
+            continue;
+        auto slot = std::find_if(bySlot.begin(), bySlot.end(), [&](const auto& s) { return s.first == part.material; });
+        if (slot == bySlot.end())
+            slot = bySlot.insert(bySlot.end(), {part.material, {}});
+        slot->second.push_back(part.name);
+    }
+    for (const auto& [slot, parts] : bySlot) {
+        std::vector<std::string> row = {object.id, slot};
+        row.insert(row.end(), parts.begin(), parts.end());
+        joined.push_back(row);
+    }
+}
+
 bool writeModel(const ObjectDef& object, const QString& folder)
 {
     const engine3D::VertexFormat* format =
@@ -678,6 +698,7 @@ bool objectBox(const std::string& id, double lo[3], double hi[3])
 bool writeObjects(const QString& out, utilities::CsvTable& table)
 {
     bool ok = true;
+    utilities::CsvTable joined;
     const std::vector<ObjectDef> list = objects();
     for (std::size_t i = 0; i < list.size(); ++i) {
         const ObjectDef& object = list[i];
@@ -698,6 +719,7 @@ bool writeObjects(const QString& out, utilities::CsvTable& table)
 
         const QString id = QString::fromStdString(object.id);
         ok = writeModel(object, out + "/Database/Models") && ok;
+        addJoinedRows(object, joined);
         ok = writePicture(picture(object, {-0.55, 1.0, -0.6}, {0, 0, 1}, kIconSide, kIconSide, true),
                           out + "/Database/Icon@2x/" + id + "_preview@2x.webp")
             && ok;
@@ -712,7 +734,7 @@ bool writeObjects(const QString& out, utilities::CsvTable& table)
         if (object.constraint == 2)
             ok = writePicture(top, out + "/Database/Baystopview/" + id + "_bay.webp") && ok;
     }
-    return ok;
+    return utilities::writeCSV(joined, (out + "/Database/joinedMaterials.csv").toStdString()) && ok;
 }
 
 } // namespace catalogue

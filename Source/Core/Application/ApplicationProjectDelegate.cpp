@@ -1,8 +1,16 @@
 #include "Core/Application/ApplicationProjectDelegate.h"
 
 #include "Core/Application/Application.h"
+#include "Core/Presentation/Localizer.h"
+#include "Core/Presentation/Settings.h"
 
 namespace core {
+
+std::string ApplicationProjectDelegate::translate(const std::string& key)
+{
+    const Localizer* localizer = m_application.getLocalizer();
+    return localizer ? localizer->translate(key) : key;
+}
 
 bool ApplicationProjectDelegate::isFirstLaunch() { return !m_application.isSettingsLoaded(); }
 
@@ -14,6 +22,14 @@ void ApplicationProjectDelegate::setSelectedBrowser(int browserState)
 }
 
 void ApplicationProjectDelegate::closeCurrentProject() { m_application.closeCurrentProject(); }
+
+void ApplicationProjectDelegate::setProjectIndexToLoadAtStart(int index)
+{
+    if (Settings* settings = m_application.getSettings()) {
+        settings->setProjectIndexToLoadAtStart(index);
+        settings->save();
+    }
+}
 
 arch::Architecture* ApplicationProjectDelegate::getCurrentArchitecture()
 {

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "Architecture/Object.h"
+#include "Core/Presentation/Localizer.h"
 #include "Engine3D/GL/TextureFile.h"
 #include "Engine3D/engine3D.pb.h"
 #include "Platform/Logger.h"
@@ -438,7 +439,12 @@ std::string DatabaseManager::getObjectLocatedDimensions(const std::string& objec
         return std::string();
     const float x = box[3] - box[0], y = box[4] - box[1], z = box[5] - box[2];
     const DimensionsFormatter& formatter = dimensionsFormatter();
-    return formatter ? formatter(x, y, z) : metricDimensions(x, y, z);
+    if (formatter)
+        return formatter(x, y, z);
+    // In the user's units once the localisation exists.
+    if (const Localizer* localizer = Localizer::instance())
+        return localizer->localizeDimensions(math::Vector3<float>(x, y, z), localizer->isInMeters());
+    return metricDimensions(x, y, z);
 }
 
 } // namespace core

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
+#include "Platform/Logger.h"
+#include "Platform/ResourcesManager.h"
 #include "Platform/StringUtils.h"
+#include "Utilities/Csv.h"
 
 namespace core {
 
 namespace {
-
-// Slots of the catalogue's own models that cover several parts. Our models name every
-// material slot after its part, so none needs an entry yet.
-JoinedMaterialTable::Table builtInTable() { return {}; }
 
 std::string normalized(const std::string& name)
 {
@@ -38,10 +38,36 @@ std::string uniqueMatch(const std::set<std::string>& names, const std::function<
 
 JoinedMaterialTable::JoinedMaterialTable(Table table) : m_table(std::move(table)) {}
 
+JoinedMaterialTable JoinedMaterialTable::fromFile(const std::string& path)
+{
+    utilities::CsvTable rows;
+    Table table;
+    if (!utilities::readCSV(path, rows))
+        return JoinedMaterialTable(table);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        utilities::CsvRow& row = rows[r];
+        if (row.size() < 3 || row[0].empty() || row[1].empty()) {
+            LOG_WARNING("Joined materials \"%s\", row %zu: a model, a slot and a part are needed", path.c_str(), r + 1);
+            continue;
+        }
+        table[row[0]].push_back({std::move(row[1]), std::vector<std::string>(std::make_move_iterator(row.begin() + 2),
+                                                                             std::make_move_iterator(row.end()))});
+    }
+    return JoinedMaterialTable(std::move(table));
+}
+
 const JoinedMaterialTable& JoinedMaterialTable::instance()
 {
-    static const JoinedMaterialTable table(builtInTable());
-    return table;
+    static std::unique_ptr<JoinedMaterialTable> table;
+    if (!table) {
+        const ResourcesManager* resources = ResourcesManager::instance();
+        if (!resources) {
+            static const JoinedMaterialTable none{Table()};
+            return none;
+        }
+        table = std::make_unique<JoinedMaterialTable>(fromFile(resources->getResourcePath("Database/joinedMaterials.csv")));
+    }
+    return *table;
 }
 
 const std::vector<JoinedMaterialTable::Entry>& JoinedMaterialTable::lookup(const std::string& modelId) const

@@ -19,7 +19,11 @@ public:
 
     explicit JoinedMaterialTable(Table table);
 
-    // The table of the catalogue's own models, built once.
+    // Rows "model id;slot name;part name;...", in the order written; a row with fewer than
+    // three fields is skipped with a WARNING, a missing file gives an empty table and an ERROR.
+    static JoinedMaterialTable fromFile(const std::string& path);
+    // The table of the catalogue's own models ("Database/joinedMaterials.csv", made with
+    // them), read once the resources are known; empty before.
     static const JoinedMaterialTable& instance();
 
     // The entries of a model; empty for a model without any.

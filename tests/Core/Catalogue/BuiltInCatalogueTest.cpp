@@ -11,6 +11,7 @@
 #include <set>
 
 #include "Core/Catalogue/DatabaseManager.h"
+#include "Core/Catalogue/JoinedMaterialTable.h"
 #include "Engine3D/GL/TextureFile.h"
 #include "Engine3D/GL/VertexFormat.h"
 #include "Engine3D/engine3D.pb.h"
@@ -99,6 +100,10 @@ TEST(BuiltInCatalogue, EveryObjectHasItsModelAndPictures)
     dmvtest::LogCapture capture;
     DatabaseManager catalogue;
     catalogue.load(resources.getResourcePath("Database"), "en");
+    const core::JoinedMaterialTable joined =
+        core::JoinedMaterialTable::fromFile(resources.getResourcePath("Database/joinedMaterials.csv"));
+    // Painting a sofa's fabric reaches every part cut from it.
+    EXPECT_EQ(core::findPartMaterial(joined, "sofa_three", {{"fabric", "paint_grey"}}, "back"), "fabric");
     for (const DatabaseManager::ObjectInformation* object : catalogue.getObjects()) {
         const std::string& id = object->id;
         const std::string model = resources.getResourcePath(DatabaseManager::getObjectModelPath(id));
@@ -121,6 +126,14 @@ TEST(BuiltInCatalogue, EveryObjectHasItsModelAndPictures)
         }
         // Whatever is set into a wall cuts it.
         EXPECT_EQ(cut, object->constraintType == 2) << id;
+        // Every part but the cut volume lies under one slot of the joined table.
+        std::multiset<std::string> covered;
+        for (const auto& entry : joined.lookup(id)) {
+            EXPECT_TRUE(names.count(entry.slotName)) << id << " " << entry.slotName;
+            covered.insert(entry.partNames.begin(), entry.partNames.end());
+        }
+        for (const auto& mesh : message.meshes())
+            EXPECT_EQ(covered.count(mesh.name()), mesh.name() == "b_o" ? 0u : 1u) << id << " " << mesh.name();
 
         EXPECT_FALSE(catalogue.getObjectLocatedDimensions(id).empty()) << id;
         const QImage icon(QString::fromStdString(DatabaseManager::getObjectIconPath(*object)));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Core/Catalogue/JoinedMaterialTable.h"
+#include "Utilities/Csv.h"
+#include "support/TestSupport.h"
 
 using core::JoinedMaterialTable;
 
@@ -34,7 +36,7 @@ TEST(JoinedMaterialTable, PartsFindTheSlotThatCoversThem)
     const std::string bottle = "meuble_lavabo_005_mat_meuble_lavabo_005_bouteille_003";
     struct Case {
         std::string id;
-        std::map<std::string, std::string> slots;
+        std::map<std::string, std::string> assigned;
         std::string part;
         std::string expected;
     };
@@ -55,7 +57,7 @@ TEST(JoinedMaterialTable, PartsFindTheSlotThatCoversThem)
         {"baie_vitree_002", {{"b_joinedmaterial_#2", "x"}}, "nowhere", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(core::findPartMaterial(table, c.id, c.slots, c.part), c.expected) << c.id << " / " << c.part;
+        EXPECT_EQ(core::findPartMaterial(table, c.id, c.assigned, c.part), c.expected) << c.id << " / " << c.part;
     EXPECT_TRUE(table.lookup("missing").empty());
     EXPECT_EQ(table.lookup("meuble_lavabo_005").size(), 7u);
     EXPECT_EQ(JoinedMaterialTable::instance().lookup("futon_001").size(), 0u);
@@ -72,4 +74,30 @@ TEST(JoinedMaterialTable, NamesMatchByTheFirstStepWithOneAnswer)
     EXPECT_EQ(core::matchMaterialName(names, "Glass"), "Glass");
     EXPECT_EQ(core::matchMaterialName(names, "stone"), "");
     EXPECT_EQ(core::matchMaterialName({}, "a"), "");
+}
+
+// The table as it comes with the models: one row per slot, the parts after it.
+TEST(JoinedMaterialTable, ReadsItsRowsFromTheFileMadeWithTheModels)
+{
+    dmvtest::ScratchDir scratch;
+    const std::string path = scratch.file("joinedMaterials.csv");
+    utilities::CsvTable rows = {{"futon_001", "futon_001_joinedmaterial_#2", "futon_001_tissu_futon1", "futon_001_tissu_futon2"},
+                                {"short", "slot"},
+                                {"futon_001", "futon_001_joinedmaterial_#4", "futon_001_tissu_coussin1"},
+                                {"canape_002", "canape_002_leather_assise", "canape_002_mat_leather_assise"}};
+    ASSERT_TRUE(utilities::writeCSV(rows, path));
+    dmvtest::LogCapture capture;
+    const JoinedMaterialTable table = JoinedMaterialTable::fromFile(path);
+    EXPECT_EQ(capture.count(Logger::WARNING), 1);
+    EXPECT_EQ(table.size(), 2u);
+    ASSERT_EQ(table.lookup("futon_001").size(), 2u);
+    EXPECT_EQ(table.lookup("futon_001")[0].partNames,
+              (std::vector<std::string>{"futon_001_tissu_futon1", "futon_001_tissu_futon2"}));
+    EXPECT_EQ(table.lookup("futon_001")[1].slotName, "futon_001_joinedmaterial_#4");
+    EXPECT_EQ(core::findPartMaterial(table, "canape_002", {{"canape_002_leather_assise", "cuir"}},
+                                     "canape_002_mat_leather_assise"),
+              "canape_002_leather_assise");
+
+    EXPECT_EQ(JoinedMaterialTable::fromFile(scratch.file("missing.csv")).size(), 0u);
+    EXPECT_EQ(capture.count(Logger::ERROR), 1);
 }
