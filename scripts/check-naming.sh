@@ -60,7 +60,12 @@ for f in $changed; do
   unit="${f%.h}.cpp"
   if [ ! -f "$unit" ]; then
     unit="$(unit_including "$rel")"
-    [ -z "$unit" ] || unit="$(realpath --relative-to=. "$build/$unit")"
+    # Ninja records sources relative to the build folder, or absolute ones as they are.
+    case "$unit" in
+      "" | /*) ;;
+      *) unit="$build/$unit" ;;
+    esac
+    [ -z "$unit" ] || unit="$(realpath --relative-to=. "$unit")"
   fi
   if [ -z "$unit" ]; then
     unit="$(grep -rlF --include='*.cpp' "\"$rel\"" Source | head -n 1 || true)"

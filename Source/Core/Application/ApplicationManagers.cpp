@@ -10,6 +10,7 @@
 #include "Engine3D/PostEffect.h"
 #include "Engine3D/RenderEngine.h"
 #include "Engine3D/RenderTarget.h"
+#include "Engine3D/Scene/PickLayer.h"
 #include "Engine3D/Scene/SceneNode.h"
 #include "Engine3D/Scene/Viewport.h"
 #include "Platform/Logger.h"
@@ -132,7 +133,7 @@ void Application::initialize()
     m_mainRenderTarget->addViewport(m_mainViewport);
     m_mainViewport->setAutoResize(true);
     m_mainViewport->setClearColor(clearColorFor(m_editionModeState.get()));
-    // The pick layer comes with scene picking.
+    m_pickLayer = new engine3D::PickLayer(m_mainViewport);
 
     engine3D::RenderDriver::pushState();
     createShadowMaps();
@@ -215,6 +216,8 @@ void Application::destroyManagers()
         removePostEffect(bloom);
         deleteAndNull(bloom);
     }
+    // The pick layer leaves its viewport's listeners before the viewport goes.
+    deleteAndNull(m_pickLayer);
     // The viewport leaves its target as it goes.
     deleteAndNull(m_mainViewport);
     deleteAndNull(m_renderEngine);
