@@ -5,6 +5,7 @@
 
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Application/SceneManager.h"
 #include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/LightEngine.h"
 #include "Engine3D/PostEffect.h"
@@ -143,7 +144,8 @@ void Application::initialize()
         addPostEffect(m_bloomEffects[pass]);
     }
     m_profiler = new Profiler();
-    // Created here, in this order, as their layers land: scene manager, developer module,
+    createSceneManager();
+    // Created here, in this order, as their layers land: developer module,
     // tool manager, contextual menu, GUI manager, thumbnail manager; then the camera manager
     // follows the main viewport, the GUI manager gets the pick layer, and the GUI manager
     // and then the scene manager join the listeners.
@@ -159,6 +161,15 @@ void Application::initialize()
         p->afterInitialize1();
     }
     m_initialized = true;
+}
+
+void Application::createSceneManager()
+{
+    if (m_sceneManager)
+        return;
+    m_sceneManager = new SceneManager();
+    setCameraManager(m_sceneManager->getCameraManager());
+    addListener(m_sceneManager);
 }
 
 void Application::setCameraManager(CameraManager* cameraManager)
@@ -204,8 +215,12 @@ void Application::destroyManagers()
 #endif
     // Contextual menu and tool manager go here once they exist.
     setCameraManager(nullptr);
-    // The GUI manager's and the scene manager's listener entries are nulled here, then the
-    // thumbnail manager, developer module, GUI manager and scene manager go.
+    // The GUI manager's listener entry is nulled here, then the thumbnail manager,
+    // developer module and GUI manager go.
+    if (m_sceneManager) {
+        removeListener(m_sceneManager);
+        deleteAndNull(m_sceneManager);
+    }
 #if DMV_WITH_PRESENTATION
     deleteAndNull(m_skinManager);
 #endif
@@ -232,16 +247,16 @@ void Application::destroyManagers()
 bool Application::hasCurrentProject() const
 {
 #if DMV_WITH_PROJECT_MANAGER
-    return m_projectManager && m_projectManager->getCurrentProject();
-#else
-    return false;
+    if (m_projectManager && m_projectManager->getCurrentProject())
+        return true;
 #endif
+    return !m_loadedScenePath.empty();
 }
 
-bool Application::saveCurrentProject(bool /*thumbnail*/)
+bool Application::saveCurrentProject(bool thumbnail)
 {
-    // The scene file comes with the scene manager: nothing is written before it exists.
-    return false;
+    const std::string path = getCurrentProjectScenePath();
+    return !path.empty() && saveProject(path, thumbnail);
 }
 
 void Application::closeCurrentProject()
@@ -254,6 +269,7 @@ void Application::closeCurrentProject()
     resetSelectedTool();
     broadcast([](ApplicationListener* l) { l->onProjectClosed(); });
     clearScene();
+    m_loadedScenePath.clear();
     if (m_editionModeState.get() != EditionModeStateEditionMode2D)
         setEditionModeState(EditionModeStateEditionMode2D);
 }
@@ -298,9 +314,10 @@ bool Application::lookUpImportedMaterial(const std::string& /*name*/, bool* /*im
 // ---------------------------------------------------------------------------------------------
 // Per frame
 
-void Application::updateSceneManagers(EEditionModeState /*mode*/, float /*dt*/)
+void Application::updateSceneManagers(EEditionModeState mode, float dt)
 {
-    // The scene manager's update: cameras, sites, storeys, entities and grips.
+    if (m_sceneManager)
+        m_sceneManager->update(mode, dt, 0.0f);
 }
 
 void Application::refreshContextualMenu()
@@ -315,7 +332,8 @@ void Application::assignDynamicLights()
 
 void Application::clearScene()
 {
-    // The scene manager clears the scene of the closed project.
+    if (m_sceneManager)
+        m_sceneManager->clear();
 }
 
 // ---------------------------------------------------------------------------------------------
