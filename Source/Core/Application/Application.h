@@ -47,6 +47,7 @@ class ObjectBooleanManager;
 class ProjectManager;
 class ResourcesManager;
 class SceneManager;
+class SceneSaver;
 class Settings;
 class SkinManager;
 class ThumbnailManager;
@@ -194,6 +195,12 @@ public:
     // Writes the scene record to path + "_tmp", then moves it over path in one step; false
     // (the project stays modified, to be retried) when nothing was saved.
     bool saveProject(const std::string& path, bool thumbnail);
+    // The save of the frame after an edit: the record is filled here and written by a worker,
+    // one at a time, a newer record replacing one still waiting. A failed write marks the
+    // project modified again when its outcome is taken (every frame), so it is retried.
+    bool saveProjectInBackground(const std::string& path);
+    // Waits for the background save and takes its outcome.
+    void waitForSaves();
     // Closes the current project first; false when the file could not be opened, parsed or
     // taken (saving then stays off until a load succeeds).
     bool loadProject(const std::string& path);
@@ -295,6 +302,8 @@ private:
     bool cameraTransformPoint(const math::Vector3<float>& world, math::Vector2<float>& ndc) const;
     void clearScene();
     void removeDegenerateNodeLists();
+    void takeSaveOutcomes();
+    void reportSaveFailure(const std::string& path, bool renameFailed);
     void deleteUnusedMaterialsIn(const std::string& projectFolder);
     std::vector<std::string> collectUsedMaterialNames() const;
     void uploadCurrentProjectToCloud();
@@ -343,6 +352,7 @@ private:
     std::string m_loadedScenePath;
     // A run of failing saves shows its message once.
     bool m_saveFailureShown = false;
+    SceneSaver* m_sceneSaver = nullptr;
     float m_compassCameraOrientation = 0;
     int m_adBannerSize = 0;
     bool m_projectModified = false;

@@ -6,6 +6,7 @@
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
 #include "Core/Application/SceneManager.h"
+#include "Core/Application/SceneSaver.h"
 #include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/LightEngine.h"
 #include "Engine3D/PostEffect.h"
@@ -217,6 +218,8 @@ void Application::destroyManagers()
     setCameraManager(nullptr);
     // The GUI manager's listener entry is nulled here, then the thumbnail manager,
     // developer module and GUI manager go.
+    waitForSaves();
+    deleteAndNull(m_sceneSaver);
     if (m_sceneManager) {
         removeListener(m_sceneManager);
         deleteAndNull(m_sceneManager);
@@ -256,7 +259,11 @@ bool Application::hasCurrentProject() const
 bool Application::saveCurrentProject(bool thumbnail)
 {
     const std::string path = getCurrentProjectScenePath();
-    return !path.empty() && saveProject(path, thumbnail);
+    if (path.empty())
+        return false;
+    // Closing and suspending save with the thumbnail and wait for it; the frame after an
+    // edit saves without one and must not wait for the disk.
+    return thumbnail ? saveProject(path, true) : saveProjectInBackground(path);
 }
 
 void Application::closeCurrentProject()
@@ -316,6 +323,7 @@ bool Application::lookUpImportedMaterial(const std::string& /*name*/, bool* /*im
 
 void Application::updateSceneManagers(EEditionModeState mode, float dt)
 {
+    takeSaveOutcomes();
     if (m_sceneManager)
         m_sceneManager->update(mode, dt, 0.0f);
 }

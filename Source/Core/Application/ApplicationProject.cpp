@@ -20,6 +20,7 @@
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
 #include "Core/Application/SceneManager.h"
+#include "Core/Application/SceneSaver.h"
 #include "Core/core.pb.h"
 #include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/RenderEngine.h"
@@ -115,25 +116,15 @@ bool Application::saveProject(const std::string& path, bool thumbnail)
 {
     if (m_loadingProject || !m_sceneManager)
         return false;
+    // A background save still writing must not land after this one.
+    waitForSaves();
     proto::core::SceneManager record;
     m_sceneManager->saveToProto(&record);
     // The thumbnail manager renders path + ".bmp" here once it lands.
     (void)thumbnail;
-    const std::string temporary = path + "_tmp";
-    std::string bytes;
-    const bool written = record.SerializeToString(&bytes)
-        && platform::FileHelper::saveWholeFile(temporary, bytes.data(), bytes.size());
-    const char* failure = nullptr;
-    if (!written)
-        failure = "Project save error, please free disk space on your storage.";
-    else if (!platform::FileHelper::replaceFile(temporary, path))
-        failure = "Project save error, rename failed.";
-    if (failure) {
-        LOG_ERROR("Can't save file : \"%s\"", path.c_str());
-        // Every frame retries; the user hears of a run of failures once.
-        if (!m_saveFailureShown)
-            showMessage("ERROR", failure);
-        m_saveFailureShown = true;
+    const SceneSaver::EResult result = SceneSaver::write(path, record);
+    if (result != SceneSaver::EResult::Saved) {
+        reportSaveFailure(path, result == SceneSaver::EResult::RenameFailed);
         return false;
     }
     m_saveFailureShown = false;
@@ -141,8 +132,56 @@ bool Application::saveProject(const std::string& path, bool thumbnail)
     return true;
 }
 
+bool Application::saveProjectInBackground(const std::string& path)
+{
+    if (m_loadingProject || !m_sceneManager)
+        return false;
+    takeSaveOutcomes();
+    auto record = std::make_unique<proto::core::SceneManager>();
+    m_sceneManager->saveToProto(record.get());
+    if (!m_sceneSaver)
+        m_sceneSaver = new SceneSaver();
+    m_sceneSaver->submit(path, std::move(record));
+    m_projectModified = false;
+    return true;
+}
+
+void Application::waitForSaves()
+{
+    if (!m_sceneSaver)
+        return;
+    m_sceneSaver->wait();
+    takeSaveOutcomes();
+}
+
+void Application::takeSaveOutcomes()
+{
+    if (!m_sceneSaver)
+        return;
+    for (const SceneSaver::Outcome& outcome : m_sceneSaver->takeOutcomes()) {
+        if (outcome.result == SceneSaver::EResult::Saved) {
+            m_saveFailureShown = false;
+            continue;
+        }
+        reportSaveFailure(outcome.path, outcome.result == SceneSaver::EResult::RenameFailed);
+        m_projectModified = true;
+    }
+}
+
+void Application::reportSaveFailure(const std::string& path, bool renameFailed)
+{
+    LOG_ERROR("Can't save file : \"%s\"", path.c_str());
+    // Every frame retries; the user hears of a run of failures once.
+    if (!m_saveFailureShown)
+        showMessage("ERROR", renameFailed ? "Project save error, rename failed."
+                                          : "Project save error, please free disk space on your storage.");
+    m_saveFailureShown = true;
+}
+
 bool Application::loadProject(const std::string& path)
 {
+    // What the closed project still has in flight lands before anything is read.
+    waitForSaves();
     logAnalytics("Load project", path);
     m_loadingProject = true;
     closeCurrentProject();

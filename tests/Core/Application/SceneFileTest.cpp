@@ -118,6 +118,7 @@ TEST_F(SceneFileTest, SaveLoadSaveIsByteIdenticalAtVersion3)
     EXPECT_EQ(sceneManager()->getHistories().joineries, std::vector<std::string>{"door_01"});
     app->markProjectModified();
     ASSERT_TRUE(app->saveCurrentProject(false));
+    app->waitForSaves();
     EXPECT_FALSE(app->isProjectModified());
     EXPECT_FALSE(exists(scene + "_tmp"));
     const std::string first = readBytes(scene);
@@ -287,6 +288,42 @@ TEST_F(SceneFileTest, FailingSaveKeepsTheProjectModifiedAndShowsItsMessageOnce)
     ASSERT_TRUE(platform::FileHelper::makePath(scene + "_tmp"));
     EXPECT_FALSE(app->saveProject(scene, false));
     EXPECT_EQ(platformObject->messages.size(), 2u);
+}
+
+TEST_F(SceneFileTest, BackgroundSavesCoalesceAndAFailureIsRetried)
+{
+    ASSERT_TRUE(load(twoSiteHouse()));
+    core::CameraManager* camera = sceneManager()->getCameraManager();
+    for (int zoom = 10; zoom <= 30; ++zoom) {
+        camera->setOrthoZoom(static_cast<float>(zoom));
+        app->markProjectModified();
+        ASSERT_TRUE(app->saveCurrentProject(false));
+        EXPECT_FALSE(app->isProjectModified());
+    }
+    app->waitForSaves();
+    proto::core::SceneManager saved;
+    ASSERT_TRUE(saved.ParseFromString(readBytes(scene)));
+    // The last state handed over is the one on disk.
+    EXPECT_FLOAT_EQ(saved.camera_manager().ortho_zoom(), 30.0f);
+
+    ASSERT_TRUE(platform::FileHelper::makePath(scene + "_tmp"));
+    platformObject->messages.clear();
+    for (int frame = 0; frame < 3; ++frame) {
+        app->markProjectModified();
+        app->saveCurrentProject(false);
+        app->waitForSaves();
+        EXPECT_TRUE(app->isProjectModified()) << frame;
+    }
+    EXPECT_EQ(platformObject->messages.size(), 1u);
+    ASSERT_TRUE(platform::FileHelper::removeRecursively(scene + "_tmp"));
+    app->saveCurrentProject(false);
+    app->waitForSaves();
+    EXPECT_FALSE(app->isProjectModified());
+    EXPECT_EQ(readBytes(scene), [&] {
+        proto::core::SceneManager now;
+        sceneManager()->saveToProto(&now);
+        return now.SerializeAsString();
+    }());
 }
 
 TEST_F(SceneFileTest, NodeListsOfOneNodeGoOnLoad)
