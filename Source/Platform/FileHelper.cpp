@@ -17,6 +17,8 @@
 #include <quazipfileinfo.h>
 #include <quazipnewinfo.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <utility>
@@ -142,6 +144,16 @@ bool rename(const std::string& from, const std::string& to)
     if (!file.rename(q(to))) {
         LOG_ERROR("Can't rename file/dir \"%s\" to \"%s\"", from.c_str(), to.c_str());
         LOG_ERROR("%s", u8(file.errorString()).constData());
+        return false;
+    }
+    return true;
+}
+
+bool replaceFile(const std::string& from, const std::string& to)
+{
+    // rename(2) replaces the target atomically; QFile::rename refuses an existing target.
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        LOG_ERROR("Can't move \"%s\" over \"%s\": %s", from.c_str(), to.c_str(), std::strerror(errno));
         return false;
     }
     return true;

@@ -17,6 +17,8 @@ bool deleteFile(const std::string& path);
 // symbolic link is deleted itself.
 bool removeRecursively(const std::string& path);
 bool rename(const std::string& from, const std::string& to);
+// Moves `from` over `to` in one step: `to` holds its old content or the new, never neither.
+bool replaceFile(const std::string& from, const std::string& to);
 int64_t fileSize(const std::string& path);
 bool copyFile(const std::string& from, const std::string& to);
 bool makePath(const std::string& path);

@@ -49,6 +49,7 @@ class ProjectManager;
 class ProjectManagerDelegate;
 class ResourcesManager;
 class SceneManager;
+class SceneSaver;
 class Settings;
 class SkinManager;
 class ThumbnailManager;
@@ -96,6 +97,8 @@ public:
     engine3D::RenderTarget* getMainRenderTarget() const { return m_mainRenderTarget; }
     // With the GL context current.
     void initialize();
+    // The scene, its sites and camera; initialize makes it, and needs no GL of its own.
+    void createSceneManager();
     bool isInitialized() const { return m_initialized; }
     void notifySceneGraphInitialized();
     std::uint64_t getFrameSwappedCount() const { return m_frameSwappedCount; }
@@ -200,9 +203,24 @@ public:
     virtual bool hasCurrentProject() const;
     // Saves the scene of the open project; false when nothing was saved.
     virtual bool saveCurrentProject(bool thumbnail);
+    // Writes the scene record to path + "_tmp", then moves it over path in one step; false
+    // (the project stays modified, to be retried) when nothing was saved.
     virtual bool saveProject(const std::string& path, bool thumbnail);
     void closeCurrentProject();
     bool isLoadingProject() const { return m_loadingProject; }
+    // The save of the frame after an edit: the record is filled here and written by a worker,
+    // one at a time, a newer record replacing one still waiting. A failed write marks the
+    // project modified again when its outcome is taken (every frame), so it is retried.
+    bool saveProjectInBackground(const std::string& path);
+    // Waits for the background save and takes its outcome.
+    void waitForSaves();
+    // Closes the current project first; false when the file could not be opened, parsed or
+    // taken (saving then stays off until a load succeeds).
+    bool loadProject(const std::string& path);
+    // Removes the project's own ".mat" files and textures that nothing uses any more.
+    void deleteUnusedProjectMaterials();
+    // The scene file of the open project; empty when none is open.
+    std::string getCurrentProjectScenePath() const;
 
     // ---- Favourites, what's new, hint chips ----
     void loadApplicationData();
@@ -299,6 +317,11 @@ private:
     bool siteAndCameraOrientations(math::Quaternion<float>& site, math::Quaternion<float>& camera) const;
     bool cameraTransformPoint(const math::Vector3<float>& world, math::Vector2<float>& ndc) const;
     void clearScene();
+    void removeDegenerateNodeLists();
+    void takeSaveOutcomes();
+    void reportSaveFailure(const std::string& path, bool renameFailed);
+    void deleteUnusedMaterialsIn(const std::string& projectFolder);
+    std::vector<std::string> collectUsedMaterialNames() const;
     void uploadCurrentProjectToCloud();
     bool lookUpImportedMaterial(const std::string& name, bool* imported, std::string* filePath) const;
     // 0 light scattering, 1 lens flare, 2 CEL shading.
@@ -343,6 +366,11 @@ private:
     engine3D::PickLayer* m_pickLayer = nullptr;
     bool m_settingsLoaded = false;
     bool m_loadingProject = false;
+    // The scene file loaded last, saved to while no project library says otherwise.
+    std::string m_loadedScenePath;
+    // A run of failing saves shows its message once.
+    bool m_saveFailureShown = false;
+    SceneSaver* m_sceneSaver = nullptr;
     float m_compassCameraOrientation = 0;
     int m_adBannerSize = 0;
     bool m_projectModified = false;

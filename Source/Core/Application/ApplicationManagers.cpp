@@ -5,11 +5,14 @@
 
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Application/SceneManager.h"
+#include "Core/Application/SceneSaver.h"
 #include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/LightEngine.h"
 #include "Engine3D/PostEffect.h"
 #include "Engine3D/RenderEngine.h"
 #include "Engine3D/RenderTarget.h"
+#include "Engine3D/Scene/PickLayer.h"
 #include "Engine3D/Scene/SceneNode.h"
 #include "Engine3D/Scene/Viewport.h"
 #include "Platform/FileHelper.h"
@@ -131,7 +134,7 @@ void Application::initialize()
     m_mainRenderTarget->addViewport(m_mainViewport);
     m_mainViewport->setAutoResize(true);
     m_mainViewport->setClearColor(clearColorFor(m_editionModeState.get()));
-    // The pick layer comes with scene picking.
+    m_pickLayer = new engine3D::PickLayer(m_mainViewport);
 
     engine3D::RenderDriver::pushState();
     createShadowMaps();
@@ -141,7 +144,8 @@ void Application::initialize()
         addPostEffect(m_bloomEffects[pass]);
     }
     m_profiler = new Profiler();
-    // Created here, in this order, as their layers land: scene manager, developer module,
+    createSceneManager();
+    // Created here, in this order, as their layers land: developer module,
     // tool manager, contextual menu, GUI manager, thumbnail manager; then the GUI manager
     // gets the pick layer, and the GUI manager and then the scene manager join the listeners.
     // The scene manager brings the camera manager; until one exists the application keeps
@@ -152,9 +156,6 @@ void Application::initialize()
     } else if (!m_cameraManager) {
         setCameraManager(CameraManager::instance());
     }
-    // The scene manager builds the site manager; the application follows its current site.
-    if (ArchitectureSiteManager* sites = ArchitectureSiteManager::instance())
-        sites->addListener(this);
     engine3D::RenderDriver::popState();
 
     broadcast([](ApplicationListener* l) { l->onInitialized(); });
@@ -169,6 +170,15 @@ void Application::initialize()
         p->afterInitialize1();
     }
     m_initialized = true;
+}
+
+void Application::createSceneManager()
+{
+    if (m_sceneManager)
+        return;
+    m_sceneManager = new SceneManager();
+    setCameraManager(m_sceneManager->getCameraManager());
+    addListener(m_sceneManager);
 }
 
 void Application::setCameraManager(CameraManager* cameraManager)
@@ -231,9 +241,15 @@ void Application::destroyManagers()
     CameraManager* ownCamera = m_ownedCameraManager;
     m_ownedCameraManager = nullptr;
     setCameraManager(nullptr);
-    // The GUI manager's and the scene manager's listener entries are nulled here, then the
-    // thumbnail manager, developer module, GUI manager and scene manager go.
+    // The GUI manager's listener entry is nulled here, then the thumbnail manager,
+    // developer module and GUI manager go.
     delete ownCamera;
+    waitForSaves();
+    deleteAndNull(m_sceneSaver);
+    if (m_sceneManager) {
+        removeListener(m_sceneManager);
+        deleteAndNull(m_sceneManager);
+    }
     deleteAndNull(m_skinManager);
     deleteAndNull(m_profiler);
     for (engine3D::BloomPostEffect*& bloom : m_bloomEffects) {
@@ -244,6 +260,8 @@ void Application::destroyManagers()
             m_mainViewport->removePostEffect(bloom);
         deleteAndNull(bloom);
     }
+    // The pick layer leaves its viewport's listeners before the viewport goes.
+    deleteAndNull(m_pickLayer);
     // The viewport leaves its target as it goes.
     deleteAndNull(m_mainViewport);
     deleteAndNull(m_renderEngine);
@@ -256,22 +274,20 @@ void Application::destroyManagers()
 bool Application::hasCurrentProject() const
 {
 #if DMV_WITH_PROJECT_MANAGER
-    return m_projectManager && m_projectManager->getCurrentProject();
-#else
-    return false;
+    if (m_projectManager && m_projectManager->getCurrentProject())
+        return true;
 #endif
+    return !m_loadedScenePath.empty();
 }
 
-bool Application::saveCurrentProject(bool /*thumbnail*/)
+bool Application::saveCurrentProject(bool thumbnail)
 {
-    // The open project's scene file path comes from the project library.
-    return false;
-}
-
-bool Application::saveProject(const std::string& /*path*/, bool /*thumbnail*/)
-{
-    // The scene record comes with the scene manager: nothing is written before it exists.
-    return false;
+    const std::string path = getCurrentProjectScenePath();
+    if (path.empty())
+        return false;
+    // Closing and suspending save with the thumbnail and wait for it; the frame after an
+    // edit saves without one and must not wait for the disk.
+    return thumbnail ? saveProject(path, true) : saveProjectInBackground(path);
 }
 
 void Application::closeCurrentProject()
@@ -284,6 +300,7 @@ void Application::closeCurrentProject()
     resetSelectedTool();
     broadcast([](ApplicationListener* l) { l->onProjectClosed(); });
     clearScene();
+    m_loadedScenePath.clear();
     if (m_editionModeState.get() != EditionModeStateEditionMode2D)
         setEditionModeState(EditionModeStateEditionMode2D);
 }
@@ -331,11 +348,13 @@ bool Application::lookUpImportedMaterial(const std::string& /*name*/, bool* /*im
 // ---------------------------------------------------------------------------------------------
 // Per frame
 
-void Application::updateSceneManagers(EEditionModeState /*mode*/, float dt)
+void Application::updateSceneManagers(EEditionModeState mode, float dt)
 {
-    // The scene manager's update: cameras, sites, storeys, entities and grips. Until it
-    // exists the application moves its own camera.
-    if (m_ownedCameraManager)
+    takeSaveOutcomes();
+    if (m_sceneManager)
+        m_sceneManager->update(mode, dt, 0.0f);
+    // Without a scene manager the application moves its own camera.
+    else if (m_ownedCameraManager)
         m_ownedCameraManager->update(dt);
 }
 
@@ -351,7 +370,8 @@ void Application::assignDynamicLights()
 
 void Application::clearScene()
 {
-    // The scene manager clears the scene of the closed project.
+    if (m_sceneManager)
+        m_sceneManager->clear();
 }
 
 // ---------------------------------------------------------------------------------------------

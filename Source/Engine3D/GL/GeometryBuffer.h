@@ -54,7 +54,7 @@ public:
     std::unique_ptr<GeometryBuffer> convertTo(const VertexFormat* target) const;
 
     const std::vector<std::uint16_t>& pickIndices() const { return m_pickIndices; }
-    std::vector<math::Vector3<float>> pickPositions() const { return m_pickPositions; }
+    const std::vector<math::Vector3<float>>& pickPositions() const { return m_pickPositions; }
     void trianglePositions(std::vector<math::Vector3<float>>& out) const;
 
     // Refuses a message whose layout, indices or sizes do not hold together (false, ERROR).

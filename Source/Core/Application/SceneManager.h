@@ -1,0 +1,131 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/Application/ApplicationListener.h"
+#include "Core/Application/ApplicationTypes.h"
+#include "Core/Application/ArchitectureSite.h"
+#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Presentation/CameraManager.h"
+#include "Core/Presentation/SkinManager.h"
+#include "Math/Vector2.h"
+#include "Math/Vector3.h"
+#include "Utilities/Property.h"
+
+namespace proto {
+namespace core {
+class DayTimeManager;
+class SceneManager;
+} // namespace core
+} // namespace proto
+
+namespace engine3D {
+class Light;
+class Pickable;
+class Scene;
+class SceneNode;
+} // namespace engine3D
+
+namespace core {
+
+// A plane n . p + d = 0 (n need not be unit length).
+struct PickPlane {
+    math::Vector3<float> normal{0, 1, 0};
+    float d = 0.0f;
+};
+
+// Everything the editor's views draw around the model: the engine scene with its suns, the
+// background, the sites, the camera, the grid; the per-frame step, lighting by mode, the
+// scene record, the picking questions of tools and entities and the recently-used lists.
+class SceneManager : public ApplicationListener,
+                     public SkinManagerListener,
+                     public CameraManagerListener,
+                     public ArchitectureSiteManagerListener {
+public:
+    static constexpr std::uint32_t kSceneVersion = 3;
+    static constexpr std::size_t kHistoryLength = 40;
+    static constexpr std::uint32_t kScenePickMask = 0x45F00u;
+    static constexpr float kNoHit = 3.4028235e38f;
+
+    SceneManager();
+    ~SceneManager() override;
+    SceneManager(const SceneManager&) = delete;
+    SceneManager& operator=(const SceneManager&) = delete;
+
+    // Null outside the life of the one manager.
+    static SceneManager* instance();
+
+    void update(EEditionModeState mode, float dt, float value);
+    // Removes every site; day time, camera and histories stay until a record replaces them.
+    void clear();
+
+    void saveToProto(proto::core::SceneManager* record) const;
+    // False (nothing applied) for a record of a newer version.
+    bool loadFromProto(const proto::core::SceneManager& record);
+
+    void addMaterialToHistory(const std::string& name) { addToHistory(m_histories.materials, name); }
+    void addObjectToHistory(const std::string& name) { addToHistory(m_histories.objects, name); }
+    void addJoineryToHistory(const std::string& name) { addToHistory(m_histories.joineries, name); }
+    const SceneHistoryLists& getHistories() const { return m_histories; }
+    // Move-to-front insertion keeping at most kHistoryLength distinct names.
+    static void addToHistory(std::vector<std::string>& list, const std::string& name);
+
+    // ---- Picking ----
+    math::Vector3<float> screenToPlane(const math::Vector2<int>& pixel, const PickPlane& plane) const;
+    // The ray parameter, or kNoHit when the ray runs parallel to the plane.
+    static float intersectRayPlane(const PickPlane& plane, const math::Vector3<float>& origin,
+                                   const math::Vector3<float>& direction);
+    math::Vector3<float> pickWorldPoint(const math::Vector2<int>& pixel, PickPlane* planeOut = nullptr);
+    // What the main view shows under the pixel (null for nothing), with the world hit point.
+    engine3D::Pickable* pickAt(const math::Vector2<int>& pixel, math::Vector3<float>* hit);
+    // Screen pixels per metre, or per foot with imperial units.
+    float getPlanPixelsPerUnit() const;
+    static float planPixelsPerUnit(int targetHeight, float orthoViewHeight, bool inMeters);
+    float computeScreenDistance(const math::Vector3<float>& a, const math::Vector3<float>& b) const;
+    float getPickFallbackDistance() const { return m_pickFallbackDistance; }
+
+    // ---- Lighting by mode ----
+    void onEditionModeStateChanged();
+    void enterPrint3DLighting();
+    void leavePrint3DLighting();
+    engine3D::Light* getSunLight() const;
+    engine3D::Light* getActiveSunLight() const;
+
+    void onSkinChanged(const std::string& skin) override;
+    void onArchitectureSiteAdded(ArchitectureSite* site) override;
+
+    engine3D::Scene* getScene() const { return m_scene.get(); }
+    engine3D::SceneNode* getRootSceneNode() const;
+    ArchitectureSiteManager* getArchitectureSiteManager() const { return m_siteManager.get(); }
+    CameraManager* getCameraManager() const { return m_cameraManager.get(); }
+    EEditionModeState getEditionModeState() const { return m_editionModeState.get(); }
+
+    void emptySlot() {}
+
+private:
+    EEditionModeState editionModeStateBinding();
+    void applyModeLighting(EEditionModeState mode);
+    void setLightListed(engine3D::Light* light, bool listed);
+    math::Vector3<float> fallbackPoint() const;
+    bool pixelRay(const math::Vector2<int>& pixel, math::Vector3<float>& origin, math::Vector3<float>& direction) const;
+    void migrateObjectHeights();
+
+    // The day-time manager and the light manager come with the lighting; until then the
+    // day-time record of the last load is written back unchanged so nothing of it is lost.
+    std::unique_ptr<proto::core::DayTimeManager> m_dayTimeRecord;
+    std::unique_ptr<ArchitectureSiteManager> m_siteManager;
+    std::unique_ptr<CameraManager> m_cameraManager;
+    std::unique_ptr<engine3D::Scene> m_scene;
+    // The background (at height -10) and the grid (at 0) hang under these nodes as they land.
+    engine3D::SceneNode* m_backgroundNode = nullptr;
+    engine3D::SceneNode* m_gridNode = nullptr;
+    float m_pickFallbackDistance = 100.0f;
+    utilities::Property<EEditionModeState, SceneManager, &SceneManager::editionModeStateBinding,
+                        &SceneManager::onEditionModeStateChanged>
+        m_editionModeState;
+    SceneHistoryLists m_histories;
+};
+
+} // namespace core

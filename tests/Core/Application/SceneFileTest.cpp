@@ -1,0 +1,387 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Architecture/NodeList.h"
+#include "Architecture/Object.h"
+#include "Architecture/Storey.h"
+#include "Core/Application/Application.h"
+#include "Core/Application/ArchitectureSite.h"
+#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Application/SceneManager.h"
+#include "Core/Presentation/CameraManager.h"
+#include "Core/Presentation/ScratchPlatform.h"
+#include "Core/core.pb.h"
+#include "Engine3D/engine3D.pb.h"
+#include "Platform/FileHelper.h"
+#include "Platform/PlatformSpecificationsQtPlatforms.h"
+#include "support/SceneFixture.h"
+#include "support/TestSupport.h"
+
+using platform::FileHelper::exists;
+
+namespace {
+
+// The desktop platform that records its message boxes.
+class RecordingPlatform : public platform::PlatformSpecificationsQtPlatforms {
+public:
+    using PlatformSpecificationsQtPlatforms::PlatformSpecificationsQtPlatforms;
+    void showMessage(const std::string& title, const std::string& message) override
+    {
+        messages.push_back(title + "|" + message);
+    }
+    std::vector<std::string> messages;
+};
+
+std::string readBytes(const std::string& path)
+{
+    std::string bytes;
+    platform::FileHelper::readFile(path, bytes);
+    return bytes;
+}
+
+void writeBytes(const std::string& path, const std::string& bytes)
+{
+    ASSERT_TRUE(platform::FileHelper::saveWholeFile(path, bytes.data(), bytes.size()));
+}
+
+// Two sites of two storeys each, with walls, rooms, objects and the three history lists.
+proto::core::SceneManager twoSiteHouse()
+{
+    proto::core::SceneManager record;
+    dmvtest::fillScene(&record, 12, 3, 4);
+    proto::core::ArchitectureSite* first = record.mutable_architecture_site_manager()->mutable_architecture_sites(0);
+    first->add_joineryhistory("door_01");
+    proto::arch::Storey* upper = first->mutable_architecture()->add_storeys();
+    upper->CopyFrom(first->architecture().storeys(0));
+    upper->set_altitude(2.7f);
+    record.mutable_architecture_site_manager()->add_architecture_sites()->CopyFrom(*first);
+    return record;
+}
+
+class SceneFileTest : public ::testing::Test {
+protected:
+    SceneFileTest()
+    {
+        platformObject = std::make_unique<RecordingPlatform>(dmvtest::scratchLocations(scratch));
+        platformObject->init();
+        folder = scratch.file("projects/0007");
+        platform::FileHelper::makePath(folder + "/Materials");
+        scene = folder + "/project.proto";
+        start();
+    }
+    ~SceneFileTest() override { stop(); }
+
+    void start()
+    {
+        app = std::make_unique<core::Application>();
+        app->createSceneManager();
+    }
+    void stop()
+    {
+        if (!app)
+            return;
+        app->destroyManagers();
+        app.reset();
+    }
+    // A fresh application, as after a restart.
+    void restart()
+    {
+        stop();
+        start();
+    }
+
+    core::SceneManager* sceneManager() const { return app->getSceneManager(); }
+    core::ArchitectureSiteManager* sites() const { return sceneManager()->getArchitectureSiteManager(); }
+
+    bool load(const proto::core::SceneManager& record)
+    {
+        writeBytes(scene, record.SerializeAsString());
+        return app->loadProject(scene);
+    }
+
+    dmvtest::ScratchDir scratch;
+    std::unique_ptr<RecordingPlatform> platformObject;
+    std::unique_ptr<core::Application> app;
+    std::string folder;
+    std::string scene;
+};
+
+TEST_F(SceneFileTest, SaveLoadSaveIsByteIdenticalAtVersion3)
+{
+    ASSERT_TRUE(load(twoSiteHouse()));
+    ASSERT_EQ(sites()->getArchitectureSites().size(), 2u);
+    EXPECT_EQ(sites()->getArchitectureSites()[0]->getArchitecture()->getStoreys().size(), 2u);
+    EXPECT_EQ(sceneManager()->getHistories().joineries, std::vector<std::string>{"door_01"});
+    app->markProjectModified();
+    ASSERT_TRUE(app->saveCurrentProject(false));
+    app->waitForSaves();
+    EXPECT_FALSE(app->isProjectModified());
+    EXPECT_FALSE(exists(scene + "_tmp"));
+    const std::string first = readBytes(scene);
+
+    restart();
+    ASSERT_TRUE(app->loadProject(scene));
+    ASSERT_TRUE(app->saveProject(scene, false));
+    const std::string second = readBytes(scene);
+    EXPECT_EQ(first, second);
+    proto::core::SceneManager saved;
+    ASSERT_TRUE(saved.ParseFromString(second));
+    EXPECT_EQ(saved.protoversion(), 3u);
+    EXPECT_EQ(saved.architecture_site_manager().architecture_sites_size(), 2);
+    EXPECT_EQ(saved.architecture_site_manager().architecture_sites(1).objecthistory(0), "chair_01");
+    // The day-time state comes back as it was written, though nothing here runs it yet.
+    EXPECT_FLOAT_EQ(saved.day_time_manager().day_time_factor(), 0.5f);
+}
+
+TEST_F(SceneFileTest, NewerVersionIsRefusedWithTheNoticeAndNothingChanges)
+{
+    ASSERT_TRUE(load(twoSiteHouse()));
+    const float zoom = sceneManager()->getCameraManager()->getOrthoZoom();
+    proto::core::SceneManager newer = twoSiteHouse();
+    newer.set_protoversion(4);
+    newer.mutable_camera_manager()->set_ortho_zoom(77.0f);
+    newer.mutable_architecture_site_manager()->mutable_architecture_sites()->RemoveLast();
+
+    platformObject->messages.clear();
+    dmvtest::LogCapture log;
+    EXPECT_FALSE(sceneManager()->loadFromProto(newer));
+    EXPECT_EQ(sites()->getArchitectureSites().size(), 2u);
+    EXPECT_FLOAT_EQ(sceneManager()->getCameraManager()->getOrthoZoom(), zoom);
+    ASSERT_EQ(platformObject->messages.size(), 1u);
+    // Without a localisation table the keys stand for their texts.
+    EXPECT_EQ(platformObject->messages[0], "PROJECT_NOT_READABLE_TITLE_WARNING|PROJECT_NOT_READABLE_WARNING");
+    EXPECT_TRUE(log.contains(Logger::ERROR, "Can't parse project created with a newer version."));
+
+    // Through the project load: refused, and saving stays off.
+    EXPECT_FALSE(load(newer));
+    EXPECT_TRUE(app->isLoadingProject());
+    EXPECT_FALSE(app->saveProject(scene, false));
+    EXPECT_EQ(readBytes(scene), newer.SerializeAsString());
+}
+
+TEST_F(SceneFileTest, Version2PutsLowObjectsOnTheFloor)
+{
+    proto::core::SceneManager old;
+    dmvtest::fillScene(&old, 2, 0, 3);
+    old.set_protoversion(2);
+    proto::arch::Storey* storey =
+        old.mutable_architecture_site_manager()->mutable_architecture_sites(0)->mutable_architecture()->mutable_storeys(0);
+    const float heights[3] = {0.02f, -0.5f, 0.03f};
+    for (int i = 0; i < 3; ++i)
+        storey->mutable_objects(i)->mutable_transform()->mutable_position()->set_z(heights[i]);
+    ASSERT_TRUE(load(old));
+    arch::Storey* loaded = sites()->getCurrentArchitectureSite()->getActiveStorey();
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->getObjects().size(), 3u);
+    std::vector<float> z;
+    for (arch::Object* object : loaded->getObjects())
+        z.push_back(object->getTransform().position.z);
+    std::sort(z.begin(), z.end());
+    EXPECT_FLOAT_EQ(z[0], 0.0f);
+    EXPECT_FLOAT_EQ(z[1], 0.0f);
+    EXPECT_FLOAT_EQ(z[2], 0.03f);
+
+    // Version 3 and a record without a version keep the heights.
+    for (bool versioned : {true, false}) {
+        proto::core::SceneManager current = old;
+        if (versioned)
+            current.set_protoversion(3);
+        else
+            current.clear_protoversion();
+        ASSERT_TRUE(load(current));
+        float lowest = 1.0f;
+        for (arch::Object* object : sites()->getCurrentArchitectureSite()->getActiveStorey()->getObjects())
+            lowest = std::min(lowest, object->getTransform().position.z);
+        EXPECT_FLOAT_EQ(lowest, -0.5f);
+    }
+}
+
+TEST_F(SceneFileTest, HistoriesMoveToFrontAndKeepForty)
+{
+    std::vector<std::string> list;
+    for (int i = 0; i < 41; ++i)
+        core::SceneManager::addToHistory(list, "m" + std::to_string(i));
+    ASSERT_EQ(list.size(), 40u);
+    EXPECT_EQ(list.front(), "m40");
+    EXPECT_EQ(list.back(), "m1");
+    core::SceneManager::addToHistory(list, "m38");
+    EXPECT_EQ(list.size(), 40u);
+    EXPECT_EQ(list[0], "m38");
+    EXPECT_EQ(list[1], "m40");
+    EXPECT_EQ(list[2], "m39");
+    core::SceneManager::addToHistory(list, "");
+    EXPECT_EQ(list[0], "");
+    EXPECT_EQ(list.size(), 40u);
+}
+
+TEST_F(SceneFileTest, BadFilesFailWithTheirMessageAndOverwriteNothing)
+{
+    struct Case {
+        std::string bytes;
+        const char* message;
+    };
+    const Case cases[] = {{"", "Error|Can't open project."},
+                          {std::string("\xff\x13\x80garbage\x01\x02\x03", 13), "Error|Can't parse project."}};
+    for (const Case& c : cases) {
+        writeBytes(scene, c.bytes);
+        platformObject->messages.clear();
+        EXPECT_FALSE(app->loadProject(scene));
+        ASSERT_EQ(platformObject->messages.size(), 1u);
+        EXPECT_EQ(platformObject->messages[0], c.message);
+        app->markProjectModified();
+        app->render();
+        EXPECT_FALSE(app->saveCurrentProject(false));
+        EXPECT_FALSE(app->saveProject(scene, false));
+        EXPECT_EQ(readBytes(scene), c.bytes);
+    }
+    EXPECT_FALSE(app->loadProject(folder + "/missing.proto"));
+}
+
+TEST_F(SceneFileTest, SiteWithoutStoreysSaves)
+{
+    ASSERT_TRUE(load(twoSiteHouse()));
+    sites()->createArchitectureSite();
+    ASSERT_TRUE(app->saveProject(scene, false));
+    proto::core::SceneManager saved;
+    ASSERT_TRUE(saved.ParseFromString(readBytes(scene)));
+    EXPECT_EQ(saved.architecture_site_manager().architecture_sites_size(), 3);
+}
+
+TEST_F(SceneFileTest, InterruptedSaveLoadsFromTmp)
+{
+    ASSERT_TRUE(load(twoSiteHouse()));
+    ASSERT_TRUE(app->saveProject(scene, false));
+    const std::string saved = readBytes(scene);
+    // As a save killed between writing "_tmp" and the rename would leave it, with the
+    // old file gone some other way.
+    ASSERT_TRUE(platform::FileHelper::renameFile(scene, scene + "_tmp"));
+    restart();
+    dmvtest::LogCapture log;
+    ASSERT_TRUE(app->loadProject(scene));
+    EXPECT_TRUE(log.contains(Logger::WARNING, "_tmp"));
+    EXPECT_EQ(sites()->getArchitectureSites().size(), 2u);
+    ASSERT_TRUE(app->saveProject(scene, false));
+    EXPECT_EQ(readBytes(scene), saved);
+}
+
+TEST_F(SceneFileTest, FailingSaveKeepsTheProjectModifiedAndShowsItsMessageOnce)
+{
+    ASSERT_TRUE(load(twoSiteHouse()));
+    // A folder where the "_tmp" file should go makes every write fail.
+    ASSERT_TRUE(platform::FileHelper::makePath(scene + "_tmp"));
+    platformObject->messages.clear();
+    for (int frame = 0; frame < 3; ++frame) {
+        app->markProjectModified();
+        EXPECT_FALSE(app->saveProject(scene, false));
+        EXPECT_TRUE(app->isProjectModified());
+    }
+    ASSERT_EQ(platformObject->messages.size(), 1u);
+    EXPECT_EQ(platformObject->messages[0], "ERROR|Project save error, please free disk space on your storage.");
+    ASSERT_TRUE(platform::FileHelper::removeRecursively(scene + "_tmp"));
+    EXPECT_TRUE(app->saveProject(scene, false));
+    EXPECT_FALSE(app->isProjectModified());
+    // A new run of failures is told again.
+    ASSERT_TRUE(platform::FileHelper::makePath(scene + "_tmp"));
+    EXPECT_FALSE(app->saveProject(scene, false));
+    EXPECT_EQ(platformObject->messages.size(), 2u);
+}
+
+TEST_F(SceneFileTest, BackgroundSavesCoalesceAndAFailureIsRetried)
+{
+    ASSERT_TRUE(load(twoSiteHouse()));
+    core::CameraManager* camera = sceneManager()->getCameraManager();
+    for (int zoom = 10; zoom <= 30; ++zoom) {
+        camera->setOrthoZoom(static_cast<float>(zoom));
+        app->markProjectModified();
+        ASSERT_TRUE(app->saveCurrentProject(false));
+        EXPECT_FALSE(app->isProjectModified());
+    }
+    app->waitForSaves();
+    proto::core::SceneManager saved;
+    ASSERT_TRUE(saved.ParseFromString(readBytes(scene)));
+    // The last state handed over is the one on disk.
+    EXPECT_FLOAT_EQ(saved.camera_manager().ortho_zoom(), 30.0f);
+
+    ASSERT_TRUE(platform::FileHelper::makePath(scene + "_tmp"));
+    platformObject->messages.clear();
+    for (int frame = 0; frame < 3; ++frame) {
+        app->markProjectModified();
+        app->saveCurrentProject(false);
+        app->waitForSaves();
+        EXPECT_TRUE(app->isProjectModified()) << frame;
+    }
+    EXPECT_EQ(platformObject->messages.size(), 1u);
+    ASSERT_TRUE(platform::FileHelper::removeRecursively(scene + "_tmp"));
+    app->saveCurrentProject(false);
+    app->waitForSaves();
+    EXPECT_FALSE(app->isProjectModified());
+    EXPECT_EQ(readBytes(scene), [&] {
+        proto::core::SceneManager now;
+        sceneManager()->saveToProto(&now);
+        return now.SerializeAsString();
+    }());
+}
+
+TEST_F(SceneFileTest, NodeListsOfOneNodeGoOnLoad)
+{
+    proto::core::SceneManager record;
+    dmvtest::fillScene(&record, 2, 0, 0);
+    proto::arch::Storey* storey =
+        record.mutable_architecture_site_manager()->mutable_architecture_sites(0)->mutable_architecture()->mutable_storeys(0);
+    // The second wall's outline loses one node: a list of one node and a wall without a face.
+    storey->mutable_node_lists(1)->mutable_node_ids()->RemoveLast();
+    storey->mutable_walls()->RemoveLast();
+    ASSERT_TRUE(load(record));
+    arch::Storey* loaded = sites()->getCurrentArchitectureSite()->getActiveStorey();
+    for (arch::NodeList* list : loaded->getNodeLists())
+        EXPECT_GE(list->countNodes(), 2u);
+    EXPECT_EQ(loaded->getNodeLists().size(), 1u);
+}
+
+// Material files of a project folder, the texture files they name, and the favourites.
+class UnusedMaterialsTest : public SceneFileTest {
+protected:
+    void material(const std::string& base, const std::vector<std::string>& textures)
+    {
+        proto::engine3D::Material m;
+        m.set_name(base);
+        proto::engine3D::Pass* pass = m.add_passes();
+        for (const std::string& t : textures)
+            pass->add_texture_slots()->set_texture_name(t);
+        writeBytes(folder + "/Materials/" + base + ".mat", m.SerializePartialAsString());
+    }
+};
+
+TEST_F(UnusedMaterialsTest, KeepsWhatIsUsedAndDeletesNothingOutsideTheProject)
+{
+    ASSERT_TRUE(load(twoSiteHouse()));
+    app->addFavoriteMaterial("wood", {1.0f, 0.0f, 0.0628f}, {3.0f, 7.0f});
+    const std::string favourite = "wood_ovcolff 010colpic03contpic07";
+    material(favourite, {"wood.png"});
+    material("wood_ovcol123456colpic01contpic01", {"wood.png", "wood_other.png"});
+    material("plaster_white", {"plaster.png"});
+    material("stale", {"stale.png", "../outside.png", scratch.file("abs/x.png"), "Database/Textures/cat.png"});
+    for (const char* t : {"wood.png", "wood_other.png", "stale.png", "plaster.png"})
+        writeBytes(folder + "/" + t, "x");
+    writeBytes(scratch.file("projects/outside.png"), "keep");
+    platform::FileHelper::makePath(scratch.file("abs"));
+    writeBytes(scratch.file("abs/x.png"), "keep");
+
+    app->deleteUnusedProjectMaterials();
+    EXPECT_TRUE(exists(folder + "/Materials/" + favourite + ".mat"));
+    EXPECT_TRUE(exists(folder + "/Materials/plaster_white.mat"));
+    EXPECT_FALSE(exists(folder + "/Materials/wood_ovcol123456colpic01contpic01.mat"));
+    EXPECT_FALSE(exists(folder + "/Materials/stale.mat"));
+    // "wood" is still a used stem: "wood.png" stays; a texture of another stem goes.
+    EXPECT_TRUE(exists(folder + "/wood.png"));
+    EXPECT_FALSE(exists(folder + "/wood_other.png"));
+    EXPECT_FALSE(exists(folder + "/stale.png"));
+    EXPECT_TRUE(exists(scratch.file("projects/outside.png")));
+    EXPECT_TRUE(exists(scratch.file("abs/x.png")));
+}
+
+} // namespace
