@@ -323,15 +323,16 @@ void ControlPoint::loadFromProto(const proto::arch::ControlPoint& message)
 {
     Element::loadFromProto(message.super());
     m_type = static_cast<std::int32_t>(ElementType::ControlPoint);
-    auto attach = [this](std::uint32_t value) {
+    // The first control point to claim a node keeps it; one warning per point.
+    int missing = 0, claimed = 0;
+    auto attach = [&](std::uint32_t value) {
         Node* node = m_storey ? m_storey->getNode(Id(value)) : nullptr;
         if (!node) {
-            LOG_WARNING("Control point %u: node %u not found, skipped", m_id.value(), value);
+            ++missing;
             return;
         }
         if (node->controlPoint()) {
-            LOG_WARNING("Control point %u: node %u already belongs to control point %u, skipped", m_id.value(), value,
-                        node->controlPoint()->getId().value());
+            ++claimed;
             return;
         }
         m_nodes.append(node);
@@ -341,6 +342,9 @@ void ControlPoint::loadFromProto(const proto::arch::ControlPoint& message)
         attach(value);
     for (const proto::arch::Id& id : message.node_ids())
         attach(id.value());
+    if (missing || claimed)
+        LOG_WARNING("Control point %u: %d node entries name no node, %d a node already placed; skipped", m_id.value(),
+                    missing, claimed);
 }
 
 void ControlPoint::saveToProto(proto::arch::ControlPoint* message) const

@@ -28,6 +28,7 @@ const char* const MaterialSuffix = ".material";
 
 PlacementKindLookup g_kindLookup = nullptr;
 ModelLookup g_modelLookup = nullptr;
+ModelBoundsLookup g_boundsLookup = nullptr;
 
 bool sameFloat(float a, float b)
 {
@@ -56,6 +57,16 @@ bool hasModel(const std::string& typeName)
     return !g_modelLookup || g_modelLookup(typeName);
 }
 
+void setModelBoundsLookup(ModelBoundsLookup lookup)
+{
+    g_boundsLookup = lookup;
+}
+
+math::AABB3f lookUpModelBounds(const std::string& typeName)
+{
+    return g_boundsLookup ? g_boundsLookup(typeName) : math::AABB3f();
+}
+
 // --- constraint values ----------------------------------------------------------------------------
 
 bool ObjectConstraint::operator==(const ObjectConstraint& o) const
@@ -68,7 +79,7 @@ ShallowObjectConstraint::ShallowObjectConstraint(const ObjectConstraint& constra
     : nodeListId(constraint.nodeList ? constraint.nodeList->getId() : Id()),
       previousNodeId(constraint.previousNode ? constraint.previousNode->getId() : Id()),
       positionFromCentre(constraint.positionFromCentre), nodeAnchorSide(constraint.nodeAnchorSide),
-      altitude(constraint.altitude)
+      altitude(constraint.altitude), side(constraint.side)
 {
 }
 
@@ -83,23 +94,23 @@ void ShallowObjectConstraint::saveToProto(proto::arch::ObjectConstraint* message
 {
     toProto(positionFromCentre, message->mutable_position_from_center());
     message->set_node_anchor_side(nodeAnchorSide);
-    if (nodeListId.isValid())
-        message->mutable_nodelist_id()->set_value(nodeListId.value());
-    if (previousNodeId.isValid())
-        message->mutable_prev_node_id()->set_value(previousNodeId.value());
+    // Attached to nothing reads as the invalid identifier, written as such.
+    message->mutable_nodelist_id()->set_value(nodeListId.value());
+    message->mutable_prev_node_id()->set_value(previousNodeId.value());
     if (!std::isnan(altitude))
         message->set_altitude(altitude);
+    message->set_side(side ? 1u : 0u);
 }
 
 void ShallowObjectConstraint::loadFromProto(const proto::arch::ObjectConstraint& message)
 {
-    nodeListId = message.has_nodelist_id()             ? Id(message.nodelist_id().value())
-                 : message.has_deprecated_nodelist_id() ? Id(message.deprecated_nodelist_id())
-                                                        : Id();
-    previousNodeId = message.has_prev_node_id()             ? Id(message.prev_node_id().value())
-                     : message.has_deprecated_prev_node_id() ? Id(message.deprecated_prev_node_id())
-                                                             : Id();
-    positionFromCentre = fromProto(message.position_from_center());
+    nodeListId = message.has_deprecated_nodelist_id() ? Id(message.deprecated_nodelist_id())
+                 : message.has_nodelist_id()          ? Id(message.nodelist_id().value())
+                                                      : Id();
+    previousNodeId = message.has_deprecated_prev_node_id() ? Id(message.deprecated_prev_node_id())
+                     : message.has_prev_node_id()          ? Id(message.prev_node_id().value())
+                                                           : Id();
+    positionFromCentre = finiteOr(fromProto(message.position_from_center()), "constraint offset", Id());
     nodeAnchorSide = message.node_anchor_side();
     altitude = message.has_altitude() ? message.altitude() : std::numeric_limits<float>::quiet_NaN();
 }
@@ -424,11 +435,14 @@ void Object::setShallowConstraintWithoutCommand(const ShallowObjectConstraint& s
     constraint.positionFromCentre = shallow.positionFromCentre;
     constraint.nodeAnchorSide = shallow.nodeAnchorSide;
     constraint.altitude = shallow.altitude;
+    constraint.side = shallow.side;
     setConstraintWithoutCommand(constraint);
 }
 
 void Object::setConstraint(const ObjectConstraint& constraint)
 {
+    if (constraint == m_constraint.get())
+        return;
     pushSetProperty(getArchitecture(), m_id, &Object::setShallowConstraintWithoutCommand,
                     ShallowObjectConstraint(m_constraint.get()), ShallowObjectConstraint(constraint));
 }
@@ -559,6 +573,7 @@ void Object::loadFromProto(const proto::arch::Object& message)
     } else {
         transform = fromProto(message.transform());
     }
+    transform.position = finiteOr(transform.position, "object position", m_id);
     setTransformWithoutCommand(transform, true);
 
     ShallowObjectConstraint constraint;

@@ -531,27 +531,41 @@ bool Room::loadFromProto(const proto::arch::Room& message)
 {
     fromProto(message.super());
     m_floorThickness = message.floor_thickness();
-    const Id contourId = message.has_contour_id() ? Id(message.contour_id().value())
-                         : message.has_deprecated_contour_id() ? Id(message.deprecated_contour_id())
-                                                               : Id();
+    const Id contourId = message.has_deprecated_contour_id() ? Id(message.deprecated_contour_id())
+                         : message.has_contour_id()          ? Id(message.contour_id().value())
+                                                             : Id();
     NodeList* contour = m_storey ? m_storey->getNodeList(contourId) : nullptr;
     if (!contour) {
         LOG_ERROR("Room %u: its contour %u names no node list of the storey", m_id.value(), contourId.value());
         return false;
     }
+    // A list bounds one room: a second claim would leave this room reading a list that the
+    // first room's destruction takes away.
+    if (contour->getRoom()) {
+        LOG_WARNING("Room %u dropped: its contour %u already bounds room %u", m_id.value(), contourId.value(),
+                    contour->getRoom()->getId().value());
+        return false;
+    }
     m_contour = contour;
     setContourReference(m_contour, this);
     // Loaded holes record their room as added ones do: a hole list that goes must find it.
-    auto loadHole = [this](Id id) {
-        if (NodeList* hole = m_storey->getNodeList(id))
-            addHole(hole);
+    int missing = 0, claimed = 0;
+    auto loadHole = [&](Id id) {
+        NodeList* hole = m_storey->getNodeList(id);
+        if (!hole)
+            ++missing;
+        else if (hole->getRoom())
+            ++claimed;
         else
-            LOG_WARNING("Room %u: hole %u names no node list; left out", m_id.value(), id.value());
+            addHole(hole);
     };
     for (std::uint32_t id : message.deprecated_hole_ids())
         loadHole(Id(id));
     for (const proto::arch::Id& id : message.hole_ids())
         loadHole(Id(id.value()));
+    if (missing || claimed)
+        LOG_WARNING("Room %u: %d hole entries name no node list, %d a list already bounding a room; left out",
+                    m_id.value(), missing, claimed);
     for (const proto::arch::MetaDataKeyValue& entry : message.meta_data().custom_data()) {
         const std::string& key = entry.key();
         if (key == FloorMaterialKey)

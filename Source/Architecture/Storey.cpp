@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "Architecture/Architecture.h"
@@ -1190,11 +1191,27 @@ void Storey::loadFromProto(const proto::arch::Storey& message)
         updateControlPointInIndex(point);
         broadcastLive([point](StoreyListener* l) { l->onControlPointCreated(point); });
     }
+    // A wall needs two distinct control points, and one pair carries one wall: the first.
+    std::set<std::pair<std::uint32_t, std::uint32_t>> wallEnds;
     for (const proto::arch::Wall& entry : message.walls()) {
         if (taken(savedId(entry.super().super()), "wall"))
             continue;
         Wall* wall = new Wall(this);
         wall->loadFromProto(entry);
+        ControlPoint* start = wall->controlPoint(0);
+        ControlPoint* end = wall->controlPoint(1);
+        if (!start || !end || start == end) {
+            LOG_WARNING("Loaded wall %u dropped: its ends name no two distinct control points", wall->getId().value());
+            delete wall;
+            continue;
+        }
+        const std::uint32_t a = start->getId().value(), b = end->getId().value();
+        if (!wallEnds.insert({std::min(a, b), std::max(a, b)}).second) {
+            LOG_WARNING("Loaded wall %u dropped: control points %u and %u already carry a wall", wall->getId().value(),
+                        a, b);
+            delete wall;
+            continue;
+        }
         if (!acceptLoadedId(wall, "wall")) {
             delete wall;
             continue;
@@ -1256,8 +1273,8 @@ void Storey::loadFromProto(const proto::arch::Storey& message)
         if (!own.isValid())
             continue;
         m_architecture->reserveId(own);
-        Object* object = new Object(math::Transform3f(), math::AABB3f(), lookUpPlacementKind(typeName), this, own,
-                                    typeName);
+        Object* object = new Object(math::Transform3f(), lookUpModelBounds(typeName), lookUpPlacementKind(typeName),
+                                    this, own, typeName);
         object->loadFromProto(entry);
         m_objectIndex.markDirty(object);
     }

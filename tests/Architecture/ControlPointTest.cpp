@@ -203,9 +203,10 @@ TEST(ControlPointTest, SaveWritesNodeIdsAndLoadSkipsDanglingOnes)
     message.mutable_super()->mutable_super()->mutable_id()->set_value(500);
     ControlPoint loaded(&house.storey(), Id());
     loaded.loadFromProto(message);
-    // The node already belongs to `point`; the others do not exist.
+    // The node already belongs to `point`; the others do not exist. One warning for the point.
     EXPECT_EQ(loaded.nodeCount(), 0u);
-    EXPECT_EQ(log.count(Logger::WARNING), 3);
+    EXPECT_EQ(log.count(Logger::WARNING), 1);
+    EXPECT_TRUE(log.contains(Logger::WARNING, "2 node entries name no node, 1 a node already placed"));
 }
 
 // --- with walls ----------------------------------------------------------------------------------

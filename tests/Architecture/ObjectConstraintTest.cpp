@@ -19,20 +19,7 @@ namespace {
 
 Object* placeOnWall(dmvtest::HouseFixture& house, int kind, NodeList* list, float offset, const math::AABB3f& bounds)
 {
-    Object* object = nullptr;
-    house.inGroup([&] {
-        ShallowObject snapshot;
-        snapshot.bounds = bounds;
-        snapshot.constraintKind = kind;
-        snapshot.typeName = "test::object";
-        object = house.storey().createObject(snapshot);
-        ObjectConstraint constraint;
-        constraint.nodeList = list;
-        constraint.previousNode = list->firstNode();
-        constraint.positionFromCentre = {offset, 0.0f};
-        object->setConstraint(constraint);
-    });
-    return object;
+    return house.addWallObject(kind, "test::object", bounds, list, offset);
 }
 
 } // namespace
