@@ -305,6 +305,8 @@ void OpenAfterNodeListCommand::redo()
     if (!list || !node || node->nodeList() != list)
         return;
     m_firstId = list->firstNode() ? list->firstNode()->getId() : Id();
+    Room* room = list->getRoom();
+    m_holeOfRoomId = room && room->isHole(list) ? room->getId() : Id();
     list->openAfterWithoutCommand(node);
 }
 
@@ -315,6 +317,9 @@ void OpenAfterNodeListCommand::undo()
         list->closeWithoutCommand();
         if (Node* first = m_firstId.isValid() ? m_storey->getNode(m_firstId) : nullptr)
             list->restartRingAt(first);
+        Room* room = m_holeOfRoomId.isValid() ? m_storey->getRoom(m_holeOfRoomId) : nullptr;
+        if (room && !room->isHole(list) && !list->getRoom())
+            room->addHole(list);
     }
     UndoCommandGroup::undo();
 }

@@ -172,6 +172,8 @@ private:
     Id m_nodeId;
     Storey* m_storey;
     Id m_firstId;
+    // The room the list was a hole of: an opened hole leaves it, and comes back with the undo.
+    Id m_holeOfRoomId;
 };
 
 class CloseNodeListCommand : public utilities::UndoCommandGroup {

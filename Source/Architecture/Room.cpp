@@ -1,6 +1,7 @@
 #include "Architecture/Room.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 
 #include "Architecture/Architecture.h"
@@ -14,6 +15,7 @@
 #include "Architecture/Wall.h"
 #include "Architecture/architecture.pb.h"
 #include "Math/GeometryAlgo.h"
+#include "Math/MathConstants.h"
 #include "Platform/Logger.h"
 
 namespace arch {
@@ -530,7 +532,11 @@ void Room::saveToProto(proto::arch::Room* message) const
 bool Room::loadFromProto(const proto::arch::Room& message)
 {
     fromProto(message.super());
-    m_floorThickness = message.floor_thickness();
+    if (std::fabs(message.floor_thickness()) <= math::kMaxCoordinate)
+        m_floorThickness = message.floor_thickness();
+    else
+        LOG_WARNING("Room %u: floor thickness is not a finite value within range; kept at %g", m_id.value(),
+                    m_floorThickness);
     const Id contourId = message.has_deprecated_contour_id() ? Id(message.deprecated_contour_id())
                          : message.has_contour_id()          ? Id(message.contour_id().value())
                                                              : Id();

@@ -75,6 +75,7 @@ public:
     void collectHoles(std::vector<NodeList*>& out) const;
     bool isHole(const NodeList* list) const;
     float floorThickness() const { return m_floorThickness; }
+    void setFloorThicknessWithoutCommand(float thickness) { m_floorThickness = thickness; }
 
     const PlanGeometry& getIndoorGeometry() const { return m_indoorGeometry.get(); }
     const PlanGeometry& getOutdoorGeometry() const { return m_outdoorGeometry.get(); }

@@ -393,6 +393,17 @@ ControlPoint* Storey::createControlPointWithoutCommand(const ShallowControlPoint
     ControlPoint* point = new ControlPoint(this, id);
     addElement(point);
     m_controlPoints.insert(point->getId(), point);
+    // Walls that only lost this end when the point went (a wall on a pair that another wall
+    // already joins has no nodes of its own) take it back.
+    for (const ShallowControlPoint::WallEnd& end : snapshot.walls) {
+        Wall* wall = getWall(end.wallId);
+        if (!wall || end.end < 0 || end.end > 1 || wall->controlPoint(end.end))
+            continue;
+        ControlPoint* other = wall->controlPoint(1 - end.end);
+        if (other == point)
+            continue;
+        wall->setControlPointsWithoutCommand(end.end == 0 ? point : other, end.end == 0 ? other : point);
+    }
     broadcast([point](StoreyListener* l) { l->onControlPointCreated(point); });
     m_architecture->raiseStoreysChanged();
     updateControlPointInIndex(point);
@@ -803,6 +814,7 @@ Room* Storey::createRoomWithoutCommand(const ShallowRoom& snapshot)
             LOG_WARNING("Room %u: hole %u names no node list; left out", id.value(), holeId.value());
     }
     room->setNameWithoutCommand(snapshot.name);
+    room->setFloorThicknessWithoutCommand(snapshot.floorThickness);
     addElement(room);
     m_rooms.append(room);
     broadcastLive([room](StoreyListener* l) { l->onRoomCreated(room); });
