@@ -778,15 +778,8 @@ void Storey::cleanUpNodeLists(const std::vector<Node*>& nodes)
         } else if (list->lastNode() && list->lastNode()->previousNode() == q) {
             dropEnd(list, list->lastNode());
         } else if (list->lastNode() != q) {
-            std::vector<Node*> chain;
-            list->getNodes(chain);
-            auto at = std::find(chain.begin(), chain.end(), q);
-            NodeList* tail = createNodeList();
-            if (tail && at != chain.end())
-                for (auto it = at + 1; it != chain.end(); ++it) {
-                    list->removeNode(*it);
-                    tail->appendNode(*it);
-                }
+            // The split moves the objects on the tail with their nodes.
+            list->splitAfter(q);
         }
         if (getNodeList(list->getId()) == list && list->nodeCount() < 2)
             destroyNodeListRecursive(list);

@@ -165,6 +165,31 @@ TEST(StoreyOperationsTest, CleaningUpCutsTheListsThatRanAlongADestroyedWall)
     EXPECT_EQ(ring->nodeCount(), 4u);
 }
 
+TEST(StoreyOperationsTest, CuttingAListMovesTheObjectsOnItsTailWithTheirNodes)
+{
+    dmvtest::HouseFixture house;
+    NodeList* chain = house.addChain({{0, 0}, {4, 0}, {8, 0}, {12, 0}, {16, 0}}, false);
+    Node* cut = chain->firstNode()->nextNode();
+    Node* onTail = cut->nextNode()->nextNode();
+    Object* window = house.addObject(Object::Opening, {14, 0}, chain, onTail);
+    const Id windowId = window->getId();
+    const std::string before = house.serialise();
+    house.inGroup([&] { house.storey().cleanUpNodeLists({cut}); });
+    ASSERT_NE(onTail->nodeList(), chain);
+    EXPECT_EQ(window->getConstraint().previousNode, onTail);
+    EXPECT_EQ(window->getConstraint().nodeList, onTail->nodeList());
+    // Taking the tail away takes its window; nothing is left on a deleted node.
+    house.inGroup([&] { house.storey().destroyNodeListRecursive(onTail->nodeList()); });
+    EXPECT_EQ(house.storey().getObject(windowId), nullptr);
+    for (Object* object : house.storey().getObjects())
+        if (object->getConstraint().previousNode)
+            EXPECT_EQ(house.storey().getNode(object->getConstraint().previousNode->getId()),
+                      object->getConstraint().previousNode);
+    house.undoStack().undo();
+    house.undoStack().undo();
+    EXPECT_TRUE(house.serialise() == before);
+}
+
 TEST(StoreyOperationsTest, ACreatedWallKeepsItsIdentifierThroughUndoAndRedo)
 {
     dmvtest::HouseFixture house;
