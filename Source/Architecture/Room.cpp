@@ -161,11 +161,9 @@ PlanGeometry Room::indoorGeometryBinding()
     math::Polygon2f side;
     m_contour->computeSidePolygon(side);
     out.addContour(side);
-    for (NodeList* hole : m_holes) {
-        math::Polygon2f ring;
-        hole->computeSidePolygon(ring);
-        out.addHole(clockwise(ring));
-    }
+    // A hole's walls stand on the room's floor side: its outer faces bound the floor.
+    for (NodeList* hole : m_holes)
+        out.addHole(clockwise(hole->externalPolygon()));
     for (NodeList* inner : m_contour->getConstrainedNodeLists()) {
         Room* room = inner->isClosed() ? inner->getRoom() : nullptr;
         if (!room || room == this || isHole(inner))
@@ -183,8 +181,12 @@ PlanGeometry Room::outdoorGeometryBinding()
     if (!m_contour || !m_contour->firstNode())
         return out;
     out.addContour(m_contour->externalPolygon());
-    for (NodeList* hole : m_holes)
-        out.addHole(clockwise(hole->externalPolygon()));
+    // The hole's walls belong to the footprint, as the walls of a nested room do.
+    for (NodeList* hole : m_holes) {
+        math::Polygon2f ring;
+        hole->computeSidePolygon(ring);
+        out.addHole(clockwise(ring));
+    }
     for (NodeList* inner : m_contour->getConstrainedNodeLists()) {
         Room* room = inner->isClosed() ? inner->getRoom() : nullptr;
         if (!room || room == this || isHole(inner))

@@ -108,6 +108,21 @@ TEST(RoomTest, HolesAreStoredClockwiseWhicheverWayTheyWereDrawn)
     }
 }
 
+TEST(RoomTest, AWalledHoleCountsItsWallsAsFootprintNotFloor)
+{
+    for (bool counterClockwise : {true, false}) {
+        SCOPED_TRACE(counterClockwise ? "counter-clockwise hole" : "clockwise hole");
+        dmvtest::HouseFixture house;
+        NodeList* contour = house.addChain({{0, 0}, {10, 0}, {10, 8}, {0, 8}}, true);
+        NodeList* hole = house.addChain(square(4, 3, 2, counterClockwise), true);
+        Room* room = house.addRoom(contour, {hole});
+        ASSERT_NE(room, nullptr);
+        // 9.8 x 7.8 less 2.2 x 2.2; 10.2 x 8.2 less 1.8 x 1.8.
+        EXPECT_NEAR(room->getIndoorAreaSize(), 71.60f, 1e-3f);
+        EXPECT_NEAR(room->getOutdoorAreaSize(), 80.40f, 1e-3f);
+    }
+}
+
 TEST(RoomTest, ANestedRoomCutsItsOutlinesOutOfTheTerrain)
 {
     dmvtest::HouseFixture house;
