@@ -462,37 +462,75 @@ bool Room::isConnectedTo(Wall* wall) const
 
 // --- named values ----------------------------------------------------------------------------------
 
-void Room::setFloorMaterial(const std::string& value)
+namespace {
+
+// The room's undoable setters: with the compare flag an equal value pushes nothing.
+template <typename Value>
+bool pushRoomValue(Room* room, void (Room::*setter)(Value), const std::decay_t<Value>& current,
+                   const std::decay_t<Value>& value, bool compare)
 {
-    pushSetProperty(getArchitecture(), m_id, &Room::setFloorMaterialWithoutCommand, m_floorMaterial.get(), value);
+    if (compare && current == value)
+        return false;
+    return pushSetProperty(room->getArchitecture(), room->getId(), setter, std::decay_t<Value>(current), value);
 }
 
-void Room::setCeilingMaterial(const std::string& value)
+} // namespace
+
+void Room::setFloorMaterial(const std::string& value, bool compare)
 {
-    pushSetProperty(getArchitecture(), m_id, &Room::setCeilingMaterialWithoutCommand, m_ceilingMaterial.get(), value);
+    pushRoomValue(this, &Room::setFloorMaterialWithoutCommand, m_floorMaterial.get(), value, compare);
 }
 
-void Room::setSideMaterial(const std::string& value)
+void Room::setCeilingMaterial(const std::string& value, bool compare)
 {
-    pushSetProperty(getArchitecture(), m_id, &Room::setSideMaterialWithoutCommand, m_sideMaterial.get(), value);
+    pushRoomValue(this, &Room::setCeilingMaterialWithoutCommand, m_ceilingMaterial.get(), value, compare);
 }
 
-void Room::setRoomName(const std::string& value)
+void Room::setSideMaterial(const std::string& value, bool compare)
 {
-    pushSetProperty(getArchitecture(), m_id, &Room::setNameWithoutCommand, m_name.get(), value);
+    pushRoomValue(this, &Room::setSideMaterialWithoutCommand, m_sideMaterial.get(), value, compare);
 }
 
-void Room::setCeilingVisible(bool value)
+void Room::setRoomName(const std::string& value, bool compare)
 {
-    pushSetProperty(getArchitecture(), m_id, &Room::setCeilingVisibleWithoutCommand, m_ceilingVisible.get(), value);
+    pushRoomValue(this, &Room::setNameWithoutCommand, m_name.get(), value, compare);
+}
+
+void Room::setCeilingVisible(bool value, bool compare)
+{
+    pushRoomValue(this, &Room::setCeilingVisibleWithoutCommand, m_ceilingVisible.get(), value, compare);
     // Terrain has no ceiling: showing one makes the room a room again.
-    if (value && m_terrain.get())
-        setTerrain(false);
+    if (value)
+        setTerrain(false, true);
 }
 
-void Room::setTerrain(bool value)
+void Room::setTerrain(bool value, bool compare)
 {
-    pushSetProperty(getArchitecture(), m_id, &Room::setTerrainWithoutCommand, m_terrain.get(), value);
+    pushRoomValue(this, &Room::setTerrainWithoutCommand, m_terrain.get(), value, compare);
+    // As the load does: a terrain shows no ceiling, so a round trip keeps the bytes.
+    if (value)
+        setCeilingVisible(false, true);
+}
+
+float Room::getWallThickness() const
+{
+    float thickness = 0.0f;
+    walkContour([&](Node* node) { thickness = std::max(thickness, 2.0f * node->anchorSide(1, 0)->thickness()); });
+    return thickness;
+}
+
+void Room::setWallThickness(float thickness)
+{
+    walkContour([&](Node* node) {
+        for (int anchor = 0; anchor < 2; ++anchor)
+            for (int side = 0; side < 2; ++side)
+                node->anchorSide(anchor, side)->setThickness(thickness * 0.5f);
+    });
+}
+
+bool Room::hasListener(const RoomListener* listener) const
+{
+    return std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end();
 }
 
 void Room::removeListener(RoomListener* listener)

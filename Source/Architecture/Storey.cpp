@@ -1058,10 +1058,8 @@ void Storey::renumberComments()
     std::vector<Comment*> sorted = m_comments.getStoredValue();
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const Comment* a, const Comment* b) { return a->number() < b->number(); });
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        LOG_INFO("comment %s %d", sorted[i]->text().c_str(), sorted[i]->number());
+    for (std::size_t i = 0; i < sorted.size(); ++i)
         sorted[i]->setNumber(static_cast<std::int32_t>(i + 1));
-    }
 }
 
 // --- save and load --------------------------------------------------------------------------------

@@ -993,7 +993,7 @@ void Wall::buildFaces(int face, std::vector<std::vector<math::Vector3f>>& out, s
         if (r.size() != 6)
             continue;
         const float bottom = volume->bottom();
-        const float top = bottom + volume->top();
+        const float top = volume->top();
         if (face < 6) {
             const math::Vector2f& a = r[face];
             const math::Vector2f& b = r[(face + 1) % 6];
@@ -1035,7 +1035,8 @@ Structure::VolumeList Wall::volumesBinding()
         delete volume;
     const PlanGeometry polygon = getGeometry();
     const float bottom = m_storey ? m_storey->getAltitude() : 0.0f;
-    return VolumeList{new Volume(this, polygon, WallVolumeKind, bottom, maxFaceHeight())};
+    // Bottom and top are altitudes, as for rooms.
+    return VolumeList{new Volume(this, polygon, WallVolumeKind, bottom, bottom + maxFaceHeight())};
 }
 
 // --- rooms ---------------------------------------------------------------------------------------
