@@ -46,8 +46,11 @@ void FileSystemWatcherThread::run()
         }
         if (hasChangesSince(path, since, &mStopping)) {
             {
+                // File times have the clock's millisecond: a file saved in the millisecond the
+                // scan ended would count again at the next check (a same-instant change counts).
+                // The check time is the millisecond after the end of the scan.
                 QMutexLocker lock(&mMutex);
-                mLastCheck = QDateTime::currentDateTime();
+                mLastCheck = QDateTime::currentDateTime().addMSecs(1);
             }
             emit dirChanged();
         }
