@@ -13,12 +13,17 @@
 #include "Architecture/SetPropertyCommand.h"
 #include "Architecture/Storey.h"
 #include "Architecture/architecture.pb.h"
+#include "Math/PlanLines.h"
 #include "Math/PolygonPredicates.h"
 #include "Platform/Logger.h"
 
 namespace arch {
 
 namespace {
+
+using math::cross;
+using math::lineIntersection;
+using math::ringCrossesItself;
 
 constexpr float DirectionEpsilon = 1.1920929e-7f;
 constexpr std::int32_t WallVolumeKind = 14;
@@ -619,11 +624,6 @@ math::Polygon2f rectangleOf(const math::Polygon2f& outline)
     return math::Polygon2f{outline[1], outline[2], outline[4], outline[5], outline[1]};
 }
 
-float cross(const math::Vector2f& a, const math::Vector2f& b)
-{
-    return a.x * b.y - a.y * b.x;
-}
-
 // The face line of an outline farther from `hit`: through point 4 towards point 5, or through
 // point 1 towards point 2.
 void farFaceLine(const math::Polygon2f& outline, const math::Vector2f& hit, math::Vector2f& origin,
@@ -640,40 +640,6 @@ void farFaceLine(const math::Polygon2f& outline, const math::Vector2f& hit, math
     }
 }
 
-bool edgesCross(const math::Vector2f& p1, const math::Vector2f& p2, const math::Vector2f& q1,
-                const math::Vector2f& q2, float t)
-{
-    const math::Vector2f d = p2 - p1;
-    const math::Vector2f e = q1 - q2;
-    const math::Vector2f w = q1 - p1;
-    const float c = e.y * d.x - d.y * e.x;
-    if (std::fabs(c) > t) {
-        const float u = (d.x * w.y - d.y * w.x) / c;
-        const float v = (w.x * e.y - w.y * e.x) / c;
-        if (!(0.0f <= u && u < 1.0f && 0.0f <= v && v <= 1.0f))
-            return false;
-        if (q1 == p1 || q2 == p1 || q1 == p2)
-            return false;
-        return !(q2 == p2);
-    }
-    // Parallel: only an edge folding back onto its neighbour counts.
-    const float dot = unitOrZero(d).dot(unitOrZero(e));
-    return std::fabs(dot - 1.0f) <= t && (q1 == p1 || q2 == p2 || q2 == p1 || q1 == p2);
-}
-
-bool ringCrossesItself(const math::Polygon2f& p, float t)
-{
-    const std::size_t n = p.size();
-    if (n == 0)
-        return true;
-    auto from = [&](std::size_t i) -> const math::Vector2f& { return p[(i + n - 1) % n]; };
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = i + 1; j < n; ++j)
-            if (edgesCross(from(i), p[i], from(j), p[j], t))
-                return true;
-    return false;
-}
-
 bool parallel(const math::Vector2f& a, const math::Vector2f& b)
 {
     return std::fabs(unitOrZero(a).dot(unitOrZero(b))) >= 1.0f - JunctionTolerance;
@@ -682,16 +648,6 @@ bool parallel(const math::Vector2f& a, const math::Vector2f& b)
 bool perpendicular(const math::Vector2f& a, const math::Vector2f& b)
 {
     return std::fabs(unitOrZero(a).dot(unitOrZero(b))) <= JunctionTolerance;
-}
-
-bool lineIntersection(const math::Vector2f& o1, const math::Vector2f& d1, const math::Vector2f& o2,
-                      const math::Vector2f& d2, math::Vector2f& out)
-{
-    const float c = cross(d1, d2);
-    if (std::fabs(c) <= JunctionTolerance)
-        return false;
-    out = o1 + d1 * (cross(o2 - o1, d2) / c);
-    return true;
 }
 
 } // namespace
@@ -835,7 +791,7 @@ void Wall::computeJunctionFootprint(math::Polygon2f& out) const
         math::Vector2f theirOrigin, theirDirection, ownOrigin, ownDirection, mitre;
         farFaceLine(other, hit, theirOrigin, theirDirection);
         farFaceLine(base, hit, ownOrigin, ownDirection);
-        if (lineIntersection(ownOrigin, ownDirection, theirOrigin, theirDirection, mitre))
+        if (lineIntersection(ownOrigin, ownDirection, theirOrigin, theirDirection, mitre, JunctionTolerance))
             out[slot.corner] = mitre;
     }
 }
@@ -975,8 +931,8 @@ math::Segment2f Wall::axisSegment() const
     const math::Segment2f s = segment();
     const math::Vector2f d = unitOrZero(s.end - s.start);
     math::Segment2f out(r[0], r[3]);
-    lineIntersection(s.start, d, r[5], unitOrZero(r[1] - r[5]), out.start);
-    lineIntersection(s.start, d, r[2], unitOrZero(r[4] - r[2]), out.end);
+    lineIntersection(s.start, d, r[5], unitOrZero(r[1] - r[5]), out.start, JunctionTolerance);
+    lineIntersection(s.start, d, r[2], unitOrZero(r[4] - r[2]), out.end, JunctionTolerance);
     return out;
 }
 
