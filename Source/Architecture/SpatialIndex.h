@@ -19,6 +19,15 @@ class ControlPoint;
 // have changed only joins the dirty set, and the set is worked off at the start of the next
 // query. The version counter rises whenever an element turns dirty; every query reads it, so a
 // binding that ran a query re-evaluates when the index content may have changed.
+// Orders elements by identifier (the address only breaks ties of invalid ones), so that
+// refreshes and query results never follow where the allocator put an element.
+struct ElementOrder {
+    bool operator()(const Element* a, const Element* b) const;
+    // For the kinds (defined where the kind is complete).
+    template <typename Kind>
+    bool operator()(const Kind* a, const Kind* b) const;
+};
+
 class ElementBoxIndex {
 public:
     // Brings an element's indexed geometry up to date (its change slot calls `update`).
@@ -58,7 +67,7 @@ private:
 
     struct Tree;
     std::unique_ptr<Tree> m_tree;
-    std::set<Element*> m_dirty;
+    std::set<Element*, ElementOrder> m_dirty;
     Refresh m_refresh;
     utilities::BasicProperty<unsigned, ElementBoxIndex, &ElementBoxIndex::emptySlot> m_version{this, 0u};
 };
@@ -72,7 +81,7 @@ public:
     ControlPointIndex(const ControlPointIndex&) = delete;
     ControlPointIndex& operator=(const ControlPointIndex&) = delete;
 
-    void markDirty(ControlPoint* point) { m_dirty.insert(point); }
+    void markDirty(ControlPoint* point);
     // Moves (or inserts) the entry; a position that is not finite leaves it out.
     void update(ControlPoint* point, const math::Vector2f& position);
     void remove(ControlPoint* point);
@@ -82,7 +91,7 @@ public:
     void queryInBox(const math::AABB2f& box, std::vector<ControlPoint*>& out);
     void queryAroundPolygon(const std::vector<math::Vector2f>& points, std::vector<ControlPoint*>& out);
 
-    bool isDirty(const ControlPoint* point) const { return m_dirty.count(const_cast<ControlPoint*>(point)) != 0; }
+    bool isDirty(const ControlPoint* point) const;
     bool isIndexed(const ControlPoint* point) const;
     std::size_t size() const;
 
@@ -91,7 +100,7 @@ private:
 
     struct Tree;
     std::unique_ptr<Tree> m_tree;
-    std::set<ControlPoint*> m_dirty;
+    std::set<ControlPoint*, ElementOrder> m_dirty;
 };
 
 // The bounding box of a point list; the empty box for none.
