@@ -340,6 +340,14 @@ void Room::collectSegmentElements(std::vector<Element*>& out) const
         collectListSegments(hole, out);
 }
 
+void Room::collectPlans(std::vector<Object*>& out) const
+{
+    if (m_contour)
+        for (Object* object : m_contour->getObjects())
+            if (!object->getConstraint().previousNode)
+                out.push_back(object);
+}
+
 void Room::collectAttachedObjects(std::vector<Object*>& out) const
 {
     if (m_contour)

@@ -66,7 +66,7 @@ public:
     void collectNodeLists(std::vector<NodeList*>& out) const override;
     VolumeList volumesBinding() override;
     // Undoable: every face along the contour to `height`.
-    void setHeight(float height);
+    void setHeight(float height) override;
 
     NodeList* contour() const { return m_contour; }
     const std::vector<NodeList*>& holes() const { return m_holes; }
@@ -91,7 +91,8 @@ public:
     std::size_t getContourNodeCount() const;
     void collectContourAnchorElements(std::vector<Element*>& out) const;
     void collectHoleAnchorElements(std::size_t hole, std::vector<Element*>& out) const;
-    void collectSegmentElements(std::vector<Element*>& out) const;
+    void collectSegmentElements(std::vector<Element*>& out) const override;
+    void collectPlans(std::vector<Object*>& out) const override;
     void collectAttachedObjects(std::vector<Object*>& out) const;
     void collectRoomObjects(std::vector<Object*>& out) const;
     void collectObjectsInside(std::vector<Object*>& out) const;

@@ -197,6 +197,18 @@ void ElementBoxIndex::queryAroundPolygon(const std::vector<math::Vector2f>& poin
     queryBox(boundsOf(points), out);
 }
 
+void ElementBoxIndex::querySegment(const math::Vector2f& start, const math::Vector2f& end, std::vector<Element*>& out)
+{
+    prepare();
+    if (!isFinite(start) || !isFinite(end))
+        return;
+    const bg::model::segment<BPoint> probe(BPoint(start.x, start.y), BPoint(end.x, end.y));
+    std::vector<Element*> found;
+    for (auto it = m_tree->tree.qbegin(bgi::intersects(probe)); it != m_tree->tree.qend(); ++it)
+        found.push_back(it->second);
+    appendInOrder(found, out);
+}
+
 bool ElementBoxIndex::isDirty(const Element* element) const
 {
     return m_dirty.count(const_cast<Element*>(element)) != 0;

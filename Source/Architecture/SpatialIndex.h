@@ -51,6 +51,8 @@ public:
     void queryPoint(const math::Vector2f& point, std::vector<Element*>& out);
     // Entries intersecting the bounding box of the points (none for no points).
     void queryAroundPolygon(const std::vector<math::Vector2f>& points, std::vector<Element*>& out);
+    // Entries whose box meets the segment (boundary included).
+    void querySegment(const math::Vector2f& start, const math::Vector2f& end, std::vector<Element*>& out);
 
     unsigned version() const { return m_version.get(); }
     bool isDirty(const Element* element) const;

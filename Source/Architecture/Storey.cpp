@@ -184,6 +184,21 @@ Structure* Storey::getStructure(Id id) const
     return element ? element->asStructure() : nullptr;
 }
 
+Element* Storey::getElement(Id id) const
+{
+    return findOwnElement(id);
+}
+
+Wall* Storey::findWallBetween(const ControlPoint* a, const ControlPoint* b) const
+{
+    if (!a || !b)
+        return nullptr;
+    for (Wall* wall : m_walls.getStoredValue())
+        if (wall->hasControlPoint(a) && wall->hasControlPoint(b) && (a != b || wall->controlPoint(0) == wall->controlPoint(1)))
+            return wall;
+    return nullptr;
+}
+
 bool Storey::hasInvalidElement() const
 {
     for (Element* element : m_elements.get())
@@ -546,12 +561,44 @@ void Storey::refileNode(Node* node, const math::Polygon2f& /*oldOutline*/, const
     m_nodeIndex.update(node, box);
 }
 
+namespace {
+
+template <typename Kind>
+void appendAs(const std::vector<Element*>& found, std::vector<Kind*>& out)
+{
+    out.reserve(out.size() + found.size());
+    for (Element* element : found)
+        out.push_back(static_cast<Kind*>(element));
+}
+
+} // namespace
+
 void Storey::queryNodesInBox(const math::AABB2f& box, std::vector<Node*>& out)
 {
     std::vector<Element*> found;
     m_nodeIndex.queryBox(box, found);
-    for (Element* element : found)
-        out.push_back(static_cast<Node*>(element));
+    appendAs(found, out);
+}
+
+void Storey::queryNodesAtPoint(const math::Vector2f& point, std::vector<Node*>& out)
+{
+    std::vector<Element*> found;
+    m_nodeIndex.queryPoint(point, found);
+    appendAs(found, out);
+}
+
+void Storey::queryNodesAroundPolygon(const std::vector<math::Vector2f>& points, std::vector<Node*>& out)
+{
+    std::vector<Element*> found;
+    m_nodeIndex.queryAroundPolygon(points, found);
+    appendAs(found, out);
+}
+
+void Storey::findNodesAlongSegment(const math::Vector2f& start, const math::Vector2f& end, std::vector<Node*>& out)
+{
+    std::vector<Element*> found;
+    m_nodeIndex.querySegment(start, end, found);
+    appendAs(found, out);
 }
 
 // --- node lists ----------------------------------------------------------------------------------
@@ -601,8 +648,35 @@ void Storey::findNodeListsInBox(const math::AABB2f& box, std::vector<NodeList*>&
 {
     std::vector<Element*> found;
     m_nodeListIndex.queryBox(box, found);
-    for (Element* element : found)
-        out.push_back(static_cast<NodeList*>(element));
+    appendAs(found, out);
+}
+
+void Storey::queryNodeListsAtPoint(const math::Vector2f& point, std::vector<NodeList*>& out)
+{
+    std::vector<Element*> found;
+    m_nodeListIndex.queryPoint(point, found);
+    appendAs(found, out);
+}
+
+void Storey::queryNodeListsAroundPolygon(const std::vector<math::Vector2f>& points, std::vector<NodeList*>& out)
+{
+    std::vector<Element*> found;
+    m_nodeListIndex.queryAroundPolygon(points, found);
+    appendAs(found, out);
+}
+
+void Storey::queryObjectsInBox(const math::AABB2f& box, std::vector<Object*>& out)
+{
+    std::vector<Element*> found;
+    m_objectIndex.queryBox(box, found);
+    appendAs(found, out);
+}
+
+void Storey::queryObjectsAroundPolygon(const std::vector<math::Vector2f>& points, std::vector<Object*>& out)
+{
+    std::vector<Element*> found;
+    m_objectIndex.queryAroundPolygon(points, found);
+    appendAs(found, out);
 }
 
 // --- walls -----------------------------------------------------------------------------------------

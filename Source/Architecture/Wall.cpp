@@ -1076,6 +1076,17 @@ Room* Wall::getSideRoom() const
     return parent ? parent->getRoom() : nullptr;
 }
 
+bool Wall::sideHasRoom(int side) const
+{
+    const std::vector<Room*>& own = rooms();
+    if (own.empty())
+        return getSideRoom() == nullptr;
+    for (const Room* room : own)
+        if (getSideFacing(room) == side)
+            return true;
+    return false;
+}
+
 Room* Wall::findSideRoom(int side) const
 {
     ControlPoint* finish = controlPoint(1);

@@ -97,7 +97,7 @@ public:
     void setThickness(float thickness);
     void setSideThickness(int end, int side, float value);
     void resetThickness();
-    void setHeight(float height);
+    void setHeight(float height) override;
     float maxFaceHeight() const;
 
     bool isVisible() const { return m_visible.get(); }
@@ -167,6 +167,10 @@ public:
     bool isAnySideBackedByRoom() const;
     Room* getSideRoom() const;
     Room* findSideRoom(int side) const;
+    // Without rooms: true when no side room is found; otherwise whether one of the rooms
+    // faces that side.
+    bool sideHasRoom(int side) const;
+    bool hasRoomFreeSide() const { return sideHasRoom(LeftSide) || sideHasRoom(RightSide); }
     Room* findRoomThroughNodes() const;
     // For a wall without rooms: the first room whose area holds that end's control point.
     Room* getRoomAroundEnd(int end) const;
