@@ -142,7 +142,7 @@ void build(int renderables, int materialCount, int textureCount)
         node->setPosition({float(i % side) - side / 2.0f, float(i / side) - side / 2.0f, -float(rng() % 10)});
         w.entities.push_back(std::make_unique<RenderableEntity>("item"));
         RenderableEntity& e = *w.entities.back();
-        e.setGeometry(w.quad.get(), false);
+        e.setGeometry(w.quad.get());
         e.setMaterial(w.materials[rng() % w.materials.size()].get());
         e.setSceneNode(node);
     }
@@ -169,8 +169,8 @@ void frame(bool sortByState, std::uint64_t counts[5])
     PassDrawList::reserve(group->size());
     counts[4] += group->size();
     for (const RenderableEntry& e : group->getEntries())
-        e.pass->submit(e, vp, {0.2f, 0.2f, 0.2f}, 0, nullptr);
-    PassData::render(0, sortByState, vp, {0, 0, 0}, {0, 0, -1}, {0, 0, 40}, w.scene.getActiveSunLight());
+        e.pass->submit(e, vp, {0.2f, 0.2f, 0.2f}, EPassMode::Normal, nullptr);
+    PassData::render(EPassMode::Normal, sortByState, vp, {0, 0, 0}, {0, 0, -1}, {0, 0, 40}, w.scene.getActiveSunLight());
     gl()->glFinish();
     const std::uint64_t* c = RenderDriver::counters();
     auto delta = [&](int i) { return c[i] - start[i]; };

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkgconf
+  build-essential cmake ninja-build ccache pkgconf python3
   qtbase5-dev qtbase5-private-dev qtdeclarative5-dev qml-module-qtquick2 qml-module-qtquick-window2
   qtquickcontrols2-5-dev qml-module-qtquick-controls2 qml-module-qtquick-layouts
   libprotobuf-dev protobuf-compiler libboost-dev libglew-dev libglu1-mesa-dev libfreetype-dev
@@ -11,7 +11,7 @@ packages=(
   libpolyclipping-dev
   xvfb xauth libgl1-mesa-dri mesa-utils
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang-14 libclang-rt-14-dev libfuzzer-14-dev
+  clang-14 clang-tidy-14 libclang-rt-14-dev libfuzzer-14-dev
   fonts-dejavu-core
 )
 

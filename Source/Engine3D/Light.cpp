@@ -1,5 +1,3 @@
-#include <GL/glew.h>
-
 #include "Engine3D/Light.h"
 
 #include <algorithm>
@@ -120,39 +118,39 @@ void Light::renderShadowMap()
     if (!scene || scene->isSuspended() || !shadowMap || !active)
         return;
     updateViewMatrix();
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowMap->framebuffer);
+    RenderDriver::bindDrawFramebuffer(shadowMap->framebuffer);
     ShaderProgram* program = LightEngine::instance().shadowMapShaderProgram();
     RenderDriver::useProgram(program->programId());
     RenderDriver::setClearColor(1, 0, 0, 1);
     RenderDriver::setClearDepth(1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    RenderDriver::clear(kClearColorBuffer | kClearDepthBuffer);
     renderShadowCasters(shadowMap->width, shadowMap->height);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    RenderDriver::bindDrawFramebuffer(0);
 }
 
 void Light::renderShadowCasters(int width, int height)
 {
     ShaderProgram* program = LightEngine::instance().shadowMapShaderProgram();
-    const GLint viewProjection = program->standardUniform(ShaderProgram::U_VIEW_PROJECTION_MATRIX);
-    const GLint model = program->standardUniform(ShaderProgram::U_MODEL_MATRIX);
-    const GLint texTransform = program->standardUniform(ShaderProgram::U_TEX_COORD_TRANSFORM);
-    RenderDriver::enable(GL_DEPTH_TEST);
-    RenderDriver::disable(GL_CULL_FACE);
-    glViewport(0, 0, width, height);
+    const std::int32_t viewProjection = program->standardUniform(ShaderProgram::U_VIEW_PROJECTION_MATRIX);
+    const std::int32_t model = program->standardUniform(ShaderProgram::U_MODEL_MATRIX);
+    const std::int32_t texTransform = program->standardUniform(ShaderProgram::U_TEX_COORD_TRANSFORM);
+    RenderDriver::enable(ECapability::DepthTest);
+    RenderDriver::disable(ECapability::CullFace);
+    RenderDriver::setViewport(0, 0, width, height);
     if (type == LIGHT_TYPE_DIRECTIONAL)
         fitDirectionalShadowFrustum();
     for (Renderable* r : m_shadowRenderables) {
         if (!r->getCastsShadows() || !frustum.intersects(r->getWorldAABB()))
             continue;
-        glUniformMatrix4fv(viewProjection, 1, GL_FALSE, frustum.getViewProjection().m);
-        glUniformMatrix4fv(model, 1, GL_FALSE, r->getWorldMatrix().m);
+        ShaderProgram::setUniformMatrix4fv(viewProjection, 1, frustum.getViewProjection().m);
+        ShaderProgram::setUniformMatrix4fv(model, 1, r->getWorldMatrix().m);
         const Pass* pass = r->getMaterial() ? r->getMaterial()->getPass() : nullptr;
         Texture* texture = pass ? pass->texture(0) : nullptr;
         if (texture && texture->glName()) {
-            glUniformMatrix3fv(texTransform, 1, GL_FALSE, pass->data.textureMatrix);
+            ShaderProgram::setUniformMatrix3fv(texTransform, 1, pass->data.textureMatrix);
             RenderDriver::setActiveTextureUnit(0);
             RenderDriver::bindTexture(0, texture->glName());
-            glUniform1i(program->standardUniform(ShaderProgram::U_TEXTURE0), 0);
+            ShaderProgram::setUniform1i(program->standardUniform(ShaderProgram::U_TEXTURE0), 0);
         }
         const bool opaqueEnough = !pass || pass->data.diffuseColor[3] * pass->data.opacity > 0.5f;
         if (opaqueEnough && r->getGeometry())

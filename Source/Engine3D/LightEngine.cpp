@@ -1,10 +1,9 @@
-#include <GL/glew.h>
-
 #include "Engine3D/LightEngine.h"
 
 #include <algorithm>
 
 #include "Engine3D/Light.h"
+#include "Engine3D/GL/Framebuffer.h"
 #include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/RenderEngine.h"
 #include "Engine3D/GL/ShaderProgramCache.h"
@@ -54,36 +53,17 @@ void LightEngine::addShadowMap(int width, int height)
 {
     if (!shadowsOn())
         return;
-    GLint framebuffer = 0, renderbuffer = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-    glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
-    RenderDriver::pushState();
     ShadowMap map;
     map.width = width;
     map.height = height;
-    glGenTextures(1, &map.depthTexture);
-    RenderDriver::bindTexture(0, map.depthTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    GLEnumValue format = 0, type = 0;
-    RenderDriver::detectAndAttachDepthTexture(width, height, &format, &type);
-    glGenFramebuffers(1, &map.framebuffer);
-    RenderDriver::bindFramebuffer(map.framebuffer);
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map.depthTexture, 0);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
-    RenderDriver::bindFramebuffer(static_cast<std::uint32_t>(framebuffer));
-    RenderDriver::popState();
-    glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(renderbuffer));
+    Framebuffer::createDepthTarget(width, height, &map.depthTexture, &map.framebuffer);
     shadowMaps.push_back(map);
     std::stable_sort(shadowMaps.begin(), shadowMaps.end(), [](const ShadowMap& a, const ShadowMap& b) {
         return a.width * a.height > b.width * b.height;
     });
 }
 
-void LightEngine::createDefaultShadowMaps()
+void LightEngine::createDefaultShadowMaps(int textureSizeLimit)
 {
     setMaxShadowCount(8);
     if (!shadowsOn()) {
@@ -93,7 +73,9 @@ void LightEngine::createDefaultShadowMaps()
     setShadowCount(maxShadowCount);
     if (shadowCount == 0)
         return;
-    const int maxSize = RenderDriver::maxTextureSize();
+    int maxSize = RenderDriver::maxTextureSize();
+    if (textureSizeLimit > 0)
+        maxSize = std::min(maxSize, textureSizeLimit);
     addShadowMap(std::min(maxSize, 4096), std::min(maxSize, 4096));
     for (int i = 1; i < shadowCount; ++i)
         addShadowMap(std::min(maxSize, 1024), std::min(maxSize, 1024));

@@ -32,8 +32,9 @@ public:
     void setShadowCount(int n);
     int getShadowCount() const { return shadowCount; }
     void addShadowMap(int width, int height);
-    // Start-up: the slots and maps the engine's flags and the driver allow.
-    void createDefaultShadowMaps();
+    // Start-up: the slots and maps the engine's flags and the driver allow; a positive
+    // textureSizeLimit lowers the driver's maximum texture size for the maps.
+    void createDefaultShadowMaps(int textureSizeLimit = 0);
     void addShadowLight(Light* light);
     void removeShadowLight(Light* light);
     ShaderProgram* shadowMapShaderProgram();

@@ -2,8 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "Engine3D/GL/GeometryBuffer.h"
+#include "Engine3D/GL/RenderDriver.h"
+#include "Engine3D/GL/VertexFormat.h"
+#include "Engine3D/Light.h"
+#include "Engine3D/LightEngine.h"
 #include "Engine3D/MaterialManager.h"
+#include "Engine3D/PassDrawList.h"
+#include "Engine3D/PassUniforms.h"
+#include "Engine3D/RenderEngine.h"
+#include "Engine3D/Scene/RenderGroup.h"
+#include "Engine3D/Scene/Renderable.h"
+#include "Math/Quaternion.h"
 #include "Engine3D/GL/ResourcePaths.h"
 #include "Engine3D/GL/Shader.h"
 #include "Engine3D/GL/ShaderProgram.h"
@@ -27,6 +39,232 @@ const char* const kShaderFolder = "Shader/";
 std::string relativeToResources(const std::string& path)
 {
     return utilities::relativePath(resourcePath(std::string()), path);
+}
+
+std::uint32_t engineFlags()
+{
+    const RenderEngine* engine = RenderEngine::instance();
+    return engine ? engine->flags() : 0u;
+}
+
+bool shadowsOn() { return (engineFlags() & RenderEngine::FLAG_SHADOWS) != 0; }
+
+int shadowLightsWithMap(const Renderable& r, std::vector<Light*>* out)
+{
+    const int limit = std::min(LightEngine::instance().getShadowCount(), 8);
+    int count = 0;
+    for (Light* light : r.getShadowLights()) {
+        if (count >= limit)
+            break;
+        if (!light->getShadowMap())
+            continue;
+        if (out)
+            out->push_back(light);
+        ++count;
+    }
+    return count;
+}
+
+// The blend function an item draws with, as a comparable record.
+struct BlendSetting {
+    GLEnumValue equationRGB = 0, equationAlpha = 0, srcRGB = 0, dstRGB = 0, srcAlpha = 0, dstAlpha = 0;
+    bool operator==(const BlendSetting& o) const
+    {
+        return equationRGB == o.equationRGB && equationAlpha == o.equationAlpha && srcRGB == o.srcRGB &&
+               dstRGB == o.dstRGB && srcAlpha == o.srcAlpha && dstAlpha == o.dstAlpha;
+    }
+};
+
+BlendSetting blendOf(const PassData& p)
+{
+    BlendSetting b;
+    b.equationRGB = rawValue(p.blendEquationRGB);
+    b.equationAlpha = rawValue(p.blendEquationAlpha);
+    if ((p.flags & PassData::BlendFunction) && (p.flags & PassData::SeparateBlend)) {
+        b.srcRGB = rawValue(p.blendSrcRGB);
+        b.dstRGB = rawValue(p.blendDstRGB);
+        b.srcAlpha = rawValue(p.blendSrcAlpha);
+        b.dstAlpha = rawValue(p.blendDstAlpha);
+    } else {
+        b.srcRGB = b.srcAlpha = rawValue(p.blendSrc);
+        b.dstRGB = b.dstAlpha = rawValue(p.blendDst);
+    }
+    return b;
+}
+
+bool sameScissor(const PassData* a, const PassData* b)
+{
+    return a && b && std::memcmp(a->scissorRect, b->scissorRect, sizeof(a->scissorRect)) == 0;
+}
+
+bool differs(const float* a, const float* b, int n) { return std::memcmp(a, b, sizeof(float) * size_t(n)) != 0; }
+
+// What every program drawing the list is given once, when it is switched to.
+struct FrameUniforms {
+    const math::Matrix4<float>& viewProjection;
+    const math::Vector3<float>& fogColor;
+    const math::Vector3<float>& eyeDirection;
+    const math::Vector3<float>& eyePosition;
+    float sunColor[3] = {0, 0, 0};
+    float sunDirection[3] = {0, 0, 0};
+    float sunIntensity = 0;
+};
+
+// Line width, polygon modes, scissor box and blending of an item, where they differ from the
+// item drawn before it.
+void applyRasterState(const PassDrawItem& item, const PassDrawItem& prev)
+{
+    const PassData& p = *item.pass;
+    const PassData* pp = prev.pass;
+    RenderDriver::setLineWidth(item.lineWidth);
+    RenderDriver::setPolygonMode(EFace::Front, item.polygonModeFront);
+    RenderDriver::setPolygonMode(EFace::Back, item.polygonModeBack);
+
+    // A different rectangle needs its own scissor box, not only a different on/off flag.
+    if (item.scissor != prev.scissor || (item.scissor && !sameScissor(&p, pp))) {
+        if (item.scissor) {
+            RenderDriver::enable(ECapability::ScissorTest);
+            RenderDriver::setScissor(p.scissorRect[0], p.scissorRect[1], p.scissorRect[2], p.scissorRect[3]);
+        } else {
+            RenderDriver::disable(ECapability::ScissorTest);
+        }
+    }
+    // Likewise a different blend function among consecutive blended items.
+    const BlendSetting blend = blendOf(p);
+    if (item.blend != prev.blend || (item.blend && !(blend == blendOf(*pp)))) {
+        if (item.blend) {
+            RenderDriver::enable(ECapability::Blend);
+            RenderDriver::setBlendEquationSeparate(blend.equationRGB, blend.equationAlpha);
+            RenderDriver::setBlendFuncSeparate(blend.srcRGB, blend.dstRGB, blend.srcAlpha, blend.dstAlpha);
+        } else {
+            RenderDriver::disable(ECapability::Blend);
+        }
+    }
+}
+
+void applyCulling(const PassDrawItem& item, const PassDrawItem& prev)
+{
+    if (item.cullFace != prev.cullFace) {
+        if (item.cullFace)
+            RenderDriver::enable(ECapability::CullFace);
+        else
+            RenderDriver::disable(ECapability::CullFace);
+    }
+    if (item.cullMode != prev.cullMode)
+        RenderDriver::setCullFace(item.cullMode);
+}
+
+// Uses the item's program when the previous item drew with another and gives it the frame's
+// uniforms; true when it switched.
+bool switchProgram(const PassDrawItem& item, const PassDrawItem& prev, const FrameUniforms& frame)
+{
+    if (item.program == prev.program)
+        return false;
+    ShaderProgram* program = item.program;
+    const std::int32_t* c = program->passUniformCache();
+    program->use();
+    if (knownLocation(c[PU_EYE_POSITION]))
+        ShaderProgram::setUniform3f(c[PU_EYE_POSITION], frame.eyePosition.x, frame.eyePosition.y, frame.eyePosition.z);
+    if (knownLocation(c[PU_EYE_AT]))
+        ShaderProgram::setUniform3f(c[PU_EYE_AT], frame.eyeDirection.x, frame.eyeDirection.y, frame.eyeDirection.z);
+    if (knownLocation(c[PU_SUN_COLOR]))
+        ShaderProgram::setUniform3fv(c[PU_SUN_COLOR], 1, frame.sunColor);
+    if (knownLocation(c[PU_SUN_DIRECTION]))
+        ShaderProgram::setUniform3fv(c[PU_SUN_DIRECTION], 1, frame.sunDirection);
+    if (knownLocation(c[PU_SUN_INTENSITY]))
+        ShaderProgram::setUniform1f(c[PU_SUN_INTENSITY], frame.sunIntensity);
+    if (knownLocation(c[PU_FOG_COLOR]))
+        ShaderProgram::setUniform3f(c[PU_FOG_COLOR], frame.fogColor.x, frame.fogColor.y, frame.fogColor.z);
+    if (knownLocation(c[PU_VIEW_PROJECTION]))
+        ShaderProgram::setUniformMatrix4fv(c[PU_VIEW_PROJECTION], 1, frame.viewProjection.m);
+    return true;
+}
+
+void bindItemTextures(const PassDrawItem& item, const PassDrawItem& prev)
+{
+    for (int j = 0; j < PassData::kSlotCount; ++j) {
+        if (item.textureNames[j] != prev.textureNames[j]) {
+            RenderDriver::setActiveTextureUnit(static_cast<std::uint32_t>(j));
+            RenderDriver::bindTexture(0, item.textureNames[j]);
+        }
+    }
+}
+
+// The uniform-diff chain: a uniform goes out when the program has it and its value differs
+// from the previous item's, or always after a program switch and for the first item.
+class UniformDiff {
+public:
+    UniformDiff(const std::int32_t* cache, bool all) : m_cache(cache), m_all(all) {}
+
+    // `differs` is asked only when the previous item is there and the slot is known.
+    template <typename Differs, typename Send>
+    void operator()(int slot, Differs differs, Send send) const
+    {
+        const std::int32_t location = m_cache[slot];
+        if (knownLocation(location) && (m_all || differs()))
+            send(location);
+    }
+
+private:
+    const std::int32_t* m_cache;
+    bool m_all;
+};
+
+// The material and object uniforms of an item that differ from the previous item's.
+void uploadItemUniforms(const PassDrawItem& item, const PassDrawItem& prev, bool switched, bool shadows)
+{
+    const PassData& p = *item.pass;
+    const PassData* pp = prev.pass;
+    const Renderable& r = *item.renderable;
+    const Renderable* pr = prev.renderable;
+    const std::int32_t* c = item.program->passUniformCache();
+    // The first item has no previous pass and no previous renderable.
+    const UniformDiff send(c, switched || !pp);
+    if (p.filter == FILTER_HIGHLIGHT)
+        send(PU_HIGHLIGHT, [&] { return differs(p.highlightColor, pp->highlightColor, 4); },
+             [&](std::int32_t l) { ShaderProgram::setUniform4fv(l, 1, p.highlightColor); });
+    if (p.hasOverlayColor())
+        send(PU_OVERLAY_COLOR, [&] { return differs(p.overlayColor, pp->overlayColor, 3); },
+             [&](std::int32_t l) { ShaderProgram::setUniform3fv(l, 1, p.overlayColor); });
+    send(PU_DIFFUSE_COLOR,
+         [&] { return differs(p.diffuseColor, pp->diffuseColor, 4) || p.opacity != pp->opacity; },
+         [&](std::int32_t l) {
+             ShaderProgram::setUniform4f(l, p.diffuseColor[0], p.diffuseColor[1], p.diffuseColor[2],
+                                         p.diffuseColor[3] * p.opacity);
+         });
+    send(PU_SPECULAR_COLOR, [&] { return differs(p.specularColor, pp->specularColor, 3); },
+         [&](std::int32_t l) { ShaderProgram::setUniform3fv(l, 1, p.specularColor); });
+    send(PU_SHININESS, [&] { return p.shininess != pp->shininess; },
+         [&](std::int32_t l) { ShaderProgram::setUniform1f(l, p.shininess); });
+    send(PU_TEX_COORD_TRANSFORM, [&] { return differs(p.textureMatrix, pp->textureMatrix, 9); },
+         [&](std::int32_t l) { ShaderProgram::setUniformMatrix3fv(l, 1, p.textureMatrix); });
+    for (int n = 0; n < 4; ++n) {
+        if ((p.customMask & (1u << n)) && p.customValueSet[n])
+            send(PU_CUSTOM0 + n, [&] { return p.customValues[n] != pp->customValues[n]; },
+                 [&](std::int32_t l) { ShaderProgram::setUniform1f(l, p.customValues[n]); });
+    }
+    send(PU_MODEL, [&] { return differs(r.getWorldMatrix().m, pr->getWorldMatrix().m, 16); },
+         [&](std::int32_t l) { ShaderProgram::setUniformMatrix4fv(l, 1, r.getWorldMatrix().m); });
+    send(PU_NORMAL_MATRIX, [&] { return differs(r.getNormalMatrix().m, pr->getNormalMatrix().m, 9); },
+         [&](std::int32_t l) { ShaderProgram::setUniformMatrix3fv(l, 1, r.getNormalMatrix().m); });
+    send(PU_AMBIENT_RATIO, [&] { return item.ambientRatio != prev.ambientRatio; },
+         [&](std::int32_t l) { ShaderProgram::setUniform1f(l, item.ambientRatio); });
+    send(PU_AMBIENT_SUN_RATIO, [&] { return item.ambientSunRatio != prev.ambientSunRatio; },
+         [&](std::int32_t l) { ShaderProgram::setUniform1f(l, item.ambientSunRatio); });
+    send(PU_AMBIENT_COLOR, [&] { return !(item.ambientColor == prev.ambientColor); },
+         [&](std::int32_t l) {
+             ShaderProgram::setUniform3f(l, item.ambientColor.x, item.ambientColor.y, item.ambientColor.z);
+         });
+    if (!item.pointLights.empty())
+        send(PU_LIGHTS, [&] { return item.pointLights != prev.pointLights; },
+             [&](std::int32_t l) { uploadPointLights(l, item.pointLights); });
+
+    if (shadows) {
+        send(PU_SHADOW_COS_THETA, [&] { return item.shadowCosTheta != prev.shadowCosTheta; },
+             [&](std::int32_t l) { ShaderProgram::setUniform1f(l, item.shadowCosTheta); });
+        if (switched || item.shadowLights != prev.shadowLights || item.shadowIntensity != prev.shadowIntensity)
+            uploadShadowLights(c, item);
+    }
 }
 
 } // namespace
@@ -209,15 +447,15 @@ void Pass::setShadowMapCount(int n)
     reselect();
 }
 
-void Pass::setBlendFunction(std::uint32_t src, std::uint32_t dst)
+void Pass::setBlendFunction(EBlendFactor src, EBlendFactor dst)
 {
     data.flags |= PassData::BlendFunction;
     data.blendSrc = src;
     data.blendDst = dst;
 }
 
-void Pass::setBlendFunctionSeparate(std::uint32_t equationRGB, std::uint32_t equationAlpha, std::uint32_t srcRGB,
-                                    std::uint32_t dstRGB, std::uint32_t srcAlpha, std::uint32_t dstAlpha)
+void Pass::setBlendFunctionSeparate(EBlendEquation equationRGB, EBlendEquation equationAlpha, EBlendFactor srcRGB,
+                                    EBlendFactor dstRGB, EBlendFactor srcAlpha, EBlendFactor dstAlpha)
 {
     data.flags |= PassData::BlendFunction | PassData::SeparateBlend;
     data.blendEquationRGB = equationRGB;
@@ -426,6 +664,135 @@ void Pass::loadFromProto(const proto::engine3D::Pass& message)
             LOG_ERROR("Refused shader paths : \"%s\", \"%s\"", vertex.c_str(), fragment.c_str());
         }
     }
+}
+
+
+void Pass::submit(const RenderableEntry& entry, const math::Matrix4<float>& viewProjection,
+                  const math::Vector3<float>& sceneAmbient, EPassMode mode, ShaderProgram* prePassProgram)
+{
+    const Renderable* r = entry.renderable;
+    if (!r)
+        return;
+    if (mode != EPassMode::Normal) {
+        if (mode == EPassMode::ObjectColorPrePass && !(data.diffuseColor[3] > 0.75f))
+            return;
+        RenderDriver::setActiveTextureUnit(0);
+        if (data.textures[0] && data.textures[0]->hasAlpha())
+            RenderDriver::bindTexture(0, data.textures[0]->glName());
+        GeometryBuffer* g = r->getGeometry();
+        if (g && g->format() && g->format()->provides(VAM_NORMAL) && prePassProgram) {
+            const std::int32_t* c = prePassProgram->passUniformCache();
+            if (knownLocation(c[PU_VIEW_PROJECTION]))
+                ShaderProgram::setUniformMatrix4fv(c[PU_VIEW_PROJECTION], 1, viewProjection.m);
+            if (knownLocation(c[PU_MODEL]))
+                ShaderProgram::setUniformMatrix4fv(c[PU_MODEL], 1, r->getWorldMatrix().m);
+            if (knownLocation(c[PU_TEX_COORD_TRANSFORM]))
+                ShaderProgram::setUniformMatrix3fv(c[PU_TEX_COORD_TRANSFORM], 1, data.textureMatrix);
+            if (knownLocation(c[PU_NORMAL_MATRIX]))
+                ShaderProgram::setUniformMatrix3fv(c[PU_NORMAL_MATRIX], 1, r->getNormalMatrix().m);
+            if (mode == EPassMode::ObjectColorPrePass && knownLocation(c[PU_DIFFUSE_COLOR])) {
+                const std::uintptr_t id = reinterpret_cast<std::uintptr_t>(r);
+                ShaderProgram::setUniform3f(c[PU_DIFFUSE_COLOR], float((id >> 16) & 0xFF) / 256.0f,
+                                            float((id >> 8) & 0xFF) / 256.0f, float(id & 0xFF) / 256.0f);
+            }
+            RenderDriver::pushState();
+            if (r->getFaceCulling())
+                RenderDriver::enable(ECapability::CullFace);
+            else
+                RenderDriver::disable(ECapability::CullFace);
+            RenderDriver::setCullFace(r->getCullFace());
+            g->draw();
+            RenderDriver::popState();
+        }
+        RenderDriver::setActiveTextureUnit(0);
+        RenderDriver::bindTexture(0, 0);
+        return;
+    }
+
+    const bool shadows = shadowsOn();
+    const int shadowMaps = shadows ? shadowLightsWithMap(*r, nullptr) : 0;
+    if (shadowMaps != data.shadowMapCount)
+        setShadowMapCount(shadowMaps);
+    if (!data.program)
+        return;
+    const bool hasPointLights = !r->getPointLights().empty();
+    fillPassUniformCache(data.program, data, hasPointLights, shadows);
+
+    std::vector<PassDrawItem>& list = PassDrawList::items();
+    list.emplace_back();
+    PassDrawItem& item = list.back();
+    item.pass = &data;
+    item.geometry = r->getGeometry();
+    item.renderable = r;
+    item.program = data.program;
+    item.lineWidth = data.lineWidth;
+    item.polygonModeFront = data.polygonModeFront;
+    item.polygonModeBack = data.polygonModeBack;
+    item.scissor = (data.flags & PassData::Scissor) != 0;
+    item.blend = (data.flags & PassData::BlendFunction) || data.isTransparent();
+    for (int i = 0; i < PassData::kSlotCount; ++i)
+        item.textureNames[i] = data.textures[i] ? data.textures[i]->glName() : 0u;
+    item.filter = data.filter;
+    item.customMask = data.customMask;
+    if (hasPointLights)
+        item.ambientRatio = data.ambientRatio;
+    if (data.flags & PassData::SunLight)
+        item.ambientSunRatio = data.ambientSunRatio;
+    if (shadows) {
+        item.shadowCosTheta = data.shadowCosTheta;
+        item.shadowIntensity = data.shadowIntensity;
+        shadowLightsWithMap(*r, &item.shadowLights);
+    }
+    const math::Vector3<float> ambient =
+        (data.flags & PassData::SceneAmbient) ? sceneAmbient : math::Vector3<float>(1, 1, 1);
+    item.ambientColor = {data.lightColor[0] * ambient.x, data.lightColor[1] * ambient.y,
+                         data.lightColor[2] * ambient.z};
+    // The program holds exactly pointLightCount lights: shorter lists are padded.
+    item.pointLights = r->getPointLights();
+    item.pointLights.resize(static_cast<size_t>(std::max(data.pointLightCount, 0)), nullptr);
+    item.cullFace = r->getFaceCulling();
+    item.cullMode = r->getCullFace();
+}
+
+void PassData::render(EPassMode, bool sortByState, const math::Matrix4<float>& viewProjection,
+                      const math::Vector3<float>& fogColor, const math::Vector3<float>& eyeDirection,
+                      const math::Vector3<float>& eyePosition, Light* sunLight)
+{
+    std::vector<PassDrawItem>& list = PassDrawList::items();
+    if (sortByState)
+        PassDrawList::sortByState(list);
+    RenderDriver::setDepthFunc(ECompareFunc::LessOrEqual);
+
+    FrameUniforms frame{viewProjection, fogColor, eyeDirection, eyePosition};
+    if (sunLight) {
+        std::copy(sunLight->color, sunLight->color + 3, frame.sunColor);
+        const math::Matrix3<float> R = math::Quaternion<float>::toMatrix3(sunLight->getTransform().orientation);
+        frame.sunDirection[0] = R.m[6];
+        frame.sunDirection[1] = R.m[7];
+        frame.sunDirection[2] = R.m[8];
+        frame.sunIntensity = sunLight->intensity;
+    }
+
+    RenderDriver::setLineWidth(1.0f);
+    RenderDriver::setPolygonMode(EFace::Front, EPolygonMode::Fill);
+    RenderDriver::setPolygonMode(EFace::Back, EPolygonMode::Fill);
+    RenderDriver::enable(ECapability::CullFace);
+    RenderDriver::setCullFace(EFace::Back);
+    const bool shadows = shadowsOn();
+
+    const PassDrawItem start;
+    const PassDrawItem* prev = &start;
+    for (const PassDrawItem& item : list) {
+        applyRasterState(item, *prev);
+        const bool switched = switchProgram(item, *prev, frame);
+        bindItemTextures(item, *prev);
+        uploadItemUniforms(item, *prev, switched, shadows);
+        applyCulling(item, *prev);
+        if (item.geometry)
+            item.geometry->draw();
+        prev = &item;
+    }
+    list.clear();
 }
 
 } // namespace engine3D

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Engine3D/GL/RenderEnums.h"
 #include "Engine3D/GL/ShaderProgramCache.h"
 #include "Engine3D/GL/Texture.h"
 #include "Math/Matrix4.h"
@@ -22,6 +23,10 @@ class ShaderProgram;
 struct RenderableEntry;
 
 enum EPassFilter { FILTER_NONE = 0, FILTER_HIGHLIGHT = 1 };
+
+// What a render group draws: the materials themselves, or one of the two screen-space
+// pre-passes (normals, object colours) with the target's pre-pass program.
+enum class EPassMode : int { Normal = 0, NormalsPrePass = 1, ObjectColorPrePass = 2 };
 
 // The complete render state of one material pass, copied byte for byte.
 struct PassData {
@@ -58,11 +63,12 @@ struct PassData {
     std::uint32_t flags = SceneAmbient;
     std::int32_t pointLightCount = 0;
     std::int32_t shadowMapCount = 0;
-    std::uint32_t blendSrc = 0x0302, blendDst = 0x0303;                  // GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA
-    std::uint32_t blendEquationRGB = 0x8006, blendEquationAlpha = 0x8006; // GL_FUNC_ADD
-    std::uint32_t blendSrcRGB = 1, blendDstRGB = 0, blendSrcAlpha = 1, blendDstAlpha = 0;
+    EBlendFactor blendSrc = EBlendFactor::SrcAlpha, blendDst = EBlendFactor::OneMinusSrcAlpha;
+    EBlendEquation blendEquationRGB = EBlendEquation::Add, blendEquationAlpha = EBlendEquation::Add;
+    EBlendFactor blendSrcRGB = EBlendFactor::One, blendDstRGB = EBlendFactor::Zero;
+    EBlendFactor blendSrcAlpha = EBlendFactor::One, blendDstAlpha = EBlendFactor::Zero;
     std::int32_t transparencyAllowed = 1;
-    std::uint32_t polygonModeBack = 0x1B02, polygonModeFront = 0x1B02; // GL_FILL
+    EPolygonMode polygonModeBack = EPolygonMode::Fill, polygonModeFront = EPolygonMode::Fill;
     std::int32_t scissorRect[4] = {0, 0, 0, 0};
     math::Transform2<float> textureTransform;
     float textureMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -76,7 +82,7 @@ struct PassData {
     LightingPassFeatures lightingFeatures() const;
 
     // Sorts and draws the draw list filled by this group's submits, then empties it.
-    static void render(int mode, bool sortByState, const math::Matrix4<float>& viewProjection,
+    static void render(EPassMode mode, bool sortByState, const math::Matrix4<float>& viewProjection,
                        const math::Vector3<float>& fogColor, const math::Vector3<float>& eyeDirection,
                        const math::Vector3<float>& eyePosition, Light* sunLight);
 };
@@ -122,9 +128,9 @@ public:
     bool hasFeatureFlags(std::uint32_t mask) const { return (data.flags & mask) == mask; }
     void setPointLightCount(int n);
     void setShadowMapCount(int n);
-    void setBlendFunction(std::uint32_t src, std::uint32_t dst);
-    void setBlendFunctionSeparate(std::uint32_t equationRGB, std::uint32_t equationAlpha, std::uint32_t srcRGB,
-                                  std::uint32_t dstRGB, std::uint32_t srcAlpha, std::uint32_t dstAlpha);
+    void setBlendFunction(EBlendFactor src, EBlendFactor dst);
+    void setBlendFunctionSeparate(EBlendEquation equationRGB, EBlendEquation equationAlpha, EBlendFactor srcRGB,
+                                  EBlendFactor dstRGB, EBlendFactor srcAlpha, EBlendFactor dstAlpha);
     void setScissorRect(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
     void setTextureTransform(const math::Vector2<float>& position, const math::Rotation2<float>& rotation,
                              const math::Vector2<float>& scale);
@@ -136,9 +142,9 @@ public:
     void saveToProto(proto::engine3D::Pass& message) const;
     void loadFromProto(const proto::engine3D::Pass& message);
 
-    // Queues a draw item, or draws a pre-pass (modes 1 normals, 2 object colour) at once.
+    // Queues a draw item, or draws a pre-pass item at once.
     void submit(const RenderableEntry& entry, const math::Matrix4<float>& viewProjection,
-                const math::Vector3<float>& sceneAmbient, int mode, ShaderProgram* prePassProgram);
+                const math::Vector3<float>& sceneAmbient, EPassMode mode, ShaderProgram* prePassProgram);
 
     const float* diffuseColor() const { return data.diffuseColor; }
     const float* overlayColor() const { return data.overlayColor; }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Engine3D/GL/RenderEnums.h"
 #include "Math/Vector3.h"
 
 namespace engine3D {
@@ -20,7 +21,7 @@ struct PassDrawItem {
     const Renderable* renderable = nullptr;
     ShaderProgram* program = nullptr;
     float lineWidth = 1.0f;
-    std::uint32_t polygonModeFront = 0x1B02, polygonModeBack = 0x1B02;
+    EPolygonMode polygonModeFront = EPolygonMode::Fill, polygonModeBack = EPolygonMode::Fill;
     bool scissor = false;
     bool blend = false;
     std::uint32_t textureNames[8] = {};
@@ -34,7 +35,7 @@ struct PassDrawItem {
     std::vector<Light*> shadowLights;
     float shadowIntensity = 0.0f;
     bool cullFace = true;
-    std::uint32_t cullMode = 0x0405; // GL_BACK
+    EFace cullMode = EFace::Back;
 };
 
 // The process-wide list between a group's submits and its render call.
@@ -42,6 +43,8 @@ namespace PassDrawList {
 
 std::vector<PassDrawItem>& items();
 void reserve(std::size_t count);
+// Point-light pointer sum, then texture-name sum, then shadow threshold, all ascending.
+void sortByState(std::vector<PassDrawItem>& list);
 
 } // namespace PassDrawList
 } // namespace engine3D

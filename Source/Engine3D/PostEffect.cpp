@@ -1,5 +1,3 @@
-#include <GL/glew.h>
-
 #include "Engine3D/PostEffect.h"
 
 #include "Engine3D/GL/RenderDriver.h"
@@ -14,14 +12,14 @@ void PostEffect::bindInput(ShaderProgram* program, std::uint32_t texture)
     RenderDriver::bindTexture(0, texture);
     const std::int32_t location = program->standardUniform(ShaderProgram::U_TEXTURE0);
     if (location >= 0)
-        glUniform1i(location, 0);
+        ShaderProgram::setUniform1i(location, 0);
 }
 
 void PostEffect::setFloat(ShaderProgram* program, const char* name, float value)
 {
     const std::int32_t location = program->uniformLocation(name);
     if (location >= 0)
-        glUniform1f(location, value);
+        ShaderProgram::setUniform1f(location, value);
 }
 
 SimplePostEffect::SimplePostEffect(const std::string& vertexFile, const std::string& fragmentFile)
@@ -70,7 +68,7 @@ void SimplePostEffect::render(std::uint32_t inputTexture, std::uint32_t, std::ui
     for (const auto& entry : vectors[static_cast<size_t>(pass)]) {
         const std::int32_t location = program->uniformLocation(entry.first.c_str());
         if (location >= 0)
-            glUniform4fv(location, 1, entry.second.v);
+            ShaderProgram::setUniform4fv(location, 1, entry.second.v);
     }
 }
 
@@ -111,7 +109,7 @@ void BloomPostEffect::render(std::uint32_t inputTexture, std::uint32_t, std::uin
 {
     program->use();
     bindInput(program, inputTexture);
-    RenderDriver::disable(GL_BLEND);
+    RenderDriver::disable(ECapability::Blend);
     setFloat(program, "factor", factor);
 }
 

@@ -1,5 +1,3 @@
-#include <GL/glew.h>
-
 #include "Engine3D/RenderEngine.h"
 
 #include <algorithm>
@@ -23,7 +21,14 @@ void eraseFirst(std::vector<T*>& v, T* item)
 }
 } // namespace
 
-RenderEngine::RenderEngine() { g_engine = this; }
+RenderEngine::RenderEngine()
+{
+    g_engine = this;
+    ShaderProgramCache::setEngineFlagsSource([] {
+        const RenderEngine* engine = RenderEngine::instance();
+        return engine ? engine->flags() : 0u;
+    });
+}
 
 RenderEngine::~RenderEngine()
 {
@@ -35,10 +40,7 @@ RenderEngine* RenderEngine::instance() { return g_engine; }
 
 void RenderEngine::initialize()
 {
-    glewExperimental = GL_TRUE;
-    // Under EGL the GLX step fails after the entry points are loaded; the result is not used.
-    (void)glewInit();
-    LOG_INFO("Status: Using GLEW %s", reinterpret_cast<const char*>(glewGetString(GLEW_VERSION)));
+    RenderDriver::loadEntryPoints();
     RenderDriver::detectCapabilities();
     m_flags |= FLAG_DYNAMIC_LIGHTS;
     if (RenderDriver::isDepthTextureSupported())

@@ -1,5 +1,3 @@
-#include <GL/glew.h>
-
 #include "Engine3D/RenderTarget.h"
 
 #include <algorithm>
@@ -7,8 +5,11 @@
 #include <cstdio>
 #include <set>
 
+#include "Engine3D/GL/Framebuffer.h"
 #include "Engine3D/GL/GeometryBuffer.h"
 #include "Engine3D/LightEngine.h"
+#include "Engine3D/PassData.h"
+#include "Engine3D/PassUniforms.h"
 #include "Engine3D/PostEffect.h"
 #include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/RenderEngine.h"
@@ -32,25 +33,10 @@ const float kOverlayQuad[] = {0.4f, 0.4f, 0, 0, 0.9f, 0.4f, 1, 0, 0.4f, 0.9f, 0,
 GeometryBuffer* makeQuad(const float* vertices)
 {
     static const std::uint16_t indices[] = {0, 1, 2, 3, 4, 5};
-    auto* quad = new GeometryBuffer(VertexFormat::get(VAM_POSITION2D | VAM_TEXCOORD0), GL_TRIANGLES, GL_STATIC_DRAW);
+    auto* quad = new GeometryBuffer(VertexFormat::get(VAM_POSITION2D | VAM_TEXCOORD0), EPrimitive::Triangles,
+                                    EBufferUsage::StaticDraw);
     quad->setData(6, vertices, 6, indices);
     return quad;
-}
-
-void setTextureStorage(std::uint32_t texture, GLenum format, int w, int h)
-{
-    RenderDriver::bindTexture(0, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    if (format != 0)
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), w, h, 0, format, GL_UNSIGNED_BYTE, nullptr);
-}
-
-void attachColor(std::uint32_t texture)
-{
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
 }
 
 // The active effects of a viewport, in list order.
@@ -87,14 +73,14 @@ RenderTarget::~RenderTarget()
     for (Viewport* v : viewports)
         v->setRenderTarget(nullptr, 0, 0);
     if (colorTextures[0]) {
-        glDeleteTextures(2, colorTextures);
-        glDeleteTextures(2, auxTextures);
+        Framebuffer::deleteTextures(2, colorTextures);
+        Framebuffer::deleteTextures(2, auxTextures);
     }
     for (std::uint32_t t : {depthTexture, normalsTexture, objectColorTexture})
         if (t)
-            glDeleteTextures(1, &t);
+            Framebuffer::deleteTextures(1, &t);
     if (offscreenFramebuffer)
-        glDeleteFramebuffers(1, &offscreenFramebuffer);
+        Framebuffer::destroy(offscreenFramebuffer);
     delete quadBuffer;
 }
 
@@ -209,7 +195,7 @@ void RenderTarget::render()
     RenderDriver::popState();
 }
 
-void RenderTarget::drawGroups(Viewport* viewport, int from, int to, int pass, ShaderProgram* overrideProgram)
+void RenderTarget::drawGroups(Viewport* viewport, int from, int to, EPassMode pass, ShaderProgram* overrideProgram)
 {
     Camera* camera = viewport->getCamera();
     const RenderQueue::GroupMap& groups = viewport->getRenderQueue()->getGroups();
@@ -224,18 +210,18 @@ void RenderTarget::drawOverlayGroups(Viewport* viewport)
     for (auto it = groups.lower_bound(5); it != groups.end(); ++it) {
         RenderDriver::pushState();
         if (it->second)
-            it->second->renderWithCamera(viewport->getCamera(), 0, nullptr, false);
+            it->second->renderWithCamera(viewport->getCamera(), EPassMode::Normal, nullptr, false);
         RenderDriver::popState();
     }
 }
 
 void RenderTarget::clearViewport(Viewport* v)
 {
-    glScissor(originX + v->getX(), originY + v->getY(), v->getWidth(), v->getHeight());
-    RenderDriver::enable(GL_SCISSOR_TEST);
+    RenderDriver::setScissor(originX + v->getX(), originY + v->getY(), v->getWidth(), v->getHeight());
+    RenderDriver::enable(ECapability::ScissorTest);
     RenderDriver::setClearColor(v->getClearColor());
-    glClear(clearMask);
-    RenderDriver::disable(GL_SCISSOR_TEST);
+    RenderDriver::clear(clearMask);
+    RenderDriver::disable(ECapability::ScissorTest);
 }
 
 void RenderTarget::renderViewport(Viewport* v)
@@ -264,7 +250,7 @@ void RenderTarget::renderViewport(Viewport* v)
         v->applyViewport(static_cast<float>(originX), static_cast<float>(originY), 1, 1);
         clearViewport(v);
         RenderDriver::pushState();
-        drawGroups(v, 0, 3, 0, nullptr);
+        drawGroups(v, 0, 3, EPassMode::Normal, nullptr);
         RenderDriver::popState();
         drawOverlayGroups(v);
         v->clearQueue();
@@ -289,7 +275,7 @@ void RenderTarget::renderViewport(Viewport* v)
     v->applyViewport(0, 0, 1, 1);
     clearViewport(v);
     RenderDriver::pushState();
-    drawGroups(v, 0, 3, 0, nullptr);
+    drawGroups(v, 0, 3, EPassMode::Normal, nullptr);
     RenderDriver::popState();
 
     int src = 0, aux = 0;
@@ -297,12 +283,12 @@ void RenderTarget::renderViewport(Viewport* v)
         const int passes = e->passCount();
         for (int i = 0; i < passes; ++i) {
             RenderDriver::pushState();
-            RenderDriver::disable(GL_DEPTH_TEST);
+            RenderDriver::disable(ECapability::DepthTest);
             detachAttachments();
             if (e->writesAuxiliaryBuffer(i))
-                attachColor(auxTextures[(aux + 1) % 2]);
+                Framebuffer::attachColor(auxTextures[(aux + 1) % 2]);
             else
-                attachColor(colorTextures[(src + 1) % 2]);
+                Framebuffer::attachColor(colorTextures[(src + 1) % 2]);
             e->render(colorTextures[src], depthTexture, normalsTexture, objectColorTexture, auxTextures[aux], i);
             quadBuffer->draw();
             RenderDriver::popState();
@@ -313,18 +299,18 @@ void RenderTarget::renderViewport(Viewport* v)
         }
     }
 
-    RenderDriver::setDepthFunc(GL_LEQUAL);
+    RenderDriver::setDepthFunc(ECompareFunc::LessOrEqual);
     RenderDriver::pushState();
-    drawGroups(v, 3, 5, 0, nullptr);
+    drawGroups(v, 3, 5, EPassMode::Normal, nullptr);
     RenderDriver::popState();
-    RenderDriver::setDepthFunc(GL_LESS);
+    RenderDriver::setDepthFunc(ECompareFunc::Less);
     detachAttachments();
     RenderDriver::bindFramebuffer(framebuffer());
 
     RenderDriver::pushState();
     const float scale = reducedResolution() ? 2.0f : 1.0f;
     v->applyViewport(static_cast<float>(originX), static_cast<float>(originY), scale, scale);
-    RenderDriver::disable(GL_DEPTH_TEST);
+    RenderDriver::disable(ECapability::DepthTest);
     ShaderProgram* compose = RenderEngine::instance() ? RenderEngine::instance()->finalPostProcessShaderProgram() : nullptr;
     if (compose) {
         compose->use();
@@ -332,7 +318,7 @@ void RenderTarget::renderViewport(Viewport* v)
         RenderDriver::bindTexture(textureColumn, colorTextures[src]);
         const std::int32_t location = compose->standardUniform(ShaderProgram::U_TEXTURE0);
         if (location >= 0)
-            glUniform1i(location, 0);
+            ShaderProgram::setUniform1i(location, 0);
         quadBuffer->draw();
     }
     RenderDriver::popState();
@@ -352,75 +338,75 @@ void RenderTarget::rebuildPostProcessBuffers()
     if (width == 0 || height == 0)
         return;
     if (colorTextures[0] == 0) {
-        glGenTextures(2, colorTextures);
-        glGenTextures(2, auxTextures);
-        glGenTextures(1, &depthTexture);
-        glGenTextures(1, &normalsTexture);
-        glGenTextures(1, &objectColorTexture);
-        glGenFramebuffers(1, &offscreenFramebuffer);
+        Framebuffer::createTextures(2, colorTextures);
+        Framebuffer::createTextures(2, auxTextures);
+        Framebuffer::createTextures(1, &depthTexture);
+        Framebuffer::createTextures(1, &normalsTexture);
+        Framebuffer::createTextures(1, &objectColorTexture);
+        offscreenFramebuffer = Framebuffer::create();
     }
     int w = 0, h = 0;
     reducedSize(w, h);
     RenderDriver::pushState();
     for (std::uint32_t t : colorTextures)
-        setTextureStorage(t, GL_RGBA, w, h);
+        Framebuffer::setNearestStorage(t, EPixelFormat::Rgba, w, h);
     for (std::uint32_t t : auxTextures)
-        setTextureStorage(t, GL_RGB, w, h);
-    setTextureStorage(depthTexture, 0, w, h);
+        Framebuffer::setNearestStorage(t, EPixelFormat::Rgb, w, h);
+    Framebuffer::setNearestStorage(depthTexture, EPixelFormat::None, w, h);
     if (RenderDriver::isDepthTextureSupported()) {
         GLEnumValue format = 0, type = 0;
         RenderDriver::detectAndAttachDepthTexture(w, h, &format, &type);
     } else {
         LOG_INFO("[RenderTarget::rebuildPostProcessBuffers] missing Depth Texture extension");
     }
-    setTextureStorage(normalsTexture, GL_RGB, w, h);
-    setTextureStorage(objectColorTexture, GL_RGB, w, h);
+    Framebuffer::setNearestStorage(normalsTexture, EPixelFormat::Rgb, w, h);
+    Framebuffer::setNearestStorage(objectColorTexture, EPixelFormat::Rgb, w, h);
     RenderDriver::popState();
 }
 
 void RenderTarget::attachColorTexture(int index)
 {
-    attachColor(colorTextures[index & 1]);
+    Framebuffer::attachColor(colorTextures[index & 1]);
     if (RenderDriver::isDepthTextureSupported())
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTexture, 0);
+        Framebuffer::attachDepth(depthTexture);
 }
 
 void RenderTarget::detachAttachments()
 {
-    attachColor(0);
+    Framebuffer::attachColor(0);
     if (RenderDriver::isDepthTextureSupported())
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+        Framebuffer::attachDepth(0);
 }
 
-void RenderTarget::renderPrePass(Viewport* v, std::uint32_t texture, ShaderProgram* program, int pass)
+void RenderTarget::renderPrePass(Viewport* v, std::uint32_t texture, ShaderProgram* program, EPassMode pass)
 {
-    attachColor(texture);
+    Framebuffer::attachColor(texture);
     RenderDriver::setClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    RenderDriver::clear(kClearColorBuffer);
     v->applyViewport(0, 0, 1, 1);
-    glClear(clearMask);
+    RenderDriver::clear(clearMask);
     RenderDriver::pushState();
     program->use();
     std::int32_t* c = program->passUniformCache();
-    if (c[0] == ShaderProgram::kNotLookedUp) {
-        c[0] = program->standardUniform(ShaderProgram::U_VIEW_PROJECTION_MATRIX);
-        c[1] = program->standardUniform(ShaderProgram::U_TEX_COORD_TRANSFORM);
-        c[2] = program->standardUniform(ShaderProgram::U_MODEL_MATRIX);
-        c[4] = program->standardUniform(ShaderProgram::U_NORMAL_MATRIX);
-        if (pass == 2)
-            c[9] = program->standardUniform(ShaderProgram::U_DIFFUSE_COLOR);
+    if (c[PU_VIEW_PROJECTION] == ShaderProgram::kNotLookedUp) {
+        c[PU_VIEW_PROJECTION] = program->standardUniform(ShaderProgram::U_VIEW_PROJECTION_MATRIX);
+        c[PU_TEX_COORD_TRANSFORM] = program->standardUniform(ShaderProgram::U_TEX_COORD_TRANSFORM);
+        c[PU_MODEL] = program->standardUniform(ShaderProgram::U_MODEL_MATRIX);
+        c[PU_NORMAL_MATRIX] = program->standardUniform(ShaderProgram::U_NORMAL_MATRIX);
+        if (pass == EPassMode::ObjectColorPrePass)
+            c[PU_DIFFUSE_COLOR] = program->standardUniform(ShaderProgram::U_DIFFUSE_COLOR);
     }
     drawGroups(v, 0, 3, pass, program);
     RenderDriver::popState();
-    attachColor(0);
+    Framebuffer::attachColor(0);
 }
 
-void RenderTarget::renderNormalsPrePass(Viewport* v) { renderPrePass(v, normalsTexture, prePassNormalsProgram, 1); }
+void RenderTarget::renderNormalsPrePass(Viewport* v) { renderPrePass(v, normalsTexture, prePassNormalsProgram, EPassMode::NormalsPrePass); }
 
 void RenderTarget::renderObjectColorPrePass(Viewport* v)
 {
-    glDisable(GL_DITHER);
-    renderPrePass(v, objectColorTexture, prePassObjectColorProgram, 2);
+    RenderDriver::disable(ECapability::Dither);
+    renderPrePass(v, objectColorTexture, prePassObjectColorProgram, EPassMode::ObjectColorPrePass);
 }
 
 RenderWindow::~RenderWindow()
@@ -437,7 +423,7 @@ void RenderWindow::renderViewport(Viewport* v)
         return;
     RenderDriver::pushState();
     RenderDriver::bindFramebuffer(framebuffer());
-    RenderDriver::enable(GL_DEPTH_TEST);
+    RenderDriver::enable(ECapability::DepthTest);
     if (!overlayProgram) {
         overlayQuad = makeQuad(kOverlayQuad);
         overlayProgram = ShaderProgramCache::instance().getProgram(
@@ -448,10 +434,10 @@ void RenderWindow::renderViewport(Viewport* v)
             false, "RenderWindow::renderViewport");
     }
     overlayProgram->use();
-    RenderDriver::disable(GL_DEPTH_TEST);
+    RenderDriver::disable(ECapability::DepthTest);
     const std::int32_t location = overlayProgram->standardUniform(ShaderProgram::U_TEXTURE0);
     if (location >= 0)
-        glUniform1i(location, 0);
+        ShaderProgram::setUniform1i(location, 0);
     RenderDriver::setActiveTextureUnit(0);
     if (overlayTexture != 1)
         RenderDriver::bindTexture(0, overlayTexture);

@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "Engine3D/GL/RenderEnums.h"
+
 namespace engine3D {
 
 class GeometryBuffer;
 class ShaderProgram;
+enum class EPassMode : int;
 class Viewport;
 
 class RenderTargetListener {
@@ -69,11 +72,11 @@ public:
     static bool reducedResolution();
 
 protected:
-    void drawGroups(Viewport* viewport, int from, int to, int pass, ShaderProgram* overrideProgram);
+    void drawGroups(Viewport* viewport, int from, int to, EPassMode pass, ShaderProgram* overrideProgram);
     // Groups 5 and above, each in its own state push.
     void drawOverlayGroups(Viewport* viewport);
     void clearViewport(Viewport* viewport);
-    void renderPrePass(Viewport* viewport, std::uint32_t texture, ShaderProgram* program, int pass);
+    void renderPrePass(Viewport* viewport, std::uint32_t texture, ShaderProgram* program, EPassMode pass);
     void reducedSize(int& w, int& h) const;
     void setAutoViewportSizes(int w, int h);
 
@@ -91,7 +94,7 @@ protected:
     int textureColumn = 0;
     int width = 0, height = 0;
     int originX = 0, originY = 0;
-    std::uint32_t clearMask = 0x00004000 | 0x00000100 | 0x00000400; // colour, depth and stencil
+    std::uint32_t clearMask = kClearColorBuffer | kClearDepthBuffer | kClearStencilBuffer;
     bool buffersDirty = true;
     bool wantsNormalPrePass = false;
     bool wantsObjectColorPrePass = false;

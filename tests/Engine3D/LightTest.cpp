@@ -89,7 +89,7 @@ TEST(LightTest, SubmitCountsShadowLightsWithAMap)
         r.addShadowLight(lights.back().get());
     }
     RenderableEntry entry{&r, m.getPass(), 0.0f};
-    auto submit = [&] { m.getPass()->submit(entry, math::Matrix4<float>(), {0, 0, 0}, 0, nullptr); };
+    auto submit = [&] { m.getPass()->submit(entry, math::Matrix4<float>(), {0, 0, 0}, EPassMode::Normal, nullptr); };
     submit();
     EXPECT_EQ(m.getPass()->data.shadowMapCount, 3);
     EXPECT_TRUE(PassDrawList::items().empty());

@@ -51,8 +51,14 @@ TEST(PassDataTest, DefaultsAndDerivedValues)
     EXPECT_EQ(p.data.flags, PassData::SceneAmbient) << "not all bits were set";
     p.setFeatureFlag(PassData::SunLight, true);
     EXPECT_TRUE(p.hasFeatureFlags(PassData::SunLight | PassData::SceneAmbient));
-    p.setBlendFunctionSeparate(1, 2, 3, 4, 5, 6);
+    EXPECT_EQ(p.data.blendSrc, EBlendFactor::SrcAlpha);
+    EXPECT_EQ(p.data.blendDst, EBlendFactor::OneMinusSrcAlpha);
+    EXPECT_EQ(p.data.polygonModeFront, EPolygonMode::Fill);
+    p.setBlendFunctionSeparate(EBlendEquation::Add, EBlendEquation::Max, EBlendFactor::One, EBlendFactor::Zero,
+                               EBlendFactor::DstColor, EBlendFactor::SrcAlpha);
     EXPECT_TRUE(p.hasFeatureFlags(PassData::BlendFunction | PassData::SeparateBlend));
+    EXPECT_EQ(p.data.blendEquationAlpha, EBlendEquation::Max);
+    EXPECT_EQ(p.data.blendSrcAlpha, EBlendFactor::DstColor);
 
     p.setCustomValue(2, 0.5f);
     p.setCustomValue(4, 1.0f);

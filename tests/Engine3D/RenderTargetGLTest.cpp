@@ -140,7 +140,7 @@ protected:
         node->setPosition(at);
         entities.push_back(std::make_unique<RenderableEntity>("quad"));
         RenderableEntity* e = entities.back().get();
-        e->setGeometry(square(half), true);
+        e->setGeometry(std::unique_ptr<GeometryBuffer>(square(half)));
         e->setMaterial(m);
         if (forcedGroup != -1)
             e->setRenderGroup(forcedGroup);
@@ -395,9 +395,9 @@ TEST_F(RenderTargetGLTest, ConsecutiveItemsKeepTheirOwnScissorAndBlend)
     // Additive red, then a function that keeps what is there: only the red may show.
     entities.clear();
     Material* add = flat(materials, 0.5f, 0, 0);
-    add->getPass()->setBlendFunction(GL_ONE, GL_ONE);
+    add->getPass()->setBlendFunction(EBlendFactor::One, EBlendFactor::One);
     Material* keep = flat(materials, 0, 1, 0);
-    keep->getPass()->setBlendFunction(GL_ZERO, GL_ONE);
+    keep->getPass()->setBlendFunction(EBlendFactor::Zero, EBlendFactor::One);
     quad({0, 0, 0}, 10, add);
     quad({0, 0, 0}, 10, keep);
     target->render();

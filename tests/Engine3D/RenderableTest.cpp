@@ -25,14 +25,14 @@ TEST(RenderableTest, MirroredScalesCullTheFrontFace)
 {
     struct Case {
         math::Vector3<float> scale;
-        int cullFace;
+        EFace cullFace;
         bool mirrored;
     } cases[] = {
-        {{1, 1, 1}, Renderable::kCullBack, false},
-        {{-1, 1, 1}, Renderable::kCullFront, true},
-        {{1, 1, -2}, Renderable::kCullFront, true},
-        {{-1, -1, 1}, Renderable::kCullBack, false},
-        {{-1, -1, -1}, Renderable::kCullBack, false},
+        {{1, 1, 1}, EFace::Back, false},
+        {{-1, 1, 1}, EFace::Front, true},
+        {{1, 1, -2}, EFace::Front, true},
+        {{-1, -1, 1}, EFace::Back, false},
+        {{-1, -1, -1}, EFace::Back, false},
     };
     SceneNode node;
     RenderableEntity entity("e");

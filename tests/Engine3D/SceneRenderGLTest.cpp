@@ -53,7 +53,7 @@ protected:
         node->setParent(scene.getRootNode());
         node->setPosition(p);
         auto entity = std::make_unique<RenderableEntity>("cube");
-        entity->setGeometry(GeometryBuffer::createSolidBox({{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}}).release(), true);
+        entity->setGeometry(GeometryBuffer::createSolidBox({{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}}));
         entity->setMaterial(material);
         if (forcedGroup != -1)
             entity->setRenderGroup(forcedGroup);
@@ -75,7 +75,7 @@ protected:
     std::vector<Renderable*> renderGroup(int id)
     {
         RenderDriver::pushState();
-        viewport.findGroup(id)->second->renderWithCamera(&camera, 0, nullptr, false);
+        viewport.findGroup(id)->second->renderWithCamera(&camera, EPassMode::Normal, nullptr, false);
         RenderDriver::popState();
         std::vector<Renderable*> order;
         for (const RenderableEntry& e : viewport.findGroup(id)->second->asRenderableGroup()->getEntries())
@@ -166,7 +166,7 @@ TEST_F(SceneRenderGLTest, ClearAfterEmptiesButLeavesTheFlags)
     RenderableEntity* solid = cube({0, 0, 0}, &opaque);
     viewport.prepare();
     RenderDriver::pushState();
-    viewport.findGroup(1)->second->renderWithCamera(&camera, 0, nullptr, true);
+    viewport.findGroup(1)->second->renderWithCamera(&camera, EPassMode::Normal, nullptr, true);
     RenderDriver::popState();
     EXPECT_EQ(groupSize(1), 0u);
     EXPECT_TRUE(solid->getRenderable()->isQueued());
@@ -182,18 +182,34 @@ TEST_F(SceneRenderGLTest, GeometryOwnershipAndUsers)
     EXPECT_NE(std::find(RenderEngine::instance()->renderables().begin(), RenderEngine::instance()->renderables().end(), r),
               RenderEngine::instance()->renderables().end());
 
-    e->setGeometry(owned, false); // the same geometry: nothing changes, not even ownership
+    e->setGeometry(owned); // borrowing the same geometry: nothing changes, not even ownership
     EXPECT_TRUE(r->getOwnsGeometry());
 
     std::unique_ptr<GeometryBuffer> shared = GeometryBuffer::createSolidBox({{0, 0, 0}, {2, 2, 2}});
-    e->setGeometry(shared.get(), false); // the owned one is deleted here
+    e->setGeometry(shared.get()); // the owned one is deleted here
     EXPECT_EQ(shared->users(), (std::vector<Renderable*>{r}));
     EXPECT_EQ(e->getLocalAABB().maximum.x, 2.0f);
     EXPECT_EQ(e->getPickable()->getRecord()->geometry, shared.get());
-    e->setGeometry(nullptr, false);
+    EXPECT_FALSE(r->getOwnsGeometry());
+    e->setGeometry(nullptr);
     EXPECT_TRUE(shared->users().empty());
     EXPECT_EQ(e->getPickable()->getRecord(), nullptr);
     EXPECT_FALSE(r->getWorldAABB().isValid());
+
+    // A borrowed buffer handed over afterwards is owned from then on (and deleted once).
+    GeometryBuffer* handed = shared.get();
+    e->setGeometry(handed);
+    e->setGeometry(std::move(shared));
+    EXPECT_TRUE(r->getOwnsGeometry());
+    EXPECT_EQ(r->getGeometry(), handed);
+    EXPECT_EQ(handed->users(), (std::vector<Renderable*>{r}));
+    // Two entities on one buffer: only its owner deletes it.
+    RenderableEntity* other = cube({1, 0, 0}, &opaque);
+    other->setGeometry(handed);
+    EXPECT_FALSE(other->getRenderable()->getOwnsGeometry());
+    EXPECT_EQ(handed->users().size(), 2u);
+    other->setGeometry(nullptr);
+    EXPECT_EQ(handed->users(), (std::vector<Renderable*>{r}));
 }
 
 TEST_F(SceneRenderGLTest, WorldBoxFollowsTheNode)
@@ -283,17 +299,17 @@ TEST_F(SceneRenderGLTest, AnEmptyGroupClearsOnlyWhenAskedTo)
     g->setClearColor(green);
     dmvtest::SmallTarget target;
     target.fill(1, 0, 0);
-    g->render(&camera, g->getFrustum(), 0, nullptr, false);
+    g->render(&camera, g->getFrustum(), EPassMode::Normal, nullptr, false);
     EXPECT_EQ(target.green(), 0);
     g->setClearWhenEmpty(true);
-    g->render(&camera, g->getFrustum(), 0, nullptr, false);
+    g->render(&camera, g->getFrustum(), EPassMode::Normal, nullptr, false);
     EXPECT_EQ(target.green(), 255);
 
     target.fill(1, 0, 0);
     g->setClearWhenEmpty(false);
     RenderableEntity* e = cube({0, 0, 0}, &opaque);
     g->addRenderable(e->getRenderable());
-    g->render(&camera, g->getFrustum(), 0, nullptr, true);
+    g->render(&camera, g->getFrustum(), EPassMode::Normal, nullptr, true);
     EXPECT_EQ(target.green(), 255) << "a group with entries clears";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

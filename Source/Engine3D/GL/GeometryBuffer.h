@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "Engine3D/GL/RenderEnums.h"
 #include "Math/AABB3.h"
 #include "Math/Vector3.h"
 
@@ -27,6 +28,10 @@ public:
     static constexpr std::uint64_t kMaxVertices = 65536;
 
     GeometryBuffer(const VertexFormat* format, std::uint32_t mode, std::uint32_t usage);
+    GeometryBuffer(const VertexFormat* format, EPrimitive mode, EBufferUsage usage)
+        : GeometryBuffer(format, rawValue(mode), rawValue(usage))
+    {
+    }
     // For `load`: no format yet.
     GeometryBuffer();
     ~GeometryBuffer();

@@ -6,13 +6,71 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <tuple>
 #include <vector>
 
+#include "Engine3D/GL/RenderEnums.h"
 #include "Engine3D/GL/TextureFile.h"
 #include "Platform/FileHelper.h"
 #include "Platform/Logger.h"
 
 namespace engine3D {
+
+#define DMV_SAME_AS_GL(value, gl) static_assert(rawValue(value) == (gl), #value " differs from " #gl)
+DMV_SAME_AS_GL(ECapability::Blend, GL_BLEND);
+DMV_SAME_AS_GL(ECapability::CullFace, GL_CULL_FACE);
+DMV_SAME_AS_GL(ECapability::DepthTest, GL_DEPTH_TEST);
+DMV_SAME_AS_GL(ECapability::Dither, GL_DITHER);
+DMV_SAME_AS_GL(ECapability::Multisample, GL_MULTISAMPLE);
+DMV_SAME_AS_GL(ECapability::ScissorTest, GL_SCISSOR_TEST);
+DMV_SAME_AS_GL(ECapability::StencilTest, GL_STENCIL_TEST);
+DMV_SAME_AS_GL(ECapability::PolygonOffsetFill, GL_POLYGON_OFFSET_FILL);
+DMV_SAME_AS_GL(EFace::Front, GL_FRONT);
+DMV_SAME_AS_GL(EFace::Back, GL_BACK);
+DMV_SAME_AS_GL(EFace::FrontAndBack, GL_FRONT_AND_BACK);
+DMV_SAME_AS_GL(EPolygonMode::Point, GL_POINT);
+DMV_SAME_AS_GL(EPolygonMode::Line, GL_LINE);
+DMV_SAME_AS_GL(EPolygonMode::Fill, GL_FILL);
+DMV_SAME_AS_GL(ECompareFunc::Never, GL_NEVER);
+DMV_SAME_AS_GL(ECompareFunc::Less, GL_LESS);
+DMV_SAME_AS_GL(ECompareFunc::Equal, GL_EQUAL);
+DMV_SAME_AS_GL(ECompareFunc::LessOrEqual, GL_LEQUAL);
+DMV_SAME_AS_GL(ECompareFunc::Greater, GL_GREATER);
+DMV_SAME_AS_GL(ECompareFunc::NotEqual, GL_NOTEQUAL);
+DMV_SAME_AS_GL(ECompareFunc::GreaterOrEqual, GL_GEQUAL);
+DMV_SAME_AS_GL(ECompareFunc::Always, GL_ALWAYS);
+DMV_SAME_AS_GL(EBlendFactor::Zero, GL_ZERO);
+DMV_SAME_AS_GL(EBlendFactor::One, GL_ONE);
+DMV_SAME_AS_GL(EBlendFactor::SrcColor, GL_SRC_COLOR);
+DMV_SAME_AS_GL(EBlendFactor::OneMinusSrcColor, GL_ONE_MINUS_SRC_COLOR);
+DMV_SAME_AS_GL(EBlendFactor::SrcAlpha, GL_SRC_ALPHA);
+DMV_SAME_AS_GL(EBlendFactor::OneMinusSrcAlpha, GL_ONE_MINUS_SRC_ALPHA);
+DMV_SAME_AS_GL(EBlendFactor::DstAlpha, GL_DST_ALPHA);
+DMV_SAME_AS_GL(EBlendFactor::OneMinusDstAlpha, GL_ONE_MINUS_DST_ALPHA);
+DMV_SAME_AS_GL(EBlendFactor::DstColor, GL_DST_COLOR);
+DMV_SAME_AS_GL(EBlendFactor::OneMinusDstColor, GL_ONE_MINUS_DST_COLOR);
+DMV_SAME_AS_GL(EBlendEquation::Add, GL_FUNC_ADD);
+DMV_SAME_AS_GL(EBlendEquation::Min, GL_MIN);
+DMV_SAME_AS_GL(EBlendEquation::Max, GL_MAX);
+DMV_SAME_AS_GL(EBlendEquation::Subtract, GL_FUNC_SUBTRACT);
+DMV_SAME_AS_GL(EBlendEquation::ReverseSubtract, GL_FUNC_REVERSE_SUBTRACT);
+DMV_SAME_AS_GL(EPrimitive::Points, GL_POINTS);
+DMV_SAME_AS_GL(EPrimitive::Lines, GL_LINES);
+DMV_SAME_AS_GL(EPrimitive::LineLoop, GL_LINE_LOOP);
+DMV_SAME_AS_GL(EPrimitive::LineStrip, GL_LINE_STRIP);
+DMV_SAME_AS_GL(EPrimitive::Triangles, GL_TRIANGLES);
+DMV_SAME_AS_GL(EPrimitive::TriangleStrip, GL_TRIANGLE_STRIP);
+DMV_SAME_AS_GL(EPrimitive::TriangleFan, GL_TRIANGLE_FAN);
+DMV_SAME_AS_GL(EBufferUsage::StreamDraw, GL_STREAM_DRAW);
+DMV_SAME_AS_GL(EBufferUsage::StaticDraw, GL_STATIC_DRAW);
+DMV_SAME_AS_GL(EBufferUsage::DynamicDraw, GL_DYNAMIC_DRAW);
+DMV_SAME_AS_GL(EPixelFormat::Rgb, GL_RGB);
+DMV_SAME_AS_GL(EPixelFormat::Rgba, GL_RGBA);
+static_assert(kClearColorBuffer == GL_COLOR_BUFFER_BIT && kClearDepthBuffer == GL_DEPTH_BUFFER_BIT &&
+                  kClearStencilBuffer == GL_STENCIL_BUFFER_BIT,
+              "clear bits differ from GL's");
+#undef DMV_SAME_AS_GL
+
 namespace RenderDriver {
 
 namespace {
@@ -76,33 +134,45 @@ GLfloat getFloat(GLenum name)
     return v;
 }
 
-void setCap(GLenum cap, bool on)
-{
-    RenderState& t = g_stack.back();
-    auto it = t.enables.find(cap);
-    if (it == t.enables.end())
-        it = t.enables.emplace(cap, 0u).first;
-    const std::uint32_t want = on ? 1u : 0u;
-    if (it->second == want)
-        return;
-    it->second = want;
-    if (on)
-        glEnable(cap);
-    else
-        glDisable(cap);
-    ++g_issued;
-}
-
-bool sameColor(const float a[4], const float b[4])
-{
-    // NaN never compares equal, so such a colour is always sent.
-    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
-}
-
 void drainGLErrors()
 {
     for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
     }
+}
+
+// While set, the cached setters send every value and keep no record (applyStateFully).
+bool g_sendAll = false;
+
+// The one cached setter: outside a push (or while sending all) there is no record to compare
+// with and the call goes straight to GL; inside, the fields of the top record are compared with the wanted values and
+// GL is called only when they differ. `fields` ties the record's fields, `want` is a tuple of
+// the same shape. True when the call was sent through the cache.
+template <typename Fields, typename Want, typename Send>
+bool cachedSet(Fields fields, const Want& want, Send send)
+{
+    if (g_stack.empty() || g_sendAll) {
+        send();
+        return false;
+    }
+    auto current = fields(g_stack.back());
+    // NaN never compares equal, so such a value is always sent.
+    if (current == want)
+        return false;
+    current = want;
+    send();
+    ++g_issued;
+    return true;
+}
+
+void setCap(GLenum cap, bool on)
+{
+    const std::uint32_t want = on ? 1u : 0u;
+    cachedSet([cap](RenderState& t) { return std::tie(t.enables[cap]); }, std::make_tuple(want), [cap, on] {
+        if (on)
+            glEnable(cap);
+        else
+            glDisable(cap);
+    });
 }
 
 } // namespace
@@ -219,26 +289,11 @@ void captureState(RenderState& s)
 
 void applyStateFully(const RenderState& s)
 {
-    for (const auto& e : s.enables) {
-        if (e.second)
-            glEnable(e.first);
-        else
-            glDisable(e.first);
-    }
-    glDepthFunc(s.depthFunc);
-    glDepthMask(s.depthWriteMask ? GL_TRUE : GL_FALSE);
-    glPolygonMode(GL_FRONT, s.polygonMode[0]);
-    glPolygonMode(GL_BACK, s.polygonMode[1]);
-    glColorMask(s.colorWriteMask[0], s.colorWriteMask[1], s.colorWriteMask[2], s.colorWriteMask[3]);
-    glClearColor(s.clearColor[0], s.clearColor[1], s.clearColor[2], s.clearColor[3]);
-    glClearDepth(s.depthClearValue);
-    glCullFace(s.cullFaceMode);
-    glPolygonOffset(s.polygonOffsetFactor, s.polygonOffsetUnits);
-    glLineWidth(s.lineWidth);
-    glBlendFunc(s.blendSrc, s.blendDst);
-    glBlendFuncSeparate(s.blendSrcRGB, s.blendDstRGB, s.blendSrcAlpha, s.blendDstAlpha);
-    glBlendEquationSeparate(s.blendEquationRGB, s.blendEquationAlpha);
-    glBlendColor(s.blendColor[0], s.blendColor[1], s.blendColor[2], s.blendColor[3]);
+    // The same setters, every value sent whatever the top record holds (and left as it is).
+    const bool wasForced = g_sendAll;
+    g_sendAll = true;
+    applyState(s);
+    g_sendAll = wasForced;
 }
 
 void applyState(const RenderState& s)
@@ -320,234 +375,152 @@ void popState()
     }
 }
 
-// Outside a push there is no record to compare with: the call goes straight to GL.
-#define DMV_TOP_OR_DIRECT(direct) \
-    if (g_stack.empty()) {        \
-        direct;                   \
-        return;                   \
-    }                             \
-    RenderState& t = g_stack.back()
-
-void enable(GLEnumValue cap)
-{
-    if (g_stack.empty()) {
-        glEnable(cap);
-        return;
-    }
-    setCap(cap, true);
-}
-
-void disable(GLEnumValue cap)
-{
-    if (g_stack.empty()) {
-        glDisable(cap);
-        return;
-    }
-    setCap(cap, false);
-}
+void enable(GLEnumValue cap) { setCap(cap, true); }
+void disable(GLEnumValue cap) { setCap(cap, false); }
+void enable(ECapability cap) { setCap(rawValue(cap), true); }
+void disable(ECapability cap) { setCap(rawValue(cap), false); }
 
 void setDepthFunc(GLEnumValue func)
 {
-    DMV_TOP_OR_DIRECT(glDepthFunc(func));
-    if (t.depthFunc == func)
-        return;
-    t.depthFunc = func;
-    glDepthFunc(func);
-    ++g_issued;
+    cachedSet([](RenderState& t) { return std::tie(t.depthFunc); }, std::make_tuple(func),
+              [func] { glDepthFunc(func); });
 }
+
+void setDepthFunc(ECompareFunc func) { setDepthFunc(rawValue(func)); }
 
 void setDepthMask(bool flag)
 {
-    DMV_TOP_OR_DIRECT(glDepthMask(flag ? GL_TRUE : GL_FALSE));
-    if (t.depthWriteMask == flag)
-        return;
-    t.depthWriteMask = flag;
-    glDepthMask(flag ? GL_TRUE : GL_FALSE);
-    ++g_issued;
+    cachedSet([](RenderState& t) { return std::tie(t.depthWriteMask); }, std::make_tuple(flag),
+              [flag] { glDepthMask(flag ? GL_TRUE : GL_FALSE); });
 }
 
 void setColorMask(bool r, bool g, bool b, bool a)
 {
-    DMV_TOP_OR_DIRECT(glColorMask(r, g, b, a));
-    if (t.colorWriteMask[0] == r && t.colorWriteMask[1] == g && t.colorWriteMask[2] == b &&
-        t.colorWriteMask[3] == a)
-        return;
-    t.colorWriteMask[0] = r;
-    t.colorWriteMask[1] = g;
-    t.colorWriteMask[2] = b;
-    t.colorWriteMask[3] = a;
-    glColorMask(r, g, b, a);
-    ++g_issued;
+    cachedSet(
+        [](RenderState& t) {
+            return std::tie(t.colorWriteMask[0], t.colorWriteMask[1], t.colorWriteMask[2], t.colorWriteMask[3]);
+        },
+        std::make_tuple(r, g, b, a), [=] { glColorMask(r, g, b, a); });
 }
 
 void setPolygonMode(GLEnumValue face, GLEnumValue mode)
 {
-    DMV_TOP_OR_DIRECT(glPolygonMode(face, mode));
-    const int i = (face == GL_BACK) ? 1 : 0;
-    if (face == GL_FRONT_AND_BACK) {
-        if (t.polygonMode[0] == mode && t.polygonMode[1] == mode)
-            return;
-        t.polygonMode[0] = t.polygonMode[1] = mode;
-    } else {
-        if (t.polygonMode[i] == mode)
-            return;
-        t.polygonMode[i] = mode;
-    }
-    glPolygonMode(face, mode);
-    ++g_issued;
+    auto send = [face, mode] { glPolygonMode(face, mode); };
+    if (face == GL_FRONT_AND_BACK)
+        cachedSet([](RenderState& t) { return std::tie(t.polygonMode[0], t.polygonMode[1]); },
+                  std::make_tuple(mode, mode), send);
+    else
+        cachedSet([face](RenderState& t) { return std::tie(t.polygonMode[face == GL_BACK ? 1 : 0]); },
+                  std::make_tuple(mode), send);
 }
 
-void setClearColor(const float c[4])
-{
-    DMV_TOP_OR_DIRECT(glClearColor(c[0], c[1], c[2], c[3]));
-    if (sameColor(t.clearColor, c))
-        return;
-    std::memcpy(t.clearColor, c, sizeof(t.clearColor));
-    glClearColor(c[0], c[1], c[2], c[3]);
-    ++g_issued;
-}
+void setPolygonMode(EFace face, EPolygonMode mode) { setPolygonMode(rawValue(face), rawValue(mode)); }
+
+void setClearColor(const float c[4]) { setClearColor(c[0], c[1], c[2], c[3]); }
 
 void setClearColor(float r, float g, float b, float a)
 {
-    const float c[4] = {r, g, b, a};
-    setClearColor(c);
+    cachedSet(
+        [](RenderState& t) { return std::tie(t.clearColor[0], t.clearColor[1], t.clearColor[2], t.clearColor[3]); },
+        std::make_tuple(r, g, b, a), [=] { glClearColor(r, g, b, a); });
 }
 
 void setClearDepth(float d)
 {
-    DMV_TOP_OR_DIRECT(glClearDepth(d));
-    if (t.depthClearValue == d)
-        return;
-    t.depthClearValue = d;
-    glClearDepth(d);
-    ++g_issued;
+    cachedSet([](RenderState& t) { return std::tie(t.depthClearValue); }, std::make_tuple(d),
+              [d] { glClearDepth(d); });
 }
 
 void setCullFace(GLEnumValue mode)
 {
-    DMV_TOP_OR_DIRECT(glCullFace(mode));
-    if (t.cullFaceMode == mode)
-        return;
-    t.cullFaceMode = mode;
-    glCullFace(mode);
-    ++g_issued;
+    cachedSet([](RenderState& t) { return std::tie(t.cullFaceMode); }, std::make_tuple(mode),
+              [mode] { glCullFace(mode); });
 }
+
+void setCullFace(EFace face) { setCullFace(rawValue(face)); }
 
 void setPolygonOffset(float factor, float units)
 {
-    DMV_TOP_OR_DIRECT(glPolygonOffset(factor, units));
-    if (t.polygonOffsetFactor == factor && t.polygonOffsetUnits == units)
-        return;
-    t.polygonOffsetFactor = factor;
-    t.polygonOffsetUnits = units;
-    glPolygonOffset(factor, units);
-    ++g_issued;
+    cachedSet([](RenderState& t) { return std::tie(t.polygonOffsetFactor, t.polygonOffsetUnits); },
+              std::make_tuple(factor, units), [=] { glPolygonOffset(factor, units); });
 }
 
 void setLineWidth(float w)
 {
-    DMV_TOP_OR_DIRECT(glLineWidth(w));
-    if (t.lineWidth == w)
-        return;
-    t.lineWidth = w;
-    glLineWidth(w);
-    ++g_issued;
+    cachedSet([](RenderState& t) { return std::tie(t.lineWidth); }, std::make_tuple(w), [w] { glLineWidth(w); });
 }
 
 void setBlendFunc(GLEnumValue src, GLEnumValue dst)
 {
-    DMV_TOP_OR_DIRECT(glBlendFunc(src, dst));
-    if (t.blendSrc == src && t.blendDst == dst)
-        return;
-    t.blendSrc = src;
-    t.blendDst = dst;
-    glBlendFunc(src, dst);
-    ++g_issued;
+    cachedSet([](RenderState& t) { return std::tie(t.blendSrc, t.blendDst); }, std::make_tuple(src, dst),
+              [=] { glBlendFunc(src, dst); });
 }
 
 void setBlendFuncSeparate(GLEnumValue srcRGB, GLEnumValue dstRGB, GLEnumValue srcAlpha, GLEnumValue dstAlpha)
 {
-    DMV_TOP_OR_DIRECT(glBlendFuncSeparate(srcRGB, dstRGB, srcAlpha, dstAlpha));
-    if (t.blendSrcRGB == srcRGB && t.blendDstRGB == dstRGB && t.blendSrcAlpha == srcAlpha &&
-        t.blendDstAlpha == dstAlpha)
-        return;
-    t.blendSrcRGB = srcRGB;
-    t.blendDstRGB = dstRGB;
-    t.blendSrcAlpha = srcAlpha;
-    t.blendDstAlpha = dstAlpha;
-    glBlendFuncSeparate(srcRGB, dstRGB, srcAlpha, dstAlpha);
-    ++g_issued;
+    cachedSet([](RenderState& t) { return std::tie(t.blendSrcRGB, t.blendDstRGB, t.blendSrcAlpha, t.blendDstAlpha); },
+              std::make_tuple(srcRGB, dstRGB, srcAlpha, dstAlpha),
+              [=] { glBlendFuncSeparate(srcRGB, dstRGB, srcAlpha, dstAlpha); });
 }
 
 void setBlendEquationSeparate(GLEnumValue rgb, GLEnumValue alpha)
 {
-    DMV_TOP_OR_DIRECT(glBlendEquationSeparate(rgb, alpha));
-    if (t.blendEquationRGB == rgb && t.blendEquationAlpha == alpha)
-        return;
-    t.blendEquationRGB = rgb;
-    t.blendEquationAlpha = alpha;
-    glBlendEquationSeparate(rgb, alpha);
-    ++g_issued;
+    cachedSet([](RenderState& t) { return std::tie(t.blendEquationRGB, t.blendEquationAlpha); },
+              std::make_tuple(rgb, alpha), [=] { glBlendEquationSeparate(rgb, alpha); });
 }
 
 void setBlendColor(const float c[4])
 {
-    DMV_TOP_OR_DIRECT(glBlendColor(c[0], c[1], c[2], c[3]));
-    if (sameColor(t.blendColor, c))
-        return;
-    std::memcpy(t.blendColor, c, sizeof(t.blendColor));
-    glBlendColor(c[0], c[1], c[2], c[3]);
-    ++g_issued;
+    const float r = c[0], g = c[1], b = c[2], a = c[3];
+    cachedSet(
+        [](RenderState& t) { return std::tie(t.blendColor[0], t.blendColor[1], t.blendColor[2], t.blendColor[3]); },
+        std::make_tuple(r, g, b, a), [=] { glBlendColor(r, g, b, a); });
 }
 
 void setActiveTextureUnit(std::uint32_t unit)
 {
-    DMV_TOP_OR_DIRECT(glActiveTexture(GL_TEXTURE0 + unit));
-    if (t.activeUnit == unit && t.activeTexture == GL_TEXTURE0 + unit)
-        return;
-    t.activeUnit = unit;
-    t.activeTexture = GL_TEXTURE0 + unit;
-    glActiveTexture(GL_TEXTURE0 + unit);
-    ++g_issued;
+    const GLEnumValue texture = GL_TEXTURE0 + unit;
+    cachedSet([](RenderState& t) { return std::tie(t.activeUnit, t.activeTexture); },
+              std::make_tuple(unit, texture), [texture] { glActiveTexture(texture); });
 }
 
 void bindTexture(int column, std::uint32_t texture)
 {
-    DMV_TOP_OR_DIRECT(glBindTexture(textureTarget(column), texture));
-    const std::uint32_t unit = t.activeUnit < kMaxTextureUnits ? t.activeUnit : 0;
+    if (g_stack.empty()) {
+        glBindTexture(textureTarget(column), texture);
+        return;
+    }
+    const std::uint32_t unit = g_stack.back().activeUnit < kMaxTextureUnits ? g_stack.back().activeUnit : 0;
     const int c = column == 1 ? 1 : 0;
     ++g_counters[kTextureRequestsBase + unit];
-    if (t.boundTextures[unit][c] == texture)
-        return;
-    t.boundTextures[unit][c] = texture;
-    glBindTexture(textureTarget(c), texture);
-    ++g_counters[kTextureBindsBase + unit];
-    ++g_issued;
+    if (cachedSet([unit, c](RenderState& t) { return std::tie(t.boundTextures[unit][c]); },
+                  std::make_tuple(texture), [c, texture] { glBindTexture(textureTarget(c), texture); }))
+        ++g_counters[kTextureBindsBase + unit];
 }
 
 void bindFramebuffer(std::uint32_t fb)
 {
-    DMV_TOP_OR_DIRECT(glBindFramebuffer(GL_FRAMEBUFFER, fb));
-    if (t.framebuffer == fb)
-        return;
-    t.framebuffer = fb;
-    glBindFramebuffer(GL_FRAMEBUFFER, fb);
-    ++g_issued;
+    cachedSet([](RenderState& t) { return std::tie(t.framebuffer); }, std::make_tuple(fb),
+              [fb] { glBindFramebuffer(GL_FRAMEBUFFER, fb); });
 }
 
 void useProgram(std::uint32_t program)
 {
-    DMV_TOP_OR_DIRECT(glUseProgram(program));
-    ++g_counters[kProgramRequests];
-    if (t.program == program)
-        return;
-    t.program = program;
-    glUseProgram(program);
-    ++g_counters[kProgramSwitches];
-    ++g_issued;
+    if (!g_stack.empty())
+        ++g_counters[kProgramRequests];
+    if (cachedSet([](RenderState& t) { return std::tie(t.program); }, std::make_tuple(program),
+                  [program] { glUseProgram(program); }))
+        ++g_counters[kProgramSwitches];
 }
 
-#undef DMV_TOP_OR_DIRECT
+// Not cached: these change no state a record keeps.
+void clear(std::uint32_t mask) { glClear(mask); }
+
+void setViewport(int x, int y, int width, int height) { glViewport(x, y, width, height); }
+
+void setScissor(int x, int y, int width, int height) { glScissor(x, y, width, height); }
+
+void bindDrawFramebuffer(std::uint32_t framebuffer) { glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer); }
 
 void forgetProgram(std::uint32_t program)
 {
@@ -570,6 +543,14 @@ bool isBadIntelDriver(const std::string& renderer, const std::string& version)
                     &n[5], &n[6]) != 7)
         return false;
     return n[3] < 10 || (n[3] == 10 && n[4] <= 17);
+}
+
+void loadEntryPoints()
+{
+    glewExperimental = GL_TRUE;
+    // Under EGL the GLX step fails after the entry points are loaded; the result is not used.
+    (void)glewInit();
+    LOG_INFO("Status: Using GLEW %s", reinterpret_cast<const char*>(glewGetString(GLEW_VERSION)));
 }
 
 void detectCapabilities()

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Engine3D/GL/RenderEnums.h"
 #include "Engine3D/GL/RenderState.h"
 
 namespace engine3D {
@@ -40,17 +41,22 @@ void applyState(const RenderState& state);
 void applyStateFully(const RenderState& state);
 void restoreBindings(const RenderState& state);
 
-// Cached setters: valid only inside a push.
+// Cached setters: inside a push only a changed value reaches GL; outside one every call does.
 void enable(GLEnumValue cap);
 void disable(GLEnumValue cap);
+void enable(ECapability cap);
+void disable(ECapability cap);
 void setDepthFunc(GLEnumValue func);
+void setDepthFunc(ECompareFunc func);
 void setDepthMask(bool flag);
 void setColorMask(bool r, bool g, bool b, bool a);
 void setPolygonMode(GLEnumValue face, GLEnumValue mode);
+void setPolygonMode(EFace face, EPolygonMode mode);
 void setClearColor(const float rgba[4]);
 void setClearColor(float r, float g, float b, float a);
 void setClearDepth(float depth);
 void setCullFace(GLEnumValue mode);
+void setCullFace(EFace face);
 void setPolygonOffset(float factor, float units);
 void setLineWidth(float width);
 void setBlendFunc(GLEnumValue src, GLEnumValue dst);
@@ -63,8 +69,18 @@ void bindTexture(int column, std::uint32_t texture);
 void bindFramebuffer(std::uint32_t framebuffer);
 void useProgram(std::uint32_t program);
 
+// Not cached: no record keeps what they change. `mask` holds kClear*Buffer bits.
+void clear(std::uint32_t mask);
+void setViewport(int x, int y, int width, int height);
+void setScissor(int x, int y, int width, int height);
+// Binds the draw framebuffer alone, leaving the read binding and the record as they are.
+void bindDrawFramebuffer(std::uint32_t framebuffer);
+
 // A deleted program object must not come back at a pop: every record holding it gets 0.
 void forgetProgram(std::uint32_t program);
+
+// Loads the GL entry points of the current context (once per process is enough).
+void loadEntryPoints();
 
 // Capabilities.
 void detectCapabilities();

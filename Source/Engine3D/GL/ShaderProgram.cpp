@@ -187,4 +187,45 @@ std::int32_t ShaderProgram::uniformLocation(const char* name) const
     return l == -1 ? kAbsent : l;
 }
 
+void ShaderProgram::setUniform1i(std::int32_t location, std::int32_t value) { glUniform1i(location, value); }
+
+void ShaderProgram::setUniform1f(std::int32_t location, float value) { glUniform1f(location, value); }
+
+void ShaderProgram::setUniform3f(std::int32_t location, float x, float y, float z) { glUniform3f(location, x, y, z); }
+
+void ShaderProgram::setUniform4f(std::int32_t location, float x, float y, float z, float w)
+{
+    glUniform4f(location, x, y, z, w);
+}
+
+void ShaderProgram::setUniform1iv(std::int32_t location, int count, const std::int32_t* values)
+{
+    glUniform1iv(location, count, values);
+}
+
+void ShaderProgram::setUniform1fv(std::int32_t location, int count, const float* values)
+{
+    glUniform1fv(location, count, values);
+}
+
+void ShaderProgram::setUniform3fv(std::int32_t location, int count, const float* values)
+{
+    glUniform3fv(location, count, values);
+}
+
+void ShaderProgram::setUniform4fv(std::int32_t location, int count, const float* values)
+{
+    glUniform4fv(location, count, values);
+}
+
+void ShaderProgram::setUniformMatrix3fv(std::int32_t location, int count, const float* values)
+{
+    glUniformMatrix3fv(location, count, GL_FALSE, values);
+}
+
+void ShaderProgram::setUniformMatrix4fv(std::int32_t location, int count, const float* values)
+{
+    glUniformMatrix4fv(location, count, GL_FALSE, values);
+}
+
 } // namespace engine3D

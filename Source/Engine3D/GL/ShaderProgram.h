@@ -75,6 +75,19 @@ public:
     std::int32_t* passUniformCache() { return m_passUniformCache; }
     const std::int32_t* passUniformCache() const { return m_passUniformCache; }
 
+    // Uniform uploads to the program in use, at a location it gave. `count` counts array
+    // elements (vectors, matrices); matrices are column-major.
+    static void setUniform1i(std::int32_t location, std::int32_t value);
+    static void setUniform1f(std::int32_t location, float value);
+    static void setUniform3f(std::int32_t location, float x, float y, float z);
+    static void setUniform4f(std::int32_t location, float x, float y, float z, float w);
+    static void setUniform1iv(std::int32_t location, int count, const std::int32_t* values);
+    static void setUniform1fv(std::int32_t location, int count, const float* values);
+    static void setUniform3fv(std::int32_t location, int count, const float* values);
+    static void setUniform4fv(std::int32_t location, int count, const float* values);
+    static void setUniformMatrix3fv(std::int32_t location, int count, const float* values);
+    static void setUniformMatrix4fv(std::int32_t location, int count, const float* values);
+
 private:
     void resetPassUniformCache();
     void release();

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "Engine3D/RenderEngine.h"
 #include "Engine3D/GL/ResourcePaths.h"
 #include "Engine3D/GL/Shader.h"
 #include "Engine3D/GL/ShaderProgram.h"
@@ -16,13 +15,13 @@ namespace {
 constexpr std::uint32_t kFlagShadows = 1, kFlagNormalMaps = 2, kFlagCelShading = 4, kFlagDynamicLights = 8;
 constexpr std::uint32_t kFeatureSunLight = 4;
 
-std::uint32_t currentEngineFlags()
-{
-    RenderEngine* engine = RenderEngine::instance();
-    return engine ? engine->flags() : 0u;
-}
+ShaderProgramCache::EngineFlags g_engineFlags = nullptr;
+
+std::uint32_t currentEngineFlags() { return g_engineFlags ? g_engineFlags() : 0u; }
 
 } // namespace
+
+void ShaderProgramCache::setEngineFlagsSource(EngineFlags source) { g_engineFlags = source; }
 
 ShaderProgramCache& ShaderProgramCache::instance()
 {

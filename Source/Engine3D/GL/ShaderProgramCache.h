@@ -49,6 +49,11 @@ public:
 
     static ShaderProgramCache& instance();
 
+    // The render engine's flags (shadows, lights...) choose lighting variants; the engine,
+    // which sits above this floor, registers where to read them. Without it they are 0.
+    using EngineFlags = std::uint32_t (*)();
+    static void setEngineFlagsSource(EngineFlags source);
+
     ShaderProgram* getProgram(const std::string& vertexText, const std::string& fragmentText, bool fromFile,
                               const std::string& name);
     ShaderProgram* loadProgramFiles(const std::string& vertexFile, const std::string& fragmentFile);

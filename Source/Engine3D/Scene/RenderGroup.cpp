@@ -1,5 +1,3 @@
-#include <GL/glew.h>
-
 #include "Engine3D/Scene/RenderGroup.h"
 
 #include <algorithm>
@@ -61,7 +59,7 @@ void RenderGroup::syncCamera(Camera* camera)
                                                                : camera->viewMatrixValue());
 }
 
-void RenderGroup::renderWithCamera(Camera* camera, int pass, ShaderProgram* overrideProgram, bool clearAfter)
+void RenderGroup::renderWithCamera(Camera* camera, EPassMode pass, ShaderProgram* overrideProgram, bool clearAfter)
 {
     if (camera)
         camera->getFrustum();
@@ -161,7 +159,7 @@ void RenderableGroup::sortEntries(const math::Vector3<float>& eye, const Frustum
                   [](const RenderableEntry& a, const RenderableEntry& b) { return a.squaredDistance > b.squaredDistance; });
 }
 
-void RenderableGroup::render(Camera* camera, Frustum& f, int pass, ShaderProgram* overrideProgram, bool clearAfter)
+void RenderableGroup::render(Camera* camera, Frustum& f, EPassMode pass, ShaderProgram* overrideProgram, bool clearAfter)
 {
     const math::Matrix4<float> viewProjection = f.getViewProjection();
     math::Vector3<float> eye(0, 0, 0);
@@ -186,7 +184,7 @@ void RenderableGroup::render(Camera* camera, Frustum& f, int pass, ShaderProgram
     sortEntries(eye, f);
     RenderDriver::applyState(renderState);
     if (clearMask != 0 && (!entries.empty() || clearWhenEmpty))
-        glClear(clearMask);
+        RenderDriver::clear(clearMask);
     PassDrawList::reserve(entries.size());
     for (const RenderableEntry& e : entries)
         if (e.pass)

@@ -11,6 +11,7 @@
 
 namespace engine3D {
 
+enum class EPassMode : int;
 class Camera;
 class Light;
 class Pass;
@@ -35,7 +36,7 @@ public:
     virtual void copyFrom(const RenderGroup& other);
     virtual void clear() = 0;
     virtual std::size_t size() const = 0;
-    virtual void render(Camera* camera, Frustum& frustum, int pass, ShaderProgram* overrideProgram,
+    virtual void render(Camera* camera, Frustum& frustum, EPassMode pass, ShaderProgram* overrideProgram,
                         bool clearAfter) = 0;
     // Null unless this group draws renderables.
     virtual RenderableGroup* asRenderableGroup() { return nullptr; }
@@ -43,7 +44,7 @@ public:
     virtual void addRecord(const PickRecord&) {}
 
     void syncCamera(Camera* camera);
-    void renderWithCamera(Camera* camera, int pass, ShaderProgram* overrideProgram, bool clearAfter);
+    void renderWithCamera(Camera* camera, EPassMode pass, ShaderProgram* overrideProgram, bool clearAfter);
     void setRenderState(const RenderState& state);
 
     const std::string& getName() const { return name; }
@@ -89,7 +90,7 @@ public:
 
     void clear() override;
     std::size_t size() const override { return entries.size(); }
-    void render(Camera* camera, Frustum& frustum, int pass, ShaderProgram* overrideProgram, bool clearAfter) override;
+    void render(Camera* camera, Frustum& frustum, EPassMode pass, ShaderProgram* overrideProgram, bool clearAfter) override;
     RenderableGroup* asRenderableGroup() override { return this; }
 
     void add(const RenderableEntry& entry);

@@ -65,7 +65,7 @@ Renderable::~Renderable()
         RenderableGroup::forgetRenderable(this);
     name.reset();
     material = nullptr;
-    setGeometry(nullptr, false);
+    setGeometry(nullptr);
     if (RenderEngine* engine = RenderEngine::instance())
         engine->removeRenderable(this);
     for (Light* light : shadowLights)
@@ -76,17 +76,35 @@ void Renderable::setName(const std::string& n) { name.set(n); }
 
 const std::string& Renderable::getName() const { return name.get(); }
 
-void Renderable::setGeometry(GeometryBuffer* g, bool owned)
+void Renderable::setGeometry(std::unique_ptr<GeometryBuffer> g)
+{
+    if (g && g.get() == ownedGeometry.get()) {
+        // Already ours: a second owner of the same buffer must not delete it again.
+        g.release();
+        return;
+    }
+    if (g && g.get() == geometry) {
+        ownedGeometry = std::move(g);
+        return;
+    }
+    GeometryBuffer* raw = g.get();
+    replaceGeometry(raw, std::move(g));
+}
+
+void Renderable::setGeometry(GeometryBuffer* g)
 {
     if (g == geometry)
         return;
-    if (geometry) {
+    replaceGeometry(g, nullptr);
+}
+
+void Renderable::replaceGeometry(GeometryBuffer* g, std::unique_ptr<GeometryBuffer> owned)
+{
+    if (geometry)
         geometry->removeUser(this);
-        if (ownsGeometry)
-            delete geometry;
-    }
+    // The previous buffer, when it was ours, goes once it has no user here.
+    ownedGeometry = std::move(owned);
     geometry = g;
-    ownsGeometry = owned;
     if (geometry)
         geometry->addUser(this);
     recomputeWorldAABB();

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
+#include "Engine3D/GL/RenderEnums.h"
 #include "Engine3D/Scene/OptionalName.h"
 #include "Math/AABB3.h"
 #include "Math/Matrix3.h"
@@ -27,8 +29,6 @@ public:
 // One drawable: world matrix, material, geometry and the lights that reach it.
 class Renderable {
 public:
-    static constexpr int kCullBack = 1029;
-    static constexpr int kCullFront = 1028;
 
     explicit Renderable(const std::string& name = std::string());
     virtual ~Renderable();
@@ -40,7 +40,13 @@ public:
 
     void setMaterial(Material* m) { material = m; }
     Material* getMaterial() const { return material; }
-    void setGeometry(GeometryBuffer* geometry, bool owned);
+    // Takes the buffer over: it is deleted when replaced or with this renderable. Handing
+    // over the buffer this renderable borrows makes it owned from then on.
+    void setGeometry(std::unique_ptr<GeometryBuffer> geometry);
+    // Borrows the buffer: its owner keeps it alive while this renderable uses it. Borrowing
+    // the buffer already in use (owned or not) changes nothing.
+    void setGeometry(GeometryBuffer* geometry);
+    void setGeometry(std::nullptr_t) { setGeometry(static_cast<GeometryBuffer*>(nullptr)); }
     GeometryBuffer* getGeometry() const { return geometry; }
     void updateBoundingBox();
     void setTransform(const math::Matrix4<float>& m);
@@ -71,13 +77,14 @@ public:
     void setSortKey(float k) { sortKey = k; }
     bool getFaceCulling() const { return faceCulling; }
     void setFaceCulling(bool b) { faceCulling = b; }
-    int getCullFace() const { return cullFace; }
-    void setCullFace(int face) { cullFace = face; }
+    EFace getCullFace() const { return cullFace; }
+    void setCullFace(EFace face) { cullFace = face; }
     int getForcedRenderGroup() const { return forcedRenderGroup; }
     void setForcedRenderGroup(int g) { forcedRenderGroup = g; }
-    bool getOwnsGeometry() const { return ownsGeometry; }
+    bool getOwnsGeometry() const { return ownedGeometry != nullptr; }
 
 private:
+    void replaceGeometry(GeometryBuffer* geometry, std::unique_ptr<GeometryBuffer> owned);
     void recomputeWorldAABB();
     void notifyListeners();
 
@@ -86,6 +93,8 @@ private:
     math::Matrix3<float> normalMatrix;
     Material* material = nullptr;
     GeometryBuffer* geometry = nullptr;
+    // Set when `geometry` is this renderable's own.
+    std::unique_ptr<GeometryBuffer> ownedGeometry;
     math::AABB3<float> worldAABB;
     std::vector<Light*> shadowLights;
     std::vector<Light*> pointLights;
@@ -93,10 +102,9 @@ private:
     bool queued = false;
     float sortKey = 0.0f;
     bool faceCulling = true;
-    int cullFace = kCullBack;
+    EFace cullFace = EFace::Back;
     int forcedRenderGroup = -1;
     std::unique_ptr<std::vector<RenderableListener*>> listeners;
-    bool ownsGeometry = false;
 };
 
 class PickRecord {

@@ -15,13 +15,15 @@ constexpr float kFarthest = 3.4028235e38f;
 } // namespace
 
 RenderableEntity::RenderableEntity(const std::string& name)
-    : renderable(new Renderable(name)), pickable(new Pickable(renderable, nullptr, &typeid(void), 0)),
+    : renderable(std::make_unique<Renderable>(name)),
+      pickable(std::make_unique<Pickable>(renderable.get(), nullptr, &typeid(void), 0)),
       transformDirty(this)
 {
 }
 
-RenderableEntity::RenderableEntity(Renderable* adopted)
-    : renderable(adopted ? adopted : new Renderable()), pickable(new Pickable(renderable, nullptr, &typeid(void), 0)),
+RenderableEntity::RenderableEntity(std::unique_ptr<Renderable> adopted)
+    : renderable(adopted ? std::move(adopted) : std::make_unique<Renderable>()),
+      pickable(std::make_unique<Pickable>(renderable.get(), nullptr, &typeid(void), 0)),
       transformDirty(this)
 {
     if (GeometryBuffer* g = renderable->getGeometry())
@@ -30,18 +32,31 @@ RenderableEntity::RenderableEntity(Renderable* adopted)
 
 RenderableEntity::~RenderableEntity()
 {
-    delete pickable;
-    delete renderable;
+    // The pick handle listens to the renderable: it goes first.
+    pickable.reset();
+    renderable.reset();
 }
 
 std::uint64_t RenderableEntity::transformEvaluationCount() { return g_transformEvaluations; }
 
-Renderable* RenderableEntity::setGeometry(GeometryBuffer* geometry, bool owned)
+Renderable* RenderableEntity::setGeometry(std::unique_ptr<GeometryBuffer> geometry)
 {
-    renderable->setGeometry(geometry, owned);
+    renderable->setGeometry(std::move(geometry));
+    geometryChanged();
+    return renderable.get();
+}
+
+Renderable* RenderableEntity::setGeometry(GeometryBuffer* geometry)
+{
+    renderable->setGeometry(geometry);
+    geometryChanged();
+    return renderable.get();
+}
+
+void RenderableEntity::geometryChanged()
+{
     if (GeometryBuffer* g = renderable->getGeometry())
         setLocalAABB(g->getBounds());
-    return renderable;
 }
 
 Renderable* RenderableEntity::updateBoundingBox()
@@ -49,7 +64,7 @@ Renderable* RenderableEntity::updateBoundingBox()
     renderable->updateBoundingBox();
     if (GeometryBuffer* g = renderable->getGeometry())
         setLocalAABB(g->getBounds());
-    return renderable;
+    return renderable.get();
 }
 
 bool RenderableEntity::hasPointLight(Light* l) const
@@ -84,7 +99,7 @@ unsigned int RenderableEntity::transformDirtyBinding()
     const math::Vector3<float>& s = t.scale;
     const int negative = (s.x < 0.0f) + (s.y < 0.0f) + (s.z < 0.0f);
     mirrored = negative == 1;
-    renderable->setCullFace(mirrored ? Renderable::kCullFront : Renderable::kCullBack);
+    renderable->setCullFace(mirrored ? EFace::Front : EFace::Back);
     renderable->setTransform(math::composeTransformMatrix(t.position, s, t.orientation));
     return transformDirty.isNeverEvaluated() ? 0u : transformDirty.getStoredValue() + 1u;
 }
@@ -103,12 +118,12 @@ void RenderableEntity::updateRenderQueue(RenderQueue* queue, int pass, std::uint
         if (!light || !light->intersects(worldAABB.get()))
             break;
         if (renderable->getCastsShadows() && renderable->getGeometry())
-            queue->addShadowCaster(renderable);
+            queue->addShadowCaster(renderable.get());
         break;
     }
     case RENDER_PASS_SHADOW_CASTERS:
         if (renderable->getCastsShadows() && renderable->getGeometry())
-            queue->addShadowCaster(renderable);
+            queue->addShadowCaster(renderable.get());
         break;
     case RENDER_PASS_PICKING:
         if (pickableEnabled)
@@ -138,7 +153,7 @@ void RenderableEntity::drawPass(RenderQueue* queue)
     else
         visible = cameraFrustum && cameraFrustum->intersects(box);
     if (visible)
-        group->add({renderable, material->getPass(), kFarthest});
+        group->add({renderable.get(), material->getPass(), kFarthest});
 }
 
 void RenderableEntity::pickPass(RenderQueue* queue)

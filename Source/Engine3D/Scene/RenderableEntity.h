@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <typeinfo>
 
@@ -16,13 +18,16 @@ namespace engine3D {
 class RenderableEntity : public MovableObject {
 public:
     explicit RenderableEntity(const std::string& name = std::string());
-    // Adopts the renderable.
-    explicit RenderableEntity(Renderable* renderable);
+    // Takes the renderable over (a fresh one when null).
+    explicit RenderableEntity(std::unique_ptr<Renderable> renderable);
     ~RenderableEntity() override;
 
     void updateRenderQueue(RenderQueue* queue, int pass, std::uint32_t mask) override;
 
-    Renderable* setGeometry(GeometryBuffer* geometry, bool owned);
+    // As Renderable::setGeometry: the first takes the buffer over, the second borrows it.
+    Renderable* setGeometry(std::unique_ptr<GeometryBuffer> geometry);
+    Renderable* setGeometry(GeometryBuffer* geometry);
+    Renderable* setGeometry(std::nullptr_t) { return setGeometry(static_cast<GeometryBuffer*>(nullptr)); }
     Renderable* updateBoundingBox();
     GeometryBuffer* getGeometry() const { return renderable->getGeometry(); }
     Material* getMaterial() const { return renderable->getMaterial(); }
@@ -54,8 +59,8 @@ public:
     const std::type_info* getPickOwnerType() const { return pickOwnerType; }
     void setOptionFlag(bool) {}
 
-    Renderable* getRenderable() const { return renderable; }
-    Pickable* getPickable() const { return pickable; }
+    Renderable* getRenderable() const { return renderable.get(); }
+    Pickable* getPickable() const { return pickable.get(); }
     bool isMirrored() const { return mirrored; }
     // Brings the renderable's matrix up to date (a tracked read).
     unsigned int readTransformDirty() const { return transformDirty.get(); }
@@ -71,9 +76,10 @@ private:
     void setPickOwnerTyped(void* owner, const std::type_info* type);
     void drawPass(RenderQueue* queue);
     void pickPass(RenderQueue* queue);
+    void geometryChanged();
 
-    Renderable* renderable;
-    Pickable* pickable;
+    std::unique_ptr<Renderable> renderable;
+    std::unique_ptr<Pickable> pickable;
     bool pickableEnabled = false;
     bool mirrored = false;
     int pickTag = 0;

@@ -1,5 +1,3 @@
-#include <GL/glew.h>
-
 #include "Engine3D/Scene/Viewport.h"
 
 #include <algorithm>
@@ -16,7 +14,7 @@ namespace engine3D {
 
 namespace {
 
-bool glReady()
+bool engineReady()
 {
     const RenderEngine* engine = RenderEngine::instance();
     return engine && engine->initialized();
@@ -26,7 +24,7 @@ RenderState stateWith(bool depthTest, bool depthWrites)
 {
     RenderState s;
     RenderDriver::initDefaultState(s);
-    s.enables[GL_DEPTH_TEST] = depthTest ? 1u : 0u;
+    s.enables[rawValue(ECapability::DepthTest)] = depthTest ? 1u : 0u;
     s.depthWriteMask = depthWrites;
     return s;
 }
@@ -66,7 +64,7 @@ Viewport::Viewport() : renderQueue(new RenderableQueue(this))
 
     RenderableGroup* sky = group(RENDER_GROUP_SKY, "Sky");
     sky->setRenderState(stateWith(false, false));
-    sky->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    sky->setClearMask(kClearColorBuffer | kClearDepthBuffer);
     sky->setClearWhenEmpty(true);
     sky->setCameraFlags(RenderGroup::CAMERA_ROTATION_ONLY);
 
@@ -83,11 +81,11 @@ Viewport::Viewport() : renderQueue(new RenderableQueue(this))
                             std::pair<int, const char*>{RENDER_GROUP_OVERLAY_3D_ORTHO, "Overlay3DOrtho"}}) {
         RenderableGroup* g = group(id, name);
         g->setRenderState(stateWith(true, true));
-        g->setClearMask(GL_DEPTH_BUFFER_BIT);
+        g->setClearMask(kClearDepthBuffer);
     }
 
     RenderableGroup* gui2D = group(RENDER_GROUP_GUI_2D, "GUI2D");
-    gui2D->setClearMask(GL_DEPTH_BUFFER_BIT);
+    gui2D->setClearMask(kClearDepthBuffer);
     gui2D->setCameraFlags(RenderGroup::CAMERA_KEEP_PROJECTION);
     makeOrthographic(gui2D->getFrustum());
     gui2D->setUseSceneLighting(false);
@@ -98,7 +96,7 @@ Viewport::Viewport() : renderQueue(new RenderableQueue(this))
 
     RenderableGroup* gui3D = group(RENDER_GROUP_GUI_3D, "GUI3D");
     gui3D->setRenderState(stateWith(true, true));
-    gui3D->setClearMask(GL_DEPTH_BUFFER_BIT);
+    gui3D->setClearMask(kClearDepthBuffer);
     gui3D->setUseSceneLighting(false);
 }
 
@@ -153,7 +151,7 @@ void Viewport::setSize(int w, int h)
     width = w;
     height = h;
     // Listeners may touch GL; without a context there is no state to protect.
-    const bool push = glReady();
+    const bool push = engineReady();
     if (push)
         RenderDriver::pushState();
     onSizeChanged(w, h);
@@ -279,8 +277,8 @@ void Viewport::prepare()
 void Viewport::applyViewport(float offsetX, float offsetY, float scaleX, float scaleY)
 {
     RenderDriver::setClearColor(clearColor);
-    glViewport(static_cast<GLint>(x * scaleX + offsetX), static_cast<GLint>(y * scaleY + offsetY),
-               static_cast<GLsizei>(width * scaleX), static_cast<GLsizei>(height * scaleY));
+    RenderDriver::setViewport(static_cast<int>(x * scaleX + offsetX), static_cast<int>(y * scaleY + offsetY),
+                              static_cast<int>(width * scaleX), static_cast<int>(height * scaleY));
 }
 
 } // namespace engine3D

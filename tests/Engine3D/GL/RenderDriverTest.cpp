@@ -28,12 +28,12 @@ TEST(RenderDriverTest, DefaultRecord)
     engine3D::RenderState s;
     engine3D::RenderDriver::initDefaultState(s);
     EXPECT_EQ(s.enables.size(), 24u);
-    EXPECT_EQ(s.enables.at(0x809D /* GL_MULTISAMPLE */), 1u);
+    EXPECT_EQ(s.enables.at(engine3D::rawValue(engine3D::ECapability::Multisample)), 1u);
     int on = 0;
     for (const auto& e : s.enables)
         on += static_cast<int>(e.second);
     EXPECT_EQ(on, 1);
-    EXPECT_EQ(s.depthFunc, 0x0201u /* GL_LESS */);
-    EXPECT_EQ(s.cullFaceMode, 0x0405u /* GL_BACK */);
-    EXPECT_EQ(s.blendEquationRGB, 0x8006u /* GL_FUNC_ADD */);
+    EXPECT_EQ(s.depthFunc, engine3D::rawValue(engine3D::ECompareFunc::Less));
+    EXPECT_EQ(s.cullFaceMode, engine3D::rawValue(engine3D::EFace::Back));
+    EXPECT_EQ(s.blendEquationRGB, engine3D::rawValue(engine3D::EBlendEquation::Add));
 }

@@ -1,0 +1,505 @@
+#include "Core/Application/Application.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "Core/Application/ArchitectureSite.h"
+#include "Engine3D/RenderTarget.h"
+#include "Platform/Logger.h"
+#include "Platform/PlatformSpecifications.h"
+#include "Platform/Profiler.h"
+
+namespace core {
+
+namespace {
+
+Application* g_application = nullptr;
+
+// The groups the application opens. An outermost group runs its commands while it is open
+// without sitting on the undo stack, so a cancelled one leaves the history untouched; it
+// joins the stack only when it ends with content, already executed.
+class OpenCommandGroup : public utilities::UndoCommandGroup {
+public:
+    bool isLive() const override { return parent ? parent->isLive() : m_open; }
+    void redo() override
+    {
+        if (m_alreadyRun) {
+            m_alreadyRun = false;
+            return;
+        }
+        UndoCommandGroup::redo();
+    }
+    void closeForStack()
+    {
+        m_open = false;
+        m_alreadyRun = true;
+    }
+
+private:
+    bool m_open = true;
+    bool m_alreadyRun = false;
+};
+
+} // namespace
+
+Application::Application()
+{
+    g_application = this;
+    m_logger = new Logger(getProductName());
+    if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance()) {
+        LOG_INFO("Version %s-%s", p->getVersion().c_str(), p->getBuildNumber().c_str());
+        LOG_INFO("Platform : \"%s\"", p->getOS().c_str());
+        LOG_INFO("Resource path : \"%s\"", p->getResourcePath().c_str());
+        LOG_INFO("User path : \"%s\"", p->getUserPath().c_str());
+        LOG_INFO("Backup path : \"%s\"", p->getBackupPath().c_str());
+        LOG_INFO("Temp path : \"%s\"", p->getTempPath().c_str());
+    }
+    m_undoStack = new utilities::UndoStack();
+    m_undoStack->addListener(this);
+}
+
+Application::~Application()
+{
+    // Open groups hold commands on the current architecture: drop them while it lives.
+    cancelAllCommandGroups();
+    if (m_currentSite && m_currentSite->getArchitecture())
+        m_currentSite->getArchitecture()->removeListener(this);
+    if (ArchitectureSiteManager* sites = ArchitectureSiteManager::instance())
+        sites->removeListener(this);
+    m_undoStack->removeListener(this);
+    delete m_undoStack;
+    m_undoStack = nullptr;
+    delete m_logger;
+    m_logger = nullptr;
+    if (g_application == this)
+        g_application = nullptr;
+}
+
+Application* Application::instance() { return g_application; }
+
+// ---------------------------------------------------------------------------------------------
+// Listeners
+
+void Application::compactListeners()
+{
+    if (m_broadcastDepth == 0)
+        m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), nullptr), m_listeners.end());
+}
+
+void Application::addListener(ApplicationListener* listener)
+{
+    if (listener)
+        m_listeners.push_back(listener);
+}
+
+void Application::removeListener(ApplicationListener* listener)
+{
+    auto it = std::find(m_listeners.begin(), m_listeners.end(), listener);
+    if (it != m_listeners.end() && listener)
+        *it = nullptr;
+}
+
+std::size_t Application::getListenerCount() const
+{
+    return static_cast<std::size_t>(std::count_if(m_listeners.begin(), m_listeners.end(),
+                                                  [](ApplicationListener* l) { return l != nullptr; }));
+}
+
+void Application::notifyContactPicked(const std::map<std::string, std::string>& contact)
+{
+    broadcast([&](ApplicationListener* l) {
+        std::map<std::string, std::string> copy = contact;
+        l->onContactPicked(copy);
+    });
+}
+
+void Application::notifyMemoryWarning()
+{
+    broadcast([](ApplicationListener* l) { l->onMemoryWarning(); });
+}
+
+void Application::setDeviceAndInputType(int /*deviceType*/, int /*inputType*/)
+{
+    // The desktop platform derives the input type from its own device type.
+    if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance())
+        p->SwitchDeviceType();
+    broadcast([](ApplicationListener* l) { l->onDeviceOrInputTypeChanged(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle
+
+void Application::notifySceneGraphInitialized()
+{
+    broadcast([](ApplicationListener* l) { l->onSceneGraphInitialized(); });
+}
+
+void Application::setApplicationDeviceState(int state)
+{
+    if (state == m_deviceState)
+        return;
+    const int old = m_deviceState;
+    m_deviceState = state;
+    platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
+    if (p)
+        p->crashLog("Application::setApplicationDeviceState '%d'", state);
+    if (state == ApplicationDeviceStateInactive) {
+        saveSettings();
+    } else if (state == ApplicationDeviceStateSuspended) {
+        saveCurrentProject(true);
+        if (p)
+            p->flushBeforeExit();
+        waitForCloudUpload();
+    }
+    broadcast([&](ApplicationListener* l) { l->onApplicationDeviceStateChanged(old, state); });
+}
+
+void Application::waitForCloudUpload()
+{
+    if (!hasCurrentProject())
+        return;
+    uploadCurrentProjectToCloud();
+    platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
+    for (int i = 0; i < 50 && p && p->isSavingToCloud(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+void Application::setAboutToQuit(bool aboutToQuit)
+{
+    m_aboutToQuit = aboutToQuit;
+    broadcast([&](ApplicationListener* l) { l->onAboutToQuitChanged(nullptr, aboutToQuit); });
+}
+
+void Application::killApp()
+{
+    saveWhatsNew();
+    if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance()) {
+        p->flushBeforeExit();
+        p->quit();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame
+
+void Application::update(float dt)
+{
+    Profiler::begin("Application::update");
+    broadcast([&](ApplicationListener* l) { l->update(m_editionModeState.get(), dt); });
+    updateSceneManagers(m_editionModeState.get(), dt);
+    refreshContextualMenu();
+    Profiler::end("Application::update");
+}
+
+void Application::render()
+{
+    Profiler::begin("Application::render");
+    assignDynamicLights();
+    if (m_mainRenderTarget)
+        m_mainRenderTarget->render();
+    Profiler::end("Application::render");
+    if (m_projectModified && m_deviceState != ApplicationDeviceStateSuspended)
+        saveCurrentProject(false);
+    ++m_renderCount;
+}
+
+void Application::requestRedraw()
+{
+    broadcast([](ApplicationListener* l) { l->onRedrawRequested(nullptr); });
+}
+
+void Application::notifyUpdateRequested()
+{
+    broadcast([](ApplicationListener* l) { l->onUpdateRequested(nullptr); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Command groups
+
+arch::Architecture* Application::getCurrentArchitecture() const
+{
+    return m_currentSite ? m_currentSite->getArchitecture() : nullptr;
+}
+
+void Application::setCommandTarget(utilities::UndoCommandGroup* group)
+{
+    if (arch::Architecture* architecture = getCurrentArchitecture())
+        architecture->setCurrentCommandGroup(group);
+}
+
+utilities::UndoCommandGroup* Application::beginCommandGroup(bool nested)
+{
+    auto* group = new OpenCommandGroup();
+    if (hasCommandGroup() && !nested) {
+        LOG_WARNING("A previous command group was not ended");
+        endCommandGroup();
+    }
+    if (hasCommandGroup()) {
+        m_openGroups.back()->push(group);
+        m_openGroups.push_back(group);
+        broadcast([this](ApplicationListener* l) { l->onHasCommandGroupChanged(this, true); });
+    } else {
+        m_openGroups.push_back(group);
+        broadcast([](ApplicationListener* l) { l->onUndoableChanged(); });
+        broadcast([](ApplicationListener* l) { l->onRedoableChanged(); });
+        broadcast([this](ApplicationListener* l) { l->onHasCommandGroupChanged(this, true); });
+    }
+    setCommandTarget(group);
+    return group;
+}
+
+bool Application::isInnermost(utilities::UndoCommandGroup* opened, const char* operation) const
+{
+    if (!hasCommandGroup())
+        return false;
+    if (opened && opened != m_openGroups.back()) {
+        LOG_WARNING("%s: the group given is not the innermost open group, nothing done", operation);
+        return false;
+    }
+    return true;
+}
+
+void Application::endCommandGroup(utilities::UndoCommandGroup* opened)
+{
+    if (isInnermost(opened, "endCommandGroup"))
+        closeInnermostGroup(true);
+}
+
+void Application::cancelCommandGroup(utilities::UndoCommandGroup* opened)
+{
+    if (isInnermost(opened, "cancelCommandGroup"))
+        closeInnermostGroup(false);
+}
+
+void Application::cancelAllCommandGroups()
+{
+    while (hasCommandGroup())
+        closeInnermostGroup(false);
+}
+
+void Application::closeInnermostGroup(bool keep)
+{
+    auto* group = static_cast<OpenCommandGroup*>(m_openGroups.back());
+    m_openGroups.pop_back();
+    utilities::UndoCommandGroup* innermost = getCurrentCommandGroup();
+    const bool stillOpen = innermost != nullptr;
+    broadcast([&](ApplicationListener* l) { l->onHasCommandGroupChanged(this, stillOpen); });
+    setCommandTarget(innermost);
+
+    if (keep) {
+        if (!stillOpen) {
+            if (group->empty()) {
+                delete group;
+            } else {
+                // Only now are the redo steps dropped and the history trimmed.
+                group->closeForStack();
+                m_undoStack->push(group);
+                markProjectModified();
+            }
+            broadcast([](ApplicationListener* l) { l->onUndoableChanged(); });
+            broadcast([](ApplicationListener* l) { l->onRedoableChanged(); });
+        }
+        return;
+    }
+
+    if (stillOpen) {
+        if (!innermost->empty() && innermost->getChildren().back() == group) {
+            innermost->pop(group);
+            delete group;
+        } else {
+            // Something was pushed into the parent after this group: undo this one's commands
+            // and leave the empty group where it is.
+            LOG_WARNING("Cancelled command group is not the last command of its parent");
+            group->undoAndClear();
+        }
+    } else {
+        group->undoAndClear();
+        delete group;
+        broadcast([](ApplicationListener* l) { l->onUndoableChanged(); });
+        broadcast([](ApplicationListener* l) { l->onRedoableChanged(); });
+    }
+}
+
+void Application::revertCommandGroup()
+{
+    if (!hasCommandGroup())
+        return;
+    m_openGroups.back()->undoAndClear();
+    // A child group that served as the command target is gone.
+    setCommandTarget(m_openGroups.back());
+}
+
+void Application::clearCommandGroup()
+{
+    if (!hasCommandGroup())
+        return;
+    m_openGroups.back()->clear();
+    setCommandTarget(m_openGroups.back());
+}
+
+void Application::undo()
+{
+    if (hasCommandGroup()) {
+        LOG_INFO("Undo ignored while a command group is open");
+        return;
+    }
+    if (arch::Architecture* architecture = getCurrentArchitecture())
+        architecture->debugLog("========= undo ==========");
+    m_undoStack->undo();
+    markProjectModified();
+    requestRedraw();
+}
+
+void Application::redo()
+{
+    if (hasCommandGroup()) {
+        LOG_INFO("Redo ignored while a command group is open");
+        return;
+    }
+    if (arch::Architecture* architecture = getCurrentArchitecture())
+        architecture->debugLog("========= redo ==========");
+    m_undoStack->redo();
+    markProjectModified();
+    requestRedraw();
+}
+
+bool Application::canUndo() const { return m_undoStack->canUndo() && !hasCommandGroup(); }
+
+bool Application::canRedo() const { return m_undoStack->canRedo() && !hasCommandGroup(); }
+
+void Application::clearUndoStack()
+{
+    cancelAllCommandGroups();
+    m_undoStack->clear();
+    onUndoStackChanged(m_undoStack->getIndex());
+}
+
+void Application::markProjectModified()
+{
+    if (hasCurrentProject())
+        m_projectModified = true;
+}
+
+void Application::onUndoStackChanged(std::int32_t index)
+{
+    broadcast([&](ApplicationListener* l) { l->onUndoIndexChanged(index); });
+    broadcast([](ApplicationListener* l) { l->onUndoableChanged(); });
+    broadcast([](ApplicationListener* l) { l->onRedoableChanged(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sites and notifications
+
+void Application::onCurrentArchitectureSiteChanged(ArchitectureSite* site)
+{
+    if (site != m_currentSite)
+        clearUndoStack();
+    if (arch::Architecture* old = getCurrentArchitecture())
+        old->removeListener(this);
+    m_currentSite = site;
+    if (!site)
+        return;
+    onUndoStackChanged(m_undoStack->getIndex());
+    arch::Architecture* architecture = site->getArchitecture();
+    architecture->addListener(this);
+    const float thickness = architecture->getDefaultWallThickness();
+    const float height = architecture->getDefaultWallHeight();
+    broadcast([&](ApplicationListener* l) { l->onDefaultWallThicknessChanged(thickness); });
+    broadcast([&](ApplicationListener* l) { l->onDefaultWallHeightChanged(height); });
+}
+
+std::string Application::fontFileForLanguage(const std::string& language)
+{
+    if (language == "ja" || language == "zh-Hans" || language == "zh-Hant" || language == "ko")
+        return "NotoSansCJKjp-Regular.otf";
+    return "NotoSans-Regular.ttf";
+}
+
+std::string Application::getFontFileForLanguage() const
+{
+    platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
+    return fontFileForLanguage(p ? p->getUserLanguage() : std::string("en"));
+}
+
+void Application::setAdBannerSize(int size)
+{
+    if (size == m_adBannerSize)
+        return;
+    m_adBannerSize = size;
+    broadcast([this](ApplicationListener* l) { l->onAdBannerSizeChanged(this); });
+}
+
+float Application::centimetersToPixels(float centimeters) const
+{
+    platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
+    if (!p)
+        return 0;
+    return centimeters * 0.39370078f * static_cast<float>(p->getDpi()) * static_cast<float>(p->devicePixelRatio());
+}
+
+void Application::notifyLastPickedMaterialChanged(const std::string& material)
+{
+    broadcast([&](ApplicationListener* l) { l->onLastPickedMaterialChanged(this, std::string(material)); });
+}
+
+void Application::notifyLastPickedOverlayColorChanged(const std::pair<float, float>& color)
+{
+    broadcast([&](ApplicationListener* l) { l->onLastPickedOverlayColorChanged(this, color); });
+}
+
+void Application::showCotation(CotationEntity* entity, const math::Vector3<float>& worldPoint, bool flag,
+                               float value, float secondValue)
+{
+    math::Vector2<float> screen(0, 0);
+    math::Vector2<float> ndc;
+    if (entity && m_mainRenderTarget && cameraTransformPoint(worldPoint, ndc)) {
+        platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
+        const float ratio = p ? static_cast<float>(p->devicePixelRatio()) : 1.0f;
+        const float w = static_cast<float>(m_mainRenderTarget->getWidth());
+        const float h = static_cast<float>(m_mainRenderTarget->getHeight());
+        screen = {(ndc.x * 0.5f + 0.5f) * w / ratio, (1.0f - (ndc.y * 0.5f + 0.5f)) * h / ratio};
+    }
+    broadcast([&](ApplicationListener* l) { l->onShowCotation(entity, screen, flag, value, secondValue); });
+}
+
+void Application::hideCotation()
+{
+    broadcast([](ApplicationListener* l) { l->onHideCotation(); });
+}
+
+void Application::notifyFilePicked(const std::string& path)
+{
+    LOG_INFO("picked file: %s", path.c_str());
+    broadcast([&](ApplicationListener* l) { l->onFilePicked(std::string(path)); });
+}
+
+void Application::onWebViewFinished(const std::string& url)
+{
+    broadcast([&](ApplicationListener* l) { l->onWebViewCurrentURLChanged(url); });
+}
+
+void Application::onWebViewCommitted(const std::string& url)
+{
+    broadcast([&](ApplicationListener* l) { l->onWebViewNextURLChanged(url); });
+}
+
+void Application::setScreenRecording(bool recording)
+{
+    broadcast([&](ApplicationListener* l) { l->onScreenRecordingChanged(recording); });
+}
+
+void Application::setExportFor3DPrintProgress(float progress)
+{
+    m_exportProgress = progress;
+    broadcast([&](ApplicationListener* l) { l->onExportFor3DPrintProgressChanged(progress); });
+}
+
+void Application::setExportFor3DPrintProgressVisible(bool visible)
+{
+    m_exportProgressVisible = visible;
+    broadcast([&](ApplicationListener* l) { l->onExportFor3DPrintProgressVisibilityChanged(visible); });
+}
+
+} // namespace core

@@ -1,0 +1,357 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Architecture/Architecture.h"
+#include "Core/Application/ApplicationListener.h"
+#include "Core/Application/ApplicationTypes.h"
+#include "Core/Application/ArchitectureSiteManager.h"
+#include "Math/Quaternion.h"
+#include "Math/Vector2.h"
+#include "Math/Vector3.h"
+#include "Utilities/Property.h"
+#include "Utilities/UndoStack.h"
+
+class Logger;
+class Profiler;
+
+namespace engine3D {
+class BloomPostEffect;
+class PickLayer;
+class PostEffect;
+class PrintableObjExporter;
+class RenderEngine;
+class RenderTarget;
+class Viewport;
+} // namespace engine3D
+
+namespace utilities {
+class GalleryManager;
+} // namespace utilities
+
+class DatabaseManager;
+
+namespace core {
+
+class ArchitectureSite;
+class CameraManager;
+class ContextualMenuInterface;
+class DeveloperModule;
+class GUIManager;
+class Localizer;
+class ObjectBooleanManager;
+class ProjectManager;
+class ResourcesManager;
+class SceneManager;
+class Settings;
+class SkinManager;
+class ThumbnailManager;
+class ToolManager;
+
+// A favourite material with its overlay colour (components on the 0 to 255 scale; the first
+// overlay index is -1 when the material has none).
+struct FavoriteMaterial {
+    std::string name;
+    math::Vector3<float> overlayColor{0, 0, 0};
+    math::Vector2<float> overlayColorIndexes{-1, -1};
+    bool imported = false;
+    std::string filePath;
+};
+
+// The editor's central object, one per process: builds and owns the managers, runs the
+// frame, holds the edition mode and the command groups through which every model change
+// becomes one undo step.
+class Application : public ArchitectureSiteManagerListener,
+                    public arch::ArchitectureListener,
+                    public utilities::UndoStackListener {
+public:
+    Application();
+    ~Application() override;
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    static Application* instance();
+    static const char* getProductName() { return "Allterran"; }
+    static const char* getProductTitle() { return "Domovia"; }
+
+    // ---- Lifecycle ----
+    // Before any GL context.
+    void createManagers();
+    void initializeRenderEngine();
+    void setMainRenderTarget(engine3D::RenderTarget* target) { m_mainRenderTarget = target; }
+    engine3D::RenderTarget* getMainRenderTarget() const { return m_mainRenderTarget; }
+    // With the GL context current.
+    void initialize();
+    bool isInitialized() const { return m_initialized; }
+    void notifySceneGraphInitialized();
+    std::uint64_t getFrameSwappedCount() const { return m_frameSwappedCount; }
+    void incrementFrameSwappedCount() { ++m_frameSwappedCount; }
+    void reloadObjectDatabase();
+    void setApplicationDeviceState(int state);
+    int getApplicationDeviceState() const { return m_deviceState; }
+    void setAboutToQuit(bool aboutToQuit);
+    bool isAboutToQuit() const { return m_aboutToQuit; }
+    void killApp();
+    void terminate();
+    void destroyManagers();
+    bool isSettingsLoaded() const { return m_settingsLoaded; }
+    // Caps the texture size the shadow maps are made with (0: the driver's own limit).
+    void setMaxTextureSizeLimit(int size) { m_maxTextureSizeLimit = size; }
+
+    // ---- Frame ----
+    void update(float dt);
+    void render();
+    void requestRedraw();
+    void notifyUpdateRequested();
+    std::uint64_t getRenderCount() const { return m_renderCount; }
+
+    // ---- Command groups, undo and redo ----
+    // Opens a group; a non-nested one first ends a group left open.
+    utilities::UndoCommandGroup* beginCommandGroup(bool nested = false);
+    // Close the innermost group. Given the group its caller opened, they act only while it
+    // is the innermost one; otherwise they log and leave every group as it is.
+    void endCommandGroup(utilities::UndoCommandGroup* opened = nullptr);
+    void cancelCommandGroup(utilities::UndoCommandGroup* opened = nullptr);
+    // Cancels every open group, innermost first.
+    void cancelAllCommandGroups();
+    void revertCommandGroup();
+    void clearCommandGroup();
+    bool hasCommandGroup() const { return !m_openGroups.empty(); }
+    utilities::UndoCommandGroup* getCurrentCommandGroup() const
+    {
+        return m_openGroups.empty() ? nullptr : m_openGroups.back();
+    }
+    void undo();
+    void redo();
+    bool canUndo() const;
+    bool canRedo() const;
+    // Cancels the open groups first, then forgets the whole history.
+    void clearUndoStack();
+    utilities::UndoStack* getUndoStack() const { return m_undoStack; }
+    void markProjectModified();
+    bool isProjectModified() const { return m_projectModified; }
+    void onUndoStackChanged(std::int32_t index) override;
+
+    // ---- Listeners ----
+    void addListener(ApplicationListener* listener);
+    // Nulls the first equal entry; the entry goes once no broadcast runs.
+    void removeListener(ApplicationListener* listener);
+    std::size_t getListenerCount() const;
+    void notifyContactPicked(const std::map<std::string, std::string>& contact);
+    void notifyMemoryWarning();
+    void setDeviceAndInputType(int deviceType, int inputType);
+
+    // ---- Edition modes, visitor mode, tools ----
+    EEditionModeState getEditionModeState() const { return m_editionModeState.get(); }
+    void setEditionModeState(EEditionModeState mode) { m_editionModeState.set(mode); }
+    void switchEditionMode();
+    void switchTo2DMode();
+    void switchTo3DMode();
+    void activateEditionModePrint3D();
+    bool isInVisitorMode() const { return m_isInVisitorMode.get(); }
+    void setVisitorMode(bool visitor) { m_isInVisitorMode.set(visitor); }
+    void onEditionModeStateChanged();
+    void onIsInVisitorModeChanged();
+    void resetSelectedTool();
+    void setSelectedTool(int toolState);
+    void setSelectedToolIfDifferent(int toolState);
+    void setSelectedBrowser(int browserState);
+    void setSelectedBrowserIfDifferent(int browserState);
+    int getSelectedTool() const;
+    int getSelectedBrowser() const;
+    bool isGraphicalQualityAvailable(int level) const;
+    bool isCELShadingAvailable(int level) const;
+    // The clear colour of the main viewport in that mode (RGBA).
+    static const float* clearColorFor(EEditionModeState mode);
+    void onCameraMoved();
+    float getCompassCameraOrientation() const { return m_compassCameraOrientation; }
+    // Signed angle in radians from the plan direction of the site's orientation to that of
+    // the camera's, about the up axis.
+    static float compassAngle(const math::Quaternion<float>& siteOrientation,
+                              const math::Quaternion<float>& cameraOrientation);
+    void setFullscreen(bool fullscreen);
+    bool isWindowFullscreen() const;
+    void requestHideMenus();
+    void addPostEffect(engine3D::PostEffect* effect);
+    void removePostEffect(engine3D::PostEffect* effect);
+    bool isVideoRecordingAvailable() const;
+    void startScreenRecording();
+    void stopScreenRecording();
+    std::string getAdvertisingIdentifier() const { return std::string(); }
+
+    // ---- Projects ----
+    virtual bool hasCurrentProject() const;
+    // Saves the scene of the open project; false when nothing was saved.
+    virtual bool saveCurrentProject(bool thumbnail);
+    void closeCurrentProject();
+    bool isLoadingProject() const { return m_loadingProject; }
+
+    // ---- Favourites, what's new, hint chips ----
+    void loadApplicationData();
+    bool saveApplicationData();
+    int findFavoriteMaterial(const std::string& name, const math::Vector3<float>& color255) const;
+    void addFavoriteMaterial(const std::string& name, const math::Vector3<float>& color01,
+                             const math::Vector2<float>& overlayIndexes);
+    void removeFavoriteMaterial(const std::string& name, const math::Vector3<float>& color01);
+    const std::vector<FavoriteMaterial>& getFavoriteMaterials() const { return m_favoriteMaterials; }
+    void loadWhatsNew();
+    bool saveWhatsNew();
+    void setWhatsNewSeen(const std::string& key);
+    bool shouldShowWhatsNew(const std::string& key) const;
+    void setChipHidden(const std::string& chip, bool shown);
+    bool isChipHidden(const std::string& chip) const;
+    // Files in the platform's backup folder.
+    std::string getApplicationDataPath() const;
+    std::string getWhatsNewPath() const;
+
+    // ---- Sites, notifications, fixed answers ----
+    void onCurrentArchitectureSiteChanged(ArchitectureSite* site) override;
+    ArchitectureSite* getCurrentSite() const { return m_currentSite; }
+    arch::Architecture* getCurrentArchitecture() const;
+    void createEmptyProjectFile(const std::string& path);
+    std::string getFontFileForLanguage() const;
+    static std::string fontFileForLanguage(const std::string& language);
+    int getAdBannerSize() const { return m_adBannerSize; }
+    void setAdBannerSize(int size);
+    float centimetersToPixels(float centimeters) const;
+    void notifyLastPickedMaterialChanged(const std::string& material);
+    std::string getLastPickedMaterial() const;
+    void notifyLastPickedOverlayColorChanged(const std::pair<float, float>& color);
+    std::pair<float, float> getLastPickedOverlayColor() const;
+    void showCotation(CotationEntity* entity, const math::Vector3<float>& worldPoint, bool flag, float value,
+                      float secondValue);
+    void hideCotation();
+    void notifyFilePicked(const std::string& path);
+    void onWebViewFinished(const std::string& url);
+    void onWebViewCommitted(const std::string& url);
+    void setScreenRecording(bool recording);
+    void setExportFor3DPrintProgress(float progress);
+    float getExportFor3DPrintProgress() const { return m_exportProgress; }
+    void setExportFor3DPrintProgressVisible(bool visible);
+    bool isExportFor3DPrintProgressVisible() const { return m_exportProgressVisible; }
+    bool isWebViewAvailable() const { return true; }
+    bool isPrint3DServiceViewAvailable() const { return true; }
+    bool isOnlineDatabaseEnabled() const { return false; }
+    bool canMoveObjectsInFirstPersonView() const { return false; }
+
+    // ---- Managers (null until created) ----
+    engine3D::RenderEngine* getRenderEngine() const { return m_renderEngine; }
+    engine3D::Viewport* getMainViewport() const { return m_mainViewport; }
+    engine3D::PickLayer* getPickLayer() const { return m_pickLayer; }
+    engine3D::BloomPostEffect* getBloomEffect(int pass) const { return m_bloomEffects[pass & 1]; }
+    Settings* getSettings() const { return m_settings; }
+    Localizer* getLocalizer() const { return m_localizer; }
+    SkinManager* getSkinManager() const { return m_skinManager; }
+    ProjectManager* getProjectManager() const { return m_projectManager; }
+    SceneManager* getSceneManager() const { return m_sceneManager; }
+    ToolManager* getToolManager() const { return m_toolManager; }
+    GUIManager* getGUIManager() const { return m_guiManager; }
+    ContextualMenuInterface* getContextualMenuInterface() const { return m_contextualMenuInterface; }
+    DeveloperModule* getDeveloperModule() const { return m_developerModule; }
+    ThumbnailManager* getThumbnailManager() const { return m_thumbnailManager; }
+    // The camera of the main view, owned by the scene manager, which hands it over here.
+    CameraManager* getCameraManager() const { return m_cameraManager; }
+    void setCameraManager(CameraManager* cameraManager);
+
+    void emptySlot() {}
+
+private:
+    template <typename Call>
+    void broadcast(Call call);
+    void compactListeners();
+    void setCommandTarget(utilities::UndoCommandGroup* group);
+    void closeInnermostGroup(bool keep);
+    bool isInnermost(utilities::UndoCommandGroup* opened, const char* operation) const;
+    void waitForCloudUpload();
+
+    // What reaches the managers and the objects later layers bring; each may be null
+    // (ApplicationManagers.cpp).
+    void saveSettings();
+    void updateSceneManagers(EEditionModeState mode, float dt);
+    void refreshContextualMenu();
+    void assignDynamicLights();
+    void setPerspectiveCameraIfPrint3D();
+    void applySelectedTool(int toolState);
+    void applySelectedBrowser(int browserState);
+    void clearSelection();
+    void resetPrintExporter();
+    bool siteAndCameraOrientations(math::Quaternion<float>& site, math::Quaternion<float>& camera) const;
+    bool cameraTransformPoint(const math::Vector3<float>& world, math::Vector2<float>& ndc) const;
+    void clearScene();
+    void uploadCurrentProjectToCloud();
+    bool lookUpImportedMaterial(const std::string& name, bool* imported, std::string* filePath) const;
+    // 0 light scattering, 1 lens flare, 2 CEL shading.
+    bool dayTimeEffectSupported(int which) const;
+    void createShadowMaps();
+
+    float m_exportProgress = 0;
+    bool m_exportProgressVisible = false;
+    engine3D::PrintableObjExporter* m_printExporter = nullptr;
+    utilities::BasicProperty<EEditionModeState, Application, &Application::onEditionModeStateChanged>
+        m_editionModeState{this, EditionModeStateEditionMode2D};
+    utilities::BasicProperty<bool, Application, &Application::onIsInVisitorModeChanged> m_isInVisitorMode{this,
+                                                                                                          false};
+    bool m_aboutToQuit = false;
+    ResourcesManager* m_resourcesManager = nullptr;
+    Logger* m_logger = nullptr;
+    Localizer* m_localizer = nullptr;
+    DatabaseManager* m_objectDatabase = nullptr;
+    engine3D::RenderEngine* m_renderEngine = nullptr;
+    ObjectBooleanManager* m_objectBooleanManager = nullptr;
+    ProjectManager* m_projectManager = nullptr;
+    SceneManager* m_sceneManager = nullptr;
+    ToolManager* m_toolManager = nullptr;
+    GUIManager* m_guiManager = nullptr;
+    Profiler* m_profiler = nullptr;
+    SkinManager* m_skinManager = nullptr;
+    DeveloperModule* m_developerModule = nullptr;
+    ThumbnailManager* m_thumbnailManager = nullptr;
+    Settings* m_settings = nullptr;
+    ArchitectureSite* m_currentSite = nullptr;
+    CameraManager* m_cameraManager = nullptr;
+    utilities::UndoStack* m_undoStack = nullptr;
+    ContextualMenuInterface* m_contextualMenuInterface = nullptr;
+    utilities::GalleryManager* m_galleryManager = nullptr;
+    std::vector<ApplicationListener*> m_listeners;
+    int m_broadcastDepth = 0;
+    engine3D::RenderTarget* m_mainRenderTarget = nullptr;
+    engine3D::Viewport* m_mainViewport = nullptr;
+    engine3D::BloomPostEffect* m_bloomEffects[2] = {nullptr, nullptr};
+    engine3D::PickLayer* m_pickLayer = nullptr;
+    bool m_settingsLoaded = false;
+    bool m_loadingProject = false;
+    float m_compassCameraOrientation = 0;
+    int m_adBannerSize = 0;
+    bool m_projectModified = false;
+    // Open groups, outermost first; the last is the innermost.
+    std::vector<utilities::UndoCommandGroup*> m_openGroups;
+    int m_deviceState = ApplicationDeviceStateUnknown;
+    std::uint64_t m_renderCount = 0;
+    bool m_initialized = false;
+    std::uint64_t m_frameSwappedCount = 0;
+    int m_maxTextureSizeLimit = 0;
+    std::vector<FavoriteMaterial> m_favoriteMaterials;
+    std::vector<std::string> m_seenWhatsNew;
+    std::vector<std::string> m_chipsToHide;
+};
+
+template <typename Call>
+inline void Application::broadcast(Call call)
+{
+    // Entries are only nulled while any broadcast runs and compacted when the outermost one
+    // ends, so no walk, nested or not, ever stands on an erased entry. Appended listeners
+    // are reached since the size is read at every step.
+    ++m_broadcastDepth;
+    for (std::size_t i = 0; i < m_listeners.size(); ++i) {
+        if (ApplicationListener* listener = m_listeners[i])
+            call(listener);
+    }
+    --m_broadcastDepth;
+    compactListeners();
+}
+
+} // namespace core

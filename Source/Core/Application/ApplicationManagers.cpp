@@ -1,0 +1,416 @@
+// Start-up, teardown and every call into a manager the application owns or follows. The
+// managers other layers bring are switched on here one by one as their classes land; until
+// then each stays null and every use below skips it.
+#include "Core/Application/Application.h"
+
+#include "Core/Application/ArchitectureSite.h"
+#include "Core/Application/ArchitectureSiteManager.h"
+#include "Engine3D/GL/RenderDriver.h"
+#include "Engine3D/LightEngine.h"
+#include "Engine3D/PostEffect.h"
+#include "Engine3D/RenderEngine.h"
+#include "Engine3D/RenderTarget.h"
+#include "Engine3D/Scene/SceneNode.h"
+#include "Engine3D/Scene/Viewport.h"
+#include "Platform/Logger.h"
+#include "Platform/PlatformSpecifications.h"
+#include "Platform/Profiler.h"
+#include "Platform/ResourcesManager.h"
+
+// Settings, localisation and skins.
+#define DMV_WITH_PRESENTATION 0
+// The camera of the main view (handed over by its owner through setCameraManager).
+#define DMV_WITH_CAMERA_MANAGER 0
+// The project library.
+#define DMV_WITH_PROJECT_MANAGER 0
+// The object and material catalogue.
+#define DMV_WITH_CATALOGUE 0
+
+#if DMV_WITH_PRESENTATION
+#include "Core/Presentation/Localizer.h"
+#include "Core/Presentation/Settings.h"
+#include "Core/Presentation/SkinManager.h"
+#endif
+#if DMV_WITH_CAMERA_MANAGER
+#include "Core/Presentation/CameraManager.h"
+#endif
+#if DMV_WITH_PROJECT_MANAGER
+#include "Core/Projects/ProjectManager.h"
+#endif
+#if DMV_WITH_CATALOGUE
+#include "Core/Catalogue/DatabaseManager.h"
+#endif
+
+namespace core {
+
+namespace {
+
+template <typename T>
+void deleteAndNull(T*& pointer)
+{
+    delete pointer;
+    pointer = nullptr;
+}
+
+[[maybe_unused]] std::string backupFile(const char* name)
+{
+    platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
+    return (p ? p->getBackupPath() : std::string(".")) + "/" + name;
+}
+
+[[maybe_unused]] std::string userLanguage()
+{
+    platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
+    return p ? p->getUserLanguage() : std::string("en");
+}
+
+#if DMV_WITH_CAMERA_MANAGER
+// The application hears its camera through this relay.
+class CameraRelay : public CameraManagerListener {
+public:
+    void onCameraMoved() override
+    {
+        if (Application* application = Application::instance())
+            application->onCameraMoved();
+    }
+};
+CameraRelay g_cameraRelay;
+#endif
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+void Application::createManagers()
+{
+    m_resourcesManager = new ResourcesManager();
+#if DMV_WITH_PRESENTATION
+    m_localizer = new Localizer();
+    m_settings = new Settings();
+    platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
+    m_settings->setCameraControl("Arrow");
+    m_settings->setSkin("AllterranThemeMilli");
+    m_settings->setInMeters(!(p && p->usesImperialUnits()));
+    m_settings->setRoomNameDisplayed(false);
+    m_settings->setWallCotationsDisplayed(true);
+    m_settings->setSnap(true);
+    m_settingsLoaded = m_settings->loadFile(backupFile("settings.proto"));
+    m_localizer->load(m_resourcesManager->getResourcePath("Localization"), userLanguage());
+#endif
+    m_renderEngine = new engine3D::RenderEngine();
+    // The object boolean manager comes with the scene entities.
+#if DMV_WITH_PROJECT_MANAGER
+    m_projectManager = new ProjectManager();
+    m_projectManager->loadProjects();
+#endif
+#if DMV_WITH_PRESENTATION
+    m_skinManager = new SkinManager();
+#endif
+    // The photo-gallery client comes with the project library's sharing.
+    loadApplicationData();
+}
+
+void Application::initializeRenderEngine()
+{
+    if (m_renderEngine && !m_renderEngine->initialized())
+        m_renderEngine->initialize();
+}
+
+void Application::createShadowMaps()
+{
+    engine3D::LightEngine::instance().createDefaultShadowMaps(m_maxTextureSizeLimit);
+}
+
+void Application::initialize()
+{
+    if (!m_mainRenderTarget) {
+        LOG_ERROR("Application initialised without a main render target");
+        return;
+    }
+    m_mainViewport = new engine3D::Viewport();
+    m_mainRenderTarget->addViewport(m_mainViewport);
+    m_mainViewport->setAutoResize(true);
+    m_mainViewport->setClearColor(clearColorFor(m_editionModeState.get()));
+    // The pick layer comes with scene picking.
+
+    engine3D::RenderDriver::pushState();
+    createShadowMaps();
+    for (int pass = 0; pass < 2; ++pass) {
+        m_bloomEffects[pass] = new engine3D::BloomPostEffect(pass == 1);
+        m_bloomEffects[pass]->enabled = false;
+        addPostEffect(m_bloomEffects[pass]);
+    }
+    m_profiler = new Profiler();
+    // Created here, in this order, as their layers land: scene manager, developer module,
+    // tool manager, contextual menu, GUI manager, thumbnail manager; then the camera manager
+    // follows the main viewport, the GUI manager gets the pick layer, and the GUI manager
+    // and then the scene manager join the listeners.
+    engine3D::RenderDriver::popState();
+
+    broadcast([](ApplicationListener* l) { l->onInitialized(); });
+#if DMV_WITH_PROJECT_MANAGER
+    m_projectManager->createTemporaryProject();
+#endif
+    loadWhatsNew();
+    if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance()) {
+        p->afterInitialize0();
+        p->afterInitialize1();
+    }
+    m_initialized = true;
+}
+
+void Application::setCameraManager(CameraManager* cameraManager)
+{
+#if DMV_WITH_CAMERA_MANAGER
+    if (m_cameraManager)
+        m_cameraManager->removeListener(&g_cameraRelay);
+    if (cameraManager)
+        cameraManager->addListener(&g_cameraRelay);
+#endif
+    m_cameraManager = cameraManager;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Teardown
+
+void Application::terminate()
+{
+    saveSettings();
+    m_initialized = false;
+    markProjectModified();
+    // Without a GL context (nothing was ever drawn) there is no state to keep.
+    const bool gl = m_renderEngine && m_renderEngine->initialized();
+    if (gl)
+        engine3D::RenderDriver::pushState();
+    destroyManagers();
+    if (gl)
+        engine3D::RenderDriver::popState();
+    broadcast([](ApplicationListener* l) { l->onApplicationTerminating(); });
+}
+
+void Application::destroyManagers()
+{
+    deleteAndNull(m_resourcesManager);
+#if DMV_WITH_PRESENTATION
+    deleteAndNull(m_localizer);
+#endif
+#if DMV_WITH_CATALOGUE
+    deleteAndNull(m_objectDatabase);
+#endif
+#if DMV_WITH_PROJECT_MANAGER
+    deleteAndNull(m_projectManager);
+#endif
+    // Contextual menu and tool manager go here once they exist.
+    setCameraManager(nullptr);
+    // The GUI manager's and the scene manager's listener entries are nulled here, then the
+    // thumbnail manager, developer module, GUI manager and scene manager go.
+#if DMV_WITH_PRESENTATION
+    deleteAndNull(m_skinManager);
+#endif
+    deleteAndNull(m_profiler);
+    for (engine3D::BloomPostEffect*& bloom : m_bloomEffects) {
+        if (!bloom)
+            continue;
+        removePostEffect(bloom);
+        deleteAndNull(bloom);
+    }
+    // The viewport leaves its target as it goes.
+    deleteAndNull(m_mainViewport);
+    deleteAndNull(m_renderEngine);
+#if DMV_WITH_PRESENTATION
+    deleteAndNull(m_settings);
+#endif
+}
+
+// ---------------------------------------------------------------------------------------------
+// Projects
+
+bool Application::hasCurrentProject() const
+{
+#if DMV_WITH_PROJECT_MANAGER
+    return m_projectManager && m_projectManager->getCurrentProject();
+#else
+    return false;
+#endif
+}
+
+bool Application::saveCurrentProject(bool /*thumbnail*/)
+{
+    // The scene file comes with the scene manager: nothing is written before it exists.
+    return false;
+}
+
+void Application::closeCurrentProject()
+{
+    // Every open group holds commands on the architecture about to go.
+    cancelAllCommandGroups();
+    applySelectedBrowser(BrowserStateNone);
+    if (m_deviceState != ApplicationDeviceStateSuspended)
+        saveCurrentProject(true);
+    resetSelectedTool();
+    broadcast([](ApplicationListener* l) { l->onProjectClosed(); });
+    clearScene();
+    if (m_editionModeState.get() != EditionModeStateEditionMode2D)
+        setEditionModeState(EditionModeStateEditionMode2D);
+}
+
+void Application::createEmptyProjectFile(const std::string& path)
+{
+    ArchitectureSiteManager* sites = ArchitectureSiteManager::instance();
+    if (!sites) {
+        LOG_ERROR("Can't create an empty project without a scene: \"%s\"", path.c_str());
+        return;
+    }
+    sites->createArchitectureSite();
+    // The scene file and its blank thumbnail are written by the project save.
+    (void)path;
+}
+
+void Application::uploadCurrentProjectToCloud()
+{
+#if DMV_WITH_PROJECT_MANAGER
+    if (m_projectManager)
+        m_projectManager->uploadCurrentProjectToCloud();
+#endif
+}
+
+void Application::reloadObjectDatabase()
+{
+#if DMV_WITH_CATALOGUE
+    deleteAndNull(m_objectDatabase);
+    m_objectDatabase = new DatabaseManager();
+    m_objectDatabase->load(m_resourcesManager ? m_resourcesManager->getResourcePath("Database") : "Database",
+                           userLanguage());
+#endif
+}
+
+bool Application::lookUpImportedMaterial(const std::string& /*name*/, bool* /*imported*/,
+                                         std::string* /*filePath*/) const
+{
+    // Imported materials are known to the catalogue's interface object.
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Per frame
+
+void Application::updateSceneManagers(EEditionModeState /*mode*/, float /*dt*/)
+{
+    // The scene manager's update: cameras, sites, storeys, entities and grips.
+}
+
+void Application::refreshContextualMenu()
+{
+    // The contextual menu re-reads its bound properties here.
+}
+
+void Application::assignDynamicLights()
+{
+    // The light manager gives the engine's light slots to the sun and the nearest rooms.
+}
+
+void Application::clearScene()
+{
+    // The scene manager clears the scene of the closed project.
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings, tools, cameras
+
+void Application::saveSettings()
+{
+#if DMV_WITH_PRESENTATION
+    if (m_settings)
+        m_settings->save();
+#endif
+}
+
+bool Application::isWindowFullscreen() const
+{
+#if DMV_WITH_PRESENTATION
+    return m_settings && m_settings->isWindowFullscreen();
+#else
+    return false;
+#endif
+}
+
+int Application::getSelectedTool() const
+{
+    // The tool manager's tool state.
+    return ToolStateNone;
+}
+
+int Application::getSelectedBrowser() const
+{
+    // The tool manager's browser state.
+    return BrowserStateNone;
+}
+
+void Application::applySelectedTool(int /*toolState*/) {}
+
+void Application::applySelectedBrowser(int /*browserState*/) {}
+
+void Application::clearSelection() {}
+
+void Application::resetPrintExporter()
+{
+    // The 3D-print exporter is created here on first entry into the print preview.
+}
+
+std::string Application::getLastPickedMaterial() const
+{
+    // The pipette's last picked material while it is the current tool.
+    return std::string();
+}
+
+std::pair<float, float> Application::getLastPickedOverlayColor() const { return {-1.0f, -1.0f}; }
+
+bool Application::dayTimeEffectSupported(int /*which*/) const
+{
+    // The day-time manager's effects answer once it exists.
+    return false;
+}
+
+void Application::setPerspectiveCameraIfPrint3D()
+{
+#if DMV_WITH_CAMERA_MANAGER
+    if (m_cameraManager && m_cameraManager->getPerspectiveCameraState() == PerspectiveCameraStatePrint3DPreview)
+        m_cameraManager->setPerspectiveCameraState(PerspectiveCameraStateOrbital);
+#endif
+}
+
+bool Application::siteAndCameraOrientations(math::Quaternion<float>& site, math::Quaternion<float>& camera) const
+{
+    ArchitectureSiteManager* sites = ArchitectureSiteManager::instance();
+    ArchitectureSite* current = sites ? sites->getCurrentArchitectureSite() : nullptr;
+    if (!current || !current->getSceneNode())
+        return false;
+    site = current->getSceneNode()->getWorldTransform().orientation;
+#if DMV_WITH_CAMERA_MANAGER
+    if (!m_cameraManager || !m_cameraManager->getCameraNode())
+        return false;
+    camera = m_cameraManager->getCameraNode()->getWorldTransform().orientation;
+    return true;
+#else
+    (void)camera;
+    return false;
+#endif
+}
+
+bool Application::cameraTransformPoint(const math::Vector3<float>& world, math::Vector2<float>& ndc) const
+{
+#if DMV_WITH_CAMERA_MANAGER
+    if (!m_cameraManager || !m_cameraManager->getCamera())
+        return false;
+    const math::Vector4<float> clip = m_cameraManager->getCamera()->transformPoint(world);
+    ndc = {clip.x, clip.y};
+    return true;
+#else
+    (void)world;
+    (void)ndc;
+    return false;
+#endif
+}
+
+} // namespace core

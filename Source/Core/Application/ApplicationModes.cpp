@@ -1,0 +1,218 @@
+#include "Core/Application/Application.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Engine3D/Scene/Viewport.h"
+#include "Engine3D/RenderTarget.h"
+#include "Platform/PlatformSpecifications.h"
+
+namespace core {
+
+namespace {
+
+void analytics(const char* start, const char* endA, const char* endB)
+{
+    platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
+    if (!p)
+        return;
+    p->analyticsLogEvent(start, true);
+    p->analyticsEndTimedEvent(endA);
+    p->analyticsEndTimedEvent(endB);
+}
+
+} // namespace
+
+const float* Application::clearColorFor(EEditionModeState mode)
+{
+    static const float dark[4] = {0, 0, 0, 1};
+    static const float print[4] = {0.96f, 0.96f, 0.96f, 1};
+    switch (mode) {
+    case EditionModeStatePrint3D:
+    case EditionModeStateTransition2DToPrint3D:
+    case EditionModeStateTransition3DToPrint3D:
+        return print;
+    default:
+        return dark;
+    }
+}
+
+void Application::onEditionModeStateChanged()
+{
+    const EEditionModeState mode = m_editionModeState.get();
+    if (isStableEditionMode(mode))
+        resetSelectedTool();
+    broadcast([&](ApplicationListener* l) { l->onEditionModeChanged(mode); });
+    if (m_mainViewport)
+        m_mainViewport->setClearColor(clearColorFor(mode));
+}
+
+void Application::switchEditionMode()
+{
+    switch (m_editionModeState.get()) {
+    case EditionModeStateEditionMode2D:
+        switchTo3DMode();
+        break;
+    case EditionModeStateEditionMode3D:
+    case EditionModeStatePrint3D:
+        switchTo2DMode();
+        break;
+    default:
+        break;
+    }
+}
+
+void Application::switchTo2DMode()
+{
+    const EEditionModeState mode = m_editionModeState.get();
+    if (mode == EditionModeStateEditionMode2D)
+        return;
+    if (getSelectedBrowser() == BrowserStateMaterials)
+        setSelectedBrowser(BrowserStateNone);
+    if (mode != EditionModeStateTransition3DTo2D)
+        setEditionModeState(mode == EditionModeStatePrint3D ? EditionModeStateTransitionPrint3DTo2D
+                                                            : EditionModeStateTransition3DTo2D);
+    analytics("2D mode", "3D mode", "Print3D mode");
+}
+
+void Application::switchTo3DMode()
+{
+    const EEditionModeState mode = m_editionModeState.get();
+    if (mode == EditionModeStateEditionMode3D)
+        return;
+    if (mode != EditionModeStateTransition2DTo3D)
+        setEditionModeState(EditionModeStateTransition2DTo3D);
+    setPerspectiveCameraIfPrint3D();
+    analytics("3D mode", "2D mode", "Print3D mode");
+}
+
+void Application::activateEditionModePrint3D()
+{
+    clearSelection();
+    resetSelectedTool();
+    const EEditionModeState mode = m_editionModeState.get();
+    if (mode == EditionModeStatePrint3D)
+        return;
+    if (mode != EditionModeStateTransition2DToPrint3D)
+        setEditionModeState(mode == EditionModeStateEditionMode3D ? EditionModeStateTransition3DToPrint3D
+                                                                  : EditionModeStateTransition2DToPrint3D);
+    analytics("Print3D mode", "3D mode", "2D mode");
+    resetPrintExporter();
+}
+
+void Application::onIsInVisitorModeChanged()
+{
+    const bool visitor = m_isInVisitorMode.get();
+    if (visitor && getSelectedBrowser() != BrowserStateNone)
+        setSelectedBrowser(BrowserStateNone);
+    resetSelectedTool();
+    broadcast([this](ApplicationListener* l) { l->onVisitorModeChanged(this); });
+}
+
+void Application::resetSelectedTool()
+{
+    setSelectedToolIfDifferent(m_isInVisitorMode.get() ? ToolStateNone : ToolStateSelection);
+}
+
+void Application::setSelectedTool(int toolState) { applySelectedTool(toolState); }
+
+void Application::setSelectedToolIfDifferent(int toolState)
+{
+    if (toolState != getSelectedTool())
+        applySelectedTool(toolState);
+}
+
+void Application::setSelectedBrowser(int browserState)
+{
+    applySelectedBrowser(BrowserStateNone);
+    applySelectedBrowser(browserState);
+}
+
+void Application::setSelectedBrowserIfDifferent(int browserState)
+{
+    if (browserState != getSelectedBrowser())
+        setSelectedBrowser(browserState);
+}
+
+bool Application::isGraphicalQualityAvailable(int level) const
+{
+    if (level == 0)
+        return true;
+    // Light scattering or lens flare.
+    return level == 1 && (dayTimeEffectSupported(0) || dayTimeEffectSupported(1));
+}
+
+bool Application::isCELShadingAvailable(int level) const
+{
+    if (level == 0)
+        return true;
+    return level == 1 && dayTimeEffectSupported(2);
+}
+
+float Application::compassAngle(const math::Quaternion<float>& siteOrientation,
+                                const math::Quaternion<float>& cameraOrientation)
+{
+    auto planDirection = [](const math::Quaternion<float>& q) {
+        const math::Matrix3<float> r = math::Quaternion<float>::toMatrix3(q);
+        return math::Vector3<float>(-r(2, 0), 0.0f, -r(2, 2)).normalizedOrZero(1.1920929e-7f);
+    };
+    const math::Vector3<float> p = planDirection(siteOrientation);
+    const math::Vector3<float> c = planDirection(cameraOrientation);
+    // Rounding can put the dot product of two unit vectors just outside [-1, 1].
+    const float cosine = std::max(-1.0f, std::min(1.0f, p.dot(c)));
+    const float angle = std::acos(cosine);
+    const math::Vector3<float> up(0, 1, 0);
+    return p.cross(c).dot(up) > 0 ? angle : -angle;
+}
+
+void Application::onCameraMoved()
+{
+    math::Quaternion<float> site, camera;
+    if (!siteAndCameraOrientations(site, camera))
+        return;
+    const float angle = compassAngle(site, camera);
+    m_compassCameraOrientation = angle * 57.295776f + 90.0f;
+    broadcast([&](ApplicationListener* l) { l->onCompassCameraOrientationChanged(this, angle); });
+}
+
+void Application::setFullscreen(bool fullscreen)
+{
+    broadcast([&](ApplicationListener* l) { l->onFullscreenChanged(nullptr, fullscreen); });
+}
+
+void Application::requestHideMenus()
+{
+    broadcast([](ApplicationListener* l) { l->onHideMenus(); });
+}
+
+void Application::addPostEffect(engine3D::PostEffect* effect)
+{
+    if (engine3D::Viewport* viewport = m_mainRenderTarget ? m_mainRenderTarget->getViewport(0) : nullptr)
+        viewport->addPostEffect(effect);
+}
+
+void Application::removePostEffect(engine3D::PostEffect* effect)
+{
+    if (engine3D::Viewport* viewport = m_mainRenderTarget ? m_mainRenderTarget->getViewport(0) : nullptr)
+        viewport->removePostEffect(effect);
+}
+
+bool Application::isVideoRecordingAvailable() const
+{
+    platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
+    return p && p->isVideoRecordingAvailable();
+}
+
+void Application::startScreenRecording()
+{
+    if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance())
+        p->startScreenRecording();
+}
+
+void Application::stopScreenRecording()
+{
+    if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance())
+        p->stopScreenRecording();
+}
+
+} // namespace core

@@ -1,0 +1,159 @@
+#include "Core/Application/ArchitectureSite.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Architecture/Storey.h"
+#include "Architecture/architecture.pb.h"
+#include "Core/Application/Application.h"
+#include "Core/core.pb.h"
+#include "Engine3D/Scene/SceneNode.h"
+#include "Platform/Logger.h"
+
+namespace core {
+
+ArchitectureSite::ArchitectureSite(engine3D::SceneNode* parent)
+{
+    m_architecture = new arch::Architecture();
+    m_architecture->addListener(this);
+    m_sceneNode = new engine3D::SceneNode("ArchitectureNode");
+    if (parent)
+        m_sceneNode->setParent(parent);
+    arch::Storey* storey = m_architecture->createStorey(0.0f);
+    setActiveStorey(storey);
+    m_architecture->createEnvironment();
+}
+
+ArchitectureSite::~ArchitectureSite()
+{
+    m_architecture->removeListener(this);
+    setActiveStorey(nullptr);
+    for (auto& entry : m_storeyNodes)
+        destroyStoreyNode(entry.second);
+    m_storeyNodes.clear();
+    destroyEnvironmentEntities();
+    delete m_environmentNode;
+    m_environmentNode = nullptr;
+    delete m_architecture;
+    m_architecture = nullptr;
+    delete m_sceneNode;
+    m_sceneNode = nullptr;
+}
+
+StoreyNode* ArchitectureSite::getActiveStoreyNode() const
+{
+    arch::Storey* storey = m_activeStorey.get();
+    if (!storey)
+        return nullptr;
+    auto it = m_storeyNodes.find(storey);
+    return it == m_storeyNodes.end() ? nullptr : it->second;
+}
+
+void ArchitectureSite::setActiveStorey(arch::Storey* storey)
+{
+    if (storey == m_activeStorey.getStoredValue())
+        return;
+    if (StoreyNode* old = getActiveStoreyNode())
+        deactivateStoreyNode(old);
+    m_activeStorey.set(storey);
+    StoreyNode* node = getActiveStoreyNode();
+    if (node)
+        activateStoreyNode(node);
+    m_listeners.notify([node](ArchitectureSiteListener* l) { l->onActiveStoreyNodeChanged(node); });
+}
+
+void ArchitectureSite::onStoreyCreated(arch::Storey* storey)
+{
+    StoreyNode* node = createStoreyNode(storey, this);
+    m_storeyNodes[storey] = node;
+    m_listeners.notify([node](ArchitectureSiteListener* l) { l->onStoreyNodeAdded(node); });
+    setActiveStorey(storey);
+}
+
+void ArchitectureSite::onStoreyDestroying(arch::Storey* storey)
+{
+    auto it = m_storeyNodes.find(storey);
+    if (it == m_storeyNodes.end())
+        return;
+    if (m_activeStorey.getStoredValue() == storey)
+        setActiveStorey(nullptr);
+    StoreyNode* node = it->second;
+    m_listeners.notify([node](ArchitectureSiteListener* l) { l->onStoreyNodeRemoved(node); });
+    // Erased by key: a listener may have changed the map meanwhile.
+    destroyStoreyNode(node);
+    m_storeyNodes.erase(storey);
+    if (!m_activeStorey.getStoredValue() && !m_storeyNodes.empty())
+        setActiveStorey(m_storeyNodes.rbegin()->first);
+}
+
+void ArchitectureSite::destroyEnvironmentEntities()
+{
+    destroyGroundEntity(m_groundEntity);
+    m_groundEntity = nullptr;
+    destroyRulerEntity(m_rulerEntity);
+    m_rulerEntity = nullptr;
+}
+
+void ArchitectureSite::onEnvironmentCreated(arch::Environment* /*environment*/)
+{
+    destroyEnvironmentEntities();
+    m_groundEntity = createGroundEntity(this);
+    m_rulerEntity = createRulerEntity(this);
+    // A reload builds a new environment: the node of the previous one goes with it.
+    delete m_environmentNode;
+    m_environmentNode = new engine3D::SceneNode();
+    m_environmentNode->setHeight(0.0f);
+    m_environmentNode->setParent(m_sceneNode);
+    attachEnvironmentEntities(m_environmentNode, m_groundEntity, m_rulerEntity);
+}
+
+void ArchitectureSite::loadFromProto(const proto::core::ArchitectureSite& record)
+{
+    m_architecture->loadFromProto(record.has_architecture() ? record.architecture()
+                                                            : proto::arch::Architecture::default_instance());
+    if (record.has_active_storey_node_altitude()) {
+        const float altitude = record.active_storey_node_altitude();
+        const auto& storeys = m_architecture->getStoreys();
+        const bool named = std::any_of(storeys.begin(), storeys.end(),
+                                       [altitude](const auto& e) { return e.second->getAltitude() == altitude; });
+        if (!named && !storeys.empty())
+            LOG_INFO("Saved active storey altitude %f names no storey: the last loaded storey stays active",
+                     altitude);
+    }
+    if (m_histories) {
+        m_histories->materials.assign(record.materialhistory().begin(), record.materialhistory().end());
+        m_histories->objects.assign(record.objecthistory().begin(), record.objecthistory().end());
+        m_histories->joineries.assign(record.joineryhistory().begin(), record.joineryhistory().end());
+    }
+}
+
+void ArchitectureSite::saveToProto(proto::core::ArchitectureSite* record) const
+{
+    m_architecture->saveToProto(record->mutable_architecture());
+    // A required field: a site without storeys still saves.
+    const arch::Storey* active = m_activeStorey.getStoredValue();
+    record->set_active_storey_node_altitude(active ? active->getAltitude() : 0.0f);
+    if (m_histories) {
+        for (const std::string& name : m_histories->materials)
+            record->add_materialhistory(name);
+        for (const std::string& name : m_histories->objects)
+            record->add_objecthistory(name);
+        for (const std::string& name : m_histories->joineries)
+            record->add_joineryhistory(name);
+    }
+}
+
+void ArchitectureSite::update(float dt)
+{
+    if (StoreyNode* node = getActiveStoreyNode())
+        updateStoreyNode(node, dt);
+    Application* application = Application::instance();
+    const int mode = application ? application->getEditionModeState() : EditionModeStateEditionMode2D;
+    updateEnvironmentEntities(m_groundEntity, m_rulerEntity, mode, dt);
+}
+
+void ArchitectureSite::updateArchitecture() { m_architecture->update(); }
+
+void ArchitectureSite::updateStoreys() { m_architecture->updateStoreys(); }
+
+} // namespace core
