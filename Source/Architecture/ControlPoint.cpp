@@ -292,10 +292,6 @@ bool ControlPoint::dissolveIfStraight(std::vector<Node*>& removed)
     const std::vector<Node*> list = m_nodes.get();
     if (!m_storey || list.empty())
         return false;
-    auto unit = [](const math::Vector2f& v) {
-        const float length = v.length();
-        return length > 1.1920929e-7f ? v / length : math::Vector2f(0.0f, 0.0f);
-    };
     for (Node* node : list)
         if (node->flags() & Node::KeepFlag)
             return false;
@@ -304,8 +300,8 @@ bool ControlPoint::dissolveIfStraight(std::vector<Node*>& removed)
         Node* next = node->nextNode();
         if (!previous || !next)
             return false;
-        const math::Vector2f u = unit(node->position() - previous->position());
-        const math::Vector2f v = unit(node->position() - next->position());
+        const math::Vector2f u = (node->position() - previous->position()).normalizedOrZero();
+        const math::Vector2f v = (node->position() - next->position()).normalizedOrZero();
         if (std::fabs(std::fabs(u.dot(v)) - 1.0f) > 0.001f)
             return false;
     }

@@ -23,7 +23,7 @@ namespace arch {
 
 namespace {
 
-constexpr float InsideTolerance = 1.1920929e-7f;
+constexpr float InsideTolerance = math::kEpsilon;
 const char* const MaterialSuffix = ".material";
 
 PlacementKindLookup g_kindLookup = nullptr;
@@ -346,8 +346,7 @@ math::Transform3f Object::solveOnWall(math::Transform3f t, const ObjectConstrain
     }
     const math::Segment2f segment = wall->segment();
     const math::Vector2f span = segment.end - segment.start;
-    const float spanLength = span.length();
-    const math::Vector2f w = spanLength > 1.1920929e-7f ? span / spanLength : math::Vector2f();
+    const math::Vector2f w = span.normalizedOrZero();
     const bool same = previous->controlPoint() == wall->controlPoint(0);
     const bool even = constraint.nodeAnchorSide % 2 == 0;
     const bool leftFace = same == even;

@@ -24,7 +24,7 @@ namespace {
 
 constexpr float CounterClockwiseArea = 1.0000001e-6f;
 constexpr float RoomTolerance = 0.001f;
-constexpr float InsideTolerance = 1.1920929e-7f;
+constexpr float InsideTolerance = math::kEpsilon;
 
 BooleanVolumeSource g_booleanSource = nullptr;
 

@@ -106,12 +106,15 @@ struct IndexTree {
     }
 
     template <typename Refresh>
-    void refreshAll(std::set<Key*, ElementOrder>& dirty, Refresh refresh)
+    void refreshAll(std::unordered_set<Key*>& dirty, Refresh refresh)
     {
         utilities::ScopedCaptureOff off;
         while (!dirty.empty()) {
-            std::set<Key*, ElementOrder> pending;
-            pending.swap(dirty);
+            // Refreshed in identifier order; the set itself is keyed by address only, so an
+            // entry can be dropped after its element is gone.
+            std::vector<Key*> pending(dirty.begin(), dirty.end());
+            dirty.clear();
+            std::sort(pending.begin(), pending.end(), ElementOrder());
             batching = pending.size() > entries.size() / RebuildShare && pending.size() > 64;
             for (Key* key : pending)
                 refresh(key);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "Math/AABB2.h"
@@ -69,7 +70,7 @@ private:
 
     struct Tree;
     std::unique_ptr<Tree> m_tree;
-    std::set<Element*, ElementOrder> m_dirty;
+    std::unordered_set<Element*> m_dirty;
     Refresh m_refresh;
     utilities::BasicProperty<unsigned, ElementBoxIndex, &ElementBoxIndex::emptySlot> m_version{this, 0u};
 };
@@ -102,7 +103,7 @@ private:
 
     struct Tree;
     std::unique_ptr<Tree> m_tree;
-    std::set<ControlPoint*, ElementOrder> m_dirty;
+    std::unordered_set<ControlPoint*> m_dirty;
 };
 
 // The bounding box of a point list; the empty box for none.

@@ -12,6 +12,7 @@
 #include "Architecture/Room.h"
 #include "Architecture/SetPropertyCommand.h"
 #include "Architecture/Storey.h"
+#include "Architecture/WallJunction.h"
 #include "Architecture/architecture.pb.h"
 #include "Math/PlanLines.h"
 #include "Math/PolygonPredicates.h"
@@ -25,17 +26,10 @@ using math::cross;
 using math::lineIntersection;
 using math::ringCrossesItself;
 
-constexpr float DirectionEpsilon = 1.1920929e-7f;
 constexpr std::int32_t WallVolumeKind = 14;
 
 std::uint64_t g_bindingRuns = 0;
 std::uint64_t g_footprintRuns = 0;
-
-math::Vector2f unitOrZero(const math::Vector2f& v)
-{
-    const float length = v.length();
-    return length > DirectionEpsilon ? v / length : math::Vector2f(0.0f, 0.0f);
-}
 
 Id idOrInvalid(const Element* element)
 {
@@ -341,7 +335,7 @@ Wall::FaceRecord Wall::faceRecordBinding(int end, int code)
         };
         std::vector<Neighbour> neighbours;
         const math::Vector2f herePosition = here->position();
-        const math::Vector2f d = unitOrZero(herePosition - there->position());
+        const math::Vector2f d = (herePosition - there->position()).normalizedOrZero();
         const bool flip = (end == 0) != (code == RightSide);
         for (const Candidate& candidate : candidates) {
             NodeAnchor* other = candidate.anchor->node()->anchor(1 - candidate.anchor->index());
@@ -354,7 +348,7 @@ Wall::FaceRecord Wall::faceRecordBinding(int end, int code)
                                                [wall](const Neighbour& n) { return n.wall == wall; });
                 if (known || !beyond || !wall->hasControlPoint(beyond))
                     continue;
-                const math::Vector2f towards = unitOrZero(beyond->position() - herePosition);
+                const math::Vector2f towards = (beyond->position() - herePosition).normalizedOrZero();
                 const float angle = math::Vector2f::signedAngle(d, towards);
                 neighbours.push_back({wall, flip ? -angle : angle});
             }
@@ -570,7 +564,7 @@ void Wall::computeOutline(math::Polygon2f& out, float extraWidth) const
     // Too short to have a direction: drawn as a 1 cm stub so it stays visible and pickable.
     if ((b - a).length() < StubLength)
         b = a + math::Vector2f(StubLength, 0.0f);
-    const math::Vector2f u = unitOrZero(b - a);
+    const math::Vector2f u = (b - a).normalizedOrZero();
     const math::Vector2f n(u.y, -u.x);
     out.assign(6, math::Vector2f());
     out[0] = a;
@@ -593,208 +587,7 @@ void Wall::faceEdge(int side, math::Vector2f& a, math::Vector2f& b) const
     }
 }
 
-// --- junctions -----------------------------------------------------------------------------------
-
-namespace {
-
-constexpr float JunctionTolerance = 0.001f;
-constexpr float FootprintMinArea = 1.0000001e-6f;
-constexpr float TwoPi = 6.2831855f;
-
-// Which neighbour fits which corner: the end it sits at, whether the sorted walls are scanned
-// from the first, the edge of this wall that meets it, the corner it moves and the sign of the
-// turn that makes the corner an inner one.
-struct JunctionSlot {
-    int end;
-    bool fromFirst;
-    int edge;
-    int corner;
-    bool innerWhenPositive;
-};
-constexpr JunctionSlot JunctionSlots[4] = {
-    {0, true, 4, 5, true}, {1, false, 4, 4, false}, {0, false, 1, 1, false}, {1, true, 1, 2, true}};
-
-math::Segment2f ringEdge(const math::Polygon2f& ring, int k)
-{
-    return {ring[k % 6], ring[(k + 1) % 6]};
-}
-
-math::Polygon2f rectangleOf(const math::Polygon2f& outline)
-{
-    return math::Polygon2f{outline[1], outline[2], outline[4], outline[5], outline[1]};
-}
-
-// The face line of an outline farther from `hit`: through point 4 towards point 5, or through
-// point 1 towards point 2.
-void farFaceLine(const math::Polygon2f& outline, const math::Vector2f& hit, math::Vector2f& origin,
-                 math::Vector2f& direction)
-{
-    const float dA = math::closestPointOnSegment(math::Segment2f(outline[5], outline[4]), hit);
-    const float dB = math::closestPointOnSegment(math::Segment2f(outline[1], outline[2]), hit);
-    if (dB <= dA) {
-        origin = outline[4];
-        direction = unitOrZero(outline[5] - outline[4]);
-    } else {
-        origin = outline[1];
-        direction = unitOrZero(outline[2] - outline[1]);
-    }
-}
-
-bool parallel(const math::Vector2f& a, const math::Vector2f& b)
-{
-    return std::fabs(unitOrZero(a).dot(unitOrZero(b))) >= 1.0f - JunctionTolerance;
-}
-
-bool perpendicular(const math::Vector2f& a, const math::Vector2f& b)
-{
-    return std::fabs(unitOrZero(a).dot(unitOrZero(b))) <= JunctionTolerance;
-}
-
-} // namespace
-
-float Wall::signedAngleTo(const Wall* other) const
-{
-    if (!other)
-        return 0.0f;
-    ControlPoint* shared = nullptr;
-    for (int end = 0; end < 2 && !shared; ++end)
-        if (other->controlPoint(end) && hasControlPoint(other->controlPoint(end)))
-            shared = other->controlPoint(end);
-    if (!shared)
-        return 0.0f;
-    const math::Segment2f mine = segment();
-    const math::Segment2f theirs = other->segment();
-    const math::Vector2f here = shared->position();
-    const math::Vector2f u = unitOrZero(controlPoint(0) == shared ? mine.end - mine.start : mine.start - mine.end);
-    const math::Vector2f far = other->controlPoint(0) == shared ? theirs.end : theirs.start;
-    return math::Vector2f::signedAngle(u, unitOrZero(far - here));
-}
-
-float Wall::angleKey(const Wall* other) const
-{
-    const float angle = signedAngleTo(other);
-    return angle < 0.0f ? angle + TwoPi : angle;
-}
-
-Wall::Ray Wall::junctionBisector(const Wall* other) const
-{
-    return bisectorAt(sharedControlPoint(other), other);
-}
-
-Wall::Ray Wall::bisectorAt(const ControlPoint* point, const Wall* other) const
-{
-    Ray ray;
-    if (!point || !other)
-        return ray;
-    ray.origin = point->position();
-    const ControlPoint* mineFar = otherControlPoint(point);
-    const ControlPoint* theirFar = other->otherControlPoint(point);
-    const math::Vector2f u = mineFar ? unitOrZero(mineFar->position() - ray.origin) : math::Vector2f();
-    const math::Vector2f v = theirFar ? unitOrZero(theirFar->position() - ray.origin) : math::Vector2f();
-    ray.direction = (u + v) / 2.0f;
-    if (std::fabs(ray.direction.x) <= JunctionTolerance && std::fabs(ray.direction.y) <= JunctionTolerance)
-        ray.direction = math::Vector2f(-u.y, u.x);
-    return ray;
-}
-
-void Wall::sortedWallsAtEnd(int end, std::vector<Wall*>& out) const
-{
-    out.clear();
-    wallsAtEnd(end, out);
-    std::vector<std::pair<float, Wall*>> keyed;
-    keyed.reserve(out.size());
-    for (Wall* wall : out)
-        keyed.emplace_back(angleKey(wall), wall);
-    std::sort(keyed.begin(), keyed.end(),
-              [](const std::pair<float, Wall*>& a, const std::pair<float, Wall*>& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < keyed.size(); ++i)
-        out[i] = keyed[i].second;
-}
-
-Wall* Wall::neighbourWall(int end, int code) const
-{
-    std::vector<Wall*> walls;
-    sortedWallsAtEnd(end, walls);
-    if ((end == 0) != (code == LeftSide))
-        std::reverse(walls.begin(), walls.end());
-    for (Wall* wall : walls)
-        if (wall->isVisible())
-            return wall;
-    return nullptr;
-}
-
-void Wall::computeJunctionFootprint(math::Polygon2f& out) const
-{
-    const math::Polygon2f& base = virtualGeometry();
-    out = base;
-    std::vector<Wall*> atEnd[2];
-    sortedWallsAtEnd(0, atEnd[0]);
-    sortedWallsAtEnd(1, atEnd[1]);
-    const float ownHeight = isVisible() ? getHeight() : 0.0f;
-
-    for (const JunctionSlot& slot : JunctionSlots) {
-        const std::vector<Wall*>& walls = atEnd[slot.end];
-        // A lower wall shapes the corner only when nothing at least as high stands on that
-        // side, and never when it lies between two rooms.
-        Wall* neighbour = nullptr;
-        Wall* lower = nullptr;
-        for (std::size_t i = 0; i < walls.size() && !neighbour; ++i) {
-            Wall* wall = walls[slot.fromFirst ? i : walls.size() - 1 - i];
-            if (!wall->isVisible())
-                continue;
-            if (wall->getHeight() >= ownHeight)
-                neighbour = wall;
-            else if (!lower && wall->rooms().size() != 2)
-                lower = wall;
-        }
-        if (!neighbour)
-            neighbour = lower;
-        if (!neighbour)
-            continue;
-
-        ControlPoint* point = controlPoint(slot.end);
-        const math::Vector2f junction = point ? point->position() : base[slot.end == 0 ? 0 : 3];
-        const math::Vector2f ray = bisectorAt(point, neighbour).direction;
-        const math::Polygon2f& other = neighbour->virtualGeometry();
-        const bool bothSameEnd = (slot.end == 0) == (neighbour->controlPoint(0) == point);
-        const int otherEdge = bothSameEnd ? (slot.edge + 3) % 6 : slot.edge;
-
-        std::vector<math::Vector2f> hits;
-        math::Vector2f hit;
-        if (math::segmentIntersection(ringEdge(base, slot.edge), ringEdge(other, otherEdge), &hit, JunctionTolerance))
-            hits.push_back(hit);
-        else
-            math::polygonsIntersect(rectangleOf(base), rectangleOf(other), &hits, JunctionTolerance);
-
-        const float s = signedAngleTo(neighbour);
-        const bool inner = slot.innerWhenPositive ? s > 0.0f : s < 0.0f;
-
-        bool chosen = false;
-        float best = 0.0f;
-        for (const math::Vector2f& candidate : hits) {
-            if (std::fabs(candidate.x - junction.x) <= JunctionTolerance &&
-                std::fabs(candidate.y - junction.y) <= JunctionTolerance)
-                continue;
-            const float angle = std::fabs(math::Vector2f::signedAngle(ray, candidate - junction));
-            if (!chosen || angle < best) {
-                hit = candidate;
-                best = angle;
-                chosen = true;
-            }
-        }
-        if (!chosen)
-            continue;
-        if (inner) {
-            out[slot.corner] = hit;
-            continue;
-        }
-        math::Vector2f theirOrigin, theirDirection, ownOrigin, ownDirection, mitre;
-        farFaceLine(other, hit, theirOrigin, theirDirection);
-        farFaceLine(base, hit, ownOrigin, ownDirection);
-        if (lineIntersection(ownOrigin, ownDirection, theirOrigin, theirDirection, mitre, JunctionTolerance))
-            out[slot.corner] = mitre;
-    }
-}
+// --- footprint -----------------------------------------------------------------------------------
 
 PlanGeometry Wall::geometryBinding()
 {
@@ -804,8 +597,8 @@ PlanGeometry Wall::geometryBinding()
     math::Polygon2f ring;
     computeJunctionFootprint(ring);
     const float area = ring.getSignedArea();
-    if (!ring.empty() && std::fabs(area) > FootprintMinArea && !ringCrossesItself(ring, JunctionTolerance))
-        out.addContour(area < -FootprintMinArea ? ring.reversed() : ring);
+    if (!ring.empty() && std::fabs(area) > junction::kFootprintMinArea && !ringCrossesItself(ring, junction::kTolerance))
+        out.addContour(area < -junction::kFootprintMinArea ? ring.reversed() : ring);
     else
         out.addContour(virtualGeometry());
     return out;
@@ -825,7 +618,7 @@ bool Wall::hasSquareEnd() const
     if (!p)
         return false;
     const math::Polygon2f& r = *p;
-    return parallel(r[4] - r[3], r[3] - r[2]) && perpendicular(r[4] - r[3], r[5] - r[4]);
+    return junction::parallel(r[4] - r[3], r[3] - r[2]) && junction::perpendicular(r[4] - r[3], r[5] - r[4]);
 }
 
 bool Wall::hasSquareStart() const
@@ -834,20 +627,20 @@ bool Wall::hasSquareStart() const
     if (!p)
         return false;
     const math::Polygon2f& r = *p;
-    return parallel(r[0] - r[5], r[1] - r[0]) && perpendicular(r[0] - r[5], r[5] - r[4]);
+    return junction::parallel(r[0] - r[5], r[1] - r[0]) && junction::perpendicular(r[0] - r[5], r[5] - r[4]);
 }
 
 math::Segment2f Wall::footprintEdge(int k) const
 {
     const math::Polygon2f* p = footprintRing();
-    return p ? ringEdge(*p, k) : math::Segment2f();
+    return p ? junction::ringEdge(*p, k) : math::Segment2f();
 }
 
 math::Segment2f Wall::outlineEdge(int k) const
 {
     math::Segment2f edge = footprintEdge(k);
     const math::Segment2f s = segment();
-    if (unitOrZero(edge.end - edge.start).dot(unitOrZero(s.end - s.start)) < 0.0f)
+    if ((edge.end - edge.start).normalizedOrZero().dot((s.end - s.start).normalizedOrZero()) < 0.0f)
         std::swap(edge.start, edge.end);
     return edge;
 }
@@ -892,8 +685,8 @@ void Wall::edgeBand(int k, std::vector<math::Vector2f>& out, float width) const
     const math::Vector2f b = r[(k + 1) % 6];
     if (std::fabs((b - a).length()) <= 0.001f)
         return;
-    const math::Vector2f d = unitOrZero(b - a);
-    const auto direction = [&](int i) { return unitOrZero(r[(i + 1) % 6] - r[i]); };
+    const math::Vector2f d = (b - a).normalizedOrZero();
+    const auto direction = [&](int i) { return (r[(i + 1) % 6] - r[i]).normalizedOrZero(); };
     const auto significant = [](const math::Vector2f& v) {
         return std::fabs(v.x) > 0.001f || std::fabs(v.y) > 0.001f;
     };
@@ -929,10 +722,10 @@ math::Segment2f Wall::axisSegment() const
         return {};
     const math::Polygon2f& r = *p;
     const math::Segment2f s = segment();
-    const math::Vector2f d = unitOrZero(s.end - s.start);
+    const math::Vector2f d = (s.end - s.start).normalizedOrZero();
     math::Segment2f out(r[0], r[3]);
-    lineIntersection(s.start, d, r[5], unitOrZero(r[1] - r[5]), out.start, JunctionTolerance);
-    lineIntersection(s.start, d, r[2], unitOrZero(r[4] - r[2]), out.end, JunctionTolerance);
+    lineIntersection(s.start, d, r[5], (r[1] - r[5]).normalizedOrZero(), out.start, junction::kTolerance);
+    lineIntersection(s.start, d, r[2], (r[4] - r[2]).normalizedOrZero(), out.end, junction::kTolerance);
     return out;
 }
 
@@ -977,7 +770,7 @@ bool Wall::geometryIntersects(const Structure* other) const
     const PlanGeometry& theirs = other->getGeometry();
     if (mine.contours.empty() || theirs.contours.empty())
         return true;
-    return math::polygonsIntersect(mine.contours[0], theirs.contours[0], nullptr, 1.1920929e-7f);
+    return math::polygonsIntersect(mine.contours[0], theirs.contours[0], nullptr, math::kEpsilon);
 }
 
 std::uint64_t Wall::footprintRuns()
