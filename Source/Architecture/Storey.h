@@ -347,4 +347,20 @@ private:
     std::uint64_t m_nextRank = 0;
 };
 
+template <typename Call>
+inline void Storey::broadcast(Call call)
+{
+    const std::vector<StoreyListener*> copy = m_listeners;
+    for (StoreyListener* listener : copy)
+        call(listener);
+}
+
+template <typename Call>
+inline void Storey::broadcastLive(Call call)
+{
+    // By index over the live vector: listeners must not register from inside these calls.
+    for (std::size_t i = 0; i < m_listeners.size(); ++i)
+        call(m_listeners[i]);
+}
+
 } // namespace arch
