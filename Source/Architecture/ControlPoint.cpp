@@ -151,7 +151,8 @@ void ControlPoint::onPositionChanged()
         wall->notifyControlPointMoved(this);
     const std::vector<ControlPointListener*> copy = m_listeners;
     for (ControlPointListener* listener : copy)
-        listener->onPositionChanged(this, current);
+        if (hasListener(listener))
+            listener->onPositionChanged(this, current);
     if (m_storey)
         m_storey->onControlPointMoved(this);
     m_lastPosition = current;
@@ -348,6 +349,24 @@ void ControlPoint::saveToProto(proto::arch::ControlPoint* message) const
     Element::saveToProto(message->mutable_super());
     for (Node* node : m_nodes.getStoredValue())
         node->getId().save(message->add_node_ids());
+}
+
+void ControlPoint::addListener(ControlPointListener* listener)
+{
+    if (listener && !hasListener(listener))
+        m_listeners.push_back(listener);
+}
+
+void ControlPoint::removeListener(ControlPointListener* listener)
+{
+    auto it = std::find(m_listeners.begin(), m_listeners.end(), listener);
+    if (it != m_listeners.end())
+        m_listeners.erase(it);
+}
+
+bool ControlPoint::hasListener(const ControlPointListener* listener) const
+{
+    return std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end();
 }
 
 } // namespace arch

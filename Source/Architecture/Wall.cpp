@@ -49,6 +49,33 @@ float pickKey(float key)
 
 } // namespace
 
+template <typename Call>
+void Wall::notifyWallListeners(Call call)
+{
+    const std::vector<WallListener*> copy = m_wallListeners;
+    for (WallListener* listener : copy)
+        if (hasListener(listener))
+            call(listener);
+}
+
+void Wall::addListener(WallListener* listener)
+{
+    if (listener && !hasListener(listener))
+        m_wallListeners.push_back(listener);
+}
+
+void Wall::removeListener(WallListener* listener)
+{
+    auto it = std::find(m_wallListeners.begin(), m_wallListeners.end(), listener);
+    if (it != m_wallListeners.end())
+        m_wallListeners.erase(it);
+}
+
+bool Wall::hasListener(const WallListener* listener) const
+{
+    return std::find(m_wallListeners.begin(), m_wallListeners.end(), listener) != m_wallListeners.end();
+}
+
 std::uint64_t Wall::bindingRuns()
 {
     return g_bindingRuns;
@@ -140,8 +167,7 @@ math::Segment2f Wall::reversedSegment() const
 void Wall::setControlPointsWithoutCommand(ControlPoint* start, ControlPoint* end)
 {
     const ControlPointPair old = m_controlPoints.getStoredValue();
-    for (WallListener* listener : m_wallListeners)
-        listener->onControlPointsAboutToChange(old[0], old[1]);
+    notifyWallListeners([&](WallListener* listener) { listener->onControlPointsAboutToChange(old[0], old[1]); });
     if (old[0])
         old[0]->removeWall(this);
     if (old[1])
@@ -154,8 +180,7 @@ void Wall::setControlPointsWithoutCommand(ControlPoint* start, ControlPoint* end
     if (Architecture* architecture = getArchitecture())
         architecture->debugLog("setControlPointsWithoutCommand wall = %d startControlPoint = %d endControlPoint = %d",
                                m_id.value(), idOrInvalid(start).value(), idOrInvalid(end).value());
-    for (WallListener* listener : m_wallListeners)
-        listener->onControlPointsChanged(start, end);
+    notifyWallListeners([&](WallListener* listener) { listener->onControlPointsChanged(start, end); });
 }
 
 void Wall::setControlPoints(ControlPoint* start, ControlPoint* end)
@@ -164,10 +189,8 @@ void Wall::setControlPoints(ControlPoint* start, ControlPoint* end)
     pushSetProperty(getArchitecture(), m_id, &Wall::setControlPointIds,
                     std::make_pair(idOrInvalid(old[0]), idOrInvalid(old[1])),
                     std::make_pair(idOrInvalid(start), idOrInvalid(end)));
-    for (WallListener* listener : m_wallListeners)
-        listener->onControlPointMoved(start);
-    for (WallListener* listener : m_wallListeners)
-        listener->onControlPointMoved(end);
+    notifyWallListeners([&](WallListener* listener) { listener->onControlPointMoved(start); });
+    notifyWallListeners([&](WallListener* listener) { listener->onControlPointMoved(end); });
 }
 
 void Wall::setControlPointIds(const std::pair<Id, Id>& ids)
@@ -526,8 +549,7 @@ float Wall::heightBinding()
 void Wall::onHeightChanged()
 {
     const float height = m_height.getStoredValue();
-    for (WallListener* listener : m_wallListeners)
-        listener->onHeightChanged(height);
+    notifyWallListeners([&](WallListener* listener) { listener->onHeightChanged(height); });
     std::vector<Object*> objects;
     attachedElements(objects);
     for (Object* object : objects)
@@ -926,8 +948,7 @@ Room* Wall::findRoomThroughNodes() const
 void Wall::onSideThicknessChanged(ControlPoint* point, int side, float thickness)
 {
     const int end = controlPoint(0) == point ? 0 : 1;
-    for (WallListener* listener : m_wallListeners)
-        listener->onSideThicknessChanged(end, side, thickness);
+    notifyWallListeners([&](WallListener* listener) { listener->onSideThicknessChanged(end, side, thickness); });
     std::vector<Object*> objects;
     attachedElements(objects);
     for (Object* object : objects)
@@ -936,14 +957,12 @@ void Wall::onSideThicknessChanged(ControlPoint* point, int side, float thickness
 
 void Wall::notifyNodeAttached()
 {
-    for (WallListener* listener : m_wallListeners)
-        listener->onNodeAttached(this);
+    notifyWallListeners([&](WallListener* listener) { listener->onNodeAttached(this); });
 }
 
 void Wall::notifyControlPointMoved(ControlPoint* point)
 {
-    for (WallListener* listener : m_wallListeners)
-        listener->onControlPointMoved(point);
+    notifyWallListeners([&](WallListener* listener) { listener->onControlPointMoved(point); });
 }
 
 // --- save and load -------------------------------------------------------------------------------

@@ -180,8 +180,11 @@ public:
     void notifyNodeAttached();
     void notifyControlPointMoved(ControlPoint* point);
     void onControlPointPositionChanged(ControlPoint* /*point*/) {}
-    void addListener(WallListener* /*listener*/) {}
-    void removeListener(WallListener* /*listener*/) {}
+    // Listeners hear the notifications above; one pointer is registered once, and a listener
+    // may leave from inside its call.
+    void addListener(WallListener* listener);
+    void removeListener(WallListener* listener);
+    bool hasListener(const WallListener* listener) const;
 
     // A wall with a missing end writes nothing (and says so).
     bool saveToProto(proto::arch::Wall* message) const;
@@ -220,6 +223,8 @@ private:
     utilities::Property<float, Wall, &Wall::heightBinding, &Wall::onHeightChanged> m_height{this};
     utilities::BasicProperty<ControlPointPair, Wall, &Wall::emptySlot> m_controlPoints{this, ControlPointPair{}};
     std::vector<WallListener*> m_wallListeners;
+    template <typename Call>
+    void notifyWallListeners(Call call);
     utilities::Property<FaceRecord, Wall, &Wall::startLeftNodeAnchorSidesBinding, &Wall::emptySlot>
         m_startLeftNodeAnchorSides{this};
     utilities::Property<FaceRecord, Wall, &Wall::startRightNodeAnchorSidesBinding, &Wall::emptySlot>
