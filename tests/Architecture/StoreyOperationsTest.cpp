@@ -132,7 +132,13 @@ TEST(StoreyOperationsTest, DestroyingAClosedListPushesItsCascadeInOrder)
     const std::vector<int> kinds = structuralKinds(*group);
     house.endGroup();
     // Object, four walls, room, opening, four nodes each with its control point, the list.
-    EXPECT_EQ(kinds, (std::vector<int>{10, 8, 8, 8, 8, 2, 20, 6, 0, 6, 0, 6, 0, 6, 0, 4}));
+    using K = ECommandKind;
+    const K wall = K::DestroyWall, node = K::DestroyNode, point = K::ControlPoint;
+    std::vector<int> expected;
+    for (K kind : {K::DestroyObject, wall, wall, wall, wall, K::DestroyRoom, K::OpenNodeList, node, point, node, point,
+                   node, point, node, point, K::DestroyNodeList})
+        expected.push_back(kindCode(kind));
+    EXPECT_EQ(kinds, expected);
     EXPECT_TRUE(house.storey().getElements().empty());
 
     house.undoStack().undo();
