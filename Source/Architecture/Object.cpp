@@ -334,12 +334,26 @@ math::Transform3f Object::solveOnWall(math::Transform3f t, const ObjectConstrain
     const float halfY = emptyBounds ? nan : 0.5f * (m_bounds.maximum.y - m_bounds.minimum.y) * std::fabs(scale.y);
     const float flip = scale.x < 0.0f ? 3.1415927f : 0.0f;
 
-    // An opening stays whole within the segment; anything else only keeps its centre on it.
-    const float reach = m_constraintKind == Opening ? halfLength - halfY : halfLength;
-    const float along = std::isnan(reach) ? offset : std::max(-reach, std::min(reach, offset));
+    // An opening stays whole within the span both faces of the wall's footprint share (at a
+    // corner that ends at the crossing wall's face), centred when it is wider; anything else
+    // only keeps its centre on the segment.
+    Wall* wall = previous->getNextWall();
+    float lo = -halfLength, hi = halfLength;
+    if (m_constraintKind == Opening && wall && halfLength > 0.001f)
+        if (const math::Polygon2f* ring = wall->footprintRing()) {
+            const math::Vector2f u = d / halfLength;
+            auto at = [&](int i) { return ((*ring)[static_cast<std::size_t>(i)] - mid).dot(u); };
+            lo = std::max({lo, std::min(at(1), at(2)), std::min(at(4), at(5))});
+            hi = std::min({hi, std::max(at(1), at(2)), std::max(at(4), at(5))});
+        }
+    const float reach = m_constraintKind == Opening ? halfY : 0.0f;
+    float along = offset;
+    if (!std::isnan(reach)) {
+        const float first = lo + reach, last = hi - reach;
+        along = first > last ? 0.5f * (lo + hi) : std::max(first, std::min(last, offset));
+    }
     math::Vector2f p = halfLength > 0.001f ? mid + d * (along / halfLength) : mid;
 
-    Wall* wall = previous->getNextWall();
     if (!wall) {
         t.position = {p.x, p.y, z0};
         return t;
@@ -363,10 +377,12 @@ math::Transform3f Object::solveOnWall(math::Transform3f t, const ObjectConstrain
     if (m_constraintKind == Opening || m_constraintKind == WallOpening) {
         z = std::isnan(constraint.altitude) ? z0 : constraint.altitude;
         if (!emptyBounds) {
+            // z is an altitude: the wall stands from the storey's floor.
+            const float floor = storeyAltitude();
             const float sz = t.scale.z;
-            if (z + m_bounds.maximum.z * sz > wall->getHeight())
-                z = wall->getHeight() - m_bounds.maximum.z * sz;
-            z = std::max(z, -m_bounds.minimum.z * sz);
+            if (z + m_bounds.maximum.z * sz > floor + wall->getHeight())
+                z = floor + wall->getHeight() - m_bounds.maximum.z * sz;
+            z = std::max(z, floor - m_bounds.minimum.z * sz);
         }
     }
     t.position = {p.x, p.y, z};

@@ -26,7 +26,7 @@
 
 namespace arch {
 
-Storey::Storey(Architecture* architecture, float altitude) : m_architecture(architecture), m_altitude(altitude) {}
+Storey::Storey(Architecture* architecture, float altitude) : m_architecture(architecture), m_altitude(this, altitude) {}
 
 Storey::~Storey()
 {
@@ -77,9 +77,9 @@ void Storey::removeListener(StoreyListener* listener)
 
 void Storey::setAltitude(float altitude)
 {
-    if (altitude == m_altitude)
+    if (altitude == m_altitude.get())
         return;
-    m_altitude = altitude;
+    m_altitude.set(altitude);
     broadcast([altitude](StoreyListener* l) { l->onAltitudeChanged(altitude); });
 }
 
@@ -209,7 +209,7 @@ float Storey::computeTopAltitude() const
             // A room without a contour answers the largest float: it has no top.
             const float height = structure->getHeight();
             if (height < Room::NoHeight)
-                top = std::max(top, m_altitude + height);
+                top = std::max(top, getAltitude() + height);
         } else if (const Object* object = element->asObject()) {
             const math::AABB3f& bounds = object->bounds();
             if (bounds.isValid())
@@ -541,7 +541,7 @@ void Storey::refileNode(Node* node, const math::Polygon2f& /*oldOutline*/, const
     // The index keeps each entry's box, so the old outline is not needed to find it.
     math::AABB3f box;
     for (const math::Vector2f& p : newOutline)
-        box.extend({p.x, p.y, m_altitude});
+        box.extend({p.x, p.y, getAltitude()});
     m_nodeIndex.update(node, box);
 }
 

@@ -100,7 +100,8 @@ public:
     void addListener(StoreyListener* listener);
     void removeListener(StoreyListener* listener);
 
-    float getAltitude() const { return m_altitude; }
+    // Bound: what derives from the altitude (object heights, volumes, boxes) follows a change.
+    float getAltitude() const { return m_altitude.get(); }
     void setAltitude(float altitude);
     std::uint32_t storeyIndex() const;
 
@@ -330,7 +331,7 @@ private:
     std::vector<Node*> m_nodes;
     std::vector<NodeList*> m_nodeLists;
     std::vector<StoreyListener*> m_listeners;
-    float m_altitude;
+    utilities::BasicProperty<float, Storey, &Storey::emptySlot> m_altitude;
     std::uint32_t m_flags = Modified;
     utilities::Property<std::vector<math::MultiPolygonf>, Storey, &Storey::geometryBinding, &Storey::emptySlot>
         m_geometry{this};

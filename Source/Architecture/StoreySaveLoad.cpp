@@ -30,7 +30,7 @@ namespace arch {
 
 void Storey::saveToProto(proto::arch::Storey* message) const
 {
-    message->set_altitude(m_altitude);
+    message->set_altitude(m_altitude.getStoredValue());
     for (Element* element : m_elements.getStoredValue()) {
         if (Node* node = element->asNode()) {
             node->saveToProto(message->add_nodes());

@@ -119,6 +119,8 @@ public:
         math::Vector2f direction;
     };
     void computeJunctionFootprint(math::Polygon2f& out) const;
+    // The fitted footprint's six-point ring; null when the footprint is not one.
+    const math::Polygon2f* footprintRing() const;
     // The counter-clockwise turn from this wall to the other around their shared point, in [0, 2 pi).
     float angleKey(const Wall* other) const;
     float signedAngleTo(const Wall* other) const;
@@ -204,7 +206,6 @@ private:
     bool roomHolds(const Room* room, const math::Vector2f& point) const;
     Ray bisectorAt(const ControlPoint* point, const Wall* other) const;
     void sortedWallsAtEnd(int end, std::vector<Wall*>& out) const;
-    const math::Polygon2f* footprintRing() const;
 
     float heightBinding();
     void onHeightChanged();
