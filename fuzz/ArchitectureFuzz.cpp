@@ -1,11 +1,15 @@
 // Arbitrary bytes as a saved architecture: whatever parses must load without crashing,
-// hanging or leaking, and must save again as a complete record.
+// hanging or leaking, give every geometry the views read, and save again as a complete record.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "Architecture/Architecture.h"
+#include "Architecture/Node.h"
 #include "Architecture/Object.h"
+#include "Architecture/Room.h"
+#include "Architecture/Storey.h"
+#include "Architecture/Wall.h"
 #include "Architecture/architecture.pb.h"
 #include "Platform/Logger.h"
 
@@ -21,10 +25,41 @@ bool modelFor(const std::string& typeName)
     return typeName.size() % 3 != 1;
 }
 
+// What the views and the area pass read after a load: damaged cross-references surface here.
+void readGeometry(const arch::Architecture& architecture)
+{
+    float sink = 0.0f;
+    for (const auto& entry : architecture.getStoreys()) {
+        const arch::Storey* storey = entry.second;
+        for (const math::MultiPolygonf& part : storey->getGeometry())
+            sink += part.area();
+        for (const math::MultiPolygonf& part : storey->getOutdoorGeometry())
+            sink += part.area();
+        for (arch::Wall* wall : storey->getWalls()) {
+            sink += wall->getGeometry().area() + wall->getAABB().maximum.z;
+            for (const arch::Volume* volume : wall->volumes())
+                sink += volume->top();
+        }
+        for (arch::Room* room : storey->getRooms()) {
+            sink += room->getGeometry().area() + room->getIndoorAreaSize() + room->getOutdoorAreaSize();
+            sink += room->getIndoorAreaExcludingBooleans() + room->getIndoorCeilingAreaExcludingBooleans();
+            for (const arch::Volume* volume : room->volumes())
+                sink += volume->top();
+        }
+        for (arch::Node* node : storey->getNodes())
+            sink += node->getAABB().minimum.x;
+        for (arch::Object* object : storey->getObjects())
+            sink += object->getTransform().position.x + object->getAABB().minimum.z;
+    }
+    volatile float keep = sink;
+    (void)keep;
+}
+
 void loadAndSave(const proto::arch::Architecture& message)
 {
     arch::Architecture architecture;
     architecture.loadFromProto(message);
+    readGeometry(architecture);
     proto::arch::Architecture saved;
     architecture.saveToProto(&saved);
     if (!saved.IsInitialized())

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Architecture/Architecture.h"
+#include "Architecture/Object.h"
 #include "Architecture/architecture.pb.h"
 #include "support/GridHouse.h"
 #include "support/HouseFixture.h"
@@ -51,6 +52,23 @@ int main(int argc, char** argv)
         dmvtest::HouseFixture house;
         dmvtest::buildTwoStoreyHouse(house);
         ok &= writeSeed(folder, "twoStoreys", house.architecture());
+    }
+    {
+        // Two rooms on shared control points, each with a hole, a window on the shared wall and
+        // a wardrobe off another, on an upper storey.
+        dmvtest::HouseFixture house;
+        house.useStorey(house.architecture().createStorey(3.0f));
+        arch::NodeList* left = house.addChain({{0, 0}, {5, 0}, {5, 4}, {0, 4}}, true);
+        arch::NodeList* right = house.addChain({{5, 0}, {9, 0}, {9, 4}, {5, 4}}, true);
+        arch::NodeList* leftHole = house.addChain({{1, 1}, {2, 1}, {2, 2}, {1, 2}}, true);
+        arch::NodeList* rightHole = house.addChain({{6, 1}, {7, 1}, {7, 2}, {6, 2}}, true);
+        house.addRoom(left, {leftHole});
+        house.addRoom(right, {rightHole});
+        house.addWallObject(arch::Object::Opening, "window", math::AABB3f({-0.5f, -0.1f, 0.9f}, {0.5f, 0.1f, 2.1f}),
+                            right, 0.0f);
+        house.addWallObject(arch::Object::FreeStanding, "wardrobe", math::AABB3f({-0.6f, 0.0f, 0.0f}, {0.6f, 0.6f, 2.0f}),
+                            left, 0.5f);
+        ok &= writeSeed(folder, "sharedWalls", house.architecture());
     }
     return ok ? 0 : 1;
 }

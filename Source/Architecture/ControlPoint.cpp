@@ -151,7 +151,8 @@ void ControlPoint::onPositionChanged()
         wall->notifyControlPointMoved(this);
     const std::vector<ControlPointListener*> copy = m_listeners;
     for (ControlPointListener* listener : copy)
-        listener->onPositionChanged(this, current);
+        if (hasListener(listener))
+            listener->onPositionChanged(this, current);
     if (m_storey)
         m_storey->onControlPointMoved(this);
     m_lastPosition = current;
@@ -292,10 +293,6 @@ bool ControlPoint::dissolveIfStraight(std::vector<Node*>& removed)
     const std::vector<Node*> list = m_nodes.get();
     if (!m_storey || list.empty())
         return false;
-    auto unit = [](const math::Vector2f& v) {
-        const float length = v.length();
-        return length > 1.1920929e-7f ? v / length : math::Vector2f(0.0f, 0.0f);
-    };
     for (Node* node : list)
         if (node->flags() & Node::KeepFlag)
             return false;
@@ -304,8 +301,8 @@ bool ControlPoint::dissolveIfStraight(std::vector<Node*>& removed)
         Node* next = node->nextNode();
         if (!previous || !next)
             return false;
-        const math::Vector2f u = unit(node->position() - previous->position());
-        const math::Vector2f v = unit(node->position() - next->position());
+        const math::Vector2f u = (node->position() - previous->position()).normalizedOrZero();
+        const math::Vector2f v = (node->position() - next->position()).normalizedOrZero();
         if (std::fabs(std::fabs(u.dot(v)) - 1.0f) > 0.001f)
             return false;
     }
@@ -323,15 +320,16 @@ void ControlPoint::loadFromProto(const proto::arch::ControlPoint& message)
 {
     Element::loadFromProto(message.super());
     m_type = static_cast<std::int32_t>(ElementType::ControlPoint);
-    auto attach = [this](std::uint32_t value) {
+    // The first control point to claim a node keeps it; one warning per point.
+    int missing = 0, claimed = 0;
+    auto attach = [&](std::uint32_t value) {
         Node* node = m_storey ? m_storey->getNode(Id(value)) : nullptr;
         if (!node) {
-            LOG_WARNING("Control point %u: node %u not found, skipped", m_id.value(), value);
+            ++missing;
             return;
         }
         if (node->controlPoint()) {
-            LOG_WARNING("Control point %u: node %u already belongs to control point %u, skipped", m_id.value(), value,
-                        node->controlPoint()->getId().value());
+            ++claimed;
             return;
         }
         m_nodes.append(node);
@@ -341,6 +339,9 @@ void ControlPoint::loadFromProto(const proto::arch::ControlPoint& message)
         attach(value);
     for (const proto::arch::Id& id : message.node_ids())
         attach(id.value());
+    if (missing || claimed)
+        LOG_WARNING("Control point %u: %d node entries name no node, %d a node already placed; skipped", m_id.value(),
+                    missing, claimed);
 }
 
 void ControlPoint::saveToProto(proto::arch::ControlPoint* message) const
@@ -348,6 +349,24 @@ void ControlPoint::saveToProto(proto::arch::ControlPoint* message) const
     Element::saveToProto(message->mutable_super());
     for (Node* node : m_nodes.getStoredValue())
         node->getId().save(message->add_node_ids());
+}
+
+void ControlPoint::addListener(ControlPointListener* listener)
+{
+    if (listener && !hasListener(listener))
+        m_listeners.push_back(listener);
+}
+
+void ControlPoint::removeListener(ControlPointListener* listener)
+{
+    auto it = std::find(m_listeners.begin(), m_listeners.end(), listener);
+    if (it != m_listeners.end())
+        m_listeners.erase(it);
+}
+
+bool ControlPoint::hasListener(const ControlPointListener* listener) const
+{
+    return std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end();
 }
 
 } // namespace arch

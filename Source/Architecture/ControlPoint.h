@@ -95,8 +95,11 @@ public:
     void onNodePositionChanged(Node* /*node*/) {}
     void onNodeAnchorAboutToChange(Node* /*node*/) {}
     void onNodeAnchorChanged(Node* /*node*/, int /*anchor*/, Node* /*target*/) {}
-    void addListener(ControlPointListener* /*listener*/) {}
-    void removeListener(ControlPointListener* /*listener*/) {}
+    // Listeners hear each position change; one pointer is registered once, and a listener
+    // may leave from inside its call.
+    void addListener(ControlPointListener* listener);
+    void removeListener(ControlPointListener* listener);
+    bool hasListener(const ControlPointListener* listener) const;
 
     // Undoable: they push on the architecture's open command group.
     void registerNode(Node* node);

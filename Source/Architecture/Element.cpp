@@ -94,4 +94,9 @@ void Element::saveToProto(proto::arch::Element* message) const
     message->set_isgenerated(m_isGenerated);
 }
 
+float Element::storeyAltitude() const
+{
+    return m_storey ? m_storey->getAltitude() : 0.0f;
+}
+
 } // namespace arch

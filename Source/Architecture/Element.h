@@ -70,6 +70,8 @@ public:
     bool isKind(ElementType type) const { return (m_kindMask & kindBit(type)) != 0; }
 
     Storey* storey() const { return m_storey; }
+    // The altitude of the owning storey; 0 without one.
+    float storeyAltitude() const;
     Architecture* getArchitecture() const;
 
     const std::string& name() const { return m_name; }

@@ -33,7 +33,7 @@ Kind* lookUp(Storey* storey, Kind* (Storey::*lookup)(Id) const, Id id, const cha
 RegisterNodeCommand::RegisterNodeCommand(Id controlPointId, Id nodeId, Storey* storey)
     : m_controlPointId(controlPointId), m_nodeId(nodeId), m_storey(storey)
 {
-    kind = 16;
+    kind = kindCode(ECommandKind::NodeLink);
 }
 
 void RegisterNodeCommand::redo()
@@ -57,7 +57,7 @@ void RegisterNodeCommand::undo()
 UnregisterNodeCommand::UnregisterNodeCommand(Id controlPointId, Id nodeId, Storey* storey)
     : m_controlPointId(controlPointId), m_nodeId(nodeId), m_storey(storey)
 {
-    kind = 16;
+    kind = kindCode(ECommandKind::NodeLink);
 }
 
 void UnregisterNodeCommand::redo()
@@ -87,7 +87,7 @@ void UnregisterNodeCommand::undo()
 CreateControlPointCommand::CreateControlPointCommand(Storey* storey, const ShallowControlPoint& snapshot)
     : m_storey(storey), m_snapshot(snapshot)
 {
-    kind = 0;
+    kind = kindCode(ECommandKind::ControlPoint);
 }
 
 void CreateControlPointCommand::redo()
@@ -106,7 +106,7 @@ void CreateControlPointCommand::undo()
 }
 
 DestroyControlPointCommand::DestroyControlPointCommand(ControlPoint* point, Storey* storey)
-    : utilities::UndoCommand(0), m_storey(storey), m_id(point->getId()), m_snapshot(*point)
+    : utilities::UndoCommand(kindCode(ECommandKind::ControlPoint)), m_storey(storey), m_id(point->getId()), m_snapshot(*point)
 {
 }
 
@@ -127,7 +127,7 @@ void DestroyControlPointCommand::undo()
 CreateWireCommand::CreateWireCommand(const ShallowWire& snapshot, Storey* storey)
     : m_snapshot(snapshot), m_storey(storey)
 {
-    kind = 22;
+    kind = kindCode(ECommandKind::CreateWire);
 }
 
 void CreateWireCommand::redo()
@@ -146,7 +146,7 @@ void CreateWireCommand::undo()
 
 DestroyWireCommand::DestroyWireCommand(Wire* wire, Storey* storey) : m_snapshot(*wire), m_storey(storey), m_wire(wire)
 {
-    kind = 23;
+    kind = kindCode(ECommandKind::DestroyWire);
 }
 
 void DestroyWireCommand::redo()
@@ -170,7 +170,7 @@ void DestroyWireCommand::undo()
 CreateCommentCommand::CreateCommentCommand(const ShallowComment& snapshot, Storey* storey)
     : m_snapshot(snapshot), m_storey(storey)
 {
-    kind = 24;
+    kind = kindCode(ECommandKind::CreateComment);
 }
 
 void CreateCommentCommand::redo()
@@ -190,7 +190,7 @@ void CreateCommentCommand::undo()
 DestroyCommentCommand::DestroyCommentCommand(Comment* comment, Storey* storey)
     : m_snapshot(*comment), m_storey(storey), m_comment(comment)
 {
-    kind = 25;
+    kind = kindCode(ECommandKind::DestroyComment);
 }
 
 void DestroyCommentCommand::redo()
@@ -212,7 +212,7 @@ void DestroyCommentCommand::undo()
 
 DestroyNodeCommand::DestroyNodeCommand(Node* node, Storey* storey) : m_snapshot(*node), m_storey(storey)
 {
-    kind = 6;
+    kind = kindCode(ECommandKind::DestroyNode);
     m_snapshot.controlPointId = Id();
 }
 
@@ -235,7 +235,7 @@ void DestroyNodeCommand::undo()
 AddNodeAfterCommand::AddNodeAfterCommand(Id listId, Id nodeId, Id previousId, Storey* storey)
     : m_listId(listId), m_nodeId(nodeId), m_previousId(previousId), m_storey(storey)
 {
-    kind = 16;
+    kind = kindCode(ECommandKind::NodeLink);
 }
 
 void AddNodeAfterCommand::redo()
@@ -261,7 +261,7 @@ void AddNodeAfterCommand::undo()
 RemoveNodeCommand::RemoveNodeCommand(Id listId, Id nodeId, Storey* storey)
     : m_listId(listId), m_nodeId(nodeId), m_storey(storey)
 {
-    kind = 17;
+    kind = kindCode(ECommandKind::RemoveNode);
 }
 
 void RemoveNodeCommand::redo()
@@ -294,7 +294,7 @@ void RemoveNodeCommand::undo()
 OpenAfterNodeListCommand::OpenAfterNodeListCommand(Id listId, Id nodeId, Storey* storey)
     : m_listId(listId), m_nodeId(nodeId), m_storey(storey)
 {
-    kind = 20;
+    kind = kindCode(ECommandKind::OpenNodeList);
 }
 
 void OpenAfterNodeListCommand::redo()
@@ -305,6 +305,8 @@ void OpenAfterNodeListCommand::redo()
     if (!list || !node || node->nodeList() != list)
         return;
     m_firstId = list->firstNode() ? list->firstNode()->getId() : Id();
+    Room* room = list->getRoom();
+    m_holeOfRoomId = room && room->isHole(list) ? room->getId() : Id();
     list->openAfterWithoutCommand(node);
 }
 
@@ -315,13 +317,16 @@ void OpenAfterNodeListCommand::undo()
         list->closeWithoutCommand();
         if (Node* first = m_firstId.isValid() ? m_storey->getNode(m_firstId) : nullptr)
             list->restartRingAt(first);
+        Room* room = m_holeOfRoomId.isValid() ? m_storey->getRoom(m_holeOfRoomId) : nullptr;
+        if (room && !room->isHole(list) && !list->getRoom())
+            room->addHole(list);
     }
     UndoCommandGroup::undo();
 }
 
 CloseNodeListCommand::CloseNodeListCommand(Id listId, Storey* storey) : m_listId(listId), m_storey(storey)
 {
-    kind = 19;
+    kind = kindCode(ECommandKind::CloseNodeList);
 }
 
 void CloseNodeListCommand::redo()
@@ -404,7 +409,7 @@ ShallowWall snapshotOf(const Wall& wall)
 } // namespace
 
 DestroyNodeListCommand::DestroyNodeListCommand(NodeList* list, Storey* storey)
-    : SnapshotCommand(snapshotOf(*list), storey, 4)
+    : SnapshotCommand(snapshotOf(*list), storey, ECommandKind::DestroyNodeList)
 {
 }
 
@@ -439,7 +444,7 @@ void CreateWallCommand::undo()
 }
 
 DestroyWallCommand::DestroyWallCommand(Wall* wall, Storey* storey)
-    : SnapshotCommand(snapshotOf(*wall), storey, 8), m_wall(wall)
+    : SnapshotCommand(snapshotOf(*wall), storey, ECommandKind::DestroyWall), m_wall(wall)
 {
 }
 
@@ -475,7 +480,7 @@ void CreateRoomCommand::undo()
     UndoCommandGroup::undo();
 }
 
-DestroyRoomCommand::DestroyRoomCommand(Room* room, Storey* storey) : SnapshotCommand(ShallowRoom(*room), storey, 2) {}
+DestroyRoomCommand::DestroyRoomCommand(Room* room, Storey* storey) : SnapshotCommand(ShallowRoom(*room), storey, ECommandKind::DestroyRoom) {}
 
 void DestroyRoomCommand::redo()
 {
@@ -494,7 +499,7 @@ void DestroyRoomCommand::undo()
 // --- objects ---------------------------------------------------------------------------------
 
 CreateObjectCommand::CreateObjectCommand(const ShallowObject& snapshot, Storey* storey)
-    : utilities::UndoCommand(9), m_snapshot(snapshot), m_storey(storey)
+    : utilities::UndoCommand(kindCode(ECommandKind::CreateObject)), m_snapshot(snapshot), m_storey(storey)
 {
 }
 
@@ -512,7 +517,7 @@ void CreateObjectCommand::undo()
 }
 
 DestroyObjectCommand::DestroyObjectCommand(Object* object, Storey* storey)
-    : utilities::UndoCommand(10), m_id(object->getId()), m_snapshot(*object), m_storey(storey)
+    : utilities::UndoCommand(kindCode(ECommandKind::DestroyObject)), m_id(object->getId()), m_snapshot(*object), m_storey(storey)
 {
 }
 
@@ -531,7 +536,7 @@ void DestroyObjectCommand::undo()
 // --- plans -----------------------------------------------------------------------------------
 
 CreatePlanCommand::CreatePlanCommand(const ShallowPlan& snapshot, Storey* storey)
-    : utilities::UndoCommand(11), m_snapshot(snapshot), m_storey(storey)
+    : utilities::UndoCommand(kindCode(ECommandKind::CreatePlan)), m_snapshot(snapshot), m_storey(storey)
 {
 }
 
@@ -548,7 +553,7 @@ void CreatePlanCommand::undo()
 }
 
 DestroyPlanCommand::DestroyPlanCommand(Plan* plan, Storey* storey)
-    : utilities::UndoCommand(12), m_snapshot(*plan), m_storey(storey)
+    : utilities::UndoCommand(kindCode(ECommandKind::DestroyPlan)), m_snapshot(*plan), m_storey(storey)
 {
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "Architecture/Id.h"
 #include "Architecture/Shallow.h"
 #include "Utilities/UndoCommand.h"
@@ -16,6 +18,37 @@ class Wall;
 class Room;
 class Object;
 class Plan;
+
+// The kind code each command stores (`utilities::UndoCommand::getKind`); the editor tells
+// commands apart by it, so the values are fixed.
+enum class ECommandKind : std::int32_t {
+    ControlPoint = 0, // creation and destruction alike
+    CreateRoom = 1,
+    DestroyRoom = 2,
+    CreateNodeList = 3,
+    DestroyNodeList = 4,
+    CreateNode = 5,
+    DestroyNode = 6,
+    CreateWall = 7,
+    DestroyWall = 8,
+    CreateObject = 9,
+    DestroyObject = 10,
+    CreatePlan = 11,
+    DestroyPlan = 12,
+    NodeLink = 16, // node registration, unregistration and insertion into a list
+    RemoveNode = 17,
+    CloseNodeList = 19,
+    OpenNodeList = 20,
+    CreateWire = 22,
+    DestroyWire = 23,
+    CreateComment = 24,
+    DestroyComment = 25,
+};
+
+constexpr std::int32_t kindCode(ECommandKind kind)
+{
+    return static_cast<std::int32_t>(kind);
+}
 
 // Creation, destruction and node-registration commands. They hold the storey, identifiers and
 // snapshots, never an element beyond their first run; an element that cannot be found is
@@ -172,6 +205,8 @@ private:
     Id m_nodeId;
     Storey* m_storey;
     Id m_firstId;
+    // The room the list was a hole of: an opened hole leaves it, and comes back with the undo.
+    Id m_holeOfRoomId;
 };
 
 class CloseNodeListCommand : public utilities::UndoCommandGroup {
@@ -193,9 +228,9 @@ private:
 template <typename Snapshot>
 class SnapshotCommand : public utilities::UndoCommandGroup {
 public:
-    SnapshotCommand(const Snapshot& snapshot, Storey* storey, std::int32_t code) : m_snapshot(snapshot), m_storey(storey)
+    SnapshotCommand(const Snapshot& snapshot, Storey* storey, ECommandKind code) : m_snapshot(snapshot), m_storey(storey)
     {
-        kind = code;
+        kind = kindCode(code);
     }
     const Snapshot& snapshot() const { return m_snapshot; }
 
@@ -206,14 +241,14 @@ protected:
 
 class CreateNodeCommand : public SnapshotCommand<ShallowNode> {
 public:
-    CreateNodeCommand(const ShallowNode& snapshot, Storey* storey) : SnapshotCommand(snapshot, storey, 5) {}
+    CreateNodeCommand(const ShallowNode& snapshot, Storey* storey) : SnapshotCommand(snapshot, storey, ECommandKind::CreateNode) {}
     void redo() override;
     void undo() override;
 };
 
 class CreateNodeListCommand : public SnapshotCommand<ShallowNodeList> {
 public:
-    CreateNodeListCommand(const ShallowNodeList& snapshot, Storey* storey) : SnapshotCommand(snapshot, storey, 3) {}
+    CreateNodeListCommand(const ShallowNodeList& snapshot, Storey* storey) : SnapshotCommand(snapshot, storey, ECommandKind::CreateNodeList) {}
     void redo() override;
     void undo() override;
 };
@@ -227,7 +262,7 @@ public:
 
 class CreateWallCommand : public SnapshotCommand<ShallowWall> {
 public:
-    CreateWallCommand(const ShallowWall& snapshot, Storey* storey) : SnapshotCommand(snapshot, storey, 7) {}
+    CreateWallCommand(const ShallowWall& snapshot, Storey* storey) : SnapshotCommand(snapshot, storey, ECommandKind::CreateWall) {}
     void redo() override;
     void undo() override;
 };
@@ -244,7 +279,7 @@ private:
 
 class CreateRoomCommand : public SnapshotCommand<ShallowRoom> {
 public:
-    CreateRoomCommand(const ShallowRoom& snapshot, Storey* storey) : SnapshotCommand(snapshot, storey, 1) {}
+    CreateRoomCommand(const ShallowRoom& snapshot, Storey* storey) : SnapshotCommand(snapshot, storey, ECommandKind::CreateRoom) {}
     void redo() override;
     void undo() override;
 };

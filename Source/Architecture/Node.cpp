@@ -17,7 +17,6 @@ namespace arch {
 
 namespace {
 
-constexpr float DirectionEpsilon = 1.1920929e-7f;
 
 // The outline binding fills this one buffer and returns a copy, so an evaluation allocates
 // only the property's value.
@@ -25,12 +24,6 @@ math::Polygon2f& outlineScratch()
 {
     static math::Polygon2f buffer(6);
     return buffer;
-}
-
-math::Vector2f unitOrZero(const math::Vector2f& v)
-{
-    const float length = v.length();
-    return length > DirectionEpsilon ? v / length : math::Vector2f(0.0f, 0.0f);
 }
 
 } // namespace
@@ -110,8 +103,8 @@ bool Node::isCorner() const
     if (!previous || !next)
         return true;
     const math::Vector2f here = position();
-    const math::Vector2f d1 = unitOrZero(here - previous->position());
-    const math::Vector2f d2 = unitOrZero(next->position() - here);
+    const math::Vector2f d1 = (here - previous->position()).normalizedOrZero();
+    const math::Vector2f d2 = (next->position() - here).normalizedOrZero();
     return d1.dot(d2) < 0.999f;
 }
 
@@ -182,7 +175,7 @@ void Node::computeSegmentOutline(math::Polygon2f& out) const
     math::Vector2f b = next->position();
     if ((b - a).squaredLength() < 1.0000001e-6f)
         b = a + math::Vector2f(0.001f, 0.001f);
-    const math::Vector2f u = unitOrZero(b - a);
+    const math::Vector2f u = (b - a).normalizedOrZero();
     const math::Vector2f n(u.y, -u.x);
     const float t1 = anchorSide(1, 1)->thickness();
     const float t2 = next->anchorSide(0, 1)->thickness();

@@ -646,14 +646,17 @@ void NodeList::loadFromProto(const proto::arch::NodeList& message)
 {
     Element::loadFromProto(message.super());
     m_type = static_cast<std::int32_t>(ElementType::NodeList);
-    auto append = [this](std::uint32_t value) {
+    // A node in two lists (or twice in one) would tie the chains into a knot: the first claim
+    // keeps it. One warning per list, however many entries repeat.
+    int missing = 0, claimed = 0;
+    auto append = [&](std::uint32_t value) {
         Node* node = m_storey ? m_storey->getNode(Id(value)) : nullptr;
-        if (!node)
+        if (!node) {
+            ++missing;
             return;
-        // A node in two lists would tie both chains into one: the first list keeps it.
+        }
         if (node->nodeList()) {
-            LOG_WARNING("Node list %u: node %u already belongs to node list %u, skipped", m_id.value(), value,
-                        node->nodeList()->getId().value());
+            ++claimed;
             return;
         }
         appendNodeWithoutCommand(node);
@@ -662,6 +665,9 @@ void NodeList::loadFromProto(const proto::arch::NodeList& message)
         append(value);
     for (const proto::arch::Id& id : message.node_ids())
         append(id.value());
+    if (missing || claimed)
+        LOG_WARNING("Node list %u: %d node entries name no node, %d a node already listed; skipped", m_id.value(),
+                    missing, claimed);
     if (message.closed() && !m_closed.getStoredValue() && m_nodeCount.getStoredValue() > 1)
         closeWithoutCommand();
 }

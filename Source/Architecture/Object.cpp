@@ -23,11 +23,12 @@ namespace arch {
 
 namespace {
 
-constexpr float InsideTolerance = 1.1920929e-7f;
+constexpr float InsideTolerance = math::kEpsilon;
 const char* const MaterialSuffix = ".material";
 
 PlacementKindLookup g_kindLookup = nullptr;
 ModelLookup g_modelLookup = nullptr;
+ModelBoundsLookup g_boundsLookup = nullptr;
 
 bool sameFloat(float a, float b)
 {
@@ -56,6 +57,16 @@ bool hasModel(const std::string& typeName)
     return !g_modelLookup || g_modelLookup(typeName);
 }
 
+void setModelBoundsLookup(ModelBoundsLookup lookup)
+{
+    g_boundsLookup = lookup;
+}
+
+math::AABB3f lookUpModelBounds(const std::string& typeName)
+{
+    return g_boundsLookup ? g_boundsLookup(typeName) : math::AABB3f();
+}
+
 // --- constraint values ----------------------------------------------------------------------------
 
 bool ObjectConstraint::operator==(const ObjectConstraint& o) const
@@ -68,7 +79,7 @@ ShallowObjectConstraint::ShallowObjectConstraint(const ObjectConstraint& constra
     : nodeListId(constraint.nodeList ? constraint.nodeList->getId() : Id()),
       previousNodeId(constraint.previousNode ? constraint.previousNode->getId() : Id()),
       positionFromCentre(constraint.positionFromCentre), nodeAnchorSide(constraint.nodeAnchorSide),
-      altitude(constraint.altitude)
+      altitude(constraint.altitude), side(constraint.side)
 {
 }
 
@@ -83,23 +94,23 @@ void ShallowObjectConstraint::saveToProto(proto::arch::ObjectConstraint* message
 {
     toProto(positionFromCentre, message->mutable_position_from_center());
     message->set_node_anchor_side(nodeAnchorSide);
-    if (nodeListId.isValid())
-        message->mutable_nodelist_id()->set_value(nodeListId.value());
-    if (previousNodeId.isValid())
-        message->mutable_prev_node_id()->set_value(previousNodeId.value());
+    // Attached to nothing reads as the invalid identifier, written as such.
+    message->mutable_nodelist_id()->set_value(nodeListId.value());
+    message->mutable_prev_node_id()->set_value(previousNodeId.value());
     if (!std::isnan(altitude))
         message->set_altitude(altitude);
+    message->set_side(side ? 1u : 0u);
 }
 
 void ShallowObjectConstraint::loadFromProto(const proto::arch::ObjectConstraint& message)
 {
-    nodeListId = message.has_nodelist_id()             ? Id(message.nodelist_id().value())
-                 : message.has_deprecated_nodelist_id() ? Id(message.deprecated_nodelist_id())
-                                                        : Id();
-    previousNodeId = message.has_prev_node_id()             ? Id(message.prev_node_id().value())
-                     : message.has_deprecated_prev_node_id() ? Id(message.deprecated_prev_node_id())
-                                                             : Id();
-    positionFromCentre = fromProto(message.position_from_center());
+    nodeListId = message.has_deprecated_nodelist_id() ? Id(message.deprecated_nodelist_id())
+                 : message.has_nodelist_id()          ? Id(message.nodelist_id().value())
+                                                      : Id();
+    previousNodeId = message.has_deprecated_prev_node_id() ? Id(message.deprecated_prev_node_id())
+                     : message.has_prev_node_id()          ? Id(message.prev_node_id().value())
+                                                           : Id();
+    positionFromCentre = finiteOr(fromProto(message.position_from_center()), "constraint offset", Id());
     nodeAnchorSide = message.node_anchor_side();
     altitude = message.has_altitude() ? message.altitude() : std::numeric_limits<float>::quiet_NaN();
 }
@@ -323,20 +334,33 @@ math::Transform3f Object::solveOnWall(math::Transform3f t, const ObjectConstrain
     const float halfY = emptyBounds ? nan : 0.5f * (m_bounds.maximum.y - m_bounds.minimum.y) * std::fabs(scale.y);
     const float flip = scale.x < 0.0f ? 3.1415927f : 0.0f;
 
-    // An opening stays whole within the segment; anything else only keeps its centre on it.
-    const float reach = m_constraintKind == Opening ? halfLength - halfY : halfLength;
-    const float along = std::isnan(reach) ? offset : std::max(-reach, std::min(reach, offset));
+    // An opening stays whole within the span both faces of the wall's footprint share (at a
+    // corner that ends at the crossing wall's face), centred when it is wider; anything else
+    // only keeps its centre on the segment.
+    Wall* wall = previous->getNextWall();
+    float lo = -halfLength, hi = halfLength;
+    if (m_constraintKind == Opening && wall && halfLength > 0.001f)
+        if (const math::Polygon2f* ring = wall->footprintRing()) {
+            const math::Vector2f u = d / halfLength;
+            auto at = [&](int i) { return ((*ring)[static_cast<std::size_t>(i)] - mid).dot(u); };
+            lo = std::max({lo, std::min(at(1), at(2)), std::min(at(4), at(5))});
+            hi = std::min({hi, std::max(at(1), at(2)), std::max(at(4), at(5))});
+        }
+    const float reach = m_constraintKind == Opening ? halfY : 0.0f;
+    float along = offset;
+    if (!std::isnan(reach)) {
+        const float first = lo + reach, last = hi - reach;
+        along = first > last ? 0.5f * (lo + hi) : std::max(first, std::min(last, offset));
+    }
     math::Vector2f p = halfLength > 0.001f ? mid + d * (along / halfLength) : mid;
 
-    Wall* wall = previous->getNextWall();
     if (!wall) {
         t.position = {p.x, p.y, z0};
         return t;
     }
     const math::Segment2f segment = wall->segment();
     const math::Vector2f span = segment.end - segment.start;
-    const float spanLength = span.length();
-    const math::Vector2f w = spanLength > 1.1920929e-7f ? span / spanLength : math::Vector2f();
+    const math::Vector2f w = span.normalizedOrZero();
     const bool same = previous->controlPoint() == wall->controlPoint(0);
     const bool even = constraint.nodeAnchorSide % 2 == 0;
     const bool leftFace = same == even;
@@ -353,10 +377,12 @@ math::Transform3f Object::solveOnWall(math::Transform3f t, const ObjectConstrain
     if (m_constraintKind == Opening || m_constraintKind == WallOpening) {
         z = std::isnan(constraint.altitude) ? z0 : constraint.altitude;
         if (!emptyBounds) {
+            // z is an altitude: the wall stands from the storey's floor.
+            const float floor = storeyAltitude();
             const float sz = t.scale.z;
-            if (z + m_bounds.maximum.z * sz > wall->getHeight())
-                z = wall->getHeight() - m_bounds.maximum.z * sz;
-            z = std::max(z, -m_bounds.minimum.z * sz);
+            if (z + m_bounds.maximum.z * sz > floor + wall->getHeight())
+                z = floor + wall->getHeight() - m_bounds.maximum.z * sz;
+            z = std::max(z, floor - m_bounds.minimum.z * sz);
         }
     }
     t.position = {p.x, p.y, z};
@@ -424,11 +450,14 @@ void Object::setShallowConstraintWithoutCommand(const ShallowObjectConstraint& s
     constraint.positionFromCentre = shallow.positionFromCentre;
     constraint.nodeAnchorSide = shallow.nodeAnchorSide;
     constraint.altitude = shallow.altitude;
+    constraint.side = shallow.side;
     setConstraintWithoutCommand(constraint);
 }
 
 void Object::setConstraint(const ObjectConstraint& constraint)
 {
+    if (constraint == m_constraint.get())
+        return;
     pushSetProperty(getArchitecture(), m_id, &Object::setShallowConstraintWithoutCommand,
                     ShallowObjectConstraint(m_constraint.get()), ShallowObjectConstraint(constraint));
 }
@@ -559,6 +588,7 @@ void Object::loadFromProto(const proto::arch::Object& message)
     } else {
         transform = fromProto(message.transform());
     }
+    transform.position = finiteOr(transform.position, "object position", m_id);
     setTransformWithoutCommand(transform, true);
 
     ShallowObjectConstraint constraint;

@@ -34,6 +34,8 @@ struct ObjectConstraint {
     math::Vector2f positionFromCentre{0.0f, 0.0f};
     std::uint32_t nodeAnchorSide = 0;
     float altitude = std::numeric_limits<float>::quiet_NaN();
+    // Carried and saved (as 0 or 1), never read back nor compared.
+    std::uint8_t side = 3;
 
     bool operator==(const ObjectConstraint& o) const;
     bool operator!=(const ObjectConstraint& o) const { return !(*this == o); }
@@ -49,6 +51,7 @@ struct ShallowObjectConstraint {
     math::Vector2f positionFromCentre{0.0f, 0.0f};
     std::uint32_t nodeAnchorSide = 0;
     float altitude = std::numeric_limits<float>::quiet_NaN();
+    std::uint8_t side = 3;
 
     bool operator==(const ShallowObjectConstraint& o) const;
     void saveToProto(proto::arch::ObjectConstraint* message) const;
@@ -73,6 +76,11 @@ int lookUpPlacementKind(const std::string& typeName);
 using ModelLookup = bool (*)(const std::string& typeName);
 void setModelLookup(ModelLookup lookup);
 bool hasModel(const std::string& typeName);
+// The model's bounds for a type name, which a loaded object takes (the file does not carry
+// them); an empty box without a hook.
+using ModelBoundsLookup = math::AABB3f (*)(const std::string& typeName);
+void setModelBoundsLookup(ModelBoundsLookup lookup);
+math::AABB3f lookUpModelBounds(const std::string& typeName);
 
 // One placed catalogue item: furniture, a light, a window or a door.
 class Object : public Element {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Math/MathConstants.h"
 #include "Math/math.pb.h"
 #include "Platform/Logger.h"
 
@@ -48,22 +49,26 @@ namespace {
 bool warnIfNotFinite(bool finite, const char* what, Id id)
 {
     if (!finite)
-        LOG_WARNING("Element %u: %s is not a finite value, set to zero", id.value(), what);
+        LOG_WARNING("Element %u: %s is not a finite value within range, set to zero", id.value(), what);
     return finite;
+}
+
+// A coordinate past the sane range is damage (a flipped exponent bit), refused like NaN.
+bool inRange(float value)
+{
+    return std::fabs(value) <= math::kMaxCoordinate;
 }
 
 } // namespace
 
 math::Vector2f finiteOr(const math::Vector2f& v, const char* what, Id id)
 {
-    return warnIfNotFinite(std::isfinite(v.x) && std::isfinite(v.y), what, id) ? v : math::Vector2f(0, 0);
+    return warnIfNotFinite(inRange(v.x) && inRange(v.y), what, id) ? v : math::Vector2f(0, 0);
 }
 
 math::Vector3f finiteOr(const math::Vector3f& v, const char* what, Id id)
 {
-    return warnIfNotFinite(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z), what, id)
-               ? v
-               : math::Vector3f(0, 0, 0);
+    return warnIfNotFinite(inRange(v.x) && inRange(v.y) && inRange(v.z), what, id) ? v : math::Vector3f(0, 0, 0);
 }
 
 math::Vector4f finiteOr(const math::Vector4f& v, const char* what, Id id)

@@ -1,6 +1,7 @@
 #include "Architecture/Room.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 
 #include "Architecture/Architecture.h"
@@ -14,6 +15,7 @@
 #include "Architecture/Wall.h"
 #include "Architecture/architecture.pb.h"
 #include "Math/GeometryAlgo.h"
+#include "Math/MathConstants.h"
 #include "Platform/Logger.h"
 
 namespace arch {
@@ -22,7 +24,7 @@ namespace {
 
 constexpr float CounterClockwiseArea = 1.0000001e-6f;
 constexpr float RoomTolerance = 0.001f;
-constexpr float InsideTolerance = 1.1920929e-7f;
+constexpr float InsideTolerance = math::kEpsilon;
 
 BooleanVolumeSource g_booleanSource = nullptr;
 
@@ -159,11 +161,9 @@ PlanGeometry Room::indoorGeometryBinding()
     math::Polygon2f side;
     m_contour->computeSidePolygon(side);
     out.addContour(side);
-    for (NodeList* hole : m_holes) {
-        math::Polygon2f ring;
-        hole->computeSidePolygon(ring);
-        out.addHole(clockwise(ring));
-    }
+    // A hole's walls stand on the room's floor side: its outer faces bound the floor.
+    for (NodeList* hole : m_holes)
+        out.addHole(clockwise(hole->externalPolygon()));
     for (NodeList* inner : m_contour->getConstrainedNodeLists()) {
         Room* room = inner->isClosed() ? inner->getRoom() : nullptr;
         if (!room || room == this || isHole(inner))
@@ -181,8 +181,12 @@ PlanGeometry Room::outdoorGeometryBinding()
     if (!m_contour || !m_contour->firstNode())
         return out;
     out.addContour(m_contour->externalPolygon());
-    for (NodeList* hole : m_holes)
-        out.addHole(clockwise(hole->externalPolygon()));
+    // The hole's walls belong to the footprint, as the walls of a nested room do.
+    for (NodeList* hole : m_holes) {
+        math::Polygon2f ring;
+        hole->computeSidePolygon(ring);
+        out.addHole(clockwise(ring));
+    }
     for (NodeList* inner : m_contour->getConstrainedNodeLists()) {
         Room* room = inner->isClosed() ? inner->getRoom() : nullptr;
         if (!room || room == this || isHole(inner))
@@ -336,6 +340,14 @@ void Room::collectSegmentElements(std::vector<Element*>& out) const
         collectListSegments(hole, out);
 }
 
+void Room::collectPlans(std::vector<Object*>& out) const
+{
+    if (m_contour)
+        for (Object* object : m_contour->getObjects())
+            if (!object->getConstraint().previousNode)
+                out.push_back(object);
+}
+
 void Room::collectAttachedObjects(std::vector<Object*>& out) const
 {
     if (m_contour)
@@ -458,37 +470,75 @@ bool Room::isConnectedTo(Wall* wall) const
 
 // --- named values ----------------------------------------------------------------------------------
 
-void Room::setFloorMaterial(const std::string& value)
+namespace {
+
+// The room's undoable setters: with the compare flag an equal value pushes nothing.
+template <typename Value>
+bool pushRoomValue(Room* room, void (Room::*setter)(Value), const std::decay_t<Value>& current,
+                   const std::decay_t<Value>& value, bool compare)
 {
-    pushSetProperty(getArchitecture(), m_id, &Room::setFloorMaterialWithoutCommand, m_floorMaterial.get(), value);
+    if (compare && current == value)
+        return false;
+    return pushSetProperty(room->getArchitecture(), room->getId(), setter, std::decay_t<Value>(current), value);
 }
 
-void Room::setCeilingMaterial(const std::string& value)
+} // namespace
+
+void Room::setFloorMaterial(const std::string& value, bool compare)
 {
-    pushSetProperty(getArchitecture(), m_id, &Room::setCeilingMaterialWithoutCommand, m_ceilingMaterial.get(), value);
+    pushRoomValue(this, &Room::setFloorMaterialWithoutCommand, m_floorMaterial.get(), value, compare);
 }
 
-void Room::setSideMaterial(const std::string& value)
+void Room::setCeilingMaterial(const std::string& value, bool compare)
 {
-    pushSetProperty(getArchitecture(), m_id, &Room::setSideMaterialWithoutCommand, m_sideMaterial.get(), value);
+    pushRoomValue(this, &Room::setCeilingMaterialWithoutCommand, m_ceilingMaterial.get(), value, compare);
 }
 
-void Room::setRoomName(const std::string& value)
+void Room::setSideMaterial(const std::string& value, bool compare)
 {
-    pushSetProperty(getArchitecture(), m_id, &Room::setNameWithoutCommand, m_name.get(), value);
+    pushRoomValue(this, &Room::setSideMaterialWithoutCommand, m_sideMaterial.get(), value, compare);
 }
 
-void Room::setCeilingVisible(bool value)
+void Room::setRoomName(const std::string& value, bool compare)
 {
-    pushSetProperty(getArchitecture(), m_id, &Room::setCeilingVisibleWithoutCommand, m_ceilingVisible.get(), value);
+    pushRoomValue(this, &Room::setNameWithoutCommand, m_name.get(), value, compare);
+}
+
+void Room::setCeilingVisible(bool value, bool compare)
+{
+    pushRoomValue(this, &Room::setCeilingVisibleWithoutCommand, m_ceilingVisible.get(), value, compare);
     // Terrain has no ceiling: showing one makes the room a room again.
-    if (value && m_terrain.get())
-        setTerrain(false);
+    if (value)
+        setTerrain(false, true);
 }
 
-void Room::setTerrain(bool value)
+void Room::setTerrain(bool value, bool compare)
 {
-    pushSetProperty(getArchitecture(), m_id, &Room::setTerrainWithoutCommand, m_terrain.get(), value);
+    pushRoomValue(this, &Room::setTerrainWithoutCommand, m_terrain.get(), value, compare);
+    // As the load does: a terrain shows no ceiling, so a round trip keeps the bytes.
+    if (value)
+        setCeilingVisible(false, true);
+}
+
+float Room::getWallThickness() const
+{
+    float thickness = 0.0f;
+    walkContour([&](Node* node) { thickness = std::max(thickness, 2.0f * node->anchorSide(1, 0)->thickness()); });
+    return thickness;
+}
+
+void Room::setWallThickness(float thickness)
+{
+    walkContour([&](Node* node) {
+        for (int anchor = 0; anchor < 2; ++anchor)
+            for (int side = 0; side < 2; ++side)
+                node->anchorSide(anchor, side)->setThickness(thickness * 0.5f);
+    });
+}
+
+bool Room::hasListener(const RoomListener* listener) const
+{
+    return std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end();
 }
 
 void Room::removeListener(RoomListener* listener)
@@ -530,28 +580,46 @@ void Room::saveToProto(proto::arch::Room* message) const
 bool Room::loadFromProto(const proto::arch::Room& message)
 {
     fromProto(message.super());
-    m_floorThickness = message.floor_thickness();
-    const Id contourId = message.has_contour_id() ? Id(message.contour_id().value())
-                         : message.has_deprecated_contour_id() ? Id(message.deprecated_contour_id())
-                                                               : Id();
+    if (std::fabs(message.floor_thickness()) <= math::kMaxCoordinate)
+        m_floorThickness = message.floor_thickness();
+    else
+        LOG_WARNING("Room %u: floor thickness is not a finite value within range; kept at %g", m_id.value(),
+                    m_floorThickness);
+    const Id contourId = message.has_deprecated_contour_id() ? Id(message.deprecated_contour_id())
+                         : message.has_contour_id()          ? Id(message.contour_id().value())
+                                                             : Id();
     NodeList* contour = m_storey ? m_storey->getNodeList(contourId) : nullptr;
     if (!contour) {
         LOG_ERROR("Room %u: its contour %u names no node list of the storey", m_id.value(), contourId.value());
         return false;
     }
+    // A list bounds one room: a second claim would leave this room reading a list that the
+    // first room's destruction takes away.
+    if (contour->getRoom()) {
+        LOG_WARNING("Room %u dropped: its contour %u already bounds room %u", m_id.value(), contourId.value(),
+                    contour->getRoom()->getId().value());
+        return false;
+    }
     m_contour = contour;
     setContourReference(m_contour, this);
     // Loaded holes record their room as added ones do: a hole list that goes must find it.
-    auto loadHole = [this](Id id) {
-        if (NodeList* hole = m_storey->getNodeList(id))
-            addHole(hole);
+    int missing = 0, claimed = 0;
+    auto loadHole = [&](Id id) {
+        NodeList* hole = m_storey->getNodeList(id);
+        if (!hole)
+            ++missing;
+        else if (hole->getRoom())
+            ++claimed;
         else
-            LOG_WARNING("Room %u: hole %u names no node list; left out", m_id.value(), id.value());
+            addHole(hole);
     };
     for (std::uint32_t id : message.deprecated_hole_ids())
         loadHole(Id(id));
     for (const proto::arch::Id& id : message.hole_ids())
         loadHole(Id(id.value()));
+    if (missing || claimed)
+        LOG_WARNING("Room %u: %d hole entries name no node list, %d a list already bounding a room; left out",
+                    m_id.value(), missing, claimed);
     for (const proto::arch::MetaDataKeyValue& entry : message.meta_data().custom_data()) {
         const std::string& key = entry.key();
         if (key == FloorMaterialKey)

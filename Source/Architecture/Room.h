@@ -66,7 +66,7 @@ public:
     void collectNodeLists(std::vector<NodeList*>& out) const override;
     VolumeList volumesBinding() override;
     // Undoable: every face along the contour to `height`.
-    void setHeight(float height);
+    void setHeight(float height) override;
 
     NodeList* contour() const { return m_contour; }
     const std::vector<NodeList*>& holes() const { return m_holes; }
@@ -75,6 +75,7 @@ public:
     void collectHoles(std::vector<NodeList*>& out) const;
     bool isHole(const NodeList* list) const;
     float floorThickness() const { return m_floorThickness; }
+    void setFloorThicknessWithoutCommand(float thickness) { m_floorThickness = thickness; }
 
     const PlanGeometry& getIndoorGeometry() const { return m_indoorGeometry.get(); }
     const PlanGeometry& getOutdoorGeometry() const { return m_outdoorGeometry.get(); }
@@ -90,7 +91,8 @@ public:
     std::size_t getContourNodeCount() const;
     void collectContourAnchorElements(std::vector<Element*>& out) const;
     void collectHoleAnchorElements(std::size_t hole, std::vector<Element*>& out) const;
-    void collectSegmentElements(std::vector<Element*>& out) const;
+    void collectSegmentElements(std::vector<Element*>& out) const override;
+    void collectPlans(std::vector<Object*>& out) const override;
     void collectAttachedObjects(std::vector<Object*>& out) const;
     void collectRoomObjects(std::vector<Object*>& out) const;
     void collectObjectsInside(std::vector<Object*>& out) const;
@@ -107,6 +109,8 @@ public:
     const std::string& ceilingMaterial() const { return m_ceilingMaterial.get(); }
     const std::string& sideMaterial() const { return m_sideMaterial.get(); }
     const std::string& roomName() const { return m_name.get(); }
+    // The room's own name (its saved "name" entry), not the element's plain name.
+    const std::string& name() const { return roomName(); }
     bool isCeilingVisible() const { return m_ceilingVisible.get(); }
     bool isTerrain() const { return m_terrain.get(); }
     void setFloorMaterialWithoutCommand(const std::string& value) { m_floorMaterial.set(value); }
@@ -115,12 +119,19 @@ public:
     void setNameWithoutCommand(const std::string& value) { m_name.set(value); }
     void setCeilingVisibleWithoutCommand(bool value) { m_ceilingVisible.set(value); }
     void setTerrainWithoutCommand(bool value) { m_terrain.set(value); }
-    void setFloorMaterial(const std::string& value);
-    void setCeilingMaterial(const std::string& value);
-    void setSideMaterial(const std::string& value);
-    void setRoomName(const std::string& value);
-    void setCeilingVisible(bool value);
-    void setTerrain(bool value);
+    // Undoable; with the compare flag an equal value pushes nothing.
+    void setFloorMaterial(const std::string& value, bool compare = false);
+    void setCeilingMaterial(const std::string& value, bool compare = false);
+    void setSideMaterial(const std::string& value, bool compare = false);
+    void setRoomName(const std::string& value, bool compare = false);
+    // Showing the ceiling clears the terrain flag; making terrain hides the ceiling.
+    void setCeilingVisible(bool value, bool compare = false);
+    void setTerrain(bool value, bool compare = false);
+    // Twice the largest face thickness along the contour; the setter puts half of it on every
+    // face of every contour node (undoable).
+    float getWallThickness() const;
+    void setWallThickness(float thickness);
+    bool hasListener(const RoomListener* listener) const;
 
     void addListener(RoomListener* listener) { m_listeners.push_back(listener); }
     void removeListener(RoomListener* listener);

@@ -24,7 +24,8 @@ void ShallowElement::reserveId() const
         storey->getArchitecture()->reserveId(id);
 }
 
-ShallowRoom::ShallowRoom(const Room& room) : ShallowStructure(room), name(room.roomName())
+ShallowRoom::ShallowRoom(const Room& room)
+    : ShallowStructure(room), name(room.roomName()), floorThickness(room.floorThickness())
 {
     if (room.contour())
         contourId = room.contour()->getId();

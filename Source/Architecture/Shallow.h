@@ -105,6 +105,8 @@ struct ShallowRoom : ShallowStructure {
     // In order; the re-creation adds them back as holes.
     std::vector<Id> holeIds;
     std::string name;
+    // As read from the file; nothing edits it.
+    float floorThickness = 0.3f;
 };
 
 struct ShallowObject : ShallowElement {

@@ -1,6 +1,9 @@
 #include "Architecture/SpatialIndex.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 
@@ -37,7 +40,29 @@ bool isIndexable(const math::AABB3f& box)
            std::isfinite(box.maximum.x) && std::isfinite(box.maximum.y);
 }
 
+// Query results in identifier order: the tree's own order follows insertion and packing.
+template <typename Key>
+void appendInOrder(std::vector<Key*>& found, std::vector<Key*>& out)
+{
+    std::sort(found.begin(), found.end(), ElementOrder());
+    out.insert(out.end(), found.begin(), found.end());
+}
+
 } // namespace
+
+template <>
+bool ElementOrder::operator()(const ControlPoint* a, const ControlPoint* b) const
+{
+    return (*this)(static_cast<const Element*>(a), static_cast<const Element*>(b));
+}
+
+bool ElementOrder::operator()(const Element* a, const Element* b) const
+{
+    const std::uint32_t ia = a->getId().value(), ib = b->getId().value();
+    if (ia != ib)
+        return ia < ib;
+    return std::less<const Element*>()(a, b);
+}
 
 math::AABB2f boundsOf(const std::vector<math::Vector2f>& points)
 {
@@ -81,12 +106,15 @@ struct IndexTree {
     }
 
     template <typename Refresh>
-    void refreshAll(std::set<Key*>& dirty, Refresh refresh)
+    void refreshAll(std::unordered_set<Key*>& dirty, Refresh refresh)
     {
         utilities::ScopedCaptureOff off;
         while (!dirty.empty()) {
-            std::set<Key*> pending;
-            pending.swap(dirty);
+            // Refreshed in identifier order; the set itself is keyed by address only, so an
+            // entry can be dropped after its element is gone.
+            std::vector<Key*> pending(dirty.begin(), dirty.end());
+            dirty.clear();
+            std::sort(pending.begin(), pending.end(), ElementOrder());
             batching = pending.size() > entries.size() / RebuildShare && pending.size() > 64;
             for (Key* key : pending)
                 refresh(key);
@@ -95,6 +123,8 @@ struct IndexTree {
                 values.reserve(entries.size());
                 for (const auto& entry : entries)
                     values.emplace_back(entry.second, const_cast<Key*>(entry.first));
+                std::sort(values.begin(), values.end(),
+                          [](const Value& a, const Value& b) { return ElementOrder()(a.second, b.second); });
                 tree = bgi::rtree<Value, bgi::quadratic<16>>(values.begin(), values.end());
                 batching = false;
             }
@@ -148,8 +178,10 @@ void ElementBoxIndex::queryBox(const math::AABB2f& box, std::vector<Element*>& o
     prepare();
     if (!box.isValid())
         return;
+    std::vector<Element*> found;
     for (auto it = m_tree->tree.qbegin(bgi::intersects(toBox(box))); it != m_tree->tree.qend(); ++it)
-        out.push_back(it->second);
+        found.push_back(it->second);
+    appendInOrder(found, out);
 }
 
 void ElementBoxIndex::queryPoint(const math::Vector2f& point, std::vector<Element*>& out)
@@ -157,13 +189,27 @@ void ElementBoxIndex::queryPoint(const math::Vector2f& point, std::vector<Elemen
     prepare();
     if (!isFinite(point))
         return;
+    std::vector<Element*> found;
     for (auto it = m_tree->tree.qbegin(bgi::intersects(BPoint(point.x, point.y))); it != m_tree->tree.qend(); ++it)
-        out.push_back(it->second);
+        found.push_back(it->second);
+    appendInOrder(found, out);
 }
 
 void ElementBoxIndex::queryAroundPolygon(const std::vector<math::Vector2f>& points, std::vector<Element*>& out)
 {
     queryBox(boundsOf(points), out);
+}
+
+void ElementBoxIndex::querySegment(const math::Vector2f& start, const math::Vector2f& end, std::vector<Element*>& out)
+{
+    prepare();
+    if (!isFinite(start) || !isFinite(end))
+        return;
+    const bg::model::segment<BPoint> probe(BPoint(start.x, start.y), BPoint(end.x, end.y));
+    std::vector<Element*> found;
+    for (auto it = m_tree->tree.qbegin(bgi::intersects(probe)); it != m_tree->tree.qend(); ++it)
+        found.push_back(it->second);
+    appendInOrder(found, out);
 }
 
 bool ElementBoxIndex::isDirty(const Element* element) const
@@ -199,6 +245,16 @@ void ControlPointIndex::update(ControlPoint* point, const math::Vector2f& positi
     m_tree->put(point, &p);
 }
 
+void ControlPointIndex::markDirty(ControlPoint* point)
+{
+    m_dirty.insert(point);
+}
+
+bool ControlPointIndex::isDirty(const ControlPoint* point) const
+{
+    return m_dirty.count(const_cast<ControlPoint*>(point)) != 0;
+}
+
 void ControlPointIndex::remove(ControlPoint* point)
 {
     m_dirty.erase(point);
@@ -219,12 +275,14 @@ void ControlPointIndex::queryNear(const math::Vector2f& center, float radius, st
     // A slightly larger square, so that rounding never cuts off a point the exact test keeps.
     const float half = radius * 1.001f + 1e-6f;
     const BBox square(BPoint(center.x - half, center.y - half), BPoint(center.x + half, center.y + half));
+    std::vector<ControlPoint*> found;
     for (auto it = m_tree->tree.qbegin(bgi::intersects(square)); it != m_tree->tree.qend(); ++it) {
         const float dx = bg::get<0>(it->first) - center.x;
         const float dy = bg::get<1>(it->first) - center.y;
         if (dx * dx + dy * dy < r2)
-            out.push_back(it->second);
+            found.push_back(it->second);
     }
+    appendInOrder(found, out);
 }
 
 void ControlPointIndex::queryInBox(const math::AABB2f& box, std::vector<ControlPoint*>& out)
@@ -232,8 +290,10 @@ void ControlPointIndex::queryInBox(const math::AABB2f& box, std::vector<ControlP
     flush();
     if (!box.isValid())
         return;
+    std::vector<ControlPoint*> found;
     for (auto it = m_tree->tree.qbegin(bgi::intersects(toBox(box))); it != m_tree->tree.qend(); ++it)
-        out.push_back(it->second);
+        found.push_back(it->second);
+    appendInOrder(found, out);
 }
 
 void ControlPointIndex::queryAroundPolygon(const std::vector<math::Vector2f>& points,

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "Math/AABB2.h"
@@ -19,6 +20,15 @@ class ControlPoint;
 // have changed only joins the dirty set, and the set is worked off at the start of the next
 // query. The version counter rises whenever an element turns dirty; every query reads it, so a
 // binding that ran a query re-evaluates when the index content may have changed.
+// Orders elements by identifier (the address only breaks ties of invalid ones), so that
+// refreshes and query results never follow where the allocator put an element.
+struct ElementOrder {
+    bool operator()(const Element* a, const Element* b) const;
+    // For the kinds (defined where the kind is complete).
+    template <typename Kind>
+    bool operator()(const Kind* a, const Kind* b) const;
+};
+
 class ElementBoxIndex {
 public:
     // Brings an element's indexed geometry up to date (its change slot calls `update`).
@@ -42,6 +52,8 @@ public:
     void queryPoint(const math::Vector2f& point, std::vector<Element*>& out);
     // Entries intersecting the bounding box of the points (none for no points).
     void queryAroundPolygon(const std::vector<math::Vector2f>& points, std::vector<Element*>& out);
+    // Entries whose box meets the segment (boundary included).
+    void querySegment(const math::Vector2f& start, const math::Vector2f& end, std::vector<Element*>& out);
 
     unsigned version() const { return m_version.get(); }
     bool isDirty(const Element* element) const;
@@ -58,7 +70,7 @@ private:
 
     struct Tree;
     std::unique_ptr<Tree> m_tree;
-    std::set<Element*> m_dirty;
+    std::unordered_set<Element*> m_dirty;
     Refresh m_refresh;
     utilities::BasicProperty<unsigned, ElementBoxIndex, &ElementBoxIndex::emptySlot> m_version{this, 0u};
 };
@@ -72,7 +84,7 @@ public:
     ControlPointIndex(const ControlPointIndex&) = delete;
     ControlPointIndex& operator=(const ControlPointIndex&) = delete;
 
-    void markDirty(ControlPoint* point) { m_dirty.insert(point); }
+    void markDirty(ControlPoint* point);
     // Moves (or inserts) the entry; a position that is not finite leaves it out.
     void update(ControlPoint* point, const math::Vector2f& position);
     void remove(ControlPoint* point);
@@ -82,7 +94,7 @@ public:
     void queryInBox(const math::AABB2f& box, std::vector<ControlPoint*>& out);
     void queryAroundPolygon(const std::vector<math::Vector2f>& points, std::vector<ControlPoint*>& out);
 
-    bool isDirty(const ControlPoint* point) const { return m_dirty.count(const_cast<ControlPoint*>(point)) != 0; }
+    bool isDirty(const ControlPoint* point) const;
     bool isIndexed(const ControlPoint* point) const;
     std::size_t size() const;
 
@@ -91,7 +103,7 @@ private:
 
     struct Tree;
     std::unique_ptr<Tree> m_tree;
-    std::set<ControlPoint*> m_dirty;
+    std::unordered_set<ControlPoint*> m_dirty;
 };
 
 // The bounding box of a point list; the empty box for none.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "Architecture/Architecture.h"
@@ -25,7 +26,7 @@
 
 namespace arch {
 
-Storey::Storey(Architecture* architecture, float altitude) : m_architecture(architecture), m_altitude(altitude) {}
+Storey::Storey(Architecture* architecture, float altitude) : m_architecture(architecture), m_altitude(this, altitude) {}
 
 Storey::~Storey()
 {
@@ -72,29 +73,13 @@ void Storey::removeListener(StoreyListener* listener)
         m_listeners.erase(it);
 }
 
-template <typename Call>
-void Storey::broadcast(Call call)
-{
-    const std::vector<StoreyListener*> copy = m_listeners;
-    for (StoreyListener* listener : copy)
-        call(listener);
-}
-
-template <typename Call>
-void Storey::broadcastLive(Call call)
-{
-    // By index over the live vector: listeners must not register from inside these calls.
-    for (std::size_t i = 0; i < m_listeners.size(); ++i)
-        call(m_listeners[i]);
-}
-
 // --- altitude and update ------------------------------------------------------------------------
 
 void Storey::setAltitude(float altitude)
 {
-    if (altitude == m_altitude)
+    if (altitude == m_altitude.get())
         return;
-    m_altitude = altitude;
+    m_altitude.set(altitude);
     broadcast([altitude](StoreyListener* l) { l->onAltitudeChanged(altitude); });
 }
 
@@ -183,6 +168,21 @@ Structure* Storey::getStructure(Id id) const
     return element ? element->asStructure() : nullptr;
 }
 
+Element* Storey::getElement(Id id) const
+{
+    return findOwnElement(id);
+}
+
+Wall* Storey::findWallBetween(const ControlPoint* a, const ControlPoint* b) const
+{
+    if (!a || !b)
+        return nullptr;
+    for (Wall* wall : m_walls.getStoredValue())
+        if (wall->hasControlPoint(a) && wall->hasControlPoint(b) && (a != b || wall->controlPoint(0) == wall->controlPoint(1)))
+            return wall;
+    return nullptr;
+}
+
 bool Storey::hasInvalidElement() const
 {
     for (Element* element : m_elements.get())
@@ -209,7 +209,7 @@ float Storey::computeTopAltitude() const
             // A room without a contour answers the largest float: it has no top.
             const float height = structure->getHeight();
             if (height < Room::NoHeight)
-                top = std::max(top, m_altitude + height);
+                top = std::max(top, getAltitude() + height);
         } else if (const Object* object = element->asObject()) {
             const math::AABB3f& bounds = object->bounds();
             if (bounds.isValid())
@@ -392,6 +392,17 @@ ControlPoint* Storey::createControlPointWithoutCommand(const ShallowControlPoint
     ControlPoint* point = new ControlPoint(this, id);
     addElement(point);
     m_controlPoints.insert(point->getId(), point);
+    // Walls that only lost this end when the point went (a wall on a pair that another wall
+    // already joins has no nodes of its own) take it back.
+    for (const ShallowControlPoint::WallEnd& end : snapshot.walls) {
+        Wall* wall = getWall(end.wallId);
+        if (!wall || end.end < 0 || end.end > 1 || wall->controlPoint(end.end))
+            continue;
+        ControlPoint* other = wall->controlPoint(1 - end.end);
+        if (other == point)
+            continue;
+        wall->setControlPointsWithoutCommand(end.end == 0 ? point : other, end.end == 0 ? other : point);
+    }
     broadcast([point](StoreyListener* l) { l->onControlPointCreated(point); });
     m_architecture->raiseStoreysChanged();
     updateControlPointInIndex(point);
@@ -530,16 +541,48 @@ void Storey::refileNode(Node* node, const math::Polygon2f& /*oldOutline*/, const
     // The index keeps each entry's box, so the old outline is not needed to find it.
     math::AABB3f box;
     for (const math::Vector2f& p : newOutline)
-        box.extend({p.x, p.y, m_altitude});
+        box.extend({p.x, p.y, getAltitude()});
     m_nodeIndex.update(node, box);
 }
+
+namespace {
+
+template <typename Kind>
+void appendAs(const std::vector<Element*>& found, std::vector<Kind*>& out)
+{
+    out.reserve(out.size() + found.size());
+    for (Element* element : found)
+        out.push_back(static_cast<Kind*>(element));
+}
+
+} // namespace
 
 void Storey::queryNodesInBox(const math::AABB2f& box, std::vector<Node*>& out)
 {
     std::vector<Element*> found;
     m_nodeIndex.queryBox(box, found);
-    for (Element* element : found)
-        out.push_back(static_cast<Node*>(element));
+    appendAs(found, out);
+}
+
+void Storey::queryNodesAtPoint(const math::Vector2f& point, std::vector<Node*>& out)
+{
+    std::vector<Element*> found;
+    m_nodeIndex.queryPoint(point, found);
+    appendAs(found, out);
+}
+
+void Storey::queryNodesAroundPolygon(const std::vector<math::Vector2f>& points, std::vector<Node*>& out)
+{
+    std::vector<Element*> found;
+    m_nodeIndex.queryAroundPolygon(points, found);
+    appendAs(found, out);
+}
+
+void Storey::findNodesAlongSegment(const math::Vector2f& start, const math::Vector2f& end, std::vector<Node*>& out)
+{
+    std::vector<Element*> found;
+    m_nodeIndex.querySegment(start, end, found);
+    appendAs(found, out);
 }
 
 // --- node lists ----------------------------------------------------------------------------------
@@ -589,8 +632,35 @@ void Storey::findNodeListsInBox(const math::AABB2f& box, std::vector<NodeList*>&
 {
     std::vector<Element*> found;
     m_nodeListIndex.queryBox(box, found);
-    for (Element* element : found)
-        out.push_back(static_cast<NodeList*>(element));
+    appendAs(found, out);
+}
+
+void Storey::queryNodeListsAtPoint(const math::Vector2f& point, std::vector<NodeList*>& out)
+{
+    std::vector<Element*> found;
+    m_nodeListIndex.queryPoint(point, found);
+    appendAs(found, out);
+}
+
+void Storey::queryNodeListsAroundPolygon(const std::vector<math::Vector2f>& points, std::vector<NodeList*>& out)
+{
+    std::vector<Element*> found;
+    m_nodeListIndex.queryAroundPolygon(points, found);
+    appendAs(found, out);
+}
+
+void Storey::queryObjectsInBox(const math::AABB2f& box, std::vector<Object*>& out)
+{
+    std::vector<Element*> found;
+    m_objectIndex.queryBox(box, found);
+    appendAs(found, out);
+}
+
+void Storey::queryObjectsAroundPolygon(const std::vector<math::Vector2f>& points, std::vector<Object*>& out)
+{
+    std::vector<Element*> found;
+    m_objectIndex.queryAroundPolygon(points, found);
+    appendAs(found, out);
 }
 
 // --- walls -----------------------------------------------------------------------------------------
@@ -766,15 +836,8 @@ void Storey::cleanUpNodeLists(const std::vector<Node*>& nodes)
         } else if (list->lastNode() && list->lastNode()->previousNode() == q) {
             dropEnd(list, list->lastNode());
         } else if (list->lastNode() != q) {
-            std::vector<Node*> chain;
-            list->getNodes(chain);
-            auto at = std::find(chain.begin(), chain.end(), q);
-            NodeList* tail = createNodeList();
-            if (tail && at != chain.end())
-                for (auto it = at + 1; it != chain.end(); ++it) {
-                    list->removeNode(*it);
-                    tail->appendNode(*it);
-                }
+            // The split moves the objects on the tail with their nodes.
+            list->splitAfter(q);
         }
         if (getNodeList(list->getId()) == list && list->nodeCount() < 2)
             destroyNodeListRecursive(list);
@@ -802,6 +865,7 @@ Room* Storey::createRoomWithoutCommand(const ShallowRoom& snapshot)
             LOG_WARNING("Room %u: hole %u names no node list; left out", id.value(), holeId.value());
     }
     room->setNameWithoutCommand(snapshot.name);
+    room->setFloorThicknessWithoutCommand(snapshot.floorThickness);
     addElement(room);
     m_rooms.append(room);
     broadcastLive([room](StoreyListener* l) { l->onRoomCreated(room); });
@@ -1052,384 +1116,8 @@ void Storey::renumberComments()
     std::vector<Comment*> sorted = m_comments.getStoredValue();
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const Comment* a, const Comment* b) { return a->number() < b->number(); });
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        LOG_INFO("comment %s %d", sorted[i]->text().c_str(), sorted[i]->number());
+    for (std::size_t i = 0; i < sorted.size(); ++i)
         sorted[i]->setNumber(static_cast<std::int32_t>(i + 1));
-    }
-}
-
-// --- save and load --------------------------------------------------------------------------------
-
-void Storey::saveToProto(proto::arch::Storey* message) const
-{
-    message->set_altitude(m_altitude);
-    for (Element* element : m_elements.getStoredValue()) {
-        if (Node* node = element->asNode()) {
-            node->saveToProto(message->add_nodes());
-        } else if (NodeList* list = element->asNodeList()) {
-            list->saveToProto(message->add_node_lists());
-        } else if (Wall* wall = element->asWall()) {
-            // A wall that lost an end writes no half record (it logs why).
-            proto::arch::Wall record;
-            if (wall->saveToProto(&record))
-                message->add_walls()->Swap(&record);
-        } else if (ControlPoint* point = element->asControlPoint())
-            point->saveToProto(message->add_control_points());
-        else if (Wire* wire = element->asWire())
-            wire->saveToProto(message->add_wires());
-        else if (Comment* comment = element->asComment())
-            comment->saveToProto(message->add_comments());
-        else if (Room* room = element->asRoom())
-            room->saveToProto(message->add_rooms());
-        else if (Object* object = element->asObject())
-            object->saveToProto(message->add_objects());
-        else if (Plan* plan = element->asPlan())
-            plan->saveToProto(message->add_plans());
-    }
-    for (const std::string& entry : m_unresolvedObjects)
-        message->add_objects()->ParsePartialFromString(entry);
-}
-
-namespace {
-
-// The identifier a kind's message carries in its element part.
-Id savedId(const proto::arch::Element& element)
-{
-    return idFromProto(element.super());
-}
-
-} // namespace
-
-bool Storey::acceptLoadedId(Element* element, const char* kind)
-{
-    if (element->getId().isValid())
-        return true;
-    const Id fresh = m_architecture->allocateId();
-    if (!fresh.isValid()) {
-        LOG_ERROR("Loaded %s dropped: no identifier left", kind);
-        return false;
-    }
-    LOG_WARNING("Loaded %s had the invalid identifier; it gets %u", kind, fresh.value());
-    element->setId(fresh);
-    return true;
-}
-
-void Storey::reserveSavedIds(const proto::arch::Storey& message, Architecture& architecture)
-{
-    for (const proto::arch::Node& entry : message.nodes())
-        architecture.reserveId(savedId(entry.super()));
-    for (const proto::arch::NodeList& entry : message.node_lists())
-        architecture.reserveId(savedId(entry.super()));
-    for (const proto::arch::ControlPoint& entry : message.control_points())
-        architecture.reserveId(savedId(entry.super()));
-    for (const proto::arch::Wall& entry : message.walls())
-        architecture.reserveId(savedId(entry.super().super()));
-    for (const proto::arch::Wire& entry : message.wires())
-        architecture.reserveId(savedId(entry.super()));
-    for (const proto::arch::Comment& entry : message.comments())
-        architecture.reserveId(savedId(entry.super()));
-    for (const proto::arch::Room& entry : message.rooms())
-        architecture.reserveId(savedId(entry.super().super()));
-    for (const proto::arch::Object& entry : message.objects())
-        architecture.reserveId(savedId(entry.super()));
-    for (const proto::arch::Plan& entry : message.plans())
-        architecture.reserveId(savedId(entry.super()));
-}
-
-void Storey::loadFromProto(const proto::arch::Storey& message)
-{
-    // Another element already holds the identifier: the first one wins.
-    auto taken = [this](Id id, const char* kind) {
-        if (!id.isValid() || !m_architecture->findElement(id))
-            return false;
-        LOG_ERROR("Loaded %s dropped: id %u is already used", kind, id.value());
-        return true;
-    };
-
-    for (const proto::arch::Node& entry : message.nodes()) {
-        if (taken(savedId(entry.super()), "node"))
-            continue;
-        Node* node = new Node(this, Id(), math::Vector2f(0.0f, 0.0f));
-        node->loadFromProto(entry);
-        if (!acceptLoadedId(node, "node")) {
-            delete node;
-            continue;
-        }
-        addElement(node);
-        m_nodes.push_back(node);
-        m_nodeIndex.markDirty(node);
-        broadcastLive([node](StoreyListener* l) { l->onNodeCreated(node); });
-    }
-    for (const proto::arch::NodeList& entry : message.node_lists()) {
-        if (taken(savedId(entry.super()), "node list"))
-            continue;
-        NodeList* list = new NodeList(this, Id());
-        list->loadFromProto(entry);
-        if (!acceptLoadedId(list, "node list")) {
-            delete list;
-            continue;
-        }
-        addElement(list);
-        m_nodeLists.push_back(list);
-        m_nodeListIndex.markDirty(list);
-        broadcastLive([list](StoreyListener* l) { l->onNodeListCreated(list); });
-    }
-    for (const proto::arch::ControlPoint& entry : message.control_points()) {
-        if (taken(savedId(entry.super()), "control point"))
-            continue;
-        ControlPoint* point = new ControlPoint(this, Id());
-        point->loadFromProto(entry);
-        if (!acceptLoadedId(point, "control point")) {
-            while (point->nodeCount() > 0)
-                point->removeNodeWithoutCommand(point->node(0));
-            delete point;
-            continue;
-        }
-        addElement(point);
-        m_controlPoints.insert(point->getId(), point);
-        updateControlPointInIndex(point);
-        broadcastLive([point](StoreyListener* l) { l->onControlPointCreated(point); });
-    }
-    for (const proto::arch::Wall& entry : message.walls()) {
-        if (taken(savedId(entry.super().super()), "wall"))
-            continue;
-        Wall* wall = new Wall(this);
-        wall->loadFromProto(entry);
-        if (!acceptLoadedId(wall, "wall")) {
-            delete wall;
-            continue;
-        }
-        addElement(wall);
-        m_walls.append(wall);
-        broadcastLive([wall](StoreyListener* l) { l->onWallCreated(wall); });
-    }
-    for (const proto::arch::Wire& entry : message.wires()) {
-        if (taken(savedId(entry.super()), "wire"))
-            continue;
-        Wire* wire = new Wire(this);
-        wire->loadFromProto(entry);
-        if (!acceptLoadedId(wire, "wire")) {
-            delete wire;
-            continue;
-        }
-        addElement(wire);
-        m_wires.append(wire);
-        broadcastLive([wire](StoreyListener* l) { l->onWireCreated(wire); });
-    }
-    for (const proto::arch::Comment& entry : message.comments()) {
-        if (taken(savedId(entry.super()), "comment"))
-            continue;
-        Comment* comment = new Comment(this);
-        comment->loadFromProto(entry);
-        if (!acceptLoadedId(comment, "comment")) {
-            delete comment;
-            continue;
-        }
-        addElement(comment);
-        m_comments.append(comment);
-        broadcastLive([comment](StoreyListener* l) { l->onCommentCreated(comment); });
-    }
-    for (const proto::arch::Room& entry : message.rooms()) {
-        if (taken(savedId(entry.super().super()), "room"))
-            continue;
-        Room* room = new Room(this);
-        if (!room->loadFromProto(entry) || !acceptLoadedId(room, "room")) {
-            delete room;
-            continue;
-        }
-        addElement(room);
-        m_rooms.append(room);
-        broadcastLive([room](StoreyListener* l) { l->onRoomCreated(room); });
-    }
-    for (const proto::arch::Object& entry : message.objects()) {
-        const Id id = savedId(entry.super());
-        if (taken(id, "object"))
-            continue;
-        const std::string& typeName = entry.type_name();
-        if (!hasModel(typeName)) {
-            // Kept as read, so the next save does not lose the user's furniture.
-            LOG_WARNING("Object %u: no model for type \"%s\"; kept unchanged", id.value(), typeName.c_str());
-            m_unresolvedObjects.push_back(entry.SerializeAsString());
-            continue;
-        }
-        const Id own = id.isValid() ? id : m_architecture->allocateId();
-        if (!own.isValid())
-            continue;
-        m_architecture->reserveId(own);
-        Object* object = new Object(math::Transform3f(), math::AABB3f(), lookUpPlacementKind(typeName), this, own,
-                                    typeName);
-        object->loadFromProto(entry);
-        m_objectIndex.markDirty(object);
-    }
-    // A storey has one plan: further entries are left out.
-    for (const proto::arch::Plan& entry : message.plans()) {
-        if (m_plan) {
-            LOG_WARNING("Storey: a further plan %u is left out", savedId(entry.super()).value());
-            break;
-        }
-        if (taken(savedId(entry.super()), "plan"))
-            continue;
-        Plan* plan = new Plan(this);
-        plan->loadFromProto(entry);
-        if (!acceptLoadedId(plan, "plan")) {
-            delete plan;
-            continue;
-        }
-        addPlan(plan);
-    }
-    m_architecture->raiseStoreysChanged();
-    m_flags |= Modified;
-    update();
-    repairLoadedNodeLists();
-    repairLoadedAnchoring();
-    if (m_architecture->isV2Project())
-        importV2();
-}
-
-namespace {
-
-// Undoable edits made while loading: they run in a live group of their own whose commands are
-// dropped afterwards, so the repairs stay and leave no undo history.
-class RepairGroup {
-public:
-    explicit RepairGroup(Architecture* architecture)
-        : m_architecture(architecture), m_previous(architecture ? architecture->getCurrentCommandGroup() : nullptr)
-    {
-        auto* group = new utilities::UndoCommandGroup;
-        m_stack.push(group);
-        if (m_architecture)
-            m_architecture->setCurrentCommandGroup(group);
-    }
-    ~RepairGroup()
-    {
-        if (m_architecture)
-            m_architecture->setCurrentCommandGroup(m_previous);
-    }
-    RepairGroup(const RepairGroup&) = delete;
-    RepairGroup& operator=(const RepairGroup&) = delete;
-
-private:
-    Architecture* m_architecture;
-    utilities::UndoCommandGroup* m_previous;
-    utilities::UndoStack m_stack;
-};
-
-std::string pointText(const math::Vector2f& p)
-{
-    char text[96];
-    std::snprintf(text, sizeof text, "Point[{%f,%f}]", p.x, p.y);
-    return text;
-}
-
-} // namespace
-
-void Storey::repairLoadedNodeLists()
-{
-    RepairGroup group(m_architecture);
-    const std::vector<NodeList*> lists = m_nodeLists;
-    for (NodeList* list : lists) {
-        if (std::find(m_nodeLists.begin(), m_nodeLists.end(), list) == m_nodeLists.end() || list->nodeCount() >= 2)
-            continue;
-        const std::vector<Object*> objects = list->getObjects();
-        for (Object* object : objects)
-            if (object->getConstraint().previousNode)
-                object->setConstraint(ObjectConstraint{});
-        if (list->nodeCount() == 1) {
-            std::vector<Node*> nodes;
-            list->getNodes(nodes);
-            if (!nodes.empty()) {
-                Node* node = nodes.front();
-                ControlPoint* point = node->controlPoint();
-                if (point && point->nodeCount() == 1)
-                    destroyControlPoint(point);
-                if (m_architecture->findElement(node->getId()) == node)
-                    destroyNode(node);
-            }
-        }
-        if (std::find(m_nodeLists.begin(), m_nodeLists.end(), list) != m_nodeLists.end())
-            destroyNodeListRecursive(list);
-    }
-}
-
-void Storey::repairLoadedAnchoring()
-{
-    const std::vector<Object*> objects = m_objects.get();
-    for (Object* object : objects) {
-        ObjectConstraint constraint = object->getConstraint();
-        if (constraint.previousNode && (!constraint.nodeList || constraint.previousNode->nodeList() != constraint.nodeList)) {
-            constraint.previousNode = nullptr;
-            constraint.nodeList = nullptr;
-        }
-        object->setConstraintWithoutCommand(constraint);
-    }
-}
-
-void Storey::importV2()
-{
-    // Duplicate nodes of one list, until a full pass finds none.
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (NodeList* list : m_nodeLists) {
-            std::vector<Node*> nodes;
-            list->getNodes(nodes);
-            for (std::size_t i = 0; i < nodes.size() && !changed; ++i)
-                for (std::size_t j = i + 1; j < nodes.size() && !changed; ++j) {
-                    const math::Vector2f a = nodes[i]->position();
-                    const math::Vector2f b = nodes[j]->position();
-                    if (std::fabs(b.x - a.x) <= 0.01f && std::fabs(b.y - a.y) <= 0.01f) {
-                        LOG_INFO("Error import v2 : different nodes ( %d and %d ) from same nodelist ( %d ) at same "
-                                 "position ( %s )",
-                                 static_cast<int>(nodes[i]->getId().value()), static_cast<int>(nodes[j]->getId().value()),
-                                 static_cast<int>(list->getId().value()), pointText(a).c_str());
-                        destroyNodeWithoutCommand(nodes[j]);
-                        changed = true;
-                    }
-                }
-            if (changed)
-                break;
-        }
-    }
-    // Control points without nodes, with their walls and the walls' rooms.
-    auto destroyWallAndRooms = [this](Wall* wall) {
-        const std::vector<Room*> rooms = wall->rooms();
-        for (Room* room : rooms)
-            if (m_architecture->findElement(room->getId()) == room)
-                destroyRoomWithoutCommand(room);
-        destroyWallWithoutCommand(wall);
-    };
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (const auto& entry : m_controlPoints.get()) {
-            ControlPoint* point = entry.second;
-            if (point->nodeCount() > 0)
-                continue;
-            LOG_INFO("Error import v2 : control point ( %d ) without a node", static_cast<int>(point->getId().value()));
-            const std::vector<Wall*> walls = point->walls();
-            for (Wall* wall : walls) {
-                LOG_INFO("  -> Destroying wall : %d", static_cast<int>(wall->getId().value()));
-                destroyWallAndRooms(wall);
-            }
-            destroyControlPointWithoutCommand(point);
-            changed = true;
-            break;
-        }
-    }
-    // Walls that no node list runs along.
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (Wall* wall : m_walls.get()) {
-            std::vector<Node*> forward, backward;
-            wall->collectSideNodes(forward);
-            wall->collectBackwardSideNodes(backward);
-            if (!forward.empty() && !backward.empty())
-                continue;
-            const int id = static_cast<int>(wall->getId().value());
-            destroyWallAndRooms(wall);
-            LOG_INFO(" Error import v2 : Destroying wall without nodes : %d", id);
-            changed = true;
-            break;
-        }
-    }
 }
 
 } // namespace arch

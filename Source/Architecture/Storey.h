@@ -100,7 +100,8 @@ public:
     void addListener(StoreyListener* listener);
     void removeListener(StoreyListener* listener);
 
-    float getAltitude() const { return m_altitude; }
+    // Bound: what derives from the altitude (object heights, volumes, boxes) follows a change.
+    float getAltitude() const { return m_altitude.get(); }
     void setAltitude(float altitude);
     std::uint32_t storeyIndex() const;
 
@@ -118,6 +119,11 @@ public:
     Node* getNode(Id id) const;
     NodeList* getNodeList(Id id) const;
     Structure* getStructure(Id id) const;
+    // Any element of this storey with the identifier.
+    Element* getElement(Id id) const;
+    // The first wall of the storey that has both control points (in either order).
+    Wall* findWallBetween(const ControlPoint* a, const ControlPoint* b) const;
+    Wall* getWallBetween(const ControlPoint* a, const ControlPoint* b) const { return findWallBetween(a, b); }
 
     const ElementList& getElements() const { return m_elements.get(); }
     const std::vector<Wall*>& getWalls() const { return m_walls.get(); }
@@ -244,6 +250,28 @@ public:
     // Moves the node's entry from the box of its old outline to that of the new one.
     void refileNode(Node* node, const math::Polygon2f& oldOutline, const math::Polygon2f& newOutline);
     void queryNodesInBox(const math::AABB2f& box, std::vector<Node*>& out);
+    void queryNodesAtPoint(const math::Vector2f& point, std::vector<Node*>& out);
+    void queryNodesAroundPolygon(const std::vector<math::Vector2f>& points, std::vector<Node*>& out);
+    // The nodes whose indexed box meets the segment's box and the segment itself.
+    void findNodesAlongSegment(const math::Vector2f& start, const math::Vector2f& end, std::vector<Node*>& out);
+    // The nodes whose indexed box holds the point.
+    void findNodesAt(const math::Vector2f& point, std::vector<Node*>& out) { queryNodesAtPoint(point, out); }
+    void findNodesNear(const std::vector<math::Vector2f>& ring, std::vector<Node*>& out)
+    {
+        queryNodesAroundPolygon(ring, out);
+    }
+    void queryNodeListsAtPoint(const math::Vector2f& point, std::vector<NodeList*>& out);
+    void queryNodeListsAroundPolygon(const std::vector<math::Vector2f>& points, std::vector<NodeList*>& out);
+    void findNodeListsNear(const std::vector<math::Vector2f>& ring, std::vector<NodeList*>& out)
+    {
+        queryNodeListsAroundPolygon(ring, out);
+    }
+    void queryObjectsInBox(const math::AABB2f& box, std::vector<Object*>& out);
+    void queryObjectsAroundPolygon(const std::vector<math::Vector2f>& points, std::vector<Object*>& out);
+    void findObjectsInPolygon(const std::vector<math::Vector2f>& ring, std::vector<Object*>& out)
+    {
+        queryObjectsAroundPolygon(ring, out);
+    }
     void onNodeListDirty(NodeList* list);
     void updateNodeListIndex(NodeList* list);
     void findNodeListsInBox(const math::AABB2f& box, std::vector<NodeList*>& out);
@@ -303,7 +331,7 @@ private:
     std::vector<Node*> m_nodes;
     std::vector<NodeList*> m_nodeLists;
     std::vector<StoreyListener*> m_listeners;
-    float m_altitude;
+    utilities::BasicProperty<float, Storey, &Storey::emptySlot> m_altitude;
     std::uint32_t m_flags = Modified;
     utilities::Property<std::vector<math::MultiPolygonf>, Storey, &Storey::geometryBinding, &Storey::emptySlot>
         m_geometry{this};
@@ -319,5 +347,21 @@ private:
     std::map<Id, std::uint64_t> m_ranks;
     std::uint64_t m_nextRank = 0;
 };
+
+template <typename Call>
+inline void Storey::broadcast(Call call)
+{
+    const std::vector<StoreyListener*> copy = m_listeners;
+    for (StoreyListener* listener : copy)
+        call(listener);
+}
+
+template <typename Call>
+inline void Storey::broadcastLive(Call call)
+{
+    // By index over the live vector: listeners must not register from inside these calls.
+    for (std::size_t i = 0; i < m_listeners.size(); ++i)
+        call(m_listeners[i]);
+}
 
 } // namespace arch

@@ -10,6 +10,8 @@
 
 namespace proto {
 namespace arch {
+
+class Object;
 class Structure;
 } // namespace arch
 } // namespace proto
@@ -31,6 +33,8 @@ public:
     float bottom() const { return m_bottom; }
     float top() const { return m_top; }
     std::int32_t kind() const { return m_kind; }
+    // Outside every hole and inside some contour.
+    bool containsPoint(const math::Vector2f& point) const;
 
     void emptySlot() {}
 
@@ -63,6 +67,9 @@ public:
     math::AABB3f computeAABB() const override;
 
     virtual float getHeight() const = 0;
+    // Undoable: the height of every face. Walls and rooms have faces; a structure without
+    // any keeps its height.
+    virtual void setHeight(float /*height*/) {}
     virtual const PlanGeometry& getGeometry() const = 0;
     virtual void collectAnchorElements(std::vector<Element*>& out) const = 0;
     virtual void collectNodeLists(std::vector<NodeList*>& out) const = 0;
@@ -74,7 +81,17 @@ public:
     void collectVolumes(std::vector<Volume*>& out, std::int32_t mask) const;
 
     void addListener(StructureListener* listener) { m_structureListeners.push_back(listener); }
+    void removeListener(StructureListener* listener);
     void notifyUpdated();
+
+    // The walls along the structure (a room's contour then holes); a wall has none.
+    virtual void collectSegmentElements(std::vector<Element*>& /*out*/) const {}
+    // The objects standing on the structure's floor; none for a wall.
+    virtual void collectPlans(std::vector<Object*>& /*out*/) const {}
+    // Whether walls joined at their control points lead from this structure to the other.
+    bool isConnectedTo(const Structure* other) const;
+    // The centroid of a copy of the first contour of the geometry; (0, 0) without one.
+    math::Vector2f getContourCentroid() const;
 
     void fromProto(const proto::arch::Structure& message);
     void toProto(proto::arch::Structure* message) const;

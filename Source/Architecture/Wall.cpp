@@ -12,7 +12,9 @@
 #include "Architecture/Room.h"
 #include "Architecture/SetPropertyCommand.h"
 #include "Architecture/Storey.h"
+#include "Architecture/WallJunction.h"
 #include "Architecture/architecture.pb.h"
+#include "Math/PlanLines.h"
 #include "Math/PolygonPredicates.h"
 #include "Platform/Logger.h"
 
@@ -20,17 +22,14 @@ namespace arch {
 
 namespace {
 
-constexpr float DirectionEpsilon = 1.1920929e-7f;
+using math::cross;
+using math::lineIntersection;
+using math::ringCrossesItself;
+
 constexpr std::int32_t WallVolumeKind = 14;
 
 std::uint64_t g_bindingRuns = 0;
 std::uint64_t g_footprintRuns = 0;
-
-math::Vector2f unitOrZero(const math::Vector2f& v)
-{
-    const float length = v.length();
-    return length > DirectionEpsilon ? v / length : math::Vector2f(0.0f, 0.0f);
-}
 
 Id idOrInvalid(const Element* element)
 {
@@ -49,6 +48,33 @@ float pickKey(float key)
 }
 
 } // namespace
+
+template <typename Call>
+void Wall::notifyWallListeners(Call call)
+{
+    const std::vector<WallListener*> copy = m_wallListeners;
+    for (WallListener* listener : copy)
+        if (hasListener(listener))
+            call(listener);
+}
+
+void Wall::addListener(WallListener* listener)
+{
+    if (listener && !hasListener(listener))
+        m_wallListeners.push_back(listener);
+}
+
+void Wall::removeListener(WallListener* listener)
+{
+    auto it = std::find(m_wallListeners.begin(), m_wallListeners.end(), listener);
+    if (it != m_wallListeners.end())
+        m_wallListeners.erase(it);
+}
+
+bool Wall::hasListener(const WallListener* listener) const
+{
+    return std::find(m_wallListeners.begin(), m_wallListeners.end(), listener) != m_wallListeners.end();
+}
 
 std::uint64_t Wall::bindingRuns()
 {
@@ -141,8 +167,7 @@ math::Segment2f Wall::reversedSegment() const
 void Wall::setControlPointsWithoutCommand(ControlPoint* start, ControlPoint* end)
 {
     const ControlPointPair old = m_controlPoints.getStoredValue();
-    for (WallListener* listener : m_wallListeners)
-        listener->onControlPointsAboutToChange(old[0], old[1]);
+    notifyWallListeners([&](WallListener* listener) { listener->onControlPointsAboutToChange(old[0], old[1]); });
     if (old[0])
         old[0]->removeWall(this);
     if (old[1])
@@ -155,8 +180,7 @@ void Wall::setControlPointsWithoutCommand(ControlPoint* start, ControlPoint* end
     if (Architecture* architecture = getArchitecture())
         architecture->debugLog("setControlPointsWithoutCommand wall = %d startControlPoint = %d endControlPoint = %d",
                                m_id.value(), idOrInvalid(start).value(), idOrInvalid(end).value());
-    for (WallListener* listener : m_wallListeners)
-        listener->onControlPointsChanged(start, end);
+    notifyWallListeners([&](WallListener* listener) { listener->onControlPointsChanged(start, end); });
 }
 
 void Wall::setControlPoints(ControlPoint* start, ControlPoint* end)
@@ -165,10 +189,8 @@ void Wall::setControlPoints(ControlPoint* start, ControlPoint* end)
     pushSetProperty(getArchitecture(), m_id, &Wall::setControlPointIds,
                     std::make_pair(idOrInvalid(old[0]), idOrInvalid(old[1])),
                     std::make_pair(idOrInvalid(start), idOrInvalid(end)));
-    for (WallListener* listener : m_wallListeners)
-        listener->onControlPointMoved(start);
-    for (WallListener* listener : m_wallListeners)
-        listener->onControlPointMoved(end);
+    notifyWallListeners([&](WallListener* listener) { listener->onControlPointMoved(start); });
+    notifyWallListeners([&](WallListener* listener) { listener->onControlPointMoved(end); });
 }
 
 void Wall::setControlPointIds(const std::pair<Id, Id>& ids)
@@ -336,7 +358,7 @@ Wall::FaceRecord Wall::faceRecordBinding(int end, int code)
         };
         std::vector<Neighbour> neighbours;
         const math::Vector2f herePosition = here->position();
-        const math::Vector2f d = unitOrZero(herePosition - there->position());
+        const math::Vector2f d = (herePosition - there->position()).normalizedOrZero();
         const bool flip = (end == 0) != (code == RightSide);
         for (const Candidate& candidate : candidates) {
             NodeAnchor* other = candidate.anchor->node()->anchor(1 - candidate.anchor->index());
@@ -349,7 +371,7 @@ Wall::FaceRecord Wall::faceRecordBinding(int end, int code)
                                                [wall](const Neighbour& n) { return n.wall == wall; });
                 if (known || !beyond || !wall->hasControlPoint(beyond))
                     continue;
-                const math::Vector2f towards = unitOrZero(beyond->position() - herePosition);
+                const math::Vector2f towards = (beyond->position() - herePosition).normalizedOrZero();
                 const float angle = math::Vector2f::signedAngle(d, towards);
                 neighbours.push_back({wall, flip ? -angle : angle});
             }
@@ -527,8 +549,7 @@ float Wall::heightBinding()
 void Wall::onHeightChanged()
 {
     const float height = m_height.getStoredValue();
-    for (WallListener* listener : m_wallListeners)
-        listener->onHeightChanged(height);
+    notifyWallListeners([&](WallListener* listener) { listener->onHeightChanged(height); });
     std::vector<Object*> objects;
     attachedElements(objects);
     for (Object* object : objects)
@@ -565,7 +586,7 @@ void Wall::computeOutline(math::Polygon2f& out, float extraWidth) const
     // Too short to have a direction: drawn as a 1 cm stub so it stays visible and pickable.
     if ((b - a).length() < StubLength)
         b = a + math::Vector2f(StubLength, 0.0f);
-    const math::Vector2f u = unitOrZero(b - a);
+    const math::Vector2f u = (b - a).normalizedOrZero();
     const math::Vector2f n(u.y, -u.x);
     out.assign(6, math::Vector2f());
     out[0] = a;
@@ -588,257 +609,7 @@ void Wall::faceEdge(int side, math::Vector2f& a, math::Vector2f& b) const
     }
 }
 
-// --- junctions -----------------------------------------------------------------------------------
-
-namespace {
-
-constexpr float JunctionTolerance = 0.001f;
-constexpr float FootprintMinArea = 1.0000001e-6f;
-constexpr float TwoPi = 6.2831855f;
-
-// Which neighbour fits which corner: the end it sits at, whether the sorted walls are scanned
-// from the first, the edge of this wall that meets it, the corner it moves and the sign of the
-// turn that makes the corner an inner one.
-struct JunctionSlot {
-    int end;
-    bool fromFirst;
-    int edge;
-    int corner;
-    bool innerWhenPositive;
-};
-constexpr JunctionSlot JunctionSlots[4] = {
-    {0, true, 4, 5, true}, {1, false, 4, 4, false}, {0, false, 1, 1, false}, {1, true, 1, 2, true}};
-
-math::Segment2f ringEdge(const math::Polygon2f& ring, int k)
-{
-    return {ring[k % 6], ring[(k + 1) % 6]};
-}
-
-math::Polygon2f rectangleOf(const math::Polygon2f& outline)
-{
-    return math::Polygon2f{outline[1], outline[2], outline[4], outline[5], outline[1]};
-}
-
-float cross(const math::Vector2f& a, const math::Vector2f& b)
-{
-    return a.x * b.y - a.y * b.x;
-}
-
-// The face line of an outline farther from `hit`: through point 4 towards point 5, or through
-// point 1 towards point 2.
-void farFaceLine(const math::Polygon2f& outline, const math::Vector2f& hit, math::Vector2f& origin,
-                 math::Vector2f& direction)
-{
-    const float dA = math::closestPointOnSegment(math::Segment2f(outline[5], outline[4]), hit);
-    const float dB = math::closestPointOnSegment(math::Segment2f(outline[1], outline[2]), hit);
-    if (dB <= dA) {
-        origin = outline[4];
-        direction = unitOrZero(outline[5] - outline[4]);
-    } else {
-        origin = outline[1];
-        direction = unitOrZero(outline[2] - outline[1]);
-    }
-}
-
-bool edgesCross(const math::Vector2f& p1, const math::Vector2f& p2, const math::Vector2f& q1,
-                const math::Vector2f& q2, float t)
-{
-    const math::Vector2f d = p2 - p1;
-    const math::Vector2f e = q1 - q2;
-    const math::Vector2f w = q1 - p1;
-    const float c = e.y * d.x - d.y * e.x;
-    if (std::fabs(c) > t) {
-        const float u = (d.x * w.y - d.y * w.x) / c;
-        const float v = (w.x * e.y - w.y * e.x) / c;
-        if (!(0.0f <= u && u < 1.0f && 0.0f <= v && v <= 1.0f))
-            return false;
-        if (q1 == p1 || q2 == p1 || q1 == p2)
-            return false;
-        return !(q2 == p2);
-    }
-    // Parallel: only an edge folding back onto its neighbour counts.
-    const float dot = unitOrZero(d).dot(unitOrZero(e));
-    return std::fabs(dot - 1.0f) <= t && (q1 == p1 || q2 == p2 || q2 == p1 || q1 == p2);
-}
-
-bool ringCrossesItself(const math::Polygon2f& p, float t)
-{
-    const std::size_t n = p.size();
-    if (n == 0)
-        return true;
-    auto from = [&](std::size_t i) -> const math::Vector2f& { return p[(i + n - 1) % n]; };
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = i + 1; j < n; ++j)
-            if (edgesCross(from(i), p[i], from(j), p[j], t))
-                return true;
-    return false;
-}
-
-bool parallel(const math::Vector2f& a, const math::Vector2f& b)
-{
-    return std::fabs(unitOrZero(a).dot(unitOrZero(b))) >= 1.0f - JunctionTolerance;
-}
-
-bool perpendicular(const math::Vector2f& a, const math::Vector2f& b)
-{
-    return std::fabs(unitOrZero(a).dot(unitOrZero(b))) <= JunctionTolerance;
-}
-
-bool lineIntersection(const math::Vector2f& o1, const math::Vector2f& d1, const math::Vector2f& o2,
-                      const math::Vector2f& d2, math::Vector2f& out)
-{
-    const float c = cross(d1, d2);
-    if (std::fabs(c) <= JunctionTolerance)
-        return false;
-    out = o1 + d1 * (cross(o2 - o1, d2) / c);
-    return true;
-}
-
-} // namespace
-
-float Wall::signedAngleTo(const Wall* other) const
-{
-    if (!other)
-        return 0.0f;
-    ControlPoint* shared = nullptr;
-    for (int end = 0; end < 2 && !shared; ++end)
-        if (other->controlPoint(end) && hasControlPoint(other->controlPoint(end)))
-            shared = other->controlPoint(end);
-    if (!shared)
-        return 0.0f;
-    const math::Segment2f mine = segment();
-    const math::Segment2f theirs = other->segment();
-    const math::Vector2f here = shared->position();
-    const math::Vector2f u = unitOrZero(controlPoint(0) == shared ? mine.end - mine.start : mine.start - mine.end);
-    const math::Vector2f far = other->controlPoint(0) == shared ? theirs.end : theirs.start;
-    return math::Vector2f::signedAngle(u, unitOrZero(far - here));
-}
-
-float Wall::angleKey(const Wall* other) const
-{
-    const float angle = signedAngleTo(other);
-    return angle < 0.0f ? angle + TwoPi : angle;
-}
-
-Wall::Ray Wall::junctionBisector(const Wall* other) const
-{
-    return bisectorAt(sharedControlPoint(other), other);
-}
-
-Wall::Ray Wall::bisectorAt(const ControlPoint* point, const Wall* other) const
-{
-    Ray ray;
-    if (!point || !other)
-        return ray;
-    ray.origin = point->position();
-    const ControlPoint* mineFar = otherControlPoint(point);
-    const ControlPoint* theirFar = other->otherControlPoint(point);
-    const math::Vector2f u = mineFar ? unitOrZero(mineFar->position() - ray.origin) : math::Vector2f();
-    const math::Vector2f v = theirFar ? unitOrZero(theirFar->position() - ray.origin) : math::Vector2f();
-    ray.direction = (u + v) / 2.0f;
-    if (std::fabs(ray.direction.x) <= JunctionTolerance && std::fabs(ray.direction.y) <= JunctionTolerance)
-        ray.direction = math::Vector2f(-u.y, u.x);
-    return ray;
-}
-
-void Wall::sortedWallsAtEnd(int end, std::vector<Wall*>& out) const
-{
-    out.clear();
-    wallsAtEnd(end, out);
-    std::vector<std::pair<float, Wall*>> keyed;
-    keyed.reserve(out.size());
-    for (Wall* wall : out)
-        keyed.emplace_back(angleKey(wall), wall);
-    std::sort(keyed.begin(), keyed.end(),
-              [](const std::pair<float, Wall*>& a, const std::pair<float, Wall*>& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < keyed.size(); ++i)
-        out[i] = keyed[i].second;
-}
-
-Wall* Wall::neighbourWall(int end, int code) const
-{
-    std::vector<Wall*> walls;
-    sortedWallsAtEnd(end, walls);
-    if ((end == 0) != (code == LeftSide))
-        std::reverse(walls.begin(), walls.end());
-    for (Wall* wall : walls)
-        if (wall->isVisible())
-            return wall;
-    return nullptr;
-}
-
-void Wall::computeJunctionFootprint(math::Polygon2f& out) const
-{
-    const math::Polygon2f& base = virtualGeometry();
-    out = base;
-    std::vector<Wall*> atEnd[2];
-    sortedWallsAtEnd(0, atEnd[0]);
-    sortedWallsAtEnd(1, atEnd[1]);
-    const float ownHeight = isVisible() ? getHeight() : 0.0f;
-
-    for (const JunctionSlot& slot : JunctionSlots) {
-        const std::vector<Wall*>& walls = atEnd[slot.end];
-        // A lower wall shapes the corner only when nothing at least as high stands on that
-        // side, and never when it lies between two rooms.
-        Wall* neighbour = nullptr;
-        Wall* lower = nullptr;
-        for (std::size_t i = 0; i < walls.size() && !neighbour; ++i) {
-            Wall* wall = walls[slot.fromFirst ? i : walls.size() - 1 - i];
-            if (!wall->isVisible())
-                continue;
-            if (wall->getHeight() >= ownHeight)
-                neighbour = wall;
-            else if (!lower && wall->rooms().size() != 2)
-                lower = wall;
-        }
-        if (!neighbour)
-            neighbour = lower;
-        if (!neighbour)
-            continue;
-
-        ControlPoint* point = controlPoint(slot.end);
-        const math::Vector2f junction = point ? point->position() : base[slot.end == 0 ? 0 : 3];
-        const math::Vector2f ray = bisectorAt(point, neighbour).direction;
-        const math::Polygon2f& other = neighbour->virtualGeometry();
-        const bool bothSameEnd = (slot.end == 0) == (neighbour->controlPoint(0) == point);
-        const int otherEdge = bothSameEnd ? (slot.edge + 3) % 6 : slot.edge;
-
-        std::vector<math::Vector2f> hits;
-        math::Vector2f hit;
-        if (math::segmentIntersection(ringEdge(base, slot.edge), ringEdge(other, otherEdge), &hit, JunctionTolerance))
-            hits.push_back(hit);
-        else
-            math::polygonsIntersect(rectangleOf(base), rectangleOf(other), &hits, JunctionTolerance);
-
-        const float s = signedAngleTo(neighbour);
-        const bool inner = slot.innerWhenPositive ? s > 0.0f : s < 0.0f;
-
-        bool chosen = false;
-        float best = 0.0f;
-        for (const math::Vector2f& candidate : hits) {
-            if (std::fabs(candidate.x - junction.x) <= JunctionTolerance &&
-                std::fabs(candidate.y - junction.y) <= JunctionTolerance)
-                continue;
-            const float angle = std::fabs(math::Vector2f::signedAngle(ray, candidate - junction));
-            if (!chosen || angle < best) {
-                hit = candidate;
-                best = angle;
-                chosen = true;
-            }
-        }
-        if (!chosen)
-            continue;
-        if (inner) {
-            out[slot.corner] = hit;
-            continue;
-        }
-        math::Vector2f theirOrigin, theirDirection, ownOrigin, ownDirection, mitre;
-        farFaceLine(other, hit, theirOrigin, theirDirection);
-        farFaceLine(base, hit, ownOrigin, ownDirection);
-        if (lineIntersection(ownOrigin, ownDirection, theirOrigin, theirDirection, mitre))
-            out[slot.corner] = mitre;
-    }
-}
+// --- footprint -----------------------------------------------------------------------------------
 
 PlanGeometry Wall::geometryBinding()
 {
@@ -848,8 +619,8 @@ PlanGeometry Wall::geometryBinding()
     math::Polygon2f ring;
     computeJunctionFootprint(ring);
     const float area = ring.getSignedArea();
-    if (!ring.empty() && std::fabs(area) > FootprintMinArea && !ringCrossesItself(ring, JunctionTolerance))
-        out.addContour(area < -FootprintMinArea ? ring.reversed() : ring);
+    if (!ring.empty() && std::fabs(area) > junction::kFootprintMinArea && !ringCrossesItself(ring, junction::kTolerance))
+        out.addContour(area < -junction::kFootprintMinArea ? ring.reversed() : ring);
     else
         out.addContour(virtualGeometry());
     return out;
@@ -869,7 +640,7 @@ bool Wall::hasSquareEnd() const
     if (!p)
         return false;
     const math::Polygon2f& r = *p;
-    return parallel(r[4] - r[3], r[3] - r[2]) && perpendicular(r[4] - r[3], r[5] - r[4]);
+    return junction::parallel(r[4] - r[3], r[3] - r[2]) && junction::perpendicular(r[4] - r[3], r[5] - r[4]);
 }
 
 bool Wall::hasSquareStart() const
@@ -878,20 +649,20 @@ bool Wall::hasSquareStart() const
     if (!p)
         return false;
     const math::Polygon2f& r = *p;
-    return parallel(r[0] - r[5], r[1] - r[0]) && perpendicular(r[0] - r[5], r[5] - r[4]);
+    return junction::parallel(r[0] - r[5], r[1] - r[0]) && junction::perpendicular(r[0] - r[5], r[5] - r[4]);
 }
 
 math::Segment2f Wall::footprintEdge(int k) const
 {
     const math::Polygon2f* p = footprintRing();
-    return p ? ringEdge(*p, k) : math::Segment2f();
+    return p ? junction::ringEdge(*p, k) : math::Segment2f();
 }
 
 math::Segment2f Wall::outlineEdge(int k) const
 {
     math::Segment2f edge = footprintEdge(k);
     const math::Segment2f s = segment();
-    if (unitOrZero(edge.end - edge.start).dot(unitOrZero(s.end - s.start)) < 0.0f)
+    if ((edge.end - edge.start).normalizedOrZero().dot((s.end - s.start).normalizedOrZero()) < 0.0f)
         std::swap(edge.start, edge.end);
     return edge;
 }
@@ -936,8 +707,8 @@ void Wall::edgeBand(int k, std::vector<math::Vector2f>& out, float width) const
     const math::Vector2f b = r[(k + 1) % 6];
     if (std::fabs((b - a).length()) <= 0.001f)
         return;
-    const math::Vector2f d = unitOrZero(b - a);
-    const auto direction = [&](int i) { return unitOrZero(r[(i + 1) % 6] - r[i]); };
+    const math::Vector2f d = (b - a).normalizedOrZero();
+    const auto direction = [&](int i) { return (r[(i + 1) % 6] - r[i]).normalizedOrZero(); };
     const auto significant = [](const math::Vector2f& v) {
         return std::fabs(v.x) > 0.001f || std::fabs(v.y) > 0.001f;
     };
@@ -973,10 +744,10 @@ math::Segment2f Wall::axisSegment() const
         return {};
     const math::Polygon2f& r = *p;
     const math::Segment2f s = segment();
-    const math::Vector2f d = unitOrZero(s.end - s.start);
+    const math::Vector2f d = (s.end - s.start).normalizedOrZero();
     math::Segment2f out(r[0], r[3]);
-    lineIntersection(s.start, d, r[5], unitOrZero(r[1] - r[5]), out.start);
-    lineIntersection(s.start, d, r[2], unitOrZero(r[4] - r[2]), out.end);
+    lineIntersection(s.start, d, r[5], (r[1] - r[5]).normalizedOrZero(), out.start, junction::kTolerance);
+    lineIntersection(s.start, d, r[2], (r[4] - r[2]).normalizedOrZero(), out.end, junction::kTolerance);
     return out;
 }
 
@@ -993,7 +764,7 @@ void Wall::buildFaces(int face, std::vector<std::vector<math::Vector3f>>& out, s
         if (r.size() != 6)
             continue;
         const float bottom = volume->bottom();
-        const float top = bottom + volume->top();
+        const float top = volume->top();
         if (face < 6) {
             const math::Vector2f& a = r[face];
             const math::Vector2f& b = r[(face + 1) % 6];
@@ -1021,7 +792,7 @@ bool Wall::geometryIntersects(const Structure* other) const
     const PlanGeometry& theirs = other->getGeometry();
     if (mine.contours.empty() || theirs.contours.empty())
         return true;
-    return math::polygonsIntersect(mine.contours[0], theirs.contours[0], nullptr, 1.1920929e-7f);
+    return math::polygonsIntersect(mine.contours[0], theirs.contours[0], nullptr, math::kEpsilon);
 }
 
 std::uint64_t Wall::footprintRuns()
@@ -1035,7 +806,8 @@ Structure::VolumeList Wall::volumesBinding()
         delete volume;
     const PlanGeometry polygon = getGeometry();
     const float bottom = m_storey ? m_storey->getAltitude() : 0.0f;
-    return VolumeList{new Volume(this, polygon, WallVolumeKind, bottom, maxFaceHeight())};
+    // Bottom and top are altitudes, as for rooms.
+    return VolumeList{new Volume(this, polygon, WallVolumeKind, bottom, bottom + maxFaceHeight())};
 }
 
 // --- rooms ---------------------------------------------------------------------------------------
@@ -1119,6 +891,17 @@ Room* Wall::getSideRoom() const
     return parent ? parent->getRoom() : nullptr;
 }
 
+bool Wall::sideHasRoom(int side) const
+{
+    const std::vector<Room*>& own = rooms();
+    if (own.empty())
+        return getSideRoom() == nullptr;
+    for (const Room* room : own)
+        if (getSideFacing(room) == side)
+            return true;
+    return false;
+}
+
 Room* Wall::findSideRoom(int side) const
 {
     ControlPoint* finish = controlPoint(1);
@@ -1165,8 +948,7 @@ Room* Wall::findRoomThroughNodes() const
 void Wall::onSideThicknessChanged(ControlPoint* point, int side, float thickness)
 {
     const int end = controlPoint(0) == point ? 0 : 1;
-    for (WallListener* listener : m_wallListeners)
-        listener->onSideThicknessChanged(end, side, thickness);
+    notifyWallListeners([&](WallListener* listener) { listener->onSideThicknessChanged(end, side, thickness); });
     std::vector<Object*> objects;
     attachedElements(objects);
     for (Object* object : objects)
@@ -1175,14 +957,12 @@ void Wall::onSideThicknessChanged(ControlPoint* point, int side, float thickness
 
 void Wall::notifyNodeAttached()
 {
-    for (WallListener* listener : m_wallListeners)
-        listener->onNodeAttached(this);
+    notifyWallListeners([&](WallListener* listener) { listener->onNodeAttached(this); });
 }
 
 void Wall::notifyControlPointMoved(ControlPoint* point)
 {
-    for (WallListener* listener : m_wallListeners)
-        listener->onControlPointMoved(point);
+    notifyWallListeners([&](WallListener* listener) { listener->onControlPointMoved(point); });
 }
 
 // --- save and load -------------------------------------------------------------------------------

@@ -97,7 +97,7 @@ public:
     void setThickness(float thickness);
     void setSideThickness(int end, int side, float value);
     void resetThickness();
-    void setHeight(float height);
+    void setHeight(float height) override;
     float maxFaceHeight() const;
 
     bool isVisible() const { return m_visible.get(); }
@@ -119,6 +119,8 @@ public:
         math::Vector2f direction;
     };
     void computeJunctionFootprint(math::Polygon2f& out) const;
+    // The fitted footprint's six-point ring; null when the footprint is not one.
+    const math::Polygon2f* footprintRing() const;
     // The counter-clockwise turn from this wall to the other around their shared point, in [0, 2 pi).
     float angleKey(const Wall* other) const;
     float signedAngleTo(const Wall* other) const;
@@ -167,6 +169,10 @@ public:
     bool isAnySideBackedByRoom() const;
     Room* getSideRoom() const;
     Room* findSideRoom(int side) const;
+    // Without rooms: true when no side room is found; otherwise whether one of the rooms
+    // faces that side.
+    bool sideHasRoom(int side) const;
+    bool hasRoomFreeSide() const { return sideHasRoom(LeftSide) || sideHasRoom(RightSide); }
     Room* findRoomThroughNodes() const;
     // For a wall without rooms: the first room whose area holds that end's control point.
     Room* getRoomAroundEnd(int end) const;
@@ -176,8 +182,11 @@ public:
     void notifyNodeAttached();
     void notifyControlPointMoved(ControlPoint* point);
     void onControlPointPositionChanged(ControlPoint* /*point*/) {}
-    void addListener(WallListener* /*listener*/) {}
-    void removeListener(WallListener* /*listener*/) {}
+    // Listeners hear the notifications above; one pointer is registered once, and a listener
+    // may leave from inside its call.
+    void addListener(WallListener* listener);
+    void removeListener(WallListener* listener);
+    bool hasListener(const WallListener* listener) const;
 
     // A wall with a missing end writes nothing (and says so).
     bool saveToProto(proto::arch::Wall* message) const;
@@ -197,7 +206,6 @@ private:
     bool roomHolds(const Room* room, const math::Vector2f& point) const;
     Ray bisectorAt(const ControlPoint* point, const Wall* other) const;
     void sortedWallsAtEnd(int end, std::vector<Wall*>& out) const;
-    const math::Polygon2f* footprintRing() const;
 
     float heightBinding();
     void onHeightChanged();
@@ -216,6 +224,8 @@ private:
     utilities::Property<float, Wall, &Wall::heightBinding, &Wall::onHeightChanged> m_height{this};
     utilities::BasicProperty<ControlPointPair, Wall, &Wall::emptySlot> m_controlPoints{this, ControlPointPair{}};
     std::vector<WallListener*> m_wallListeners;
+    template <typename Call>
+    void notifyWallListeners(Call call);
     utilities::Property<FaceRecord, Wall, &Wall::startLeftNodeAnchorSidesBinding, &Wall::emptySlot>
         m_startLeftNodeAnchorSides{this};
     utilities::Property<FaceRecord, Wall, &Wall::startRightNodeAnchorSidesBinding, &Wall::emptySlot>

@@ -65,7 +65,7 @@ struct AssertionFailure : std::logic_error {
     using std::logic_error::logic_error;
 };
 
-// Finite coordinates and at least three distinct points.
+// Finite coordinates within kMaxCoordinate and at least three distinct points.
 bool isUsableRing(const Polygon2f& ring);
 
 } // namespace bgmodel

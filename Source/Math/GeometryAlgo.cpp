@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Math/GeometryAlgo.h"
+#include "Math/MathConstants.h"
 #include "Platform/Logger.h"
 
 namespace boost {
@@ -28,7 +29,7 @@ namespace bgmodel {
 bool isUsableRing(const Polygon2f& ring)
 {
     for (const Vector2f& p : ring)
-        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+        if (!(std::fabs(p.x) <= kMaxCoordinate) || !(std::fabs(p.y) <= kMaxCoordinate))
             return false;
     int distinct = 0;
     const size_t n = ring.size();
@@ -78,46 +79,87 @@ struct Envelope {
     }
 };
 
-// What the overlay cannot take: non-finite coordinates, fewer than three distinct points,
-// crossing edges. Whole-polygon validation would triple the cost of adding one piece to a
-// large footprint, so only rings are checked.
-bool isOverlayRing(const Polygon2f& ring)
+template <typename F>
+bool guarded(const char* what, F&& f)
 {
-    return math::bgmodel::isUsableRing(ring) && !bg::intersects(ring);
+    try {
+        f();
+        return true;
+    } catch (const std::exception& e) {
+        LOG_WARNING("Geometry operation %s failed: %s", what, e.what());
+    }
+    return false;
 }
 
-// One list element as one library polygon: the first contour and every hole, oriented the
-// library's way. False when the element cannot take part; holes it cannot take are dropped.
-bool toPolygon(const math::MultiPolygonf& mp, Polygon& out, bool& dropped)
+// What the overlay cannot take: non-finite or out-of-range coordinates, fewer than three
+// distinct points, crossing edges. Whole-polygon validation would triple the cost of adding one
+// piece to a large footprint, so only rings are checked.
+bool isOverlayRing(const Polygon2f& ring)
 {
-    out.clear();
+    if (!math::bgmodel::isUsableRing(ring))
+        return false;
+    bool crosses = true;
+    return guarded("self-intersection", [&] { crosses = bg::intersects(ring); }) && !crosses;
+}
+
+void mergeMembers(Multi& m);
+
+Ring orientedRing(const Polygon2f& ring, bool counterClockwise)
+{
+    Ring out = toRing(ring);
+    if ((ring.getSignedArea() < 0) == counterClockwise)
+        std::reverse(out.begin(), out.end());
+    return out;
+}
+
+// One list element as library polygons, appended: the first contour cut by every hole, oriented
+// the library's way. A hole whose box lies in the contour's box goes in as an inner ring; one
+// that straddles the box is cut out by a difference (it may split the contour); one wholly
+// outside cuts nothing. False when the element cannot take part; holes it cannot take are dropped.
+bool appendPolygon(const math::MultiPolygonf& mp, Multi& out, bool& dropped)
+{
     if (mp.contours.empty())
         return false;
     const Polygon2f& contour = mp.contours.front();
     if (!isOverlayRing(contour)) {
         LOG_WARNING("Polygon left out of a boolean operation: its contour crosses itself, has fewer than 3 "
-                    "distinct points or a non-finite coordinate");
+                    "distinct points or a coordinate out of range");
         dropped = true;
         return false;
     }
-    out.outer() = toRing(contour);
-    if (contour.getSignedArea() < 0)
-        std::reverse(out.outer().begin(), out.outer().end());
+    Polygon polygon;
+    polygon.outer() = orientedRing(contour, true);
     const Envelope outer(contour);
+    Multi straddling;
     for (const Polygon2f& hole : mp.holes) {
         if (!isOverlayRing(hole)) {
             LOG_WARNING("Hole left out of a boolean operation: it crosses itself, has fewer than 3 distinct "
-                        "points or a non-finite coordinate");
+                        "points or a coordinate out of range");
             dropped = true;
             continue;
         }
-        // A hole of the element's other contours cannot cut this one.
-        if (!outer.contains(Envelope(hole)))
-            continue;
-        out.inners().push_back(toRing(hole));
-        if (hole.getSignedArea() > 0)
-            std::reverse(out.inners().back().begin(), out.inners().back().end());
+        const Envelope box(hole);
+        if (outer.contains(box)) {
+            polygon.inners().push_back(orientedRing(hole, false));
+        } else if (outer.meets(box)) {
+            straddling.emplace_back();
+            straddling.back().outer() = orientedRing(hole, true);
+        }
     }
+    if (straddling.empty()) {
+        out.push_back(std::move(polygon));
+        return true;
+    }
+    Multi cut;
+    if (!guarded("hole cut", [&] {
+            mergeMembers(straddling);
+            bg::difference(polygon, straddling, cut);
+        })) {
+        dropped = true;
+        return false;
+    }
+    for (Polygon& piece : cut)
+        out.push_back(std::move(piece));
     return true;
 }
 
@@ -125,10 +167,8 @@ bool toMulti(const List& list, Multi& out, bool& dropped)
 {
     out.clear();
     out.reserve(list.size());
-    Polygon p;
     for (const math::MultiPolygonf& mp : list)
-        if (toPolygon(mp, p, dropped))
-            out.push_back(std::move(p));
+        appendPolygon(mp, out, dropped);
     return !out.empty();
 }
 
@@ -143,18 +183,6 @@ void appendResult(const Multi& result, List& out)
             mp.holes.emplace_back(h.begin(), h.end());
         out.push_back(std::move(mp));
     }
-}
-
-template <typename F>
-bool guarded(const char* what, F&& f)
-{
-    try {
-        f();
-        return true;
-    } catch (const std::exception& e) {
-        LOG_WARNING("Geometry operation %s failed: %s", what, e.what());
-    }
-    return false;
 }
 
 // Members of one list may overlap, which the library's overlay does not expect of a
@@ -244,8 +272,8 @@ bool GeometryAlgo::unionPolygons(const MultiPolygon& a, const MultiPolygon& b, M
 bool GeometryAlgo::differencePolygons(const MultiPolygon& a, const MultiPolygonList& b, MultiPolygonList& out)
 {
     bool dropped = false;
-    Polygon pa;
-    if (!toPolygon(a, pa, dropped))
+    Multi pa;
+    if (!appendPolygon(a, pa, dropped))
         return a.contours.empty();
     Multi mb;
     toMulti(b, mb, dropped);
@@ -253,7 +281,7 @@ bool GeometryAlgo::differencePolygons(const MultiPolygon& a, const MultiPolygonL
     const bool ok = guarded("difference", [&] {
         mergeMembers(mb);
         if (mb.empty())
-            result.push_back(pa);
+            result = pa;
         else
             bg::difference(pa, mb, result);
     });
@@ -273,12 +301,32 @@ float GeometryAlgo::polygonArea(const MultiPolygonList& list)
     for (const MultiPolygon& mp : list) {
         if (mp.contours.empty())
             continue;
+        // Holes count as the overlay cuts them: inside the contour's box they subtract, wholly
+        // outside it they cut nothing, straddling it they are cut out first.
+        const Envelope outer(mp.contours.front());
+        bool straddles = false;
         Polygon p;
         p.outer() = toRing(mp.contours.front());
-        for (const Polygon2f& h : mp.holes)
-            p.inners().push_back(toRing(h));
+        for (const Polygon2f& h : mp.holes) {
+            const Envelope box(h);
+            if (outer.contains(box))
+                p.inners().push_back(toRing(h));
+            else if (outer.meets(box))
+                straddles = true;
+        }
         double area = 0;
-        if (guarded("area", [&] { area = bg::area(p); }) && std::isfinite(area))
+        bool ok = false;
+        if (straddles) {
+            bool dropped = false;
+            Multi cut;
+            if (appendPolygon(mp, cut, dropped) && !dropped) {
+                const double sign = mp.contours.front().getSignedArea() < 0 ? -1.0 : 1.0;
+                ok = guarded("area", [&] { area = sign * bg::area(cut); });
+            }
+        } else {
+            ok = guarded("area", [&] { area = bg::area(p); });
+        }
+        if (ok && std::isfinite(area))
             sum += area;
         else
             LOG_WARNING("Polygon area left out: not a finite number");
@@ -295,9 +343,7 @@ bool GeometryAlgo::normalizeForTriangulation(const MultiPolygon& polygon, MultiP
         for (const Polygon2f& ring : rings) {
             math::MultiPolygonf piece;
             piece.contours.push_back(reverse ? ring.reversed() : ring);
-            Polygon p;
-            if (toPolygon(piece, p, dropped))
-                into.push_back(std::move(p));
+            appendPolygon(piece, into, dropped);
         }
     };
     Multi contours, holes, result;

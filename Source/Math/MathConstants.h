@@ -7,6 +7,8 @@ constexpr float kEpsilon = 1.1920929e-7f;
 constexpr float kPi = 3.1415927f;
 constexpr float kHalfPi = 1.5707964f;
 constexpr float kFloatMax = 3.4028235e38f;
+// Plan and model coordinates beyond this (metres) are damage, not a house: refused like NaN.
+constexpr float kMaxCoordinate = 1.0e5f;
 
 // acos/asin of a dot product: rounding can push |d| past 1 and turn the angle into NaN.
 template <typename T>

@@ -9,21 +9,6 @@ namespace {
 
 namespace bg = boost::geometry;
 
-// Whether the library can take the ring. A clockwise ring is taken as it is: the segment
-// tests hand over reversed rings on purpose.
-bool acceptable(const Polygon2f& ring)
-{
-    if (!bgmodel::isUsableRing(ring))
-        return false;
-    bg::validity_failure_type failure = bg::no_failure;
-    if (bg::is_valid(ring, failure))
-        return true;
-    if (failure == bg::failure_wrong_orientation)
-        return true;
-    LOG_DEBUG("Ring rejected by the geometry library (failure %d)", int(failure));
-    return false;
-}
-
 // Runs a library predicate; a library failure answers false.
 template <typename F>
 bool guarded(const char* what, F&& f)
@@ -36,12 +21,31 @@ bool guarded(const char* what, F&& f)
     return false;
 }
 
+// Whether the library can take the ring. A clockwise ring is taken as it is: the segment
+// tests hand over reversed rings on purpose. The validity check itself can throw.
+bool acceptable(const Polygon2f& ring)
+{
+    if (!bgmodel::isUsableRing(ring))
+        return false;
+    bg::validity_failure_type failure = bg::no_failure;
+    if (guarded("validity", [&] { return bg::is_valid(ring, failure); }))
+        return true;
+    if (failure == bg::failure_wrong_orientation)
+        return true;
+    LOG_DEBUG("Ring rejected by the geometry library (failure %d)", int(failure));
+    return false;
+}
+
 bool bothAcceptable(const Polygon2f& a, const Polygon2f& b)
 {
     return acceptable(a) && acceptable(b);
 }
 
-bool within(const bgmodel::Line& line, const Polygon2f& closedRing)
+// The library's linear/areal relation misreads open rings (a segment that leaves the ring or
+// only touches it counts as within when it runs one way): the test runs on a closed ring type.
+using ClosedRing = bg::model::ring<Vector2f, false, true>;
+
+bool within(const bgmodel::Line& line, const ClosedRing& closedRing)
 {
     return guarded("within", [&] { return bg::within(line, closedRing); });
 }
@@ -59,14 +63,18 @@ bool segmentWithinClosedCopy(Polygon2f ring, const Segment2f& segment, bool reve
         std::reverse(ring.begin(), ring.end());
     if (!acceptable(ring))
         return false;
-    ring.push_back(ring.front());
+    // The library reads a clockwise ring as its complement.
+    if (ring.getSignedArea() < 0)
+        std::reverse(ring.begin(), ring.end());
+    ClosedRing closed(ring.begin(), ring.end());
+    closed.push_back(ring.front());
     if (!std::isfinite(segment.start.x) || !std::isfinite(segment.start.y) || !std::isfinite(segment.end.x)
         || !std::isfinite(segment.end.y))
         return false;
     bgmodel::Line line;
     line.push_back(segment.start);
     line.push_back(segment.end);
-    return within(line, ring);
+    return within(line, closed);
 }
 
 } // namespace

@@ -43,7 +43,9 @@ struct Vector2 {
     {
         const T len = length();
         if (epsilon < len) {
-            *this *= T(1) / len;
+            // Divided, not multiplied by the reciprocal: each component rounds once.
+            x /= len;
+            y /= len;
             return len;
         }
         *this = Vector2();

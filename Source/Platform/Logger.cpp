@@ -149,8 +149,9 @@ void Logger::init()
     m_baseFolder = temp + "/Domovia_" + m_name;
     m_logsFolder = m_baseFolder + "/logs/";
 
-    trimLogs();
+    // The crashed log is kept first: trimming could otherwise delete it, being the oldest.
     checkCrashLock();
+    trimLogs();
     makePath(m_logsFolder.substr(0, m_logsFolder.size() - 1));
 
     const std::string path = logFilePath();

@@ -95,8 +95,10 @@ bool writeCSV(const CsvTable& table, const std::string& path)
     for (const CsvRow& row : table) {
         for (size_t i = 0; i < row.size(); ++i) {
             const std::string& field = row[i];
-            // A carriage return must be quoted too, or a reader would end the record there.
-            const bool quote = field.find_first_of(";\"\n\r") != std::string::npos;
+            // A carriage return must be quoted too, or a reader would end the record there; so
+            // must a trailing blank or tab, which the reader strips from an unquoted record end.
+            const bool quote = field.find_first_of(";\"\n\r") != std::string::npos
+                || (!field.empty() && (field.back() == ' ' || field.back() == '\t'));
             if (quote)
                 text += '"';
             text += replaced(field, "\"", "\"\"");

@@ -72,6 +72,17 @@ void UndoStack::clear()
     index = -1;
 }
 
+void UndoStack::undoAndClear()
+{
+    while (index >= 0) {
+        UndoCommand* command = children[static_cast<std::size_t>(index)];
+        --index;
+        command->undo();
+    }
+    deleteChildren();
+    notifyListeners();
+}
+
 void UndoStack::goToIndex(std::int32_t target)
 {
     target = std::max(-1, std::min(target, static_cast<std::int32_t>(children.size()) - 1));

@@ -34,6 +34,9 @@ public:
     bool isLive() const override { return true; }
     // Forgets every command without undoing it; listeners are not told.
     void clear() override;
+    // Undoes the executed commands, newest first (the redo tail is undone already), then
+    // forgets them all; listeners hear the empty history.
+    void undoAndClear() override;
 
     // Undoes or redoes one command at a time until `target` (clamped to the history) is reached.
     void goToIndex(std::int32_t target);

@@ -280,7 +280,8 @@ TEST(ArchitectureTest, CraftedRecordsLoadWithLogLines)
     EXPECT_TRUE(renamed->getId().isValid());
     EXPECT_EQ(renamed->text(), "no id");
     EXPECT_EQ(architecture.findElement(Id(1)), architecture.getEnvironment());
-    EXPECT_GE(log.count(Logger::WARNING), 6);
+    // The control point's two dangling entries give one warning.
+    EXPECT_GE(log.count(Logger::WARNING), 5);
     EXPECT_GE(log.count(Logger::ERROR), 2);
 
     // What was kept saves as a complete message again.

@@ -203,9 +203,10 @@ TEST(ControlPointTest, SaveWritesNodeIdsAndLoadSkipsDanglingOnes)
     message.mutable_super()->mutable_super()->mutable_id()->set_value(500);
     ControlPoint loaded(&house.storey(), Id());
     loaded.loadFromProto(message);
-    // The node already belongs to `point`; the others do not exist.
+    // The node already belongs to `point`; the others do not exist. One warning for the point.
     EXPECT_EQ(loaded.nodeCount(), 0u);
-    EXPECT_EQ(log.count(Logger::WARNING), 3);
+    EXPECT_EQ(log.count(Logger::WARNING), 1);
+    EXPECT_TRUE(log.contains(Logger::WARNING, "2 node entries name no node, 1 a node already placed"));
 }
 
 // --- with walls ----------------------------------------------------------------------------------
@@ -288,4 +289,62 @@ TEST(ControlPointWallTest, MergingDetachesTheAbsorbedPointsWalls)
     EXPECT_EQ(moved->wallCount(), 1u);
     house.undoStack().undo();
     EXPECT_EQ(house.serialise(), before);
+}
+
+namespace {
+
+// Counts what it hears; leaves the point or wall from inside its first call when asked.
+struct CountingListener : ControlPointListener, WallListener {
+    int moves = 0;
+    int wallMoves = 0;
+    int heights = 0;
+    ControlPoint* leavePoint = nullptr;
+    void onPositionChanged(ControlPoint* point, const math::Vector2f&) override
+    {
+        ++moves;
+        if (leavePoint == point)
+            point->removeListener(this);
+    }
+    void onControlPointMoved(ControlPoint*) override { ++wallMoves; }
+    void onHeightChanged(float) override { ++heights; }
+};
+
+} // namespace
+
+TEST(ControlPointTest, ListenersOfPointsAndWallsHearMovesOnceEachAndMayLeave)
+{
+    dmvtest::HouseFixture house;
+    Wall* wall = house.addFreeWall({0, 0}, {4, 0});
+    ControlPoint* point = wall->controlPoint(1);
+    point->position();
+    CountingListener first, second;
+    point->addListener(&first);
+    point->addListener(&first);
+    point->addListener(&second);
+    wall->addListener(&first);
+    wall->addListener(&first);
+    EXPECT_TRUE(point->hasListener(&first));
+    EXPECT_TRUE(wall->hasListener(&first));
+    first.leavePoint = point;
+
+    house.inGroup([&] { point->moveNodes({5, 0}); });
+    point->position();
+    EXPECT_EQ(first.moves, 1);
+    EXPECT_EQ(second.moves, 1);
+    EXPECT_EQ(first.wallMoves, 1);
+    EXPECT_FALSE(point->hasListener(&first));
+
+    house.inGroup([&] { point->moveNodes({6, 0}); });
+    point->position();
+    EXPECT_EQ(first.moves, 1);
+    EXPECT_EQ(second.moves, 2);
+
+    house.inGroup([&] { wall->setHeight(3.0f); });
+    EXPECT_FLOAT_EQ(wall->getHeight(), 3.0f);
+    EXPECT_EQ(first.heights, 1);
+    wall->removeListener(&first);
+    EXPECT_FALSE(wall->hasListener(&first));
+    house.inGroup([&] { wall->setHeight(3.5f); });
+    EXPECT_FLOAT_EQ(wall->getHeight(), 3.5f);
+    EXPECT_EQ(first.heights, 1);
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <utility>
 
 #include "Architecture/Architecture.h"
 #include "Architecture/Comment.h"
+#include "Architecture/ElementCommands.h"
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Structure.h"
@@ -172,4 +174,20 @@ TEST(ElementTest, StructureBoxSpansGeometryFromAltitudeToTopAndFiltersVolumes)
 
     // Not listed in the storey: a level without structures tops out at 0.
     EXPECT_FLOAT_EQ(storey->computeTopAltitude(), 0.0f);
+}
+
+// The stored codes are part of what the editor reads back: pinned here by name.
+TEST(ElementTest, CommandKindCodesKeepTheirValues)
+{
+    const std::pair<ECommandKind, int> table[] = {
+        {ECommandKind::ControlPoint, 0},    {ECommandKind::CreateRoom, 1},      {ECommandKind::DestroyRoom, 2},
+        {ECommandKind::CreateNodeList, 3},  {ECommandKind::DestroyNodeList, 4}, {ECommandKind::CreateNode, 5},
+        {ECommandKind::DestroyNode, 6},     {ECommandKind::CreateWall, 7},      {ECommandKind::DestroyWall, 8},
+        {ECommandKind::CreateObject, 9},    {ECommandKind::DestroyObject, 10},  {ECommandKind::CreatePlan, 11},
+        {ECommandKind::DestroyPlan, 12},    {ECommandKind::NodeLink, 16},       {ECommandKind::RemoveNode, 17},
+        {ECommandKind::CloseNodeList, 19},  {ECommandKind::OpenNodeList, 20},   {ECommandKind::CreateWire, 22},
+        {ECommandKind::DestroyWire, 23},    {ECommandKind::CreateComment, 24},  {ECommandKind::DestroyComment, 25},
+    };
+    for (const auto& entry : table)
+        EXPECT_EQ(kindCode(entry.first), entry.second);
 }

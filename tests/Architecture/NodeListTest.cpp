@@ -224,7 +224,8 @@ TEST(NodeListTest, LoadingNeverTakesANodeFromAnotherList)
     EXPECT_FALSE(second->isClosed());
     EXPECT_EQ(first->nodeCount(), 2u);
     EXPECT_EQ(first->lastNode()->nextNode(), nullptr);
-    EXPECT_TRUE(log.contains(Logger::WARNING, "already belongs to node list"));
+    EXPECT_EQ(log.count(Logger::WARNING), 1);
+    EXPECT_TRUE(log.contains(Logger::WARNING, "2 a node already listed"));
 }
 
 TEST(NodeListTest, WalksStopAfterTheNodeCountOnADamagedRing)

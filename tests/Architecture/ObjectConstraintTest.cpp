@@ -19,20 +19,7 @@ namespace {
 
 Object* placeOnWall(dmvtest::HouseFixture& house, int kind, NodeList* list, float offset, const math::AABB3f& bounds)
 {
-    Object* object = nullptr;
-    house.inGroup([&] {
-        ShallowObject snapshot;
-        snapshot.bounds = bounds;
-        snapshot.constraintKind = kind;
-        snapshot.typeName = "test::object";
-        object = house.storey().createObject(snapshot);
-        ObjectConstraint constraint;
-        constraint.nodeList = list;
-        constraint.previousNode = list->firstNode();
-        constraint.positionFromCentre = {offset, 0.0f};
-        object->setConstraint(constraint);
-    });
-    return object;
+    return house.addWallObject(kind, "test::object", bounds, list, offset);
 }
 
 } // namespace
@@ -136,4 +123,55 @@ TEST(ObjectConstraintTest, UpdatingAConstraintFindsTheNearestWallFaceOrMarksTheW
     Object* lost = make(Object::Opening, {20, 20, 0});
     EXPECT_EQ(lost->getConstraint().previousNode, nullptr);
     EXPECT_FALSE(lost->isValid());
+}
+
+TEST(ObjectConstraintTest, AWindowKeepsToTheSpanBothFacesShareAndToItsStoreysFloor)
+{
+    dmvtest::HouseFixture house;
+    house.useStorey(house.architecture().createStorey(3.0f));
+    const math::AABB3f oneMetre({-0.1f, -0.5f, 0}, {0.1f, 0.5f, 1});
+
+    // Wider than its wall: centred.
+    house.addFreeWall({10, 0}, {10.8f, 0});
+    NodeList* shortList = house.controlPointAt({10, 0})->node(0)->nodeList();
+    Object* wide = placeOnWall(house, Object::Opening, shortList, 0.3f, math::AABB3f({-0.1f, -0.6f, 0}, {0.1f, 0.6f, 1}));
+    EXPECT_NEAR(wide->getTransform().position.x, 10.4f, 1e-5);
+
+    // At an L corner it stops at the crossing wall's face, not at its axis.
+    NodeList* corner = house.addChain({{0, 0}, {4, 0}, {4, 3}}, false);
+    Object* window = placeOnWall(house, Object::Opening, corner, 1.5f, oneMetre);
+    EXPECT_NEAR(window->getTransform().position.x, 3.9f - 0.5f, 1e-5);
+
+    // Heights are altitudes: 4.0 on a storey at 3 under a 2.5 m wall stays; below the floor
+    // it comes up to the floor, above the top it comes down under it.
+    struct Case {
+        float altitude, z;
+    } cases[] = {{4.0f, 4.0f}, {1.0f, 3.0f}, {5.0f, 4.5f}};
+    for (const Case& c : cases) {
+        ObjectConstraint constraint = window->getConstraint();
+        constraint.altitude = c.altitude;
+        house.inGroup([&] { window->setConstraint(constraint); });
+        EXPECT_NEAR(window->getTransform().position.z, c.z, 1e-5) << c.altitude;
+    }
+}
+
+TEST(ObjectConstraintTest, ObjectsAndBoxesFollowAStoreyToItsNewAltitude)
+{
+    dmvtest::HouseFixture house;
+    Storey* upper = house.architecture().createStorey(3.0f);
+    house.useStorey(upper);
+    NodeList* contour = house.addChain({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, true);
+    house.addRoom(contour);
+    Object* light = house.addObject(Object::CeilingFixture, {1, 1}, contour);
+    Object* loose = house.addObject(Object::CeilingFixture, {7, 7});
+    Wall* wall = upper->getWalls().front();
+    EXPECT_NEAR(light->getTransform().position.z, 5.5f, 1e-5);
+    EXPECT_NEAR(contour->getAABB().minimum.z, 3.0f, 1e-5);
+    EXPECT_NEAR(wall->volumes().front()->bottom(), 3.0f, 1e-5);
+
+    house.architecture().changeStoreyAltitude(upper, 4.0f);
+    EXPECT_NEAR(light->getTransform().position.z, 6.5f, 1e-5);
+    EXPECT_NEAR(loose->getTransform().position.z, 4.0f + Object::DefaultCeilingHeight, 1e-5);
+    EXPECT_NEAR(contour->getAABB().minimum.z, 4.0f, 1e-5);
+    EXPECT_NEAR(wall->volumes().front()->bottom(), 4.0f, 1e-5);
 }

@@ -108,6 +108,21 @@ TEST(RoomTest, HolesAreStoredClockwiseWhicheverWayTheyWereDrawn)
     }
 }
 
+TEST(RoomTest, AWalledHoleCountsItsWallsAsFootprintNotFloor)
+{
+    for (bool counterClockwise : {true, false}) {
+        SCOPED_TRACE(counterClockwise ? "counter-clockwise hole" : "clockwise hole");
+        dmvtest::HouseFixture house;
+        NodeList* contour = house.addChain({{0, 0}, {10, 0}, {10, 8}, {0, 8}}, true);
+        NodeList* hole = house.addChain(square(4, 3, 2, counterClockwise), true);
+        Room* room = house.addRoom(contour, {hole});
+        ASSERT_NE(room, nullptr);
+        // 9.8 x 7.8 less 2.2 x 2.2; 10.2 x 8.2 less 1.8 x 1.8.
+        EXPECT_NEAR(room->getIndoorAreaSize(), 71.60f, 1e-3f);
+        EXPECT_NEAR(room->getOutdoorAreaSize(), 80.40f, 1e-3f);
+    }
+}
+
 TEST(RoomTest, ANestedRoomCutsItsOutlinesOutOfTheTerrain)
 {
     dmvtest::HouseFixture house;
@@ -409,4 +424,54 @@ TEST(RoomTest, PropertiesSurviveSaveAndLoadAndTerrainHasNoCeiling)
     third.undoStack().undo();
     EXPECT_TRUE(ground->isTerrain());
     EXPECT_FALSE(ground->isCeilingVisible());
+}
+
+TEST(RoomTest, SettersCompareOnRequestAndTerrainRoundTripsItsBytes)
+{
+    dmvtest::HouseFixture house;
+    Room* room = house.addRoom(house.addChain(Rectangle, true));
+    house.inGroup([&] { room->setRoomName("Hall"); });
+    EXPECT_EQ(room->name(), "Hall");
+
+    // Equal values with the compare flag push nothing; without it one command each.
+    house.beginGroup();
+    utilities::UndoCommandGroup* group = house.architecture().getCurrentCommandGroup();
+    room->setFloorMaterial(room->floorMaterial(), true);
+    room->setCeilingMaterial(room->ceilingMaterial(), true);
+    room->setSideMaterial(room->sideMaterial(), true);
+    room->setRoomName("Hall", true);
+    room->setCeilingVisible(room->isCeilingVisible(), true);
+    room->setTerrain(false, true);
+    EXPECT_EQ(group->size(), 0u);
+    room->setRoomName("Hall");
+    EXPECT_EQ(group->size(), 1u);
+    house.endGroup();
+
+    // Making terrain hides the ceiling, as the load does, so a round trip keeps the bytes.
+    house.inGroup([&] { room->setTerrain(true); });
+    EXPECT_FALSE(room->isCeilingVisible());
+    const std::string saved = house.serialise();
+    proto::arch::Architecture message;
+    house.architecture().saveToProto(&message);
+    dmvtest::HouseFixture other;
+    other.architecture().loadFromProto(message);
+    EXPECT_TRUE(other.serialise() == saved);
+}
+
+TEST(RoomTest, WallThicknessAlongTheContourAndListeners)
+{
+    dmvtest::HouseFixture house;
+    Room* room = house.addRoom(house.addChain(Rectangle, true));
+    EXPECT_NEAR(room->getWallThickness(), 0.2f, 1e-6f);
+    house.inGroup([&] { room->setWallThickness(0.5f); });
+    EXPECT_NEAR(room->getWallThickness(), 0.5f, 1e-6f);
+    house.undoStack().undo();
+    EXPECT_NEAR(room->getWallThickness(), 0.2f, 1e-6f);
+
+    RoomListener listener;
+    EXPECT_FALSE(room->hasListener(&listener));
+    room->addListener(&listener);
+    EXPECT_TRUE(room->hasListener(&listener));
+    room->removeListener(&listener);
+    EXPECT_FALSE(room->hasListener(&listener));
 }

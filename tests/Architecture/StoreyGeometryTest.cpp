@@ -5,6 +5,7 @@
 #include "Architecture/Object.h"
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
+#include "Architecture/Wall.h"
 #include "Architecture/Wire.h"
 #include "support/HouseFixture.h"
 
@@ -52,4 +53,26 @@ TEST(StoreyGeometryTest, TopAltitudeCountsTheStoreyAltitudeOnce)
     EXPECT_FLOAT_EQ(house.architecture().getTopAltitude(), 5.5f);
     house.addObject(Object::FreeStanding, {1, 1});
     EXPECT_FLOAT_EQ(house.storey().computeTopAltitude(), 5.5f);
+}
+
+TEST(StoreyGeometryTest, VolumesSpanAltitudesOnAnUpperStorey)
+{
+    dmvtest::HouseFixture house;
+    house.useStorey(house.architecture().createStorey(3.0f));
+    NodeList* contour = house.addChain({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, true, 0.1f, 2.5f);
+    Room* room = house.addRoom(contour);
+    ASSERT_NE(room, nullptr);
+    Wall* wall = house.storey().getWalls().front();
+    ASSERT_FALSE(wall->volumes().empty());
+    EXPECT_FLOAT_EQ(wall->volumes().front()->bottom(), 3.0f);
+    EXPECT_FLOAT_EQ(wall->volumes().front()->top(), 5.5f);
+    ASSERT_FALSE(room->volumes().empty());
+    EXPECT_FLOAT_EQ(room->volumes().front()->bottom(), 3.0f);
+    EXPECT_FLOAT_EQ(room->volumes().front()->top(), 5.5f);
+    // The faces stand between the same altitudes.
+    std::vector<std::vector<math::Vector3f>> faces;
+    wall->buildFaces(0, faces, 0);
+    ASSERT_FALSE(faces.empty());
+    for (const math::Vector3f& p : faces.front())
+        EXPECT_TRUE(p.y == 3.0f || p.y == 5.5f) << p.y;
 }

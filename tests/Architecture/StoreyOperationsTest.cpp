@@ -132,7 +132,13 @@ TEST(StoreyOperationsTest, DestroyingAClosedListPushesItsCascadeInOrder)
     const std::vector<int> kinds = structuralKinds(*group);
     house.endGroup();
     // Object, four walls, room, opening, four nodes each with its control point, the list.
-    EXPECT_EQ(kinds, (std::vector<int>{10, 8, 8, 8, 8, 2, 20, 6, 0, 6, 0, 6, 0, 6, 0, 4}));
+    using K = ECommandKind;
+    const K wall = K::DestroyWall, node = K::DestroyNode, point = K::ControlPoint;
+    std::vector<int> expected;
+    for (K kind : {K::DestroyObject, wall, wall, wall, wall, K::DestroyRoom, K::OpenNodeList, node, point, node, point,
+                   node, point, node, point, K::DestroyNodeList})
+        expected.push_back(kindCode(kind));
+    EXPECT_EQ(kinds, expected);
     EXPECT_TRUE(house.storey().getElements().empty());
 
     house.undoStack().undo();
@@ -163,6 +169,31 @@ TEST(StoreyOperationsTest, CleaningUpCutsTheListsThatRanAlongADestroyedWall)
     EXPECT_FALSE(ring->isClosed());
     EXPECT_EQ(ring->lastNode(), cut);
     EXPECT_EQ(ring->nodeCount(), 4u);
+}
+
+TEST(StoreyOperationsTest, CuttingAListMovesTheObjectsOnItsTailWithTheirNodes)
+{
+    dmvtest::HouseFixture house;
+    NodeList* chain = house.addChain({{0, 0}, {4, 0}, {8, 0}, {12, 0}, {16, 0}}, false);
+    Node* cut = chain->firstNode()->nextNode();
+    Node* onTail = cut->nextNode()->nextNode();
+    Object* window = house.addObject(Object::Opening, {14, 0}, chain, onTail);
+    const Id windowId = window->getId();
+    const std::string before = house.serialise();
+    house.inGroup([&] { house.storey().cleanUpNodeLists({cut}); });
+    ASSERT_NE(onTail->nodeList(), chain);
+    EXPECT_EQ(window->getConstraint().previousNode, onTail);
+    EXPECT_EQ(window->getConstraint().nodeList, onTail->nodeList());
+    // Taking the tail away takes its window; nothing is left on a deleted node.
+    house.inGroup([&] { house.storey().destroyNodeListRecursive(onTail->nodeList()); });
+    EXPECT_EQ(house.storey().getObject(windowId), nullptr);
+    for (Object* object : house.storey().getObjects())
+        if (object->getConstraint().previousNode)
+            EXPECT_EQ(house.storey().getNode(object->getConstraint().previousNode->getId()),
+                      object->getConstraint().previousNode);
+    house.undoStack().undo();
+    house.undoStack().undo();
+    EXPECT_TRUE(house.serialise() == before);
 }
 
 TEST(StoreyOperationsTest, ACreatedWallKeepsItsIdentifierThroughUndoAndRedo)

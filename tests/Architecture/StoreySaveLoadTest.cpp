@@ -49,9 +49,23 @@ int kindFromTypeName(const std::string& typeName)
     return typeName.empty() ? 0 : typeName.back() - '0';
 }
 
+// The fixture's objects are 1 m cubes standing on their origin.
+math::AABB3f fixtureBounds(const std::string&)
+{
+    return math::AABB3f({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 1.0f});
+}
+
 struct KindLookupScope {
-    KindLookupScope() { setPlacementKindLookup(&kindFromTypeName); }
-    ~KindLookupScope() { setPlacementKindLookup(nullptr); }
+    KindLookupScope()
+    {
+        setPlacementKindLookup(&kindFromTypeName);
+        setModelBoundsLookup(&fixtureBounds);
+    }
+    ~KindLookupScope()
+    {
+        setPlacementKindLookup(nullptr);
+        setModelBoundsLookup(nullptr);
+    }
 };
 
 struct ModelLookupScope {

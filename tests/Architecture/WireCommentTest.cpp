@@ -118,8 +118,9 @@ TEST(CommentTest, CreationAndDeletionRenumberFromOne)
     house.inGroup([&] { house.storey().destroyComment(c2); });
     EXPECT_EQ(c1->number(), 1);
     EXPECT_EQ(c3->number(), 2);
-    EXPECT_TRUE(log.contains(Logger::INFO, "comment one 1"));
-    EXPECT_TRUE(log.contains(Logger::INFO, "comment three 3"));
+    // Renumbering is silent: the user's comment texts do not go to the log.
+    EXPECT_FALSE(log.contains(Logger::INFO, "one"));
+    EXPECT_FALSE(log.contains(Logger::INFO, "three"));
 
     house.undoStack().undo();
     ASSERT_EQ(house.storey().getComments().size(), 3u);

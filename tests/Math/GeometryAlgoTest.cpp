@@ -212,3 +212,43 @@ TEST(GeometryAlgo, SplitTrianglesAtOutlinePoints)
     EXPECT_EQ(two.size(), 9u);
     EXPECT_FLOAT_EQ(triangleArea(two), 2.f);
 }
+
+TEST(GeometryAlgo, AHoleStraddlingTheContourIsCutTheSameWayEverywhere)
+{
+    // The hole pokes out of the contour's box on the right: it must cut, not be skipped.
+    const math::MultiPolygonf room = polygonSet(square(0, 0, 4, 4), {square(3, 1, 5, 2)});
+    const float expected = 16.0f - 1.0f;
+    EXPECT_NEAR(GeometryAlgo::polygonArea({room}), expected, 1e-5f);
+
+    std::vector<math::MultiPolygonf> united;
+    EXPECT_TRUE(GeometryAlgo::unionPolygons(room, std::vector<math::MultiPolygonf>{}, united));
+    EXPECT_NEAR(GeometryAlgo::polygonArea(united), expected, 1e-5f);
+
+    std::vector<math::MultiPolygonf> difference;
+    EXPECT_TRUE(GeometryAlgo::differencePolygons(room, polygonSet(square(0, 0, 1, 1)), difference));
+    EXPECT_NEAR(GeometryAlgo::polygonArea(difference), expected - 1.0f, 1e-5f);
+
+    std::vector<math::Vector2f> triangles;
+    ASSERT_TRUE(GeometryAlgo::triangulate(room, triangles));
+    double area = 0;
+    for (std::size_t i = 0; i + 2 < triangles.size(); i += 3)
+        area += math::Polygon2f{triangles[i], triangles[i + 1], triangles[i + 2]}.getSignedArea();
+    EXPECT_NEAR(area, expected, 1e-4);
+
+    // A hole wholly outside cuts nothing.
+    const math::MultiPolygonf apart = polygonSet(square(0, 0, 4, 4), {square(6, 1, 7, 2)});
+    EXPECT_NEAR(GeometryAlgo::polygonArea({apart}), 16.0f, 1e-5f);
+}
+
+TEST(GeometryAlgo, OutOfRangeCoordinatesAreLeftOutNotFatal)
+{
+    const math::MultiPolygonf huge = polygonSet(math::Polygon2f{{0, 0}, {5.5e19f, 0}, {5.5e19f, 1}, {0, 1}});
+    const math::MultiPolygonf unit = polygonSet(square(0, 0, 1, 1));
+    std::vector<math::MultiPolygonf> out;
+    EXPECT_FALSE(GeometryAlgo::unionPolygons(huge, unit, out));
+    EXPECT_NEAR(GeometryAlgo::polygonArea(out), 1.0f, 1e-6f);
+    out.clear();
+    EXPECT_FALSE(GeometryAlgo::differencePolygons(unit, huge, out));
+    std::vector<math::Vector2f> triangles;
+    EXPECT_FALSE(GeometryAlgo::triangulate(huge, triangles));
+}

@@ -139,3 +139,41 @@ TEST(PolygonPredicates, RayTriangle)
     EXPECT_FALSE(math::rayTriangleIntersect(Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0),
                                             Vector3f(0.9f, 0.9f, 1), Vector3f(0, 0, -1), d));
 }
+
+TEST(PolygonPredicates, ASegmentIsWithinOnlyWhenItLiesInsideWhicheverWayItRuns)
+{
+    const Polygon2f ccw = square(0, 0, 4, 4);
+    struct Case {
+        const char* name;
+        Segment2f segment;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"inside", Segment2f({1, 1}, {3, 2}), true},
+        {"inside to a boundary point", Segment2f({1, 1}, {4, 2}), true},
+        {"outside touching a corner", Segment2f({4, 4}, {6, 6}), false},
+        {"outside touching an edge", Segment2f({4, 2}, {6, 2}), false},
+        {"along an edge", Segment2f({0, 0}, {4, 0}), false},
+        {"crossing", Segment2f({-1, 2}, {5, 2}), false},
+        {"leaving", Segment2f({1, 1}, {6, 2}), false},
+        {"far outside", Segment2f({10, 10}, {12, 11}), false},
+    };
+    for (const Case& c : cases)
+        for (const Polygon2f& ring : {ccw, ccw.reversed()})
+            for (bool flipped : {false, true}) {
+                const Segment2f s = flipped ? Segment2f(c.segment.end, c.segment.start) : c.segment;
+                EXPECT_EQ(math::isSegmentInside(ring, s), c.inside) << c.name << (flipped ? " flipped" : "");
+                EXPECT_EQ(math::isSegmentWithin(ring, s), c.inside) << c.name << (flipped ? " flipped" : "");
+            }
+}
+
+TEST(PolygonPredicates, OutOfRangeCoordinatesAnswerFalseWithoutThrowing)
+{
+    // One flipped exponent bit in a saved coordinate.
+    const Polygon2f huge{{0, 0}, {5.5e19f, 0}, {5.5e19f, 1}, {0, 1}};
+    const Polygon2f unit = square(0, 0, 1, 1);
+    EXPECT_FALSE(math::polygonsOverlap(huge, unit));
+    EXPECT_FALSE(math::polygonsDisjoint(huge, unit));
+    EXPECT_FALSE(math::isWithin(unit, huge));
+    EXPECT_FALSE(math::isSegmentInside(huge, Segment2f({1, 0.5f}, {2, 0.5f})));
+}

@@ -278,6 +278,19 @@ TEST_F(LoggerTest, StartUpTrimsOldestLogsUnderTheLimit)
     }
 }
 
+TEST_F(LoggerTest, ABigCrashedLogIsKeptBeforeTrimmingCouldDeleteIt)
+{
+    makeLogs();
+    writeAll(base() + "/.crash_lock", "2017-05-01");
+    ASSERT_EQ(close(open((logs() + "2017-05-01.txt").c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+    ASSERT_EQ(truncate((logs() + "2017-05-01.txt").c_str(), 9000000), 0);
+    Logger logger("Allterran", optionsIn(scratch.path()));
+    EXPECT_TRUE(logger.crashed());
+    struct stat info;
+    ASSERT_EQ(stat((logs() + "2017-05-01.crash").c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 9000000);
+}
+
 TEST_F(LoggerTest, ConcurrentWritersGetOneNumberEachAndWholeLines)
 {
     const int threads = 8;

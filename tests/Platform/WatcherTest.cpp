@@ -118,6 +118,44 @@ TEST_F(WatcherTest, OneChangeGivesOneNotification)
     EXPECT_EQ(changes, 2);
 }
 
+// The file system stamps saves from a coarser clock than the watcher reads, so a save made
+// during or just after a scan can carry a time before the scan ended: it must still count, and
+// once only.
+TEST_F(WatcherTest, ASaveStampedBeforeTheScanEndedStillCountsOnce)
+{
+    std::atomic<int> changes{0};
+    FileSystemWatcherThread watcher;
+    QObject::connect(&watcher, &FileSystemWatcherThread::dirChanged, [&changes] { ++changes; });
+    settle();
+    writeFile(path("a.txt"));
+    const QDateTime first = QFileInfo(path("a.txt")).lastModified();
+    settle();
+    watcher.requestCheck(root);
+    ASSERT_TRUE(waitFor([&] { return changes == 1; }));
+    settle();
+
+    writeFile(path("b.txt"));
+    QFile late(path("b.txt"));
+    ASSERT_TRUE(late.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(late.setFileTime(first.addMSecs(1), QFileDevice::FileModificationTime));
+    late.close();
+    watcher.requestCheck(root);
+    ASSERT_TRUE(waitFor([&] { return changes == 2; }));
+
+    // A file with the very time already reported counts; the reported ones do not again.
+    writeFile(path("c.txt"));
+    QFile same(path("c.txt"));
+    ASSERT_TRUE(same.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(same.setFileTime(first.addMSecs(1), QFileDevice::FileModificationTime));
+    same.close();
+    watcher.requestCheck(root);
+    ASSERT_TRUE(waitFor([&] { return changes == 3; }));
+    watcher.requestCheck(root);
+    QThread::msleep(150);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 3);
+}
+
 TEST_F(WatcherTest, DestructionReturnsPromptlyWhileWaitingOrScanning)
 {
     {

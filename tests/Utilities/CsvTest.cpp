@@ -79,6 +79,7 @@ TEST(Csv, WritesQuotingOnlyWhereNeeded)
 {
     EXPECT_EQ(written({{"x;y", "a\"b", "plain"}}), "\"x;y\";\"a\"\"b\";plain\r\n");
     EXPECT_EQ(written({{"a\rb", "c\nd"}, {}, {""}}), "\"a\rb\";\"c\nd\"\r\n\r\n\r\n");
+    EXPECT_EQ(written({{" lead", "tail ", "tab\t"}}), " lead;\"tail \";\"tab\t\"\r\n");
 }
 
 TEST(Csv, RoundTripsAwkwardFields)
@@ -87,6 +88,7 @@ TEST(Csv, RoundTripsAwkwardFields)
         {"semi;colon", "\"quoted\"", "line\nfeed", "carriage\rreturn", "crlf\r\ninside"},
         {"Дом", "", "plain", " spaced ", "\"\""},
         {"last"},
+        {"ends in a blank ", "and a tab\t"},
     };
     dmvtest::ScratchDir dir;
     const std::string path = dir.file("t.csv");

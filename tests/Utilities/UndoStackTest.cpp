@@ -178,6 +178,57 @@ TEST(UndoStack, PopTakesBackTheCommandAndRefusesStrangers)
     EXPECT_EQ(log.count(Logger::ERROR), 3);
 }
 
+TEST(UndoStack, PoppingARedoTailOrAMiddleCommandKeepsTheIndexRight)
+{
+    Journal j;
+    UndoStack stack;
+    auto* a = new Recorded(j, "A");
+    auto* b = new Recorded(j, "B");
+    auto* c = new Recorded(j, "C");
+    stack.push(a);
+    stack.push(b);
+    stack.push(c);
+    stack.undo();
+    j.events.clear();
+    // C is undone already: popping it undoes nothing more.
+    stack.pop(c);
+    EXPECT_EQ(j.text(), "");
+    EXPECT_EQ(stack.getIndex(), 1);
+    // A is executed: it is undone, and B stays the current command.
+    stack.pop(a);
+    EXPECT_EQ(j.text(), "-A");
+    EXPECT_EQ(stack.getIndex(), 0);
+    EXPECT_EQ(stack.getChildren().front(), b);
+    EXPECT_FALSE(stack.canRedo());
+    delete a;
+    delete c;
+}
+
+TEST(UndoStack, UndoAndClearUndoesOnlyWhatIsExecutedOnce)
+{
+    Journal j;
+    UndoStack stack;
+    Listener l;
+    stack.addListener(&l);
+    stack.push(new Recorded(j, "A"));
+    stack.push(new Recorded(j, "B"));
+    stack.push(new Recorded(j, "C"));
+    stack.undo();
+    j.events.clear();
+    l.heard.clear();
+    stack.undoAndClear();
+    EXPECT_EQ(j.text(), "-B -A ~C ~B ~A");
+    EXPECT_EQ(stack.getIndex(), -1);
+    EXPECT_EQ(stack.size(), 0u);
+    EXPECT_EQ(l.heard, std::vector<int>{-1});
+    // The history goes on from empty.
+    j.events.clear();
+    stack.push(new Recorded(j, "D"));
+    EXPECT_EQ(stack.getIndex(), 0);
+    stack.undo();
+    EXPECT_EQ(j.text(), "+D -D");
+}
+
 TEST(UndoStack, ListenerLeavingDuringBroadcastIsSkipped)
 {
     Journal j;

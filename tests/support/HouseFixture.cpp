@@ -193,6 +193,25 @@ arch::Object* HouseFixture::addObject(int kind, const math::Vector2f& at, arch::
     return object;
 }
 
+arch::Object* HouseFixture::addWallObject(int kind, const std::string& typeName, const math::AABB3f& bounds,
+                                          arch::NodeList* list, float offset)
+{
+    AutoGroup group(*this);
+    arch::ShallowObject snapshot;
+    snapshot.bounds = bounds;
+    snapshot.constraintKind = kind;
+    snapshot.typeName = typeName;
+    arch::Object* object = m_storey->createObject(snapshot);
+    if (object) {
+        arch::ObjectConstraint constraint;
+        constraint.nodeList = list;
+        constraint.previousNode = list->firstNode();
+        constraint.positionFromCentre = {offset, 0.0f};
+        object->setConstraint(constraint);
+    }
+    return object;
+}
+
 arch::Wire* HouseFixture::addWire(const math::Vector3f& start, const math::Vector3f& end)
 {
     AutoGroup group(*this);

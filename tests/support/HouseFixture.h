@@ -93,6 +93,10 @@ public:
     // list it is constrained to it (and to the segment from `previous` when given).
     arch::Object* addObject(int kind, const math::Vector2f& at, arch::NodeList* list = nullptr,
                             arch::Node* previous = nullptr);
+    // An object of the kind and type name with the bounds, made undoably and constrained to the
+    // list's first segment at `offset` from its midpoint (no altitude, as a bare constraint).
+    arch::Object* addWallObject(int kind, const std::string& typeName, const math::AABB3f& bounds,
+                                arch::NodeList* list, float offset);
     arch::Wire* addWire(const math::Vector3f& start, const math::Vector3f& end);
     arch::Comment* addComment(const math::Vector3f& position, const std::string& text);
 

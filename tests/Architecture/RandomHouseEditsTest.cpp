@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Architecture/Architecture.h"
+#include "Architecture/NodeList.h"
+#include "Architecture/Object.h"
+#include "Architecture/Room.h"
+#include "Architecture/Storey.h"
+#include "Architecture/Wall.h"
+#include "Architecture/architecture.pb.h"
+#include "support/HouseFixture.h"
+
+using namespace arch;
+
+namespace {
+
+template <typename Kind>
+Kind* pickFrom(const std::vector<Kind*>& items, dmvtest::Picker& next)
+{
+    return items.empty() ? nullptr : items[next(static_cast<unsigned>(items.size()))];
+}
+
+// One edit on the storey, chosen by the picker: destructions (holes and contours among them),
+// rooms on free closed lists, wall-hung and free objects, moves and heights.
+void randomEdit(dmvtest::HouseFixture& house, Storey& storey, dmvtest::Picker& next)
+{
+    switch (next(9)) {
+    case 0:
+        if (Wall* wall = pickFrom(storey.getWalls(), next))
+            storey.destroyWall(wall);
+        break;
+    case 1:
+        if (Room* room = pickFrom(storey.getRooms(), next))
+            storey.destroyRoom(room);
+        break;
+    case 2:
+        if (NodeList* list = pickFrom(storey.getNodeLists(), next))
+            storey.destroyNodeListRecursive(list);
+        break;
+    case 3: {
+        NodeList* list = pickFrom(storey.getNodeLists(), next);
+        if (list && list->isClosed() && !list->getRoom() && list->nodeCount() >= 3)
+            house.addRoom(list);
+        break;
+    }
+    case 4: {
+        NodeList* list = pickFrom(storey.getNodeLists(), next);
+        if (list && list->nodeCount() >= 2)
+            house.addWallObject(next(2) ? Object::Opening : Object::FreeStanding, next(2) ? "window" : "wardrobe",
+                                math::AABB3f({-0.4f, -0.1f, 0.8f}, {0.4f, 0.3f, 2.0f}), list,
+                                0.1f * static_cast<float>(next(5)));
+        else
+            house.addObject(Object::FreeStanding, {1.0f + next(8), 1.0f + next(8)});
+        break;
+    }
+    case 5:
+        if (Object* object = pickFrom(storey.getObjects(), next)) {
+            math::Transform3f moved = object->getTransform();
+            moved.position.x += 0.25f;
+            object->setTransform(moved);
+        }
+        break;
+    case 6:
+        if (Object* object = pickFrom(storey.getObjects(), next))
+            storey.destroyObject(object);
+        break;
+    case 7:
+        if (Room* room = pickFrom(storey.getRooms(), next))
+            room->setHeight(2.0f + 0.25f * static_cast<float>(next(4)));
+        break;
+    default:
+        if (Wall* wall = pickFrom(storey.getWalls(), next))
+            wall->setHeight(2.25f + 0.25f * static_cast<float>(next(3)));
+        break;
+    }
+}
+
+std::vector<Storey*> storeysOf(Architecture& architecture)
+{
+    std::vector<Storey*> out;
+    for (const auto& entry : architecture.getStoreys())
+        out.push_back(entry.second);
+    return out;
+}
+
+// A house with holes on several storeys: the two-storey fixture plus a third storey whose two
+// rooms share a wall and each have a hole, with objects hung on their walls.
+void buildHouseWithHoles(dmvtest::HouseFixture& house)
+{
+    dmvtest::buildTwoStoreyHouse(house);
+    house.useStorey(house.architecture().createStorey(6.5f));
+    NodeList* left = house.addChain({{0, 0}, {5, 0}, {5, 4}, {0, 4}}, true);
+    NodeList* right = house.addChain({{5, 0}, {9, 0}, {9, 4}, {5, 4}}, true);
+    NodeList* leftHole = house.addChain({{1, 1}, {2, 1}, {2, 2}, {1, 2}}, true);
+    NodeList* rightHole = house.addChain({{6, 1}, {7, 1}, {7, 2}, {6, 2}}, true);
+    house.inGroup([&] {
+        house.addRoom(left, {leftHole});
+        house.addRoom(right, {rightHole});
+        house.addWallObject(Object::Opening, "window", math::AABB3f({-0.5f, -0.1f, 0.9f}, {0.5f, 0.1f, 2.1f}), right,
+                            0.0f);
+        house.addWallObject(Object::FreeStanding, "wardrobe", math::AABB3f({-0.6f, 0.0f, 0.0f}, {0.6f, 0.6f, 2.0f}),
+                            left, 0.5f);
+    });
+    house.useStorey(house.architecture().getStoreys().begin()->second);
+}
+
+// The catalogue's answers for the types these houses use.
+int kindOf(const std::string& typeName)
+{
+    if (typeName == "window")
+        return Object::Opening;
+    if (typeName == "wardrobe")
+        return Object::FreeStanding;
+    return typeName.empty() ? Object::FreeStanding : typeName.back() - '0';
+}
+
+math::AABB3f boundsOf(const std::string& typeName)
+{
+    if (typeName == "window")
+        return math::AABB3f({-0.5f, -0.1f, 0.9f}, {0.5f, 0.1f, 2.1f});
+    if (typeName == "wardrobe")
+        return math::AABB3f({-0.6f, 0.0f, 0.0f}, {0.6f, 0.6f, 2.0f});
+    return math::AABB3f({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 1.0f});
+}
+
+struct CatalogueScope {
+    CatalogueScope()
+    {
+        setPlacementKindLookup(&kindOf);
+        setModelBoundsLookup(&boundsOf);
+    }
+    ~CatalogueScope()
+    {
+        setPlacementKindLookup(nullptr);
+        setModelBoundsLookup(nullptr);
+    }
+};
+
+} // namespace
+
+// The fingerprint printed at the end is the same in the release and the sanitizer builds.
+// Now and then a few groups are undone, so the house keeps something to destroy and the redo
+// tail is dropped by the next edit.
+TEST(RandomHouseEditsTest, TwoThousandEditsOverHolesAndStoreysUndoAndRedoByteForByte)
+{
+    dmvtest::HouseFixture house;
+    buildHouseWithHoles(house);
+    house.undoStack().clear();
+    // states.front() is the state before the oldest kept command, then one per command.
+    std::deque<std::string> states{house.serialise()};
+    dmvtest::Picker next(2027);
+    const int editsPerGroup = 4;
+    int edits = 0;
+    while (edits < 2000) {
+        if (next(5) == 0 && house.undoStack().canUndo()) {
+            for (unsigned k = next(3) + 1; k > 0 && house.undoStack().canUndo(); --k) {
+                house.undoStack().undo();
+                states.pop_back();
+            }
+            ASSERT_TRUE(house.serialise() == states.back()) << "after " << edits << " edits";
+            continue;
+        }
+        const utilities::UndoStack& stack = house.undoStack();
+        auto top = [&stack]() -> const utilities::UndoCommand* {
+            return stack.getIndex() >= 0 ? stack.getChildren()[static_cast<std::size_t>(stack.getIndex())] : nullptr;
+        };
+        const utilities::UndoCommand* before = top();
+        house.inGroup([&] {
+            const std::vector<Storey*> storeys = storeysOf(house.architecture());
+            Storey* storey = storeys[next(static_cast<unsigned>(storeys.size()))];
+            house.useStorey(storey);
+            for (int e = 0; e < editsPerGroup; ++e)
+                randomEdit(house, *storey, next);
+        });
+        edits += editsPerGroup;
+        if (top() == before)
+            continue; // nothing changed
+        states.push_back(house.serialise());
+        while (states.size() > static_cast<std::size_t>(stack.getIndex()) + 2)
+            states.pop_front();
+        // Every read answers from live elements.
+        for (Storey* storey : storeysOf(house.architecture())) {
+            for (Room* room : storey->getRooms())
+                (void)room->getIndoorAreaSize();
+            for (Wall* wall : storey->getWalls())
+                (void)wall->getGeometry().area();
+            for (Object* object : storey->getObjects())
+                (void)object->getTransform();
+        }
+    }
+    const std::string end = house.serialise();
+    ASSERT_TRUE(end == states.back());
+    const std::size_t kept = static_cast<std::size_t>(house.undoStack().getIndex() + 1);
+    ASSERT_EQ(states.size(), kept + 1);
+    for (std::size_t k = 0; k < kept; ++k)
+        house.undoStack().undo();
+    EXPECT_FALSE(house.undoStack().canUndo());
+    EXPECT_TRUE(house.serialise() == states.front());
+    for (std::size_t k = 0; k < kept; ++k)
+        house.undoStack().redo();
+    EXPECT_TRUE(house.serialise() == end);
+    std::printf("house fingerprint %zx (%zu bytes, %zu commands kept)\n", std::hash<std::string>()(end), end.size(),
+                kept);
+}
+
+TEST(RandomHouseEditsTest, ReloadKeepsEveryEffectiveTransform)
+{
+    CatalogueScope catalogue;
+    dmvtest::HouseFixture house;
+    buildHouseWithHoles(house);
+    proto::arch::Architecture saved;
+    house.architecture().saveToProto(&saved);
+    Architecture reloaded;
+    reloaded.loadFromProto(saved);
+    std::size_t compared = 0;
+    for (const auto& entry : house.architecture().getStoreys()) {
+        Storey* other = nullptr;
+        for (const auto& candidate : reloaded.getStoreys())
+            if (candidate.first == entry.first)
+                other = candidate.second;
+        ASSERT_NE(other, nullptr);
+        for (Object* object : entry.second->getObjects()) {
+            const Element* twin = other->getElement(object->getId());
+            ASSERT_NE(twin, nullptr);
+            const math::Transform3f& a = object->getTransform();
+            const math::Transform3f& b = static_cast<const Object*>(twin)->getTransform();
+            EXPECT_NEAR(a.position.x, b.position.x, 1e-6f) << object->getId().value();
+            EXPECT_NEAR(a.position.y, b.position.y, 1e-6f) << object->getId().value();
+            EXPECT_NEAR(a.position.z, b.position.z, 1e-6f) << object->getId().value();
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 12u);
+}
