@@ -10,6 +10,7 @@
 #include "Core/Application/ApplicationListener.h"
 #include "Core/Application/ApplicationTypes.h"
 #include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Presentation/Settings.h"
 #include "Math/Quaternion.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
@@ -67,7 +68,8 @@ struct FavoriteMaterial {
 // becomes one undo step.
 class Application : public ArchitectureSiteManagerListener,
                     public arch::ArchitectureListener,
-                    public utilities::UndoStackListener {
+                    public utilities::UndoStackListener,
+                    public SettingsHost {
 public:
     Application();
     ~Application() override;
@@ -163,8 +165,10 @@ public:
     void setSelectedBrowserIfDifferent(int browserState);
     int getSelectedTool() const;
     int getSelectedBrowser() const;
-    bool isGraphicalQualityAvailable(int level) const;
-    bool isCELShadingAvailable(int level) const;
+    bool isGraphicalQualityAvailable(int level) const override;
+    bool isCELShadingAvailable(int level) const override;
+    bool isApplicationInitialized() const override { return m_initialized; }
+    int maxShadowCount() const override { return Settings::kShadowSlotLimit; }
     // The clear colour of the main viewport in that mode (RGBA).
     static const float* clearColorFor(EEditionModeState mode);
     void onCameraMoved();

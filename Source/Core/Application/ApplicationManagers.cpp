@@ -18,7 +18,7 @@
 #include "Platform/ResourcesManager.h"
 
 // Settings, localisation and skins.
-#define DMV_WITH_PRESENTATION 0
+#define DMV_WITH_PRESENTATION 1
 // The camera of the main view (handed over by its owner through setCameraManager).
 #define DMV_WITH_CAMERA_MANAGER 0
 // The project library.
@@ -88,6 +88,7 @@ void Application::createManagers()
 #if DMV_WITH_PRESENTATION
     m_localizer = new Localizer();
     m_settings = new Settings();
+    m_settings->setHost(this);
     platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
     m_settings->setCameraControl("Arrow");
     m_settings->setSkin("AllterranThemeMilli");
