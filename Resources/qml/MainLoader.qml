@@ -74,7 +74,6 @@ Item {
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: 44
         color: "#ffffff"
-        opacity: 0.94
 
         Text {
             anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }

@@ -225,11 +225,14 @@ bool ApplicationWrapper::initialize()
         context->setContextProperty(QStringLiteral("settings"), m_settingsWrapper);
     }
 
+    // Loading sizes the window to the interface's root, which the geometry slots would
+    // store over the place the user left it: restore from what was stored before.
+    const WindowPlace stored = storedWindowPlace();
     m_view->setMainQmlFile(fromUtf8(resourcePath("/qml/MainLoader.qml")));
     if (m_view->status() == QQuickView::Error)
         for (const QQmlError& error : m_view->errors())
             LOG_ERROR("QML: %s", toUtf8(error.toString()).c_str());
-    restoreWindow();
+    restoreWindow(stored);
     m_skinManagerWrapper->setRootObject(m_view->rootObject());
     m_skinManagerWrapper->connectSkinProperties();
     return true;
@@ -926,24 +929,38 @@ QSize ApplicationWrapper::minimumWindowSize(int deviceType)
     return deviceType == 1 ? QSize(426, 240) : QSize(640, 480);
 }
 
-void ApplicationWrapper::restoreWindow()
+ApplicationWrapper::WindowPlace ApplicationWrapper::storedWindowPlace() const
+{
+    WindowPlace place;
+    if (core::Settings* s = settings()) {
+        place.known = true;
+        place.geometry = QRect(s->getWindowX(), s->getWindowY(), s->getWindowWidth(), s->getWindowHeight());
+        place.maximized = s->isWindowMaximized();
+        place.fullscreen = s->isWindowFullscreen();
+    }
+    return place;
+}
+
+void ApplicationWrapper::restoreWindow(const WindowPlace& place)
 {
     m_view->setMinimumSize(minimumWindowSize(deviceType()));
-    core::Settings* s = settings();
-    if (!s) {
+    if (!place.known) {
         m_view->showExpanded();
         return;
     }
-    if (s->getWindowX() != 0)
-        m_view->setX(s->getWindowX());
-    if (s->getWindowY() != 0)
-        m_view->setY(s->getWindowY());
+    core::Settings* s = settings();
+    s->setWindowX(place.geometry.x());
+    s->setWindowY(place.geometry.y());
+    if (place.geometry.x() != 0)
+        m_view->setX(place.geometry.x());
+    if (place.geometry.y() != 0)
+        m_view->setY(place.geometry.y());
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-    m_view->setWidth(s->getWindowWidth());
-    m_view->setHeight(s->getWindowHeight());
-    if (s->isWindowFullscreen())
+    m_view->setWidth(place.geometry.width());
+    m_view->setHeight(place.geometry.height());
+    if (place.fullscreen)
         enterFullscreen();
-    else if (s->isWindowMaximized())
+    else if (place.maximized)
         m_view->showMaximized();
     else
         m_view->showExpanded();

@@ -371,7 +371,14 @@ signals:
     void memoryWarning();
 
 private:
-    void restoreWindow();
+    struct WindowPlace {
+        bool known = false;
+        QRect geometry;
+        bool maximized = false;
+        bool fullscreen = false;
+    };
+    WindowPlace storedWindowPlace() const;
+    void restoreWindow(const WindowPlace& place);
     core::Settings* settings() const;
 
     int m_argc;

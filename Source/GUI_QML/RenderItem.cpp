@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "Core/Application/Application.h"
+#include "Core/Presentation/SkinManager.h"
 #include "GUI_QML/ApplicationWrapper.h"
 #include "GUI_QML/InputItem.h"
 #include "GUI_QML/MainWindow.h"
@@ -23,6 +24,15 @@ double screenRatio()
     return screen ? screen->devicePixelRatio() : 1.0;
 }
 
+QColor planBackground()
+{
+    core::SkinManager* skins = core::SkinManager::instance();
+    if (!skins)
+        return QColor(Qt::white);
+    const math::Vector4<float> c = skins->view2DBackgroundColor.getStoredValue();
+    return QColor::fromRgbF(c.x, c.y, c.z, 1.0);
+}
+
 double platformRatio()
 {
     platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
@@ -30,12 +40,7 @@ double platformRatio()
 }
 } // namespace
 
-RenderWindow_QML::RenderWindow_QML()
-{
-    // Colour too: until the scene draws a background of its own, nothing else covers the
-    // whole window, and what the last frame left would show through.
-    setClearMask(engine3D::kClearColorBuffer | engine3D::kClearDepthBuffer);
-}
+RenderWindow_QML::RenderWindow_QML() { setClearMask(engine3D::kClearDepthBuffer); }
 
 DeviceGeometry deviceGeometry(const QRectF& item, double windowHeight, double screenRatio, double platformRatio)
 {
@@ -100,11 +105,22 @@ void RenderItem::paint()
     if (InputItem* input = InputItem::instance())
         input->updateEngine();
     core::Application* application = core::Application::instance();
-    if (isVisible() && application && application->isInitialized()) {
+    engine3D::RenderTarget* target = application ? application->getMainRenderTarget() : nullptr;
+    const bool draws = isVisible() && application && application->isInitialized() && target && target->isReady();
+    QQuickWindow* w = window();
+    if (w) {
+        // The engine's picture covers the window, so nobody clears its colour; a frame the
+        // engine cannot draw (no camera or scene yet) would show what the last one left, so
+        // Qt clears that one with the plan's background.
+        w->setClearBeforeRendering(!draws);
+        if (!draws)
+            w->setColor(planBackground());
+    }
+    if (draws) {
         application->render();
         // Object previews draw here once they exist.
     }
-    if (QQuickWindow* w = window())
+    if (w)
         w->resetOpenGLState();
 }
 

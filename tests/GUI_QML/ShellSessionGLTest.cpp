@@ -1,0 +1,342 @@
+// The real program in a real window: started on its own X display, closed as a window
+// manager would close it (and with real keys), looked at through screenshots.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "Core/Presentation/Settings.h"
+#include "support/TestSupport.h"
+#include "support/WaitFor.h"
+
+namespace {
+
+const char* const kProbe = R"(
+import QtQuick 2.15
+import RenderItem 1.0
+import InputItem 1.0
+import DragData 1.0
+import WindowDecoration 1.0
+import ToolState 1.0
+import BrowserState 1.0
+import EditionModeState 1.0
+import DeviceType 1.0
+import InputType 1.0
+import PerspectiveCameraState 1.0
+import AdMobId 1.0
+import Permissions 1.0
+import LocSuffix 1.0
+import DMVFileDialog 1.0
+Item {
+    id: root
+    property int initializedCount: 0
+    property int quitCount: 0
+    QtObject { objectName: "dmGUI"; property color wallStrokeColor: "red" }
+    Component.onCompleted: console.log("PROBE before localizer=" + typeof localizer + " projectManager="
+        + typeof projectManager + " projectsModel=" + typeof projectsModel + " initialized=" + application.initialized
+        + " settings=" + typeof settings + " skinManager=" + typeof skinManager)
+    Loader { active: application !== null && application.initialized; anchors.fill: parent; sourceComponent: Scene3D {} }
+    Rectangle { x: 0; y: 0; width: 64; height: 64; color: "#3366cc" }
+    Connections {
+        target: application
+        function onInitializedChanged(flag) {
+            root.initializedCount += 1
+            console.log("PROBE initialized=" + flag + " count=" + root.initializedCount + " frames="
+                + application.frameSwappedCount + " localizer=" + typeof localizer + " tools="
+                + (ToolState.ToolStatePaintBrushTool3D === ToolState.ToolStateWallTraceTool))
+        }
+        function onIsAboutToQuitChanged(flag) {
+            root.quitCount += 1
+            console.log("PROBE quit=" + flag + " count=" + root.quitCount)
+            if (root.quitCount === 2)
+                application.killApp()
+        }
+    }
+}
+)";
+
+// One run of the program in a folder tree of its own: its binary beside a resources folder
+// whose interface file the test chooses, and a home of its own.
+class Session {
+public:
+    enum class Interface { Real, Probe, Missing, Broken };
+
+    explicit Session(Interface kind)
+    {
+        const QString root = m_dir.path();
+        QDir().mkpath(root + "/app/bin");
+        QDir().mkpath(root + "/app/Resources/qml");
+        QDir().mkpath(root + "/home/tmp");
+        const QString binary = QCoreApplication::applicationDirPath() + "/../bin/domovia";
+        m_binary = root + "/app/bin/domovia";
+        // A copy: the program finds its resources beside its own, resolved, path.
+        if (!QFile::copy(binary, m_binary))
+            ADD_FAILURE() << "cannot place the program";
+        QFile::setPermissions(m_binary, QFileDevice::ExeOwner | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QDir resources(QString::fromStdString(dmvtest::sourcePath("Resources")));
+        for (const QString& entry : resources.entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot))
+            if (entry != "qml")
+                QFile::link(resources.absoluteFilePath(entry), root + "/app/Resources/" + entry);
+        const QString loader = root + "/app/Resources/qml/MainLoader.qml";
+        if (kind == Interface::Real)
+            QFile::copy(resources.absoluteFilePath("qml/MainLoader.qml"), loader);
+        else if (kind != Interface::Missing)
+            write(loader, kind == Interface::Probe ? QByteArray(kProbe) : QByteArray("import QtQuick 2.15\nItem {"));
+    }
+
+    ~Session()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    QString home() const { return m_dir.path() + "/home"; }
+    QString dataFolder() const { return home() + "/data/Velmor Interactive/Domovia"; }
+
+    void start()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home());
+        env.insert("XDG_DATA_HOME", home() + "/data");
+        env.insert("XDG_CONFIG_HOME", home() + "/config");
+        env.insert("TMPDIR", home() + "/tmp");
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(m_binary, QStringList());
+        ASSERT_TRUE(m_process.waitForStarted(10000));
+    }
+
+    // The X window of the program, 0 when none appears.
+    unsigned long window()
+    {
+        const QString out = run("timeout", {"20", "xdotool", "search", "--sync", "--name", "^Domovia$"});
+        return out.split('\n', Qt::SkipEmptyParts).value(0).toULong();
+    }
+
+    QString run(const QString& program, const QStringList& arguments)
+    {
+        QProcess p;
+        p.start(program, arguments);
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    void close(unsigned long window)
+    {
+        run("python3", {QString::fromStdString(dmvtest::sourcePath("tests/GUI_QML/x11_close.py")),
+                        QString::number(window)});
+    }
+
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
+
+    // Waits for the end; the exit code, -1 when it did not end.
+    int finish(int timeoutMs = 20000)
+    {
+        if (!m_process.waitForFinished(timeoutMs))
+            return -1;
+        m_output += QString::fromUtf8(m_process.readAll());
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+
+    // Drains what the program wrote so far.
+    QString output()
+    {
+        m_output += QString::fromUtf8(m_process.readAll());
+        return m_output;
+    }
+
+    QImage screenshot()
+    {
+        const QString file = m_dir.path() + "/shot.png";
+        run("import", {"-window", "root", file});
+        return QImage(file);
+    }
+
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_binary;
+    QProcess m_process;
+    QString m_output;
+};
+
+// Indexes of the lines in order; -1 for a missing one.
+std::vector<int> positions(const QString& text, const QStringList& lines)
+{
+    std::vector<int> at;
+    for (const QString& line : lines)
+        at.push_back(text.indexOf(line));
+    return at;
+}
+
+TEST(ShellSession, RealWindowShowsThePlanBackgroundUnderTheInterfaceAndEndsInOrder)
+{
+    Session session(Session::Interface::Real);
+    session.start();
+    const unsigned long window = session.window();
+    ASSERT_NE(window, 0u) << session.output().toStdString();
+    ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("onSceneGraphInitialized2"); }, 20000));
+    QThread::msleep(500);
+    const QImage shot = session.screenshot();
+    ASSERT_FALSE(shot.isNull());
+    // The interface's white bar on top; below it, while the engine has no camera to draw
+    // with, the skin's plan background, and nothing the first frame left (the start-up
+    // text stood at the bar's right end).
+    EXPECT_EQ(shot.pixelColor(600, 10), QColor(255, 255, 255)) << shot.pixelColor(600, 10).name().toStdString();
+    EXPECT_EQ(shot.pixelColor(500, 300), QColor("#eef1f5")) << shot.pixelColor(500, 300).name().toStdString();
+    const QColor bar = shot.pixelColor(600, 10);
+    int marks = 0;
+    for (int x = 880; x < 950; ++x)
+        for (int y = 10; y < 34; ++y)
+            marks += shot.pixelColor(x, y) != bar;
+    EXPECT_EQ(marks, 0) << "a leftover of an earlier frame beside the mode text";
+
+    session.close(window);
+    ASSERT_EQ(session.finish(), 0) << session.output().toStdString();
+    const QString log = session.output();
+    const std::vector<int> order = positions(log, {"Launching application", "ApplicationWrapper::onSceneGraphInitialized2",
+                                                   "Teardown: close the current project",
+                                                   "Teardown: delete the interface objects",
+                                                   "Teardown: leave the managers and terminate the core",
+                                                   "Teardown: delete the core", "Teardown: delete the platform"});
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        EXPECT_GE(order[i], 0) << i << "\n" << log.toStdString();
+        if (i > 0)
+            EXPECT_GT(order[i], order[i - 1]) << i;
+    }
+    EXPECT_TRUE(QFileInfo::exists(session.dataFolder() + "/whatsnew.dat"));
+    EXPECT_TRUE(QFileInfo::exists(session.dataFolder() + "/settings.proto"));
+    EXPECT_FALSE(log.contains("TypeError")) << log.toStdString();
+}
+
+TEST(ShellSession, StartUpAndTwoCloseRequestsAsTheInterfaceSeesThem)
+{
+    Session session(Session::Interface::Probe);
+    session.start();
+    const unsigned long window = session.window();
+    ASSERT_NE(window, 0u) << session.output().toStdString();
+    ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("PROBE initialized"); }, 20000));
+    session.close(window);
+    ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("PROBE quit=true count=1"); }, 10000));
+    QThread::msleep(300);
+    EXPECT_TRUE(session.running());
+    EXPECT_EQ(session.window(), window);
+    session.close(window);
+    ASSERT_EQ(session.finish(), 0) << session.output().toStdString();
+    const QString log = session.output();
+    EXPECT_TRUE(log.contains("PROBE before localizer=undefined projectManager=undefined projectsModel=undefined "
+                             "initialized=false settings=object skinManager=object"))
+        << log.toStdString();
+    // Once, during the frame that bound the engine: one frame had been swapped before it.
+    EXPECT_TRUE(log.contains("PROBE initialized=true count=1 frames=1 localizer=object tools=true")) << log.toStdString();
+    EXPECT_FALSE(log.contains("count=2 frames"));
+    EXPECT_TRUE(log.contains("PROBE quit=true count=2"));
+    EXPECT_FALSE(log.contains("module \"")) << "an import failed:\n" << log.toStdString();
+}
+
+TEST(ShellSession, AnInterfaceThatDoesNotLoadStillGivesAWindowThatCloses)
+{
+    for (Session::Interface kind : {Session::Interface::Missing, Session::Interface::Broken}) {
+        Session session(kind);
+        session.start();
+        const unsigned long window = session.window();
+        ASSERT_NE(window, 0u) << session.output().toStdString();
+        session.close(window);
+        ASSERT_EQ(session.finish(), 0) << session.output().toStdString();
+        const QString log = session.output();
+        EXPECT_TRUE(log.contains("MainLoader.qml")) << log.toStdString();
+        EXPECT_TRUE(log.contains("Teardown: delete the core"));
+    }
+}
+
+// Settings written the way the program writes them, before it starts.
+void storeWindow(const Session& session, int x, int y, int width, int height, bool maximized, bool fullscreen)
+{
+    class Running : public core::SettingsHost {
+    public:
+        bool isApplicationInitialized() const override { return true; }
+        bool isGraphicalQualityAvailable(int) const override { return true; }
+        bool isCELShadingAvailable(int) const override { return true; }
+        int maxShadowCount() const override { return 8; }
+    } host;
+    QDir().mkpath(session.dataFolder());
+    core::Settings settings;
+    settings.setHost(&host);
+    settings.loadFile((session.dataFolder() + "/settings.proto").toStdString());
+    settings.setWindowX(x);
+    settings.setWindowY(y);
+    settings.setWindowWidth(width);
+    settings.setWindowHeight(height);
+    settings.setWindowMaximized(maximized);
+    settings.setWindowFullscreen(fullscreen);
+    ASSERT_TRUE(settings.save());
+}
+
+QRect geometryOf(Session& session, unsigned long window)
+{
+    const QString out = session.run("xdotool", {"getwindowgeometry", QString::number(window)});
+    const QRegularExpressionMatch position = QRegularExpression("Position: (-?\\d+),(-?\\d+)").match(out);
+    const QRegularExpressionMatch size = QRegularExpression("Geometry: (\\d+)x(\\d+)").match(out);
+    return QRect(position.captured(1).toInt(), position.captured(2).toInt(), size.captured(1).toInt(),
+                 size.captured(2).toInt());
+}
+
+TEST(ShellSession, WindowComesBackWhereItWasLeft)
+{
+    {
+        Session session(Session::Interface::Real);
+        storeWindow(session, 100, 0, 900, 700, false, false);
+        session.start();
+        const unsigned long window = session.window();
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("onSceneGraphInitialized2"); }, 20000));
+        const QRect g = geometryOf(session, window);
+        EXPECT_EQ(g.x(), 100);
+        EXPECT_EQ(g.size(), QSize(900, 700));
+        session.close(window);
+        EXPECT_EQ(session.finish(), 0);
+    }
+    {
+        Session session(Session::Interface::Real);
+        storeWindow(session, 5000, 5000, 900, 700, true, true);
+        session.start();
+        const unsigned long window = session.window();
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("onSceneGraphInitialized2"); }, 20000));
+        // Frameless over the whole (1280 x 1024) screen, though the stored place is on none.
+        EXPECT_EQ(geometryOf(session, window), QRect(0, 0, 1280, 1024));
+        session.close(window);
+        EXPECT_EQ(session.finish(), 0);
+    }
+}
+
+TEST(ShellSession, CorruptSettingsGiveDefaults)
+{
+    Session session(Session::Interface::Real);
+    QDir().mkpath(session.dataFolder());
+    Session::write(session.dataFolder() + "/settings.proto", QByteArray("\xff\xfe not a settings file", 24));
+    session.start();
+    const unsigned long window = session.window();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("onSceneGraphInitialized2"); }, 20000));
+    EXPECT_EQ(geometryOf(session, window).size(), QSize(1024, 600));
+    session.close(window);
+    EXPECT_EQ(session.finish(), 0) << session.output().toStdString();
+}
+
+} // namespace
