@@ -5,7 +5,8 @@ The layer map is the one cmake/DomoviaLayers.cmake writes at configure time (lay
 the build folder). A layer may include its own folder and the folders of the layers it
 declares, nothing else; a layer that declares a layer it never includes is reported too
 (unless it is marked ALL_BELOW). OpenGL stays in Source/Engine3D/GL: no GL header and no
-gl* call anywhere else, and the GL floor includes nothing of the engine above it.
+gl* call anywhere else (Qt's context classes, QOpenGL*, stay with the front end and out of
+the floor), and the GL floor includes nothing of the engine above it.
 Prints one line per fault, "file:line: what", and exits 1 when there is any.
 """
 import argparse
@@ -19,7 +20,9 @@ ENGINE_FOLDER = "Engine3D/"
 GL_HEADER_EXEMPT = {("Math/", "GL/glu.h")}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
-GL_HEADER = re.compile(r"^(GL/|GLES\d*/|EGL/|GLFW/|QOpenGL|QtOpenGL/|QtGui/qopengl)")
+GL_HEADER = re.compile(r"^(GL/|GLES\d*/|EGL/|GLFW/)")
+# Qt's context and surface classes belong to the front end; the GL floor never uses them.
+QT_GL_HEADER = re.compile(r"^(QOpenGL|QtOpenGL/|QtGui/qopengl)")
 GL_CALL = re.compile(r"(?:(?<![\w.>:])|(?<![\w])::)gl[A-Z]\w*\s*\(")
 SOURCE_EXT = (".h", ".hpp", ".cpp", ".c")
 
@@ -104,13 +107,14 @@ def check(source_dir, layers, gl_floor=True):
                     continue
                 quote, target = m.groups()
                 where = f"{shown}:{number}"
+                if gl_floor and in_gl and QT_GL_HEADER.match(target):
+                    faults.append(f"{where}: includes Qt's GL wrapper <{target}> in the GL floor")
+                    continue
                 if GL_HEADER.match(target) and gl_floor:
                     exempt = any(rel.startswith(folder) and target == header
                                  for folder, header in GL_HEADER_EXEMPT)
                     if not in_gl and not exempt:
                         faults.append(f"{where}: includes the GL header <{target}> outside Source/{GL_FOLDER}")
-                    elif in_gl and target.startswith(("QOpenGL", "QtOpenGL/", "QtGui/qopengl")):
-                        faults.append(f"{where}: includes Qt's GL wrapper <{target}> in the GL floor")
                     elif in_gl and rel.endswith((".h", ".hpp")):
                         faults.append(f"{where}: a GL floor header includes <{target}>, handing GL to every includer")
                     continue
@@ -146,12 +150,63 @@ def check(source_dir, layers, gl_floor=True):
     return faults
 
 
+def self_test():
+    """Runs the checks on a small tree with known faults; true when exactly those are found."""
+    import tempfile
+    files = {
+        "Platform/Logger.h": "#pragma once\n",
+        "Math/Vector2.h": '#include "Platform/Logger.h"\n#include "Architecture/Wall.h"\n',
+        "Architecture/Wall.h": '#include "Math/Vector2.h"\n',
+        "Engine3D/GL/Driver.cpp": '#include <GL/glew.h>\n#include "Engine3D/Scene/Node.h"\nvoid f() { glClear(0); }\n',
+        "Engine3D/GL/Driver.h": "#include <GL/gl.h>\n#include <QOpenGLContext>\n",
+        "GUI_QML/View.cpp": "#include <QOpenGLContext>\n",
+        "Engine3D/Scene/Node.cpp": ('#include <GL/glew.h>\n#include "Math/Vector2.h"\n'
+                                    '// glClear(0) in a comment\nconst char* s = "glClear(0)";\n'
+                                    "void g(T* t) { t->glName(); x.glName(); glViewport(0, 0, 1, 1); }\n"),
+        "Engine3D/Scene/Node.h": '#include "Loose.h"\n',
+    }
+    layers = ("platform Platform exact\nmath Math exact platform\n"
+              "architecture Architecture exact math\nengine3d Engine3D exact platform math\n"
+              "gui_qml GUI_QML all-below platform math architecture engine3d\n")
+    expected = {
+        "Source/Math/Vector2.h:2: includes \"Architecture/Wall.h\" of layer architecture, which layer math "
+        "does not declare (DEPS in Source/CMakeLists.txt)",
+        "Source/Engine3D/GL/Driver.cpp:2: the GL floor includes \"Engine3D/Scene/Node.h\" of the engine above it",
+        "Source/Engine3D/GL/Driver.h:1: a GL floor header includes <GL/gl.h>, handing GL to every includer",
+        "Source/Engine3D/GL/Driver.h:2: includes Qt's GL wrapper <QOpenGLContext> in the GL floor",
+        "Source/Engine3D/Scene/Node.cpp:1: includes the GL header <GL/glew.h> outside Source/Engine3D/GL/",
+        "Source/Engine3D/Scene/Node.cpp:5: calls glViewport outside Source/Engine3D/GL/",
+        "Source/Engine3D/Scene/Node.h:1: \"Loose.h\" is not written from Source/ (\"Layer/File.h\")",
+        "Source/CMakeLists.txt:1: layer engine3d declares platform but includes none of its headers",
+    }
+    with tempfile.TemporaryDirectory() as root:
+        for rel, text in files.items():
+            os.makedirs(os.path.dirname(os.path.join(root, "Source", rel)), exist_ok=True)
+            with open(os.path.join(root, "Source", rel), "w", encoding="utf-8") as f:
+                f.write(text)
+        with open(os.path.join(root, "layers.txt"), "w", encoding="utf-8") as f:
+            f.write(layers)
+        found = set(check(os.path.join(root, "Source"), load_layers(os.path.join(root, "layers.txt"))))
+    for line in sorted(expected - found):
+        print("missed: " + line)
+    for line in sorted(found - expected):
+        print("unexpected: " + line)
+    return found == expected
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--layers", required=True, help="layers.txt written by the CMake configure")
-    parser.add_argument("--source", required=True, help="the Source/ folder")
+    parser.add_argument("--layers", help="layers.txt written by the CMake configure")
+    parser.add_argument("--source", help="the Source/ folder")
     parser.add_argument("--no-gl-floor", action="store_true", help="check the layers only")
+    parser.add_argument("--self-test", action="store_true", help="check the checks on a tree with known faults")
     args = parser.parse_args()
+    if args.self_test:
+        ok = self_test()
+        print("self-test passed" if ok else "self-test FAILED")
+        return 0 if ok else 1
+    if not args.layers or not args.source:
+        parser.error("--layers and --source are needed")
     faults = check(args.source, load_layers(args.layers), gl_floor=not args.no_gl_floor)
     for fault in faults:
         print(fault)

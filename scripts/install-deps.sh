@@ -11,7 +11,7 @@ packages=(
   libpolyclipping-dev
   xvfb xauth libgl1-mesa-dri mesa-utils
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang-14 libclang-rt-14-dev libfuzzer-14-dev
+  clang-14 clang-tidy-14 libclang-rt-14-dev libfuzzer-14-dev
   fonts-dejavu-core
 )
 

@@ -299,3 +299,39 @@ TEST(SceneNodeTest, MisuseIsRefusedSafely)
     EXPECT_EQ(p.getSceneNode(), child);
     p.setSceneNode(nullptr);
 }
+
+TEST(SceneNodeTest, TransformsInTheFrameOfAnAncestorRoundTrip)
+{
+    // top (turned, moved) -> frame (scaled) -> pin (keeps its own scale) -> leaf
+    SceneNode top, frame, pin, leaf;
+    top.setTransform({{10, 0, -3}, aboutY(0.7f), {1, 1, 1}});
+    frame.setParent(&top);
+    frame.setTransform({{1, 2, 0}, {1, 0, 0, 0}, {2, 3, 1}});
+    pin.setParent(&frame);
+    pin.setInheritFlags(SceneNode::ALL & ~(SceneNode::SCALE_X | SceneNode::SCALE_Y | SceneNode::SCALE_Z));
+    pin.setPosition({1, 1, 0});
+    leaf.setParent(&pin);
+    leaf.setPosition({0.5f, -0.5f, 0});
+
+    const math::Transform3<float> inFrame = leaf.getTransformInFrameOf(&frame);
+    EXPECT_NEAR(inFrame.position.x, 1.5f, kTol);
+    EXPECT_NEAR(inFrame.position.y, 0.5f, kTol);
+    EXPECT_NEAR(inFrame.scale.x, 1.0f, kTol) << "the pin does not take the frame's scale";
+    EXPECT_EQ(pin.getTransformInFrameOf(&pin), math::Transform3<float>());
+    const math::Vector3<float> world = leaf.getTransformInFrameOf(nullptr).position;
+    const math::Vector3<float> expected = leaf.getWorldTransform().position;
+    EXPECT_NEAR(world.x, expected.x, kTol);
+    EXPECT_NEAR(world.z, expected.z, kTol);
+
+    // A point in top's frame, expressed in pin's frame, lands back where it was.
+    const math::Vector3<float> p(4, 5, 6);
+    const math::Vector3<float> local = pin.pointFromFrameOf(&top, p);
+    const math::Vector3<float> back = pin.getTransformInFrameOf(&top).transformPoint(local);
+    EXPECT_NEAR(back.x, p.x, kTol);
+    EXPECT_NEAR(back.y, p.y, kTol);
+    EXPECT_NEAR(back.z, p.z, kTol);
+
+    leaf.setParent(nullptr);
+    pin.setParent(nullptr);
+    frame.setParent(nullptr);
+}

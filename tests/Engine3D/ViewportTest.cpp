@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Engine3D/GL/RenderEnums.h"
 #include "Engine3D/Light.h"
 #include "Engine3D/Scene/Camera.h"
 #include "Engine3D/Scene/Scene.h"
@@ -13,7 +14,8 @@ using namespace engine3D;
 
 namespace {
 
-constexpr std::uint32_t kColor = 0x4000, kDepth = 0x100, kDepthTest = 0x0B71;
+constexpr std::uint32_t kColor = kClearColorBuffer, kDepth = kClearDepthBuffer;
+constexpr GLEnumValue kDepthTest = rawValue(ECapability::DepthTest);
 
 class Recorder : public ViewportListener {
 public:

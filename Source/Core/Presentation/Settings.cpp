@@ -102,7 +102,7 @@ void Settings::setGraphicalQuality(int value)
 
 void Settings::setCELShading(int value)
 {
-    if (change(m_CELShading, value, &SettingsListener::onCELShadingChanged))
+    if (change(m_celShading, value, &SettingsListener::onCELShadingChanged))
         save();
 }
 
@@ -174,7 +174,7 @@ int Settings::getGraphicalQuality() const
 
 int Settings::getCELShading() const
 {
-    return highestAvailable(m_CELShading.get(), &SettingsHost::isCELShadingAvailable);
+    return highestAvailable(m_celShading.get(), &SettingsHost::isCELShadingAvailable);
 }
 
 float Settings::sanitizedFov(float degrees)

@@ -115,7 +115,7 @@ public:
     int getGraphicalQuality() const;
     int getCELShading() const;
     int getStoredGraphicalQuality() const { return m_graphicalQuality.getStoredValue(); }
-    int getStoredCELShading() const { return m_CELShading.getStoredValue(); }
+    int getStoredCELShading() const { return m_celShading.getStoredValue(); }
 
     // Window and start values: plain, neither notified nor saved by themselves.
     void setWindowX(int value) { m_windowX = value; }
@@ -164,7 +164,7 @@ private:
     utilities::BasicProperty<bool, Settings, &Settings::emptySlot> m_wallCotationsDisplayed { this, true };
     utilities::BasicProperty<bool, Settings, &Settings::emptySlot> m_snap { this, true };
     utilities::BasicProperty<int, Settings, &Settings::emptySlot> m_graphicalQuality { this, -1 };
-    utilities::BasicProperty<int, Settings, &Settings::emptySlot> m_CELShading { this, -1 };
+    utilities::BasicProperty<int, Settings, &Settings::emptySlot> m_celShading { this, -1 };
     utilities::BasicProperty<bool, Settings, &Settings::emptySlot> m_lensFlare { this, false };
     utilities::BasicProperty<bool, Settings, &Settings::emptySlot> m_lightScattering { this, false };
     utilities::BasicProperty<bool, Settings, &Settings::emptySlot> m_ssao { this, true };

@@ -21,6 +21,7 @@ DMV_SAME_AS_GL(ECapability::Blend, GL_BLEND);
 DMV_SAME_AS_GL(ECapability::CullFace, GL_CULL_FACE);
 DMV_SAME_AS_GL(ECapability::DepthTest, GL_DEPTH_TEST);
 DMV_SAME_AS_GL(ECapability::Dither, GL_DITHER);
+DMV_SAME_AS_GL(ECapability::Multisample, GL_MULTISAMPLE);
 DMV_SAME_AS_GL(ECapability::ScissorTest, GL_SCISSOR_TEST);
 DMV_SAME_AS_GL(ECapability::StencilTest, GL_STENCIL_TEST);
 DMV_SAME_AS_GL(ECapability::PolygonOffsetFill, GL_POLYGON_OFFSET_FILL);
@@ -139,14 +140,17 @@ void drainGLErrors()
     }
 }
 
-// The one cached setter: outside a push there is no record to compare with and the call goes
-// straight to GL; inside, the fields of the top record are compared with the wanted values and
+// While set, the cached setters send every value and keep no record (applyStateFully).
+bool g_sendAll = false;
+
+// The one cached setter: outside a push (or while sending all) there is no record to compare
+// with and the call goes straight to GL; inside, the fields of the top record are compared with the wanted values and
 // GL is called only when they differ. `fields` ties the record's fields, `want` is a tuple of
 // the same shape. True when the call was sent through the cache.
 template <typename Fields, typename Want, typename Send>
 bool cachedSet(Fields fields, const Want& want, Send send)
 {
-    if (g_stack.empty()) {
+    if (g_stack.empty() || g_sendAll) {
         send();
         return false;
     }
@@ -285,26 +289,11 @@ void captureState(RenderState& s)
 
 void applyStateFully(const RenderState& s)
 {
-    for (const auto& e : s.enables) {
-        if (e.second)
-            glEnable(e.first);
-        else
-            glDisable(e.first);
-    }
-    glDepthFunc(s.depthFunc);
-    glDepthMask(s.depthWriteMask ? GL_TRUE : GL_FALSE);
-    glPolygonMode(GL_FRONT, s.polygonMode[0]);
-    glPolygonMode(GL_BACK, s.polygonMode[1]);
-    glColorMask(s.colorWriteMask[0], s.colorWriteMask[1], s.colorWriteMask[2], s.colorWriteMask[3]);
-    glClearColor(s.clearColor[0], s.clearColor[1], s.clearColor[2], s.clearColor[3]);
-    glClearDepth(s.depthClearValue);
-    glCullFace(s.cullFaceMode);
-    glPolygonOffset(s.polygonOffsetFactor, s.polygonOffsetUnits);
-    glLineWidth(s.lineWidth);
-    glBlendFunc(s.blendSrc, s.blendDst);
-    glBlendFuncSeparate(s.blendSrcRGB, s.blendDstRGB, s.blendSrcAlpha, s.blendDstAlpha);
-    glBlendEquationSeparate(s.blendEquationRGB, s.blendEquationAlpha);
-    glBlendColor(s.blendColor[0], s.blendColor[1], s.blendColor[2], s.blendColor[3]);
+    // The same setters, every value sent whatever the top record holds (and left as it is).
+    const bool wasForced = g_sendAll;
+    g_sendAll = true;
+    applyState(s);
+    g_sendAll = wasForced;
 }
 
 void applyState(const RenderState& s)

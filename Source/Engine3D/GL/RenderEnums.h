@@ -13,6 +13,7 @@ enum class ECapability : GLEnumValue {
     Blend = 0x0BE2,
     CullFace = 0x0B44,
     DepthTest = 0x0B71,
+    Multisample = 0x809D,
     Dither = 0x0BD0,
     ScissorTest = 0x0C11,
     StencilTest = 0x0B90,

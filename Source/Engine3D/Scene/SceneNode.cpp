@@ -79,9 +79,12 @@ math::Transform3<float> SceneNode::worldTransformBinding()
     SceneNode* p = parent.get();
     if (!p)
         return transform.get();
-    const math::Transform3<float>& pw = p->worldTransform.get();
-    const math::Transform3<float>& local = transform.get();
-    const int flags = inheritFlags.get();
+    return inherit(p->worldTransform.get(), transform.get(), inheritFlags.get());
+}
+
+math::Transform3<float> SceneNode::inherit(const math::Transform3<float>& pw, const math::Transform3<float>& local,
+                                           int flags)
+{
     if (flags == ALL)
         return math::Transform3<float>::compose(pw, local);
 
@@ -104,6 +107,25 @@ math::Transform3<float> SceneNode::worldTransformBinding()
         if (flags & (POSITION_X << axis))
             *position[axis] += parentPosition[axis];
     return r;
+}
+
+math::Transform3<float> SceneNode::getTransformInFrameOf(const SceneNode* ancestor) const
+{
+    if (this == ancestor)
+        return math::Transform3<float>();
+    const SceneNode* p = parent.get();
+    if (!p)
+        return transform.get();
+    return inherit(p->getTransformInFrameOf(ancestor), transform.get(), inheritFlags.get());
+}
+
+math::Vector3<float> SceneNode::pointFromFrameOf(const SceneNode* ancestor, const math::Vector3<float>& p) const
+{
+    const math::Transform3<float> t = getTransformInFrameOf(ancestor);
+    const math::Vector3<float> r =
+        math::Quaternion<float>::rotatePoint(math::Quaternion<float>::inverse(t.orientation), p - t.position);
+    auto divide = [](float v, float s) { return s == 0.0f ? 0.0f : v / s; };
+    return {divide(r.x, t.scale.x), divide(r.y, t.scale.y), divide(r.z, t.scale.z)};
 }
 
 math::AABB3<float> SceneNode::aabbBinding()

@@ -65,6 +65,16 @@ public:
     void setParent(SceneNode* newParent);
     void setSceneRecursive(Scene* s);
 
+    // A child's transform under its parent's, as the inherit flags ask.
+    static math::Transform3<float> inherit(const math::Transform3<float>& parentTransform,
+                                           const math::Transform3<float>& local, int flags);
+    // The composition of the local transforms below `ancestor` down to this node; the world
+    // transform when `ancestor` is null or not above this node.
+    math::Transform3<float> getTransformInFrameOf(const SceneNode* ancestor) const;
+    // A point given in `ancestor`'s frame, in this node's own frame (where its children's
+    // positions live). A zero scale axis maps to 0.
+    math::Vector3<float> pointFromFrameOf(const SceneNode* ancestor, const math::Vector3<float>& p) const;
+
     void attachObject(MovableObject* object);
     void detachObject(MovableObject* object);
 

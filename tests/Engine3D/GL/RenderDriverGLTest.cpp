@@ -201,6 +201,56 @@ TEST_F(RenderDriverGLTest, CachedSettersSkipValuesInForce)
     glDeleteTextures(1, &t);
 }
 
+TEST_F(RenderDriverGLTest, GroupedFieldsAreComparedTogetherAndUncachedCallsLeaveTheRecord)
+{
+    const auto calls = [] { return RenderDriver::issuedCallCount(); };
+    // Outside a push every call goes to GL and nothing is counted.
+    std::uint64_t n = calls();
+    RenderDriver::setDepthFunc(ECompareFunc::Greater);
+    EXPECT_EQ(calls(), n);
+    GLint func = 0;
+    glGetIntegerv(GL_DEPTH_FUNC, &func);
+    EXPECT_EQ(func, GL_GREATER);
+
+    RenderDriver::pushState();
+    n = calls();
+    const auto blend = [] {
+        RenderDriver::setBlendFuncSeparate(GL_ONE, GL_ZERO, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    };
+    blend();
+    blend();
+    EXPECT_EQ(calls() - n, 1u);
+    // One changed field of the four is a new value.
+    RenderDriver::setBlendFuncSeparate(GL_ONE, GL_ZERO, GL_SRC_ALPHA, GL_ONE);
+    EXPECT_EQ(calls() - n, 2u);
+    GLint dstAlpha = 0;
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &dstAlpha);
+    EXPECT_EQ(dstAlpha, GL_ONE);
+
+    // Both faces at once, then one face to what it already has.
+    n = calls();
+    RenderDriver::setPolygonMode(EFace::FrontAndBack, EPolygonMode::Line);
+    RenderDriver::setPolygonMode(EFace::Back, EPolygonMode::Line);
+    EXPECT_EQ(calls() - n, 1u);
+    EXPECT_EQ(RenderDriver::top()->polygonMode[0], rawValue(EPolygonMode::Line));
+    EXPECT_EQ(RenderDriver::top()->polygonMode[1], rawValue(EPolygonMode::Line));
+
+    // The draw binding alone moves; the read binding and the record stay.
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    RenderDriver::bindDrawFramebuffer(fbo);
+    GLint draw = 0, read = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    EXPECT_EQ(draw, static_cast<GLint>(fbo));
+    EXPECT_EQ(read, 0);
+    EXPECT_EQ(RenderDriver::top()->framebuffer, 0u);
+    RenderDriver::bindDrawFramebuffer(0);
+    RenderDriver::popState();
+    glDeleteFramebuffers(1, &fbo);
+    glDepthFunc(GL_LESS);
+}
+
 TEST_F(RenderDriverGLTest, DeletingTheProgramInUseClearsItFromEveryRecord)
 {
     ShaderProgram program("attribute vec3 in_position3D;void main(){gl_Position=vec4(in_position3D,1.0);}",

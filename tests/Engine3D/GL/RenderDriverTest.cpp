@@ -28,7 +28,7 @@ TEST(RenderDriverTest, DefaultRecord)
     engine3D::RenderState s;
     engine3D::RenderDriver::initDefaultState(s);
     EXPECT_EQ(s.enables.size(), 24u);
-    EXPECT_EQ(s.enables.at(0x809D /* GL_MULTISAMPLE */), 1u);
+    EXPECT_EQ(s.enables.at(engine3D::rawValue(engine3D::ECapability::Multisample)), 1u);
     int on = 0;
     for (const auto& e : s.enables)
         on += static_cast<int>(e.second);

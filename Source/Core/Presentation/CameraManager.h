@@ -1,0 +1,343 @@
+#pragma once
+
+#include <QEasingCurve>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Core/Application/ApplicationListener.h"
+#include "Core/Application/ApplicationTypes.h"
+#include "Core/Presentation/CameraManagerClock.h"
+#include "Core/Presentation/ListenerList.h"
+#include "Core/Presentation/Settings.h"
+#include "Engine3D/Frustum.h"
+#include "Engine3D/Scene/Viewport.h"
+#include "Math/Transform3.h"
+#include "Math/Vector2.h"
+#include "Math/Vector3.h"
+#include "Utilities/Property.h"
+
+namespace engine3D {
+class Camera;
+class SceneNode;
+} // namespace engine3D
+
+namespace proto {
+namespace core {
+class CameraManager;
+} // namespace core
+} // namespace proto
+
+namespace core {
+
+class CameraManager;
+
+// Stored as plain integers in the scene file.
+enum CameraState {
+    CameraState2D = 0,
+    CameraState3D = 1,
+    CameraStateRetarget2D = 2,
+    CameraState3DTo2D = 3,
+    CameraState2DTo3D = 4
+};
+
+enum PerspectiveCameraState {
+    FreeCamera = 0,
+    OrbitalCamera = 1,
+    FPSCamera = 2,
+    Print3DPreview = 3,
+    TransitionToOrbital = 4,
+    TransitionToFPS = 5,
+    TransitionToFree = 6,
+    TransitionOrbitRetarget = 7,
+    TransitionFPSMoveToPoint = 8,
+    TransitionToPrint3DPreview = 9,
+    TransitionPrint3DPreviewToPrint3DPreview = 10,
+    TransitionPrint3DPreviewTo2D = 11
+};
+
+class CameraManagerListener {
+public:
+    // The orthographic projection changed; the value is always 1.
+    virtual void onOrthoZoomChanged(float) {}
+    virtual void onCameraMoved(const math::Transform3<float>&) {}
+    virtual void onTransitingChanged(CameraManager*, bool) {}
+    virtual void onPerspectiveCameraStateChanged(CameraManager*, PerspectiveCameraState) {}
+
+protected:
+    ~CameraManagerListener() = default;
+};
+
+// What the camera asks of the scene that owns it: the part under a pixel (double tap, end of
+// border scrolling) and the switch of the print preview's presentation.
+class CameraSceneServices {
+public:
+    // True when a scene part was hit; `hit` then holds the world point.
+    virtual bool pickSubEntityAt(int /*x*/, int /*y*/, math::Vector3<float>& /*hit*/) { return false; }
+    virtual void enterPrint3DPreviewScene() {}
+    virtual void leavePrint3DPreviewScene() {}
+
+protected:
+    ~CameraSceneServices() = default;
+};
+
+// What the camera reads of a gesture: pixel positions of the recognizer's state.
+struct CameraGesture {
+    math::Vector2<int> previous;
+    math::Vector2<int> current;
+    int pointerCount = 0;
+    int buttons = 0;   // Left 1, Right 2, Middle 4
+    int modifiers = 0; // Ctrl 1, Alt 2, Shift 4
+};
+
+// The one camera of the main view: its 2D and 3D projections, per-mode parameters with their
+// limits, the input that moves it and the animated changes between modes.
+class CameraManager : public ApplicationListener, public engine3D::ViewportListener, public SettingsListener {
+public:
+    static constexpr float kMinOrthoZoom = 5.0f;
+    static constexpr float kMaxOrthoZoom = 100.0f;
+    static constexpr float kPitchLimit = 1.5207964f;
+    static constexpr float kOrbitPitchTop = -0.5235988f;
+    static constexpr float kMinDistance = 2.0f;
+    static constexpr float kMaxOrbitDistance = 25.0f;
+    static constexpr float kTargetLimit = 50.0f;
+    static constexpr float kEyeHeight = 1.7f;
+    static constexpr float kPlanEyeHeight = 100.0f;
+    static constexpr std::uint32_t kDrawMask = 0x45F03u;
+
+    CameraManager();
+    ~CameraManager() override;
+    CameraManager(const CameraManager&) = delete;
+    CameraManager& operator=(const CameraManager&) = delete;
+
+    // Null outside the lifetime of the one manager.
+    static CameraManager* instance();
+
+    // --- states, projections and persistence ---
+    CameraState getCameraState() const { return m_cameraState.get(); }
+    PerspectiveCameraState getPerspectiveCameraState() const { return m_perspectiveCameraState.get(); }
+    int getLastStablePerspectiveState() const { return m_lastStablePerspectiveState; }
+    engine3D::Camera* getCamera() const { return m_camera.get(); }
+    engine3D::SceneNode* getCameraNode() const { return m_cameraNode.get(); }
+    math::Vector3<float> getCameraPosition() const;
+    const math::Vector3<float>& getOrbitTarget() const { return m_orbitTarget; }
+    float getOrthoZoom() const { return m_orthoZoom.get(); }
+    float getOrthoViewHeight() const;
+    float getOrthoViewWidth() const;
+    float getOrthoViewExtent() const;
+    bool isTransiting() const;
+    EEditionModeState getEditionModeState() const { return m_editionModeState.get(); }
+
+    float getYaw() const { return m_yaw; }
+    float getPrint3DPreviewYaw() const { return m_previewYaw; }
+    float getOrbitPitch() const { return m_orbitPitch; }
+    float getPrint3DPreviewPitch() const { return m_previewPitch; }
+    float getOrbitDistance() const { return m_orbitDistance; }
+    float getPrint3DPreviewDistance() const { return m_previewDistance; }
+    float getMaxPrint3DPreviewDistance() const { return m_maxPreviewDistance; }
+    float getFPSPitch() const { return m_fpsPitch; }
+    const engine3D::Frustum& getPerspectiveProjection() const { return m_perspectiveProjection; }
+    const engine3D::Frustum& getOrthoProjection() const { return m_orthoProjection; }
+    const math::Transform3<float>& getPlanTransform() const { return m_planTransform; }
+    const math::Transform3<float>& getStateTransform(int state) const { return m_stateTransforms[state & 3]; }
+
+    void setOrthoZoom(float zoom);
+    void setYaw(float yaw);
+    void setPrint3DPreviewYaw(float yaw);
+    void setOrbitPitch(float pitch);
+    void setPrint3DPreviewPitch(float pitch);
+    void setFPSPitch(float pitch);
+    void setOrbitDistance(float distance);
+    void setPrint3DPreviewDistance(float distance);
+    void setMaxPrint3DPreviewDistance(float distance);
+    void setOrbitTarget(const math::Vector3<float>& target);
+    void setCameraState(CameraState state) { m_cameraState.set(state); }
+    void setPerspectiveCameraState(PerspectiveCameraState state);
+    void setPerspectiveCameraState(int state);
+    void setCameraTransform(const math::Transform3<float>& transform);
+
+    void addListener(CameraManagerListener* listener);
+    void removeListener(CameraManagerListener* listener);
+
+    void saveToProto(proto::core::CameraManager* message) const;
+    void loadFromProto(const proto::core::CameraManager& message);
+
+    // World length covered by one pixel of the main view at this depth (x, y, x).
+    math::Vector3<float> projectLength(float depth) const;
+    // Scale that keeps an item drawn at `point` about the same size on screen; base 1 holds
+    // it exactly, a base below 1 lets it shrink a little with distance.
+    float computeScreenScaleFactor(const math::Vector3<float>& point, float dampingBase) const;
+
+    // Reduces an angle to (-2 pi, 2 pi), keeping its sign.
+    static float wrapAngle(float angle);
+
+    // --- control ---
+    void onWheel(int delta);
+    void onRotateGesture(int angle);
+    void beginDrag(const math::Vector2<int>& position);
+    void updateDrag(const CameraGesture& gesture);
+    void endDrag(const math::Vector2<int>& position);
+    void beginPinch();
+    // `scale` since the pinch began; `centre` in view pixels.
+    void updatePinch(const math::Vector2<int>& centre, float scale);
+    void endPinch();
+    void moveToPoint(const math::Vector2<int>& pixel);
+    void updateBorderScrolling(const math::Vector2<int>& pixel, bool inverted, bool force);
+    void stopBorderScrolling(const math::Vector2<int>& pixel, bool dropped);
+    void setBorderScrollSuppressed(bool suppressed) { m_borderScrollSuppressed = suppressed; }
+    bool isBorderScrollSuppressed() const { return m_borderScrollSuppressed; }
+    // Widths in device pixels: left, right, top, bottom.
+    void setBorderZone(int side, float width);
+    float getBorderZone(int side) const;
+    const math::Vector3<float>& getBorderScrollTotal() const { return m_borderScrollTotal; }
+    const math::Vector2<int>& getBorderScrollStep() const { return m_borderScrollStep; }
+    // Toolkit key codes; true when the camera consumed the key.
+    bool onKeyPress(int key, int modifiers);
+    bool onKeyRelease(int key, int modifiers);
+    void setKeyboardMove(const math::Vector3<float>& move);
+    const math::Vector3<float>& getKeyboardMove() const { return m_keyboardMove; }
+    void onLeftStickPressed();
+    void onLeftStickMoved(float x, float y);
+    void onLeftStickReleased();
+    void onRightStickPressed();
+    void onRightStickMoved(float x, float y);
+    void onRightStickReleased();
+    bool isInteracting() const { return m_interacting.get(); }
+    void enterPrint3DPreview();
+
+    // --- motion ---
+    // Hides the application listener's update(mode, dt), which the manager does not use.
+    void update(float dt);
+    void buildStateTransform(int state);
+
+    // Written directly by the print exporter with the preview's distances and target.
+    float previewPanRadius = 20.0f;
+    math::Vector3<float> previewCentre{0.0f, 0.0f, 0.0f};
+
+    // --- viewport ---
+    void onViewportPositionChanged(int x, int y) override;
+    void onViewportSizeChanged(int width, int height) override;
+    void onViewportCameraChanged(engine3D::Camera* camera) override;
+    int getViewWidth() const { return m_viewWidth; }
+    int getViewHeight() const { return m_viewHeight; }
+
+    // --- collaborators ---
+    // Null restores the steady clock; running stopwatches start again on the new one.
+    void setClock(const CameraClock* clock);
+    void setSceneServices(CameraSceneServices* services) { m_scene = services; }
+    // The field of view in degrees, as the settings give it.
+    void setFieldOfViewDegrees(float degrees);
+    void onFovChanged(Settings* settings, float degrees) override;
+
+    void emptySlot() {}
+
+private:
+    EEditionModeState editionModeStateBinding();
+    void onEditionModeStateChanged();
+    void onCameraStateChanged();
+    void onPerspectiveCameraStateChanged();
+
+    std::int64_t now() const { return m_clock->nowMilliseconds(); }
+    float transitionProgress() const;
+    void rebuildOrthoProjection();
+    bool groundPointUnder(const math::Vector2<int>& pixel, math::Vector3<float>& out) const;
+    bool pickAt(const math::Vector2<int>& pixel, math::Vector3<float>& hit) const;
+    math::Vector3<float> planEyePoint() const;
+    math::Vector3<float> eyeLevelTarget() const;
+    math::Vector3<float> clampTarget(math::Vector3<float> target) const;
+    void storeYaw(float& slot, float value);
+    void storePitch(float& slot, float value);
+    void moveTowards(const math::Transform3<float>& from, const math::Transform3<float>& to);
+    void updatePlan(const math::Vector3<float>& move, float step);
+    void updateOrbit(const math::Vector3<float>& move, float step, float lookStep);
+    void updateFirstPerson(const math::Vector3<float>& move, float step, float lookStep);
+    void updatePreview(const math::Vector3<float>& move, float step, float lookStep, float dt);
+    void updatePerspectiveTransition(float t);
+    void updateCameraTransition(float t);
+    void endFirstPersonMove();
+    void notifyTransitingChanged();
+    void notifyPerspectiveState();
+    void clearSelectionForState(bool closeBrowser);
+    void leavePrint3DPreviewScene();
+    void enterPrint3DPreviewScene();
+    void setApplicationEditionMode(EEditionModeState mode);
+    bool* heldFlag(int direction);
+    void startCameraTransition(float duration);
+
+    // The application's side; kept in one place.
+    static bool isCameraUnlocked();
+    static double pixelDensity();
+    void requestRedraw() const;
+    void notifyUpdateRequested() const;
+    void hideCotation() const;
+
+    utilities::Property<EEditionModeState, CameraManager, &CameraManager::editionModeStateBinding,
+                        &CameraManager::onEditionModeStateChanged>
+        m_editionModeState;
+    utilities::BasicProperty<CameraState, CameraManager, &CameraManager::onCameraStateChanged> m_cameraState;
+    int m_lastStablePerspectiveState = OrbitalCamera;
+    utilities::BasicProperty<PerspectiveCameraState, CameraManager, &CameraManager::onPerspectiveCameraStateChanged>
+        m_perspectiveCameraState;
+    float m_transitionDuration = 0.0f;
+    engine3D::Frustum m_perspectiveProjection;
+    engine3D::Frustum m_orthoProjection;
+    math::Transform3<float> m_planTransform;
+    math::Transform3<float> m_stateTransforms[4];
+    float m_cameraTransitionDurations[3] = {1.0f, 1.0f, 1.0f};
+    std::unique_ptr<engine3D::SceneNode> m_cameraNode;
+    std::unique_ptr<engine3D::Camera> m_ownedCamera;
+    utilities::BasicProperty<engine3D::Camera*, CameraManager, &CameraManager::emptySlot> m_camera;
+    utilities::BasicProperty<float, CameraManager, &CameraManager::emptySlot> m_orthoZoom;
+    float m_yaw = -0.7853982f;
+    float m_previewYaw = -0.7853982f;
+    float m_orbitPitch = -0.5235988f;
+    float m_previewPitch = -0.5235988f;
+    float m_orbitDistance = 20.0f;
+    float m_previewDistance = 20.0f;
+    float m_maxPreviewDistance = 40.0f;
+    float m_fpsPitch = 0.0f;
+    math::Vector3<float> m_orbitTarget{0.0f, 0.0f, 0.0f};
+
+    // Control.
+    math::Vector2<float> m_orbitLookSpeed{0.5f, 0.5f};
+    math::Vector2<float> m_fpsLookSpeed{0.6283185f, 0.6283185f};
+    math::Vector2<float> m_stickLook;
+    CameraStopwatch m_lookClock;
+    math::Vector3<float> m_keyboardMove;
+    CameraStopwatch m_moveClock;
+    math::Vector3<float> m_planPanSpeed{1.25f, 1.25f, 1.25f};
+    math::Vector3<float> m_moveSpeed{2.5f, 2.5f, 2.5f};
+    bool m_leftHeld = false;
+    bool m_rightHeld = false;
+    bool m_forwardHeld = false;
+    bool m_backwardHeld = false;
+    bool m_ctrlInvolved = false;
+    utilities::BasicProperty<bool, CameraManager, &CameraManager::emptySlot> m_interacting;
+    float m_pinchStartDistance = 0.0f;
+    float m_pinchStartZoom = 0.0f;
+    math::Vector2<int> m_borderScrollStep;
+    math::Vector3<float> m_borderScrollTotal;
+    bool m_borderScrollSuppressed = false;
+    bool m_borderScrollPending = false;
+    float m_borderZones[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+
+    // Transitions.
+    math::Vector3<float> m_retargetStart;
+    math::Vector3<float> m_retargetEnd;
+    math::Transform3<float> m_transitionStartTransform;
+    math::Transform3<float> m_transitionEndTransform;
+    CameraStopwatch m_transitionClock;
+    QEasingCurve m_easingCurve{QEasingCurve::InOutCubic};
+    CameraStopwatch m_previewIdleClock;
+    math::Transform3<float> m_reframeStartTransform;
+    std::int64_t m_previewIdleDelay = 3000;
+
+    ListenerList<CameraManagerListener> m_listeners;
+    const CameraClock* m_clock;
+    CameraSceneServices* m_scene = nullptr;
+    int m_viewWidth = 0;
+    int m_viewHeight = 0;
+};
+
+} // namespace core
