@@ -17,6 +17,7 @@
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
 #include "Core/Presentation/Settings.h"
+#include "GUI_QML/CameraManagerWrapper.h"
 #include "GUI_QML/EnumWrappers.h"
 #include "GUI_QML/InputItem.h"
 #include "GUI_QML/LocalizerWrapper.h"
@@ -91,6 +92,8 @@ ApplicationWrapper::~ApplicationWrapper()
     deleteAndNull(m_printOrderWrapper);
     if (m_core) {
         teardownStep("leave the managers and terminate the core");
+        if (core::CameraManager* camera = core::CameraManager::instance())
+            camera->removeListener(this);
         if (core::Settings* s = settings())
             s->removeListener(this);
         m_core->terminate();
@@ -271,7 +274,9 @@ void ApplicationWrapper::onSceneGraphInitialized2()
     m_renderWindow->setSize(m_view->width(), m_view->height());
     m_core->setMainRenderTarget(m_renderWindow);
     m_core->initialize();
-    // The day-time, tool and camera managers join here once they exist.
+    // The day-time and tool managers join here once they exist.
+    if (core::CameraManager* camera = core::CameraManager::instance())
+        camera->addListener(this);
     if (core::Settings* s = settings())
         s->addListener(this);
 
@@ -280,6 +285,12 @@ void ApplicationWrapper::onSceneGraphInitialized2()
     context->setContextProperty(QStringLiteral("dpi"),
                                 platformObject() ? platformObject()->getDpi() : 96.0);
     context->setContextProperty(QStringLiteral("localizer"), m_localizerWrapper);
+    // The project manager and its list, the contextual menu, the texture importer and the
+    // print order with its four lists are published here once they exist.
+    if (core::CameraManager::instance()) {
+        m_cameraManagerWrapper = new CameraManagerWrapper();
+        context->setContextProperty(QStringLiteral("cameraManager"), m_cameraManagerWrapper);
+    }
     context->setContextProperty(QStringLiteral("application"), this);
     m_initialized = true;
     emit initializedChanged(true);

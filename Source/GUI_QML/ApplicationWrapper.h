@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Core/Application/ApplicationListener.h"
+#include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/Settings.h"
 #include "GUI_QML/ApplicationWrapperListener.h"
 #include "GUI_QML/CrashReporter.h"
@@ -40,7 +41,10 @@ class Translator;
 
 // The object behind the QML interface ("application"): starts Qt and the editor core, binds
 // the engine at the second frame, follows the window and tears everything down in order.
-class ApplicationWrapper : public QObject, public core::ApplicationListener, public core::SettingsListener {
+class ApplicationWrapper : public QObject,
+                           public core::ApplicationListener,
+                           public core::CameraManagerListener,
+                           public core::SettingsListener {
     Q_OBJECT
     Q_PROPERTY(bool isUndoable READ isUndoable NOTIFY isUndoableChanged)
     Q_PROPERTY(bool isRedoable READ isRedoable NOTIFY isRedoableChanged)
@@ -289,6 +293,8 @@ public:
     void onWebViewCurrentURLChanged(const std::string& url) override;
     void onWebViewNextURLChanged(const std::string& url) override;
     void onScreenRecordingChanged(bool recording) override;
+    // core::CameraManagerListener
+    void onOrthoZoomChanged(float) override { emit pixelsPerUnitChanged(pixelsPerUnit()); }
     // core::SettingsListener
     void onInMetersChanged(core::Settings*, bool) override { emit pixelsPerUnitChanged(pixelsPerUnit()); }
 

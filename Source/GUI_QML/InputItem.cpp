@@ -10,6 +10,8 @@
 #include <QTouchEvent>
 #include <QWheelEvent>
 
+#include "Core/Presentation/CameraManager.h"
+#include "Engine3D/GUI/GUILayer.h"
 #include "GUI_QML/ApplicationWrapper.h"
 #include "GUI_QML/QtText.h"
 #include "GUI_QML/RenderItem.h"
@@ -21,6 +23,26 @@ namespace {
 InputItem* g_inputItem = nullptr;
 constexpr int kButtonMask = 1 | 2 | 4;
 } // namespace
+
+void GUILayerTarget::mousePress(int b, int bs, int m, int x, int y) { m_layer->mousePress(b, bs, m, x, y); }
+void GUILayerTarget::mouseMove(int b, int bs, int m, int x, int y) { m_layer->mouseMove(b, bs, m, x, y); }
+void GUILayerTarget::mouseRelease(int b, int bs, int m, int x, int y) { m_layer->mouseRelease(b, bs, m, x, y); }
+void GUILayerTarget::touchPress(int id, int x, int y) { m_layer->touchPress(id, x, y); }
+void GUILayerTarget::touchMove(int id, int x, int y) { m_layer->touchMove(id, x, y); }
+void GUILayerTarget::touchRelease(int id, int x, int y) { m_layer->touchRelease(id, x, y); }
+void GUILayerTarget::wheel(int bs, int m, int x, int y, int o, int d) { m_layer->wheel(bs, m, x, y, o, d); }
+void GUILayerTarget::rotateGesture(int bs, int m, int x, int y, int o, int a) { m_layer->rotateGesture(bs, m, x, y, o, a); }
+void GUILayerTarget::rotateGestureEnd(int bs, int m, int x, int y, int o, int a)
+{
+    m_layer->rotateGestureEnd(bs, m, x, y, o, a);
+}
+bool GUILayerTarget::keyPress(int key, int nativeKey, int m) { return m_layer->keyPress(key, nativeKey, m); }
+bool GUILayerTarget::keyRelease(int key, int nativeKey, int m) { return m_layer->keyRelease(key, nativeKey, m); }
+void GUILayerTarget::dragEnter(const std::string& t, void* p, int x, int y) { m_layer->dragEnter(t, p, x, y); }
+void GUILayerTarget::dragMove(const std::string& t, void* p, int x, int y) { m_layer->dragMove(t, p, x, y); }
+void GUILayerTarget::dragExit(const std::string& t, void* p, int x, int y) { m_layer->dragExit(t, p, x, y); }
+void GUILayerTarget::drop(const std::string& t, void* p, int x, int y) { m_layer->drop(t, p, x, y); }
+void GUILayerTarget::focusOut() { m_layer->releaseAllKeys(); }
 
 InputItem::InputItem(QQuickItem* parent) : QQuickItem(parent)
 {
@@ -80,9 +102,23 @@ QPoint InputItem::toDevice(const QPointF& position, double ratio, bool roundFirs
     return QPoint(static_cast<int>(p.x() * ratio), static_cast<int>(p.y() * ratio));
 }
 
+namespace {
+// The camera keeps its zones as left, right, top, bottom.
+constexpr int kCameraSide[4] = {0, 2, 1, 3};
+} // namespace
+
+float InputItem::zone(int index) const
+{
+    if (core::CameraManager* camera = core::CameraManager::instance())
+        return camera->getBorderZone(kCameraSide[index]);
+    return m_zones[index];
+}
+
 void InputItem::setZone(int index, float value)
 {
     m_zones[index] = static_cast<float>(value * ratio());
+    if (core::CameraManager* camera = core::CameraManager::instance())
+        camera->setBorderZone(kCameraSide[index], m_zones[index]);
 }
 
 void InputItem::setLeftBorderZone(float value)

@@ -11,6 +11,10 @@
 
 class QEvent;
 
+namespace engine3D {
+class GUILayer;
+}
+
 namespace qml {
 
 // Where converted input goes: the engine's GUI layer, in device pixels with the engine's
@@ -37,6 +41,32 @@ public:
     virtual void focusOut() = 0;
 };
 
+// The engine's GUI layer as the target.
+class GUILayerTarget : public InputTarget {
+public:
+    explicit GUILayerTarget(engine3D::GUILayer* layer) : m_layer(layer) {}
+    void mousePress(int button, int buttons, int modifiers, int x, int y) override;
+    void mouseMove(int button, int buttons, int modifiers, int x, int y) override;
+    void mouseRelease(int button, int buttons, int modifiers, int x, int y) override;
+    void touchPress(int id, int x, int y) override;
+    void touchMove(int id, int x, int y) override;
+    void touchRelease(int id, int x, int y) override;
+    void wheel(int buttons, int modifiers, int x, int y, int orientation, int delta) override;
+    void rotateGesture(int buttons, int modifiers, int x, int y, int orientation, int angle) override;
+    void rotateGestureEnd(int buttons, int modifiers, int x, int y, int orientation, int angle) override;
+    bool keyPress(int key, int nativeKey, int modifiers) override;
+    bool keyRelease(int key, int nativeKey, int modifiers) override;
+    void dragEnter(const std::string& dataType, void* payload, int x, int y) override;
+    void dragMove(const std::string& dataType, void* payload, int x, int y) override;
+    void dragExit(const std::string& dataType, void* payload, int x, int y) override;
+    void drop(const std::string& dataType, void* payload, int x, int y) override;
+    // The layer releases every key it still holds.
+    void focusOut() override;
+
+private:
+    engine3D::GUILayer* m_layer;
+};
+
 // Passes the user's input to the engine and runs the engine update ("Scene3DPicking").
 class InputItem : public QQuickItem, public ApplicationWrapperListener {
     Q_OBJECT
@@ -60,10 +90,10 @@ public:
     // An item position in device pixels: rounded to whole item pixels first when asked.
     static QPoint toDevice(const QPointF& position, double ratio, bool roundFirst);
 
-    float leftBorderZone() const { return m_zones[0] / ratio(); }
-    float topBorderZone() const { return m_zones[1] / ratio(); }
-    float rightBorderZone() const { return m_zones[2] / ratio(); }
-    float bottomBorderZone() const { return m_zones[3] / ratio(); }
+    float leftBorderZone() const { return zone(0) / ratio(); }
+    float topBorderZone() const { return zone(1) / ratio(); }
+    float rightBorderZone() const { return zone(2) / ratio(); }
+    float bottomBorderZone() const { return zone(3) / ratio(); }
     void setLeftBorderZone(float value);
     void setTopBorderZone(float value);
     void setRightBorderZone(float value);
@@ -108,6 +138,7 @@ protected:
 private:
     static double ratio();
     void setZone(int index, float value);
+    float zone(int index) const;
     void* payloadOf(QObject* data);
     template <typename Call>
     void drag(const QString& dataType, QObject* data, int x, int y, Call call);

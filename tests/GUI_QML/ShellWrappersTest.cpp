@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QNativeGestureEvent>
@@ -18,7 +19,10 @@
 #include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/Presentation/SkinManager.h"
+#include "Core/Presentation/CameraManager.h"
+#include "Engine3D/GUI/GUILayer.h"
 #include "GUI_QML/ApplicationWrapper.h"
+#include "GUI_QML/CameraManagerWrapper.h"
 #include "GUI_QML/EnumWrappers.h"
 #include "GUI_QML/InputItem.h"
 #include "GUI_QML/LocalizerWrapper.h"
@@ -422,6 +426,58 @@ TEST(Translator, DisambiguatedTextsShowTheirSource)
     EXPECT_EQ(QtQuick2ApplicationViewer::adjustPath("/abs/a.qml"), QStringLiteral("/abs/a.qml"));
     EXPECT_EQ(QtQuick2ApplicationViewer::adjustPath("qml/a.qml"),
               QCoreApplication::applicationDirPath() + "/../Resources/qml/a.qml");
+}
+
+} // namespace
+
+namespace {
+
+TEST(CameraManagerWrapperTest, ModeWritesEmitOnlyOnChangeAndSticksAreSafe)
+{
+    core::CameraManager camera;
+    qml::CameraManagerWrapper wrapper;
+    Spy state(&wrapper, &qml::CameraManagerWrapper::perspectiveCameraStateChanged);
+    const int current = wrapper.perspectiveCameraState();
+    wrapper.setProperty("perspectiveCameraState", current);
+    EXPECT_EQ(state.count(), 0);
+    wrapper.setProperty("perspectiveCameraState", static_cast<int>(core::FPSCamera));
+    ASSERT_GE(state.count(), 1);
+    EXPECT_EQ(state.at(state.count() - 1).at(0).toInt(), static_cast<int>(core::FPSCamera));
+    EXPECT_EQ(wrapper.perspectiveCameraState(), static_cast<int>(core::FPSCamera));
+    wrapper.leftStickPressed();
+    wrapper.leftStickMoved(QVector2D(0.5f, 0.5f));
+    wrapper.rightStickMoved(QVector2D(0.5f, 0.5f));
+    wrapper.leftStickReleased();
+    wrapper.rightStickReleased();
+}
+
+TEST(InputItemBorderZones, KeptByTheCameraInDevicePixels)
+{
+    core::CameraManager camera;
+    qml::InputItem item;
+    Spy left(&item, &qml::InputItem::leftBorderZoneChanged);
+    item.setProperty("leftBorderZone", 12.0);
+    item.setProperty("bottomBorderZone", 7.0);
+    EXPECT_FLOAT_EQ(item.property("leftBorderZone").toFloat(), 12.0f);
+    EXPECT_FLOAT_EQ(camera.getBorderZone(0), 12.0f * static_cast<float>(qApp->devicePixelRatio()));
+    EXPECT_FLOAT_EQ(camera.getBorderZone(3), 7.0f * static_cast<float>(qApp->devicePixelRatio()));
+    EXPECT_EQ(left.count(), 1);
+}
+
+TEST(GUILayerTargetTest, FocusLossReleasesAHeldKeyInTheEngine)
+{
+    engine3D::GUILayer layer;
+    qml::GUILayerTarget target(&layer);
+    qml::InputItem item;
+    item.setTarget(&target);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QCoreApplication::sendEvent(&item, &press);
+    const bool held = layer.keyOwner(Qt::Key_A) != nullptr;
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(&item, &out);
+    EXPECT_EQ(layer.keyOwner(Qt::Key_A), nullptr);
+    if (!held)
+        GTEST_SKIP() << "the layer's root keeps no key owner";
 }
 
 } // namespace
