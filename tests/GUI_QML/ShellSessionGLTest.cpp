@@ -13,10 +13,13 @@
 #include <QThread>
 
 #include "Core/Presentation/Settings.h"
+#include "GUI_QML/ProgramSession.h"
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
 
 namespace {
+
+using dmvtest::ProgramSession;
 
 const char* const kProbe = R"(
 import QtQuick 2.15
@@ -62,119 +65,6 @@ Item {
 }
 )";
 
-// One run of the program in a folder tree of its own: its binary beside a resources folder
-// whose interface file the test chooses, and a home of its own.
-class Session {
-public:
-    enum class Interface { Real, Probe, Missing, Broken };
-
-    explicit Session(Interface kind)
-    {
-        const QString root = m_dir.path();
-        QDir().mkpath(root + "/app/bin");
-        QDir().mkpath(root + "/app/Resources/qml");
-        QDir().mkpath(root + "/home/tmp");
-        const QString binary = QCoreApplication::applicationDirPath() + "/../bin/domovia";
-        m_binary = root + "/app/bin/domovia";
-        // A copy: the program finds its resources beside its own, resolved, path.
-        if (!QFile::copy(binary, m_binary))
-            ADD_FAILURE() << "cannot place the program";
-        QFile::setPermissions(m_binary, QFileDevice::ExeOwner | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        const QDir resources(QString::fromStdString(dmvtest::sourcePath("Resources")));
-        for (const QString& entry : resources.entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot))
-            if (entry != "qml")
-                QFile::link(resources.absoluteFilePath(entry), root + "/app/Resources/" + entry);
-        const QString loader = root + "/app/Resources/qml/MainLoader.qml";
-        if (kind == Interface::Real)
-            QFile::copy(resources.absoluteFilePath("qml/MainLoader.qml"), loader);
-        else if (kind != Interface::Missing)
-            write(loader, kind == Interface::Probe ? QByteArray(kProbe) : QByteArray("import QtQuick 2.15\nItem {"));
-    }
-
-    ~Session()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    QString home() const { return m_dir.path() + "/home"; }
-    QString dataFolder() const { return home() + "/data/Velmor Interactive/Domovia"; }
-
-    void start()
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home());
-        env.insert("XDG_DATA_HOME", home() + "/data");
-        env.insert("XDG_CONFIG_HOME", home() + "/config");
-        env.insert("TMPDIR", home() + "/tmp");
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(m_binary, QStringList());
-        ASSERT_TRUE(m_process.waitForStarted(10000));
-    }
-
-    // The X window of the program, 0 when none appears.
-    unsigned long window()
-    {
-        const QString out = run("timeout", {"20", "xdotool", "search", "--sync", "--name", "^Domovia$"});
-        return out.split('\n', Qt::SkipEmptyParts).value(0).toULong();
-    }
-
-    QString run(const QString& program, const QStringList& arguments)
-    {
-        QProcess p;
-        p.start(program, arguments);
-        p.waitForFinished(30000);
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
-
-    void close(unsigned long window)
-    {
-        run("python3", {QString::fromStdString(dmvtest::sourcePath("tests/GUI_QML/x11_close.py")),
-                        QString::number(window)});
-    }
-
-    bool running() const { return m_process.state() != QProcess::NotRunning; }
-
-    // Waits for the end; the exit code, -1 when it did not end.
-    int finish(int timeoutMs = 20000)
-    {
-        if (!m_process.waitForFinished(timeoutMs))
-            return -1;
-        m_output += QString::fromUtf8(m_process.readAll());
-        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
-    }
-
-    // Drains what the program wrote so far.
-    QString output()
-    {
-        m_output += QString::fromUtf8(m_process.readAll());
-        return m_output;
-    }
-
-    QImage screenshot()
-    {
-        const QString file = m_dir.path() + "/shot.png";
-        run("import", {"-window", "root", file});
-        return QImage(file);
-    }
-
-    static void write(const QString& path, const QByteArray& bytes)
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_binary;
-    QProcess m_process;
-    QString m_output;
-};
-
 // Indexes of the lines in order; -1 for a missing one.
 std::vector<int> positions(const QString& text, const QStringList& lines)
 {
@@ -186,7 +76,7 @@ std::vector<int> positions(const QString& text, const QStringList& lines)
 
 TEST(ShellSession, RealWindowShowsThePlanBackgroundUnderTheInterfaceAndEndsInOrder)
 {
-    Session session(Session::Interface::Real);
+    ProgramSession session(ProgramSession::Interface::Real);
     session.start();
     const unsigned long window = session.window();
     ASSERT_NE(window, 0u) << session.output().toStdString();
@@ -226,7 +116,7 @@ TEST(ShellSession, RealWindowShowsThePlanBackgroundUnderTheInterfaceAndEndsInOrd
 
 TEST(ShellSession, StartUpAndTwoCloseRequestsAsTheInterfaceSeesThem)
 {
-    Session session(Session::Interface::Probe);
+    ProgramSession session(ProgramSession::Interface::Probe, kProbe);
     session.start();
     const unsigned long window = session.window();
     ASSERT_NE(window, 0u) << session.output().toStdString();
@@ -251,8 +141,8 @@ TEST(ShellSession, StartUpAndTwoCloseRequestsAsTheInterfaceSeesThem)
 
 TEST(ShellSession, AnInterfaceThatDoesNotLoadStillGivesAWindowThatCloses)
 {
-    for (Session::Interface kind : {Session::Interface::Missing, Session::Interface::Broken}) {
-        Session session(kind);
+    for (ProgramSession::Interface kind : {ProgramSession::Interface::Missing, ProgramSession::Interface::Broken}) {
+        ProgramSession session(kind);
         session.start();
         const unsigned long window = session.window();
         ASSERT_NE(window, 0u) << session.output().toStdString();
@@ -265,7 +155,7 @@ TEST(ShellSession, AnInterfaceThatDoesNotLoadStillGivesAWindowThatCloses)
 }
 
 // Settings written the way the program writes them, before it starts.
-void storeWindow(const Session& session, int x, int y, int width, int height, bool maximized, bool fullscreen)
+void storeWindow(const ProgramSession& session, int x, int y, int width, int height, bool maximized, bool fullscreen)
 {
     class Running : public core::SettingsHost {
     public:
@@ -287,7 +177,7 @@ void storeWindow(const Session& session, int x, int y, int width, int height, bo
     ASSERT_TRUE(settings.save());
 }
 
-QRect geometryOf(Session& session, unsigned long window)
+QRect geometryOf(ProgramSession& session, unsigned long window)
 {
     const QString out = session.run("xdotool", {"getwindowgeometry", QString::number(window)});
     const QRegularExpressionMatch position = QRegularExpression("Position: (-?\\d+),(-?\\d+)").match(out);
@@ -299,7 +189,7 @@ QRect geometryOf(Session& session, unsigned long window)
 TEST(ShellSession, WindowComesBackWhereItWasLeft)
 {
     {
-        Session session(Session::Interface::Real);
+        ProgramSession session(ProgramSession::Interface::Real);
         storeWindow(session, 100, 0, 900, 700, false, false);
         session.start();
         const unsigned long window = session.window();
@@ -312,7 +202,7 @@ TEST(ShellSession, WindowComesBackWhereItWasLeft)
         EXPECT_EQ(session.finish(), 0);
     }
     {
-        Session session(Session::Interface::Real);
+        ProgramSession session(ProgramSession::Interface::Real);
         storeWindow(session, 5000, 5000, 900, 700, true, true);
         session.start();
         const unsigned long window = session.window();
@@ -327,9 +217,9 @@ TEST(ShellSession, WindowComesBackWhereItWasLeft)
 
 TEST(ShellSession, CorruptSettingsGiveDefaults)
 {
-    Session session(Session::Interface::Real);
+    ProgramSession session(ProgramSession::Interface::Real);
     QDir().mkpath(session.dataFolder());
-    Session::write(session.dataFolder() + "/settings.proto", QByteArray("\xff\xfe not a settings file", 24));
+    ProgramSession::write(session.dataFolder() + "/settings.proto", QByteArray("\xff\xfe not a settings file", 24));
     session.start();
     const unsigned long window = session.window();
     ASSERT_NE(window, 0u);
