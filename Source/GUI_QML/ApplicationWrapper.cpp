@@ -22,6 +22,7 @@
 #include "GUI_QML/InputItem.h"
 #include "GUI_QML/LocalizerWrapper.h"
 #include "GUI_QML/MainWindow.h"
+#include "GUI_QML/QmlTypes.h"
 #include "GUI_QML/QtText.h"
 #include "GUI_QML/RenderItem.h"
 #include "GUI_QML/SettingsWrapper.h"
@@ -194,23 +195,7 @@ bool ApplicationWrapper::initialize()
     connect(m_view, &QWindow::widthChanged, this, &ApplicationWrapper::onWidthChanged);
     connect(m_view, &QWindow::heightChanged, this, &ApplicationWrapper::onHeightChanged);
 
-    // Types whose classes come with later parts of the interface are registered with them:
-    // ContextualMenuInterface, ObjectPreviewItem, DeveloperModule, ObjectsDB, DropboxChooser,
-    // ImageSelector, CotationEditor, GalleryManager, PlatformWrapper.
-    qmlRegisterType<RenderItem>("RenderItem", 1, 0, "Scene3D");
-    qmlRegisterType<InputItem>("InputItem", 1, 0, "Scene3DPicking");
-    qmlRegisterType<DragData>("DragData", 1, 0, "DragData");
-    qmlRegisterType<WindowDecoration>("WindowDecoration", 1, 0, "WindowDecoration");
-    qmlRegisterType<ToolStateEnumWrapper>("ToolState", 1, 0, "ToolState");
-    qmlRegisterType<BrowserStateEnumWrapper>("BrowserState", 1, 0, "BrowserState");
-    qmlRegisterType<EditionModeStateWrapper>("EditionModeState", 1, 0, "EditionModeState");
-    qmlRegisterType<DeviceTypeWrapper>("DeviceType", 1, 0, "DeviceType");
-    qmlRegisterType<InputTypeWrapper>("InputType", 1, 0, "InputType");
-    qmlRegisterType<PerspectiveCameraStateWrapper>("PerspectiveCameraState", 1, 0, "PerspectiveCameraState");
-    qmlRegisterType<AdMobIdWrapper>("AdMobId", 1, 0, "AdMobId");
-    qmlRegisterType<PermissionsWrapper>("Permissions", 1, 0, "Permissions");
-    qmlRegisterType<LocalizerSuffixWrapper>("LocSuffix", 1, 0, "LocSuffix");
-    qmlRegisterType<FileDialogWrapper>("DMVFileDialog", 1, 0, "DMVFileDialog");
+    registerQmlTypes();
 
     QCoreApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, false);
     platform::disableMomentumScroll();

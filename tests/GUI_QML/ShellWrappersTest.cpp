@@ -23,10 +23,12 @@
 #include "Engine3D/GUI/GUILayer.h"
 #include "GUI_QML/ApplicationWrapper.h"
 #include "GUI_QML/CameraManagerWrapper.h"
+#include "GUI_QML/CotationWrapper.h"
 #include "GUI_QML/EnumWrappers.h"
 #include "GUI_QML/InputItem.h"
 #include "GUI_QML/LocalizerWrapper.h"
 #include "GUI_QML/MainWindow.h"
+#include "GUI_QML/QmlTypes.h"
 #include "GUI_QML/RenderItem.h"
 #include "GUI_QML/SettingsWrapper.h"
 #include "GUI_QML/SkinManagerWrapper.h"
@@ -62,11 +64,7 @@ QVariant evaluate(QQmlEngine& engine, const QByteArray& imports, const QByteArra
 
 TEST(ShellEnumerations, KeysResolveInQmlAsTheirTablesSay)
 {
-    qmlRegisterType<ToolStateEnumWrapper>("ToolState", 1, 0, "ToolState");
-    qmlRegisterType<EditionModeStateWrapper>("EditionModeState", 1, 0, "EditionModeState");
-    qmlRegisterType<PermissionsWrapper>("Permissions", 1, 0, "Permissions");
-    qmlRegisterType<LocalizerSuffixWrapper>("LocSuffix", 1, 0, "LocSuffix");
-    qmlRegisterType<PerspectiveCameraStateWrapper>("PerspectiveCameraState", 1, 0, "PerspectiveCameraState");
+    qml::registerQmlTypes();
     QQmlEngine engine;
     const QByteArray imports = "import ToolState 1.0\nimport EditionModeState 1.0\nimport Permissions 1.0\n"
                                "import LocSuffix 1.0\nimport PerspectiveCameraState 1.0";
@@ -481,3 +479,119 @@ TEST(GUILayerTargetTest, FocusLossReleasesAHeldKeyInTheEngine)
 }
 
 } // namespace
+
+TEST(ShellEnumerations, EveryRegisteredTypeImportsAtVersionOne)
+{
+    qml::registerQmlTypes();
+    QQmlEngine engine;
+    const char* const types[][2] = {
+        {"RenderItem", "Scene3D"},       {"InputItem", "Scene3DPicking"},
+        {"DragData", "DragData"},        {"WindowDecoration", "WindowDecoration"},
+        {"ToolState", "ToolState"},      {"BrowserState", "BrowserState"},
+        {"EditionModeState", "EditionModeState"}, {"DeviceType", "DeviceType"},
+        {"InputType", "InputType"},      {"PerspectiveCameraState", "PerspectiveCameraState"},
+        {"AdMobId", "AdMobId"},          {"Permissions", "Permissions"},
+        {"CotationEditor", "CotationEditor"}, {"LocSuffix", "LocSuffix"},
+        {"DMVFileDialog", "DMVFileDialog"},
+    };
+    for (const auto& type : types) {
+        QQmlComponent component(&engine);
+        component.setData(QByteArray("import ") + type[0] + " 1.0\nimport QtQuick 2.15\nItem { property var made: " +
+                              type[1] + " {} }",
+                          QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        EXPECT_TRUE(object && object->property("made").value<QObject*>())
+            << type[0] << ": " << component.errorString().toStdString();
+    }
+}
+
+// Records what the editor would apply to its dimension.
+class RecordingCotationEditor : public qml::CotationWrapper {
+public:
+    std::vector<std::pair<core::CotationEntity*, float>> applied;
+
+protected:
+    void applyValue(core::CotationEntity* cotation, float value) override { applied.emplace_back(cotation, value); }
+};
+
+core::CotationEntity* dimension(std::uintptr_t id) { return reinterpret_cast<core::CotationEntity*>(id * 16); }
+
+TEST(CotationEditor, AnnouncementsGiveTheVisibilitySequenceAndTheLatestValues)
+{
+    // Each step: the dimension announced (0: a hide call), the show flag, its value; then the
+    // visibility signals it must emit and the dimension edited afterwards.
+    struct Step {
+        int cotation;
+        bool show;
+        float value;
+        std::vector<bool> signals_;
+        int editedAfter;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"the same one twice", {{1, true, 2.f, {true}, 1}, {1, true, 3.f, {true}, 1}}},
+        {"a second one while the first is edited", {{1, true, 2.f, {true}, 1}, {2, true, 4.f, {false, true}, 2}}},
+        {"another one hidden changes nothing", {{1, true, 2.f, {true}, 1}, {2, false, 9.f, {}, 1}}},
+        {"the edited one hidden closes it", {{1, true, 2.f, {true}, 1}, {1, false, 0.5f, {false}, 0}}},
+        {"nothing edited: a hidden one or no dimension", {{1, false, 2.f, {}, 0}, {-1, true, 2.f, {}, 0}}},
+        {"the core's hide call", {{1, true, 2.f, {true}, 1}, {0, false, 0.f, {false}, 0}}},
+    };
+    for (const Case& c : cases) {
+        qml::CotationWrapper editor;
+        Spy visibility(&editor, &qml::CotationWrapper::visibilityChanged);
+        int seen = 0;
+        float shown = 0.f; // the value of the latest announcement that reached the editor
+        for (const Step& step : c.steps) {
+            if (step.cotation == 0)
+                editor.onHideCotation();
+            else
+                editor.onShowCotation(step.cotation < 0 ? nullptr : dimension(static_cast<std::uintptr_t>(step.cotation)),
+                                      math::Vector2<float>(10.f * step.value, 20.f), step.show, step.value,
+                                      step.value * 2);
+            ASSERT_EQ(visibility.count() - seen, static_cast<int>(step.signals_.size())) << c.name;
+            for (std::size_t i = 0; i < step.signals_.size(); ++i)
+                EXPECT_EQ(visibility.at(seen + static_cast<int>(i)).at(0).toBool(), step.signals_[i]) << c.name;
+            seen = visibility.count();
+            if (step.editedAfter && !step.signals_.empty())
+                shown = step.value;
+            EXPECT_EQ(editor.editedCotation(),
+                      step.editedAfter ? dimension(static_cast<std::uintptr_t>(step.editedAfter)) : nullptr)
+                << c.name;
+        }
+        if (editor.visible()) {
+            EXPECT_FLOAT_EQ(editor.cotationValue(), shown) << c.name;
+            EXPECT_FLOAT_EQ(editor.rangeMax(), shown * 2) << c.name;
+            EXPECT_FLOAT_EQ(editor.positionX(), 10.f * shown) << c.name;
+            EXPECT_FLOAT_EQ(editor.positionY(), 20.f) << c.name;
+        }
+    }
+}
+
+TEST(CotationEditor, TypedValueAppliesOnlyWhileShownAndKeepsTheDimension)
+{
+    RecordingCotationEditor editor;
+    Spy visibility(static_cast<qml::CotationWrapper*>(&editor), &qml::CotationWrapper::visibilityChanged);
+    editor.setCotationValue(1.f);
+    EXPECT_TRUE(editor.applied.empty());
+    EXPECT_FLOAT_EQ(editor.cotationValue(), 1.f);
+
+    editor.onShowCotation(dimension(1), math::Vector2<float>(5.f, 6.f), true, 2.f, 4.f);
+    editor.setCotationValue(2.f); // the value shown is still applied
+    ASSERT_EQ(editor.applied.size(), 1u);
+    EXPECT_EQ(editor.applied[0].first, dimension(1));
+    EXPECT_FLOAT_EQ(editor.applied[0].second, 2.f);
+    EXPECT_FALSE(editor.visible());
+    EXPECT_EQ(editor.editedCotation(), dimension(1));
+    editor.setCotationValue(3.f); // closed: nothing more moves
+    EXPECT_EQ(editor.applied.size(), 1u);
+
+    // The kept dimension's next announcement reopens it as an update.
+    editor.onShowCotation(dimension(1), math::Vector2<float>(7.f, 8.f), true, 3.f, 4.f);
+    EXPECT_TRUE(editor.visible());
+    ASSERT_EQ(visibility.count(), 5);
+    const bool expected[] = {false, true, false, false, true};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(visibility.at(i).at(0).toBool(), expected[i]) << i;
+}
