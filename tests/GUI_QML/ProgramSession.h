@@ -12,6 +12,7 @@
 
 #include <cstdio>
 
+#include "Core/Presentation/Settings.h"
 #include "support/TestSupport.h"
 
 namespace dmvtest {
@@ -56,16 +57,18 @@ public:
     QString home() const { return m_dir.path() + "/home"; }
     QString dataFolder() const { return home() + "/data/Velmor Interactive/Domovia"; }
 
-    void start()
+    // Starts the program with these arguments and extra environment variables.
+    void start(const QStringList& arguments = QStringList(), const QProcessEnvironment& extra = QProcessEnvironment())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(extra);
         env.insert("HOME", home());
         env.insert("XDG_DATA_HOME", home() + "/data");
         env.insert("XDG_CONFIG_HOME", home() + "/config");
         env.insert("TMPDIR", home() + "/tmp");
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(m_binary, QStringList());
+        m_process.start(m_binary, arguments);
         m_process.waitForStarted(10000);
     }
 
@@ -113,6 +116,30 @@ public:
         const QString file = m_dir.path() + "/shot.png";
         run("import", {"-window", "root", file});
         return QImage(file);
+    }
+
+    // Settings written the way the program writes them, before it starts; false when they
+    // could not be.
+    bool storeWindow(int x, int y, int width, int height, bool maximized, bool fullscreen) const
+    {
+        class Running : public core::SettingsHost {
+        public:
+            bool isApplicationInitialized() const override { return true; }
+            bool isGraphicalQualityAvailable(int) const override { return true; }
+            bool isCELShadingAvailable(int) const override { return true; }
+            int maxShadowCount() const override { return 8; }
+        } host;
+        QDir().mkpath(dataFolder());
+        core::Settings settings;
+        settings.setHost(&host);
+        settings.loadFile((dataFolder() + "/settings.proto").toStdString());
+        settings.setWindowX(x);
+        settings.setWindowY(y);
+        settings.setWindowWidth(width);
+        settings.setWindowHeight(height);
+        settings.setWindowMaximized(maximized);
+        settings.setWindowFullscreen(fullscreen);
+        return settings.save();
     }
 
     static void write(const QString& path, const QByteArray& bytes)

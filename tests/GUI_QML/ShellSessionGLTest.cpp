@@ -53,7 +53,8 @@ Item {
             root.initializedCount += 1
             console.log("PROBE initialized=" + flag + " count=" + root.initializedCount + " frames="
                 + application.frameSwappedCount + " localizer=" + typeof localizer + " tools="
-                + (ToolState.ToolStatePaintBrushTool3D === ToolState.ToolStateWallTraceTool))
+                + (ToolState.ToolStatePaintBrushTool3D === ToolState.ToolStateWallTraceTool)
+                + " startup=" + application.getStartupProjectPath())
         }
         function onIsAboutToQuitChanged(flag) {
             root.quitCount += 1
@@ -117,7 +118,10 @@ TEST(ShellSession, RealWindowShowsThePlanBackgroundUnderTheInterfaceAndEndsInOrd
 TEST(ShellSession, StartUpAndTwoCloseRequestsAsTheInterfaceSeesThem)
 {
     ProgramSession session(ProgramSession::Interface::Probe, kProbe);
-    session.start();
+    // A file named on the command line stands for the system's file-open request; an empty
+    // name is no file.
+    const QString project = session.home() + QString::fromUtf8("/plans/maison d\u2019\u00e9t\u00e9.dmv");
+    session.start({QString(), project});
     const unsigned long window = session.window();
     ASSERT_NE(window, 0u) << session.output().toStdString();
     ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("PROBE initialized"); }, 20000));
@@ -133,7 +137,9 @@ TEST(ShellSession, StartUpAndTwoCloseRequestsAsTheInterfaceSeesThem)
                              "initialized=false settings=object skinManager=object"))
         << log.toStdString();
     // Once, during the frame that bound the engine: one frame had been swapped before it.
-    EXPECT_TRUE(log.contains("PROBE initialized=true count=1 frames=1 localizer=object tools=true")) << log.toStdString();
+    EXPECT_TRUE(log.contains("PROBE initialized=true count=1 frames=1 localizer=object tools=true startup=" + project))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("File-open request without a file path: ignored")) << log.toStdString();
     EXPECT_FALSE(log.contains("count=2 frames"));
     EXPECT_TRUE(log.contains("PROBE quit=true count=2"));
     EXPECT_FALSE(log.contains("module \"")) << "an import failed:\n" << log.toStdString();
@@ -154,29 +160,6 @@ TEST(ShellSession, AnInterfaceThatDoesNotLoadStillGivesAWindowThatCloses)
     }
 }
 
-// Settings written the way the program writes them, before it starts.
-void storeWindow(const ProgramSession& session, int x, int y, int width, int height, bool maximized, bool fullscreen)
-{
-    class Running : public core::SettingsHost {
-    public:
-        bool isApplicationInitialized() const override { return true; }
-        bool isGraphicalQualityAvailable(int) const override { return true; }
-        bool isCELShadingAvailable(int) const override { return true; }
-        int maxShadowCount() const override { return 8; }
-    } host;
-    QDir().mkpath(session.dataFolder());
-    core::Settings settings;
-    settings.setHost(&host);
-    settings.loadFile((session.dataFolder() + "/settings.proto").toStdString());
-    settings.setWindowX(x);
-    settings.setWindowY(y);
-    settings.setWindowWidth(width);
-    settings.setWindowHeight(height);
-    settings.setWindowMaximized(maximized);
-    settings.setWindowFullscreen(fullscreen);
-    ASSERT_TRUE(settings.save());
-}
-
 QRect geometryOf(ProgramSession& session, unsigned long window)
 {
     const QString out = session.run("xdotool", {"getwindowgeometry", QString::number(window)});
@@ -190,7 +173,7 @@ TEST(ShellSession, WindowComesBackWhereItWasLeft)
 {
     {
         ProgramSession session(ProgramSession::Interface::Real);
-        storeWindow(session, 100, 0, 900, 700, false, false);
+        ASSERT_TRUE(session.storeWindow(100, 0, 900, 700, false, false));
         session.start();
         const unsigned long window = session.window();
         ASSERT_NE(window, 0u);
@@ -203,7 +186,7 @@ TEST(ShellSession, WindowComesBackWhereItWasLeft)
     }
     {
         ProgramSession session(ProgramSession::Interface::Real);
-        storeWindow(session, 5000, 5000, 900, 700, true, true);
+        ASSERT_TRUE(session.storeWindow(5000, 5000, 900, 700, true, true));
         session.start();
         const unsigned long window = session.window();
         ASSERT_NE(window, 0u);
