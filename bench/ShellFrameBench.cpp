@@ -6,16 +6,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "GUI_QML/ProgramSession.h"
 #include "GUI_QML/QmlTypes.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -84,13 +83,9 @@ void BM_ThroughTheRenderItem(benchmark::State& state)
         }
         session.start({}, unthrottled());
         const QRegularExpression result("BENCH msPerFrame=([0-9.]+)");
-        QRegularExpressionMatch match;
-        QElapsedTimer waited;
-        waited.start();
-        while (!(match = result.match(session.output())).hasMatch() && waited.elapsed() < 120000 && session.running())
-            QThread::msleep(20);
+        dmvtest::waitFor([&] { return result.match(session.output()).hasMatch() || !session.running(); }, 120000);
         session.finish(10000);
-        match = result.match(session.output());
+        const QRegularExpressionMatch match = result.match(session.output());
         if (!match.hasMatch()) {
             state.SkipWithError(("no frame time: " + session.output().right(2000)).toStdString().c_str());
             return;
@@ -125,10 +120,7 @@ void BM_BareView(benchmark::State& state)
             return;
         }
         view.show();
-        QElapsedTimer waited;
-        waited.start();
-        while (root->property("msPerFrame").toDouble() < 0 && waited.elapsed() < 120000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        dmvtest::waitFor([&] { return root->property("msPerFrame").toDouble() >= 0; }, 120000);
         const double ms = root->property("msPerFrame").toDouble();
         if (ms < 0) {
             state.SkipWithError("no frame time");
