@@ -102,11 +102,10 @@ void BM_BareView(benchmark::State& state)
     for (auto _ : state) {
         QQuickView view;
         // The program's surface: 4x multisampling, no swap wait, a deep depth buffer.
-        QSurfaceFormat format;
+        QSurfaceFormat format = view.requestedFormat();
         format.setSamples(4);
         format.setSwapInterval(0);
         format.setDepthBufferSize(32);
-        format.setStencilBufferSize(8);
         view.setFormat(format);
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.setGeometry(0, 0, 1280, 720);

@@ -108,8 +108,8 @@ Item {
                 application.importAndOpenStartupProject()
             else if (typeof projectManager !== "undefined" && projectManager !== null) {
                 var index = application.getProjectIndexToLoadAtStart()
-                if (index >= 0 && typeof projectManager.openProject === "function")
-                    projectManager.openProject(index)
+                if (index >= 0)
+                    projectManager.setCurrentProject(index)
             }
         }
         function onIsAboutToQuitChanged(quitting) {

@@ -17,9 +17,11 @@
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
 #include "Core/Presentation/Settings.h"
+#include "Core/Projects/ProjectManager.h"
 #include "GUI_QML/CameraManagerWrapper.h"
 #include "GUI_QML/EnumWrappers.h"
 #include "GUI_QML/InputItem.h"
+#include "GUI_QML/LibraryFaces.h"
 #include "GUI_QML/LocalizerWrapper.h"
 #include "GUI_QML/MainWindow.h"
 #include "GUI_QML/QmlTypes.h"
@@ -82,7 +84,7 @@ ApplicationWrapper::~ApplicationWrapper()
         m_core->closeCurrentProject();
     }
     teardownStep("delete the interface objects");
-    deleteAndNull(m_projectManagerWrapper);
+    deleteAndNull(m_libraryFaces);
     deleteAndNull(m_settingsWrapper);
     deleteAndNull(m_localizerWrapper);
     deleteAndNull(m_skinManagerWrapper);
@@ -180,6 +182,7 @@ bool ApplicationWrapper::initialize()
     m_core = new core::Application();
     m_core->addListener(this);
     m_core->createManagers();
+    m_libraryFaces = new LibraryFaces(*m_core);
 
     qDebug() << "Working dir =" << QDir::currentPath();
     qDebug() << "Resource path =" << resourcePath("").c_str();
@@ -270,8 +273,9 @@ void ApplicationWrapper::onSceneGraphInitialized2()
     context->setContextProperty(QStringLiteral("dpi"),
                                 platformObject() ? platformObject()->getDpi() : 96.0);
     context->setContextProperty(QStringLiteral("localizer"), m_localizerWrapper);
-    // The project manager and its list, the contextual menu, the texture importer and the
-    // print order with its four lists are published here once they exist.
+    m_libraryFaces->publish(context);
+    // The contextual menu, the texture importer and the print order with its four lists are
+    // published here once they exist.
     if (core::CameraManager::instance()) {
         m_cameraManagerWrapper = new CameraManagerWrapper();
         context->setContextProperty(QStringLiteral("cameraManager"), m_cameraManagerWrapper);
@@ -711,9 +715,8 @@ int ApplicationWrapper::getProjectIndexToLoadAtStart()
     if (!s)
         return -1;
     const int index = s->getProjectIndexToLoadAtStart();
-    // The library's project count is known once the library exists; until then nothing
-    // is at any position.
-    const int projectCount = 0;
+    const core::ProjectManager* projects = m_core ? m_core->getProjectManager() : nullptr;
+    const int projectCount = projects ? projects->getProjectsCount() : 0;
     if (index < 0 && index != -1)
         return index;
     return projectCount > index ? index : -1;

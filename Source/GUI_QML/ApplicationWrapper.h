@@ -33,6 +33,7 @@ class PlatformSpecificationsQtPlatforms;
 namespace qml {
 
 class DMVDeclarativeView;
+class LibraryFaces;
 class LocalizerWrapper;
 class RenderWindow_QML;
 class SettingsWrapper;
@@ -395,7 +396,7 @@ private:
     DMVDeclarativeView* m_view = nullptr;
     Translator* m_translator = nullptr;
     RenderWindow_QML* m_renderWindow = nullptr;
-    QObject* m_projectManagerWrapper = nullptr;
+    LibraryFaces* m_libraryFaces = nullptr;
     SettingsWrapper* m_settingsWrapper = nullptr;
     LocalizerWrapper* m_localizerWrapper = nullptr;
     SkinManagerWrapper* m_skinManagerWrapper = nullptr;

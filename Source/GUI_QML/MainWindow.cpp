@@ -68,7 +68,8 @@ DMVDeclarativeView* g_view = nullptr;
 DMVDeclarativeView::DMVDeclarativeView()
 {
     g_view = this;
-    QSurfaceFormat format;
+    // Qt Quick's own needs (a stencil buffer for clipping) stay in the format.
+    QSurfaceFormat format = requestedFormat();
     format.setSamples(4);
     format.setSwapInterval(0);
     format.setDepthBufferSize(32);

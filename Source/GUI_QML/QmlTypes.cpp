@@ -5,6 +5,7 @@
 #include "GUI_QML/CotationWrapper.h"
 #include "GUI_QML/EnumWrappers.h"
 #include "GUI_QML/InputItem.h"
+#include "GUI_QML/LibraryFaces.h"
 #include "GUI_QML/RenderItem.h"
 #include "GUI_QML/SmallTypes.h"
 
@@ -13,11 +14,12 @@ namespace qml {
 void registerQmlTypes()
 {
     // Rows still to come, with the subsystems that own them, at their places in this order:
-    // "ContextualMenuInterface" first; "ObjectPreviewItem", "DeveloperModule", "ObjectsDB"
-    // after "Scene3DPicking"; "DropboxChooser", "ImageSelector" before "CotationEditor";
+    // "ContextualMenuInterface" first; "ObjectPreviewItem", "DeveloperModule" after
+    // "Scene3DPicking"; "DropboxChooser", "ImageSelector" before "CotationEditor";
     // "GalleryManager", "PlatformWrapper" after it.
     qmlRegisterType<RenderItem>("RenderItem", 1, 0, "Scene3D");
     qmlRegisterType<InputItem>("InputItem", 1, 0, "Scene3DPicking");
+    LibraryFaces::registerLibraryTypes();
     qmlRegisterType<DragData>("DragData", 1, 0, "DragData");
     qmlRegisterType<WindowDecoration>("WindowDecoration", 1, 0, "WindowDecoration");
     qmlRegisterType<ToolStateEnumWrapper>("ToolState", 1, 0, "ToolState");

@@ -37,6 +37,8 @@ import AdMobId 1.0
 import Permissions 1.0
 import LocSuffix 1.0
 import DMVFileDialog 1.0
+import ObjectsDB 1.0
+import CotationEditor 1.0
 Item {
     id: root
     property int initializedCount: 0
@@ -113,6 +115,8 @@ TEST(ShellSession, RealWindowShowsThePlanBackgroundUnderTheInterfaceAndEndsInOrd
     EXPECT_TRUE(QFileInfo::exists(session.dataFolder() + "/whatsnew.dat"));
     EXPECT_TRUE(QFileInfo::exists(session.dataFolder() + "/settings.proto"));
     EXPECT_FALSE(log.contains("TypeError")) << log.toStdString();
+    // Qt Quick clips with the stencil buffer: the window's surface must keep one.
+    EXPECT_FALSE(log.contains("stencil buffer support missing")) << log.toStdString();
 }
 
 TEST(ShellSession, StartUpAndTwoCloseRequestsAsTheInterfaceSeesThem)
