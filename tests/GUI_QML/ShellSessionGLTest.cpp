@@ -216,4 +216,38 @@ TEST(ShellSession, CorruptSettingsGiveDefaults)
     EXPECT_EQ(session.finish(), 0) << session.output().toStdString();
 }
 
+TEST(ShellSession, RealPointerAndKeysOverThePlanLeaveAWorkingWindow)
+{
+    ProgramSession session(ProgramSession::Interface::Real);
+    session.start();
+    const unsigned long window = session.window();
+    ASSERT_NE(window, 0u) << session.output().toStdString();
+    ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("onSceneGraphInitialized2"); }, 20000));
+    const QString id = QString::number(window);
+    // What a user does first: hover, drag the plan, wheel both ways, press keys (one held
+    // while the pointer leaves), and rest on the window's borders.
+    const QList<QStringList> steps = {
+        {"mousemove", "--window", id, "500", "300"}, {"mousedown", "1"},
+        {"mousemove", "--window", id, "620", "360"}, {"mouseup", "1"},
+        {"click", "--repeat", "3", "4"},              {"click", "--repeat", "2", "5"},
+        {"mousedown", "3"},                           {"mousemove", "--window", id, "400", "250"},
+        {"mouseup", "3"},                             {"key", "--window", id, "a", "Left", "Escape"},
+        {"keydown", "--window", id, "shift"},         {"mousemove", "--window", id, "2", "300"},
+        {"keyup", "--window", id, "shift"},           {"mousemove", "--window", id, "1020", "598"},
+    };
+    for (const QStringList& step : steps) {
+        session.run("xdotool", step);
+        QThread::msleep(60);
+    }
+    QThread::msleep(500);
+    ASSERT_TRUE(session.running()) << session.output().toStdString();
+    const QImage shot = session.screenshot();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.pixelColor(600, 10), QColor(255, 255, 255));
+    EXPECT_EQ(shot.pixelColor(500, 300), QColor("#eef1f5")) << shot.pixelColor(500, 300).name().toStdString();
+    session.close(window);
+    ASSERT_EQ(session.finish(), 0) << session.output().toStdString();
+    EXPECT_TRUE(session.output().contains("Teardown: delete the core"));
+}
+
 } // namespace
