@@ -7,7 +7,7 @@
 class ToolStateEnumWrapper : public QObject {
     Q_OBJECT
 public:
-    enum ToolState {
+    enum EToolState {
         ToolStateSelectionTool = 1,
         ToolStateTerrainTraceTool = 2,
         ToolStateRoomTraceTool = 3,
@@ -17,26 +17,26 @@ public:
         ToolStatePaintBrushTool3D = 4,
         ToolStatePipetteTool3D = 7,
     };
-    Q_ENUM(ToolState)
+    Q_ENUM(EToolState)
 };
 
 class BrowserStateEnumWrapper : public QObject {
     Q_OBJECT
 public:
-    enum BrowserState {
+    enum EBrowserState {
         BrowserStateNone = 0,
         BrowserStateJoineries = 1,
         BrowserStateOpenings = 2,
         BrowserStateFurnitures = 3,
         BrowserStateMaterials = 4,
     };
-    Q_ENUM(BrowserState)
+    Q_ENUM(EBrowserState)
 };
 
 class EditionModeStateWrapper : public QObject {
     Q_OBJECT
 public:
-    enum EditionModeState {
+    enum EEditionModeState {
         lala = 666,
         EditionModeStateEditionMode2D = 0,
         EditionModeStateTransition2DTo3D = 3,
@@ -46,54 +46,54 @@ public:
         EditionModeStateTransition2DToPrint3D = 5,
         EditionModeStateTransition3DToPrint3D = 6,
     };
-    Q_ENUM(EditionModeState)
+    Q_ENUM(EEditionModeState)
 };
 
 class DeviceTypeWrapper : public QObject {
     Q_OBJECT
 public:
-    enum DeviceType {
+    enum EDeviceType {
         DeviceTypeUndefined = 0,
         DeviceTypePhone = 1,
         DeviceTypeTablet = 2,
         DeviceTypeDesktop = 3,
     };
-    Q_ENUM(DeviceType)
+    Q_ENUM(EDeviceType)
 };
 
 class InputTypeWrapper : public QObject {
     Q_OBJECT
 public:
-    enum InputType {
+    enum EInputType {
         InputTypeUndefined = 0,
         InputTypeTouch = 1,
         InputTypeDesktop = 2,
     };
-    Q_ENUM(InputType)
+    Q_ENUM(EInputType)
 };
 
 class AdMobIdWrapper : public QObject {
     Q_OBJECT
 public:
-    enum AdMobId {
+    enum EAdMobId {
         AdMobIdBannerProject = 1,
         AdMobIdBannerShop = 2,
         AdMobIdInterstitialLaunchingApp = 3,
         AdMobIdInterstitialChangingProject = 4,
         AdMobIdInterstitialSwitch2D3D = 5,
     };
-    Q_ENUM(AdMobId)
+    Q_ENUM(EAdMobId)
 };
 
 class PermissionsWrapper : public QObject {
     Q_OBJECT
 public:
-    enum Permissions {
+    enum EPermissions {
         ExternalStorageReadWrite = 0,
         Camera = 1,
         Microphone = 2,
     };
-    Q_ENUM(Permissions)
+    Q_ENUM(EPermissions)
 };
 
 class LocalizerSuffixWrapper : public QObject {
@@ -110,7 +110,7 @@ public:
 class PerspectiveCameraStateWrapper : public QObject {
     Q_OBJECT
 public:
-    enum PerspectiveCameraState {
+    enum EPerspectiveCameraState {
         FreeCamera = 0,
         OrbitalCamera = 1,
         FPSCamera = 2,
@@ -122,5 +122,5 @@ public:
         TransitionPrint3DPreviewToPrint3DPreview = 10,
         TransitionPrint3DPreviewTo2D = 11,
     };
-    Q_ENUM(PerspectiveCameraState)
+    Q_ENUM(EPerspectiveCameraState)
 };

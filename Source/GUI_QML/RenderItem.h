@@ -10,7 +10,7 @@ namespace qml {
 
 // The engine's target for the Qt Quick window: the window's own framebuffer, of which only
 // depth is cleared, so the engine's picture lies under the QML interface.
-class RenderWindow_QML : public engine3D::RenderWindow {
+class RenderWindow_QML : public engine3D::RenderWindow { // NOLINT(readability-identifier-naming): its established name
 public:
     RenderWindow_QML();
     std::uint32_t framebuffer() override { return 0; }

@@ -32,7 +32,7 @@ bool SettingsWrapper::roomNameDisplayed() const { return settings().isRoomNameDi
 bool SettingsWrapper::wallCotationsDisplayed() const { return settings().areWallCotationsDisplayed(); }
 bool SettingsWrapper::snap() const { return settings().isSnapEnabled(); }
 int SettingsWrapper::graphicalQuality() const { return settings().getGraphicalQuality(); }
-int SettingsWrapper::CELShading() const { return settings().getCELShading(); }
+int SettingsWrapper::celShading() const { return settings().getCELShading(); }
 bool SettingsWrapper::lensFlare() const { return settings().isLensFlareEnabled(); }
 bool SettingsWrapper::lightScattering() const { return settings().isLightScatteringEnabled(); }
 bool SettingsWrapper::ssao() const { return settings().isSsaoEnabled(); }

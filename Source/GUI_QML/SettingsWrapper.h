@@ -19,7 +19,7 @@ class SettingsWrapper : public QObject, public core::SettingsListener {
                    wallCotationsDisplayedChanged)
     Q_PROPERTY(bool snap READ snap WRITE setSnap NOTIFY snapChanged)
     Q_PROPERTY(int graphicalQuality READ graphicalQuality WRITE setGraphicalQuality NOTIFY graphicalQualityChanged)
-    Q_PROPERTY(int CELShading READ CELShading WRITE setCELShading NOTIFY CELShadingChanged)
+    Q_PROPERTY(int CELShading READ celShading WRITE setCELShading NOTIFY CELShadingChanged)
     Q_PROPERTY(bool lensFlare READ lensFlare WRITE setLensFlare NOTIFY lensFlareChanged)
     Q_PROPERTY(bool lightScattering READ lightScattering WRITE setLightScattering NOTIFY lightScatteringChanged)
     Q_PROPERTY(bool ssao READ ssao WRITE setSsao NOTIFY ssaoChanged)
@@ -38,7 +38,7 @@ public:
     bool wallCotationsDisplayed() const;
     bool snap() const;
     int graphicalQuality() const;
-    int CELShading() const;
+    int celShading() const;
     bool lensFlare() const;
     bool lightScattering() const;
     bool ssao() const;
@@ -87,7 +87,8 @@ signals:
     void wallCotationsDisplayedChanged(bool arg);
     void snapChanged(bool arg);
     void graphicalQualityChanged(int arg);
-    void CELShadingChanged(int arg);
+    // QML hears it as onCELShadingChanged, after the property.
+    void CELShadingChanged(int arg); // NOLINT(readability-identifier-naming)
     void lensFlareChanged(bool arg);
     void lightScatteringChanged(bool arg);
     void ssaoChanged(bool arg);

@@ -83,10 +83,10 @@ TEST(ShellEnumerations, KeysResolveInQmlAsTheirTablesSay)
     for (const Case& c : cases)
         EXPECT_EQ(evaluate(engine, imports, c.expression).toInt(), c.expected.toInt()) << c.expression;
     // Mapping 4 back gives the first key declared with it.
-    const QMetaEnum tools = QMetaEnum::fromType<ToolStateEnumWrapper::ToolState>();
+    const QMetaEnum tools = QMetaEnum::fromType<ToolStateEnumWrapper::EToolState>();
     EXPECT_STREQ(tools.valueToKey(4), "ToolStateWallTraceTool");
     // QML of Qt 5.15 reads only keys that begin with a capital; the meta-object has it first.
-    const QMetaEnum modes = QMetaEnum::fromType<EditionModeStateWrapper::EditionModeState>();
+    const QMetaEnum modes = QMetaEnum::fromType<EditionModeStateWrapper::EEditionModeState>();
     EXPECT_STREQ(modes.key(0), "lala");
     EXPECT_EQ(modes.keyToValue("lala"), 666);
 }
