@@ -11,6 +11,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickWindow>
 
 #include <cmath>
 #include <fstream>
@@ -594,4 +595,26 @@ TEST(CotationEditor, TypedValueAppliesOnlyWhileShownAndKeepsTheDimension)
     const bool expected[] = {false, true, false, false, true};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(visibility.at(i).at(0).toBool(), expected[i]) << i;
+}
+
+// Counts what listens to the frame's start.
+class CountingWindow : public QQuickWindow {
+public:
+    int renderers() const { return receivers(SIGNAL(beforeRendering())); }
+};
+
+TEST(RenderItemWindow, LeavingAndReenteringAWindowKeepsOnePaintConnection)
+{
+    CountingWindow window;
+    const int qtOwn = window.renderers();
+    qml::RenderItem item;
+    item.setParentItem(window.contentItem());
+    EXPECT_EQ(window.renderers(), qtOwn + 1);
+    item.setParentItem(nullptr);
+    item.setParentItem(window.contentItem());
+    item.setParentItem(nullptr);
+    item.setParentItem(window.contentItem());
+    EXPECT_EQ(window.renderers(), qtOwn + 1);
+    // The engine's picture lies under the interface: Qt does not clear over it.
+    EXPECT_FALSE(window.clearBeforeRendering());
 }
