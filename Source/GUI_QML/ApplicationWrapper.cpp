@@ -1,0 +1,1058 @@
+#include "GUI_QML/ApplicationWrapper.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPrinterInfo>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTime>
+#include <QtQml>
+
+#include <clocale>
+
+#include "Core/Application/Application.h"
+#include "Core/Application/ArchitectureSite.h"
+#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Presentation/Settings.h"
+#include "Core/Projects/ProjectManager.h"
+#include "GUI_QML/CameraManagerWrapper.h"
+#include "GUI_QML/EnumWrappers.h"
+#include "GUI_QML/InputItem.h"
+#include "GUI_QML/LibraryFaces.h"
+#include "GUI_QML/LocalizerWrapper.h"
+#include "GUI_QML/MainWindow.h"
+#include "GUI_QML/QmlTypes.h"
+#include "GUI_QML/QtText.h"
+#include "GUI_QML/RenderItem.h"
+#include "GUI_QML/SettingsWrapper.h"
+#include "GUI_QML/SkinManagerWrapper.h"
+#include "GUI_QML/SmallTypes.h"
+#include "Platform/Logger.h"
+#include "Platform/PlatformSpecificationsQtPlatforms.h"
+#include "Platform/ResourcesManager.h"
+
+namespace qml {
+
+namespace {
+
+ApplicationWrapper* g_wrapper = nullptr;
+
+platform::PlatformSpecifications* platformObject() { return platform::PlatformSpecifications::instance(); }
+
+arch::Architecture* currentArchitecture()
+{
+    core::ArchitectureSiteManager* sites = core::ArchitectureSiteManager::instance();
+    core::ArchitectureSite* site = sites ? sites->getCurrentArchitectureSite() : nullptr;
+    return site ? site->getArchitecture() : nullptr;
+}
+
+template <typename T>
+void deleteAndNull(T*& pointer)
+{
+    delete pointer;
+    pointer = nullptr;
+}
+
+std::string resourcePath(const std::string& relative)
+{
+    if (core::ResourcesManager* resources = core::ResourcesManager::instance())
+        return resources->getResourcePath(relative);
+    platform::PlatformSpecifications* p = platformObject();
+    return (p ? p->getResourcePath() : std::string(".")) + "/" + relative;
+}
+
+void teardownStep(const char* step) { LOG_INFO("Teardown: %s", step); }
+
+} // namespace
+
+ApplicationWrapper::ApplicationWrapper(int argc, char** argv) : QObject(nullptr), m_argc(argc), m_argv(argv)
+{
+    g_wrapper = this;
+    QCoreApplication::setApplicationName(QStringLiteral("Domovia"));
+    QCoreApplication::setApplicationVersion(QString());
+    QCoreApplication::setOrganizationName(QStringLiteral("Velmor Interactive"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("velmor-interactive.example"));
+}
+
+ApplicationWrapper::~ApplicationWrapper()
+{
+    if (m_core) {
+        teardownStep("close the current project");
+        m_core->closeCurrentProject();
+    }
+    teardownStep("delete the interface objects");
+    deleteAndNull(m_libraryFaces);
+    deleteAndNull(m_settingsWrapper);
+    deleteAndNull(m_localizerWrapper);
+    deleteAndNull(m_skinManagerWrapper);
+    deleteAndNull(m_contextualMenuWrapper);
+    deleteAndNull(m_cameraManagerWrapper);
+    deleteAndNull(m_textureImportWrapper);
+    deleteAndNull(m_onlineDatabaseWrapper);
+    deleteAndNull(m_printOrderWrapper);
+    if (m_core) {
+        teardownStep("leave the managers and terminate the core");
+        if (core::CameraManager* camera = core::CameraManager::instance())
+            camera->removeListener(this);
+        if (core::Settings* s = settings())
+            s->removeListener(this);
+        m_core->terminate();
+        teardownStep("delete the core");
+        deleteAndNull(m_core);
+    }
+    // The logger went with the core: the last steps reach the debug stream only.
+    qDebug() << "Teardown: delete the platform";
+    deleteAndNull(m_platform);
+    if (g_wrapper == this)
+        g_wrapper = nullptr;
+}
+
+ApplicationWrapper* ApplicationWrapper::getInstance() { return g_wrapper; }
+
+void ApplicationWrapper::prepareEnvironment()
+{
+    qputenv("QT_LOGGING_RULES", "qt.qpa.gl=true");
+    qputenv("QSG_INFO", "1");
+    qputenv("QML_FORCE_THREADED_RENDERER", "0");
+    qputenv("QML_BAD_GUI_RENDER_LOOP", "1");
+    qputenv("QSG_RENDER_LOOP", "basic");
+    qputenv("QT_AUTO_SCREEN_SCALE_FACTOR", "0");
+}
+
+int ApplicationWrapper::run()
+{
+    m_crashReporter.checkCrashes();
+    std::setlocale(LC_ALL, "C");
+    prepareEnvironment();
+    m_qtApplication = new DMVGuiApplication(m_argc, m_argv);
+    m_platform = new platform::PlatformSpecificationsQtPlatforms();
+    platform::PlatformSpecifications::setPermissionCallback([](platform::Permissions kind, bool granted) {
+        permissionCallback(static_cast<int>(kind), granted);
+    });
+    m_platform->requestPermission(platform::ExternalStorageReadWrite);
+    if (!m_core)
+        return 1;
+    m_qtApplication->openFilesOfArguments();
+    return QApplication::exec();
+}
+
+void ApplicationWrapper::permissionCallback(int kind, bool granted)
+{
+    if (g_wrapper)
+        g_wrapper->onPermissionAnswered(kind, granted);
+}
+
+void ApplicationWrapper::onPermissionAnswered(int kind, bool granted)
+{
+    if (kind == 1) {
+        const int state = granted ? 1 : 0;
+        if (state != m_cameraPermission) {
+            m_cameraPermission = state;
+            emit cameraPermissionGrantedChanged();
+        }
+    } else if (kind == 0) {
+        m_storagePermission = granted;
+        if (!m_startupRan) {
+            m_startupRan = true;
+            startInitialization();
+        }
+    }
+}
+
+void ApplicationWrapper::startInitialization()
+{
+    if (m_storagePermission) {
+        initialize();
+        return;
+    }
+    if (platform::PlatformSpecifications* p = platformObject())
+        p->showFatalError("ERROR", "You have to accept the permission to allow the application to load his files.");
+}
+
+bool ApplicationWrapper::initialize()
+{
+    if (m_qtApplication)
+        connect(m_qtApplication, &QGuiApplication::applicationStateChanged, this,
+                &ApplicationWrapper::onApplicationDeviceStateChanged);
+    if (platform::PlatformSpecifications* p = platformObject())
+        p->init();
+    m_core = new core::Application();
+    m_core->addListener(this);
+    m_core->createManagers();
+    m_libraryFaces = new LibraryFaces(*m_core);
+
+    qDebug() << "Working dir =" << QDir::currentPath();
+    qDebug() << "Resource path =" << resourcePath("").c_str();
+    qDebug() << "Qt Version =" << qVersion();
+    if (platform::PlatformSpecifications* p = platformObject())
+        LOG_INFO("Platform type : %s", p->getDeviceTypeName().c_str());
+
+    m_view = new DMVDeclarativeView();
+    connect(m_view, &QQuickWindow::sceneGraphInitialized, this, &ApplicationWrapper::onViewSceneGraphInitialized);
+    connect(m_view, &QWindow::windowStateChanged, this, &ApplicationWrapper::onWindowStateChanged);
+    connect(m_view, &QWindow::xChanged, this, &ApplicationWrapper::onXChanged);
+    connect(m_view, &QWindow::yChanged, this, &ApplicationWrapper::onYChanged);
+    connect(m_view, &QWindow::widthChanged, this, &ApplicationWrapper::onWidthChanged);
+    connect(m_view, &QWindow::heightChanged, this, &ApplicationWrapper::onHeightChanged);
+
+    registerQmlTypes();
+
+    QCoreApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, false);
+    platform::disableMomentumScroll();
+    m_translator = new Translator();
+    QCoreApplication::installTranslator(m_translator);
+    updateTitle();
+
+    m_localizerWrapper = new LocalizerWrapper();
+    QQmlContext* context = m_view->rootContext();
+    context->setContextProperty(QStringLiteral("application"), this);
+    m_skinManagerWrapper = new SkinManagerWrapper();
+    context->setContextProperty(QStringLiteral("skinManager"), m_skinManagerWrapper);
+    if (core::Settings::instance()) {
+        m_settingsWrapper = new SettingsWrapper();
+        context->setContextProperty(QStringLiteral("settings"), m_settingsWrapper);
+    }
+
+    // Loading sizes the window to the interface's root, which the geometry slots would
+    // store over the place the user left it: restore from what was stored before.
+    const WindowPlace stored = storedWindowPlace();
+    m_view->setMainQmlFile(fromUtf8(resourcePath("/qml/MainLoader.qml")));
+    if (m_view->status() == QQuickView::Error)
+        for (const QQmlError& error : m_view->errors())
+            LOG_ERROR("QML: %s", toUtf8(error.toString()).c_str());
+    restoreWindow(stored);
+    m_skinManagerWrapper->setRootObject(m_view->rootObject());
+    m_skinManagerWrapper->connectSkinProperties();
+    return true;
+}
+
+void ApplicationWrapper::onViewSceneGraphInitialized()
+{
+    connect(m_view, &QQuickWindow::frameSwapped, this, &ApplicationWrapper::frameSwapped, Qt::UniqueConnection);
+}
+
+void ApplicationWrapper::frameSwapped()
+{
+    connect(m_view, &QQuickWindow::beforeRendering, this, &ApplicationWrapper::onBeforeRendering,
+            static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::UniqueConnection));
+    if (m_core->getFrameSwappedCount() == 0)
+        m_view->update();
+    m_core->incrementFrameSwappedCount();
+    emit frameSwappedCountChanged();
+}
+
+void ApplicationWrapper::onBeforeRendering()
+{
+    disconnect(m_view, &QQuickWindow::beforeRendering, this, &ApplicationWrapper::onBeforeRendering);
+    if (m_renderWindow)
+        return;
+    m_core->notifySceneGraphInitialized();
+}
+
+void ApplicationWrapper::onSceneGraphInitialized2()
+{
+    if (m_renderWindow || !m_core)
+        return;
+    LOG_INFO("ApplicationWrapper::onSceneGraphInitialized2");
+    m_core->initializeRenderEngine();
+    m_renderWindow = new RenderWindow_QML();
+    m_renderWindow->setSize(m_view->width(), m_view->height());
+    m_core->setMainRenderTarget(m_renderWindow);
+    m_core->initialize();
+    // The day-time and tool managers join here once they exist.
+    if (core::CameraManager* camera = core::CameraManager::instance())
+        camera->addListener(this);
+    if (core::Settings* s = settings())
+        s->addListener(this);
+
+    QQmlContext* context = m_view->rootContext();
+    context->setContextProperty(QStringLiteral("mViewerWidget"), m_view);
+    context->setContextProperty(QStringLiteral("dpi"),
+                                platformObject() ? platformObject()->getDpi() : 96.0);
+    context->setContextProperty(QStringLiteral("localizer"), m_localizerWrapper);
+    m_libraryFaces->publish(context);
+    // The contextual menu, the texture importer and the print order with its four lists are
+    // published here once they exist.
+    if (core::CameraManager::instance()) {
+        m_cameraManagerWrapper = new CameraManagerWrapper();
+        context->setContextProperty(QStringLiteral("cameraManager"), m_cameraManagerWrapper);
+    }
+    context->setContextProperty(QStringLiteral("application"), this);
+    m_initialized = true;
+    emit initializedChanged(true);
+}
+
+void ApplicationWrapper::update(float dt)
+{
+    if (!m_core)
+        return;
+    m_core->update(dt);
+    m_wiresLength.update();
+}
+
+float ApplicationWrapper::wiresLengthBinding()
+{
+    arch::Architecture* architecture = currentArchitecture();
+    return architecture ? architecture->getWiresLength() : 0.0f;
+}
+
+void ApplicationWrapper::addListener(ApplicationWrapperListener* listener)
+{
+    if (listener)
+        m_listeners.push_back(listener);
+}
+
+void ApplicationWrapper::removeListener(ApplicationWrapperListener* listener)
+{
+    auto it = std::find(m_listeners.begin(), m_listeners.end(), listener);
+    if (it != m_listeners.end())
+        m_listeners.erase(it);
+}
+
+void ApplicationWrapper::openProjectFile(const std::string& path)
+{
+    // Projects are imported by the project library once it exists; until then the file
+    // waits as the project to open at start.
+    m_startupProjectPath = path;
+}
+
+core::Settings* ApplicationWrapper::settings() const { return core::Settings::instance(); }
+
+// ---------------------------------------------------------------------------------------------
+// Listener overrides
+
+void ApplicationWrapper::onApplicationTerminating()
+{
+    if (m_core)
+        m_core->removeListener(this);
+}
+
+void ApplicationWrapper::onUpdateRequested(core::Application*)
+{
+    const std::vector<ApplicationWrapperListener*> listeners = m_listeners;
+    for (ApplicationWrapperListener* l : listeners)
+        l->onUpdateRequested();
+}
+
+void ApplicationWrapper::onRedrawRequested(core::Application*)
+{
+    const std::vector<ApplicationWrapperListener*> listeners = m_listeners;
+    for (ApplicationWrapperListener* l : listeners)
+        l->onRedrawRequested();
+}
+
+void ApplicationWrapper::onEditionModeChanged(core::EEditionModeState mode)
+{
+    emit editionModeChanged(static_cast<int>(mode) == -1 ? 0 : static_cast<int>(mode));
+}
+
+void ApplicationWrapper::onUndoableChanged() { emit isUndoableChanged(m_core && m_core->canUndo()); }
+void ApplicationWrapper::onRedoableChanged() { emit isRedoableChanged(m_core && m_core->canRedo()); }
+void ApplicationWrapper::onAboutToQuitChanged(core::Application*, bool aboutToQuit)
+{
+    emit isAboutToQuitChanged(aboutToQuit);
+}
+void ApplicationWrapper::onHasCommandGroupChanged(core::Application*, bool hasGroup)
+{
+    emit hasCommandGroupChanged(hasGroup);
+}
+
+void ApplicationWrapper::onFullscreenChanged(core::Application*, bool fullscreen)
+{
+    if (fullscreen)
+        enterFullscreen();
+    else
+        leaveFullscreen();
+}
+
+void ApplicationWrapper::onDeviceOrInputTypeChanged()
+{
+    updateTitle();
+    emit deviceTypeChanged();
+    emit inputTypeChanged();
+}
+
+void ApplicationWrapper::onCompassCameraOrientationChanged(core::Application*, float degrees)
+{
+    emit compassCameraOrientationChanged(degrees);
+}
+
+void ApplicationWrapper::onLastPickedMaterialChanged(core::Application*, const std::string& material)
+{
+    emit lastPickedMaterialChanged(fromUtf8(material));
+}
+
+void ApplicationWrapper::onLastPickedOverlayColorChanged(core::Application*, const std::pair<float, float>& color)
+{
+    emit lastPickedOverlayColorChanged(QVector2D(color.first, color.second));
+}
+
+void ApplicationWrapper::onExportFor3DPrintProgressChanged(float progress) { emit exportFor3DPrintProgressChanged(progress); }
+
+void ApplicationWrapper::onExportFor3DPrintProgressVisibilityChanged(bool visible)
+{
+    emit exportFor3DPrintProgressVisibilityChanged(visible);
+}
+
+void ApplicationWrapper::onHideMenus() { emit hideMenusChanged(QTime::currentTime().msec()); }
+
+void ApplicationWrapper::onWebViewCurrentURLChanged(const std::string& url)
+{
+    m_webViewCurrentURL = fromUtf8(url);
+    emit webViewCurrentURLChanged(m_webViewCurrentURL);
+}
+
+void ApplicationWrapper::onWebViewNextURLChanged(const std::string& url)
+{
+    m_webViewComingURL = fromUtf8(url);
+    emit webViewNextURLChanged(m_webViewComingURL);
+}
+
+void ApplicationWrapper::onScreenRecordingChanged(bool recording)
+{
+    if (recording == m_screenRecording)
+        return;
+    m_screenRecording = recording;
+    emit screenRecordingChanged(recording);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Properties
+
+bool ApplicationWrapper::isUndoable() const { return m_core && m_core->canUndo(); }
+bool ApplicationWrapper::isRedoable() const { return m_core && m_core->canRedo(); }
+bool ApplicationWrapper::hasCommandGroup() const { return m_core && m_core->hasCommandGroup(); }
+bool ApplicationWrapper::isAboutToQuit() const { return m_core && m_core->isAboutToQuit(); }
+
+void ApplicationWrapper::setIsAboutToQuit(bool value)
+{
+    if (m_core)
+        m_core->setAboutToQuit(value);
+}
+
+int ApplicationWrapper::frameSwappedCount() const
+{
+    return m_core ? static_cast<int>(m_core->getFrameSwappedCount()) : 0;
+}
+
+float ApplicationWrapper::defaultWallThickness() const
+{
+    arch::Architecture* architecture = m_core && m_core->isInitialized() ? currentArchitecture() : nullptr;
+    return architecture ? architecture->getDefaultWallThickness() : 0.0f;
+}
+
+void ApplicationWrapper::setDefaultWallThickness(float value)
+{
+    arch::Architecture* architecture = m_core && m_core->isInitialized() ? currentArchitecture() : nullptr;
+    if (!architecture)
+        return;
+    const float clamped = std::min(std::max(value, kWallMinThickness), kWallMaxThickness);
+    architecture->setDefaultWallThickness(clamped);
+    emit onDefaultWallThicknessChanged(clamped);
+}
+
+float ApplicationWrapper::defaultWallHeight() const
+{
+    arch::Architecture* architecture = m_core && m_core->isInitialized() ? currentArchitecture() : nullptr;
+    return architecture ? architecture->getDefaultWallHeight() : 0.0f;
+}
+
+void ApplicationWrapper::setDefaultWallHeight(float value)
+{
+    arch::Architecture* architecture = m_core && m_core->isInitialized() ? currentArchitecture() : nullptr;
+    if (!architecture)
+        return;
+    const float clamped = std::min(std::max(value, kWallMinHeight), kWallMaxHeight);
+    architecture->setDefaultWallHeight(clamped);
+    emit onDefaultWallHeightChanged(clamped);
+}
+
+float ApplicationWrapper::pixelsPerUnit() const
+{
+    // The plan's scale comes from the scene manager once it exists.
+    return 0.0f;
+}
+
+int ApplicationWrapper::editionMode() const
+{
+    const int mode = m_core ? static_cast<int>(m_core->getEditionModeState()) : 0;
+    return mode == -1 ? 0 : mode;
+}
+
+int ApplicationWrapper::selectedTool() const { return m_core ? m_core->getSelectedTool() : -1; }
+
+void ApplicationWrapper::setSelectedTool(int tool)
+{
+    if (m_core)
+        m_core->setSelectedTool(tool);
+}
+
+int ApplicationWrapper::selectedBrowser() const { return m_core ? m_core->getSelectedBrowser() : -1; }
+
+void ApplicationWrapper::setSelectedBrowser(int browser)
+{
+    if (m_core)
+        m_core->setSelectedBrowser(browser);
+}
+
+bool ApplicationWrapper::isInVisitorMode() const { return m_core && m_core->isInVisitorMode(); }
+
+void ApplicationWrapper::setIsInVisitorMode(bool visitor)
+{
+    if (m_core && visitor != m_core->isInVisitorMode())
+        m_core->setVisitorMode(visitor);
+}
+
+QString ApplicationWrapper::lastPickedMaterial() const
+{
+    if (!m_core || m_core->getSelectedTool() != ToolStateEnumWrapper::ToolStatePipetteTool3D)
+        return QString();
+    return fromUtf8(m_core->getLastPickedMaterial());
+}
+
+QPoint ApplicationWrapper::lastPickedOverlayColor() const
+{
+    if (!m_core || m_core->getSelectedTool() != ToolStateEnumWrapper::ToolStatePipetteTool3D)
+        return QPoint(-1, -1);
+    const std::pair<float, float> color = m_core->getLastPickedOverlayColor();
+    return QPoint(static_cast<int>(color.first), static_cast<int>(color.second));
+}
+
+void ApplicationWrapper::setOverlayColor(const QColor& color)
+{
+    // The core's current overlay colour comes with the painting tools.
+    m_overlayColor = color;
+    emit overlayColorChanged();
+}
+
+QStringList ApplicationWrapper::chipsToHide() const
+{
+    // The core keeps the list; it reaches QML through its chips once they exist.
+    return QStringList();
+}
+
+void ApplicationWrapper::setCompassPlanOrientation(float angle)
+{
+    // The day-time manager stores it once it exists.
+    (void)angle;
+}
+
+float ApplicationWrapper::compassCameraOrientation() const
+{
+    return m_core ? m_core->getCompassCameraOrientation() : 0.0f;
+}
+
+int ApplicationWrapper::deviceType() const
+{
+    return platformObject() ? static_cast<int>(platformObject()->getDeviceType()) : 0;
+}
+
+int ApplicationWrapper::inputType() const
+{
+    return platformObject() ? static_cast<int>(platformObject()->getInputType()) : 0;
+}
+
+QString ApplicationWrapper::versionName() const
+{
+    return platformObject() ? fromUtf8(platformObject()->getVersion()) : QString();
+}
+
+QString ApplicationWrapper::versionCode() const
+{
+    return platformObject() ? fromUtf8(platformObject()->getBuildNumber()) : QString();
+}
+
+int ApplicationWrapper::adBannerSize() const { return m_core ? m_core->getAdBannerSize() : 0; }
+
+bool ApplicationWrapper::showWhatsNew() const
+{
+    return m_core && m_core->shouldShowWhatsNew(toUtf8(versionName() + ":" + versionCode()));
+}
+
+void ApplicationWrapper::setShowWhatsNew(bool show)
+{
+    if (show || !showWhatsNew())
+        return;
+    m_core->setWhatsNewSeen(toUtf8(versionName() + ":" + versionCode()));
+    emit showWhatsNewChanged();
+}
+
+float ApplicationWrapper::exportFor3DPrintProgress() const { return m_core ? m_core->getExportFor3DPrintProgress() : 0; }
+
+bool ApplicationWrapper::exportFor3DPrintProgressVisibility() const
+{
+    return m_core && m_core->isExportFor3DPrintProgressVisible();
+}
+
+int ApplicationWrapper::hideMenus() const { return QTime::currentTime().msec(); }
+
+QStringList ApplicationWrapper::screenshots() const
+{
+    // Screenshots are taken by a later part of the interface; the folder is listed here.
+    QStringList list;
+    if (!platformObject())
+        return list;
+    const QDir folder(fromUtf8(platformObject()->getTempPath() + "/DMVAScreenshots"));
+    for (const QFileInfo& info : folder.entryInfoList(QDir::Files, QDir::Name))
+        list << info.absoluteFilePath();
+    return list;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Invokables
+
+void ApplicationWrapper::undo()
+{
+    if (m_core)
+        m_core->undo();
+}
+
+void ApplicationWrapper::redo()
+{
+    if (m_core)
+        m_core->redo();
+}
+
+void ApplicationWrapper::switchEditionMode()
+{
+    if (m_core)
+        m_core->switchEditionMode();
+}
+
+void ApplicationWrapper::activateEditionModePrint3D()
+{
+    if (m_core)
+        m_core->activateEditionModePrint3D();
+}
+
+bool ApplicationWrapper::isGraphicalQualityAvailable(int level)
+{
+    return m_core && m_core->isGraphicalQualityAvailable(level);
+}
+
+bool ApplicationWrapper::isCELShadingAvailable(int level) { return m_core && m_core->isCELShadingAvailable(level); }
+
+void ApplicationWrapper::abortDrag()
+{
+    // Drags are held by the GUI manager's interaction component once it exists.
+}
+
+bool ApplicationWrapper::isDraggingMaterial() { return false; }
+bool ApplicationWrapper::isDraggingObject() { return false; }
+bool ApplicationWrapper::canMoveObjectsInFPSView() { return m_core && m_core->canMoveObjectsInFirstPersonView(); }
+
+void ApplicationWrapper::requestRepaint()
+{
+    if (m_core)
+        m_core->requestRedraw();
+}
+
+void ApplicationWrapper::saveCurrentProjectThumbnail()
+{
+    // Thumbnails are rendered by the thumbnail manager once it exists.
+}
+
+QQuickItem* ApplicationWrapper::getActiveFocusItem() { return m_view ? m_view->activeFocusItem() : nullptr; }
+
+QList<QObject*> ApplicationWrapper::getFavoritesMaterials()
+{
+    // Each favourite becomes a catalogue material object once the catalogue's types exist.
+    return QList<QObject*>();
+}
+
+void ApplicationWrapper::addFavoriteMaterial(const QString& id, const QColor& color, const QPoint& indexes)
+{
+    if (!m_core)
+        return;
+    m_core->addFavoriteMaterial(toUtf8(id),
+                                math::Vector3<float>(static_cast<float>(color.redF()), static_cast<float>(color.greenF()),
+                                                     static_cast<float>(color.blueF())),
+                                math::Vector2<float>(static_cast<float>(indexes.x()), static_cast<float>(indexes.y())));
+    emit favoritesMaterialsChanged();
+}
+
+void ApplicationWrapper::removeFavoriteMaterial(const QString& id, const QColor& color)
+{
+    if (!m_core)
+        return;
+    m_core->removeFavoriteMaterial(toUtf8(id), math::Vector3<float>(static_cast<float>(color.redF()),
+                                                                    static_cast<float>(color.greenF()),
+                                                                    static_cast<float>(color.blueF())));
+    emit favoritesMaterialsChanged();
+}
+
+bool ApplicationWrapper::isFavoriteMaterial(const QString& id, const QColor& color)
+{
+    if (!m_core)
+        return false;
+    const math::Vector3<float> c(static_cast<float>(color.redF() * 255), static_cast<float>(color.greenF() * 255),
+                                 static_cast<float>(color.blueF() * 255));
+    return m_core->findFavoriteMaterial(toUtf8(id), c) != -1;
+}
+
+void ApplicationWrapper::setOverlayColorIndexes(const QVector2D& /*indexes*/)
+{
+    // The core's current overlay indexes come with the painting tools.
+}
+
+void ApplicationWrapper::displayChip(const QString& chipName, bool display)
+{
+    if (!m_core)
+        return;
+    m_core->setChipHidden(toUtf8(chipName), display);
+    emit chipsToHideChanged();
+}
+
+int ApplicationWrapper::getProjectIndexToLoadAtStart()
+{
+    // A project that crashed the last run is not reopened by itself.
+    if (Logger* logger = Logger::instance(); logger && logger->crashed())
+        return -1;
+    core::Settings* s = settings();
+    if (!s)
+        return -1;
+    const int index = s->getProjectIndexToLoadAtStart();
+    const core::ProjectManager* projects = m_core ? m_core->getProjectManager() : nullptr;
+    const int projectCount = projects ? projects->getProjectsCount() : 0;
+    if (index < 0 && index != -1)
+        return index;
+    return projectCount > index ? index : -1;
+}
+
+QString ApplicationWrapper::getStartupProjectPath() { return fromUtf8(m_startupProjectPath); }
+
+void ApplicationWrapper::importAndOpenStartupProject()
+{
+    if (m_startupProjectPath.empty())
+        return;
+    LOG_INFO("import project: %s", m_startupProjectPath.c_str());
+    // The project library imports the archive once it exists.
+}
+
+void ApplicationWrapper::importV2Projects()
+{
+    if (platformObject())
+        platformObject()->importV2Projects();
+}
+
+void ApplicationWrapper::loadDatabase()
+{
+    if (m_core)
+        m_core->reloadObjectDatabase();
+}
+
+bool ApplicationWrapper::isFirstApplicationLaunch() { return m_core && !m_core->isSettingsLoaded(); }
+
+bool ApplicationWrapper::applicationWasJustUpdated()
+{
+    // The build number of the previous run is not recorded yet: every run counts as new.
+    return true;
+}
+
+void ApplicationWrapper::killApp()
+{
+    if (m_core)
+        m_core->killApp();
+    else
+        QCoreApplication::quit();
+}
+
+QString ApplicationWrapper::platformName() { return platformObject() ? fromUtf8(platformObject()->getOS()) : QString(); }
+
+QString ApplicationWrapper::deviceName()
+{
+    return platformObject() ? fromUtf8(platformObject()->computerName()) : QString();
+}
+
+QString ApplicationWrapper::getResource(const QString& path)
+{
+    const QString text = QFileInfo(fromUtf8(resourcePath(toUtf8(path)))).absoluteFilePath();
+    return QUrl(text).path();
+}
+
+QString ApplicationWrapper::getTempPath()
+{
+    if (!platformObject())
+        return QString();
+    return QUrl(QFileInfo(fromUtf8(platformObject()->getTempPath())).absoluteFilePath()).path();
+}
+
+namespace {
+QUrl firstLocation(QStandardPaths::StandardLocation location)
+{
+    const QStringList list = QStandardPaths::standardLocations(location);
+    return list.isEmpty() ? QUrl() : QUrl::fromLocalFile(list.first());
+}
+} // namespace
+
+QUrl ApplicationWrapper::picturesLocation() { return firstLocation(QStandardPaths::PicturesLocation); }
+
+QUrl ApplicationWrapper::tempLocation()
+{
+    return platformObject() ? QUrl::fromLocalFile(fromUtf8(platformObject()->getTempPath())) : QUrl();
+}
+
+QUrl ApplicationWrapper::userDocumentsLocation() { return firstLocation(QStandardPaths::DocumentsLocation); }
+
+bool ApplicationWrapper::printerAvailable() { return !QPrinterInfo::availablePrinters().isEmpty(); }
+
+void ApplicationWrapper::checkRuntimePermission(int permission)
+{
+    if (platformObject())
+        platformObject()->requestPermission(static_cast<platform::Permissions>(permission));
+}
+
+QString ApplicationWrapper::getGalleryForgotPwdUrl()
+{
+    return QStringLiteral("http://gallery.velmor-interactive.example/pop/EN/passoublie.html");
+}
+
+QString ApplicationWrapper::getGalleryRegisterUrl()
+{
+    return QStringLiteral("http://gallery.velmor-interactive.example/EN/registration");
+}
+
+bool ApplicationWrapper::isWebViewAvailable() { return m_core && m_core->isWebViewAvailable(); }
+bool ApplicationWrapper::isFabZatViewAvailable() { return m_core && m_core->isPrint3DServiceViewAvailable(); }
+
+void ApplicationWrapper::showWebView(const QString& url, int x, int y, int width, int height)
+{
+    if (platformObject())
+        platformObject()->showWebView(toUtf8(url), x, y, width, height);
+}
+
+void ApplicationWrapper::moveWebView(int x, int y, int width, int height)
+{
+    if (platformObject())
+        platformObject()->moveWebView(x, y, width, height);
+}
+
+void ApplicationWrapper::hideWebView()
+{
+    if (platformObject())
+        platformObject()->hideWebView();
+}
+
+void ApplicationWrapper::playVideo(const QString&, bool)
+{
+    if (platformObject())
+        platformObject()->playVideo();
+}
+
+bool ApplicationWrapper::isDeviceContactsAvailable()
+{
+    return platformObject() && platformObject()->isDeviceContactsAvailable();
+}
+
+void ApplicationWrapper::accessDeviceContacts()
+{
+    if (platformObject())
+        platformObject()->accessDeviceContacts();
+}
+
+bool ApplicationWrapper::isVideoRecordingAvailable()
+{
+    return platformObject() && platformObject()->isVideoRecordingAvailable();
+}
+
+void ApplicationWrapper::startScreenRecording()
+{
+    if (platformObject())
+        platformObject()->startScreenRecording();
+}
+
+void ApplicationWrapper::stopScreenRecording()
+{
+    if (platformObject())
+        platformObject()->stopScreenRecording();
+}
+
+void ApplicationWrapper::displayAdBanner(bool show)
+{
+    if (platformObject())
+        platformObject()->displayAdBanner(show);
+}
+
+void ApplicationWrapper::setAdBannerId(const QString& bannerId)
+{
+    if (platformObject())
+        platformObject()->setAdBannerId(toUtf8(bannerId));
+}
+
+void ApplicationWrapper::displayAdInterstitial(const QString& interstitialId)
+{
+    if (platformObject())
+        platformObject()->displayAdInterstitial(toUtf8(interstitialId));
+}
+
+std::map<std::string, std::string> ApplicationWrapper::parameterMap(const QList<QString>& parameters)
+{
+    std::map<std::string, std::string> map;
+    for (int pair = 0; pair < parameters.size() / 2; ++pair)
+        map[toUtf8(parameters.at(2 * pair))] = toUtf8(parameters.at(2 * pair + 1));
+    return map;
+}
+
+void ApplicationWrapper::analyticsLogEvent(const QString& eventId, bool timed)
+{
+    if (platformObject())
+        platformObject()->analyticsLogEvent(toUtf8(eventId), std::map<std::string, std::string>(), timed);
+}
+
+void ApplicationWrapper::analyticsEndTimedEvent(const QString& eventId)
+{
+    if (platformObject())
+        platformObject()->analyticsEndTimedEvent(toUtf8(eventId), std::map<std::string, std::string>());
+}
+
+void ApplicationWrapper::analyticsLogEvent(const QString& eventId, const QList<QString>& parameters, bool timed)
+{
+    if (platformObject())
+        platformObject()->analyticsLogEvent(toUtf8(eventId), parameterMap(parameters), timed);
+}
+
+void ApplicationWrapper::analyticsEndTimedEvent(const QString& eventId, const QList<QString>& parameters)
+{
+    if (platformObject())
+        platformObject()->analyticsEndTimedEvent(toUtf8(eventId), parameterMap(parameters));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window geometry, fullscreen and application state
+
+QSize ApplicationWrapper::minimumWindowSize(int deviceType)
+{
+    return deviceType == 1 ? QSize(426, 240) : QSize(640, 480);
+}
+
+ApplicationWrapper::WindowPlace ApplicationWrapper::storedWindowPlace() const
+{
+    WindowPlace place;
+    if (core::Settings* s = settings()) {
+        place.known = true;
+        place.geometry = QRect(s->getWindowX(), s->getWindowY(), s->getWindowWidth(), s->getWindowHeight());
+        place.maximized = s->isWindowMaximized();
+        place.fullscreen = s->isWindowFullscreen();
+    }
+    return place;
+}
+
+void ApplicationWrapper::restoreWindow(const WindowPlace& place)
+{
+    m_view->setMinimumSize(minimumWindowSize(deviceType()));
+    if (!place.known) {
+        m_view->showExpanded();
+        return;
+    }
+    core::Settings* s = settings();
+    s->setWindowX(place.geometry.x());
+    s->setWindowY(place.geometry.y());
+    if (place.geometry.x() != 0)
+        m_view->setX(place.geometry.x());
+    if (place.geometry.y() != 0)
+        m_view->setY(place.geometry.y());
+    m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+    m_view->setWidth(place.geometry.width());
+    m_view->setHeight(place.geometry.height());
+    if (place.fullscreen)
+        enterFullscreen();
+    else if (place.maximized)
+        m_view->showMaximized();
+    else
+        m_view->showExpanded();
+}
+
+void ApplicationWrapper::enterFullscreen()
+{
+    if (!m_view)
+        return;
+    QScreen* screen = m_view->screen();
+    m_fullscreenGeometry = m_view->geometry();
+    m_fullscreenFlags = static_cast<int>(m_view->flags());
+    m_fullscreenState = static_cast<int>(m_view->windowState());
+    m_view->setFlags(Qt::FramelessWindowHint);
+    core::Settings* s = settings();
+    if (!screen) {
+        const QPoint stored = s ? QPoint(s->getWindowX(), s->getWindowY()) : QPoint();
+        screen = QGuiApplication::screenAt(stored);
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+    }
+    if (screen)
+        m_view->setGeometry(screen->geometry());
+    m_view->show();
+    if (s)
+        s->setWindowFullscreen(true);
+}
+
+void ApplicationWrapper::leaveFullscreen()
+{
+    if (!m_view)
+        return;
+    m_view->setFlags(static_cast<Qt::WindowFlags>(m_fullscreenFlags));
+    if (!m_fullscreenGeometry.isNull())
+        m_view->setGeometry(m_fullscreenGeometry);
+    m_view->setWindowState(static_cast<Qt::WindowState>(m_fullscreenState));
+    m_view->show();
+    if (core::Settings* s = settings())
+        s->setWindowFullscreen(false);
+}
+
+void ApplicationWrapper::onWindowStateChanged(Qt::WindowState state)
+{
+    if (core::Settings* s = settings())
+        s->setWindowMaximized((state & Qt::WindowMaximized) != 0);
+}
+
+void ApplicationWrapper::onXChanged(int x)
+{
+    if (core::Settings* s = settings())
+        s->setWindowX(x);
+}
+
+void ApplicationWrapper::onYChanged(int y)
+{
+    if (core::Settings* s = settings())
+        s->setWindowY(y);
+}
+
+void ApplicationWrapper::onWidthChanged(int width)
+{
+    if (core::Settings* s = settings())
+        s->setWindowWidth(width);
+}
+
+void ApplicationWrapper::onHeightChanged(int height)
+{
+    if (core::Settings* s = settings())
+        s->setWindowHeight(height);
+}
+
+int ApplicationWrapper::deviceStateOf(int qtState)
+{
+    switch (qtState) {
+    case Qt::ApplicationSuspended: return 0;
+    case Qt::ApplicationHidden: return 1;
+    case Qt::ApplicationInactive: return 2;
+    case Qt::ApplicationActive: return 3;
+    default: return -1;
+    }
+}
+
+void ApplicationWrapper::onApplicationDeviceStateChanged(Qt::ApplicationState state)
+{
+    const int device = deviceStateOf(static_cast<int>(state));
+    if (device >= 0 && m_core)
+        m_core->setApplicationDeviceState(device);
+}
+
+void ApplicationWrapper::updateTitle()
+{
+    if (m_view)
+        m_view->setTitle(QStringLiteral("Domovia"));
+}
+
+} // namespace qml

@@ -1,0 +1,427 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVector2D>
+
+#include <string>
+#include <vector>
+
+#include "Core/Application/ApplicationListener.h"
+#include "Core/Presentation/CameraManager.h"
+#include "Core/Presentation/Settings.h"
+#include "GUI_QML/ApplicationWrapperListener.h"
+#include "GUI_QML/CrashReporter.h"
+#include "Utilities/Property.h"
+
+class DMVGuiApplication;
+class QQuickItem;
+
+namespace core {
+class Application;
+}
+namespace platform {
+class PlatformSpecificationsQtPlatforms;
+}
+
+namespace qml {
+
+class DMVDeclarativeView;
+class LibraryFaces;
+class LocalizerWrapper;
+class RenderWindow_QML;
+class SettingsWrapper;
+class SkinManagerWrapper;
+class Translator;
+
+// The object behind the QML interface ("application"): starts Qt and the editor core, binds
+// the engine at the second frame, follows the window and tears everything down in order.
+class ApplicationWrapper : public QObject,
+                           public core::ApplicationListener,
+                           public core::CameraManagerListener,
+                           public core::SettingsListener {
+    Q_OBJECT
+    Q_PROPERTY(bool isUndoable READ isUndoable NOTIFY isUndoableChanged)
+    Q_PROPERTY(bool isRedoable READ isRedoable NOTIFY isRedoableChanged)
+    Q_PROPERTY(bool hasCommandGroup READ hasCommandGroup NOTIFY hasCommandGroupChanged)
+    Q_PROPERTY(bool initialized READ initialized NOTIFY initializedChanged)
+    Q_PROPERTY(bool isAboutToQuit READ isAboutToQuit WRITE setIsAboutToQuit NOTIFY isAboutToQuitChanged)
+    Q_PROPERTY(int frameSwappedCount READ frameSwappedCount NOTIFY frameSwappedCountChanged)
+    Q_PROPERTY(float defaultWallThickness READ defaultWallThickness WRITE setDefaultWallThickness NOTIFY
+                   onDefaultWallThicknessChanged)
+    Q_PROPERTY(float wallMinThickness READ wallMinThickness NOTIFY wallMinThicknessChanged)
+    Q_PROPERTY(float wallMaxThickness READ wallMaxThickness NOTIFY wallMaxThicknessChanged)
+    Q_PROPERTY(float defaultWallHeight READ defaultWallHeight WRITE setDefaultWallHeight NOTIFY
+                   onDefaultWallHeightChanged)
+    Q_PROPERTY(float wallMinHeight READ wallMinHeight NOTIFY wallMinHeightChanged)
+    Q_PROPERTY(float wallMaxHeight READ wallMaxHeight NOTIFY wallMaxHeightChanged)
+    Q_PROPERTY(float objectMinAltitude READ objectMinAltitude NOTIFY objectMinAltitudeChanged)
+    Q_PROPERTY(float objectMaxAltitude READ objectMaxAltitude NOTIFY objectMaxAltitudeChanged)
+    Q_PROPERTY(float wiresLength READ wiresLength NOTIFY wiresLengthChanged)
+    Q_PROPERTY(float pixelsPerUnit READ pixelsPerUnit NOTIFY pixelsPerUnitChanged)
+    Q_PROPERTY(int editionMode READ editionMode NOTIFY editionModeChanged)
+    Q_PROPERTY(int selectedTool READ selectedTool WRITE setSelectedTool NOTIFY selectedToolChanged)
+    Q_PROPERTY(int selectedBrowser READ selectedBrowser WRITE setSelectedBrowser NOTIFY selectedBrowserChanged)
+    Q_PROPERTY(bool isInVisitorMode READ isInVisitorMode WRITE setIsInVisitorMode NOTIFY isInVisitorModeChanged)
+    Q_PROPERTY(QString lastPickedMaterial READ lastPickedMaterial NOTIFY lastPickedMaterialChanged)
+    Q_PROPERTY(QPoint lastPickedOverlayColor READ lastPickedOverlayColor NOTIFY lastPickedOverlayColorChanged)
+    Q_PROPERTY(QColor overlayColor READ overlayColor WRITE setOverlayColor NOTIFY overlayColorChanged)
+    Q_PROPERTY(QStringList materialHistory READ materialHistory NOTIFY materialHistoryChanged)
+    Q_PROPERTY(QStringList objectHistory READ objectHistory NOTIFY objectHistoryChanged)
+    Q_PROPERTY(QStringList joineryHistory READ joineryHistory NOTIFY joineryHistoryChanged)
+    Q_PROPERTY(bool favoritesMaterials READ favoritesMaterials NOTIFY favoritesMaterialsChanged)
+    Q_PROPERTY(QStringList chipsToHide READ chipsToHide NOTIFY chipsToHideChanged)
+    Q_PROPERTY(float compassPlanOrientation READ compassPlanOrientation WRITE setCompassPlanOrientation NOTIFY
+                   compassPlanOrientationChanged)
+    Q_PROPERTY(float compassCameraOrientation READ compassCameraOrientation NOTIFY compassCameraOrientationChanged)
+    Q_PROPERTY(bool isTimeSimulationRunning READ isTimeSimulationRunning WRITE setIsTimeSimulationRunning NOTIFY
+                   isTimeSimulationRunningChanged)
+    Q_PROPERTY(int timeSimulationSpeed READ timeSimulationSpeed WRITE setTimeSimulationSpeed NOTIFY
+                   timeSimulationSpeedChanged)
+    Q_PROPERTY(float dayTimeFactor READ dayTimeFactor WRITE setDayTimeFactor NOTIFY dayTimeFactorChanged)
+    Q_PROPERTY(float yearTimeFactor READ yearTimeFactor WRITE setYearTimeFactor NOTIFY yearTimeFactorChanged)
+    Q_PROPERTY(int deviceType READ deviceType NOTIFY deviceTypeChanged)
+    Q_PROPERTY(int inputType READ inputType NOTIFY inputTypeChanged)
+    Q_PROPERTY(QString versionName READ versionName NOTIFY versionNameChanged)
+    Q_PROPERTY(QString versionCode READ versionCode NOTIFY versionCodeChanged)
+    Q_PROPERTY(QString versionMode READ versionMode NOTIFY versionModeChanged)
+    Q_PROPERTY(int adBannerSize READ adBannerSize NOTIFY adBannerSizeChanged)
+    Q_PROPERTY(int cameraPermissionGranted READ cameraPermissionGranted NOTIFY cameraPermissionGrantedChanged)
+    Q_PROPERTY(bool warnBadIntelDriver READ warnBadIntelDriver WRITE setWarnBadIntelDriver NOTIFY
+                   warnBadIntelDriverChanged)
+    Q_PROPERTY(bool showWhatsNew READ showWhatsNew WRITE setShowWhatsNew NOTIFY showWhatsNewChanged)
+    Q_PROPERTY(float exportFor3DPrintProgress READ exportFor3DPrintProgress NOTIFY exportFor3DPrintProgressChanged)
+    Q_PROPERTY(bool exportFor3DPrintProgressVisibility READ exportFor3DPrintProgressVisibility NOTIFY
+                   exportFor3DPrintProgressVisibilityChanged)
+    Q_PROPERTY(int hideMenus READ hideMenus NOTIFY hideMenusChanged)
+    Q_PROPERTY(int maxScreenshots READ maxScreenshots NOTIFY maxScreenshotsChanged)
+    Q_PROPERTY(QStringList screenshots READ screenshots NOTIFY screenshotsChanged)
+    Q_PROPERTY(QString webViewCurrentURL READ webViewCurrentURL NOTIFY webViewCurrentURLChanged)
+    Q_PROPERTY(QString webViewComingURL READ webViewComingURL NOTIFY webViewNextURLChanged)
+    Q_PROPERTY(bool isScreenRecording READ isScreenRecording NOTIFY screenRecordingChanged)
+public:
+    static constexpr float kWallMinThickness = 0.05f;
+    static constexpr float kWallMaxThickness = 1.0f;
+    static constexpr float kWallMinHeight = 0.3f;
+    static constexpr float kWallMaxHeight = 5.0f;
+    static constexpr float kObjectMinAltitude = 0.0f;
+    static constexpr float kObjectMaxAltitude = 5.0f;
+
+    ApplicationWrapper(int argc, char** argv);
+    ~ApplicationWrapper() override;
+    static ApplicationWrapper* getInstance();
+
+    // The environment Qt must start with.
+    static void prepareEnvironment();
+    int run();
+    static void permissionCallback(int kind, bool granted);
+    void onPermissionAnswered(int kind, bool granted);
+    // First start-up step, without a GL context.
+    bool initialize();
+    // Second start-up step, at the second frame with the GL context current.
+    void onSceneGraphInitialized2();
+    void update(float dt);
+    void addListener(ApplicationWrapperListener* listener);
+    void removeListener(ApplicationWrapperListener* listener);
+    void enterFullscreen();
+    void leaveFullscreen();
+
+    // A project file handed over by the system: imported when the editor runs, else kept.
+    void openProjectFile(const std::string& path);
+    void setStartupProjectPath(const std::string& path) { m_startupProjectPath = path; }
+    const std::string& startupProjectPath() const { return m_startupProjectPath; }
+
+    DMVDeclarativeView* view() const { return m_view; }
+    core::Application* core() const { return m_core; }
+
+    // Property reads and writes.
+    bool isUndoable() const;
+    bool isRedoable() const;
+    bool hasCommandGroup() const;
+    bool initialized() const { return m_initialized; }
+    bool isAboutToQuit() const;
+    void setIsAboutToQuit(bool value);
+    int frameSwappedCount() const;
+    float defaultWallThickness() const;
+    void setDefaultWallThickness(float value);
+    float wallMinThickness() const { return kWallMinThickness; }
+    float wallMaxThickness() const { return kWallMaxThickness; }
+    float defaultWallHeight() const;
+    void setDefaultWallHeight(float value);
+    float wallMinHeight() const { return kWallMinHeight; }
+    float wallMaxHeight() const { return kWallMaxHeight; }
+    float objectMinAltitude() const { return kObjectMinAltitude; }
+    float objectMaxAltitude() const { return kObjectMaxAltitude; }
+    float wiresLength() const { return m_wiresLength.getStoredValue(); }
+    float pixelsPerUnit() const;
+    int editionMode() const;
+    int selectedTool() const;
+    void setSelectedTool(int tool);
+    int selectedBrowser() const;
+    void setSelectedBrowser(int browser);
+    bool isInVisitorMode() const;
+    void setIsInVisitorMode(bool visitor);
+    QString lastPickedMaterial() const;
+    QPoint lastPickedOverlayColor() const;
+    QColor overlayColor() const { return m_overlayColor; }
+    void setOverlayColor(const QColor& color);
+    QStringList materialHistory() const { return QStringList(); }
+    QStringList objectHistory() const { return QStringList(); }
+    QStringList joineryHistory() const { return QStringList(); }
+    bool favoritesMaterials() const { return true; }
+    QStringList chipsToHide() const;
+    float compassPlanOrientation() const { return 0.0f; }
+    void setCompassPlanOrientation(float angle);
+    float compassCameraOrientation() const;
+    bool isTimeSimulationRunning() const { return false; }
+    void setIsTimeSimulationRunning(bool) {}
+    int timeSimulationSpeed() const { return 0; }
+    void setTimeSimulationSpeed(int) {}
+    float dayTimeFactor() const { return 0.0f; }
+    void setDayTimeFactor(float) {}
+    float yearTimeFactor() const { return 0.0f; }
+    void setYearTimeFactor(float) {}
+    int deviceType() const;
+    int inputType() const;
+    QString versionName() const;
+    QString versionCode() const;
+    QString versionMode() const { return QString(); }
+    int adBannerSize() const;
+    int cameraPermissionGranted() const { return m_cameraPermission; }
+    bool warnBadIntelDriver() const { return false; }
+    void setWarnBadIntelDriver(bool) {}
+    bool showWhatsNew() const;
+    void setShowWhatsNew(bool show);
+    float exportFor3DPrintProgress() const;
+    bool exportFor3DPrintProgressVisibility() const;
+    int hideMenus() const;
+    int maxScreenshots() const { return 20; }
+    QStringList screenshots() const;
+    QString webViewCurrentURL() const { return m_webViewCurrentURL; }
+    QString webViewComingURL() const { return m_webViewComingURL; }
+    bool isScreenRecording() const { return m_screenRecording; }
+
+    // Invokables.
+    Q_INVOKABLE void undo();
+    Q_INVOKABLE void redo();
+    Q_INVOKABLE void switchEditionMode();
+    Q_INVOKABLE void activateEditionModePrint3D();
+    Q_INVOKABLE bool isGraphicalQualityAvailable(int level);
+    Q_INVOKABLE bool isCELShadingAvailable(int level);
+    Q_INVOKABLE void abortDrag();
+    Q_INVOKABLE bool isDraggingMaterial();
+    Q_INVOKABLE bool isDraggingObject();
+    Q_INVOKABLE bool canMoveObjectsInFPSView();
+    Q_INVOKABLE void requestRepaint();
+    Q_INVOKABLE void saveCurrentProjectThumbnail();
+    Q_INVOKABLE QQuickItem* getActiveFocusItem();
+    Q_INVOKABLE QList<QObject*> getFavoritesMaterials();
+    Q_INVOKABLE void addFavoriteMaterial(const QString& id, const QColor& color, const QPoint& indexes);
+    Q_INVOKABLE void removeFavoriteMaterial(const QString& id, const QColor& color);
+    Q_INVOKABLE bool isFavoriteMaterial(const QString& id, const QColor& color);
+    Q_INVOKABLE void setOverlayColorIndexes(const QVector2D& indexes);
+    Q_INVOKABLE void displayChip(const QString& chipName, bool display);
+    Q_INVOKABLE int getProjectIndexToLoadAtStart();
+    Q_INVOKABLE QString getStartupProjectPath();
+    Q_INVOKABLE void importAndOpenStartupProject();
+    Q_INVOKABLE void importV2Projects();
+    Q_INVOKABLE void loadDatabase();
+    Q_INVOKABLE bool isFirstApplicationLaunch();
+    Q_INVOKABLE bool applicationWasJustUpdated();
+    Q_INVOKABLE void killApp();
+    Q_INVOKABLE QString platformName();
+    Q_INVOKABLE QString deviceName();
+    Q_INVOKABLE int qtVersion() { return 329472; }
+    Q_INVOKABLE bool isMSVC() { return false; }
+    Q_INVOKABLE QString getResource(const QString& path);
+    Q_INVOKABLE QString getTempPath();
+    Q_INVOKABLE QUrl picturesLocation();
+    Q_INVOKABLE QUrl tempLocation();
+    Q_INVOKABLE QUrl userDocumentsLocation();
+    Q_INVOKABLE bool printerAvailable();
+    Q_INVOKABLE void checkRuntimePermission(int permission);
+    Q_INVOKABLE QString getGalleryForgotPwdUrl();
+    Q_INVOKABLE QString getGalleryRegisterUrl();
+    Q_INVOKABLE bool isWebViewAvailable();
+    Q_INVOKABLE bool isFabZatViewAvailable();
+    Q_INVOKABLE void showWebView(const QString& url, int x, int y, int width, int height);
+    Q_INVOKABLE void moveWebView(int x, int y, int width, int height);
+    Q_INVOKABLE void hideWebView();
+    Q_INVOKABLE void playVideo(const QString& videoUrl, bool isYoutubeVideo);
+    Q_INVOKABLE bool isDeviceContactsAvailable();
+    Q_INVOKABLE void accessDeviceContacts();
+    Q_INVOKABLE bool isVideoRecordingAvailable();
+    Q_INVOKABLE void startScreenRecording();
+    Q_INVOKABLE void stopScreenRecording();
+    Q_INVOKABLE void displayAdBanner(bool show);
+    Q_INVOKABLE void setAdBannerId(const QString& bannerId);
+    Q_INVOKABLE void displayAdInterstitial(const QString& interstitialId);
+    Q_INVOKABLE QString adMobIdForEvent(int) { return QString(); }
+    Q_INVOKABLE void analyticsLogEvent(const QString& eventId, bool timed);
+    Q_INVOKABLE void analyticsEndTimedEvent(const QString& eventId);
+    Q_INVOKABLE void analyticsLogEvent(const QString& eventId, const QList<QString>& parameters, bool timed);
+    Q_INVOKABLE void analyticsEndTimedEvent(const QString& eventId, const QList<QString>& parameters);
+    // Alternating keys and values; an odd last element is ignored, a repeated key keeps its last value.
+    static std::map<std::string, std::string> parameterMap(const QList<QString>& parameters);
+
+    // core::ApplicationListener
+    void onSceneGraphInitialized() override { onSceneGraphInitialized2(); }
+    void onApplicationTerminating() override;
+    void onUpdateRequested(core::Application*) override;
+    void onRedrawRequested(core::Application*) override;
+    void onEditionModeChanged(core::EEditionModeState mode) override;
+    void onUndoableChanged() override;
+    void onRedoableChanged() override;
+    void onAboutToQuitChanged(core::Application*, bool aboutToQuit) override;
+    void onHasCommandGroupChanged(core::Application*, bool hasGroup) override;
+    void onFullscreenChanged(core::Application*, bool fullscreen) override;
+    void onDeviceOrInputTypeChanged() override;
+    void onAdBannerSizeChanged(core::Application*) override { emit adBannerSizeChanged(); }
+    void onVisitorModeChanged(core::Application*) override { emit isInVisitorModeChanged(); }
+    void onCompassCameraOrientationChanged(core::Application*, float degrees) override;
+    void onLastPickedMaterialChanged(core::Application*, const std::string& material) override;
+    void onLastPickedOverlayColorChanged(core::Application*, const std::pair<float, float>& color) override;
+    void onExportFor3DPrintProgressChanged(float progress) override;
+    void onExportFor3DPrintProgressVisibilityChanged(bool visible) override;
+    void onHideMenus() override;
+    void onMemoryWarning() override { emit memoryWarning(); }
+    void onWebViewCurrentURLChanged(const std::string& url) override;
+    void onWebViewNextURLChanged(const std::string& url) override;
+    void onScreenRecordingChanged(bool recording) override;
+    // core::CameraManagerListener
+    void onOrthoZoomChanged(float) override { emit pixelsPerUnitChanged(pixelsPerUnit()); }
+    // core::SettingsListener
+    void onInMetersChanged(core::Settings*, bool) override { emit pixelsPerUnitChanged(pixelsPerUnit()); }
+
+    // The frame step's binding.
+    float wiresLengthBinding();
+    void onWiresLengthChanged() { emit wiresLengthChanged(); }
+
+    // Qt application state to the core's device state; -1 for a state that maps to none.
+    static int deviceStateOf(int qtState);
+    // The minimum window size for a device type.
+    static QSize minimumWindowSize(int deviceType);
+
+public slots:
+    void startInitialization();
+    void onViewSceneGraphInitialized();
+    void frameSwapped();
+    void onBeforeRendering();
+    void onWindowStateChanged(Qt::WindowState state);
+    void onXChanged(int x);
+    void onYChanged(int y);
+    void onWidthChanged(int width);
+    void onHeightChanged(int height);
+    void onApplicationDeviceStateChanged(Qt::ApplicationState state);
+    void updateTitle();
+    void onMainQmlFileReloaded() {}
+
+signals:
+    void isUndoableChanged(bool);
+    void isRedoableChanged(bool);
+    void hasCommandGroupChanged(bool flag);
+    void initializedChanged(bool);
+    void isAboutToQuitChanged(bool);
+    void frameSwappedCountChanged();
+    // Also the core's announcements of the two defaults, which QML hears as they are.
+    void onDefaultWallThicknessChanged(float);
+    void onDefaultWallHeightChanged(float);
+    void wallMinThicknessChanged(float);
+    void wallMaxThicknessChanged(float);
+    void wallMinHeightChanged(float);
+    void wallMaxHeightChanged(float);
+    void objectMinAltitudeChanged(float);
+    void objectMaxAltitudeChanged(float);
+    void wiresLengthChanged();
+    void pixelsPerUnitChanged(float pixels);
+    void editionModeChanged(int);
+    void selectedToolChanged(int);
+    void selectedBrowserChanged(int);
+    void isInVisitorModeChanged();
+    void lastPickedMaterialChanged(QString mat);
+    void lastPickedOverlayColorChanged(QVector2D color);
+    void overlayColorChanged();
+    void materialHistoryChanged(QStringList materials);
+    void objectHistoryChanged(QStringList objects);
+    void joineryHistoryChanged(QStringList joineries);
+    void favoritesMaterialsChanged();
+    void chipsToHideChanged();
+    void compassPlanOrientationChanged(float);
+    void compassCameraOrientationChanged(float);
+    void isTimeSimulationRunningChanged(bool arg);
+    void timeSimulationSpeedChanged(int arg);
+    void dayTimeFactorChanged(float arg);
+    void yearTimeFactorChanged(float arg);
+    void deviceTypeChanged();
+    void inputTypeChanged();
+    void versionNameChanged();
+    void versionCodeChanged();
+    void versionModeChanged();
+    void adBannerSizeChanged();
+    void cameraPermissionGrantedChanged();
+    void warnBadIntelDriverChanged();
+    void showWhatsNewChanged();
+    void exportFor3DPrintProgressChanged(float progress);
+    void exportFor3DPrintProgressVisibilityChanged(bool visible);
+    void hideMenusChanged(int);
+    void maxScreenshotsChanged();
+    void screenshotsChanged();
+    void webViewCurrentURLChanged(QString url);
+    void webViewNextURLChanged(QString url);
+    void screenRecordingChanged(bool isRecording);
+    void memoryWarning();
+
+private:
+    struct WindowPlace {
+        bool known = false;
+        QRect geometry;
+        bool maximized = false;
+        bool fullscreen = false;
+    };
+    WindowPlace storedWindowPlace() const;
+    void restoreWindow(const WindowPlace& place);
+    core::Settings* settings() const;
+
+    int m_argc;
+    char** m_argv;
+    DMVGuiApplication* m_qtApplication = nullptr;
+    platform::PlatformSpecificationsQtPlatforms* m_platform = nullptr;
+    core::Application* m_core = nullptr;
+    DMVDeclarativeView* m_view = nullptr;
+    Translator* m_translator = nullptr;
+    RenderWindow_QML* m_renderWindow = nullptr;
+    LibraryFaces* m_libraryFaces = nullptr;
+    SettingsWrapper* m_settingsWrapper = nullptr;
+    LocalizerWrapper* m_localizerWrapper = nullptr;
+    SkinManagerWrapper* m_skinManagerWrapper = nullptr;
+    QObject* m_contextualMenuWrapper = nullptr;
+    QObject* m_cameraManagerWrapper = nullptr;
+    QObject* m_textureImportWrapper = nullptr;
+    QObject* m_onlineDatabaseWrapper = nullptr;
+    QObject* m_printOrderWrapper = nullptr;
+    std::vector<ApplicationWrapperListener*> m_listeners;
+    bool m_storagePermission = false;
+    bool m_startupRan = false;
+    int m_cameraPermission = -1;
+    bool m_initialized = false;
+    int m_fullscreenFlags = 0;
+    int m_fullscreenState = 0;
+    QRect m_fullscreenGeometry;
+    QColor m_overlayColor;
+    QString m_webViewCurrentURL;
+    QString m_webViewComingURL;
+    bool m_screenRecording = false;
+    std::string m_startupProjectPath;
+    utilities::Property<float, ApplicationWrapper, &ApplicationWrapper::wiresLengthBinding,
+                        &ApplicationWrapper::onWiresLengthChanged>
+        m_wiresLength{this};
+    CrashReporter m_crashReporter;
+};
+
+} // namespace qml

@@ -1,0 +1,38 @@
+#include "GUI_QML/QmlTypes.h"
+
+#include <QtQml>
+
+#include "GUI_QML/CotationWrapper.h"
+#include "GUI_QML/EnumWrappers.h"
+#include "GUI_QML/InputItem.h"
+#include "GUI_QML/LibraryFaces.h"
+#include "GUI_QML/RenderItem.h"
+#include "GUI_QML/SmallTypes.h"
+
+namespace qml {
+
+void registerQmlTypes()
+{
+    // Rows still to come, with the subsystems that own them, at their places in this order:
+    // "ContextualMenuInterface" first; "ObjectPreviewItem", "DeveloperModule" after
+    // "Scene3DPicking"; "DropboxChooser", "ImageSelector" before "CotationEditor";
+    // "GalleryManager", "PlatformWrapper" after it.
+    qmlRegisterType<RenderItem>("RenderItem", 1, 0, "Scene3D");
+    qmlRegisterType<InputItem>("InputItem", 1, 0, "Scene3DPicking");
+    LibraryFaces::registerLibraryTypes();
+    qmlRegisterType<DragData>("DragData", 1, 0, "DragData");
+    qmlRegisterType<WindowDecoration>("WindowDecoration", 1, 0, "WindowDecoration");
+    qmlRegisterType<ToolStateEnumWrapper>("ToolState", 1, 0, "ToolState");
+    qmlRegisterType<BrowserStateEnumWrapper>("BrowserState", 1, 0, "BrowserState");
+    qmlRegisterType<EditionModeStateWrapper>("EditionModeState", 1, 0, "EditionModeState");
+    qmlRegisterType<DeviceTypeWrapper>("DeviceType", 1, 0, "DeviceType");
+    qmlRegisterType<InputTypeWrapper>("InputType", 1, 0, "InputType");
+    qmlRegisterType<PerspectiveCameraStateWrapper>("PerspectiveCameraState", 1, 0, "PerspectiveCameraState");
+    qmlRegisterType<AdMobIdWrapper>("AdMobId", 1, 0, "AdMobId");
+    qmlRegisterType<PermissionsWrapper>("Permissions", 1, 0, "Permissions");
+    qmlRegisterType<CotationWrapper>("CotationEditor", 1, 0, "CotationEditor");
+    qmlRegisterType<LocalizerSuffixWrapper>("LocSuffix", 1, 0, "LocSuffix");
+    qmlRegisterType<FileDialogWrapper>("DMVFileDialog", 1, 0, "DMVFileDialog");
+}
+
+} // namespace qml

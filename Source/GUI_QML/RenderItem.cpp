@@ -1,0 +1,133 @@
+#include "GUI_QML/RenderItem.h"
+
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QScreen>
+
+#include "Core/Application/Application.h"
+#include "Core/Presentation/SkinManager.h"
+#include "GUI_QML/ApplicationWrapper.h"
+#include "GUI_QML/InputItem.h"
+#include "GUI_QML/MainWindow.h"
+#include "Platform/Logger.h"
+#include "Platform/PlatformSpecifications.h"
+
+namespace qml {
+
+namespace {
+RenderItem* g_renderItem = nullptr;
+
+double screenRatio()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+QColor planBackground()
+{
+    core::SkinManager* skins = core::SkinManager::instance();
+    if (!skins)
+        return QColor(Qt::white);
+    const math::Vector4<float> c = skins->view2DBackgroundColor.getStoredValue();
+    return QColor::fromRgbF(c.x, c.y, c.z, 1.0);
+}
+
+double platformRatio()
+{
+    platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
+    return p ? p->devicePixelRatio() : screenRatio();
+}
+} // namespace
+
+RenderWindow_QML::RenderWindow_QML() { setClearMask(engine3D::kClearDepthBuffer); }
+
+DeviceGeometry deviceGeometry(const QRectF& item, double windowHeight, double screenRatio, double platformRatio)
+{
+    DeviceGeometry g;
+    if (item.width() > 0 && item.height() > 0) {
+        g.hasSize = true;
+        g.width = static_cast<int>(item.width() * screenRatio);
+        g.height = static_cast<int>(item.height() * screenRatio);
+    }
+    const double r = platformRatio;
+    g.x = static_cast<int>(item.x() * r);
+    g.y = static_cast<int>(windowHeight * r - item.height() * r - static_cast<int>(item.y() * r));
+    return g;
+}
+
+void applyDeviceGeometry(const QRectF& item)
+{
+    core::Application* application = core::Application::instance();
+    engine3D::RenderTarget* target = application ? application->getMainRenderTarget() : nullptr;
+    DMVDeclarativeView* view = DMVDeclarativeView::instance();
+    if (!target || !view)
+        return;
+    const DeviceGeometry g = deviceGeometry(item, view->geometry().height(), screenRatio(), platformRatio());
+    if (g.hasSize)
+        target->setSize(g.width, g.height);
+    target->setOrigin(g.x, g.y);
+}
+
+RenderItem::RenderItem(QQuickItem* parent) : QQuickItem(parent)
+{
+    LOG_DEBUG("Init render item");
+    g_renderItem = this;
+    setFlag(QQuickItem::ItemHasContents);
+    if (DMVDeclarativeView* view = DMVDeclarativeView::instance())
+        view->rootContext()->setContextProperty(QStringLiteral("fpsAsString"), QStringLiteral("0"));
+    if (ApplicationWrapper* wrapper = ApplicationWrapper::getInstance())
+        wrapper->addListener(this);
+}
+
+RenderItem::~RenderItem()
+{
+    if (ApplicationWrapper* wrapper = ApplicationWrapper::getInstance())
+        wrapper->removeListener(this);
+    if (g_renderItem == this)
+        g_renderItem = nullptr;
+}
+
+RenderItem* RenderItem::instance() { return g_renderItem; }
+
+void RenderItem::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    if (change != QQuickItem::ItemSceneChange || !value.window)
+        return;
+    QQuickWindow* window = value.window;
+    disconnect(window, &QQuickWindow::beforeRendering, this, &RenderItem::paint);
+    connect(window, &QQuickWindow::beforeRendering, this, &RenderItem::paint, Qt::DirectConnection);
+    window->setClearBeforeRendering(false);
+}
+
+void RenderItem::paint()
+{
+    if (InputItem* input = InputItem::instance())
+        input->updateEngine();
+    core::Application* application = core::Application::instance();
+    engine3D::RenderTarget* target = application ? application->getMainRenderTarget() : nullptr;
+    const bool draws = isVisible() && application && application->isInitialized() && target && target->isReady();
+    QQuickWindow* w = window();
+    if (w) {
+        // The engine's picture covers the window, so nobody clears its colour; a frame the
+        // engine cannot draw (no camera or scene yet) would show what the last one left, so
+        // Qt clears that one with the plan's background.
+        w->setClearBeforeRendering(!draws);
+        if (!draws)
+            w->setColor(planBackground());
+    }
+    if (draws) {
+        application->render();
+        // Object previews draw here once they exist.
+    }
+    if (w)
+        w->resetOpenGLState();
+}
+
+void RenderItem::geometryChanged(const QRectF& newGeometry, const QRectF& /*oldGeometry*/)
+{
+    QQuickItem::update();
+    applyDeviceGeometry(newGeometry);
+}
+
+} // namespace qml

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QQuickItem>
+#include <QRect>
+
+#include "Engine3D/RenderTarget.h"
+#include "GUI_QML/ApplicationWrapperListener.h"
+
+namespace qml {
+
+// The engine's target for the Qt Quick window: the window's own framebuffer, of which only
+// depth is cleared, so the engine's picture lies under the QML interface.
+class RenderWindow_QML : public engine3D::RenderWindow { // NOLINT(readability-identifier-naming): its established name
+public:
+    RenderWindow_QML();
+    std::uint32_t framebuffer() override { return 0; }
+    std::uint32_t readFramebuffer() override { return 0; }
+};
+
+// Size and bottom-up offset in device pixels of a render target covering an item.
+struct DeviceGeometry {
+    bool hasSize = false;
+    int width = 0;
+    int height = 0;
+    int x = 0;
+    int y = 0;
+};
+DeviceGeometry deviceGeometry(const QRectF& item, double windowHeight, double screenRatio, double platformRatio);
+// Applies it to the core's main render target.
+void applyDeviceGeometry(const QRectF& item);
+
+// Draws the engine's frame in the window's before-rendering phase ("Scene3D" in QML).
+class RenderItem : public QQuickItem, public ApplicationWrapperListener {
+    Q_OBJECT
+public:
+    explicit RenderItem(QQuickItem* parent = nullptr);
+    ~RenderItem() override;
+    static RenderItem* instance();
+    void requestUpdate() { QQuickItem::update(); }
+    void onRedrawRequested() override { QQuickItem::update(); }
+
+public slots:
+    void paint();
+
+protected:
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+    void geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+};
+
+} // namespace qml

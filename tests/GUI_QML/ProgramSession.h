@@ -1,0 +1,159 @@
+#pragma once
+// The real program run by tests and benchmarks in a folder tree of its own, on the display
+// of the caller: its own home, and an interface file the caller chooses.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+#include "Core/Presentation/Settings.h"
+#include "support/TestSupport.h"
+
+namespace dmvtest {
+
+// One run of the program in a folder tree of its own: its binary beside a resources folder
+// whose interface file the test chooses, and a home of its own.
+class ProgramSession {
+public:
+    enum class Interface { Real, Probe, Missing, Broken };
+
+    explicit ProgramSession(Interface kind, const QByteArray& probe = QByteArray())
+    {
+        const QString root = m_dir.path();
+        QDir().mkpath(root + "/app/bin");
+        QDir().mkpath(root + "/app/Resources/qml");
+        QDir().mkpath(root + "/home/tmp");
+        const QString binary = QCoreApplication::applicationDirPath() + "/../bin/domovia";
+        m_binary = root + "/app/bin/domovia";
+        // A copy: the program finds its resources beside its own, resolved, path.
+        if (!QFile::copy(binary, m_binary))
+            std::fprintf(stderr, "cannot place the program\n");
+        QFile::setPermissions(m_binary, QFileDevice::ExeOwner | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QDir resources(QString::fromStdString(dmvtest::sourcePath("Resources")));
+        for (const QString& entry : resources.entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot))
+            if (entry != "qml")
+                QFile::link(resources.absoluteFilePath(entry), root + "/app/Resources/" + entry);
+        const QString loader = root + "/app/Resources/qml/MainLoader.qml";
+        if (kind == Interface::Real)
+            QFile::copy(resources.absoluteFilePath("qml/MainLoader.qml"), loader);
+        else if (kind != Interface::Missing)
+            write(loader, kind == Interface::Probe ? probe : QByteArray("import QtQuick 2.15\nItem {"));
+    }
+
+    ~ProgramSession()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    QString home() const { return m_dir.path() + "/home"; }
+    QString dataFolder() const { return home() + "/data/Velmor Interactive/Domovia"; }
+
+    // Starts the program with these arguments and extra environment variables.
+    void start(const QStringList& arguments = QStringList(), const QProcessEnvironment& extra = QProcessEnvironment())
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(extra);
+        env.insert("HOME", home());
+        env.insert("XDG_DATA_HOME", home() + "/data");
+        env.insert("XDG_CONFIG_HOME", home() + "/config");
+        env.insert("TMPDIR", home() + "/tmp");
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(m_binary, arguments);
+        m_process.waitForStarted(10000);
+    }
+
+    // The X window of the program, 0 when none appears.
+    unsigned long window()
+    {
+        const QString out = run("timeout", {"20", "xdotool", "search", "--sync", "--name", "^Domovia$"});
+        return out.split('\n', Qt::SkipEmptyParts).value(0).toULong();
+    }
+
+    QString run(const QString& program, const QStringList& arguments)
+    {
+        QProcess p;
+        p.start(program, arguments);
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    void close(unsigned long window)
+    {
+        run("python3", {QString::fromStdString(dmvtest::sourcePath("tests/GUI_QML/x11_close.py")),
+                        QString::number(window)});
+    }
+
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
+
+    // Waits for the end; the exit code, -1 when it did not end.
+    int finish(int timeoutMs = 20000)
+    {
+        if (!m_process.waitForFinished(timeoutMs))
+            return -1;
+        m_output += QString::fromUtf8(m_process.readAll());
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+
+    // Drains what the program wrote so far.
+    QString output()
+    {
+        m_output += QString::fromUtf8(m_process.readAll());
+        return m_output;
+    }
+
+    QImage screenshot()
+    {
+        const QString file = m_dir.path() + "/shot.png";
+        run("import", {"-window", "root", file});
+        return QImage(file);
+    }
+
+    // Settings written the way the program writes them, before it starts; false when they
+    // could not be.
+    bool storeWindow(int x, int y, int width, int height, bool maximized, bool fullscreen) const
+    {
+        class Running : public core::SettingsHost {
+        public:
+            bool isApplicationInitialized() const override { return true; }
+            bool isGraphicalQualityAvailable(int) const override { return true; }
+            bool isCELShadingAvailable(int) const override { return true; }
+            int maxShadowCount() const override { return 8; }
+        } host;
+        QDir().mkpath(dataFolder());
+        core::Settings settings;
+        settings.setHost(&host);
+        settings.loadFile((dataFolder() + "/settings.proto").toStdString());
+        settings.setWindowX(x);
+        settings.setWindowY(y);
+        settings.setWindowWidth(width);
+        settings.setWindowHeight(height);
+        settings.setWindowMaximized(maximized);
+        settings.setWindowFullscreen(fullscreen);
+        return settings.save();
+    }
+
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_binary;
+    QProcess m_process;
+    QString m_output;
+};
+
+} // namespace dmvtest

@@ -1,0 +1,253 @@
+// The real program in a real window: started on its own X display, closed as a window
+// manager would close it (and with real keys), looked at through screenshots.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "Core/Presentation/Settings.h"
+#include "GUI_QML/ProgramSession.h"
+#include "support/TestSupport.h"
+#include "support/WaitFor.h"
+
+namespace {
+
+using dmvtest::ProgramSession;
+
+const char* const kProbe = R"(
+import QtQuick 2.15
+import RenderItem 1.0
+import InputItem 1.0
+import DragData 1.0
+import WindowDecoration 1.0
+import ToolState 1.0
+import BrowserState 1.0
+import EditionModeState 1.0
+import DeviceType 1.0
+import InputType 1.0
+import PerspectiveCameraState 1.0
+import AdMobId 1.0
+import Permissions 1.0
+import LocSuffix 1.0
+import DMVFileDialog 1.0
+import ObjectsDB 1.0
+import CotationEditor 1.0
+Item {
+    id: root
+    property int initializedCount: 0
+    property int quitCount: 0
+    QtObject { objectName: "dmGUI"; property color wallStrokeColor: "red" }
+    Component.onCompleted: console.log("PROBE before localizer=" + typeof localizer + " projectManager="
+        + typeof projectManager + " projectsModel=" + typeof projectsModel + " initialized=" + application.initialized
+        + " settings=" + typeof settings + " skinManager=" + typeof skinManager)
+    Loader { active: application !== null && application.initialized; anchors.fill: parent; sourceComponent: Scene3D {} }
+    Rectangle { x: 0; y: 0; width: 64; height: 64; color: "#3366cc" }
+    Connections {
+        target: application
+        function onInitializedChanged(flag) {
+            root.initializedCount += 1
+            console.log("PROBE initialized=" + flag + " count=" + root.initializedCount + " frames="
+                + application.frameSwappedCount + " localizer=" + typeof localizer + " tools="
+                + (ToolState.ToolStatePaintBrushTool3D === ToolState.ToolStateWallTraceTool)
+                + " startup=" + application.getStartupProjectPath())
+        }
+        function onIsAboutToQuitChanged(flag) {
+            root.quitCount += 1
+            console.log("PROBE quit=" + flag + " count=" + root.quitCount)
+            if (root.quitCount === 2)
+                application.killApp()
+        }
+    }
+}
+)";
+
+// Indexes of the lines in order; -1 for a missing one.
+std::vector<int> positions(const QString& text, const QStringList& lines)
+{
+    std::vector<int> at;
+    for (const QString& line : lines)
+        at.push_back(text.indexOf(line));
+    return at;
+}
+
+TEST(ShellSession, RealWindowShowsThePlanBackgroundUnderTheInterfaceAndEndsInOrder)
+{
+    ProgramSession session(ProgramSession::Interface::Real);
+    session.start();
+    const unsigned long window = session.window();
+    ASSERT_NE(window, 0u) << session.output().toStdString();
+    ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("onSceneGraphInitialized2"); }, 20000));
+    QThread::msleep(500);
+    const QImage shot = session.screenshot();
+    ASSERT_FALSE(shot.isNull());
+    // The interface's white bar on top; below it, while the engine has no camera to draw
+    // with, the skin's plan background, and nothing the first frame left (the start-up
+    // text stood at the bar's right end).
+    EXPECT_EQ(shot.pixelColor(600, 10), QColor(255, 255, 255)) << shot.pixelColor(600, 10).name().toStdString();
+    EXPECT_EQ(shot.pixelColor(500, 300), QColor("#eef1f5")) << shot.pixelColor(500, 300).name().toStdString();
+    const QColor bar = shot.pixelColor(600, 10);
+    int marks = 0;
+    for (int x = 880; x < 950; ++x)
+        for (int y = 10; y < 34; ++y)
+            marks += shot.pixelColor(x, y) != bar;
+    EXPECT_EQ(marks, 0) << "a leftover of an earlier frame beside the mode text";
+
+    session.close(window);
+    ASSERT_EQ(session.finish(), 0) << session.output().toStdString();
+    const QString log = session.output();
+    const std::vector<int> order = positions(log, {"Launching application", "ApplicationWrapper::onSceneGraphInitialized2",
+                                                   "Teardown: close the current project",
+                                                   "Teardown: delete the interface objects",
+                                                   "Teardown: leave the managers and terminate the core",
+                                                   "Teardown: delete the core", "Teardown: delete the platform"});
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        EXPECT_GE(order[i], 0) << i << "\n" << log.toStdString();
+        if (i > 0)
+            EXPECT_GT(order[i], order[i - 1]) << i;
+    }
+    EXPECT_TRUE(QFileInfo::exists(session.dataFolder() + "/whatsnew.dat"));
+    EXPECT_TRUE(QFileInfo::exists(session.dataFolder() + "/settings.proto"));
+    EXPECT_FALSE(log.contains("TypeError")) << log.toStdString();
+    // Qt Quick clips with the stencil buffer: the window's surface must keep one.
+    EXPECT_FALSE(log.contains("stencil buffer support missing")) << log.toStdString();
+}
+
+TEST(ShellSession, StartUpAndTwoCloseRequestsAsTheInterfaceSeesThem)
+{
+    ProgramSession session(ProgramSession::Interface::Probe, kProbe);
+    // A file named on the command line stands for the system's file-open request; an empty
+    // name is no file.
+    const QString project = session.home() + QString::fromUtf8("/plans/maison d\u2019\u00e9t\u00e9.dmv");
+    session.start({QString(), project});
+    const unsigned long window = session.window();
+    ASSERT_NE(window, 0u) << session.output().toStdString();
+    ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("PROBE initialized"); }, 20000));
+    session.close(window);
+    ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("PROBE quit=true count=1"); }, 10000));
+    QThread::msleep(300);
+    EXPECT_TRUE(session.running());
+    EXPECT_EQ(session.window(), window);
+    session.close(window);
+    ASSERT_EQ(session.finish(), 0) << session.output().toStdString();
+    const QString log = session.output();
+    EXPECT_TRUE(log.contains("PROBE before localizer=undefined projectManager=undefined projectsModel=undefined "
+                             "initialized=false settings=object skinManager=object"))
+        << log.toStdString();
+    // Once, during the frame that bound the engine: one frame had been swapped before it.
+    EXPECT_TRUE(log.contains("PROBE initialized=true count=1 frames=1 localizer=object tools=true startup=" + project))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("File-open request without a file path: ignored")) << log.toStdString();
+    EXPECT_FALSE(log.contains("count=2 frames"));
+    EXPECT_TRUE(log.contains("PROBE quit=true count=2"));
+    EXPECT_FALSE(log.contains("module \"")) << "an import failed:\n" << log.toStdString();
+}
+
+TEST(ShellSession, AnInterfaceThatDoesNotLoadStillGivesAWindowThatCloses)
+{
+    for (ProgramSession::Interface kind : {ProgramSession::Interface::Missing, ProgramSession::Interface::Broken}) {
+        ProgramSession session(kind);
+        session.start();
+        const unsigned long window = session.window();
+        ASSERT_NE(window, 0u) << session.output().toStdString();
+        session.close(window);
+        ASSERT_EQ(session.finish(), 0) << session.output().toStdString();
+        const QString log = session.output();
+        EXPECT_TRUE(log.contains("MainLoader.qml")) << log.toStdString();
+        EXPECT_TRUE(log.contains("Teardown: delete the core"));
+    }
+}
+
+QRect geometryOf(ProgramSession& session, unsigned long window)
+{
+    const QString out = session.run("xdotool", {"getwindowgeometry", QString::number(window)});
+    const QRegularExpressionMatch position = QRegularExpression("Position: (-?\\d+),(-?\\d+)").match(out);
+    const QRegularExpressionMatch size = QRegularExpression("Geometry: (\\d+)x(\\d+)").match(out);
+    return QRect(position.captured(1).toInt(), position.captured(2).toInt(), size.captured(1).toInt(),
+                 size.captured(2).toInt());
+}
+
+TEST(ShellSession, WindowComesBackWhereItWasLeft)
+{
+    {
+        ProgramSession session(ProgramSession::Interface::Real);
+        ASSERT_TRUE(session.storeWindow(100, 0, 900, 700, false, false));
+        session.start();
+        const unsigned long window = session.window();
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("onSceneGraphInitialized2"); }, 20000));
+        const QRect g = geometryOf(session, window);
+        EXPECT_EQ(g.x(), 100);
+        EXPECT_EQ(g.size(), QSize(900, 700));
+        session.close(window);
+        EXPECT_EQ(session.finish(), 0);
+    }
+    {
+        ProgramSession session(ProgramSession::Interface::Real);
+        ASSERT_TRUE(session.storeWindow(5000, 5000, 900, 700, true, true));
+        session.start();
+        const unsigned long window = session.window();
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("onSceneGraphInitialized2"); }, 20000));
+        // Frameless over the whole (1280 x 1024) screen, though the stored place is on none.
+        EXPECT_EQ(geometryOf(session, window), QRect(0, 0, 1280, 1024));
+        session.close(window);
+        EXPECT_EQ(session.finish(), 0);
+    }
+}
+
+TEST(ShellSession, CorruptSettingsGiveDefaults)
+{
+    ProgramSession session(ProgramSession::Interface::Real);
+    QDir().mkpath(session.dataFolder());
+    ProgramSession::write(session.dataFolder() + "/settings.proto", QByteArray("\xff\xfe not a settings file", 24));
+    session.start();
+    const unsigned long window = session.window();
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("onSceneGraphInitialized2"); }, 20000));
+    EXPECT_EQ(geometryOf(session, window).size(), QSize(1024, 600));
+    session.close(window);
+    EXPECT_EQ(session.finish(), 0) << session.output().toStdString();
+}
+
+TEST(ShellSession, RealPointerAndKeysOverThePlanLeaveAWorkingWindow)
+{
+    ProgramSession session(ProgramSession::Interface::Real);
+    session.start();
+    const unsigned long window = session.window();
+    ASSERT_NE(window, 0u) << session.output().toStdString();
+    ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("onSceneGraphInitialized2"); }, 20000));
+    const QString id = QString::number(window);
+    // What a user does first: hover, drag the plan, wheel both ways, press keys (one held
+    // while the pointer leaves), and rest on the window's borders.
+    const QList<QStringList> steps = {
+        {"mousemove", "--window", id, "500", "300"}, {"mousedown", "1"},
+        {"mousemove", "--window", id, "620", "360"}, {"mouseup", "1"},
+        {"click", "--repeat", "3", "4"},              {"click", "--repeat", "2", "5"},
+        {"mousedown", "3"},                           {"mousemove", "--window", id, "400", "250"},
+        {"mouseup", "3"},                             {"key", "--window", id, "a", "Left", "Escape"},
+        {"keydown", "--window", id, "shift"},         {"mousemove", "--window", id, "2", "300"},
+        {"keyup", "--window", id, "shift"},           {"mousemove", "--window", id, "1020", "598"},
+    };
+    for (const QStringList& step : steps) {
+        session.run("xdotool", step);
+        QThread::msleep(60);
+    }
+    QThread::msleep(500);
+    ASSERT_TRUE(session.running()) << session.output().toStdString();
+    const QImage shot = session.screenshot();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.pixelColor(600, 10), QColor(255, 255, 255));
+    EXPECT_EQ(shot.pixelColor(500, 300), QColor("#eef1f5")) << shot.pixelColor(500, 300).name().toStdString();
+    session.close(window);
+    ASSERT_EQ(session.finish(), 0) << session.output().toStdString();
+    EXPECT_TRUE(session.output().contains("Teardown: delete the core"));
+}
+
+} // namespace
