@@ -8,7 +8,6 @@
 #include "Engine3D/Scene/Camera.h"
 #include "Engine3D/Scene/SceneNode.h"
 #include "Platform/Logger.h"
-#include "Platform/PlatformSpecifications.h"
 
 namespace core {
 
@@ -31,7 +30,7 @@ CameraManager::CameraManager()
     : m_editionModeState(this), m_cameraState(this, CameraState2D),
       m_perspectiveCameraState(this, OrbitalCamera), m_cameraNode(new engine3D::SceneNode()),
       m_ownedCamera(new engine3D::Camera()), m_camera(this, nullptr), m_orthoZoom(this, kMinOrthoZoom),
-      m_interacting(this, false), m_clock(&CameraClock::system())
+      m_interacting(this, false), m_clock(&engine3D::GUIClock::steady())
 {
     if (g_instance)
         LOG_ERROR("A second camera manager replaces the first");
@@ -292,9 +291,9 @@ void CameraManager::setFieldOfViewDegrees(float degrees)
 
 void CameraManager::onFovChanged(Settings*, float degrees) { setFieldOfViewDegrees(Settings::sanitizedFov(degrees)); }
 
-void CameraManager::setClock(const CameraClock* clock)
+void CameraManager::setClock(const engine3D::GUIClock* clock)
 {
-    m_clock = clock ? clock : &CameraClock::system();
+    m_clock = clock ? clock : &engine3D::GUIClock::steady();
     const std::int64_t t = now();
     for (CameraStopwatch* w : {&m_lookClock, &m_moveClock, &m_transitionClock, &m_previewIdleClock}) {
         if (w->isStarted())
@@ -399,10 +398,8 @@ void CameraManager::onViewportCameraChanged(engine3D::Camera* camera)
 
 double CameraManager::pixelDensity()
 {
-    platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
-    if (!p || !p->isInitialized())
-        return 96.0;
-    return p->getDpi() * p->devicePixelRatio();
+    const engine3D::GUIInputMetrics& metrics = engine3D::GUIInputMetrics::platform();
+    return metrics.dpi() * metrics.devicePixelRatio();
 }
 
 // The developer module that lifts the limits is not part of this build: the camera stays locked.

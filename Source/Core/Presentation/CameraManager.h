@@ -12,6 +12,8 @@
 #include "Core/Presentation/ListenerList.h"
 #include "Core/Presentation/Settings.h"
 #include "Engine3D/Frustum.h"
+#include "Engine3D/GUI/GUIEvent.h"
+#include "Engine3D/GUI/GUIGestureRecognizer.h"
 #include "Engine3D/Scene/Viewport.h"
 #include "Math/Transform3.h"
 #include "Math/Vector2.h"
@@ -80,15 +82,6 @@ public:
 
 protected:
     ~CameraSceneServices() = default;
-};
-
-// What the camera reads of a gesture: pixel positions of the recognizer's state.
-struct CameraGesture {
-    math::Vector2<int> previous;
-    math::Vector2<int> current;
-    int pointerCount = 0;
-    int buttons = 0;   // Left 1, Right 2, Middle 4
-    int modifiers = 0; // Ctrl 1, Alt 2, Shift 4
 };
 
 // The one camera of the main view: its 2D and 3D projections, per-mode parameters with their
@@ -173,15 +166,21 @@ public:
     static float wrapAngle(float angle);
 
     // --- control ---
+    void onWheel(const engine3D::GUIWheelEvent& event) { onWheel(event.delta); }
     void onWheel(int delta);
+    void onRotateGesture(const engine3D::GUIGestureRotateEvent& event) { onRotateGesture(event.angle); }
     void onRotateGesture(int angle);
     void beginDrag(const math::Vector2<int>& position);
-    void updateDrag(const CameraGesture& gesture);
+    // A drag that no tool took.
+    void updateDrag(const engine3D::GUIGestureState& gesture);
     void endDrag(const math::Vector2<int>& position);
     void beginPinch();
     // `scale` since the pinch began; `centre` in view pixels.
     void updatePinch(const math::Vector2<int>& centre, float scale);
+    void updatePinch(const engine3D::GUIGestureState& pinch);
     void endPinch();
+    // The double tap.
+    void moveToPoint(const engine3D::GUIGestureState& tap);
     void moveToPoint(const math::Vector2<int>& pixel);
     void updateBorderScrolling(const math::Vector2<int>& pixel, bool inverted, bool force);
     void stopBorderScrolling(const math::Vector2<int>& pixel, bool dropped);
@@ -195,6 +194,12 @@ public:
     // Toolkit key codes; true when the camera consumed the key.
     bool onKeyPress(int key, int modifiers);
     bool onKeyRelease(int key, int modifiers);
+    // The same, marking the event accepted when consumed.
+    void onKeyPress(engine3D::GUIKeyEvent& event) { event.accepted = onKeyPress(event.key, event.modifiers) || event.accepted; }
+    void onKeyRelease(engine3D::GUIKeyEvent& event)
+    {
+        event.accepted = onKeyRelease(event.key, event.modifiers) || event.accepted;
+    }
     void setKeyboardMove(const math::Vector3<float>& move);
     const math::Vector3<float>& getKeyboardMove() const { return m_keyboardMove; }
     void onLeftStickPressed();
@@ -224,7 +229,7 @@ public:
 
     // --- collaborators ---
     // Null restores the steady clock; running stopwatches start again on the new one.
-    void setClock(const CameraClock* clock);
+    void setClock(const engine3D::GUIClock* clock);
     void setSceneServices(CameraSceneServices* services) { m_scene = services; }
     // The field of view in degrees, as the settings give it.
     void setFieldOfViewDegrees(float degrees);
@@ -238,7 +243,9 @@ private:
     void onCameraStateChanged();
     void onPerspectiveCameraStateChanged();
 
-    std::int64_t now() const { return m_clock->nowMilliseconds(); }
+    // False for a gesture position the recognizer has not filled yet.
+    static bool isSet(const math::Vector2<int>& pixel);
+    std::int64_t now() const { return static_cast<std::int64_t>(m_clock->milliseconds()); }
     float transitionProgress() const;
     void rebuildOrthoProjection();
     bool groundPointUnder(const math::Vector2<int>& pixel, math::Vector3<float>& out) const;
@@ -334,7 +341,7 @@ private:
     std::int64_t m_previewIdleDelay = 3000;
 
     ListenerList<CameraManagerListener> m_listeners;
-    const CameraClock* m_clock;
+    const engine3D::GUIClock* m_clock;
     CameraSceneServices* m_scene = nullptr;
     int m_viewWidth = 0;
     int m_viewHeight = 0;

@@ -5,16 +5,6 @@
 
 namespace core {
 
-// Monotonic milliseconds for the camera's motion and transitions; tests hand in their own.
-class CameraClock {
-public:
-    virtual ~CameraClock() = default;
-    virtual std::int64_t nowMilliseconds() const = 0;
-
-    // The process's steady clock.
-    static const CameraClock& system();
-};
-
 // A stopwatch read against a clock. One that was never started reports a very long time, so
 // "idle since" questions answer yes until the first start.
 class CameraStopwatch {

@@ -14,7 +14,7 @@ using V3 = math::Vector3<float>;
 
 constexpr EEditionModeState kMode2D = EditionModeStateEditionMode2D;
 constexpr EEditionModeState kMode3D = EditionModeStateEditionMode3D;
-constexpr int kModifierCtrl = 1;
+constexpr int kModifierCtrl = engine3D::Ctrl;
 constexpr int kWheelSteps = 20;
 
 enum EDirection { DirectionNone, DirectionLeft, DirectionRight, DirectionForward, DirectionBackward };
@@ -168,6 +168,12 @@ void CameraManager::updatePinch(const math::Vector2<int>& centre, float scale)
         setCameraTransform(m_planTransform);
     }
     requestRedraw();
+}
+
+void CameraManager::updatePinch(const engine3D::GUIGestureState& pinch)
+{
+    if (isSet(pinch.current))
+        updatePinch(pinch.current, pinch.pinchScale);
 }
 
 void CameraManager::endPinch()

@@ -25,9 +25,9 @@ constexpr EEditionModeState kModeTransition3DTo2D = EditionModeStateTransition3D
 constexpr EEditionModeState kModeTransition2DToPrint3D = EditionModeStateTransition2DToPrint3D;
 constexpr EEditionModeState kModePrint3DTo2D = EditionModeStateTransitionPrint3DTo2D;
 
-constexpr int kButtonLeft = 1;
-constexpr int kButtonMiddle = 4;
-constexpr int kModifierCtrl = 1;
+constexpr int kButtonLeft = engine3D::Left;
+constexpr int kButtonMiddle = engine3D::Middle;
+constexpr int kModifierCtrl = engine3D::Ctrl;
 
 const V3 kUp(0.0f, 1.0f, 0.0f);
 
@@ -56,6 +56,11 @@ V3 limitedMove(V3 m)
 }
 
 } // namespace
+
+bool CameraManager::isSet(const math::Vector2<int>& p)
+{
+    return p.x != engine3D::GUIGestureState::kUnset && p.y != engine3D::GUIGestureState::kUnset;
+}
 
 // ----------------------------------------------------------------------------------------------
 // State slots
@@ -487,8 +492,10 @@ bool CameraManager::groundPointUnder(const math::Vector2<int>& pixel, V3& out) c
     return std::isfinite(out.x) && std::isfinite(out.z);
 }
 
-void CameraManager::updateDrag(const CameraGesture& g)
+void CameraManager::updateDrag(const engine3D::GUIGestureState& g)
 {
+    if (!isSet(g.previous) || !isSet(g.current))
+        return;
     const float dx = float(g.current.x - g.previous.x);
     const float dy = float(g.current.y - g.previous.y);
     const float W = float(m_viewWidth);
@@ -557,6 +564,12 @@ void CameraManager::updateDrag(const CameraGesture& g)
             target = previewCentre + offset * (previewPanRadius / distance);
     }
     setOrbitTarget(target);
+}
+
+void CameraManager::moveToPoint(const engine3D::GUIGestureState& tap)
+{
+    if (isSet(tap.current))
+        moveToPoint(tap.current);
 }
 
 void CameraManager::moveToPoint(const math::Vector2<int>& pixel)

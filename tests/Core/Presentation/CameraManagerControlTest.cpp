@@ -154,7 +154,7 @@ TEST(CameraManagerControlTest, PlanDragFollowsTheGroundAndTheRightButtonDoesNoth
 {
     PlanRig rig;
     CameraManager& m = rig.manager;
-    core::CameraGesture drag;
+    engine3D::GUIGestureState drag;
     drag.pointerCount = 1;
     drag.previous = {500, 400};
     drag.current = {550, 400};
@@ -178,8 +178,9 @@ TEST(CameraManagerControlTest, NothingMovesWithoutAView)
     FakeCameraClock clock;
     CameraManager m;
     m.setClock(&clock);
-    core::CameraGesture drag;
+    engine3D::GUIGestureState drag;
     drag.pointerCount = 1;
+    drag.previous = {0, 0};
     drag.current = {10, 10};
     m.updateDrag(drag);
     m.moveToPoint({10, 10});
@@ -189,4 +190,33 @@ TEST(CameraManagerControlTest, NothingMovesWithoutAView)
     m.update(0.016f);
     expectNear(m.getOrbitTarget(), {0, 100, 0}, 0.0f);
     EXPECT_EQ(m.getCameraState(), core::CameraState2D);
+}
+
+TEST(CameraManagerControlTest, EventsReachTheSameOperations)
+{
+    PlanRig rig;
+    CameraManager& m = rig.manager;
+    engine3D::GUIPositions at;
+    m.onWheel(engine3D::GUIWheelEvent(0, at, 0, 2, 120));
+    EXPECT_NEAR(m.getOrthoZoom(), 15.71f, 0.01f);
+
+    engine3D::GUIKeyEvent press(engine3D::KeyPress, 0, Qt::Key_Up, 0);
+    m.onKeyPress(press);
+    EXPECT_TRUE(press.accepted);
+    engine3D::GUIKeyEvent other(engine3D::KeyPress, 0, Qt::Key_R, 0);
+    m.onKeyPress(other);
+    EXPECT_FALSE(other.accepted);
+    engine3D::GUIKeyEvent release(engine3D::KeyRelease, 0, Qt::Key_Up, 0);
+    m.onKeyRelease(release);
+    EXPECT_TRUE(release.accepted);
+    expectNear(m.getKeyboardMove(), {0, 0, 0}, 0.0f);
+
+    // A gesture whose positions the recognizer never filled moves nothing.
+    engine3D::GUIGestureState unset;
+    unset.pointerCount = 1;
+    m.updateDrag(unset);
+    m.moveToPoint(unset);
+    m.updatePinch(unset);
+    EXPECT_EQ(m.getCameraState(), core::CameraState2D);
+    expectNear(m.getOrbitTarget(), {0, 100, 0}, 0.0f);
 }

@@ -170,9 +170,10 @@ TEST(CameraManagerMotionTest, PrintPreviewTurnsByItselfOnlyAfterThreeIdleSeconds
     rig.run(1200);
     EXPECT_NEAR(m.getPrint3DPreviewYaw() - yaw, (1200 - 100) / 6000.0f, 0.01f);
     // A drag counts as an action too.
-    core::CameraGesture drag;
+    engine3D::GUIGestureState drag;
     drag.pointerCount = 1;
     drag.buttons = 1;
+    drag.previous = drag.current = {300, 300};
     m.updateDrag(drag);
     yaw = m.getPrint3DPreviewYaw();
     rig.run(2000);
@@ -224,7 +225,7 @@ TEST(CameraManagerMotionTest, CameraDragRotatesAndPansByMode)
 {
     cameratest::OrbitRig rig;
     CameraManager& m = rig.manager;
-    core::CameraGesture drag;
+    engine3D::GUIGestureState drag;
     drag.pointerCount = 1;
     drag.buttons = 1;
     drag.previous = {0, 0};
@@ -354,11 +355,39 @@ TEST(CameraManagerMotionTest, PreviewTargetStaysInsideItsSphere)
     const V3 keyed = m.getOrbitTarget();
     EXPECT_LE((keyed - m.previewCentre).length(), 1.0f + 1e-4f);
     // A drag is pulled back onto the sphere.
-    core::CameraGesture drag;
+    engine3D::GUIGestureState drag;
     drag.pointerCount = 2;
     drag.previous = {0, 0};
     drag.current = {0, 800};
     for (int i = 0; i < 5; ++i)
         m.updateDrag(drag);
     EXPECT_NEAR((m.getOrbitTarget() - m.previewCentre).length(), 1.0f, 1e-4f);
+}
+
+TEST(CameraManagerMotionTest, OrbitBorderDropRetargetsToThePickAndLaterTransitionsEaseOut)
+{
+    cameratest::OrbitRig rig;
+    CameraManager& m = rig.manager;
+    FixedPick pick;
+    pick.hits = true;
+    pick.point = {6.0f, 0.0f, -4.0f};
+    m.setSceneServices(&pick);
+    m.setBorderZone(1, 50.0f);
+    m.updateBorderScrolling({990, 400}, false, true);
+    rig.run(200);
+    const V3 start = m.getOrbitTarget();
+    m.stopBorderScrolling({990, 400}, true);
+    EXPECT_EQ(m.getPerspectiveCameraState(), core::TransitionOrbitRetarget);
+    rig.run(500);
+    cameratest::expectNear(m.getOrbitTarget(), start + (V3(6.0f, 1.7f, -4.0f) - start) * 0.875f, 1e-3f);
+    rig.run(500);
+    cameratest::expectNear(m.getOrbitTarget(), {6.0f, 1.7f, -4.0f}, 1e-4f);
+
+    // The out curve stays: orbit to first person is 87.5 % there at half time.
+    m.onKeyPress(Qt::Key_C, 0);
+    const V3 from = m.getStateTransform(core::OrbitalCamera).position;
+    const V3 to = m.getStateTransform(core::FPSCamera).position;
+    rig.run(500);
+    cameratest::expectNear(m.getCameraNode()->getTransform().position, from + (to - from) * 0.875f, 1e-3f);
+    m.setSceneServices(nullptr);
 }

@@ -1,15 +1,13 @@
 #pragma once
 
-#include <cstdint>
-
-#include "Core/Presentation/CameraManagerClock.h"
+#include "Engine3D/GUI/GUIGestureRecognizer.h"
 
 // A clock the test moves by hand.
-class FakeCameraClock : public core::CameraClock {
+class FakeCameraClock : public engine3D::GUIClock {
 public:
-    std::int64_t nowMilliseconds() const override { return m_now; }
-    void advance(std::int64_t milliseconds) { m_now += milliseconds; }
+    double milliseconds() const override { return m_now; }
+    void advance(int milliseconds) { m_now += milliseconds; }
 
 private:
-    std::int64_t m_now = 1000000;
+    double m_now = 1000000.0;
 };
