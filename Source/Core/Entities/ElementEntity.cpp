@@ -97,8 +97,13 @@ ElementEntityInstanciationListener::ElementEntityInstanciationListener()
     if (ArchitectureSiteManager* manager = ArchitectureSiteManager::instance()) {
         manager->addListener(this);
         m_registered = true;
-        onCurrentArchitectureSiteChanged(manager->getCurrentArchitectureSite());
     }
+}
+
+void ElementEntityInstanciationListener::followCurrentSite()
+{
+    if (ArchitectureSiteManager* manager = ArchitectureSiteManager::instance())
+        onCurrentArchitectureSiteChanged(manager->getCurrentArchitectureSite());
 }
 
 ElementEntityInstanciationListener::~ElementEntityInstanciationListener() { detachFromScene(); }

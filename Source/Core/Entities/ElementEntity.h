@@ -111,6 +111,9 @@ public:
     StoreyNode* getCurrentStoreyNode() const { return m_currentStoreyNode; }
 
 protected:
+    // A base constructor cannot reach the derived class's handlers: the most derived
+    // constructor calls this last to take up the current site and hear its storey's entities.
+    void followCurrentSite();
     // A derived destructor that wants to hear the removals of its storey calls this first;
     // the base destructor detaches without telling a half-destroyed object anything.
     void detachFromScene();

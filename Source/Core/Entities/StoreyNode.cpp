@@ -34,6 +34,18 @@ std::vector<arch::ControlPoint*> controlPointsOf(const arch::Storey* storey)
     return points;
 }
 
+// The last pooled entity rebound to the element, else a new one.
+template <typename Element, typename Create>
+ElementEntity* reuseOrCreate(Element* element, StoreyNode::EntityList& pool, Create&& create)
+{
+    if (pool.empty())
+        return create();
+    ElementEntity* entity = pool.back();
+    pool.pop_back();
+    entity->setElement(element);
+    return entity;
+}
+
 } // namespace
 
 StoreyNode::StoreyNode(arch::Storey* storey, ArchitectureSite* site)
@@ -292,25 +304,20 @@ StoreyNode::EntityList StoreyNode::wallEntitiesBinding()
         ElementEntity* entity = *match;
         m_wallPool.erase(match);
         entity->setElement(wall);
-        addEntity(entity);
-        result.push_back(entity);
+        adopt(entity, result);
     }
     utilities::ScopedCaptureOff off;
-    for (arch::Wall* wall : remaining) {
-        ElementEntity* entity = nullptr;
-        if (m_wallPool.empty()) {
-            entity = factory.createWallEntity(wall, this);
-        } else {
-            entity = m_wallPool.back();
-            m_wallPool.pop_back();
-            entity->setElement(wall);
-        }
-        if (!entity)
-            continue;
-        addEntity(entity);
-        result.push_back(entity);
-    }
+    for (arch::Wall* wall : remaining)
+        adopt(reuseOrCreate(wall, m_wallPool, [&] { return factory.createWallEntity(wall, this); }), result);
     return result;
+}
+
+void StoreyNode::adopt(ElementEntity* entity, EntityList& list)
+{
+    if (!entity)
+        return;
+    addEntity(entity);
+    list.push_back(entity);
 }
 
 void StoreyNode::onWallEntitiesChanged() { m_previousWallEntities = m_wallEntities.getStoredValue(); }
@@ -324,20 +331,10 @@ StoreyNode::EntityList StoreyNode::controlPointEntitiesBinding()
     EntityList result = keepListed(m_previousControlPointEntities, points, uncovered, m_controlPointPool);
     ElementEntityFactory& factory = ElementEntityFactory::instance();
     utilities::ScopedCaptureOff off;
-    for (arch::ControlPoint* point : uncovered) {
-        ElementEntity* entity = nullptr;
-        if (m_controlPointPool.empty()) {
-            entity = factory.createControlPointEntity(point, this);
-        } else {
-            entity = m_controlPointPool.back();
-            m_controlPointPool.pop_back();
-            entity->setElement(point);
-        }
-        if (!entity)
-            continue;
-        addEntity(entity);
-        result.push_back(entity);
-    }
+    for (arch::ControlPoint* point : uncovered)
+        adopt(reuseOrCreate(point, m_controlPointPool,
+                            [&] { return factory.createControlPointEntity(point, this); }),
+              result);
     return result;
 }
 

@@ -80,6 +80,8 @@ private:
     void destroyEntityOf(arch::Element* element, bool hung);
     void hangSceneNode(ElementEntity* entity);
     void unhangSceneNode(ElementEntity* entity);
+    // Adds the entity to the node and to the list being built (nothing for null).
+    void adopt(ElementEntity* entity, EntityList& list);
     // Unbinds and pools the entities of elements no longer listed; the rest keep their order.
     template <typename Element>
     EntityList keepListed(const EntityList& previous, const std::vector<Element*>& elements,

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Architecture/Comment.h"
+#include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/Entity.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Presentation/Settings.h"
@@ -12,6 +14,7 @@
 #include "Engine3D/Light.h"
 #include "Engine3D/Scene/RenderableEntity.h"
 #include "Platform/ResourcesManager.h"
+#include "support/HouseFixture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -206,6 +209,30 @@ TEST_F(EntityGLTest, TheEntityShadersCompileAndLink)
         engine3D::ShaderProgram program(vertex, fragment, false, name);
         EXPECT_NE(program.programId(), 0u) << name;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EntityGLTest, AnInvalidElementHidesEveryPartAndAValidOneShowsThemAgain)
+{
+    dmvtest::HouseFixture house;
+    arch::Comment* comment = house.addComment({0, 0, 0}, "c");
+    core::ElementEntity entity(comment, nullptr);
+    core::SubEntity* a = entity.createSubEntity("a");
+    core::SubEntity* b = entity.createSubEntity("b");
+    entity.update();
+    EXPECT_TRUE(a->isVisible() && b->isVisible());
+
+    comment->setValidWithoutCommand(false);
+    entity.update();
+    EXPECT_FALSE(a->isVisible() || b->isVisible());
+    EXPECT_TRUE(entity.getRenderList().empty());
+
+    comment->setValidWithoutCommand(true);
+    entity.update();
+    EXPECT_TRUE(a->isVisible() && b->isVisible());
 }
 
 } // namespace
