@@ -5,6 +5,7 @@
 
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Entities/ObjectBooleanManager.h"
 #include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/LightEngine.h"
 #include "Engine3D/PostEffect.h"
@@ -99,7 +100,8 @@ void Application::createManagers()
     m_localizer->load(m_resourcesManager->getResourcePath("Localization"), userLanguage());
 #endif
     m_renderEngine = new engine3D::RenderEngine();
-    // The object boolean manager comes with the scene entities.
+    // Before any model is read, so that every model's cut volumes are built on its first load.
+    m_objectBooleanManager = new ObjectBooleanManager();
 #if DMV_WITH_PROJECT_MANAGER
     m_projectManager = new ProjectManager();
     m_projectManager->loadProjects();
@@ -217,6 +219,7 @@ void Application::destroyManagers()
     }
     // The viewport leaves its target as it goes.
     deleteAndNull(m_mainViewport);
+    deleteAndNull(m_objectBooleanManager);
     deleteAndNull(m_renderEngine);
 #if DMV_WITH_PRESENTATION
     deleteAndNull(m_settings);
