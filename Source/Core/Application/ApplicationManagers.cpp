@@ -6,6 +6,7 @@
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
 #include "Core/Entities/ObjectBooleanManager.h"
+#include "Core/Entities/ThumbnailManager.h"
 #include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/LightEngine.h"
 #include "Engine3D/PostEffect.h"
@@ -144,8 +145,9 @@ void Application::initialize()
         addPostEffect(m_bloomEffects[pass]);
     }
     m_profiler = new Profiler();
+    m_thumbnailManager = new ThumbnailManager();
     // Created here, in this order, as their layers land: scene manager, developer module,
-    // tool manager, contextual menu, GUI manager, thumbnail manager; then the camera manager
+    // tool manager, contextual menu, GUI manager (before the thumbnail manager); then the camera manager
     // follows the main viewport, the GUI manager gets the pick layer, and the GUI manager
     // and then the scene manager join the listeners.
     engine3D::RenderDriver::popState();
@@ -205,8 +207,9 @@ void Application::destroyManagers()
 #endif
     // Contextual menu and tool manager go here once they exist.
     setCameraManager(nullptr);
-    // The GUI manager's and the scene manager's listener entries are nulled here, then the
-    // thumbnail manager, developer module, GUI manager and scene manager go.
+    // The GUI manager's and the scene manager's listener entries are nulled here.
+    deleteAndNull(m_thumbnailManager);
+    // Then the developer module, GUI manager and scene manager go.
 #if DMV_WITH_PRESENTATION
     deleteAndNull(m_skinManager);
 #endif
