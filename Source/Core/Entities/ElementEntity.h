@@ -67,6 +67,11 @@ public:
     bool isStoreyNodeActive() const;
 
     std::vector<SubEntity*>& getPrintableParts() { return m_printableParts; }
+    // Untracked: whether the entity was last bound to the element (destroyed or not).
+    bool isBoundTo(const arch::Element* element) const { return m_element.getStoredValue() == element; }
+    // Scratch mark of the storey node's lists while they are rebuilt.
+    std::uint64_t getListMark() const { return m_listMark; }
+    void setListMark(std::uint64_t mark) { m_listMark = mark; }
 
     arch::Element* elementBinding();
     void onElementDirtyChanged();
@@ -83,6 +88,7 @@ private:
     // The element whose listener list holds this entity.
     arch::Element* m_listenedElement = nullptr;
     bool m_validityKnown = false;
+    std::uint64_t m_listMark = 0;
     utilities::Property<bool, ElementEntity, &ElementEntity::validityBinding, &ElementEntity::onValidityChanged>
         m_validity{this};
 };

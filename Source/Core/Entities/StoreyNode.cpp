@@ -1,7 +1,6 @@
 #include "Core/Entities/StoreyNode.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "Architecture/Comment.h"
 #include "Architecture/ControlPoint.h"
@@ -24,14 +23,13 @@ ElementEntity* entityOf(const arch::Element* element)
     return element ? static_cast<ElementEntity*>(element->userData()) : nullptr;
 }
 
-std::vector<arch::ControlPoint*> controlPointsOf(const arch::Storey* storey)
+void controlPointsOf(const arch::Storey* storey, std::vector<arch::ControlPoint*>& points)
 {
-    std::vector<arch::ControlPoint*> points;
     const arch::Storey::ControlPointMap& map = storey->getControlPoints();
+    points.clear();
     points.reserve(map.size());
     for (const auto& entry : map)
         points.push_back(entry.second);
-    return points;
 }
 
 // The last pooled entity rebound to the element, else a new one.
@@ -259,16 +257,28 @@ template <typename Element>
 StoreyNode::EntityList StoreyNode::keepListed(const EntityList& previous, const std::vector<Element*>& elements,
                                               std::vector<Element*>& uncovered, EntityList& pool)
 {
-    EntityList result;
-    result.reserve(elements.size());
     // Only the storey's collection is a dependency of the list; what the entities do is not.
     utilities::ScopedCaptureOff off;
-    const std::unordered_set<const arch::Element*> listed(elements.begin(), elements.end());
-    std::unordered_set<const arch::Element*> covered;
-    covered.reserve(previous.size());
+    // Two fresh marks instead of sets: a wall edit must not cost a hash of every wall.
+    const std::uint64_t listed = ++m_listMark;
+    const std::uint64_t kept = ++m_listMark;
+    for (ElementEntity* entity : previous)
+        entity->setListMark(listed);
+    for (Element* element : elements) {
+        ElementEntity* entity = entityOf(element);
+        const bool bound = entity && entity->isBoundTo(element);
+        if (bound && entity->getListMark() == listed) {
+            entity->setListMark(kept);
+            continue;
+        }
+        // A collection naming an element twice gives it one entity.
+        if (!(bound && entity->getListMark() == kept))
+            uncovered.push_back(element);
+    }
+    EntityList result;
+    result.reserve(elements.size());
     for (ElementEntity* entity : previous) {
-        const arch::Element* element = entity->getElement();
-        if (element && listed.count(element) && covered.insert(element).second) {
+        if (entity->getListMark() == kept) {
             result.push_back(entity);
             continue;
         }
@@ -276,9 +286,6 @@ StoreyNode::EntityList StoreyNode::keepListed(const EntityList& previous, const 
         entity->setElement(nullptr);
         pool.push_back(entity);
     }
-    for (Element* element : elements)
-        if (!covered.count(element))
-            uncovered.push_back(element);
     return result;
 }
 
@@ -326,9 +333,10 @@ StoreyNode::EntityList StoreyNode::controlPointEntitiesBinding()
 {
     if (!m_storey)
         return EntityList();
-    const std::vector<arch::ControlPoint*> points = controlPointsOf(m_storey);
+    controlPointsOf(m_storey, m_controlPointBuffer);
     std::vector<arch::ControlPoint*> uncovered;
-    EntityList result = keepListed(m_previousControlPointEntities, points, uncovered, m_controlPointPool);
+    EntityList result =
+        keepListed(m_previousControlPointEntities, m_controlPointBuffer, uncovered, m_controlPointPool);
     ElementEntityFactory& factory = ElementEntityFactory::instance();
     utilities::ScopedCaptureOff off;
     for (arch::ControlPoint* point : uncovered)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -107,6 +108,8 @@ private:
                         &StoreyNode::onControlPointEntitiesChanged>
         m_controlPointEntities{this};
     engine3D::SceneNode* m_sceneNode;
+    std::uint64_t m_listMark = 0;
+    std::vector<arch::ControlPoint*> m_controlPointBuffer;
 };
 
 } // namespace core
