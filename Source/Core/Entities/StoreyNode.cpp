@@ -12,6 +12,7 @@
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/ElementEntityFactory.h"
+#include "Core/Presentation/SkinManager.h"
 #include "Engine3D/Scene/SceneNode.h"
 
 namespace core {
@@ -167,6 +168,30 @@ void StoreyNode::update(float /*dt*/)
     }
     m_wallEntities.get();
     m_controlPointEntities.get();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creation
+
+math::AABB3f StoreyNode::planQuadBounds(const arch::ShallowPlan& description, bool highDensity)
+{
+    const float density = highDensity ? 0.5f : 1.0f;
+    const float a = 0.5f * description.echelle.x * density;
+    const float b = 0.5f * description.echelle.y * density;
+    math::AABB3f box;
+    for (const math::Vector3f& corner : {math::Vector3f{-b, -0.01f, -a}, math::Vector3f{b, -0.01f, -a},
+                                         math::Vector3f{b, -0.01f, a}, math::Vector3f{-b, -0.01f, a}})
+        box.include(corner);
+    return box;
+}
+
+arch::Plan* StoreyNode::createPlan(arch::ShallowPlan& description, bool undoable)
+{
+    if (!m_storey)
+        return nullptr;
+    const SkinManager* skin = SkinManager::instance();
+    description.bounds = planQuadBounds(description, skin && skin->isRetina());
+    return undoable ? m_storey->createPlan(description) : m_storey->createPlanWithoutCommand(description);
 }
 
 // ---------------------------------------------------------------------------------------------

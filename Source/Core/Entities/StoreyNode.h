@@ -4,7 +4,9 @@
 #include <deque>
 #include <vector>
 
+#include "Architecture/Shallow.h"
 #include "Architecture/Storey.h"
+#include "Math/AABB3.h"
 #include "Core/Entities/StoreyNodeListener.h"
 #include "Utilities/Property.h"
 
@@ -52,6 +54,12 @@ public:
     bool isActive() const { return !m_activityStopped && m_activity == ActivityActive; }
     bool isActivityStopped() const { return m_activityStopped; }
     void update(float dt);
+
+    // The plan image's quad, 0.01 below the floor, sized from the description's two size
+    // values (halved again on a high-density display); its box goes into the description.
+    static math::AABB3f planQuadBounds(const arch::ShallowPlan& description, bool highDensity);
+    // Creates the plan with the quad's box, as an undoable command or at once.
+    arch::Plan* createPlan(arch::ShallowPlan& description, bool undoable);
 
     // arch::StoreyListener
     void onAltitudeChanged(float altitude) override;

@@ -6,6 +6,7 @@
 
 #include "Architecture/Architecture.h"
 #include "Architecture/Comment.h"
+#include "Architecture/Plan.h"
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Shallow.h"
 #include "Architecture/Storey.h"
@@ -134,6 +135,41 @@ TEST(StoreyNodeTest, TheNodeFollowsTheStoreyAltitude)
     StoreyNode node(&house.storey(), nullptr);
     node.onAltitudeChanged(3.0f);
     EXPECT_FLOAT_EQ(node.getSceneNode()->getTransform().position.y, 3.0f);
+}
+
+TEST(StoreyNodeTest, APlanLiesOnItsQuadJustBelowTheFloor)
+{
+    arch::ShallowPlan description;
+    description.echelle = {8.0f, 4.0f};
+    const math::AABB3f box = StoreyNode::planQuadBounds(description, false);
+    EXPECT_EQ(box.minimum, (math::Vector3f{-2.0f, -0.01f, -4.0f}));
+    EXPECT_EQ(box.maximum, (math::Vector3f{2.0f, -0.01f, 4.0f}));
+    EXPECT_EQ(StoreyNode::planQuadBounds(description, true).maximum, (math::Vector3f{1.0f, -0.01f, 2.0f}));
+
+    dmvtest::HouseFixture house;
+    StoreyNode node(&house.storey(), nullptr);
+    arch::Plan* plan = node.createPlan(description, false);
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(description.bounds.maximum, box.maximum);
+    ASSERT_EQ(node.getEntities().size(), 1u);
+    EXPECT_EQ(node.getEntities()[0]->getElement(), plan);
+}
+
+TEST(StoreyNodeTest, APlanAnnouncedAgainReplacesItsOldEntity)
+{
+    dmvtest::HouseFixture house;
+    StoreyNode node(&house.storey(), nullptr);
+    arch::ShallowPlan description;
+    arch::Plan* plan = node.createPlan(description, false);
+    ASSERT_NE(plan, nullptr);
+    Announcements heard;
+    node.addListener(&heard);
+    // Under LSan the first entity would leak if it were only taken out.
+    node.onPlanCreated(plan);
+    ASSERT_EQ(node.getEntities().size(), 1u);
+    EXPECT_EQ(plan->userData(), node.getEntities()[0]);
+    EXPECT_EQ(heard.calls.size(), 2u);
+    node.removeListener(&heard);
 }
 
 // ---------------------------------------------------------------------------------------------
