@@ -74,7 +74,6 @@ public:
     virtual void onMaterialDragLeave(SubEntity* part, const void* hit, engine3D::Material* material, bool flag);
     virtual void onMaterialDrop(SubEntity* part, const void* hit, engine3D::Material* material, bool flag);
     virtual void onMaterialDragOver(SubEntity* part, const void* hit, engine3D::Material* material, bool flag);
-    virtual void spareHook() {}
     virtual bool getTextureSize(SubEntity* part, float& width, float& height);
     virtual void onSkinDirtyChanged();
     virtual void onEnteredScene(EEditionModeState mode);
@@ -116,11 +115,6 @@ public:
     void setSubEntitiesAmbientRatio(float value);
     void setSubEntitiesSunAmbientRatio(float value);
     void setSubEntitiesShadowCosTheta(float value);
-
-    // Builds one part per sub-mesh of the model; true when the model gave any mesh.
-    bool createSubEntitiesFromModel(const std::string& category, const std::string& model, bool applyMaterials,
-                                    std::vector<SubEntity*>* materialParts = nullptr,
-                                    std::vector<SubEntity*>* volumeParts = nullptr);
 
     static int classifyMeshName(const std::string& name);
     static bool isBooleanVolume(const std::string& name);

@@ -178,6 +178,7 @@ TEST(StoreyNodeTest, APlanAnnouncedAgainReplacesItsOldEntity)
 class SiteTest : public ::testing::Test {
 protected:
     SiteTest() : manager(&root) {}
+    ~SiteTest() override { manager.removeAllArchitectureSites(); }
 
     arch::Comment* addComment(arch::Storey* storey, const std::string& name)
     {

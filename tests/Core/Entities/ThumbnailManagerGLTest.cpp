@@ -84,6 +84,7 @@ protected:
     {
         application->terminate();
         application.reset();
+        sites->removeAllArchitectureSites();
         sites.reset();
         camera->getCameraNode()->setParent(nullptr);
         camera.reset();
