@@ -1,12 +1,18 @@
 #include "Core/Entities/Entity.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "Core/Application/Application.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Presentation/Settings.h"
 #include "Engine3D/GL/Texture.h"
 #include "Engine3D/Material.h"
+#include "Engine3D/Mesh.h"
+#include "Engine3D/MeshEntity.h"
+#include "Engine3D/MeshManager.h"
+#include "Engine3D/SubMesh.h"
+#include "Platform/Logger.h"
 #include "Engine3D/Scene/RenderableEntity.h"
 
 namespace core {
@@ -317,6 +323,83 @@ bool Entity::isBooleanVolume(const std::string& name)
 }
 
 bool Entity::isHiddenMesh(const std::string& name) { return classifyMeshName(name) == MeshHidden; }
+
+bool Entity::createSubEntitiesFromModel(const std::string& category, const std::string& model, bool applyMaterials,
+                                        std::vector<SubEntity*>* materialParts,
+                                        std::vector<SubEntity*>* volumeParts)
+{
+    engine3D::MeshManager* models = engine3D::MeshManager::instance();
+    std::vector<engine3D::Mesh*> meshes;
+    if (!models) {
+        LOG_ERROR("No model manager to load \"%s\"", model.c_str());
+        return false;
+    }
+    if (!models->loadModel(category, model, meshes))
+        return false;
+    meshes.erase(std::remove(meshes.begin(), meshes.end(), nullptr), meshes.end());
+    if (meshes.empty())
+        return false;
+    for (engine3D::Mesh* mesh : meshes) {
+        engine3D::MeshEntity* meshEntity = mesh->createEntity();
+        if (!meshEntity)
+            continue;
+        const int meshClass = classifyMeshName(mesh->getName());
+        const bool volume = meshClass >= MeshOuterVolume && meshClass <= MeshOtherVolume;
+        const bool hidden = meshClass == MeshHidden;
+        const std::vector<engine3D::SubMeshEntity*> subEntities = meshEntity->getSubMeshEntities();
+        // Name order; a second sub-mesh under a taken name replaces the first.
+        std::map<std::string, engine3D::SubMeshEntity*> pending;
+        for (engine3D::SubMeshEntity* subEntity : subEntities) {
+            const std::string name = subEntities.size() == 1
+                ? mesh->getName()
+                : mesh->getName() + "_" + subEntity->getSubMesh()->getName();
+            if (SubEntity* existing = getSubEntity(name)) {
+                existing->addRenderable(subEntity);
+                existing->setMeshPart(true);
+                if (applyMaterials && !volume && !hidden)
+                    existing->getMaterial()->getPass()->setFeatureFlag(SubEntity::kFeatureSunLight, true);
+                continue;
+            }
+            auto it = pending.find(name);
+            if (it != pending.end())
+                delete it->second;
+            pending[name] = subEntity;
+        }
+        for (const auto& entry : pending) {
+            // An empty part is a placeholder: its default material goes to the first part
+            // built after it. It is let go first, as it may hold the very name.
+            SubEntity* placeholder = findEmptySubEntity();
+            std::unique_ptr<engine3D::Material> handed;
+            if (placeholder && placeholder->getDefaultMaterial()) {
+                handed = std::make_unique<engine3D::Material>();
+                handed->copyFrom(*placeholder->getDefaultMaterial());
+            }
+            const bool hadPlaceholder = placeholder != nullptr;
+            if (placeholder)
+                destroySubEntity(placeholder);
+            SubEntity* part = createSubEntity(entry.first);
+            part->addRenderable(entry.second);
+            part->setMeshPart(true);
+            if (applyMaterials) {
+                if (volume || hidden)
+                    part->getMaterial()->getPass()->setShaderProgramAutoSelectionMask(0);
+                else if (hadPlaceholder)
+                    part->setDefaultMaterial(handed.get());
+                else if (engine3D::Material* source = entry.second->getSubMesh()->getMaterial()) {
+                    part->setDefaultMaterial(source);
+                    part->getMaterial()->copyFrom(*source);
+                }
+            }
+            if (hidden)
+                part->setVisible(false);
+            else if (volume && volumeParts)
+                volumeParts->push_back(part);
+            else if (!volume && materialParts)
+                materialParts->push_back(part);
+        }
+    }
+    return true;
+}
 
 unsigned int Entity::skinDirtyBinding()
 {

@@ -116,6 +116,12 @@ public:
     void setSubEntitiesSunAmbientRatio(float value);
     void setSubEntitiesShadowCosTheta(float value);
 
+    // One part per sub-mesh of the model ("<mesh>_<sub-mesh>", or the mesh's name when it has
+    // one); false, with nothing made, when the model gave no mesh.
+    bool createSubEntitiesFromModel(const std::string& category, const std::string& model, bool applyMaterials,
+                                    std::vector<SubEntity*>* materialParts = nullptr,
+                                    std::vector<SubEntity*>* volumeParts = nullptr);
+
     static int classifyMeshName(const std::string& name);
     static bool isBooleanVolume(const std::string& name);
     static bool isHiddenMesh(const std::string& name);

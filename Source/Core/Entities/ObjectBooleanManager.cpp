@@ -1,5 +1,8 @@
 #include "Core/Entities/ObjectBooleanManager.h"
 
+#include "Engine3D/Mesh.h"
+#include "Engine3D/SubMesh.h"
+
 namespace core {
 
 namespace {
@@ -24,10 +27,17 @@ void Boolean3D::transformPoints(const math::Transform3<float>& transform,
         out.push_back(transform.transformPoint(point));
 }
 
-ObjectBooleanManager::ObjectBooleanManager() { g_instance = this; }
+ObjectBooleanManager::ObjectBooleanManager()
+{
+    g_instance = this;
+    if (engine3D::MeshManager* models = engine3D::MeshManager::instance())
+        models->addListener(this);
+}
 
 ObjectBooleanManager::~ObjectBooleanManager()
 {
+    if (engine3D::MeshManager* models = engine3D::MeshManager::instance())
+        models->removeListener(this);
     if (g_instance == this)
         g_instance = nullptr;
     for (auto& entry : m_volumes)
@@ -72,6 +82,23 @@ int ObjectBooleanManager::volumeKind(int meshClass)
     default:
         return -1;
     }
+}
+
+void ObjectBooleanManager::onModelLoaded(engine3D::MeshManager*, const std::string& modelPath, engine3D::Mesh* mesh)
+{
+    if (!mesh) {
+        m_volumes[modelPath];
+        return;
+    }
+    std::vector<std::vector<math::Vector3<float>>> triangles;
+    // Only a cut mesh's geometry is read.
+    if (volumeKind(classifyMesh(mesh->getName())) >= 0) {
+        triangles.resize(mesh->getSubMeshes().size());
+        for (std::size_t i = 0; i < triangles.size(); ++i)
+            if (const engine3D::SubMesh* subMesh = mesh->getSubMeshes()[i])
+                subMesh->trianglePositions(triangles[i]);
+    }
+    addMeshVolumes(modelPath, mesh->getName(), triangles);
 }
 
 void ObjectBooleanManager::addMeshVolumes(const std::string& modelPath, const std::string& meshName,

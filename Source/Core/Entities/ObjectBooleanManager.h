@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine3D/MeshManager.h"
 #include "Math/Transform3.h"
 #include "Math/Vector3.h"
 
@@ -38,14 +39,14 @@ private:
 // Reads the cut volumes of every model once, when the model file is first read, and keeps them
 // by model path for every later object of that model. One instance, made by the application
 // before any model is read.
-class ObjectBooleanManager {
+class ObjectBooleanManager : public engine3D::MeshManagerListener {
 public:
     // Cut classes of a mesh name.
     enum EClass { ClassNone = 0, ClassOuter = 1, ClassInner = 2, ClassCeiling = 3, ClassOther = 4, ClassFloor = 5 };
     using VolumeList = std::vector<Boolean3D*>;
 
     ObjectBooleanManager();
-    virtual ~ObjectBooleanManager();
+    ~ObjectBooleanManager() override;
     ObjectBooleanManager(const ObjectBooleanManager&) = delete;
     ObjectBooleanManager& operator=(const ObjectBooleanManager&) = delete;
 
@@ -57,9 +58,11 @@ public:
     // What a volume of a mesh of that class cuts; -1 for a mesh that cuts nothing.
     static int volumeKind(int meshClass);
 
-    // One mesh of a model just read: each of its sub-meshes (their triangles as flat point
-    // lists) becomes a volume when the mesh's name makes it a cut mesh. The model manager's
-    // notification of a read mesh lands here.
+    // engine3D::MeshManagerListener: one mesh of a model just read from its file.
+    void onModelLoaded(engine3D::MeshManager* manager, const std::string& modelPath, engine3D::Mesh* mesh) override;
+
+    // One mesh of a model: each of its sub-meshes (their triangles as flat point lists)
+    // becomes a volume when the mesh's name makes it a cut mesh.
     void addMeshVolumes(const std::string& modelPath, const std::string& meshName,
                         const std::vector<std::vector<math::Vector3<float>>>& subMeshTriangles);
 
