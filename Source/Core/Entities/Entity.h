@@ -23,7 +23,7 @@ class SubEntity;
 // draws the visible ones in the order they became visible, and reacts to skin changes.
 class Entity : public engine3D::MovableObject {
 public:
-    enum Kind : std::uint32_t {
+    enum EKind : std::uint32_t {
         KindElement = 1,
         KindGrip = 2,
         KindText = 4,
@@ -36,7 +36,7 @@ public:
         KindControlPointGrip = 2048,
         KindWire = 4096,
     };
-    enum Flags : std::uint32_t { FlagSelectable = 1, FlagDraggable = 2 };
+    enum EFlags : std::uint32_t { FlagSelectable = 1, FlagDraggable = 2 };
     enum EState : std::uint32_t { StateSelected = 1, StateHighlighted = 2, StateGripInUse = 4 };
     using StateFlags = util::Flags<EState>;
     using SubEntityMap = std::map<std::string, SubEntity*>;

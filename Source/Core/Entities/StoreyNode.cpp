@@ -13,6 +13,9 @@
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/ElementEntityFactory.h"
 #include "Core/Presentation/SkinManager.h"
+#include "Engine3D/Mesh.h"
+#include "Platform/Logger.h"
+#include "Platform/ResourcesManager.h"
 #include "Engine3D/Scene/SceneNode.h"
 
 namespace core {
@@ -172,6 +175,29 @@ void StoreyNode::update(float /*dt*/)
 
 // ---------------------------------------------------------------------------------------------
 // Creation
+
+arch::Object* StoreyNode::createObject(const arch::ShallowObject& snapshot, bool undoable)
+{
+    ResourcesManager* resources = ResourcesManager::instance();
+    if (!m_storey || !resources)
+        return nullptr;
+    std::vector<engine3D::Mesh*> meshes;
+    resources->loadMesh("default", snapshot.typeName, meshes);
+    arch::ShallowObject object = snapshot;
+    object.bounds = math::AABB3f();
+    bool any = false;
+    for (const engine3D::Mesh* mesh : meshes) {
+        if (!mesh)
+            continue;
+        object.bounds.include(mesh->computeAABB());
+        any = true;
+    }
+    if (!any) {
+        LOG_ERROR("No object made: the model \"%s\" gave no mesh", snapshot.typeName.c_str());
+        return nullptr;
+    }
+    return undoable ? m_storey->createObject(object) : m_storey->createObjectWithoutCommand(object);
+}
 
 math::AABB3f StoreyNode::planQuadBounds(const arch::ShallowPlan& description, bool highDensity)
 {

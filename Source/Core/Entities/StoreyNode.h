@@ -55,6 +55,9 @@ public:
     bool isActivityStopped() const { return m_activityStopped; }
     void update(float dt);
 
+    // Creates the object when its model loads (category "default", the snapshot's type name),
+    // its box the union of the model's meshes; null, creating nothing, otherwise.
+    arch::Object* createObject(const arch::ShallowObject& snapshot, bool undoable);
     // The plan image's quad, 0.01 below the floor, sized from the description's two size
     // values (halved again on a high-density display); its box goes into the description.
     static math::AABB3f planQuadBounds(const arch::ShallowPlan& description, bool highDensity);

@@ -12,7 +12,8 @@ namespace core {
 // while a capture runs. One instance, made by the application at initialisation.
 class ThumbnailManager {
 public:
-    enum CapturingMode { CapturingNone = 0, CapturingThumbnail = 1, CapturingPlan = 2, CapturingView3D = 3 };
+    enum ECapturingMode { CapturingNone = 0, CapturingThumbnail = 1, CapturingPlan = 2, CapturingView3D = 3 };
+    using CapturingMode = ECapturingMode;
     static constexpr int kThumbnailSide = 355;
 
     ThumbnailManager();

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "Architecture/Object.h"
+#include "Architecture/Storey.h"
 #include "Core/Entities/Entity.h"
+#include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/SubEntity.h"
 #include "Engine3D/GL/TextureManager.h"
@@ -13,6 +16,7 @@
 #include "Platform/FileHelper.h"
 #include "Platform/Logger.h"
 #include "Platform/ResourcesManager.h"
+#include "support/HouseFixture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -139,6 +143,26 @@ TEST_F(ModelPartsGLTest, CutVolumesAreBuiltOncePerModelFile)
     ASSERT_TRUE(engine3D::MeshManager::instance()->loadModel("default", hollow, meshes));
     ASSERT_EQ(booleans.getVolumes(hollow).size(), 1u);
     EXPECT_TRUE(booleans.getVolumes(hollow)[0]->getPoints().empty());
+}
+
+TEST_F(ModelPartsGLTest, AnObjectIsMadeOnlyWhenItsModelLoads)
+{
+    dmvtest::HouseFixture house;
+    core::StoreyNode node(&house.storey(), nullptr);
+    arch::ShallowObject snapshot;
+    snapshot.typeName = write("Lamp", {{"lamp", {"foot", "shade"}}});
+    arch::Object* object = node.createObject(snapshot, false);
+    ASSERT_NE(object, nullptr);
+    // Two triangles side by side: x from 0 to 2, y from 0 to 1.
+    EXPECT_EQ(object->bounds().maximum.x, 2.0f);
+    EXPECT_EQ(object->bounds().maximum.y, 1.0f);
+    ASSERT_EQ(node.getEntities().size(), 1u);
+
+    snapshot.typeName = dir.file("nothing.mod");
+    const std::size_t objects = house.storey().getObjects().size();
+    EXPECT_EQ(node.createObject(snapshot, false), nullptr);
+    EXPECT_EQ(house.storey().getObjects().size(), objects);
+    EXPECT_EQ(node.getEntities().size(), 1u);
 }
 
 } // namespace
