@@ -137,6 +137,20 @@ TEST_F(EntityGLTest, APartWithoutTextureHasNoTextureSize)
 
 // ---------------------------------------------------------------------------------------------
 
+TEST_F(SubEntityGLTest, ANewPartIsPlainAndAnUntexturedPixelPerfectPartKeepsItsSize)
+{
+    CountingEntity entity;
+    core::SubEntity* part = entity.createSubEntity("icon");
+    EXPECT_TRUE(part->isVisible());
+    EXPECT_FALSE(part->hasProperty(core::SubEntity::PropertyPickable));
+    EXPECT_FALSE(part->hasProperty(core::SubEntity::PropertyCastsShadows));
+    EXPECT_FALSE(part->hasProperty(core::SubEntity::PropertyPixelPerfect));
+    part->setPixelPerfect(true);
+    const math::Transform3<float> transform = part->getPixelPerfectTransform();
+    EXPECT_EQ(transform.scale, (math::Vector3<float>{1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(transform.position, (math::Vector3<float>{0.0f, 0.0f, 0.0f}));
+}
+
 TEST_F(SubEntityGLTest, OpacityIsTheProductOfValueAndFactor)
 {
     CountingEntity entity;
