@@ -43,10 +43,10 @@ float TextEntity::pixelScale()
     platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
     if (!p)
         return 1.0f;
-    const float base = static_cast<float>(p->devicePixelRatio() * p->getDpi() / 100.0);
+    float base = static_cast<float>(p->devicePixelRatio() * p->getDpi() / 100.0);
     // A platform that reports no ratio or density would rasterise glyphs at size 0.
     if (!(base > 0.0f) || base > 64.0f)
-        return 1.0f;
+        base = 1.0f;
     switch (p->getDeviceType()) {
     case platform::DeviceTypePhone:
         return base * 0.45f;

@@ -10,6 +10,7 @@
 #include "Engine3D/GL/GeometryBuffer.h"
 #include "Engine3D/GL/TextureManager.h"
 #include "Engine3D/Scene/RenderableEntity.h"
+#include "Core/Presentation/ScratchPlatform.h"
 #include "Platform/ResourcesManager.h"
 #include "support/TestSupport.h"
 
@@ -119,6 +120,28 @@ TEST_F(TextEntityGLTest, VisibilityIsTheTextsOwn)
     text->setRenderableScalar(-1001.0f);
     text->update();
     EXPECT_EQ(text->getTextSubEntity()->getRenderableEntity(0)->getRenderable()->getSortKey(), -1001.0f);
+}
+
+TEST_F(TextEntityGLTest, PhonesAndTabletsRasteriseSmaller)
+{
+    dmvtest::ScratchDir scratch;
+    platform::PlatformSpecificationsQtPlatforms device(dmvtest::scratchLocations(scratch));
+    ASSERT_EQ(platform::PlatformSpecifications::instance(), &device);
+    const float desktop = TextEntity::pixelScale();
+    ASSERT_GT(desktop, 0.0f);
+    device.SwitchDeviceType();
+    ASSERT_EQ(device.getDeviceType(), platform::DeviceTypePhone);
+    EXPECT_FLOAT_EQ(TextEntity::pixelScale(), 0.45f * desktop);
+
+    // A size no other test uses: the font cache keeps the first scale of a size.
+    TextEntity label;
+    label.setFont("NotoSans-Regular.ttf", 13.0f);
+    label.update();
+    ASSERT_NE(label.getFont(), nullptr);
+    EXPECT_FLOAT_EQ(label.getFont()->scale(), 0.45f * desktop);
+
+    device.SwitchDeviceType();
+    EXPECT_FLOAT_EQ(TextEntity::pixelScale(), 0.7f * desktop);
 }
 
 } // namespace
