@@ -151,6 +151,21 @@ TEST_F(SubEntityGLTest, ANewPartIsPlainAndAnUntexturedPixelPerfectPartKeepsItsSi
     EXPECT_EQ(transform.position, (math::Vector3<float>{0.0f, 0.0f, 0.0f}));
 }
 
+TEST_F(SubEntityGLTest, SunAndTintSwitchThePassFeatures)
+{
+    CountingEntity entity;
+    core::SubEntity* part = entity.createSubEntity("p");
+    const engine3D::Material* material = part->getMaterial();
+    part->setSunLit(true);
+    EXPECT_TRUE(material->hasFeatureFlags(core::SubEntity::kFeatureSunLight));
+    EXPECT_FALSE(material->hasFeatureFlags(core::SubEntity::kFeatureTinted));
+    entity.setSubEntitiesTinted(true);
+    EXPECT_TRUE(material->hasFeatureFlags(core::SubEntity::kFeatureTinted));
+    part->setSunLit(false);
+    EXPECT_FALSE(material->hasFeatureFlags(core::SubEntity::kFeatureSunLight));
+    EXPECT_TRUE(material->hasFeatureFlags(core::SubEntity::kFeatureTinted));
+}
+
 TEST_F(SubEntityGLTest, OpacityIsTheProductOfValueAndFactor)
 {
     CountingEntity entity;
