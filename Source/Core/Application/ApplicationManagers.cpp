@@ -7,6 +7,8 @@
 #include "Core/Application/ArchitectureSiteManager.h"
 #include "Core/Application/SceneManager.h"
 #include "Core/Application/SceneSaver.h"
+#include "Core/Entities/ObjectBooleanManager.h"
+#include "Core/Entities/ThumbnailManager.h"
 #include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/LightEngine.h"
 #include "Engine3D/PostEffect.h"
@@ -98,7 +100,8 @@ void Application::createManagers()
     m_settingsLoaded = m_settings->loadFile(backupFile("settings.proto"));
     m_localizer->load(m_resourcesManager->getResourcePath("Localization"), userLanguage());
     m_renderEngine = new engine3D::RenderEngine();
-    // The object boolean manager comes with the scene entities.
+    // Before any model is read, so that every model's cut volumes are built on its first load.
+    m_objectBooleanManager = new ObjectBooleanManager();
 #if DMV_WITH_PROJECT_MANAGER
     m_projectDelegate = new ApplicationProjectDelegate(*this);
     m_projectManager = new ProjectManager(m_projectDelegate);
@@ -145,8 +148,9 @@ void Application::initialize()
     }
     m_profiler = new Profiler();
     createSceneManager();
-    // Created here, in this order, as their layers land: developer module,
-    // tool manager, contextual menu, GUI manager, thumbnail manager; then the GUI manager
+    m_thumbnailManager = new ThumbnailManager();
+    // Created here, in this order, as their layers land: developer module, tool manager,
+    // contextual menu, GUI manager (before the thumbnail manager); then the GUI manager
     // gets the pick layer, and the GUI manager and then the scene manager join the listeners.
     // The scene manager brings the camera manager; until one exists the application keeps
     // its own, so the main view always has a camera.
@@ -241,8 +245,9 @@ void Application::destroyManagers()
     CameraManager* ownCamera = m_ownedCameraManager;
     m_ownedCameraManager = nullptr;
     setCameraManager(nullptr);
-    // The GUI manager's listener entry is nulled here, then the thumbnail manager,
-    // developer module and GUI manager go.
+    // The GUI manager's listener entry is nulled here.
+    deleteAndNull(m_thumbnailManager);
+    // Then the developer module, GUI manager and scene manager go.
     delete ownCamera;
     waitForSaves();
     deleteAndNull(m_sceneSaver);
@@ -264,6 +269,7 @@ void Application::destroyManagers()
     deleteAndNull(m_pickLayer);
     // The viewport leaves its target as it goes.
     deleteAndNull(m_mainViewport);
+    deleteAndNull(m_objectBooleanManager);
     deleteAndNull(m_renderEngine);
     deleteAndNull(m_settings);
 }

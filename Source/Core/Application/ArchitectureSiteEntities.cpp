@@ -1,25 +1,34 @@
 // The scene entities a site creates and drives: one storey node per storey, the ground and
-// the ruler. They come with the entity layer; until then every creation answers null.
+// the ruler. The ground and the ruler come with their entity classes; until then they are null.
 #include "Core/Application/ArchitectureSite.h"
+#include "Core/Entities/StoreyNode.h"
 
 namespace core {
 
-StoreyNode* ArchitectureSite::createStoreyNode(arch::Storey* /*storey*/, ArchitectureSite* /*site*/)
+StoreyNode* ArchitectureSite::createStoreyNode(arch::Storey* storey, ArchitectureSite* site)
 {
-    return nullptr;
+    return storey ? new StoreyNode(storey, site) : nullptr;
 }
 
-void ArchitectureSite::destroyStoreyNode(StoreyNode* node)
+void ArchitectureSite::destroyStoreyNode(StoreyNode* node) { delete node; }
+
+void ArchitectureSite::activateStoreyNode(StoreyNode* node)
 {
-    if (!node)
-        return;
+    if (node)
+        node->activate();
 }
 
-void ArchitectureSite::activateStoreyNode(StoreyNode* /*node*/) {}
+void ArchitectureSite::deactivateStoreyNode(StoreyNode* node)
+{
+    if (node)
+        node->deactivate();
+}
 
-void ArchitectureSite::deactivateStoreyNode(StoreyNode* /*node*/) {}
-
-void ArchitectureSite::updateStoreyNode(StoreyNode* /*node*/, float /*dt*/) {}
+void ArchitectureSite::updateStoreyNode(StoreyNode* node, float dt)
+{
+    if (node)
+        node->update(dt);
+}
 
 GroundEntity* ArchitectureSite::createGroundEntity(ArchitectureSite* /*site*/) { return nullptr; }
 

@@ -659,6 +659,12 @@ bool detectAndAttachDepthTexture(int width, int height, GLEnumValue* format, GLE
     return false;
 }
 
+bool errorPending()
+{
+    glGetError();
+    return glGetError() != GL_NO_ERROR;
+}
+
 bool saveFramebufferToImage(std::uint32_t framebuffer, int x, int y, int width, int height,
                             const std::string& path, int outputWidth, int outputHeight)
 {

@@ -101,6 +101,9 @@ bool isBadIntelDriver(const std::string& renderer, const std::string& version);
 // probing formats once and reusing the first pair that works.
 bool detectAndAttachDepthTexture(int width, int height, GLEnumValue* format, GLEnumValue* type);
 
+// Whether GL reports an error: the first read takes a stale flag, a second one must be clean.
+bool errorPending();
+
 // Reads a framebuffer region back and saves it as an image scaled to the output size.
 bool saveFramebufferToImage(std::uint32_t framebuffer, int x, int y, int width, int height,
                             const std::string& path, int outputWidth, int outputHeight);

@@ -1,0 +1,15 @@
+// Textured geometry tinted by the material colour (its alpha fades it).
+attribute vec3 in_position3D;
+attribute vec2 in_texCoord0;
+
+uniform mat4 u_viewProjectionMatrix;
+uniform mat4 u_modelMatrix;
+uniform mat3 u_texCoordTransform;
+
+varying mediump vec2 v_texCoord0;
+
+void main()
+{
+    v_texCoord0 = (u_texCoordTransform * vec3(in_texCoord0, 1.0)).xy;
+    gl_Position = u_viewProjectionMatrix * (u_modelMatrix * vec4(in_position3D, 1.0));
+}

@@ -1,0 +1,172 @@
+#include "Core/Entities/ElementEntity.h"
+
+#include "Core/Entities/StoreyNode.h"
+
+namespace core {
+
+ElementEntity::ElementEntity(arch::Element* element, StoreyNode* node) : Entity(KindElement), m_storeyNode(node)
+{
+    setVisibilityMask(kRenderMask);
+    setElement(element);
+}
+
+ElementEntity::~ElementEntity() { setElement(nullptr); }
+
+void ElementEntity::setElement(arch::Element* element)
+{
+    if (arch::Element* bound = m_boundElement.get())
+        bound->setUserData(nullptr);
+    if (m_listenedElement && m_listenedElement != element) {
+        m_listenedElement->removeListener(this);
+        m_listenedElement = nullptr;
+    }
+    if (element != m_element.getStoredValue())
+        m_element.set(element);
+    if (element) {
+        element->setUserData(this);
+        if (!m_listenedElement && !element->isDestroyed()) {
+            element->addListener(this);
+            m_listenedElement = element;
+        }
+    }
+    m_boundElement.get();
+}
+
+arch::Element* ElementEntity::elementBinding()
+{
+    arch::Element* element = m_element.get();
+    if (!element || element->isDestroyed())
+        return nullptr;
+    if (element->userData() != this)
+        element->setUserData(this);
+    return element;
+}
+
+void ElementEntity::onElementDirtyChanged()
+{
+    arch::Element* element = m_element.getStoredValue();
+    if (!element || !element->isDestroyed())
+        return;
+    // The element is inside its destructor: only its base is still there to be told.
+    if (m_listenedElement == element) {
+        element->removeListener(this);
+        m_listenedElement = nullptr;
+    }
+    m_element.set(nullptr);
+}
+
+void ElementEntity::onValidChanged(arch::Element* element, bool valid)
+{
+    if (element && element == m_boundElement.get())
+        setVisible(valid);
+}
+
+bool ElementEntity::validityBinding() { return isElementValid(); }
+
+void ElementEntity::onValidityChanged()
+{
+    // The first evaluation only learns the state: a fresh entity is shown already.
+    if (!m_validity.getStoredValue() || m_validityKnown)
+        setVisible(m_validity.getStoredValue());
+    m_validityKnown = true;
+}
+
+void ElementEntity::update()
+{
+    m_validity.get();
+    Entity::update();
+}
+
+ArchitectureSite* ElementEntity::getArchitectureSite() const
+{
+    return m_storeyNode ? m_storeyNode->getArchitectureSite() : nullptr;
+}
+
+bool ElementEntity::isElementValid() const
+{
+    arch::Element* element = getElement();
+    return element && element->isValid();
+}
+
+bool ElementEntity::isStoreyNodeActive() const { return m_storeyNode && m_storeyNode->isActive(); }
+
+// ---------------------------------------------------------------------------------------------
+
+ElementEntityInstanciationListener::ElementEntityInstanciationListener()
+{
+    if (ArchitectureSiteManager* manager = ArchitectureSiteManager::instance()) {
+        manager->addListener(this);
+        m_registered = true;
+    }
+}
+
+void ElementEntityInstanciationListener::followCurrentSite()
+{
+    if (ArchitectureSiteManager* manager = ArchitectureSiteManager::instance())
+        onCurrentArchitectureSiteChanged(manager->getCurrentArchitectureSite());
+}
+
+ElementEntityInstanciationListener::~ElementEntityInstanciationListener() { detachFromScene(); }
+
+void ElementEntityInstanciationListener::detachFromScene()
+{
+    // Neither the storey node nor the site may call a destroyed listener.
+    if (m_currentStoreyNode) {
+        m_currentStoreyNode->removeListener(this);
+        m_currentStoreyNode = nullptr;
+    }
+    if (m_currentSite) {
+        m_currentSite->removeListener(this);
+        m_currentSite = nullptr;
+    }
+    if (m_registered) {
+        if (ArchitectureSiteManager* manager = ArchitectureSiteManager::instance())
+            manager->removeListener(this);
+        m_registered = false;
+    }
+}
+
+void ElementEntityInstanciationListener::onCurrentArchitectureSiteChanged(ArchitectureSite* site)
+{
+    if (m_currentSite) {
+        onActiveStoreyNodeChanged(nullptr);
+        m_currentSite->removeListener(this);
+    }
+    m_currentSite = site;
+    if (site) {
+        site->addListener(this);
+        onActiveStoreyNodeChanged(site->getActiveStoreyNode());
+    }
+}
+
+void ElementEntityInstanciationListener::onArchitectureSiteRemoved(ArchitectureSite* site)
+{
+    if (site != m_currentSite || !site)
+        return;
+    onActiveStoreyNodeChanged(nullptr);
+    site->removeListener(this);
+    m_currentSite = nullptr;
+}
+
+void ElementEntityInstanciationListener::onStoreyNodeRemoved(StoreyNode* node)
+{
+    if (node && node == m_currentStoreyNode)
+        onActiveStoreyNodeChanged(nullptr);
+}
+
+void ElementEntityInstanciationListener::onActiveStoreyNodeChanged(StoreyNode* node)
+{
+    if (StoreyNode* old = m_currentStoreyNode) {
+        old->removeListener(this);
+        for (std::size_t i = 0; i < old->getEntities().size(); ++i)
+            onEntityRemoved(old->getEntities()[i]);
+    }
+    m_currentStoreyNode = node;
+    if (node) {
+        for (std::size_t i = 0; i < node->getEntities().size(); ++i)
+            onEntityAdded(node->getEntities()[i]);
+        node->addListener(this);
+    }
+}
+
+} // namespace core

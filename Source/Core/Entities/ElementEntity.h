@@ -1,0 +1,133 @@
+#pragma once
+
+#include "Architecture/Element.h"
+#include "Core/Application/ArchitectureSite.h"
+#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Entities/Entity.h"
+#include "Core/Entities/StoreyNodeListener.h"
+#include "Utilities/Property.h"
+
+namespace core {
+
+class StoreyNode;
+class ObjectEntity;
+class PlanEntity;
+class StructureEntity;
+class RoomEntity;
+class WallEntity;
+class ControlPointEntity;
+class NodeEntity;
+class NodeListEntity;
+class WireEntity;
+class CommentEntity;
+
+// The entity of one model element. The element's user pointer points back at it, which is how
+// the site finds the entity of an element; a destroyed element is let go without being told.
+class ElementEntity : public Entity, public arch::ElementListener {
+public:
+    static constexpr std::uint32_t kRenderMask = 256u;
+
+    ElementEntity(arch::Element* element, StoreyNode* node);
+    ~ElementEntity() override;
+
+    virtual void setElement(arch::Element* element);
+    virtual ObjectEntity* asObjectEntity() { return nullptr; }
+    virtual PlanEntity* asPlanEntity() { return nullptr; }
+    virtual StructureEntity* asStructureEntity() { return nullptr; }
+    virtual RoomEntity* asRoomEntity() { return nullptr; }
+    virtual WallEntity* asWallEntity() { return nullptr; }
+    virtual ControlPointEntity* asControlPointEntity() { return nullptr; }
+    virtual NodeEntity* asNodeEntity() { return nullptr; }
+    virtual NodeListEntity* asNodeListEntity() { return nullptr; }
+    virtual WireEntity* asWireEntity() { return nullptr; }
+    virtual CommentEntity* asCommentEntity() { return nullptr; }
+    virtual const ObjectEntity* asObjectEntity() const { return nullptr; }
+    virtual const PlanEntity* asPlanEntity() const { return nullptr; }
+    virtual const StructureEntity* asStructureEntity() const { return nullptr; }
+    virtual const RoomEntity* asRoomEntity() const { return nullptr; }
+    virtual const WallEntity* asWallEntity() const { return nullptr; }
+    virtual const ControlPointEntity* asControlPointEntity() const { return nullptr; }
+    virtual const NodeEntity* asNodeEntity() const { return nullptr; }
+    virtual const NodeListEntity* asNodeListEntity() const { return nullptr; }
+    virtual const WireEntity* asWireEntity() const { return nullptr; }
+    virtual const CommentEntity* asCommentEntity() const { return nullptr; }
+
+    void onValidChanged(arch::Element* element, bool valid) override;
+    void onAddedToScene() override { Entity::onAddedToScene(); }
+    // Follows the element's validity: the model does not broadcast it, so it is read here.
+    void update() override;
+    void onRemovedFromScene() override { Entity::onRemovedFromScene(); }
+
+    // Tracked read; null when unbound or when the element was destroyed.
+    arch::Element* getElement() const { return m_boundElement.get(); }
+    StoreyNode* getStoreyNode() const { return m_storeyNode; }
+    void setStoreyNode(StoreyNode* node) { m_storeyNode = node; }
+    ArchitectureSite* getArchitectureSite() const;
+    bool isElementValid() const;
+    bool isStoreyNodeActive() const;
+
+    std::vector<SubEntity*>& getPrintableParts() { return m_printableParts; }
+    // Untracked: whether the entity was last bound to the element (destroyed or not).
+    bool isBoundTo(const arch::Element* element) const { return m_element.getStoredValue() == element; }
+    // Scratch mark of the storey node's lists while they are rebuilt.
+    std::uint64_t getListMark() const { return m_listMark; }
+    void setListMark(std::uint64_t mark) { m_listMark = mark; }
+
+    arch::Element* elementBinding();
+    void onElementDirtyChanged();
+    bool validityBinding();
+    void onValidityChanged();
+
+private:
+    StoreyNode* m_storeyNode;
+    utilities::BasicProperty<arch::Element*, ElementEntity, &ElementEntity::emptySlot> m_element{this, nullptr};
+    utilities::DirtySlotProperty<arch::Element*, ElementEntity, &ElementEntity::elementBinding,
+                                 &ElementEntity::emptySlot, &ElementEntity::onElementDirtyChanged>
+        m_boundElement{this};
+    std::vector<SubEntity*> m_printableParts;
+    // The element whose listener list holds this entity.
+    arch::Element* m_listenedElement = nullptr;
+    bool m_validityKnown = false;
+    std::uint64_t m_listMark = 0;
+    utilities::Property<bool, ElementEntity, &ElementEntity::validityBinding, &ElementEntity::onValidityChanged>
+        m_validity{this};
+};
+
+// Knows every element entity of the storey being edited: follows the current site and its
+// active storey node, and replays additions and removals when either changes.
+class ElementEntityInstanciationListener : public ArchitectureSiteManagerListener,
+                                           public ArchitectureSiteListener,
+                                           public StoreyNodeListener {
+public:
+    ElementEntityInstanciationListener();
+    ~ElementEntityInstanciationListener() override;
+    ElementEntityInstanciationListener(const ElementEntityInstanciationListener&) = delete;
+    ElementEntityInstanciationListener& operator=(const ElementEntityInstanciationListener&) = delete;
+
+    void onCurrentArchitectureSiteChanged(ArchitectureSite* site) override;
+    void onArchitectureSiteAdded(ArchitectureSite*) override {}
+    void onArchitectureSiteRemoved(ArchitectureSite* site) override;
+    void onEntityAdded(ElementEntity* entity) override = 0;
+    void onEntityRemoved(ElementEntity* entity) override = 0;
+    void onStoreyNodeAdded(StoreyNode*) override {}
+    void onStoreyNodeRemoved(StoreyNode* node) override;
+    void onActiveStoreyNodeChanged(StoreyNode* node) override;
+
+    ArchitectureSite* getCurrentSite() const { return m_currentSite; }
+    StoreyNode* getCurrentStoreyNode() const { return m_currentStoreyNode; }
+
+protected:
+    // A base constructor cannot reach the derived class's handlers: the most derived
+    // constructor calls this last to take up the current site and hear its storey's entities.
+    void followCurrentSite();
+    // A derived destructor that wants to hear the removals of its storey calls this first;
+    // the base destructor detaches without telling a half-destroyed object anything.
+    void detachFromScene();
+
+private:
+    ArchitectureSite* m_currentSite = nullptr;
+    StoreyNode* m_currentStoreyNode = nullptr;
+    bool m_registered = false;
+};
+
+} // namespace core

@@ -1,0 +1,323 @@
+#include "Core/Entities/SubEntity.h"
+
+#include <algorithm>
+
+#include "Core/Entities/Entity.h"
+#include "Core/Presentation/Settings.h"
+#include "Engine3D/Scene/RenderableEntity.h"
+#include "Engine3D/Scene/SceneNode.h"
+
+namespace core {
+
+SubEntity::SubEntity(const std::string& name, Entity* owner) : m_name(name), m_owner(owner)
+{
+    m_material.setName(name);
+    m_material.getPass()->setShaderProgramAutoSelectionMask(30);
+}
+
+SubEntity::~SubEntity()
+{
+    setPixelPerfect(false);
+    for (engine3D::RenderableEntity* renderable : m_renderables)
+        delete renderable;
+    m_renderables.clear();
+}
+
+void SubEntity::setDefaultMaterial(const engine3D::Material* material)
+{
+    if (!material) {
+        m_defaultMaterial.reset();
+        return;
+    }
+    if (material == m_defaultMaterial.get())
+        return;
+    if (!m_defaultMaterial)
+        m_defaultMaterial = std::make_unique<engine3D::Material>();
+    m_defaultMaterial->copyFrom(*material);
+}
+
+engine3D::RenderableEntity* SubEntity::getRenderableEntity(std::size_t index) const
+{
+    return index < m_renderables.size() ? m_renderables[index] : nullptr;
+}
+
+engine3D::Renderable* SubEntity::getRenderable(std::size_t index) const
+{
+    engine3D::RenderableEntity* entity = getRenderableEntity(index);
+    return entity ? entity->getRenderable() : nullptr;
+}
+
+void SubEntity::applyRenderableState(engine3D::RenderableEntity* renderable)
+{
+    const PropertyFlags properties = m_properties.getStoredValue();
+    renderable->setMaterial(&m_material);
+    renderable->setPickable(properties.test(PropertyPickable));
+    renderable->setCastsShadows(properties.test(PropertyCastsShadows));
+    renderable->setPickOwner(this);
+    renderable->setPickTag(static_cast<int>(kPickFlags));
+    renderable->setOptionFlag(m_optionFlag);
+    renderable->setSubEntity(this);
+    for (engine3D::Light* light : m_pointLights)
+        renderable->addPointLight(light);
+    for (engine3D::Light* light : m_shadowLights)
+        renderable->addShadowLight(light);
+}
+
+void SubEntity::updateOwnerBoundingBox()
+{
+    if (m_owner)
+        m_owner->computeBoundingBox();
+}
+
+void SubEntity::setRenderable(std::size_t index, engine3D::RenderableEntity* renderable)
+{
+    if (index >= m_renderables.size())
+        m_renderables.resize(index + 1, nullptr);
+    m_renderables[index] = renderable;
+    if (renderable)
+        applyRenderableState(renderable);
+    updateOwnerBoundingBox();
+}
+
+void SubEntity::refreshRenderable(std::size_t index)
+{
+    if (engine3D::RenderableEntity* renderable = getRenderableEntity(index))
+        renderable->setPickable(hasProperty(PropertyPickable));
+    updateOwnerBoundingBox();
+}
+
+void SubEntity::removeRenderable(engine3D::RenderableEntity* renderable)
+{
+    auto it = std::find(m_renderables.begin(), m_renderables.end(), renderable);
+    if (it == m_renderables.end() || !renderable)
+        return;
+    for (engine3D::Light* light : m_pointLights)
+        renderable->removePointLight(light);
+    renderable->setSubEntity(nullptr);
+    m_renderables.erase(it);
+}
+
+void SubEntity::removeAllRenderables()
+{
+    while (!m_renderables.empty()) {
+        engine3D::RenderableEntity* renderable = m_renderables.back();
+        if (renderable) {
+            removeRenderable(renderable);
+            delete renderable;
+        } else {
+            m_renderables.pop_back();
+        }
+    }
+}
+
+void SubEntity::forwardRenderQueue(engine3D::RenderQueue* queue, int pass, std::uint32_t mask)
+{
+    forEachRenderable([&](engine3D::RenderableEntity* r) { r->updateRenderQueue(queue, pass, mask); });
+}
+
+void SubEntity::growBoundingBox()
+{
+    forEachRenderable([this](engine3D::RenderableEntity* r) { m_boundingBox.include(r->getLocalAABB()); });
+}
+
+void SubEntity::setProperty(EProperty bit, bool on)
+{
+    PropertyFlags properties = m_properties.get();
+    if (properties.test(bit) == on)
+        return;
+    properties.set(bit, on);
+    m_properties.set(properties);
+}
+
+void SubEntity::setVisible(bool on)
+{
+    if (hasProperty(PropertyVisible) == on)
+        return;
+    setProperty(PropertyVisible, on);
+    if (m_owner)
+        m_owner->setSubEntityRendered(this, on);
+}
+
+void SubEntity::setTinted(bool on)
+{
+    if (hasProperty(PropertyTinted) == on)
+        return;
+    setProperty(PropertyTinted, on);
+    refreshPass();
+}
+
+void SubEntity::setSunLit(bool on)
+{
+    if (hasProperty(PropertySunLit) == on)
+        return;
+    setProperty(PropertySunLit, on);
+    refreshPass();
+}
+
+void SubEntity::setPickable(bool on)
+{
+    setProperty(PropertyPickable, on);
+    forEachRenderable([this, on](engine3D::RenderableEntity* r) {
+        r->setPickable(on);
+        r->setPickOwner(this);
+    });
+}
+
+void SubEntity::setShadowCasting(bool on)
+{
+    setProperty(PropertyCastsShadows, on);
+    forEachRenderable([on](engine3D::RenderableEntity* r) { r->setCastsShadows(on); });
+}
+
+void SubEntity::setPixelPerfect(bool on) { setProperty(PropertyPixelPerfect, on); }
+
+void SubEntity::setPixelPerfectVertical(bool on) { m_pixelPerfectVertical.set(on); }
+
+void SubEntity::addShadowLight(engine3D::Light* light)
+{
+    m_shadowLights.push_back(light);
+    forEachRenderable([light](engine3D::RenderableEntity* r) { r->addShadowLight(light); });
+    m_material.getPass()->setShadowMapCount(static_cast<int>(m_shadowLights.size()));
+}
+
+void SubEntity::removeShadowLight(engine3D::Light* light)
+{
+    forEachRenderable([light](engine3D::RenderableEntity* r) { r->removeShadowLight(light); });
+    auto it = std::find(m_shadowLights.begin(), m_shadowLights.end(), light);
+    if (it != m_shadowLights.end())
+        m_shadowLights.erase(it);
+    m_material.getPass()->setShadowMapCount(static_cast<int>(m_shadowLights.size()));
+}
+
+bool SubEntity::hasShadowLight(engine3D::Light* light) const
+{
+    return std::find(m_shadowLights.begin(), m_shadowLights.end(), light) != m_shadowLights.end();
+}
+
+void SubEntity::addPointLight(engine3D::Light* light)
+{
+    m_pointLights.push_back(light);
+    forEachRenderable([light](engine3D::RenderableEntity* r) { r->addPointLight(light); });
+}
+
+void SubEntity::removePointLight(engine3D::Light* light)
+{
+    forEachRenderable([light](engine3D::RenderableEntity* r) { r->removePointLight(light); });
+    auto it = std::find(m_pointLights.begin(), m_pointLights.end(), light);
+    if (it != m_pointLights.end())
+        m_pointLights.erase(it);
+}
+
+void SubEntity::clearLights()
+{
+    forEachRenderable([](engine3D::RenderableEntity* r) { r->clearLights(); });
+    m_pointLights.clear();
+    m_shadowLights.clear();
+    m_material.getPass()->setPointLightCount(0);
+    m_material.getPass()->setShadowMapCount(0);
+}
+
+void SubEntity::setOpacity(float value)
+{
+    if (sameFloat(value, m_opacity))
+        return;
+    m_opacity = value;
+    m_material.getPass()->setOpacity(m_opacity * m_opacityFactor);
+}
+
+void SubEntity::setOpacityFactor(float value)
+{
+    if (sameFloat(value, m_opacityFactor))
+        return;
+    m_opacityFactor = value;
+    m_material.getPass()->setOpacity(m_opacity * m_opacityFactor);
+}
+
+void SubEntity::setShadingParamA(float value)
+{
+    if (sameFloat(value, m_shadingParamA))
+        return;
+    m_shadingParamA = value;
+    m_material.getPass()->setShadowIntensity(value);
+}
+
+void SubEntity::setAmbientRatio(float value)
+{
+    if (sameFloat(value, m_ambientRatio))
+        return;
+    m_ambientRatio = value;
+    m_material.getPass()->setAmbientRatio(value);
+}
+
+void SubEntity::setSunAmbientRatio(float value)
+{
+    if (sameFloat(value, m_sunAmbientRatio))
+        return;
+    m_sunAmbientRatio = value;
+    m_material.getPass()->setAmbientSunRatio(value);
+}
+
+void SubEntity::setShadowCosTheta(float value)
+{
+    if (sameFloat(value, m_shadowCosTheta))
+        return;
+    m_shadowCosTheta = value;
+    m_material.getPass()->setShadowCosTheta(value);
+}
+
+void SubEntity::setOptionFlag(bool on)
+{
+    if (m_optionFlag == on)
+        return;
+    m_optionFlag = on;
+    forEachRenderable([on](engine3D::RenderableEntity* r) { r->setOptionFlag(on); });
+}
+
+void SubEntity::setLightColor(float r, float g, float b)
+{
+    m_lightColor[0] = r;
+    m_lightColor[1] = g;
+    m_lightColor[2] = b;
+    m_material.getPass()->setLightColor(r, g, b);
+}
+
+void SubEntity::refreshPass()
+{
+    engine3D::Pass* pass = m_material.getPass();
+    const PropertyFlags properties = m_properties.getStoredValue();
+    pass->setFeatureFlag(kFeatureSunLight, properties.test(PropertySunLit));
+    pass->setFeatureFlag(kFeatureTinted, properties.test(PropertyTinted));
+    pass->setOpacity(m_opacity * m_opacityFactor);
+    pass->setLightColor(m_lightColor[0], m_lightColor[1], m_lightColor[2]);
+    pass->setShadowIntensity(m_shadingParamA);
+    pass->setAmbientRatio(m_ambientRatio);
+    pass->setPointLightCount(static_cast<int>(m_pointLights.size()));
+    pass->setShadowMapCount(static_cast<int>(m_shadowLights.size()));
+}
+
+engine3D::MovableObject* SubEntity::placementEntity() const { return m_owner; }
+
+math::Transform3<float> SubEntity::pixelPerfectTransformBinding()
+{
+    if (Settings* settings = Settings::instance())
+        settings->getSkin();
+    const PropertyFlags properties = m_properties.get();
+    const bool vertical = m_pixelPerfectVertical.get();
+    math::Transform3<float> result;
+    if (!properties.test(PropertyPixelPerfect) || !properties.test(PropertyVisible) || !m_owner)
+        return result;
+    engine3D::SceneNode* node = m_owner->getSceneNode();
+    CameraManager* camera = CameraManager::instance();
+    if (!node || !camera)
+        return result;
+    const math::Vector3<float> d = node->getWorldTransform().position - camera->getCameraPosition();
+    const math::Vector3<float> v = camera->projectLength(d.length());
+    float width = 0.0f;
+    float height = 0.0f;
+    if (!m_owner->getTextureSize(const_cast<SubEntity*>(this), width, height))
+        return result;
+    result.scale = {v.x * height, vertical ? v.y * width : v.y, v.z * width};
+    return result;
+}
+
+} // namespace core
