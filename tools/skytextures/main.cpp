@@ -148,7 +148,7 @@ QImage stars()
     image.fill(qRgba(0, 0, 0, 255));
     for (int i = 0; i < 1400; ++i) {
         const int x = static_cast<int>(hash(i, 1, 7) * 511), y = static_cast<int>(hash(i, 2, 7) * 255);
-        const double b = 0.35 + 0.65 * std::pow(hash(i, 3, 7), 3.0);
+        const double b = 0.6 + 0.4 * std::pow(hash(i, 3, 7), 2.0);
         const double tint = hash(i, 4, 7);
         image.setPixel(x, y, pack({b * (0.85 + 0.15 * tint), b * 0.9, b * (1.0 - 0.15 * tint)}));
     }
