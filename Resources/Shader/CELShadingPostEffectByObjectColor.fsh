@@ -22,7 +22,7 @@ void main()
                + differs(self, v_texCoord0 + vec2(0.0, step.y)) + differs(self, v_texCoord0 - vec2(0.0, step.y));
     vec4 scene = texture2D(u_texture0, v_texCoord0);
     float level = max(max(scene.r, scene.g), scene.b);
-    float banded = (floor(level * 4.0) + 0.5) / 4.0;
-    vec3 flat = level > 0.0 ? scene.rgb * min(banded / level, 1.25) : scene.rgb;
+    float banded = floor(level * 5.0 + 0.5) / 5.0;
+    vec3 flat = level > 0.0 ? scene.rgb * clamp(banded / level, 0.8, 1.25) : scene.rgb;
     gl_FragColor = vec4(mix(flat, vec3(0.1), min(edge, 1.0)), scene.a);
 }

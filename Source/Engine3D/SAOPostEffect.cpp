@@ -32,9 +32,9 @@ bool SAOPostEffect::loadPrograms()
         return false;
     if (!m_aoProgram)
         m_aoProgram = loadEffectProgram("Shader/SAO/SAO.vsh", "Shader/SAO/SAO_AO.pix");
-    if (!m_blurProgram)
+    if (m_aoProgram && !m_blurProgram)
         m_blurProgram = loadEffectProgram("Shader/SAO/SAO.vsh", "Shader/SAO/SAO_blur.pix");
-    if (!m_composerProgram)
+    if (m_blurProgram && !m_composerProgram)
         m_composerProgram = loadEffectProgram("Shader/SAO/SAO.vsh", "Shader/SAO/SAO_composer.pix");
     m_loadFailed = !m_aoProgram || !m_blurProgram || !m_composerProgram;
     return !m_loadFailed;
