@@ -111,6 +111,15 @@ struct GLSession {
         engine->initialize();
         return true;
     }
+    // start(), or false after saying why the program is skipped.
+    bool startOrSkip(int& argc, char** argv, const char* program)
+    {
+        std::string why;
+        if (start(argc, argv, why))
+            return true;
+        std::printf("%s skipped: %s\n", program, why.c_str());
+        return false;
+    }
 };
 
 inline bool smoke() { return std::getenv("DMV_BENCH_SMOKE") != nullptr; }

@@ -60,7 +60,11 @@ for f in $changed; do
   unit="${f%.h}.cpp"
   if [ ! -f "$unit" ]; then
     unit="$(unit_including "$rel")"
-    [ -z "$unit" ] || unit="$(realpath --relative-to=. "$build/$unit")"
+    case "$unit" in
+      "") ;;
+      /*) unit="$(realpath --relative-to=. "$unit")" ;;
+      *) unit="$(realpath --relative-to=. "$build/$unit")" ;;
+    esac
   fi
   if [ -z "$unit" ]; then
     unit="$(grep -rlF --include='*.cpp' "\"$rel\"" Source | head -n 1 || true)"

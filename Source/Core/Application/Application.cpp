@@ -62,8 +62,12 @@ Application::Application()
 
 Application::~Application()
 {
+    // Listeners are often gone by now: nothing is told from here on.
+    m_listeners.clear();
     // Open groups hold commands on the current architecture: drop them while it lives.
     cancelAllCommandGroups();
+    // Without terminate (a failed start) the managers still go.
+    destroyManagers();
     if (m_currentSite && m_currentSite->getArchitecture())
         m_currentSite->getArchitecture()->removeListener(this);
     if (ArchitectureSiteManager* sites = ArchitectureSiteManager::instance())
@@ -82,30 +86,11 @@ Application* Application::instance() { return g_application; }
 // ---------------------------------------------------------------------------------------------
 // Listeners
 
-void Application::compactListeners()
-{
-    if (m_broadcastDepth == 0)
-        m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), nullptr), m_listeners.end());
-}
+void Application::addListener(ApplicationListener* listener) { m_listeners.add(listener); }
 
-void Application::addListener(ApplicationListener* listener)
-{
-    if (listener)
-        m_listeners.push_back(listener);
-}
+void Application::removeListener(ApplicationListener* listener) { m_listeners.remove(listener); }
 
-void Application::removeListener(ApplicationListener* listener)
-{
-    auto it = std::find(m_listeners.begin(), m_listeners.end(), listener);
-    if (it != m_listeners.end() && listener)
-        *it = nullptr;
-}
-
-std::size_t Application::getListenerCount() const
-{
-    return static_cast<std::size_t>(std::count_if(m_listeners.begin(), m_listeners.end(),
-                                                  [](ApplicationListener* l) { return l != nullptr; }));
-}
+std::size_t Application::getListenerCount() const { return m_listeners.size(); }
 
 void Application::notifyContactPicked(const std::map<std::string, std::string>& contact)
 {
@@ -146,7 +131,9 @@ void Application::setApplicationDeviceState(int state)
     if (p)
         p->crashLog("Application::setApplicationDeviceState '%d'", state);
     if (state == ApplicationDeviceStateInactive) {
-        saveSettings();
+        // Only once the scene (and its day-time manager) is built.
+        if (m_sceneManager)
+            saveSettings();
     } else if (state == ApplicationDeviceStateSuspended) {
         saveCurrentProject(true);
         if (p)

@@ -10,6 +10,8 @@
 #include "Core/Application/ApplicationListener.h"
 #include "Core/Application/ApplicationTypes.h"
 #include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Presentation/ListenerList.h"
+#include "Core/Presentation/Settings.h"
 #include "Math/Quaternion.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
@@ -67,7 +69,8 @@ struct FavoriteMaterial {
 // becomes one undo step.
 class Application : public ArchitectureSiteManagerListener,
                     public arch::ArchitectureListener,
-                    public utilities::UndoStackListener {
+                    public utilities::UndoStackListener,
+                    public SettingsHost {
 public:
     Application();
     ~Application() override;
@@ -75,6 +78,13 @@ public:
     Application& operator=(const Application&) = delete;
 
     static Application* instance();
+
+    // The tool manager's tool and browser states the application selects.
+    static constexpr int kNoTool = ToolStateNone;
+    static constexpr int kSelectionTool = ToolStateSelection;
+    static constexpr int kPipetteTool = ToolStatePipette;
+    static constexpr int kNoBrowser = BrowserStateNone;
+    static constexpr int kMaterialsBrowser = BrowserStateMaterials;
     static const char* getProductName() { return "Allterran"; }
     static const char* getProductTitle() { return "Domovia"; }
 
@@ -163,8 +173,11 @@ public:
     void setSelectedBrowserIfDifferent(int browserState);
     int getSelectedTool() const;
     int getSelectedBrowser() const;
-    bool isGraphicalQualityAvailable(int level) const;
-    bool isCELShadingAvailable(int level) const;
+    // ---- The settings' host ----
+    bool isApplicationInitialized() const override { return m_initialized; }
+    bool isGraphicalQualityAvailable(int level) const override;
+    bool isCELShadingAvailable(int level) const override;
+    int maxShadowCount() const override;
     // The clear colour of the main viewport in that mode (RGBA).
     static const float* clearColorFor(EEditionModeState mode);
     void onCameraMoved();
@@ -187,6 +200,7 @@ public:
     virtual bool hasCurrentProject() const;
     // Saves the scene of the open project; false when nothing was saved.
     virtual bool saveCurrentProject(bool thumbnail);
+    virtual bool saveProject(const std::string& path, bool thumbnail);
     void closeCurrentProject();
     bool isLoadingProject() const { return m_loadingProject; }
 
@@ -253,7 +267,9 @@ public:
     ContextualMenuInterface* getContextualMenuInterface() const { return m_contextualMenuInterface; }
     DeveloperModule* getDeveloperModule() const { return m_developerModule; }
     ThumbnailManager* getThumbnailManager() const { return m_thumbnailManager; }
-    // The camera of the main view, owned by the scene manager, which hands it over here.
+    // The camera of the main view. initialize adopts the one the scene manager made, else
+    // makes its own and moves it each frame; a manager handed over here replaces that one
+    // (the application follows it, the main viewport draws through its camera).
     CameraManager* getCameraManager() const { return m_cameraManager; }
     void setCameraManager(CameraManager* cameraManager);
 
@@ -262,7 +278,6 @@ public:
 private:
     template <typename Call>
     void broadcast(Call call);
-    void compactListeners();
     void setCommandTarget(utilities::UndoCommandGroup* group);
     void closeInnermostGroup(bool keep);
     bool isInnermost(utilities::UndoCommandGroup* opened, const char* operation) const;
@@ -313,11 +328,12 @@ private:
     Settings* m_settings = nullptr;
     ArchitectureSite* m_currentSite = nullptr;
     CameraManager* m_cameraManager = nullptr;
+    // The camera manager the application made itself while no scene manager brings one.
+    CameraManager* m_ownedCameraManager = nullptr;
     utilities::UndoStack* m_undoStack = nullptr;
     ContextualMenuInterface* m_contextualMenuInterface = nullptr;
     utilities::GalleryManager* m_galleryManager = nullptr;
-    std::vector<ApplicationListener*> m_listeners;
-    int m_broadcastDepth = 0;
+    ListenerList<ApplicationListener> m_listeners;
     engine3D::RenderTarget* m_mainRenderTarget = nullptr;
     engine3D::Viewport* m_mainViewport = nullptr;
     engine3D::BloomPostEffect* m_bloomEffects[2] = {nullptr, nullptr};
@@ -342,16 +358,7 @@ private:
 template <typename Call>
 inline void Application::broadcast(Call call)
 {
-    // Entries are only nulled while any broadcast runs and compacted when the outermost one
-    // ends, so no walk, nested or not, ever stands on an erased entry. Appended listeners
-    // are reached since the size is read at every step.
-    ++m_broadcastDepth;
-    for (std::size_t i = 0; i < m_listeners.size(); ++i) {
-        if (ApplicationListener* listener = m_listeners[i])
-            call(listener);
-    }
-    --m_broadcastDepth;
-    compactListeners();
+    m_listeners.broadcast(call);
 }
 
 } // namespace core

@@ -12,28 +12,22 @@
 #include "Engine3D/RenderTarget.h"
 #include "Engine3D/Scene/SceneNode.h"
 #include "Engine3D/Scene/Viewport.h"
+#include "Platform/FileHelper.h"
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Platform/Profiler.h"
 #include "Platform/ResourcesManager.h"
 
-// Settings, localisation and skins.
-#define DMV_WITH_PRESENTATION 0
-// The camera of the main view (handed over by its owner through setCameraManager).
-#define DMV_WITH_CAMERA_MANAGER 0
 // The project library.
 #define DMV_WITH_PROJECT_MANAGER 0
 // The object and material catalogue.
 #define DMV_WITH_CATALOGUE 0
 
-#if DMV_WITH_PRESENTATION
+#include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/Presentation/SkinManager.h"
-#endif
-#if DMV_WITH_CAMERA_MANAGER
-#include "Core/Presentation/CameraManager.h"
-#endif
+#include "Engine3D/Scene/Camera.h"
 #if DMV_WITH_PROJECT_MANAGER
 #include "Core/Projects/ProjectManager.h"
 #endif
@@ -64,18 +58,16 @@ void deleteAndNull(T*& pointer)
     return p ? p->getUserLanguage() : std::string("en");
 }
 
-#if DMV_WITH_CAMERA_MANAGER
 // The application hears its camera through this relay.
 class CameraRelay : public CameraManagerListener {
 public:
-    void onCameraMoved() override
+    void onCameraMoved(const math::Transform3<float>&) override
     {
         if (Application* application = Application::instance())
             application->onCameraMoved();
     }
 };
 CameraRelay g_cameraRelay;
-#endif
 
 } // namespace
 
@@ -84,10 +76,14 @@ CameraRelay g_cameraRelay;
 
 void Application::createManagers()
 {
+    if (m_resourcesManager || m_renderEngine) {
+        LOG_WARNING("Application managers created twice: the second call is ignored");
+        return;
+    }
     m_resourcesManager = new ResourcesManager();
-#if DMV_WITH_PRESENTATION
     m_localizer = new Localizer();
     m_settings = new Settings();
+    m_settings->setHost(this);
     platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
     m_settings->setCameraControl("Arrow");
     m_settings->setSkin("AllterranThemeMilli");
@@ -97,16 +93,13 @@ void Application::createManagers()
     m_settings->setSnap(true);
     m_settingsLoaded = m_settings->loadFile(backupFile("settings.proto"));
     m_localizer->load(m_resourcesManager->getResourcePath("Localization"), userLanguage());
-#endif
     m_renderEngine = new engine3D::RenderEngine();
     // The object boolean manager comes with the scene entities.
 #if DMV_WITH_PROJECT_MANAGER
     m_projectManager = new ProjectManager();
     m_projectManager->loadProjects();
 #endif
-#if DMV_WITH_PRESENTATION
     m_skinManager = new SkinManager();
-#endif
     // The photo-gallery client comes with the project library's sharing.
     loadApplicationData();
 }
@@ -128,6 +121,10 @@ void Application::initialize()
         LOG_ERROR("Application initialised without a main render target");
         return;
     }
+    if (m_mainViewport) {
+        LOG_WARNING("Application initialised twice: the second call is ignored");
+        return;
+    }
     m_mainViewport = new engine3D::Viewport();
     m_mainRenderTarget->addViewport(m_mainViewport);
     m_mainViewport->setAutoResize(true);
@@ -143,9 +140,19 @@ void Application::initialize()
     }
     m_profiler = new Profiler();
     // Created here, in this order, as their layers land: scene manager, developer module,
-    // tool manager, contextual menu, GUI manager, thumbnail manager; then the camera manager
-    // follows the main viewport, the GUI manager gets the pick layer, and the GUI manager
-    // and then the scene manager join the listeners.
+    // tool manager, contextual menu, GUI manager, thumbnail manager; then the GUI manager
+    // gets the pick layer, and the GUI manager and then the scene manager join the listeners.
+    // The scene manager brings the camera manager; until one exists the application keeps
+    // its own, so the main view always has a camera.
+    if (!m_cameraManager && !CameraManager::instance()) {
+        m_ownedCameraManager = new CameraManager();
+        setCameraManager(m_ownedCameraManager);
+    } else if (!m_cameraManager) {
+        setCameraManager(CameraManager::instance());
+    }
+    // The scene manager builds the site manager; the application follows its current site.
+    if (ArchitectureSiteManager* sites = ArchitectureSiteManager::instance())
+        sites->addListener(this);
     engine3D::RenderDriver::popState();
 
     broadcast([](ApplicationListener* l) { l->onInitialized(); });
@@ -162,13 +169,28 @@ void Application::initialize()
 
 void Application::setCameraManager(CameraManager* cameraManager)
 {
-#if DMV_WITH_CAMERA_MANAGER
-    if (m_cameraManager)
+    if (cameraManager == m_cameraManager)
+        return;
+    if (m_cameraManager) {
         m_cameraManager->removeListener(&g_cameraRelay);
-    if (cameraManager)
-        cameraManager->addListener(&g_cameraRelay);
-#endif
+        if (m_mainViewport) {
+            m_mainViewport->removeListener(m_cameraManager);
+            m_mainViewport->setCamera(nullptr);
+        }
+    }
     m_cameraManager = cameraManager;
+    // A manager handed over by its owner replaces the application's own.
+    if (m_ownedCameraManager && m_ownedCameraManager != cameraManager)
+        deleteAndNull(m_ownedCameraManager);
+    if (!cameraManager)
+        return;
+    cameraManager->addListener(&g_cameraRelay);
+    if (m_mainViewport) {
+        m_mainViewport->addListener(cameraManager);
+        if (m_mainViewport->getWidth() > 0 && m_mainViewport->getHeight() > 0)
+            cameraManager->onViewportSizeChanged(m_mainViewport->getWidth(), m_mainViewport->getHeight());
+        m_mainViewport->setCamera(cameraManager->getCamera());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -192,9 +214,7 @@ void Application::terminate()
 void Application::destroyManagers()
 {
     deleteAndNull(m_resourcesManager);
-#if DMV_WITH_PRESENTATION
     deleteAndNull(m_localizer);
-#endif
 #if DMV_WITH_CATALOGUE
     deleteAndNull(m_objectDatabase);
 #endif
@@ -202,25 +222,27 @@ void Application::destroyManagers()
     deleteAndNull(m_projectManager);
 #endif
     // Contextual menu and tool manager go here once they exist.
+    // The application's own camera manager goes with the scene manager's slot below.
+    CameraManager* ownCamera = m_ownedCameraManager;
+    m_ownedCameraManager = nullptr;
     setCameraManager(nullptr);
     // The GUI manager's and the scene manager's listener entries are nulled here, then the
     // thumbnail manager, developer module, GUI manager and scene manager go.
-#if DMV_WITH_PRESENTATION
+    delete ownCamera;
     deleteAndNull(m_skinManager);
-#endif
     deleteAndNull(m_profiler);
     for (engine3D::BloomPostEffect*& bloom : m_bloomEffects) {
         if (!bloom)
             continue;
-        removePostEffect(bloom);
+        // Through the viewport itself: the target may be gone already.
+        if (m_mainViewport)
+            m_mainViewport->removePostEffect(bloom);
         deleteAndNull(bloom);
     }
     // The viewport leaves its target as it goes.
     deleteAndNull(m_mainViewport);
     deleteAndNull(m_renderEngine);
-#if DMV_WITH_PRESENTATION
     deleteAndNull(m_settings);
-#endif
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -237,7 +259,13 @@ bool Application::hasCurrentProject() const
 
 bool Application::saveCurrentProject(bool /*thumbnail*/)
 {
-    // The scene file comes with the scene manager: nothing is written before it exists.
+    // The open project's scene file path comes from the project library.
+    return false;
+}
+
+bool Application::saveProject(const std::string& /*path*/, bool /*thumbnail*/)
+{
+    // The scene record comes with the scene manager: nothing is written before it exists.
     return false;
 }
 
@@ -245,7 +273,7 @@ void Application::closeCurrentProject()
 {
     // Every open group holds commands on the architecture about to go.
     cancelAllCommandGroups();
-    applySelectedBrowser(BrowserStateNone);
+    applySelectedBrowser(kNoBrowser);
     if (m_deviceState != ApplicationDeviceStateSuspended)
         saveCurrentProject(true);
     resetSelectedTool();
@@ -263,8 +291,11 @@ void Application::createEmptyProjectFile(const std::string& path)
         return;
     }
     sites->createArchitectureSite();
-    // The scene file and its blank thumbnail are written by the project save.
-    (void)path;
+    saveProject(path, false);
+    const unsigned char blank[4] = {255, 255, 255, 0};
+    const std::string thumbnail = path + ".bmp";
+    if (!platform::FileHelper::saveImage(blank, 1, 1, thumbnail.c_str(), 1, 1, true))
+        LOG_ERROR("Can't save file : \"%s\"", thumbnail.c_str());
 }
 
 void Application::uploadCurrentProjectToCloud()
@@ -295,9 +326,12 @@ bool Application::lookUpImportedMaterial(const std::string& /*name*/, bool* /*im
 // ---------------------------------------------------------------------------------------------
 // Per frame
 
-void Application::updateSceneManagers(EEditionModeState /*mode*/, float /*dt*/)
+void Application::updateSceneManagers(EEditionModeState /*mode*/, float dt)
 {
-    // The scene manager's update: cameras, sites, storeys, entities and grips.
+    // The scene manager's update: cameras, sites, storeys, entities and grips. Until it
+    // exists the application moves its own camera.
+    if (m_ownedCameraManager)
+        m_ownedCameraManager->update(dt);
 }
 
 void Application::refreshContextualMenu()
@@ -320,31 +354,22 @@ void Application::clearScene()
 
 void Application::saveSettings()
 {
-#if DMV_WITH_PRESENTATION
     if (m_settings)
         m_settings->save();
-#endif
 }
 
-bool Application::isWindowFullscreen() const
-{
-#if DMV_WITH_PRESENTATION
-    return m_settings && m_settings->isWindowFullscreen();
-#else
-    return false;
-#endif
-}
+bool Application::isWindowFullscreen() const { return m_settings && m_settings->isWindowFullscreen(); }
 
 int Application::getSelectedTool() const
 {
     // The tool manager's tool state.
-    return ToolStateNone;
+    return kNoTool;
 }
 
 int Application::getSelectedBrowser() const
 {
     // The tool manager's browser state.
-    return BrowserStateNone;
+    return kNoBrowser;
 }
 
 void Application::applySelectedTool(int /*toolState*/) {}
@@ -374,10 +399,8 @@ bool Application::dayTimeEffectSupported(int /*which*/) const
 
 void Application::setPerspectiveCameraIfPrint3D()
 {
-#if DMV_WITH_CAMERA_MANAGER
-    if (m_cameraManager && m_cameraManager->getPerspectiveCameraState() == PerspectiveCameraStatePrint3DPreview)
-        m_cameraManager->setPerspectiveCameraState(PerspectiveCameraStateOrbital);
-#endif
+    if (m_cameraManager && m_cameraManager->getPerspectiveCameraState() == Print3DPreview)
+        m_cameraManager->setPerspectiveCameraState(OrbitalCamera);
 }
 
 bool Application::siteAndCameraOrientations(math::Quaternion<float>& site, math::Quaternion<float>& camera) const
@@ -387,30 +410,18 @@ bool Application::siteAndCameraOrientations(math::Quaternion<float>& site, math:
     if (!current || !current->getSceneNode())
         return false;
     site = current->getSceneNode()->getWorldTransform().orientation;
-#if DMV_WITH_CAMERA_MANAGER
     if (!m_cameraManager || !m_cameraManager->getCameraNode())
         return false;
     camera = m_cameraManager->getCameraNode()->getWorldTransform().orientation;
     return true;
-#else
-    (void)camera;
-    return false;
-#endif
 }
 
 bool Application::cameraTransformPoint(const math::Vector3<float>& world, math::Vector2<float>& ndc) const
 {
-#if DMV_WITH_CAMERA_MANAGER
     if (!m_cameraManager || !m_cameraManager->getCamera())
         return false;
-    const math::Vector4<float> clip = m_cameraManager->getCamera()->transformPoint(world);
-    ndc = {clip.x, clip.y};
+    ndc = m_cameraManager->getCamera()->transformPoint(world);
     return true;
-#else
-    (void)world;
-    (void)ndc;
-    return false;
-#endif
 }
 
 } // namespace core

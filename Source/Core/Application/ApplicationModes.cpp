@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Engine3D/LightEngine.h"
 #include "Engine3D/Scene/Viewport.h"
 #include "Engine3D/RenderTarget.h"
 #include "Platform/PlatformSpecifications.h"
@@ -67,8 +68,8 @@ void Application::switchTo2DMode()
     const EEditionModeState mode = m_editionModeState.get();
     if (mode == EditionModeStateEditionMode2D)
         return;
-    if (getSelectedBrowser() == BrowserStateMaterials)
-        setSelectedBrowser(BrowserStateNone);
+    if (getSelectedBrowser() == kMaterialsBrowser)
+        setSelectedBrowser(kNoBrowser);
     if (mode != EditionModeStateTransition3DTo2D)
         setEditionModeState(mode == EditionModeStatePrint3D ? EditionModeStateTransitionPrint3DTo2D
                                                             : EditionModeStateTransition3DTo2D);
@@ -103,15 +104,15 @@ void Application::activateEditionModePrint3D()
 void Application::onIsInVisitorModeChanged()
 {
     const bool visitor = m_isInVisitorMode.get();
-    if (visitor && getSelectedBrowser() != BrowserStateNone)
-        setSelectedBrowser(BrowserStateNone);
+    if (visitor && getSelectedBrowser() != kNoBrowser)
+        setSelectedBrowser(kNoBrowser);
     resetSelectedTool();
     broadcast([this](ApplicationListener* l) { l->onVisitorModeChanged(this); });
 }
 
 void Application::resetSelectedTool()
 {
-    setSelectedToolIfDifferent(m_isInVisitorMode.get() ? ToolStateNone : ToolStateSelection);
+    setSelectedToolIfDifferent(m_isInVisitorMode.get() ? kNoTool : kSelectionTool);
 }
 
 void Application::setSelectedTool(int toolState) { applySelectedTool(toolState); }
@@ -124,7 +125,7 @@ void Application::setSelectedToolIfDifferent(int toolState)
 
 void Application::setSelectedBrowser(int browserState)
 {
-    applySelectedBrowser(BrowserStateNone);
+    applySelectedBrowser(kNoBrowser);
     applySelectedBrowser(browserState);
 }
 
@@ -147,6 +148,13 @@ bool Application::isCELShadingAvailable(int level) const
     if (level == 0)
         return true;
     return level == 1 && dayTimeEffectSupported(2);
+}
+
+int Application::maxShadowCount() const
+{
+    // Known once the shadow maps exist; before that the engine's own slot limit.
+    const int count = engine3D::LightEngine::instance().getMaxShadowCount();
+    return count > 0 ? count : Settings::kShadowSlotLimit;
 }
 
 float Application::compassAngle(const math::Quaternion<float>& siteOrientation,

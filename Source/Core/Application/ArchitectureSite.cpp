@@ -59,14 +59,14 @@ void ArchitectureSite::setActiveStorey(arch::Storey* storey)
     StoreyNode* node = getActiveStoreyNode();
     if (node)
         activateStoreyNode(node);
-    m_listeners.notify([node](ArchitectureSiteListener* l) { l->onActiveStoreyNodeChanged(node); });
+    m_listeners.broadcast([node](ArchitectureSiteListener* l) { l->onActiveStoreyNodeChanged(node); });
 }
 
 void ArchitectureSite::onStoreyCreated(arch::Storey* storey)
 {
     StoreyNode* node = createStoreyNode(storey, this);
     m_storeyNodes[storey] = node;
-    m_listeners.notify([node](ArchitectureSiteListener* l) { l->onStoreyNodeAdded(node); });
+    m_listeners.broadcast([node](ArchitectureSiteListener* l) { l->onStoreyNodeAdded(node); });
     setActiveStorey(storey);
 }
 
@@ -78,7 +78,7 @@ void ArchitectureSite::onStoreyDestroying(arch::Storey* storey)
     if (m_activeStorey.getStoredValue() == storey)
         setActiveStorey(nullptr);
     StoreyNode* node = it->second;
-    m_listeners.notify([node](ArchitectureSiteListener* l) { l->onStoreyNodeRemoved(node); });
+    m_listeners.broadcast([node](ArchitectureSiteListener* l) { l->onStoreyNodeRemoved(node); });
     // Erased by key: a listener may have changed the map meanwhile.
     destroyStoreyNode(node);
     m_storeyNodes.erase(storey);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Architecture/Architecture.h"
-#include "Core/Application/ListenerVector.h"
+#include "Core/Presentation/ListenerList.h"
 #include "Utilities/Property.h"
 
 namespace proto {
@@ -63,6 +63,7 @@ public:
     GroundEntity* getGroundEntity() const { return m_groundEntity; }
     RulerEntity* getRulerEntity() const { return m_rulerEntity; }
 
+    // A listener that leaves while the others are told is not told any more.
     void addListener(ArchitectureSiteListener* listener) { m_listeners.add(listener); }
     void removeListener(ArchitectureSiteListener* listener) { m_listeners.remove(listener); }
 
@@ -101,7 +102,7 @@ private:
     static void updateEnvironmentEntities(GroundEntity* ground, RulerEntity* ruler, int mode, float dt);
 
     StoreyNodeMap m_storeyNodes;
-    ListenerVector<ArchitectureSiteListener> m_listeners;
+    ListenerList<ArchitectureSiteListener> m_listeners;
     // Keyed on the storey: the node of a storey is unique, and the storey is there even
     // before its node can be made.
     utilities::BasicProperty<arch::Storey*, ArchitectureSite, &ArchitectureSite::emptySlot> m_activeStorey{this,

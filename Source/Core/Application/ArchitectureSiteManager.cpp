@@ -44,7 +44,7 @@ ArchitectureSite* ArchitectureSiteManager::createArchitectureSite()
 {
     auto* site = new ArchitectureSite(m_rootNode);
     m_sites.push_back(site);
-    m_listeners.notify([site](ArchitectureSiteManagerListener* l) { l->onArchitectureSiteAdded(site); });
+    m_listeners.broadcast([site](ArchitectureSiteManagerListener* l) { l->onArchitectureSiteAdded(site); });
     setCurrentArchitectureSite(site);
     return site;
 }
@@ -58,7 +58,7 @@ void ArchitectureSiteManager::setCurrentArchitectureSite(ArchitectureSite* site)
         return;
     }
     m_currentSite.set(site);
-    m_listeners.notify([site](ArchitectureSiteManagerListener* l) { l->onCurrentArchitectureSiteChanged(site); });
+    m_listeners.broadcast([site](ArchitectureSiteManagerListener* l) { l->onCurrentArchitectureSiteChanged(site); });
 }
 
 void ArchitectureSiteManager::removeArchitectureSite(ArchitectureSite* site)
@@ -68,7 +68,7 @@ void ArchitectureSiteManager::removeArchitectureSite(ArchitectureSite* site)
         return;
     if (m_currentSite.getStoredValue() == site)
         setCurrentArchitectureSite(nullptr);
-    m_listeners.notify([site](ArchitectureSiteManagerListener* l) { l->onArchitectureSiteRemoved(site); });
+    m_listeners.broadcast([site](ArchitectureSiteManagerListener* l) { l->onArchitectureSiteRemoved(site); });
     m_sites.erase(std::find(m_sites.begin(), m_sites.end(), site));
     if (!m_currentSite.getStoredValue() && !m_sites.empty())
         setCurrentArchitectureSite(m_sites.back());

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Core/Application/ListenerVector.h"
+#include "Core/Presentation/ListenerList.h"
 #include "Utilities/Property.h"
 
 namespace proto {
@@ -76,7 +76,7 @@ private:
     // The older-format importer comes with the project import; until then this fails.
     static bool convertOldProject(const archi_pb::Project& project, Project* target);
 
-    ListenerVector<ArchitectureSiteManagerListener> m_listeners;
+    ListenerList<ArchitectureSiteManagerListener> m_listeners;
     std::vector<ArchitectureSite*> m_sites;
     engine3D::SceneNode* m_rootNode = nullptr;
     utilities::BasicProperty<ArchitectureSite*, ArchitectureSiteManager, &ArchitectureSiteManager::emptySlot>

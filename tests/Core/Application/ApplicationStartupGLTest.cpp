@@ -1,0 +1,173 @@
+#include <GL/glew.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "Core/Application/ApplicationFixture.h"
+#include "Core/Presentation/CameraManager.h"
+#include "Core/Presentation/FakeCameraClock.h"
+#include "Core/Presentation/Settings.h"
+#include "Engine3D/LightEngine.h"
+#include "Engine3D/PostEffect.h"
+#include "Engine3D/RenderEngine.h"
+#include "Engine3D/RenderTarget.h"
+#include "Engine3D/Scene/Camera.h"
+#include "Engine3D/Scene/Viewport.h"
+#include "Platform/FileHelper.h"
+#include "support/OffscreenGL.h"
+
+namespace {
+
+using engine3D::LightEngine;
+
+class ApplicationStartupGLTest : public dmvtest::ApplicationTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dmvtest::makeOffscreenGLCurrent()) << "no GL context";
+        app->addListener(&listener);
+    }
+    void TearDown() override
+    {
+        // The application goes before the target it draws into, as in the program.
+        app.reset();
+        target.reset();
+    }
+
+    // Start-up as the front end drives it; `shadows` false clears the engine's shadow bit.
+    void start(int textureLimit, bool shadows)
+    {
+        app->createManagers();
+        app->initializeRenderEngine();
+        ASSERT_NE(app->getRenderEngine(), nullptr);
+        ASSERT_TRUE(app->getRenderEngine()->initialized());
+        std::uint32_t flags = app->getRenderEngine()->flags();
+        flags = shadows ? flags | engine3D::RenderEngine::FLAG_SHADOWS : flags & ~engine3D::RenderEngine::FLAG_SHADOWS;
+        app->getRenderEngine()->setDebugFlags(flags);
+        target.reset(new engine3D::RenderTarget());
+        target->setSize(64, 48);
+        app->setMainRenderTarget(target.get());
+        app->setMaxTextureSizeLimit(textureLimit);
+        mapsBefore = LightEngine::instance().getShadowMaps().size();
+        app->initialize();
+    }
+    dmvtest::RecordingListener listener;
+    std::unique_ptr<engine3D::RenderTarget> target;
+    std::size_t mapsBefore = 0;
+};
+
+TEST_F(ApplicationStartupGLTest, ShadowMapsFollowTheTextureLimit)
+{
+    start(2048, true);
+    ASSERT_TRUE(app->isInitialized());
+    const auto& maps = LightEngine::instance().getShadowMaps();
+    ASSERT_EQ(maps.size() - mapsBefore, 8u);
+    EXPECT_EQ(LightEngine::instance().getShadowCount(), 8);
+    if (mapsBefore == 0) {
+        EXPECT_EQ(maps[0].width, 2048);
+        EXPECT_EQ(maps[0].height, 2048);
+        for (std::size_t i = 1; i < maps.size(); ++i)
+            EXPECT_EQ(maps[i].width, 1024) << i;
+    }
+    for (const engine3D::ShadowMap& map : maps) {
+        EXPECT_NE(map.framebuffer, 0u);
+        EXPECT_NE(map.depthTexture, 0u);
+    }
+}
+
+TEST_F(ApplicationStartupGLTest, NoShadowMapsWithShadowsOff)
+{
+    start(0, false);
+    ASSERT_TRUE(app->isInitialized());
+    EXPECT_EQ(LightEngine::instance().getShadowMaps().size(), mapsBefore);
+    EXPECT_EQ(LightEngine::instance().getShadowCount(), 0);
+}
+
+TEST_F(ApplicationStartupGLTest, StartUpBuildsTheViewAndTeardownUndoesIt)
+{
+    start(0, true);
+    engine3D::Viewport* viewport = app->getMainViewport();
+    ASSERT_NE(viewport, nullptr);
+    EXPECT_EQ(target->getViewport(0), viewport);
+    EXPECT_TRUE(viewport->isAutoResize());
+    EXPECT_EQ(viewport->getWidth(), 64);
+    for (int pass = 0; pass < 2; ++pass) {
+        engine3D::BloomPostEffect* bloom = app->getBloomEffect(pass);
+        ASSERT_NE(bloom, nullptr);
+        EXPECT_FALSE(bloom->enabled);
+        const auto& effects = viewport->getPostEffects();
+        EXPECT_NE(std::find(effects.begin(), effects.end(), bloom), effects.end());
+    }
+    EXPECT_EQ(listener.only("initialized").size(), 1u);
+
+    // A second start-up changes nothing.
+    const std::size_t maps = LightEngine::instance().getShadowMaps().size();
+    app->createManagers();
+    app->initialize();
+    EXPECT_EQ(app->getMainViewport(), viewport);
+    EXPECT_EQ(target->getViewports().size(), 1u);
+    EXPECT_EQ(LightEngine::instance().getShadowMaps().size(), maps);
+    EXPECT_EQ(listener.only("initialized").size(), 1u);
+
+    // The clear colour follows the mode from now on.
+    app->setEditionModeState(core::EditionModeStatePrint3D);
+    EXPECT_FLOAT_EQ(viewport->getClearColor()[0], 0.96f);
+
+    // The application's own camera draws the view.
+    ASSERT_NE(app->getCameraManager(), nullptr);
+    EXPECT_EQ(core::CameraManager::instance(), app->getCameraManager());
+    EXPECT_EQ(viewport->getCamera(), app->getCameraManager()->getCamera());
+    app->update(0.016f);
+    app->render();
+    EXPECT_EQ(app->getRenderCount(), 1u);
+
+    app->terminate();
+    EXPECT_TRUE(platform::FileHelper::exists(platformObject->getBackupPath() + "/settings.proto"));
+    EXPECT_FALSE(app->isInitialized());
+    EXPECT_EQ(app->getMainViewport(), nullptr);
+    EXPECT_EQ(target->getViewport(0), nullptr);
+    EXPECT_EQ(app->getBloomEffect(0), nullptr);
+    EXPECT_EQ(app->getRenderEngine(), nullptr);
+    EXPECT_EQ(app->getCameraManager(), nullptr);
+    EXPECT_EQ(core::CameraManager::instance(), nullptr);
+    EXPECT_EQ(listener.only("terminating").size(), 1u);
+    app.reset();
+}
+
+TEST_F(ApplicationStartupGLTest, TheApplicationsCameraMovesEachFrameAndSettlesTheModeTransition)
+{
+    start(0, false);
+    core::CameraManager* camera = app->getCameraManager();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(app->getSettings()->getHost(), app.get());
+    FakeCameraClock clock;
+    camera->setClock(&clock);
+    app->update(0.0f);
+    EXPECT_EQ(camera->getCameraState(), core::CameraState2D);
+
+    app->switchTo3DMode();
+    ASSERT_EQ(app->getEditionModeState(), core::EditionModeStateTransition2DTo3D);
+    for (int frame = 0; frame < 300 && app->getEditionModeState() != core::EditionModeStateEditionMode3D; ++frame) {
+        clock.advance(20);
+        app->update(0.02f);
+        app->render();
+    }
+    EXPECT_EQ(app->getEditionModeState(), core::EditionModeStateEditionMode3D);
+    EXPECT_EQ(camera->getCameraState(), core::CameraState3D);
+    EXPECT_EQ(app->getMainViewport()->getCamera(), camera->getCamera());
+
+    // A camera manager handed over by its owner replaces the application's own.
+    {
+        core::CameraManager handed;
+        app->setCameraManager(&handed);
+        EXPECT_EQ(app->getMainViewport()->getCamera(), handed.getCamera());
+        app->update(0.02f);
+        app->setCameraManager(nullptr);
+        EXPECT_EQ(app->getMainViewport()->getCamera(), nullptr);
+    }
+    app->terminate();
+}
+
+} // namespace

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Core/Application/ApplicationFixture.h"
+#include "Core/Presentation/CameraManager.h"
+
+namespace {
+
+using dmvtest::ApplicationTest;
+using Strings = std::vector<std::string>;
+
+class EditionModeTest : public ApplicationTest {
+protected:
+    EditionModeTest() { app->addListener(&listener); }
+    dmvtest::RecordingListener listener;
+};
+
+TEST_F(EditionModeTest, SwitchesFollowTheTransitionTable)
+{
+    struct Case {
+        core::EEditionModeState from;
+        void (core::Application::*call)();
+        core::EEditionModeState to;
+    };
+    using A = core::Application;
+    const Case cases[] = {
+        {core::EditionModeStateEditionMode2D, &A::switchTo3DMode, core::EditionModeStateTransition2DTo3D},
+        {core::EditionModeStatePrint3D, &A::switchTo3DMode, core::EditionModeStateTransition2DTo3D},
+        {core::EditionModeStateEditionMode3D, &A::switchTo2DMode, core::EditionModeStateTransition3DTo2D},
+        {core::EditionModeStateTransition2DTo3D, &A::switchTo2DMode, core::EditionModeStateTransition3DTo2D},
+        {core::EditionModeStatePrint3D, &A::switchTo2DMode, core::EditionModeStateTransitionPrint3DTo2D},
+        {core::EditionModeStateTransitionPrint3DTo2D, &A::switchTo2DMode, core::EditionModeStateTransition3DTo2D},
+        {core::EditionModeStateTransition3DTo2D, &A::switchTo2DMode, core::EditionModeStateTransition3DTo2D},
+        {core::EditionModeStateEditionMode2D, &A::activateEditionModePrint3D,
+         core::EditionModeStateTransition2DToPrint3D},
+        {core::EditionModeStateEditionMode3D, &A::activateEditionModePrint3D,
+         core::EditionModeStateTransition3DToPrint3D},
+        {core::EditionModeStateEditionMode2D, &A::switchEditionMode, core::EditionModeStateTransition2DTo3D},
+        {core::EditionModeStateEditionMode3D, &A::switchEditionMode, core::EditionModeStateTransition3DTo2D},
+        {core::EditionModeStatePrint3D, &A::switchEditionMode, core::EditionModeStateTransitionPrint3DTo2D},
+    };
+    for (const Case& c : cases) {
+        app->setEditionModeState(c.from);
+        (app.get()->*c.call)();
+        EXPECT_EQ(app->getEditionModeState(), c.to) << "from " << c.from;
+    }
+}
+
+TEST_F(EditionModeTest, LeavingThePrintPreviewFor3DTakesTheOrbitalCamera)
+{
+    core::CameraManager camera;
+    app->setCameraManager(&camera);
+    app->setEditionModeState(core::EditionModeStatePrint3D);
+    camera.setPerspectiveCameraState(core::Print3DPreview);
+    ASSERT_EQ(camera.getPerspectiveCameraState(), core::Print3DPreview);
+    app->switchTo3DMode();
+    EXPECT_EQ(app->getEditionModeState(), core::EditionModeStateTransition2DTo3D);
+    EXPECT_EQ(camera.getPerspectiveCameraState(), core::OrbitalCamera);
+    // From 3D the preview is left alone.
+    app->setEditionModeState(core::EditionModeStateEditionMode2D);
+    camera.setPerspectiveCameraState(core::FPSCamera);
+    app->switchTo3DMode();
+    EXPECT_EQ(camera.getPerspectiveCameraState(), core::FPSCamera);
+    app->setCameraManager(nullptr);
+}
+
+TEST_F(EditionModeTest, ASwitchDuringATransitionDoesNothing)
+{
+    for (int mode = core::EditionModeStateTransition2DTo3D; mode <= core::EditionModeStateTransitionPrint3DTo2D;
+         ++mode) {
+        app->setEditionModeState(static_cast<core::EEditionModeState>(mode));
+        listener.take();
+        app->switchEditionMode();
+        EXPECT_EQ(app->getEditionModeState(), mode);
+        EXPECT_TRUE(listener.events.empty()) << mode;
+    }
+}
+
+TEST_F(EditionModeTest, EveryWriteIsBroadcastAndARepeatIsNot)
+{
+    app->setEditionModeState(core::EditionModeStateTransition2DTo3D);
+    app->setEditionModeState(core::EditionModeStateTransition2DTo3D);
+    app->setEditionModeState(core::EditionModeStateEditionMode3D);
+    EXPECT_EQ(listener.only("mode"), (Strings{"mode 3", "mode 1"}));
+    app->switchTo3DMode(); // already there
+    EXPECT_EQ(listener.only("mode").size(), 2u);
+}
+
+TEST_F(EditionModeTest, ClearColourFollowsTheMode)
+{
+    for (int mode = 0; mode <= 7; ++mode) {
+        const float* c = core::Application::clearColorFor(static_cast<core::EEditionModeState>(mode));
+        const bool print = mode == 2 || mode == 5 || mode == 6;
+        EXPECT_FLOAT_EQ(c[0], print ? 0.96f : 0.0f) << mode;
+        EXPECT_FLOAT_EQ(c[3], 1.0f);
+    }
+}
+
+TEST_F(EditionModeTest, VisitorModeIsBroadcast)
+{
+    app->setVisitorMode(true);
+    app->setVisitorMode(true);
+    app->setVisitorMode(false);
+    EXPECT_EQ(listener.only("visitor").size(), 2u);
+    EXPECT_FALSE(app->isInVisitorMode());
+}
+
+TEST_F(EditionModeTest, QualityLevelsBeyondOneAreNeverAvailable)
+{
+    EXPECT_TRUE(app->isGraphicalQualityAvailable(0));
+    EXPECT_TRUE(app->isCELShadingAvailable(0));
+    EXPECT_FALSE(app->isGraphicalQualityAvailable(2));
+    EXPECT_FALSE(app->isCELShadingAvailable(2));
+    EXPECT_FALSE(app->isGraphicalQualityAvailable(-1));
+}
+
+math::Quaternion<float> yaw(float radians)
+{
+    return {std::cos(radians / 2), 0, std::sin(radians / 2), 0};
+}
+
+TEST(CompassTest, SignedAngleBetweenPlanAndCamera)
+{
+    EXPECT_FLOAT_EQ(core::Application::compassAngle(yaw(0), yaw(0)), 0.0f);
+    // A camera turned left about the up axis (positive yaw) reads a negative angle.
+    EXPECT_NEAR(core::Application::compassAngle(yaw(0), yaw(0.5f)), -0.5f, 1e-5f);
+    EXPECT_NEAR(core::Application::compassAngle(yaw(0.5f), yaw(0)), 0.5f, 1e-5f);
+    EXPECT_NEAR(std::fabs(core::Application::compassAngle(yaw(0), yaw(3.14159265f))), 3.14159265f, 1e-3f);
+}
+
+TEST(CompassTest, RoundingNeverGivesNaN)
+{
+    // Equal directions whose unit dot product rounds just above 1.
+    for (float a = 0.0f; a < 6.3f; a += 0.0137f) {
+        const float angle = core::Application::compassAngle(yaw(a), yaw(a));
+        EXPECT_FALSE(std::isnan(angle)) << a;
+        EXPECT_NEAR(angle, 0.0f, 1e-3f);
+        const float opposite = core::Application::compassAngle(yaw(a), yaw(a + 3.14159265f));
+        EXPECT_FALSE(std::isnan(opposite)) << a;
+    }
+    // A degenerate orientation (no horizontal direction) stays a number.
+    const math::Quaternion<float> down{std::cos(0.785398f), std::sin(0.785398f), 0, 0};
+    EXPECT_FALSE(std::isnan(core::Application::compassAngle(down, yaw(0.3f))));
+}
+
+} // namespace
