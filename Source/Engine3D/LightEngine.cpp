@@ -82,6 +82,17 @@ void LightEngine::createDefaultShadowMaps(int textureSizeLimit)
         addShadowMap(std::min(maxSize, 1024), std::min(maxSize, 1024));
 }
 
+void LightEngine::destroyShadowMaps()
+{
+    for (ShadowMap& map : shadowMaps) {
+        if (map.owner && map.owner->getShadowMap() == &map)
+            map.owner->setShadowMap(nullptr);
+        Framebuffer::destroy(map.framebuffer);
+        Framebuffer::deleteTextures(1, &map.depthTexture);
+    }
+    shadowMaps.clear();
+}
+
 void LightEngine::addShadowLight(Light* light) { shadowLights.push_back(light); }
 
 void LightEngine::removeShadowLight(Light* light)

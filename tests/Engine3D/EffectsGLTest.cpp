@@ -194,6 +194,8 @@ protected:
     dmvtest::ScratchDir dir;
 };
 
+// The sun of the day-time simulation over a 10 x 10 ground and a 1 m box; the box's material
+// alpha decides whether it casts a shadow (more than half opaque does).
 TEST_F(EffectsGLTest, SunShadowOfABoxDarkensTheGroundBesideIt)
 {
     if (!RenderDriver::isDepthTextureSupported())
@@ -207,7 +209,6 @@ TEST_F(EffectsGLTest, SunShadowOfABoxDarkensTheGroundBesideIt)
     Light* sun = scene.getSunLight();
     map.owner = sun;
     sun->setShadowMap(&map);
-    sun->setActive(true);
     sun->shadowReceiverBox = {{-5, -0.1f, -5}, {5, 1, 5}};
     // Full shadow strength, so the footprint reads clearly whatever the time of day does.
     sun->setShadowIntensity(1.0f);
@@ -222,17 +223,26 @@ TEST_F(EffectsGLTest, SunShadowOfABoxDarkensTheGroundBesideIt)
         e->addShadowLight(sun);
 
     look({0, 12, 0.01f}, {0, 0, 0}, {0, 0, -1});
-    const QImage image = frame("shadow.png");
     const math::Vector3<float> a = towardsSun();
     ASSERT_GT(a.y, 0.3f);
     // Where the shadow of the box's top centre falls, and the same distance towards the sun.
     const math::Vector3<float> offset(a.x / a.y, 0, a.z / a.y);
-    const QPoint shadowed = pixelOf(math::Vector3<float>(0, 0, 0) - offset);
-    const QPoint lit = pixelOf(math::Vector3<float>(0, 0, 0) + offset * 1.5f);
-    const double dark = meanLuminance(image, shadowed), bright = meanLuminance(image, lit);
-    EXPECT_LT(dark, bright * 0.8) << "shadow " << dark << " lit " << bright;
-
-    sun->setActive(false);
+    const struct {
+        float alpha;
+        bool casts;
+        const char* name;
+    } cases[] = {{1.0f, true, "shadow.png"}, {0.6f, true, "shadow_alpha06.png"}, {0.5f, false, "shadow_alpha05.png"}};
+    for (const auto& c : cases) {
+        cube->getRenderable()->getMaterial()->getPass()->data.diffuseColor[3] = c.alpha;
+        const QImage image = frame(c.name);
+        const QPoint shadowed = pixelOf(math::Vector3<float>(0, 0, 0) - offset);
+        const QPoint lit = pixelOf(math::Vector3<float>(0, 0, 0) + offset * 1.5f);
+        const double dark = meanLuminance(image, shadowed), bright = meanLuminance(image, lit);
+        if (c.casts)
+            EXPECT_LT(dark, bright * 0.8) << "alpha " << c.alpha << ": shadow " << dark << " lit " << bright;
+        else
+            EXPECT_NEAR(dark, bright, 3.0) << "alpha " << c.alpha << " casts no shadow";
+    }
     engine.setShadowCount(0);
 }
 
