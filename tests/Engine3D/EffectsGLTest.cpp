@@ -1,4 +1,5 @@
 #include "Engine3D/GLFixture.h"
+#include "Engine3D/SlabGeometry.h"
 #include "Engine3D/FramebufferTarget.h"
 
 #include <QColor>
@@ -37,42 +38,6 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
 using EffectTarget = dmvtest::FramebufferTarget<RenderTarget, kWidth, kHeight>;
-
-// A box with a normal per face, as walls and slabs are drawn.
-std::unique_ptr<GeometryBuffer> slab(const math::Vector3<float>& low, const math::Vector3<float>& high)
-{
-    const float lo[3] = {low.x, low.y, low.z}, hi[3] = {high.x, high.y, high.z};
-    struct Vertex {
-        float x, y, z;
-        signed char n[4];
-        float u, v;
-    };
-    std::vector<Vertex> vertices;
-    std::vector<std::uint16_t> indices;
-    for (int axis = 0; axis < 3; ++axis)
-        for (int side = 0; side < 2; ++side) {
-            const float sign = side ? 1.0f : -1.0f;
-            const int a = (axis + 1) % 3, b = (axis + 2) % 3;
-            const auto base = static_cast<std::uint16_t>(vertices.size());
-            for (int k = 0; k < 4; ++k) {
-                float p[3];
-                p[axis] = side ? hi[axis] : lo[axis];
-                const bool ua = k == 1 || k == 2, ub = k >= 2;
-                // Counter-clockwise seen from outside.
-                p[a] = (side ? ua : ub) ? hi[a] : lo[a];
-                p[b] = (side ? ub : ua) ? hi[b] : lo[b];
-                signed char n[4] = {0, 0, 0, 0};
-                n[axis] = static_cast<signed char>(127 * sign);
-                vertices.push_back({p[0], p[1], p[2], {n[0], n[1], n[2], 0}, ua ? 1.0f : 0.0f, ub ? 1.0f : 0.0f});
-            }
-            for (int k : {0, 1, 2, 0, 2, 3})
-                indices.push_back(static_cast<std::uint16_t>(base + k));
-        }
-    auto g = std::make_unique<GeometryBuffer>(VertexFormat::get(VAM_POSITION3D | VAM_NORMAL | VAM_TEXCOORD0),
-                                              EPrimitive::Triangles, EBufferUsage::StaticDraw);
-    g->setData(vertices.size(), vertices.data(), indices.size(), indices.data());
-    return g;
-}
 
 // A sunlit scene under the day-time sky: the sun at noon on the first of April, 45 degrees north.
 class EffectsGLTest : public dmvtest::GLFixture {
@@ -119,7 +84,7 @@ protected:
         node->setParent(scene.getRootNode());
         entities.push_back(std::make_unique<RenderableEntity>("box"));
         RenderableEntity* e = entities.back().get();
-        e->setGeometry(slab(lo, hi));
+        e->setGeometry(dmvtest::slab(lo, hi));
         e->setMaterial(m);
         e->setSceneNode(node);
         return e;
