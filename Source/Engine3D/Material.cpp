@@ -1,5 +1,6 @@
 #include "Engine3D/Material.h"
 
+#include "Engine3D/FontCache.h"
 #include "Engine3D/MaterialManager.h"
 #include "Engine3D/Scene/RenderGroup.h"
 #include "Engine3D/GL/ShaderProgramCache.h"
@@ -25,13 +26,16 @@ void Material::saveToProto(proto::engine3D::Material& message) const
     pass.saveToProto(*message.add_passes());
 }
 
-void Material::saveToFile(const std::string& path) const
+bool Material::saveToFile(const std::string& path) const
 {
     proto::engine3D::Material message;
     saveToProto(message);
     std::string bytes;
-    if (!message.SerializeToString(&bytes) || !platform::FileHelper::writeFile(path, bytes))
+    if (!message.SerializeToString(&bytes) || !platform::FileHelper::writeFile(path, bytes)) {
         LOG_ERROR("Can't save material : \"%s\" in file : \"%s\"", name.c_str(), path.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool Material::loadFromFile(const std::string& path)
@@ -100,6 +104,16 @@ void Material::setTexture(const std::string& textureName, bool mipmapped, bool r
     pass.setTexture(0, TextureManager::instance().getRelative(textureName,
                                                               mipmapped ? FILTER_LINEAR_MIPMAP_LINEAR : FILTER_LINEAR,
                                                               FILTER_LINEAR, repeat ? WRAP_REPEAT : WRAP_CLAMP_TO_EDGE));
+}
+
+void Material::setFontTexture(const std::string& fontName, float size, float scale)
+{
+    if (fontName.empty()) {
+        pass.setTexture(0, nullptr);
+        return;
+    }
+    Font* font = FontCache::instance().getResourceFont("Fonts/" + fontName, size, scale);
+    pass.setTexture(0, font ? font->atlasTexture() : nullptr);
 }
 
 } // namespace engine3D

@@ -28,7 +28,8 @@ public:
     Pass* getPass() { return &pass; }
     const Pass* getPass() const { return &pass; }
 
-    void saveToFile(const std::string& path) const;
+    // False (ERROR logged) when the file could not be written.
+    bool saveToFile(const std::string& path) const;
     void saveToProto(proto::engine3D::Material& message) const;
     // False, and the material unchanged, when the file cannot be read or parsed.
     bool loadFromFile(const std::string& path);
@@ -39,9 +40,22 @@ public:
     // "Shader/<name>.vsh" and "Shader/<name>.fsh".
     void setShader(const std::string& shaderName);
     void setTexture(const std::string& textureName, bool mipmapped, bool repeat);
+    // The glyph atlas of "Fonts/<fontName>" at that size into slot 0; an empty name clears it.
+    void setFontTexture(const std::string& fontName, float size, float scale);
     Texture* diffuseTexture() const { return pass.texture(0); }
+    Texture* texture(int slot) const { return pass.texture(slot); }
+    bool hasTexture(int slot) const { return pass.hasTexture(slot); }
 
     void setDiffuseColor(float r, float g, float b, float a) { pass.setColor(r, g, b, a); }
+    void setColor(float r, float g, float b, float a) { pass.setColor(r, g, b, a); }
+    void setLightColor(float r, float g, float b) { pass.setLightColor(r, g, b); }
+    void setOpacity(float v) { pass.setOpacity(v); }
+    void setAmbientRatio(float v) { pass.setAmbientRatio(v); }
+    void setShaderProgramAutoSelectionMask(int mask) { pass.setShaderProgramAutoSelectionMask(mask); }
+    void setFeatureFlag(std::uint32_t mask, bool on) { pass.setFeatureFlag(mask, on); }
+    bool hasFeatureFlags(std::uint32_t mask) const { return pass.hasFeatureFlags(mask); }
+    float lineWidth() const { return pass.lineWidth(); }
+    const math::Transform2<float>& textureTransform() const { return pass.data.textureTransform; }
     void setLineWidth(float w) { pass.setLineWidth(w); }
     void setShininess(float s) { pass.setShininess(s); }
     float shininess() const { return pass.shininess(); }

@@ -2,11 +2,15 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "Engine3D/Material.h"
 #include "Engine3D/RenderEngine.h"
 #include "Engine3D/GL/ResourcePaths.h"
 #include "Engine3D/GL/Texture.h"
 #include "Engine3D/GL/TextureManager.h"
+#include "Engine3D/engine3D.pb.h"
+#include "Platform/FileHelper.h"
 #include "Platform/Logger.h"
 #include "Platform/StringUtils.h"
 
@@ -15,8 +19,6 @@ namespace engine3D {
 namespace {
 
 ProjectFolders* g_folders = nullptr;
-
-constexpr std::size_t kOverlaySuffixLength = 29;
 
 void refreshCachedMaterials() { MaterialManager::instance().refreshAll(); }
 
@@ -58,8 +60,22 @@ Material* MaterialManager::findMaterial(const std::string& cacheName) const
 
 void MaterialManager::registerMaterial(Material* material)
 {
-    if (material)
-        m_cache[material->getName()] = material;
+    if (!material)
+        return;
+    Material*& slot = m_cache[material->getName()];
+    Material* previous = slot;
+    slot = material;
+    // The old entry's destructor must not forget the new one.
+    if (previous && previous != material)
+        delete previous;
+}
+
+std::string MaterialManager::overlaySuffix(int red, int green, int blue, int colorPicker, int contentPicker)
+{
+    auto component = [](int v) { return std::min(255, std::max(0, v)); };
+    auto index = [](int v) { return std::min(99, std::max(0, v)); };
+    return utilities::format("_ovcol%2x%2x%2xcolpic%02dcontpic%02d", component(red), component(green), component(blue),
+                             index(colorPicker), index(contentPicker));
 }
 
 void MaterialManager::forgetMaterial(const Material* material)
@@ -75,43 +91,55 @@ void MaterialManager::refreshAll()
         entry.second->getPass()->reselect();
 }
 
-bool MaterialManager::loadCandidate(const std::string& path, bool cache, Material& output)
+bool MaterialManager::loadCandidate(const std::string& path, const std::string& key, bool cache, Material& output)
 {
     output.clear();
-    const std::string key = utilities::baseName(path);
+    const RenderEngine* engine = RenderEngine::instance();
+    const bool normalMaps = engine && (engine->flags() & RenderEngine::FLAG_NORMAL_MAPS);
     if (Material* cached = findMaterial(key)) {
         output.copyFrom(*cached);
+        if (!normalMaps)
+            output.getPass()->setTexture(1, nullptr);
         return true;
     }
-    if (!output.loadFromFile(path))
+    std::string bytes;
+    if (!platform::FileHelper::exists(path) || !platform::FileHelper::readFile(path, bytes))
         return false;
-    const RenderEngine* engine = RenderEngine::instance();
-    if (!engine || !(engine->flags() & RenderEngine::FLAG_NORMAL_MAPS))
-        output.getPass()->setTexture(1, nullptr);
+    proto::engine3D::Material message;
+    if (!message.ParseFromString(bytes))
+        return false;
+    output.loadFromProto(message);
     if (cache) {
-        Material* copy = new Material(std::string());
-        copy->copyFrom(output);
-        m_cache[key] = copy;
+        // The cache keeps the whole material as read, normal map included, so that a later
+        // change of the engine's flags can bring it back.
+        Material* kept = new Material(std::string());
+        kept->loadFromProto(message);
+        m_cache[key] = kept;
     }
+    if (!normalMaps)
+        output.getPass()->setTexture(1, nullptr);
     return true;
 }
 
 bool MaterialManager::search(const std::string& fileName, ESearch order, bool cache, Material& output)
 {
-    std::vector<std::string> candidates;
+    // Resource materials are cached by base name; a project's or the library's own under their
+    // folder, so that two projects' materials of one name never meet.
+    std::vector<std::pair<std::string, std::string>> candidates;
+    const std::string base = utilities::baseName(fileName);
     const std::string resource = resourcePath("/Materials/" + fileName);
     const std::string project = currentProjectFolder();
     if (order == ESearch::ResourcesFirst)
-        candidates.push_back(resource);
+        candidates.emplace_back(resource, base);
     if (!project.empty())
-        candidates.push_back(project + "/Materials/" + fileName);
+        candidates.emplace_back(project + "/Materials/" + fileName, project + "/Materials/" + base);
     const std::string imported = importedMaterialsPath();
     if (!imported.empty())
-        candidates.push_back(imported + "/" + fileName);
+        candidates.emplace_back(imported + "/" + fileName, imported + "/" + base);
     if (order == ESearch::ProjectFirst)
-        candidates.push_back(resource);
-    for (const std::string& path : candidates)
-        if (loadCandidate(path, cache, output))
+        candidates.emplace_back(resource, base);
+    for (const auto& candidate : candidates)
+        if (loadCandidate(candidate.first, candidate.second, cache, output))
             return true;
     return false;
 }
@@ -127,7 +155,12 @@ bool MaterialManager::loadMaterial(const std::string& fileName, Material& output
     }
     std::string base = fileName;
     base.erase(at, kOverlaySuffixLength);
-    search(base, ESearch::ProjectFirst, false, output);
+    if (!search(base, ESearch::ProjectFirst, false, output)) {
+        // Caching whatever the output held would hand every later request an empty material.
+        LOG_ERROR("Can't load material : \"%s\" (no base material \"%s\")", fileName.c_str(), base.c_str());
+        output.clear();
+        return false;
+    }
     const std::string name = utilities::baseName(fileName);
     output.setName(name);
     if (findMaterial(name))

@@ -31,8 +31,7 @@ public:
     bool loadMaterial(const std::string& fileName, Material& output);
     void loadTextureMaterial(const std::string& picturePath, Material& output);
     Material* findMaterial(const std::string& cacheName) const;
-    // Takes ownership; an entry of the same name is replaced (its material stays alive, since
-    // libraries may still point at it).
+    // Takes ownership; an entry of the same name is replaced and deleted.
     void registerMaterial(Material* material);
     void forgetMaterial(const Material* material);
     // Every cached material chooses its program again (the engine's flags changed).
@@ -45,11 +44,16 @@ public:
 
     std::size_t cacheSize() const { return m_cache.size(); }
 
+    // The 29-character overlay suffix "_ovcol" + r g b as space-padded hexadecimal + "colpic" NN
+    // + "contpic" NN; components are clamped to 0-255 and indexes to 0-99 so the length holds.
+    static std::string overlaySuffix(int red, int green, int blue, int colorPicker, int contentPicker);
+    static constexpr std::size_t kOverlaySuffixLength = 29;
+
 private:
     MaterialManager();
     enum class ESearch { ResourcesFirst, ProjectFirst };
     bool search(const std::string& fileName, ESearch order, bool cache, Material& output);
-    bool loadCandidate(const std::string& path, bool cache, Material& output);
+    bool loadCandidate(const std::string& path, const std::string& key, bool cache, Material& output);
 
     std::unordered_map<std::string, Material*> m_cache;
     PassData* m_defaultPass;

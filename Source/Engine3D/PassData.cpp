@@ -513,6 +513,19 @@ void Pass::reset()
     data.shininess = 0.7f;
 }
 
+std::string Pass::resourceShaderPath(const std::string& path)
+{
+    // Older saves wrote the absolute path of the machine they were made on.
+    const std::string folder = std::string("/") + kShaderFolder;
+    const std::size_t at = path.rfind(folder);
+    if (path.empty() || path[0] != '/' || at == std::string::npos)
+        return path;
+    const std::string file = path.substr(at + folder.size());
+    if (file.empty() || file.find('/') != std::string::npos)
+        return path;
+    return kShaderFolder + file;
+}
+
 bool Pass::isSafeRelativePath(const std::string& path, const std::string& prefix)
 {
     if (path.empty() || path[0] == '/' || path.find('\\') != std::string::npos || path.find(':') != std::string::npos)
@@ -655,13 +668,16 @@ void Pass::loadFromProto(const proto::engine3D::Pass& message)
     reselect();
 
     if (data.autoSelectionMask == 0 && message.has_shader_program()) {
-        const std::string& vertex = message.shader_program().vertex_shader_path();
-        const std::string& fragment = message.shader_program().fragment_shader_path();
-        // Only the engine's own shader files may be named by a material file.
+        const std::string vertex = resourceShaderPath(message.shader_program().vertex_shader_path());
+        const std::string fragment = resourceShaderPath(message.shader_program().fragment_shader_path());
+        // Only the engine's own shader files may be named by a material file; a surface whose
+        // program is refused is still drawn, with the standard lighting.
         if (isSafeRelativePath(vertex, kShaderFolder) && isSafeRelativePath(fragment, kShaderFolder)) {
             data.program = ShaderProgramCache::instance().loadProgramFiles(vertex, fragment);
         } else {
             LOG_ERROR("Refused shader paths : \"%s\", \"%s\"", vertex.c_str(), fragment.c_str());
+            data.autoSelectionMask = 30;
+            reselect();
         }
     }
 }

@@ -160,6 +160,8 @@ public:
     static void textureMatrixOf(const math::Transform2<float>& t, float out[9]);
     // A relative path without ".." parts (and under `prefix` when it is given).
     static bool isSafeRelativePath(const std::string& path, const std::string& prefix);
+    // An absolute path ending in "/Shader/<file>" as "Shader/<file>"; any other path as it is.
+    static std::string resourceShaderPath(const std::string& path);
 
 private:
     void setTextureFromFile(int slot, const std::string& name, bool imported, bool importedPresent);

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "Engine3D/GL/RenderDriver.h"
+#include "Engine3D/MaterialManager.h"
+#include "Engine3D/MeshManager.h"
+#include "Platform/ResourcesManager.h"
 #include "Engine3D/GL/ShaderProgramCache.h"
 #include "Platform/Logger.h"
 
@@ -21,9 +24,24 @@ void eraseFirst(std::vector<T*>& v, T* item)
 }
 } // namespace
 
-RenderEngine::RenderEngine()
+// Resource loads from the layers below reach the engine's managers through this.
+class RenderEngine::Loader : public core::ResourceLoader {
+public:
+    bool loadModel(const std::string& category, const std::string& path, std::vector<Mesh*>& meshes) override
+    {
+        MeshManager* manager = MeshManager::instance();
+        return manager && manager->loadModel(category, path, meshes);
+    }
+    bool loadMaterial(const std::string& fileName, Material& material) override
+    {
+        return MaterialManager::instance().loadMaterial(fileName, material);
+    }
+};
+
+RenderEngine::RenderEngine() : m_meshManager(std::make_unique<MeshManager>()), m_loader(std::make_unique<Loader>())
 {
     g_engine = this;
+    core::ResourcesManager::setLoader(m_loader.get());
     ShaderProgramCache::setEngineFlagsSource([] {
         const RenderEngine* engine = RenderEngine::instance();
         return engine ? engine->flags() : 0u;
@@ -32,6 +50,9 @@ RenderEngine::RenderEngine()
 
 RenderEngine::~RenderEngine()
 {
+    if (core::ResourcesManager::loader() == m_loader.get())
+        core::ResourcesManager::setLoader(nullptr);
+    m_meshManager.reset();
     if (g_engine == this)
         g_engine = nullptr;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace engine3D {
 
+class MeshManager;
 class RenderTarget;
 class Renderable;
 class ShaderProgram;
@@ -23,6 +25,7 @@ public:
     // Hook run by setDebugFlags so that cached materials re-select their programs.
     using RefreshMaterials = void (*)();
 
+    // Makes the mesh manager and registers the resources manager's model and material loader.
     RenderEngine();
     ~RenderEngine();
     RenderEngine(const RenderEngine&) = delete;
@@ -46,8 +49,12 @@ public:
     void addRenderable(Renderable* renderable);
     void removeRenderable(Renderable* renderable);
     const std::vector<Renderable*>& renderables() const { return m_renderables; }
+    MeshManager* meshManager() const { return m_meshManager.get(); }
 
 private:
+    class Loader;
+    std::unique_ptr<MeshManager> m_meshManager;
+    std::unique_ptr<Loader> m_loader;
     ShaderProgram* m_finalPostProcessProgram = nullptr;
     std::vector<RenderTarget*> m_renderTargets;
     std::vector<Renderable*> m_renderables;

@@ -51,11 +51,21 @@ std::vector<PostEffect*> activeEffects(const Viewport* viewport)
 
 } // namespace
 
-bool RenderTarget::reducedResolution()
+namespace {
+
+double platformDpi()
 {
     const platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance();
-    return platform && platform->getDpi() >= 20000.0;
+    return platform ? platform->getDpi() : 0.0;
 }
+
+RenderTarget::DpiSource g_dpiSource = &platformDpi;
+
+} // namespace
+
+void RenderTarget::setDpiSource(DpiSource source) { g_dpiSource = source ? source : &platformDpi; }
+
+bool RenderTarget::reducedResolution() { return g_dpiSource() >= 20000.0; }
 
 RenderTarget::RenderTarget()
 {

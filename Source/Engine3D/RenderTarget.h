@@ -43,6 +43,9 @@ public:
     int getOriginY() const { return originY; }
     int getWidth() const { return width; }
     int getHeight() const { return height; }
+    // The size of the output window.
+    int getPixelWidth() const { return width; }
+    int getPixelHeight() const { return height; }
     void addViewport(Viewport* viewport);
     Viewport* getViewport(int index) const;
     const std::vector<Viewport*>& getViewports() const { return viewports; }
@@ -70,6 +73,9 @@ public:
 
     // Half-size off-screen drawing on very dense displays.
     static bool reducedResolution();
+    // Where the display density comes from (the platform's by default; null restores that).
+    using DpiSource = double (*)();
+    static void setDpiSource(DpiSource source);
 
 protected:
     void drawGroups(Viewport* viewport, int from, int to, EPassMode pass, ShaderProgram* overrideProgram);

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QSaveFile>
 #include <QTextCodec>
 #include <QUrl>
@@ -252,13 +253,43 @@ bool saveImage(const unsigned char* pixels, int width, int height, const char* p
     return true;
 }
 
+bool checkImageSize(const std::string& path, int* width, int* height)
+{
+    QImageReader reader(q(path));
+    const QSize size = reader.size();
+    if (!size.isValid()) {
+        // Formats that cannot tell their size before decoding are refused too: nothing else
+        // bounds what they cost.
+        LOG_ERROR("Failed to load image with Qt : \"%s\"", path.c_str());
+        return false;
+    }
+    if (size.width() > kMaxImageSide || size.height() > kMaxImageSide ||
+        static_cast<int64_t>(size.width()) * size.height() > kMaxImagePixels) {
+        LOG_ERROR("Image \"%s\" refused: it declares %d x %d pixels", path.c_str(), size.width(), size.height());
+        return false;
+    }
+    if (width)
+        *width = size.width();
+    if (height)
+        *height = size.height();
+    return true;
+}
+
 unsigned char* loadImage(const char* path, int& width, int& height, bool& hasAlpha)
 {
     const QString given = QString::fromUtf8(path ? path : "");
     const core::ResourcesManager* resources = core::ResourcesManager::instance();
     const QString joined = resources ? q(resources->getResourcePath(s(given))) : given;
     QImage image;
-    if (!image.load(joined) && (joined == given || !image.load(given))) {
+    const QString chosen = QFileInfo::exists(joined) || joined == given ? joined : given;
+    if (!QFileInfo::exists(chosen)) {
+        LOG_ERROR("Failed to load image with Qt : \"%s\"", u8(joined).constData());
+        return nullptr;
+    }
+    if (!checkImageSize(s(chosen)))
+        return nullptr;
+    QImageReader reader(chosen);
+    if (!reader.read(&image)) {
         LOG_ERROR("Failed to load image with Qt : \"%s\"", u8(joined).constData());
         return nullptr;
     }

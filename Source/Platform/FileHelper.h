@@ -27,7 +27,15 @@ bool copyRecursively(const std::string& from, const std::string& to);
 bool saveImage(const unsigned char* pixels, int width, int height, const char* path, int targetWidth,
                int targetHeight, bool hasAlpha);
 // Looks in the resources folder first, then at the path itself. The caller frees with delete[].
+// Pictures larger than the caps below are refused before they are decoded.
 unsigned char* loadImage(const char* path, int& width, int& height, bool& hasAlpha);
+
+// Larger than any texture the program uses; a bigger declared size is a damaged or hostile file.
+constexpr int kMaxImageSide = 8192;
+constexpr int64_t kMaxImagePixels = 64LL * 1024 * 1024;
+// Whether the size an image file declares (read from its header only) is within the caps;
+// false with a log line when it is not or cannot be read. Every decoder asks this first.
+bool checkImageSize(const std::string& path, int* width = nullptr, int* height = nullptr);
 
 std::string absolutePath(const std::string& path);
 std::string localFileUrlPath(const std::string& path);

@@ -117,7 +117,8 @@ TEST(CameraTest, UnprojectPerspective)
     rig.node.setTransform({{1, 2, 3}, aboutY(0.7f), {1, 1, 1}});
     const Ray r = rig.camera.unprojectRay(0, 0);
     expectNear(r.origin, {1, 2, 3});
-    expectNear(r.direction, rig.camera.getDirection());
+    // The centre looks along -z turned by 0.7 about y.
+    expectNear(r.direction, {-std::sin(0.7f), 0.0f, -std::cos(0.7f)});
 }
 
 TEST(CameraTest, UnprojectOrthographic)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cmath>
 
 #include "Engine3D/Frustum.h"
@@ -205,8 +207,16 @@ TEST(FrustumTest, DescribesItself)
     Frustum f(math::kHalfPi, 1.0f, 1.0f, 10.0f);
     f.setViewMatrix(identityView());
     const std::string s = f.toString();
-    EXPECT_EQ(s.rfind("Pyramide[(", 0), 0u);
-    EXPECT_NE(s.find("(0.000000,0.000000,0.000000)]"), std::string::npos);
+    // The far corners in clip space, times the inverse view-projection without the divide by
+    // w (0.1 here), then the eye.
+    float v[15] = {};
+    ASSERT_EQ(std::sscanf(s.c_str(), "Pyramide[(%f,%f,%f),(%f,%f,%f),(%f,%f,%f),(%f,%f,%f),(%f,%f,%f)]", &v[0], &v[1],
+                          &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13], &v[14]),
+              15)
+        << s;
+    const float expected[15] = {-1, -1, -1, 1, -1, -1, 1, 1, -1, -1, 1, -1, 0, 0, 0};
+    for (int i = 0; i < 15; ++i)
+        EXPECT_NEAR(v[i], expected[i], 1e-5f) << "value " << i << " of " << s;
 }
 
 TEST(FrustumTest, InterpolationIntoAFrustumWithPendingChanges)

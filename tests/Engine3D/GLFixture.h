@@ -27,11 +27,10 @@ protected:
     }
 };
 
-// Compiles and links a trivial program with raw GL (no engine classes).
-inline GLuint rawProgram()
+// Compiles and links a program with raw GL (no engine classes), positions bound to 0 and
+// texture coordinates to 4 as the engine's vertex formats place them; 0 when it fails.
+inline GLuint linkProgram(const char* vs, const char* fs)
 {
-    const char* vs = "#version 120\nattribute vec3 in_position3D;void main(){gl_Position=vec4(in_position3D,1.0);}";
-    const char* fs = "#version 120\nvoid main(){gl_FragColor=vec4(1.0);}";
     GLuint v = glCreateShader(GL_VERTEX_SHADER), f = glCreateShader(GL_FRAGMENT_SHADER);
     glShaderSource(v, 1, &vs, nullptr);
     glShaderSource(f, 1, &fs, nullptr);
@@ -40,10 +39,25 @@ inline GLuint rawProgram()
     GLuint p = glCreateProgram();
     glAttachShader(p, v);
     glAttachShader(p, f);
+    glBindAttribLocation(p, 0, "in_position3D");
+    glBindAttribLocation(p, 4, "in_texCoord0");
     glLinkProgram(p);
     glDeleteShader(v);
     glDeleteShader(f);
+    GLint linked = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        glDeleteProgram(p);
+        return 0;
+    }
     return p;
+}
+
+// A trivial program drawing white.
+inline GLuint rawProgram()
+{
+    return linkProgram("#version 120\nattribute vec3 in_position3D;void main(){gl_Position=vec4(in_position3D,1.0);}",
+                       "#version 120\nvoid main(){gl_FragColor=vec4(1.0);}");
 }
 
 // An 8 x 8 colour target bound for the life of the object, inside one state push.

@@ -8,7 +8,11 @@
 
 #include "Engine3D/Material.h"
 #include "Engine3D/MaterialManager.h"
+#include "Engine3D/Mesh.h"
 #include "Engine3D/RenderEngine.h"
+#include "Engine3D/Scene/RenderGroup.h"
+#include "Engine3D/Scene/Renderable.h"
+#include "Platform/StringUtils.h"
 #include "Engine3D/GL/Shader.h"
 #include "Engine3D/GL/ShaderProgram.h"
 #include "Engine3D/GL/ShaderProgramCache.h"
@@ -196,7 +200,9 @@ TEST_F(MaterialGLTest, PathsFromFilesMustStayInsideTheResources)
     const std::string absoluteVertex = dir.file("Shader/MultiplyByColor.vsh");
     const Case cases[] = {
         {"Shader/MultiplyByColor.vsh", "Shader/MultiplyByColor.fsh", true},
-        {absoluteVertex.c_str(), "Shader/MultiplyByColor.fsh", false},
+        // Older saves wrote this machine's absolute path: it maps back to the resource file.
+        {absoluteVertex.c_str(), "Shader/MultiplyByColor.fsh", true},
+        {"/elsewhere/Shader/x/../MultiplyByColor.vsh", "Shader/MultiplyByColor.fsh", false},
         {"Shader/../Shader/MultiplyByColor.vsh", "Shader/MultiplyByColor.fsh", false},
         {"Shader/MultiplyByColor.vsh", "../MultiplyByColor.fsh", false},
         {"Materials/x.vsh", "Shader/MultiplyByColor.fsh", false},
@@ -212,7 +218,12 @@ TEST_F(MaterialGLTest, PathsFromFilesMustStayInsideTheResources)
         dmvtest::LogCapture log;
         Material m;
         ASSERT_TRUE(m.loadFromFile(writeMessage(message, "probe.mat")));
-        EXPECT_EQ(m.getPass()->program() != nullptr, c.accepted) << c.vertex << " " << c.fragment;
+        // A refused program must not leave the surface invisible: it gets the standard lighting.
+        ASSERT_NE(m.getPass()->program(), nullptr) << c.vertex << " " << c.fragment;
+        EXPECT_EQ(m.getPass()->data.autoSelectionMask, c.accepted ? 0 : 30) << c.vertex;
+        EXPECT_EQ(m.getPass()->program()->vertexShader()->name().find("MultiplyByColor") != std::string::npos,
+                  c.accepted)
+            << c.vertex;
         EXPECT_EQ(log.contains(Logger::ERROR, "Refused shader paths"), !c.accepted) << c.vertex;
     }
 
@@ -297,4 +308,168 @@ TEST_F(MaterialGLTest, ManagerCachesByBaseNameAndRefreshesOnNewFlags)
     EXPECT_NE(cached->getPass()->program(), before);
     engine->setDebugFlags(flags);
     EXPECT_EQ(cached->getPass()->program(), before);
+}
+
+namespace {
+
+// Two project folders and an imported-materials folder of their own.
+class Folders : public ProjectFolders {
+public:
+    std::string project;
+    std::string imported;
+    std::string currentProjectFolder() const override { return project; }
+    std::string importedTexturesPath() const override { return imported; }
+    std::string importedMaterialsPath() const override { return imported; }
+};
+
+std::string uniqueName(const char* stem)
+{
+    static int run = 0;
+    return std::string(stem) + "_" + std::to_string(700 + run++);
+}
+
+void writeColoured(const std::string& path, float r, float g, float b, const std::string& normalMap = std::string())
+{
+    Material m;
+    m.setName("coloured");
+    m.setShader("auto 3D");
+    m.setDiffuseColor(r, g, b, 1);
+    if (!normalMap.empty())
+        m.getPass()->setTexture(1, TextureManager::instance().getRelative(normalMap, 4, 0, 2));
+    ASSERT_TRUE(platform::FileHelper::makePath(utilities::directoryOf(path)));
+    ASSERT_TRUE(m.saveToFile(path));
+}
+
+} // namespace
+
+TEST_F(MaterialGLTest, OverlayNamesLoadTheirBaseProjectFirst)
+{
+    MaterialManager& manager = MaterialManager::instance();
+    Folders folders;
+    dmvtest::ScratchDir project;
+    folders.project = project.path();
+    MaterialManager::setProjectFolders(&folders);
+    const std::string base = uniqueName("beige");
+    writeColoured(dir.file("Materials/" + base + ".mat"), 1, 0, 0);
+    writeColoured(project.file("Materials/" + base + ".mat"), 0, 1, 0);
+
+    const std::string suffix = MaterialManager::overlaySuffix(255, 0, 0, 1, 2);
+    EXPECT_EQ(suffix, "_ovcolff 0 0colpic01contpic02");
+    Material overlay;
+    ASSERT_TRUE(manager.loadMaterial(base + suffix + ".mat", overlay));
+    EXPECT_EQ(overlay.getName(), base + suffix);
+    EXPECT_FLOAT_EQ(overlay.getPass()->diffuseColor()[1], 1.0f) << "the project's base, not the resource's";
+    Material* cached = manager.findMaterial(base + suffix);
+    ASSERT_NE(cached, nullptr);
+    EXPECT_FLOAT_EQ(cached->getPass()->diffuseColor()[1], 1.0f);
+
+    // An ordinary load still prefers the resources.
+    Material plain;
+    ASSERT_TRUE(manager.loadMaterial(base + ".mat", plain));
+    EXPECT_FLOAT_EQ(plain.getPass()->diffuseColor()[0], 1.0f);
+
+    // No base: false with a line, and nothing cached that a later request would get.
+    dmvtest::LogCapture log;
+    const std::string orphan = uniqueName("nobase") + suffix;
+    Material missing;
+    EXPECT_FALSE(manager.loadMaterial(orphan + ".mat", missing));
+    EXPECT_TRUE(log.contains(Logger::ERROR, "Can't load material : \"" + orphan + ".mat\""));
+    EXPECT_EQ(manager.findMaterial(orphan), nullptr);
+    EXPECT_TRUE(missing.getName().empty());
+    MaterialManager::setProjectFolders(nullptr);
+}
+
+TEST_F(MaterialGLTest, OverlaySuffixesKeepTheirLengthWhateverTheValues)
+{
+    struct Case {
+        int r, g, b, colour, content;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {255, 0, 0, 1, 2, "_ovcolff 0 0colpic01contpic02"},
+        {300, -5, 16, 100, -1, "_ovcolff 010colpic99contpic00"},
+        {1 << 20, 1 << 30, -(1 << 30), 12345, 99, "_ovcolffff 0colpic99contpic99"},
+    };
+    for (const Case& c : cases) {
+        const std::string s = MaterialManager::overlaySuffix(c.r, c.g, c.b, c.colour, c.content);
+        EXPECT_EQ(s, c.expected);
+        EXPECT_EQ(s.size(), MaterialManager::kOverlaySuffixLength);
+    }
+}
+
+TEST_F(MaterialGLTest, TheCacheKeepsTheNormalMapAndProjectsKeepTheirOwnMaterials)
+{
+    MaterialManager& manager = MaterialManager::instance();
+    RenderEngine* engine = RenderEngine::instance();
+    const std::uint32_t flags = engine->flags();
+    engine->setDebugFlags(flags & ~RenderEngine::FLAG_NORMAL_MAPS);
+    const std::string bumpy = uniqueName("bumpy");
+    writeColoured(dir.file("Materials/" + bumpy + ".mat"), 1, 1, 1, textureName(3));
+    Material flat;
+    ASSERT_TRUE(manager.loadMaterial(bumpy + ".mat", flat));
+    EXPECT_EQ(flat.getPass()->texture(1), nullptr) << "normal maps are off";
+    Material* cached = manager.findMaterial(bumpy);
+    ASSERT_NE(cached, nullptr);
+    EXPECT_NE(cached->getPass()->texture(1), nullptr) << "the cache keeps what was read";
+    engine->setDebugFlags(flags | RenderEngine::FLAG_NORMAL_MAPS);
+    Material mapped;
+    ASSERT_TRUE(manager.loadMaterial(bumpy + ".mat", mapped));
+    EXPECT_NE(mapped.getPass()->texture(1), nullptr) << "normal maps come back with the flag";
+    engine->setDebugFlags(flags);
+
+    // Two projects with a material of the same name each get their own.
+    Folders folders;
+    dmvtest::ScratchDir a, b;
+    const std::string shared = uniqueName("shared");
+    writeColoured(a.file("Materials/" + shared + ".mat"), 0, 0, 1);
+    writeColoured(b.file("Materials/" + shared + ".mat"), 1, 1, 0);
+    MaterialManager::setProjectFolders(&folders);
+    folders.project = a.path();
+    Material first;
+    ASSERT_TRUE(manager.loadMaterial(shared + ".mat", first));
+    folders.project = b.path();
+    Material second;
+    ASSERT_TRUE(manager.loadMaterial(shared + ".mat", second));
+    EXPECT_FLOAT_EQ(first.getPass()->diffuseColor()[2], 1.0f);
+    EXPECT_FLOAT_EQ(second.getPass()->diffuseColor()[2], 0.0f) << "project B's own material";
+    EXPECT_FLOAT_EQ(second.getPass()->diffuseColor()[0], 1.0f);
+    MaterialManager::setProjectFolders(nullptr);
+}
+
+TEST_F(MaterialGLTest, RegisteringOverAnEntryDeletesTheOldMaterial)
+{
+    MaterialManager& manager = MaterialManager::instance();
+    const std::string name = uniqueName("registered");
+    auto* old = new Material();
+    old->setName(name);
+    manager.registerMaterial(old);
+    // A group that lists the old material's pass sees it go when the material is deleted.
+    RenderableQueue queue(nullptr);
+    auto* group = static_cast<RenderableGroup*>(queue.createGroup(1, "OpaqueObjects"));
+    Renderable renderable("r");
+    group->add({&renderable, old->getPass(), 0.0f});
+    auto* replacement = new Material();
+    replacement->setName(name);
+    manager.registerMaterial(replacement);
+    EXPECT_EQ(manager.findMaterial(name), replacement);
+    EXPECT_EQ(group->size(), 0u) << "the replaced material was deleted";
+    manager.registerMaterial(replacement);
+    EXPECT_EQ(manager.findMaterial(name), replacement) << "registering itself again keeps it";
+}
+
+TEST_F(MaterialGLTest, ResourceLoadsReachTheEngineManagers)
+{
+    // The engine registered its loader when it started.
+    ASSERT_NE(core::ResourcesManager::loader(), nullptr);
+    const std::string name = uniqueName("through");
+    writeColoured(dir.file("Materials/" + name + ".mat"), 0.5f, 0.25f, 1);
+    Material m;
+    resources->loadMaterial(name, m);
+    EXPECT_EQ(m.getName(), "coloured");
+    EXPECT_FLOAT_EQ(m.getPass()->diffuseColor()[1], 0.25f);
+    EXPECT_NE(MaterialManager::instance().findMaterial(name), nullptr);
+    std::vector<Mesh*> meshes;
+    dmvtest::LogCapture log;
+    EXPECT_FALSE(resources->loadMesh("default", dir.file("none.mod"), meshes));
+    EXPECT_TRUE(log.contains(Logger::ERROR, "Can't load model in file : \"" + dir.file("none.mod") + "\""));
 }

@@ -557,3 +557,48 @@ TEST_F(RenderTargetGLTest, WindowOverlayShowsItsTexture)
     glDeleteTextures(2, names);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+namespace {
+double denseDisplay() { return 30000.0; }
+double ordinaryDisplay() { return 96.0; }
+
+GLint textureWidth(std::uint32_t texture, GLint* heightOut)
+{
+    RenderDriver::pushState();
+    RenderDriver::bindTexture(0, texture);
+    GLint w = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, heightOut);
+    RenderDriver::popState();
+    return w;
+}
+} // namespace
+
+TEST_F(RenderTargetGLTest, DenseDisplaysDrawOffScreenAtHalfSizeAndResizesRebuildTheBuffers)
+{
+    struct Case {
+        RenderTarget::DpiSource dpi;
+        int width, height, offWidth, offHeight;
+    };
+    const Case cases[] = {
+        {&denseDisplay, kWidth, kHeight, kWidth / 2, kHeight / 2},
+        {&denseDisplay, 200, 150, 100, 75},
+        {&ordinaryDisplay, 202, 150, 202, 150},
+        {&ordinaryDisplay, 321, 97, 321, 97},
+    };
+    RecordingEffect effect;
+    viewport.addPostEffect(&effect);
+    for (const Case& c : cases) {
+        RenderTarget::setDpiSource(c.dpi);
+        target->setSize(c.width, c.height);
+        target->render();
+        GLint h = 0;
+        EXPECT_EQ(textureWidth(target->colorTexture(0), &h), c.offWidth) << c.width << " x " << c.height;
+        EXPECT_EQ(h, c.offHeight) << c.width << " x " << c.height;
+        EXPECT_EQ(target->getPixelWidth(), c.width);
+        EXPECT_EQ(target->getPixelHeight(), c.height);
+    }
+    RenderTarget::setDpiSource(nullptr);
+    viewport.removePostEffect(&effect);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}

@@ -234,10 +234,13 @@ TEST(ViewportTest, AutoResize)
 TEST(ViewportTest, ClearColourReachesEveryGroup)
 {
     Viewport v;
-    const float c[4] = {0.1f, 0.2f, 0.3f, 1.0f};
+    const float c[4] = {0.1f, 0.2f, 0.3f, 0.5f};
     v.setClearColor(c);
-    for (auto it = v.groupsBegin(); it != v.groupsEnd(); ++it)
-        EXPECT_EQ(it->second->getRenderState().clearColor[2], 0.3f) << it->second->getName();
+    int groups = 0;
+    for (auto it = v.groupsBegin(); it != v.groupsEnd(); ++it, ++groups)
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(it->second->getRenderState().clearColor[i], c[i]) << it->second->getName() << " channel " << i;
+    EXPECT_GT(groups, 5) << "every named group";
 }
 
 TEST(ViewportTest, ADeletedCameraLeavesTheViewportWithout)

@@ -13,6 +13,9 @@
 
 #include <quazip.h>
 #include <quazipfile.h>
+#include <zlib.h>
+
+#include <memory>
 
 #include <csignal>
 #include <set>
@@ -521,4 +524,72 @@ TEST(FileHelper, Base64Files)
     dmvtest::LogCapture log;
     EXPECT_FALSE(fh::fileToBase64File(dir.file("missing"), dir.file("target")));
     EXPECT_EQ(get(dir.file("target")), "keep");
+}
+
+namespace {
+
+void putBigEndian(std::string& out, std::uint32_t v)
+{
+    for (int i = 3; i >= 0; --i)
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// A PNG whose header declares the size, followed by a few bytes of (useless) data.
+std::string pngDeclaring(std::uint32_t width, std::uint32_t height)
+{
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    std::string ihdr = "IHDR";
+    putBigEndian(ihdr, width);
+    putBigEndian(ihdr, height);
+    ihdr += std::string("\x08\x06\x00\x00\x00", 5);
+    putBigEndian(png, 13);
+    png += ihdr;
+    putBigEndian(png, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(ihdr.data()),
+                                                       static_cast<uInt>(ihdr.size()))));
+    for (const char* type : {"IDAT", "IEND"}) {
+        putBigEndian(png, 0);
+        png += type;
+        putBigEndian(png, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(type), 4)));
+    }
+    return png;
+}
+
+} // namespace
+
+TEST(FileHelper, PicturesDeclaringTooManyPixelsAreRefusedBeforeDecoding)
+{
+    dmvtest::ScratchDir dir;
+    struct Case {
+        std::uint32_t width, height;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {16384, 16384, false}, {8193, 16, false}, {16, 8193, false}, {8192, 8192, true},
+        {8192, 8191, true},    {300, 200, true},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.file("declared.png");
+        ASSERT_TRUE(fh::writeFile(path, pngDeclaring(c.width, c.height)));
+        dmvtest::LogCapture log;
+        int w = 0, h = 0;
+        EXPECT_EQ(fh::checkImageSize(path, &w, &h), c.accepted) << c.width << " x " << c.height;
+        EXPECT_EQ(log.contains(Logger::ERROR, "refused: it declares"), !c.accepted) << c.width << " x " << c.height;
+        if (c.accepted) {
+            EXPECT_EQ(w, static_cast<int>(c.width));
+            EXPECT_EQ(h, static_cast<int>(c.height));
+        } else {
+            bool alpha = false;
+            EXPECT_EQ(fh::loadImage(path.c_str(), w, h, alpha), nullptr);
+        }
+    }
+    // A real picture inside the caps still loads.
+    QImage image(64, 32, QImage::Format_RGB888);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(QString::fromStdString(dir.file("fine.webp"))));
+    int w = 0, h = 0;
+    bool alpha = true;
+    std::unique_ptr<unsigned char[]> pixels(fh::loadImage(dir.file("fine.webp").c_str(), w, h, alpha));
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 32);
 }

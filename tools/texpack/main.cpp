@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Engine3D/GL/TextureFile.h"
+#include "Platform/FileHelper.h"
 
 namespace {
 
@@ -23,6 +24,10 @@ int usage()
 
 bool pack(const std::string& input, const std::string& base, bool plain, bool packed)
 {
+    if (!platform::FileHelper::checkImageSize(input)) {
+        std::fprintf(stderr, "texpack: %s is not a picture we can use\n", input.c_str());
+        return false;
+    }
     QImage image(QString::fromStdString(input));
     if (image.isNull()) {
         std::fprintf(stderr, "texpack: cannot read %s\n", input.c_str());

@@ -35,11 +35,10 @@ namespace utilities {
 class GalleryManager;
 } // namespace utilities
 
-class DatabaseManager;
-
 namespace core {
 
 class ArchitectureSite;
+class DatabaseManager;
 class CameraManager;
 class ContextualMenuInterface;
 class DeveloperModule;
@@ -47,6 +46,7 @@ class GUIManager;
 class Localizer;
 class ObjectBooleanManager;
 class ProjectManager;
+class ProjectManagerDelegate;
 class ResourcesManager;
 class SceneManager;
 class Settings;
@@ -261,6 +261,8 @@ public:
     Localizer* getLocalizer() const { return m_localizer; }
     SkinManager* getSkinManager() const { return m_skinManager; }
     ProjectManager* getProjectManager() const { return m_projectManager; }
+    // The catalogue, null until reloadObjectDatabase.
+    DatabaseManager* getObjectDatabase() const { return m_objectDatabase; }
     SceneManager* getSceneManager() const { return m_sceneManager; }
     ToolManager* getToolManager() const { return m_toolManager; }
     GUIManager* getGUIManager() const { return m_guiManager; }
@@ -318,6 +320,7 @@ private:
     engine3D::RenderEngine* m_renderEngine = nullptr;
     ObjectBooleanManager* m_objectBooleanManager = nullptr;
     ProjectManager* m_projectManager = nullptr;
+    ProjectManagerDelegate* m_projectDelegate = nullptr;
     SceneManager* m_sceneManager = nullptr;
     ToolManager* m_toolManager = nullptr;
     GUIManager* m_guiManager = nullptr;

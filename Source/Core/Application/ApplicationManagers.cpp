@@ -24,9 +24,9 @@
 #include "Platform/ResourcesManager.h"
 
 // The project library.
-#define DMV_WITH_PROJECT_MANAGER 0
+#define DMV_WITH_PROJECT_MANAGER 1
 // The object and material catalogue.
-#define DMV_WITH_CATALOGUE 0
+#define DMV_WITH_CATALOGUE 1
 
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/Localizer.h"
@@ -34,6 +34,7 @@
 #include "Core/Presentation/SkinManager.h"
 #include "Engine3D/Scene/Camera.h"
 #if DMV_WITH_PROJECT_MANAGER
+#include "Core/Application/ApplicationProjectDelegate.h"
 #include "Core/Projects/ProjectManager.h"
 #endif
 #if DMV_WITH_CATALOGUE
@@ -101,7 +102,8 @@ void Application::createManagers()
     m_renderEngine = new engine3D::RenderEngine();
     // The object boolean manager comes with the scene entities.
 #if DMV_WITH_PROJECT_MANAGER
-    m_projectManager = new ProjectManager();
+    m_projectDelegate = new ApplicationProjectDelegate(*this);
+    m_projectManager = new ProjectManager(m_projectDelegate);
     m_projectManager->loadProjects();
 #endif
     m_skinManager = new SkinManager();
@@ -162,7 +164,7 @@ void Application::initialize()
 
     broadcast([](ApplicationListener* l) { l->onInitialized(); });
 #if DMV_WITH_PROJECT_MANAGER
-    m_projectManager->createTemporaryProject();
+    m_projectManager->createNewProjectTemplate();
 #endif
     loadWhatsNew();
     if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance()) {
@@ -225,6 +227,7 @@ void Application::destroyManagers()
 #endif
 #if DMV_WITH_PROJECT_MANAGER
     deleteAndNull(m_projectManager);
+    deleteAndNull(m_projectDelegate);
 #endif
     // Contextual menu and tool manager go here once they exist.
     // The application's own camera manager goes with the scene manager's slot below.

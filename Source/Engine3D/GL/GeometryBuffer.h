@@ -69,6 +69,9 @@ public:
     const std::vector<Renderable*>& users() const { return m_users; }
 
     const VertexFormat* format() const { return m_format; }
+    // The layout of the next setData (a refill from a mesh with other attributes).
+    void setFormat(const VertexFormat* format) { m_format = format; }
+    std::uint32_t usage() const { return m_usage; }
     std::uint32_t mode() const { return m_mode; }
     std::uint64_t vertexCount() const { return m_vertexCount; }
     std::uint64_t indexCount() const { return m_indexCount; }

@@ -2,6 +2,7 @@
 
 #include "Engine3D/GL/Texture.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Engine3D/GL/RenderDriver.h"
@@ -141,8 +142,9 @@ void Texture::upload(const unsigned char* data, bool generateMipmaps)
         std::size_t offset = sizes[0];
         std::uint64_t lw = m_width, lh = m_height;
         for (int level = 1; level < m_levelCount; ++level) {
-            lw /= 2;
-            lh /= 2;
+            // A non-square chain keeps going on its long side after the short one reached 1.
+            lw = std::max<std::uint64_t>(1, lw / 2);
+            lh = std::max<std::uint64_t>(1, lh / 2);
             const std::size_t size = sizes[static_cast<size_t>(level)];
             glCompressedTexImage2D(GL_TEXTURE_2D, level, compressed, static_cast<GLsizei>(lw),
                                    static_cast<GLsizei>(lh), 0, static_cast<GLsizei>(size),

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Engine3D/GL/PackedCodec.h"
+#include "Engine3D/GL/PackedFile.h"
 #include "Engine3D/GL/ResourcePaths.h"
 #include "Platform/Logger.h"
 
@@ -90,55 +90,15 @@ std::vector<std::size_t> levelSizes(int pixelFormat, std::uint64_t width, std::u
     std::vector<std::size_t> sizes;
     for (int i = 0; i < levels; ++i) {
         sizes.push_back(levelSize(pixelFormat, width, height));
-        width /= 2;
-        height /= 2;
+        width = std::max<std::uint64_t>(1, width / 2);
+        height = std::max<std::uint64_t>(1, height / 2);
     }
     return sizes;
 }
 
 bool readPackedFile(const std::string& path, std::vector<unsigned char>& container)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
-        return false;
-    const std::streamoff fileSize = fileSizeOf(in);
-    unsigned char header[8];
-    if (fileSize < 8 || !readExactly(in, header, 8)) {
-        LOG_ERROR("Packed texture file \"%s\" is too short", path.c_str());
-        return false;
-    }
-    const std::uint32_t unpacked = readU32(header);
-    const std::uint32_t packed = readU32(header + 4);
-    if (unpacked == 0 || unpacked > kMaxUnpackedSize) {
-        LOG_ERROR("Packed texture file \"%s\" announces %u unpacked bytes", path.c_str(), unpacked);
-        return false;
-    }
-    if (packed == 0 || static_cast<std::streamoff>(packed) > fileSize - 8) {
-        LOG_ERROR("Packed texture file \"%s\" announces %u packed bytes but holds %lld", path.c_str(), packed,
-                  static_cast<long long>(fileSize - 8));
-        return false;
-    }
-    // Deflate expands at most about 1032 to 1: a bigger claim is a damaged header, and must not
-    // cost an allocation of that size.
-    if (static_cast<std::uint64_t>(unpacked) > static_cast<std::uint64_t>(packed) * 1100u + 1024u) {
-        LOG_ERROR("Packed texture file \"%s\" claims %u bytes from %u packed", path.c_str(), unpacked, packed);
-        return false;
-    }
-    std::vector<unsigned char> stream(packed);
-    if (!readExactly(in, stream.data(), packed)) {
-        LOG_ERROR("Packed texture file \"%s\" could not be read", path.c_str());
-        return false;
-    }
-    container.assign(unpacked, 0);
-    unsigned long length = unpacked;
-    const int rc = PackedCodec::uncompress(container.data(), &length, stream.data(), packed);
-    if (rc != PackedCodec::kOk) {
-        LOG_ERROR("lzham uncompress failed! on file \"%s\" with error %d", path.c_str(), rc);
-        container.clear();
-        return false;
-    }
-    container.resize(length);
-    return true;
+    return PackedFile::read(path, "texture", container, kMaxUnpackedSize);
 }
 
 bool parseContainer(const unsigned char* bytes, std::size_t size, PackedTextureInfo& info, const std::string& what)
@@ -251,14 +211,7 @@ std::vector<unsigned char> makeContainer(std::uint64_t pvrFormat, std::uint32_t 
 
 std::vector<unsigned char> makePackedFile(const std::vector<unsigned char>& container)
 {
-    std::vector<unsigned char> stream;
-    if (PackedCodec::compress(stream, container.data(), container.size()) != PackedCodec::kOk)
-        return {};
-    std::vector<unsigned char> out;
-    putU32(out, static_cast<std::uint32_t>(container.size()));
-    putU32(out, static_cast<std::uint32_t>(stream.size()));
-    out.insert(out.end(), stream.begin(), stream.end());
-    return out;
+    return PackedFile::make(container);
 }
 
 bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes)

@@ -26,6 +26,23 @@ void MovableObject::setSceneNode(SceneNode* node)
         node->attachObject(this);
 }
 
+void MovableObject::lookAt(const math::Vector3<float>& eye, const math::Vector3<float>& target,
+                           const math::Vector3<float>& up)
+{
+    SceneNode* node = sceneNode.getStoredValue();
+    if (!node)
+        return;
+    math::Transform3<float> t = node->getTransform();
+    math::Transform3<float>::lookAt(t, eye, target, up);
+    node->setTransform(t);
+}
+
+void MovableObject::setScale(const math::Vector3<float>& scale)
+{
+    if (SceneNode* node = sceneNode.getStoredValue())
+        node->setScale(scale);
+}
+
 Scene* MovableObject::getSceneFromNode() const
 {
     SceneNode* node = sceneNode.get();

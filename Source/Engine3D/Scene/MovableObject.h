@@ -63,6 +63,11 @@ public:
     std::uint32_t getVisibilityMask() const { return visibilityMask; }
     void setVisibilityMask(std::uint32_t m) { visibilityMask = m; }
 
+    // Both act on the node the object hangs on (nothing without one): lookAt places it at eye
+    // facing target, setScale replaces its scale.
+    void lookAt(const math::Vector3<float>& eye, const math::Vector3<float>& target, const math::Vector3<float>& up);
+    void setScale(const math::Vector3<float>& scale);
+
     // Used by the node's attach and detach only.
     void setSceneNodeProperty(SceneNode* node) { sceneNode.set(node); }
 

@@ -7,6 +7,7 @@
 
 #include "Engine3D/Frustum.h"
 #include "Engine3D/GL/RenderState.h"
+#include "Math/AABB3.h"
 #include "Math/Vector3.h"
 
 namespace engine3D {
@@ -173,9 +174,16 @@ protected:
     Camera* camera = nullptr;
 };
 
+class RenderableEntity;
+
 class RenderableQueue : public RenderQueue {
 public:
     using RenderQueue::RenderQueue;
+    // The render step of an entity drawn in parts: brings each part's transform up to date;
+    // the draw pass queues every part's renderable into group `groupId` unculled; the pick pass
+    // offers their pick records to that group when `box` is in the camera's view.
+    static void addRenderableEntities(RenderQueue* queue, int pass, int groupId, const math::AABB3<float>& box,
+                                      const std::vector<RenderableEntity*>& parts);
 
     RenderGroup* createGroup(int id, const std::string& name) override;
     void destroyGroup(RenderGroup* group) override;

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+
 #include "Engine3D/GL/GeometryBuffer.h"
+#include "Engine3D/GL/RenderEnums.h"
+#include "Engine3D/GL/VertexFormat.h"
+#include "Engine3D/MeshData.h"
 #include "Engine3D/Material.h"
 #include "Engine3D/Scene/Camera.h"
 #include "Engine3D/Scene/RenderGroup.h"
@@ -104,8 +108,70 @@ unsigned int RenderableEntity::transformDirtyBinding()
     return transformDirty.isNeverEvaluated() ? 0u : transformDirty.getStoredValue() + 1u;
 }
 
+bool RenderableEntity::setVertices(std::uint64_t count, const math::Vector3<float>* points)
+{
+    GeometryBuffer* g = renderable->getGeometry();
+    if (!g) {
+        auto made = std::make_unique<GeometryBuffer>(VertexFormat::get(VAM_POSITION3D), EPrimitive::Triangles,
+                                                    EBufferUsage::DynamicDraw);
+        g = made.get();
+        renderable->setGeometry(std::move(made));
+    }
+    if (!g->setVertices(count, points))
+        return false;
+    updateBoundingBox();
+    return true;
+}
+
+bool RenderableEntity::fillFromMeshData(const MeshData& mesh)
+{
+    if (GeometryBuffer* g = renderable->getGeometry()) {
+        if (!fillGeometryBuffer(mesh, *g))
+            return false;
+        updateBoundingBox();
+        return true;
+    }
+    std::unique_ptr<GeometryBuffer> built = buildGeometryBuffer(mesh, false, EBufferUsage::DynamicDraw);
+    if (!built)
+        return false;
+    setGeometry(std::move(built));
+    return true;
+}
+
+void RenderableQueue::addRenderableEntities(RenderQueue* queue, int pass, int groupId, const math::AABB3<float>& box,
+                                            const std::vector<RenderableEntity*>& parts)
+{
+    for (RenderableEntity* part : parts)
+        if (part)
+            part->readTransformDirty();
+    if (!queue)
+        return;
+    RenderGroup* group = queue->getGroup(groupId);
+    if (!group)
+        return;
+    if (pass == RENDER_PASS_DRAW) {
+        RenderableGroup* renderables = group->asRenderableGroup();
+        if (!renderables)
+            return;
+        for (RenderableEntity* part : parts) {
+            Renderable* r = part ? part->getRenderable() : nullptr;
+            if (r && r->getMaterial())
+                renderables->add({r, r->getMaterial()->getPass(), kFarthest});
+        }
+    } else if (pass == RENDER_PASS_PICKING) {
+        Camera* camera = queue->getCamera();
+        if (!camera || !camera->getFrustum().intersects(box))
+            return;
+        for (RenderableEntity* part : parts)
+            if (const PickRecord* record = part ? part->getPickable()->getRecord() : nullptr)
+                group->addRecord(*record);
+    }
+}
+
 void RenderableEntity::updateRenderQueue(RenderQueue* queue, int pass, std::uint32_t)
 {
+    if (!m_enabled)
+        return;
     transformDirty.get();
     if (!queue)
         return;

@@ -12,6 +12,8 @@
 
 namespace engine3D {
 
+struct MeshData;
+
 // The movable object that owns one renderable and its pick handle: it pushes its world
 // transform into the renderable after a tracked change and puts the renderable, culled,
 // into its render group.
@@ -61,6 +63,17 @@ public:
 
     Renderable* getRenderable() const { return renderable.get(); }
     Pickable* getPickable() const { return pickable.get(); }
+
+    // Replaces the vertices (3D positions, the trivial index list), making an owned buffer
+    // when there is none; false (ERROR) when the buffer refuses them.
+    bool setVertices(std::uint64_t count, const math::Vector3<float>* points);
+    // Repacks the mesh into the geometry, or builds an owned one; false when refused.
+    bool fillFromMeshData(const MeshData& mesh);
+    // A disabled entity adds nothing in any pass.
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+    bool isEnabled() const { return m_enabled; }
+    void setPickGroupId(int group) { pickable->setPickGroupId(group); }
+    int getPickGroupId() const { return pickable->getPickGroupId(); }
     bool isMirrored() const { return mirrored; }
     // Brings the renderable's matrix up to date (a tracked read).
     unsigned int readTransformDirty() const { return transformDirty.get(); }
@@ -81,6 +94,7 @@ private:
     std::unique_ptr<Renderable> renderable;
     std::unique_ptr<Pickable> pickable;
     bool pickableEnabled = false;
+    bool m_enabled = true;
     bool mirrored = false;
     int pickTag = 0;
     void* pickOwner = nullptr;

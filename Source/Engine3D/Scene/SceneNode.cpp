@@ -74,6 +74,13 @@ void SceneNode::setScale(const math::Vector3<float>& s)
     setTransform(t);
 }
 
+void SceneNode::setDirection(const math::Vector3<float>& direction, const math::Vector3<float>& up)
+{
+    math::Transform3<float> t = transform.getStoredValue();
+    math::Transform3<float>::lookAt(t, t.position, t.position + direction, up);
+    setTransform(t);
+}
+
 math::Transform3<float> SceneNode::worldTransformBinding()
 {
     SceneNode* p = parent.get();

@@ -50,6 +50,8 @@ public:
     void setPositionZ(float z);
     void setOrientation(const math::Quaternion<float>& q);
     void setScale(const math::Vector3<float>& s);
+    // Turns the node (position and scale kept) so that its -z axis runs along the direction.
+    void setDirection(const math::Vector3<float>& direction, const math::Vector3<float>& up);
     void setInheritFlags(int flags) { inheritFlags.set(flags); }
 
     const math::Transform3<float>& getTransform() const { return transform.get(); }

@@ -275,3 +275,58 @@ TEST_F(TextureManagerGLTest, ReleaseDeletesOnlyWhatTheCacheHolds)
     EXPECT_FALSE(cache.contains("/gone.png"));
     EXPECT_FALSE(glIsTexture(name));
 }
+
+TEST_F(TextureGLTest, NonSquareMipChainsAreCompleteAndSample)
+{
+    // Each chain goes down to 1 x 1: the short side stays at 1 while the long one halves on.
+    const char* vs = "#version 120\nattribute vec3 in_position3D;varying vec2 st;"
+                     "void main(){st=in_position3D.xy*0.5+0.5;gl_Position=vec4(in_position3D,1.0);}";
+    const char* fs = "#version 120\nuniform sampler2D tex;uniform float bias;varying vec2 st;"
+                     "void main(){gl_FragColor=texture2D(tex,st,bias);}";
+    const GLuint program = dmvtest::linkProgram(vs, fs);
+    ASSERT_NE(program, 0u);
+    const float quad[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0};
+    struct Case {
+        int width, height, levels;
+    };
+    for (const Case& c : {Case{16, 4, 5}, Case{64, 8, 7}, Case{4, 32, 6}}) {
+        std::vector<unsigned char> rgba(static_cast<size_t>(c.width * c.height * 4));
+        for (size_t i = 0; i < rgba.size(); i += 4) {
+            rgba[i] = 0;
+            rgba[i + 1] = 255;
+            rgba[i + 2] = 0;
+            rgba[i + 3] = 255;
+        }
+        const auto chain = TextureFile::encodeDXTChain(rgba.data(), c.width, c.height, false);
+        ASSERT_EQ(static_cast<int>(chain.size()), c.levels);
+        const auto container = TextureFile::makeContainer(7, c.width, c.height, chain);
+        PackedTextureInfo info;
+        ASSERT_TRUE(TextureFile::parseContainer(container.data(), container.size(), info, "memory"));
+        Texture t;
+        t.create("chain", c.width, c.height, false, false, info.pixelFormat, info.mipCount, info.data.data(), false);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.width << " x " << c.height;
+        t.setMinFilter(FILTER_LINEAR_MIPMAP_LINEAR);
+        GLint last = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, c.levels - 1, GL_TEXTURE_WIDTH, &last);
+        EXPECT_EQ(last, 1);
+
+        dmvtest::SmallTarget target;
+        target.fill(0, 0, 0);
+        RenderDriver::useProgram(program);
+        RenderDriver::bindTexture(0, t.glName());
+        glUniform1i(glGetUniformLocation(program, "tex"), 0);
+        for (float bias : {0.0f, 16.0f}) { // the finest level, then the 1 x 1 one
+            glUniform1f(glGetUniformLocation(program, "bias"), bias);
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            glBindVertexArray(0);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, quad);
+            glDrawArrays(GL_TRIANGLES, 0, 6);
+            glDisableVertexAttribArray(0);
+            EXPECT_GT(target.green(), 240) << c.width << " x " << c.height << " bias " << bias;
+        }
+        RenderDriver::useProgram(0);
+    }
+    glDeleteProgram(program);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}

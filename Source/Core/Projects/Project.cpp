@@ -1,0 +1,175 @@
+#include "Core/Projects/Project.h"
+
+#include <QUuid>
+
+#include "Core/Projects/ProjectManager.h"
+#include "Platform/FileHelper.h"
+#include "Platform/Logger.h"
+#include "Platform/PlatformSpecifications.h"
+#include "Platform/StringUtils.h"
+#include "Core/Projects/ProjectManagerDelegate.h"
+#include "Utilities/ProtoFile.h"
+#include "Core/core.pb.h"
+
+namespace core {
+
+namespace {
+constexpr const char* kSaveErrorText = "Project save error, please free disk space on your storage.";
+constexpr unsigned kProtoVersion = 3;
+} // namespace
+
+Project::Project() : m_uuid(newUuid()) {}
+
+Project& Project::operator=(const Project& other)
+{
+    if (this == &other)
+        return *this;
+    m_id = other.m_id;
+    m_name.getMutable() = other.m_name.getStoredValue();
+    m_areaSize = other.m_areaSize;
+    m_description = other.m_description;
+    m_snapshots = other.m_snapshots;
+    m_tags = other.m_tags;
+    m_isPublic = other.m_isPublic;
+    m_isOnCloud = other.m_isOnCloud;
+    m_uuid = other.m_uuid;
+    m_galleryId = other.m_galleryId;
+    return *this;
+}
+
+std::string Project::folderNameOfId(int id) { return utilities::format("%04u", static_cast<unsigned>(id)); }
+
+std::string Project::newUuid() { return QUuid::createUuid().toString().toStdString(); }
+
+std::string Project::getBackupLocationOfId(int id)
+{
+    // Without a library there is no root: an empty path, never one at the top of the disk.
+    const ProjectManager* library = ProjectManager::getInstance();
+    if (!library)
+        return std::string();
+    const std::string root = library->getProjectsRootPath();
+    if (root.empty())
+        return std::string();
+    return root + "/" + folderNameOfId(id);
+}
+
+std::string Project::getMaterialsPathOfId(int id)
+{
+    const std::string folder = getBackupLocationOfId(id);
+    return folder.empty() ? folder : folder + "/Materials";
+}
+
+std::string Project::getProjectFilePath() const
+{
+    const std::string folder = getBackupLocation();
+    return folder.empty() ? folder : folder + "/project.proto";
+}
+
+std::string Project::getMetaDataFilePath() const
+{
+    const std::string folder = getBackupLocation();
+    return folder.empty() ? folder : folder + "/project.meta";
+}
+
+std::string Project::getThumbnailPath() const
+{
+    const std::string folder = getBackupLocation();
+    return folder.empty() ? folder : folder + "/project.proto.bmp";
+}
+
+bool Project::isCurrent() const
+{
+    const ProjectManager* library = ProjectManager::getInstance();
+    return library && library->getCurrentProject() == this;
+}
+
+void Project::reportSaveFailure()
+{
+    if (platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance())
+        platform->showMessage("ERROR", kSaveErrorText);
+}
+
+bool Project::saveMetaData(bool createUuidIfMissing)
+{
+    const std::string folder = getBackupLocation();
+    if (folder.empty() || (!platform::FileHelper::exists(folder) && !platform::FileHelper::makePath(folder))) {
+        reportSaveFailure();
+        LOG_ERROR("Unable to create the backup of project : \"%s\"", m_name.getStoredValue().c_str());
+        return false;
+    }
+    proto::core::ProjectMetaData message;
+    message.set_name(m_name.getStoredValue());
+    message.set_area_size(m_areaSize);
+    message.set_description(m_description);
+    for (const std::string& snapshot : m_snapshots)
+        message.add_snapshots(snapshot);
+    for (const std::string& tag : m_tags)
+        message.add_tags(tag);
+    message.set_is_public(m_isPublic);
+    message.set_is_on_cloud(m_isOnCloud);
+    message.set_gallery_id(m_galleryId);
+    if (m_uuid.empty() && createUuidIfMissing)
+        m_uuid = newUuid();
+    message.set_uuid(m_uuid);
+    message.set_protoversion(kProtoVersion);
+
+    const std::string path = folder + "/project.meta";
+    std::string bytes;
+    // writeFile replaces the file through a temporary one: a failed save keeps the old file.
+    if (!utilities::serializeMessage(message, &bytes) || !platform::FileHelper::writeFile(path, bytes)) {
+        reportSaveFailure();
+        LOG_ERROR("Can't save project : \"%s\" in file : \"%s\"", m_name.getStoredValue().c_str(), path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool Project::load(int id)
+{
+    m_id = id;
+    const std::string path = getMetaDataFilePath();
+    std::string bytes;
+    proto::core::ProjectMetaData message;
+    // Parsed partially and checked by hand, so that a damaged file gives our one line and
+    // nothing on the runtime's own output.
+    if (path.empty() || !platform::FileHelper::readFile(path, bytes) || !message.ParsePartialFromString(bytes)
+        || !utilities::isMessageComplete(message)) {
+        LOG_ERROR("Can't load project from : \"%s\"", path.c_str());
+        return false;
+    }
+    setName(message.name());
+    m_areaSize = message.area_size();
+    m_description = message.description();
+    m_snapshots.assign(message.snapshots().begin(), message.snapshots().end());
+    m_tags.assign(message.tags().begin(), message.tags().end());
+    m_isPublic = message.is_public();
+    m_uuid = message.has_uuid() ? message.uuid() : std::string();
+    m_isOnCloud = message.has_is_on_cloud() && message.is_on_cloud();
+    m_galleryId = message.has_gallery_id() ? message.gallery_id() : std::string();
+    return true;
+}
+
+bool Project::rename(const std::string& name)
+{
+    setName(name);
+    return saveMetaData(true);
+}
+
+bool Project::create(int id)
+{
+    m_areaSize = 0.0f;
+    m_description.clear();
+    m_isPublic = true;
+    m_id = id;
+    const std::string folder = getBackupLocation();
+    if (folder.empty() || platform::FileHelper::exists(folder)) {
+        LOG_ERROR("Can't create the project : \"%d\" it seems a project with the same uid already exists.", id);
+        return false;
+    }
+    const ProjectManager* library = ProjectManager::getInstance();
+    const std::string key = "PROJECTS_MENU_NEW_PROJECT_DEFAULT_NAME";
+    setName(library && library->getDelegate() ? library->getDelegate()->translate(key) : key);
+    return saveMetaData(true);
+}
+
+} // namespace core

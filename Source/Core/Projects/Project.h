@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Utilities/Property.h"
+
+namespace core {
+
+// One project of the library: the id that names its folder, its bound display name and the
+// metadata stored beside its scene in "project.meta". The library owns the records.
+class Project {
+public:
+    Project();
+    Project(const Project&) = delete;
+    // Copies every field, the id included; the name's dependents are not told.
+    Project& operator=(const Project& other);
+
+    // Folder name of an id: unsigned, at least four digits ("0007", "12345", -1 -> "4294967295").
+    static std::string folderNameOfId(int id);
+    // A fresh braced UUID, 38 characters.
+    static std::string newUuid();
+
+    std::string getBackupLocation() const { return getBackupLocationOfId(m_id); }
+    static std::string getBackupLocationOfId(int id);
+    std::string getMaterialsPath() const { return getMaterialsPathOfId(m_id); }
+    static std::string getMaterialsPathOfId(int id);
+    std::string getProjectFilePath() const;
+    std::string getMetaDataFilePath() const;
+    std::string getThumbnailPath() const;
+
+    bool load(int id);
+    bool saveMetaData(bool createUuidIfMissing);
+    bool rename(const std::string& name);
+    bool create(int id);
+    bool isCurrent() const;
+
+    int getId() const { return m_id; }
+    void setId(int id) { m_id = id; }
+    // Tracked read of the bound name.
+    const std::string& getName() const { return m_name.get(); }
+    void setName(const std::string& name) { m_name.set(name); }
+    float getAreaSize() const { return m_areaSize; }
+    void setAreaSize(float area) { m_areaSize = area; }
+    const std::string& getDescription() const { return m_description; }
+    void setDescription(const std::string& text) { m_description = text; }
+    const std::vector<std::string>& getSnapshots() const { return m_snapshots; }
+    void setSnapshots(const std::vector<std::string>& snapshots) { m_snapshots = snapshots; }
+    const std::vector<std::string>& getTags() const { return m_tags; }
+    void setTags(const std::vector<std::string>& tags) { m_tags = tags; }
+    bool isPublic() const { return m_isPublic; }
+    void setPublic(bool value) { m_isPublic = value; }
+    bool isOnCloud() const { return m_isOnCloud; }
+    void setOnCloud(bool value) { m_isOnCloud = value; }
+    const std::string& getUuid() const { return m_uuid; }
+    void setUuid(const std::string& uuid) { m_uuid = uuid; }
+    const std::string& getGalleryId() const { return m_galleryId; }
+    void setGalleryId(const std::string& id) { m_galleryId = id; }
+
+    void onNameChanged() {}
+
+private:
+    void reportSaveFailure();
+
+    std::int32_t m_id = -1;
+    utilities::BasicProperty<std::string, Project, &Project::onNameChanged> m_name{this};
+    float m_areaSize = 0.0f;
+    std::string m_description;
+    std::vector<std::string> m_snapshots;
+    std::vector<std::string> m_tags;
+    bool m_isPublic = true;
+    bool m_isOnCloud = false;
+    std::string m_uuid;
+    std::string m_galleryId;
+};
+
+} // namespace core

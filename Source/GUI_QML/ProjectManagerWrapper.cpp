@@ -1,0 +1,276 @@
+#include "GUI_QML/ProjectManagerWrapper.h"
+
+#include "Architecture/Architecture.h"
+#include "Core/Projects/ProjectManagerDelegate.h"
+#include "GUI_QML/QtText.h"
+#include "Platform/PlatformSpecifications.h"
+
+namespace qml {
+
+namespace {
+ProjectManagerWrapper* g_instance = nullptr;
+
+platform::PlatformSpecifications* platformServices() { return platform::PlatformSpecifications::instance(); }
+
+QUrl folderUrl(const std::string& path) { return path.empty() ? QUrl() : QUrl::fromLocalFile(fromUtf8(path)); }
+} // namespace
+
+ProjectManagerWrapper::ProjectManagerWrapper(core::ProjectManager* library)
+    : QObject(nullptr), m_library(library ? library : core::ProjectManager::getInstance())
+{
+    qRegisterMetaType<ProjectModel*>("ProjectModel*");
+    g_instance = this;
+    m_model = new ProjectModel(nullptr);
+    if (!m_library)
+        return;
+    for (int row = 0; row < m_library->getProjectsCount(); ++row)
+        m_model->announceInserted(row);
+    m_library->addListener(this);
+}
+
+ProjectManagerWrapper::~ProjectManagerWrapper()
+{
+    delete m_model;
+    m_model = nullptr;
+    if (m_library && core::ProjectManager::getInstance() == m_library)
+        m_library->removeListener(this);
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+ProjectManagerWrapper* ProjectManagerWrapper::getInstance() { return g_instance; }
+
+void ProjectManagerWrapper::updateProperties()
+{
+    m_areaSize.get();
+    m_projectName.get();
+}
+
+float ProjectManagerWrapper::areaSizeBinding()
+{
+    core::ProjectManagerDelegate* delegate = m_library ? m_library->getDelegate() : nullptr;
+    arch::Architecture* architecture = delegate ? delegate->getCurrentArchitecture() : nullptr;
+    return architecture ? architecture->getAreaSize() : 0.0f;
+}
+
+std::string ProjectManagerWrapper::projectNameBinding()
+{
+    const core::Project* project = m_library ? m_library->getCurrentProject() : nullptr;
+    return project ? project->getName() : std::string();
+}
+
+bool ProjectManagerWrapper::hasCurrentProject() const { return m_library && m_library->hasCurrentProject(); }
+
+int ProjectManagerWrapper::currentProject() const { return m_library ? m_library->getCurrentProjectIndex() : -1; }
+
+bool ProjectManagerWrapper::forceUpdate() const { return m_library && m_library->isForcingUpdate(); }
+
+QString ProjectManagerWrapper::currentProjectName() const { return fromUtf8(m_projectName.getStoredValue()); }
+
+QStringList ProjectManagerWrapper::cloudConflictProjects() const
+{
+    return m_library ? toStringList(m_library->getCloudConflictProjects()) : QStringList();
+}
+QStringList ProjectManagerWrapper::cloudConflictDeviceNames() const
+{
+    return m_library ? toStringList(m_library->getCloudConflictDeviceNames()) : QStringList();
+}
+QStringList ProjectManagerWrapper::cloudConflictLocalDates() const
+{
+    return m_library ? toStringList(m_library->getCloudConflictLocalDates()) : QStringList();
+}
+QStringList ProjectManagerWrapper::cloudConflictCloudDates() const
+{
+    return m_library ? toStringList(m_library->getCloudConflictCloudDates()) : QStringList();
+}
+
+int ProjectManagerWrapper::createNewProject() { return m_library ? m_library->createNewProject() : -1; }
+
+bool ProjectManagerWrapper::setCurrentProject(int index) { return m_library && m_library->openProject(index); }
+
+void ProjectManagerWrapper::closeCurrentProject()
+{
+    if (m_library)
+        m_library->closeCurrentProject();
+    emit currentProjectChanged(currentProject());
+    emit hasCurrentProjectChanged(false);
+}
+
+bool ProjectManagerWrapper::deleteProject(int index) { return m_library && m_library->removeProject(index); }
+
+int ProjectManagerWrapper::copyProject(int index, int insertionPosition)
+{
+    return m_library ? m_library->copyProject(index, insertionPosition) : -1;
+}
+
+int ProjectManagerWrapper::copyProject(int index) { return copyProject(index, -1); }
+
+int ProjectManagerWrapper::getProjectsCount() const { return m_library ? m_library->getProjectsCount() : 0; }
+
+QUrl ProjectManagerWrapper::backupLocation() const
+{
+    return m_library ? folderUrl(m_library->getProjectsRootPath()) : QUrl();
+}
+
+QUrl ProjectManagerWrapper::currentProjectBackupLocation() const
+{
+    const core::Project* project = m_library ? m_library->getCurrentProject() : nullptr;
+    return project ? folderUrl(project->getBackupLocation()) : QUrl();
+}
+
+QUrl ProjectManagerWrapper::projectBackupLocation(int index) const
+{
+    // Position 0 is a project like any other: only a negative or missing one has no folder.
+    const core::Project* project = m_library ? m_library->getProject(index) : nullptr;
+    return project ? folderUrl(project->getBackupLocation()) : QUrl();
+}
+
+QString ProjectManagerWrapper::getProjectNameByUUID(const QString& uuid) const
+{
+    const core::Project* project = m_library ? m_library->getProjectByUUID(toUtf8(uuid)) : nullptr;
+    return project ? fromUtf8(project->getName()) : QStringLiteral("ERROR");
+}
+
+QString ProjectManagerWrapper::getProjectThumbnailByUUID(const QString& uuid)
+{
+    const core::Project* project = m_library ? m_library->getProjectByUUID(toUtf8(uuid)) : nullptr;
+    if (!project)
+        return QString();
+    const std::string path = project->getBackupLocation() + "/project.proto.bmp";
+    if (project == m_library->getCurrentProject() && m_library->getDelegate())
+        m_library->getDelegate()->captureProjectThumbnail(path);
+    return fromUtf8(path);
+}
+
+int ProjectManagerWrapper::getProjectIndexByUUID(const QString& uuid) const
+{
+    const core::Project* project = m_library ? m_library->getProjectByUUID(toUtf8(uuid)) : nullptr;
+    return project ? m_library->getProjectIndex(project->getId()) : -1;
+}
+
+void ProjectManagerWrapper::getCloudVersion(const QString& uuid)
+{
+    if (platform::PlatformSpecifications* services = platformServices())
+        services->iCloudGetCloudVersion(toUtf8(uuid));
+}
+
+void ProjectManagerWrapper::restoreDefaultProjects()
+{
+    if (m_library)
+        m_library->copyDefaultProjects(false);
+}
+
+void ProjectManagerWrapper::setDefaultProject()
+{
+    core::Project* project = m_library ? m_library->getCurrentProject() : nullptr;
+    if (!project || project->getUuid().empty())
+        return;
+    if (platform::PlatformSpecifications* services = platformServices())
+        services->iCloudDeleteProject(project->getUuid());
+    project->setOnCloud(false);
+    project->saveMetaData(true);
+    project->setUuid(std::string());
+    project->saveMetaData(false);
+}
+
+void ProjectManagerWrapper::saveCurrentProject()
+{
+    if (m_library)
+        m_library->saveCurrentProjectMetaData();
+}
+
+void ProjectManagerWrapper::deleteAllProjects()
+{
+    if (m_library)
+        m_library->deleteAllProjects();
+}
+
+void ProjectManagerWrapper::uploadProject(const QString& uuid)
+{
+    if (platform::PlatformSpecifications* services = platformServices())
+        services->iCloudUploadProject(toUtf8(uuid));
+}
+
+void ProjectManagerWrapper::updateProjectsFromCloud()
+{
+    if (platform::PlatformSpecifications* services = platformServices())
+        services->iCloudUpdateProjects();
+}
+
+void ProjectManagerWrapper::uploadCurrentProjectToCloud(int projectIndexIfNoCurrentProject)
+{
+    if (!m_library)
+        return;
+    const core::Project* project =
+        projectIndexIfNoCurrentProject >= 0 ? m_library->getProject(projectIndexIfNoCurrentProject) : nullptr;
+    if (!project)
+        project = m_library->getCurrentProject();
+    if (!project)
+        return;
+    if (platform::PlatformSpecifications* services = platformServices())
+        services->iCloudUploadProject(project->getUuid());
+}
+
+void ProjectManagerWrapper::deleteProjectFromCloud(int index)
+{
+    const core::Project* project = m_library ? m_library->getProject(index) : nullptr;
+    if (!project)
+        return;
+    if (platform::PlatformSpecifications* services = platformServices())
+        services->iCloudDeleteProject(project->getUuid());
+}
+
+QString ProjectManagerWrapper::getCloudThumbnail(const QString& projectUUID)
+{
+    platform::PlatformSpecifications* services = platformServices();
+    return services ? fromUtf8(services->iCloudGetCloudThumbnail(toUtf8(projectUUID))) : QString();
+}
+
+void ProjectManagerWrapper::shiftCloudArrays()
+{
+    if (m_library)
+        m_library->shiftCloudArrays();
+}
+
+void ProjectManagerWrapper::emitListChanged()
+{
+    emit projectsChanged(m_model);
+    emit currentProjectChanged(currentProject());
+    emit hasCurrentProjectChanged(hasCurrentProject());
+}
+
+void ProjectManagerWrapper::onProjectInserted(core::ProjectManager*, int position)
+{
+    m_model->announceInserted(position);
+    emitListChanged();
+}
+
+void ProjectManagerWrapper::onProjectRemoved(core::ProjectManager*, int position)
+{
+    m_model->announceRemoved(position);
+    emitListChanged();
+}
+
+void ProjectManagerWrapper::onCurrentProjectChanged(core::ProjectManager*, int position)
+{
+    emit currentProjectChanged(position);
+    emit hasCurrentProjectChanged(hasCurrentProject());
+}
+
+void ProjectManagerWrapper::onForceUpdate(core::ProjectManager*) { emit forceUpdateChanged(false); }
+
+void ProjectManagerWrapper::onCloudConflictProjectsChanged(core::ProjectManager*) { emit cloudConflictProjectsChanged(); }
+void ProjectManagerWrapper::onCloudConflictDeviceNamesChanged(core::ProjectManager*)
+{
+    emit cloudConflictDeviceNamesChanged();
+}
+void ProjectManagerWrapper::onCloudConflictLocalDatesChanged(core::ProjectManager*)
+{
+    emit cloudConflictLocalDatesChanged();
+}
+void ProjectManagerWrapper::onCloudConflictCloudDatesChanged(core::ProjectManager*)
+{
+    emit cloudConflictCloudDatesChanged();
+}
+
+} // namespace qml

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QAbstractListModel>
+
+namespace qml {
+
+// The project library as a list for QML: one row per project, in the library's order. Values
+// are read from the library when asked; rows appear and go only through announceInserted and
+// announceRemoved, called by the project manager object for each change of the library.
+class ProjectModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Roles {
+        IsNewProjectRole = 257,
+        NameRole,
+        AreaSizeRole,
+        ThumbnailPathRole,
+        DescriptionRole,
+        SnapshotsPathRole,
+        TagsRole,
+        IsPublicRole,
+        IsLoadedRole,
+        IsDefaultRole
+    };
+
+    explicit ProjectModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    void announceInserted(int row);
+    void announceRemoved(int row);
+
+private:
+    // The rows announced so far. The library changes before it tells, so its own count would
+    // already hold a row that views have not been told of.
+    int m_rowCount = 0;
+};
+
+} // namespace qml

@@ -1,0 +1,136 @@
+// The catalogue made at build time by tools/catalogue: it must load without an error line,
+// every object must come with a model whose meshes hold together, its materials library,
+// icon and plan pictures, and every material with a texture, a thumbnail and a material file.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "Core/Catalogue/DatabaseManager.h"
+#include "Engine3D/GL/TextureFile.h"
+#include "Engine3D/GL/VertexFormat.h"
+#include "Engine3D/engine3D.pb.h"
+#include "Utilities/ProtoFile.h"
+#include "Platform/ResourcesManager.h"
+#include "support/TestSupport.h"
+
+#ifdef DMV_CATALOGUE_DIR
+
+using core::DatabaseManager;
+
+TEST(BuiltInCatalogue, LoadsCleanlyAndEveryMaterialReads)
+{
+    const std::string root = DMV_CATALOGUE_DIR;
+    core::ResourcesManager resources(root, root);
+    for (const char* language : {"en", "fr"}) {
+        dmvtest::LogCapture capture;
+        DatabaseManager catalogue;
+        catalogue.load(resources.getResourcePath("Database"), language);
+        EXPECT_EQ(capture.count(Logger::ERROR), 0) << language;
+        EXPECT_GE(catalogue.getMaterials().size(), 60u);
+        EXPECT_GE(catalogue.getObjects().size(), 40u);
+        const bool fr = std::string(language) == "fr";
+        const auto top = catalogue.getSubCategories("");
+        // The ten object families and the materials.
+        ASSERT_EQ(top.size(), 11u);
+        for (const auto& category : top) {
+            EXPECT_FALSE(category.title.empty()) << category.id;
+            EXPECT_GT(category.count, 0u) << category.id;
+        }
+        EXPECT_EQ(catalogue.findCategory("Fenetres")->names[catalogue.getLanguageIndex()], fr ? "Fenêtres" : "Windows");
+        EXPECT_EQ(catalogue.findObject("door_single")->getTitle(), fr ? "Porte simple" : "Single door");
+        for (const char* family : {"Portes", "Fenetres", "Ouvertures", "Escaliers", "Salon", "Chambre", "Cuisine",
+                                   "SalleDeBain", "Luminaires", "Exterieur"})
+            EXPECT_FALSE(catalogue.getCategoryObjects(family).empty()) << family;
+        EXPECT_EQ(catalogue.getCategoryMaterials("Materiaux").size(), catalogue.getMaterials().size());
+        for (const auto& sub : catalogue.getSubCategories("Materiaux"))
+            EXPECT_FALSE(sub.title.empty()) << sub.id;
+    }
+
+    DatabaseManager catalogue;
+    catalogue.load(resources.getResourcePath("Database"), "en");
+    for (const auto& material : catalogue.getMaterials()) {
+        const QImage thumbnail(QString::fromStdString(DatabaseManager::getMaterialThumbnailPath(material.id)));
+        EXPECT_FALSE(thumbnail.isNull()) << material.id;
+        QFile file(QString::fromStdString(root + "/Materials/" + DatabaseManager::getMaterialFileName(material)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << material.id;
+        proto::engine3D::Material message;
+        ASSERT_TRUE(message.ParseFromString(file.readAll().toStdString())) << material.id;
+        EXPECT_EQ(message.name(), material.id);
+        ASSERT_EQ(message.passes_size(), 1) << material.id;
+        ASSERT_EQ(message.passes(0).texture_slots_size(), 1) << material.id;
+        const QImage texture(QString::fromStdString(root + "/" + message.passes(0).texture_slots(0).texture_name()));
+        EXPECT_EQ(texture.width(), 256) << material.id;
+        EXPECT_EQ(texture.height(), 256) << material.id;
+    }
+}
+
+namespace {
+// What the engine's loader refuses: a layout without attributes, a vertex buffer that is not
+// whole vertices, an index past the vertices or an unfinished triangle.
+void expectMeshesHoldTogether(const proto::engine3D::Model& model, const std::string& id)
+{
+    for (const auto& mesh : model.meshes()) {
+        ASSERT_EQ(mesh.sub_meshes_size(), 1) << id << " " << mesh.name();
+        const auto& data = mesh.sub_meshes(0).vertexdata();
+        const engine3D::VertexFormat* format =
+            engine3D::VertexFormat::get(static_cast<std::uint32_t>(data.layout_attributes_mask()));
+        ASSERT_TRUE(format && format->stride() > 0) << id;
+        ASSERT_EQ(data.vertex_buffer().size() % format->stride(), 0u) << id;
+        const std::size_t vertices = data.vertex_buffer().size() / format->stride();
+        ASSERT_LE(vertices, 65536u) << id;
+        ASSERT_EQ(data.indice_buffer().size() % 6, 0u) << id << " " << mesh.name();
+        std::vector<std::uint16_t> indices(data.indice_buffer().size() / 2);
+        std::memcpy(indices.data(), data.indice_buffer().data(), data.indice_buffer().size());
+        ASSERT_FALSE(indices.empty()) << id;
+        EXPECT_LT(*std::max_element(indices.begin(), indices.end()), vertices) << id << " " << mesh.name();
+    }
+}
+} // namespace
+
+TEST(BuiltInCatalogue, EveryObjectHasItsModelAndPictures)
+{
+    const std::string root = DMV_CATALOGUE_DIR;
+    core::ResourcesManager resources(root, root);
+    dmvtest::LogCapture capture;
+    DatabaseManager catalogue;
+    catalogue.load(resources.getResourcePath("Database"), "en");
+    for (const DatabaseManager::ObjectInformation* object : catalogue.getObjects()) {
+        const std::string& id = object->id;
+        const std::string model = resources.getResourcePath(DatabaseManager::getObjectModelPath(id));
+        std::vector<unsigned char> bytes;
+        ASSERT_TRUE(engine3D::TextureFile::readPackedFile(model, bytes)) << id;
+        proto::engine3D::Model message;
+        ASSERT_TRUE(utilities::parseMessage(bytes.data(), bytes.size(), &message, model)) << id;
+        ASSERT_GT(message.meshes_size(), 0) << id;
+        expectMeshesHoldTogether(message, id);
+
+        proto::engine3D::MaterialsLibrary library;
+        ASSERT_TRUE(utilities::readMessageFile(root + "/Database/Models/" + id + ".matl", &library)) << id;
+        std::set<std::string> names;
+        for (const auto& material : library.materials())
+            names.insert(material.name());
+        bool cut = false;
+        for (const auto& mesh : message.meshes()) {
+            EXPECT_TRUE(names.count(mesh.sub_meshes(0).default_material())) << id << " " << mesh.name();
+            cut = cut || mesh.name() == "b_o";
+        }
+        // Whatever is set into a wall cuts it.
+        EXPECT_EQ(cut, object->constraintType == 2) << id;
+
+        EXPECT_FALSE(catalogue.getObjectLocatedDimensions(id).empty()) << id;
+        const QImage icon(QString::fromStdString(DatabaseManager::getObjectIconPath(*object)));
+        EXPECT_EQ(icon.size(), QSize(256, 256)) << id;
+        EXPECT_FALSE(QImage(QString::fromStdString(root + "/Database/Topview/" + id + "_top.webp")).isNull()) << id;
+        if (object->constraintType == 2)
+            EXPECT_FALSE(QImage(QString::fromStdString(root + "/Database/Baystopview/" + id + "_bay.webp")).isNull())
+                << id;
+    }
+    EXPECT_EQ(capture.count(Logger::ERROR), 0);
+}
+
+#endif

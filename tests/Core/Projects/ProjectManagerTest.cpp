@@ -1,0 +1,443 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "Core/Projects/ProjectManager.h"
+#include "Platform/FileHelper.h"
+#include "support/ProjectLibraryFixture.h"
+
+#include <unistd.h>
+
+using core::Project;
+using core::ProjectManager;
+using dmvtest::LibraryFixture;
+using dmvtest::LogCapture;
+
+namespace {
+
+bool hasFolder(const std::string& path) { return QDir(QString::fromStdString(path)).exists(); }
+
+class LibraryTest : public ::testing::Test {
+protected:
+    std::string listText() const { return dmvtest::readText(f.root() + "/list.txt"); }
+    LibraryFixture f;
+};
+
+} // namespace
+
+TEST_F(LibraryTest, ListFileOrdersTheScanAndNonNumbersAreIgnored)
+{
+    f.addProject(3, "three");
+    f.addProject(1, "one");
+    QDir().mkpath(QString::fromStdString(f.root() + "/abc"));
+    QDir().mkpath(QString::fromStdString(f.root() + "/ImportedTextures"));
+    dmvtest::writeText(f.root() + "/list.txt", "0003\n0001\n");
+    ProjectManager& library = f.load();
+    EXPECT_EQ(f.ids(), (std::vector<int>{3, 1}));
+    EXPECT_EQ(library.getFreeProjectIdCount(), 248);
+    int id = -1;
+    EXPECT_TRUE(library.takeFreeProjectId(id));
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(library.getCurrentProject(), nullptr);
+    EXPECT_EQ(library.getCurrentProjectIndex(), -1);
+}
+
+TEST_F(LibraryTest, AListedIdWithoutAProjectGivesThePartsErrorLine)
+{
+    f.addProject(3, "three");
+    f.addProject(1, "one");
+    dmvtest::writeText(f.root() + "/list.txt", "0007\n0003\n0001\n");
+    LogCapture capture;
+    f.load();
+    EXPECT_EQ(f.ids(), (std::vector<int>{3, 1}));
+    std::vector<std::string> errors;
+    for (const dmvtest::LogEntry& e : capture.entries())
+        if (e.level == Logger::ERROR)
+            errors.push_back(e.text);
+    EXPECT_EQ(errors, (std::vector<std::string>{"changeProjectIndex failed, because fromIndex is out of range : -1/2."}));
+    EXPECT_EQ(listText(), "0003\n0001\n");
+}
+
+TEST_F(LibraryTest, TheOrderIsRestoredUpToTheFirstLineWithoutANumber)
+{
+    const std::vector<std::string> junk = {"", "junk", "-2", "99999999999", "  \t", "+4"};
+    for (const std::string& line : junk) {
+        f.library.reset(); // its last order would overwrite the file
+        f.addProject(1, "one");
+        f.addProject(2, "two");
+        f.addProject(3, "three");
+        dmvtest::writeText(f.root() + "/list.txt", "0003\n" + line + "\n0002\n");
+        f.load();
+        EXPECT_EQ(f.ids(), (std::vector<int>{3, 1, 2})) << "'" << line << "'";
+    }
+    // Text after the number on a line is ignored; projects not listed keep their folder order.
+    f.library.reset();
+    dmvtest::writeText(f.root() + "/list.txt", "  0002 trailing\n0003\r\n");
+    f.load();
+    EXPECT_EQ(f.ids(), (std::vector<int>{2, 3, 1}));
+}
+
+TEST_F(LibraryTest, DamagedMetadataIsNotListedAndKeepsItsId)
+{
+    f.addProject(1, "one");
+    const std::vector<std::string> damaged = {"", "\x0a\x05hel", "garbage that is no message"};
+    for (const std::string& bytes : damaged) {
+        QDir().mkpath(QString::fromStdString(f.root() + "/0000"));
+        dmvtest::writeText(f.root() + "/0000/project.meta", bytes);
+        LogCapture capture;
+        ProjectManager& library = f.load();
+        EXPECT_EQ(f.ids(), (std::vector<int>{1}));
+        EXPECT_TRUE(capture.contains(Logger::ERROR, "Failed to load project : \"0000\"."));
+        EXPECT_TRUE(capture.contains(Logger::ERROR, "Can't load project from : \"" + f.root() + "/0000/project.meta\""));
+        const int position = library.createNewProject();
+        ASSERT_GE(position, 0);
+        EXPECT_EQ(library.getProject(position)->getId(), 2) << "id 0 is still taken by the damaged folder";
+        library.removeProject(position);
+    }
+    EXPECT_TRUE(hasFolder(f.root() + "/0000"));
+}
+
+TEST_F(LibraryTest, NamesThatOnlyReadAsTheIdGiveNoSecondRecord)
+{
+    f.addProject(5, "five");
+    for (const char* name : {"5", "00005", "+5", " 5"})
+        dmvtest::writeProjectMeta(f.root() + "/" + name, "copy");
+    ProjectManager& library = f.load();
+    EXPECT_EQ(f.ids(), (std::vector<int>{5}));
+    EXPECT_EQ(library.getProject(0)->getName(), "five");
+}
+
+TEST_F(LibraryTest, ARootUnderAFileIsReportedAndStartUpGoesOn)
+{
+    dmvtest::writeText(f.scratch.file("file"), "x");
+    LogCapture capture;
+    ProjectManager library(&f.delegate, f.scratch.file("file"));
+    library.loadProjects();
+    library.createNewProjectTemplate();
+    EXPECT_TRUE(capture.contains(Logger::ERROR, "Unable to create the backup directory of projects"));
+    EXPECT_EQ(library.getProjectsCount(), 0);
+    EXPECT_EQ(library.createNewProject(), -1);
+    EXPECT_EQ(dmvtest::readText(f.scratch.file("file")), "x");
+}
+
+TEST_F(LibraryTest, FirstLaunchCopiesTheDefaultProjectsAsLocalProjects)
+{
+    f.addDefaultProject(0, "Maison");
+    f.addDefaultProject(1, "Studio");
+    f.delegate.firstLaunch = true;
+    ProjectManager& library = f.load();
+    EXPECT_EQ(f.ids(), (std::vector<int>{250, 251}));
+    EXPECT_EQ(listText(), "0250\n0251\n");
+    EXPECT_EQ(library.getFreeProjectIdCount(), 250);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(library.getProject(i)->getUuid(), "");
+        EXPECT_FALSE(library.getProject(i)->isOnCloud());
+    }
+    EXPECT_EQ(dmvtest::readText(f.root() + "/0250/project.proto"), "scene Maison");
+    Project reread;
+    ASSERT_TRUE(reread.load(251));
+    EXPECT_EQ(reread.getUuid(), "");
+
+    // A later launch does not bring back a removed default project.
+    library.removeProject(0);
+    f.delegate.firstLaunch = false;
+    f.load();
+    EXPECT_EQ(f.ids(), (std::vector<int>{251}));
+    // Renaming a default project makes it the user's: its folder moves to the smallest free id.
+    ASSERT_TRUE(f.library->renameProject(0, "Mine"));
+    EXPECT_EQ(f.library->getProject(0)->getId(), 0);
+    EXPECT_TRUE(hasFolder(f.root() + "/0000"));
+    EXPECT_FALSE(hasFolder(f.root() + "/0251"));
+    f.library->copyDefaultProjects(false);
+    EXPECT_EQ(f.ids(), (std::vector<int>{0, 250, 251}));
+}
+
+TEST_F(LibraryTest, NewProjectsCopyTheTemplateAndTakeTheSmallestFreeId)
+{
+    for (int id = 0; id < 10; ++id)
+        f.addProject(id, "p" + std::to_string(id));
+    ProjectManager& library = f.load();
+    EXPECT_EQ(f.delegate.calls.back(), "save empty " + f.root() + "/4294967295/project.proto");
+    ASSERT_TRUE(library.removeProject(library.getProjectIndex(4)));
+    EXPECT_FALSE(hasFolder(f.root() + "/0004"));
+    const int position = library.createNewProject();
+    ASSERT_EQ(position, 9);
+    Project* fresh = library.getProject(position);
+    EXPECT_EQ(fresh->getId(), 4);
+    EXPECT_EQ(fresh->getName(), "New project");
+    EXPECT_NE(fresh->getUuid(), library.getNewProjectTemplate()->getUuid());
+    EXPECT_EQ(dmvtest::readText(f.root() + "/0004/project.proto"), "scene");
+    EXPECT_EQ(library.createNewProject(), 10);
+    EXPECT_EQ(library.getProject(10)->getId(), 10);
+}
+
+TEST_F(LibraryTest, TheLimitOf250RefusesWithANoticeAndTouchesNothing)
+{
+    for (int id = 0; id < 250; ++id)
+        f.addProject(id, "p");
+    ProjectManager& library = f.load();
+    ASSERT_EQ(library.getFreeProjectIdCount(), 0);
+    const std::string before = dmvtest::treeHash(f.root());
+    f.platform->calls.clear();
+    LogCapture capture;
+    EXPECT_EQ(library.createNewProject(), -1);
+    EXPECT_EQ(library.copyProject(0), -1);
+    EXPECT_EQ(f.platform->calls, (std::vector<std::string>(
+                                     2, "message: ERROR, Failed to create the new project backup, limit exceeded.")));
+    EXPECT_TRUE(capture.contains(Logger::ERROR, "Unable to create project, limit exceeded."));
+    EXPECT_EQ(dmvtest::treeHash(f.root()), before);
+    EXPECT_EQ(library.getProjectsCount(), 250);
+}
+
+TEST_F(LibraryTest, OpeningMovesTheProjectToTheFrontAndTellsTheListener)
+{
+    for (int id = 0; id < 5; ++id)
+        f.addProject(id, "p" + std::to_string(id));
+    ProjectManager& library = f.load();
+    dmvtest::RecordingListener listener;
+    library.addListener(&listener);
+    f.delegate.calls.clear();
+    ASSERT_TRUE(library.openProject(3));
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"removed 3", "inserted 0", "current 0"}));
+    EXPECT_EQ(f.delegate.calls, (std::vector<std::string>{"browser 0", "start 0", "load " + f.root() + "/0003/project.proto"}));
+    EXPECT_EQ(library.getCurrentProjectIndex(), 0);
+    EXPECT_EQ(library.getCurrentProject()->getId(), 3);
+    EXPECT_TRUE(library.getCurrentProject()->isCurrent());
+    EXPECT_EQ(listText(), "0003\n0000\n0001\n0002\n0004\n");
+
+    listener.events.clear();
+    EXPECT_TRUE(library.openProject(0));
+    EXPECT_TRUE(listener.events.empty());
+
+    // A scene that fails to load leaves the record in front and nothing open.
+    f.delegate.loadSucceeds = false;
+    EXPECT_FALSE(library.openProject(2));
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"removed 2", "inserted 0", "current -1"}));
+    EXPECT_EQ(library.getProject(0)->getId(), 1);
+    EXPECT_EQ(library.getCurrentProject(), nullptr);
+    EXPECT_EQ(library.getCurrentProjectIndex(), -1);
+    EXPECT_FALSE(library.openProject(-1));
+    EXPECT_FALSE(library.openProject(5));
+    library.removeListener(&listener);
+}
+
+TEST_F(LibraryTest, CopyAppendsTheSuffixedNameWithANewIdentity)
+{
+    f.addProject(0, "a");
+    f.addProject(1, "b");
+    f.addProject(2, "Kitchen", "{kitchen}");
+    dmvtest::writeText(f.root() + "/0002/project.proto", "kitchen scene");
+    ProjectManager& library = f.load();
+    EXPECT_EQ(library.copyProject(2, -1), 2);
+    ASSERT_EQ(library.getProjectsCount(), 4);
+    Project* copy = library.getProject(3);
+    EXPECT_EQ(copy->getName(), "Kitchen copy");
+    EXPECT_EQ(copy->getId(), 3);
+    EXPECT_NE(copy->getUuid(), "{kitchen}");
+    EXPECT_EQ(dmvtest::readText(f.root() + "/0003/project.proto"), "kitchen scene");
+    Project reread;
+    ASSERT_TRUE(reread.load(3));
+    EXPECT_EQ(reread.getName(), "Kitchen copy");
+    EXPECT_EQ(reread.getUuid(), copy->getUuid());
+    // Inserted in front of another, and refused past the end.
+    EXPECT_EQ(library.copyProject(0, 1), 0);
+    EXPECT_EQ(library.getProject(1)->getName(), "a copy");
+    EXPECT_EQ(library.copyProject(0, 99), -1);
+    EXPECT_EQ(library.copyProject(42), -1);
+    EXPECT_EQ(library.getProjectsCount(), 5);
+}
+
+TEST_F(LibraryTest, RemovingClosesTheCurrentOneAndKeepsItsIndexRight)
+{
+    for (int id = 0; id < 4; ++id)
+        f.addProject(id, "p");
+    ProjectManager& library = f.load();
+    ASSERT_TRUE(library.openProject(2)); // [2, 0, 1, 3]
+    dmvtest::RecordingListener listener;
+    library.addListener(&listener);
+    library.changeProjectIndex(0, 2); // [0, 1, 2, 3]: the caller keeps the index
+    library.openProject(2);
+    listener.events.clear();
+    ASSERT_TRUE(library.removeProject(3));
+    EXPECT_EQ(listener.currentIndexAtRemoval.back(), 0);
+    ASSERT_TRUE(library.openProject(2)); // [x, 2, ...]
+    ASSERT_TRUE(library.removeProject(1));
+    EXPECT_EQ(library.getCurrentProjectIndex(), 0);
+    ASSERT_TRUE(library.removeProject(0));
+    EXPECT_EQ(library.getCurrentProject(), nullptr);
+    EXPECT_EQ(library.getCurrentProjectIndex(), -1);
+    EXPECT_FALSE(library.removeProject(7));
+    EXPECT_FALSE(library.changeProjectIndex(0, library.getProjectsCount()));
+    library.removeListener(&listener);
+}
+
+TEST_F(LibraryTest, RemoveByUuidAnswersTheRemovalsResult)
+{
+    f.addProject(0, "a", "{a}");
+    f.addProject(1, "b", "{b}");
+    ProjectManager& library = f.load();
+    dmvtest::RecordingListener listener;
+    library.addListener(&listener);
+    EXPECT_FALSE(library.removeProjectByUUID("{none}"));
+    EXPECT_TRUE(library.removeProjectByUUID("{a}"));
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"removed 0", "force 1", "force 0"}));
+
+    // A folder that cannot go: the record stays and the answer is false.
+    const std::string folder = f.root() + "/0001";
+    if (std::system(("chattr +i '" + folder + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no immutable attribute on this file system";
+    listener.events.clear();
+    const bool removed = library.removeProjectByUUID("{b}");
+    std::system(("chattr -i '" + folder + "'").c_str());
+    EXPECT_FALSE(removed);
+    EXPECT_EQ(library.getProjectsCount(), 1);
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"force 1", "force 0"}));
+    library.removeListener(&listener);
+}
+
+TEST_F(LibraryTest, DeleteAllAsksTheCloudForEachAndForcesAnUpdate)
+{
+    f.addProject(0, "a", "{a}");
+    f.addProject(1, "b", "");
+    ProjectManager& library = f.load();
+    f.platform->calls.clear();
+    library.deleteAllProjects();
+    EXPECT_EQ(f.platform->calls, (std::vector<std::string>{"delete: {a}", "delete: "}));
+    EXPECT_EQ(library.getProjectsCount(), 0);
+    EXPECT_EQ(library.getFreeProjectIdCount(), 250);
+    EXPECT_EQ(listText(), "");
+}
+
+TEST_F(LibraryTest, ListFileIsReplacedThroughARename)
+{
+    f.addProject(0, "a");
+    f.addProject(1, "b");
+    ProjectManager& library = f.load();
+    library.saveProjectsOrder();
+    const std::string link = f.scratch.file("old-list");
+    ASSERT_EQ(::link((f.root() + "/list.txt").c_str(), link.c_str()), 0);
+    library.changeProjectIndex(1, 0);
+    EXPECT_EQ(dmvtest::readText(link), "0000\n0001\n");
+    EXPECT_EQ(listText(), "0001\n0000\n");
+}
+
+TEST_F(LibraryTest, CloudConflictsQueueOnceAndShiftTogether)
+{
+    ProjectManager& library = f.load();
+    dmvtest::RecordingListener listener;
+    library.addListener(&listener);
+    library.addCloudConflict("A", "mac", "cloud A", "local A");
+    library.addCloudConflict("A", "other", "x", "y");
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"conflicts", "devices", "local", "cloud"}));
+    library.addCloudConflict("B", "pad", "cloud B", "local B");
+    library.shiftCloudArrays();
+    EXPECT_EQ(library.getCloudConflictProjects(), std::vector<std::string>{"B"});
+    EXPECT_EQ(library.getCloudConflictDeviceNames(), std::vector<std::string>{"pad"});
+    EXPECT_EQ(library.getCloudConflictCloudDates(), std::vector<std::string>{"cloud B"});
+    EXPECT_EQ(library.getCloudConflictLocalDates(), std::vector<std::string>{"local B"});
+    library.shiftCloudArrays();
+    library.shiftCloudArrays();
+    EXPECT_TRUE(library.getCloudConflictProjects().empty());
+    EXPECT_TRUE(library.getCloudConflictLocalDates().empty());
+
+    listener.events.clear();
+    library.forceUpdate();
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"force 1", "force 0"}));
+    EXPECT_FALSE(library.isForcingUpdate());
+    f.platform->calls.clear();
+    library.uploadCurrentProjectToCloud();
+    EXPECT_TRUE(f.platform->calls.empty());
+    library.removeListener(&listener);
+}
+
+TEST_F(LibraryTest, AListenerMayLeaveDuringABroadcast)
+{
+    ProjectManager& library = f.load();
+    struct Leaving : core::ProjectManagerListener {
+        void onForceUpdate(ProjectManager* l) override
+        {
+            ++calls;
+            l->removeListener(this);
+        }
+        int calls = 0;
+    } leaving;
+    dmvtest::RecordingListener staying;
+    library.addListener(&leaving);
+    library.addListener(&staying);
+    library.forceUpdate();
+    EXPECT_EQ(leaving.calls, 1);
+    EXPECT_EQ(staying.events, (std::vector<std::string>{"force 1", "force 0"}));
+    library.removeListener(&staying);
+}
+
+TEST_F(LibraryTest, ResetWorksOnlyUnderAnAbsoluteFolder)
+{
+    f.addProject(0, "a");
+    f.load();
+    f.library.release(); // reset deletes the singleton itself
+    LogCapture capture;
+    EXPECT_EQ(ProjectManager::reset("."), nullptr);
+    EXPECT_EQ(ProjectManager::reset("relative/base"), nullptr);
+    EXPECT_EQ(ProjectManager::reset(""), nullptr) << "the scratch platform was never initialised";
+    EXPECT_NE(ProjectManager::getInstance(), nullptr);
+    EXPECT_TRUE(hasFolder(f.root() + "/0000"));
+
+    ProjectManager* fresh = ProjectManager::reset(f.scratch.file("base"));
+    f.library.reset(fresh);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(ProjectManager::getInstance(), fresh);
+    EXPECT_EQ(fresh->getProjectsCount(), 0);
+    EXPECT_FALSE(hasFolder(f.root() + "/0000"));
+    EXPECT_TRUE(hasFolder(f.root()));
+}
+
+TEST_F(LibraryTest, LeftOpenCasesNeverListARecordWithoutItsFolder)
+{
+    // No template yet: nothing is created and nothing is written.
+    f.addProject(0, "a");
+    ProjectManager& early = f.load(false);
+    const std::string before = dmvtest::treeHash(f.root());
+    EXPECT_EQ(early.createNewProject(), -1);
+    EXPECT_EQ(dmvtest::treeHash(f.root()), before);
+
+    // A default project's folder whose metadata is damaged stays as it is, unlisted.
+    f.library.reset();
+    f.addDefaultProject(0, "Maison");
+    QDir().mkpath(QString::fromStdString(f.root() + "/0250"));
+    dmvtest::writeText(f.root() + "/0250/project.meta", "damaged");
+    ProjectManager& library = f.load();
+    library.copyDefaultProjects(false);
+    EXPECT_EQ(f.ids(), std::vector<int>{0});
+    EXPECT_EQ(dmvtest::readText(f.root() + "/0250/project.meta"), "damaged");
+
+    // With every user id taken a renamed default project keeps its own id.
+    f.library.reset();
+    platform::FileHelper::removeRecursively(f.root() + "/0250");
+    for (int id = 0; id < 250; ++id)
+        f.addProject(id, "p");
+    f.delegate.firstLaunch = true;
+    ProjectManager& full = f.load();
+    const int position = full.getProjectIndex(250);
+    ASSERT_GE(position, 0);
+    EXPECT_TRUE(full.renameProject(position, "Renamed"));
+    EXPECT_EQ(full.getProject(position)->getId(), 250);
+    Project reread;
+    ASSERT_TRUE(reread.load(250));
+    EXPECT_EQ(reread.getName(), "Renamed");
+}
+
+TEST(LibraryWithoutARoot, GivesNoPathsAndWritesNothing)
+{
+    LogCapture capture;
+    ProjectManager library; // no base folder and no platform object
+    library.loadProjects();
+    EXPECT_EQ(library.getProjectsRootPath(), "");
+    EXPECT_EQ(library.getImportedTexturesPath(), "");
+    EXPECT_EQ(library.getImportedMaterialsPath(), "");
+    EXPECT_EQ(library.getListFilePath(), "");
+    EXPECT_EQ(library.getProjectsCount(), 0);
+    library.createNewProjectTemplate();
+    EXPECT_EQ(library.createNewProject(), -1);
+    EXPECT_TRUE(capture.contains(Logger::ERROR, "Unable to create the backup directory of projects"));
+}

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QSignalSpy>
+
+#include <memory>
+
+#include "Architecture/Architecture.h"
+#include "GUI_QML/ProjectManagerWrapper.h"
+#include "support/ProjectLibraryFixture.h"
+
+using qml::ProjectManagerWrapper;
+using qml::ProjectModel;
+
+namespace {
+
+// Tells which model call went wrong instead of only failing.
+class TesterMessages {
+public:
+    TesterMessages() { m_previous = qInstallMessageHandler(&TesterMessages::handle); }
+    ~TesterMessages() { qInstallMessageHandler(m_previous); }
+    static QStringList& messages()
+    {
+        static QStringList list;
+        return list;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            messages() << text;
+    }
+    QtMessageHandler m_previous;
+};
+
+class WrapperTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int id = 0; id < 3; ++id)
+            f.addProject(id, "p" + std::to_string(id), "{uuid-" + std::to_string(id) + "}");
+        f.load();
+        wrapper = std::make_unique<ProjectManagerWrapper>();
+    }
+    void TearDown() override { wrapper.reset(); }
+    QVariant role(int row, const char* name) const
+    {
+        ProjectModel* model = wrapper->projects();
+        return model->data(model->index(row), model->roleNames().key(name));
+    }
+
+    dmvtest::LibraryFixture f;
+    std::unique_ptr<ProjectManagerWrapper> wrapper;
+};
+
+} // namespace
+
+TEST_F(WrapperTest, TheModelTesterStaysSilentThroughEveryKindOfChange)
+{
+    TesterMessages::messages().clear();
+    TesterMessages handler;
+    ProjectModel* model = wrapper->projects();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    EXPECT_EQ(model->rowCount(), 3);
+    ASSERT_GE(wrapper->createNewProject(), 0);
+    ASSERT_EQ(wrapper->copyProject(1), 1);
+    ASSERT_EQ(wrapper->copyProject(0, 2), 0);
+    ASSERT_TRUE(wrapper->deleteProject(3));
+    ASSERT_TRUE(wrapper->setCurrentProject(3));
+    ASSERT_TRUE(f.library->changeProjectIndex(0, 4));
+    ASSERT_TRUE(model->setData(model->index(2), QStringList{"a", "b"}, ProjectModel::TagsRole));
+    wrapper->deleteAllProjects();
+    EXPECT_EQ(model->rowCount(), 0);
+    EXPECT_EQ(TesterMessages::messages().join("\n").toStdString(), "");
+}
+
+TEST_F(WrapperTest, RolesReadTheLibraryAndEditsGoBackToIt)
+{
+    ProjectModel* model = wrapper->projects();
+    EXPECT_EQ(model->roleNames().size(), 10);
+    EXPECT_EQ(model->roleNames().value(257), "isNewProject");
+    EXPECT_EQ(model->roleNames().value(266), "isDefault");
+    EXPECT_EQ(int(model->flags(model->index(0))), 51);
+    EXPECT_EQ(role(1, "name").toString(), "p1");
+    EXPECT_EQ(role(1, "thumbnailPath").toString(), QString::fromStdString(f.root() + "/0001/project.proto.bmp"));
+    EXPECT_EQ(role(0, "tags").toStringList(), QStringList());
+    EXPECT_EQ(role(0, "snapshotsPath").toStringList(), QStringList());
+    EXPECT_FALSE(role(3, "name").isValid());
+    EXPECT_FALSE(model->data(model->index(0), Qt::DisplayRole).isValid());
+
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    EXPECT_TRUE(model->setData(model->index(1), "Atelier", ProjectModel::NameRole));
+    EXPECT_TRUE(model->setData(model->index(1), "notes", ProjectModel::DescriptionRole));
+    EXPECT_TRUE(model->setData(model->index(1), false, ProjectModel::IsPublicRole));
+    EXPECT_FALSE(model->setData(model->index(1), 3, ProjectModel::AreaSizeRole));
+    EXPECT_FALSE(model->setData(model->index(7), "x", ProjectModel::NameRole));
+    EXPECT_EQ(changed.count(), 3);
+    core::Project reread;
+    ASSERT_TRUE(reread.load(1));
+    EXPECT_EQ(reread.getName(), "Atelier");
+    EXPECT_EQ(reread.getDescription(), "notes");
+    EXPECT_FALSE(reread.isPublic());
+
+    // Exactly one row is loaded while a project is open.
+    ASSERT_TRUE(wrapper->setCurrentProject(2));
+    int loaded = 0;
+    for (int row = 0; row < model->rowCount(); ++row)
+        loaded += role(row, "isLoaded").toBool();
+    EXPECT_EQ(loaded, 1);
+    EXPECT_TRUE(role(0, "isLoaded").toBool());
+}
+
+TEST_F(WrapperTest, OpeningAndClosingSignalTheCurrentPosition)
+{
+    QSignalSpy current(wrapper.get(), &ProjectManagerWrapper::currentProjectChanged);
+    QSignalSpy has(wrapper.get(), &ProjectManagerWrapper::hasCurrentProjectChanged);
+    ASSERT_TRUE(wrapper->setCurrentProject(2));
+    ASSERT_GE(current.count(), 1);
+    EXPECT_EQ(current.last().at(0).toInt(), 0);
+    EXPECT_TRUE(has.last().at(0).toBool());
+    EXPECT_EQ(wrapper->currentProject(), 0);
+    current.clear();
+    has.clear();
+    wrapper->closeCurrentProject();
+    wrapper->closeCurrentProject();
+    ASSERT_EQ(current.count(), 2);
+    EXPECT_EQ(current.at(0).at(0).toInt(), -1);
+    EXPECT_FALSE(has.at(1).at(0).toBool());
+}
+
+TEST_F(WrapperTest, PathsAndLookupsByUuid)
+{
+    EXPECT_EQ(wrapper->backupLocation(), QUrl::fromLocalFile(QString::fromStdString(f.root())));
+    EXPECT_EQ(wrapper->projectBackupLocation(0), QUrl::fromLocalFile(QString::fromStdString(f.root() + "/0000")));
+    EXPECT_EQ(wrapper->projectBackupLocation(1), QUrl::fromLocalFile(QString::fromStdString(f.root() + "/0001")));
+    EXPECT_TRUE(wrapper->projectBackupLocation(-1).isEmpty());
+    EXPECT_TRUE(wrapper->projectBackupLocation(3).isEmpty());
+    EXPECT_TRUE(wrapper->currentProjectBackupLocation().isEmpty());
+    EXPECT_EQ(wrapper->getProjectNameByUUID("{uuid-2}"), "p2");
+    EXPECT_EQ(wrapper->getProjectNameByUUID("{none}"), "ERROR");
+    EXPECT_EQ(wrapper->getProjectIndexByUUID("{uuid-1}"), 1);
+    EXPECT_EQ(wrapper->getProjectIndexByUUID("{none}"), -1);
+    EXPECT_EQ(wrapper->getProjectThumbnailByUUID("{none}"), "");
+    f.delegate.calls.clear();
+    EXPECT_EQ(wrapper->getProjectThumbnailByUUID("{uuid-1}"), QString::fromStdString(f.root() + "/0001/project.proto.bmp"));
+    EXPECT_TRUE(f.delegate.calls.empty());
+    ASSERT_TRUE(wrapper->setCurrentProject(1));
+    f.delegate.calls.clear();
+    wrapper->getProjectThumbnailByUUID("{uuid-1}");
+    EXPECT_EQ(f.delegate.calls, std::vector<std::string>{"thumbnail " + f.root() + "/0001/project.proto.bmp"});
+}
+
+TEST_F(WrapperTest, CloudCallsReachThePlatform)
+{
+    f.platform->calls.clear();
+    wrapper->uploadCurrentProjectToCloud(-1); // nothing open, no index: nothing asked
+    wrapper->uploadCurrentProjectToCloud(2);
+    ASSERT_TRUE(wrapper->setCurrentProject(1)); // [1, 0, 2]
+    wrapper->uploadCurrentProjectToCloud(-1);
+    wrapper->uploadCurrentProjectToCloud(2);
+    wrapper->deleteProjectFromCloud(9);
+    wrapper->deleteProjectFromCloud(1);
+    wrapper->getCloudVersion("{v}");
+    wrapper->uploadProject("{u}");
+    wrapper->updateProjectsFromCloud();
+    EXPECT_EQ(wrapper->getCloudThumbnail("{t}"), "/cloud/{t}.png");
+    EXPECT_EQ(f.platform->calls,
+              (std::vector<std::string>{"upload: {uuid-2}", "upload: {uuid-1}", "upload: {uuid-2}", "delete: {uuid-0}",
+                                        "version: {v}", "upload: {u}", "update:", "thumbnail: {t}"}));
+
+    // Back to a default project: the cloud copy goes, the UUID is emptied on disk.
+    f.platform->calls.clear();
+    wrapper->setDefaultProject();
+    EXPECT_EQ(f.platform->calls, std::vector<std::string>{"delete: {uuid-1}"});
+    EXPECT_TRUE(role(0, "isDefault").toBool());
+    core::Project reread;
+    ASSERT_TRUE(reread.load(1));
+    EXPECT_EQ(reread.getUuid(), "");
+    EXPECT_FALSE(reread.isOnCloud());
+
+    QSignalSpy conflicts(wrapper.get(), &ProjectManagerWrapper::cloudConflictCloudDatesChanged);
+    f.library->addCloudConflict("{a}", "mac", "cloud", "local");
+    EXPECT_EQ(conflicts.count(), 1);
+    EXPECT_EQ(wrapper->cloudConflictProjects(), QStringList{"{a}"});
+    EXPECT_EQ(wrapper->cloudConflictDeviceNames(), QStringList{"mac"});
+    EXPECT_EQ(wrapper->cloudConflictCloudDates(), QStringList{"cloud"});
+    EXPECT_EQ(wrapper->cloudConflictLocalDates(), QStringList{"local"});
+    wrapper->shiftCloudArrays();
+    EXPECT_TRUE(wrapper->cloudConflictProjects().isEmpty());
+}
+
+TEST_F(WrapperTest, NameAndAreaFollowTheOpenProjectAfterEachUpdate)
+{
+    QSignalSpy name(wrapper.get(), &ProjectManagerWrapper::currentProjectNameChanged);
+    QSignalSpy area(wrapper.get(), &ProjectManagerWrapper::currentProjectAreaSizeChanged);
+    EXPECT_EQ(wrapper->currentProjectName(), "");
+    EXPECT_EQ(wrapper->currentProjectAreaSize(), 0.0f);
+    ASSERT_TRUE(wrapper->setCurrentProject(2));
+    EXPECT_EQ(wrapper->currentProjectName(), "") << "not before the next update";
+    wrapper->updateProperties();
+    EXPECT_EQ(wrapper->currentProjectName(), "p2");
+    f.library->renameProject(0, "Loft");
+    wrapper->updateProperties();
+    EXPECT_EQ(wrapper->currentProjectName(), "Loft");
+    EXPECT_EQ(name.count(), 2);
+
+    arch::Architecture architecture;
+    f.delegate.setArchitecture(&architecture);
+    wrapper->updateProperties();
+    EXPECT_EQ(wrapper->currentProjectAreaSize(), architecture.getAreaSize());
+    f.delegate.setArchitecture(nullptr);
+    wrapper->updateProperties();
+    EXPECT_EQ(wrapper->currentProjectAreaSize(), 0.0f);
+    wrapper->closeCurrentProject();
+    wrapper->updateProperties();
+    EXPECT_EQ(wrapper->currentProjectName(), "");
+    EXPECT_EQ(name.count(), 3);
+}
+
+TEST_F(WrapperTest, QmlReadsRolesByNameAndSeesTheForcedUpdateTwice)
+{
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty("projectManager", wrapper.get());
+    engine.rootContext()->setContextProperty("projectsModel", wrapper->projects());
+    QQmlComponent component(&engine);
+    component.setData(R"qml(
+import QtQuick 2.15
+Item {
+    property var seen: []
+    property bool forced: { var v = projectManager.forceUpdate; seen.push(v); return v }
+    property int count: projectManager.getProjectsCount()
+    property int rowsOfProperty: projectManager.projects.rowCount()
+    Repeater {
+        id: rows
+        model: projectsModel
+        delegate: Item { property string label: name + (isDefault ? " (default)" : "") + ":" + tags.length }
+    }
+    function labels() {
+        var out = [];
+        for (var i = 0; i < rows.count; ++i)
+            out.push(rows.itemAt(i).label);
+        return out.join(",");
+    }
+}
+)qml",
+                      QUrl("qrc:/wrapper-test.qml"));
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    ASSERT_EQ(component.errors().size(), 0);
+    QVariant labels;
+    QMetaObject::invokeMethod(root.get(), "labels", Q_RETURN_ARG(QVariant, labels));
+    EXPECT_EQ(labels.toString(), "p0:0,p1:0,p2:0");
+    EXPECT_EQ(root->property("rowsOfProperty").toInt(), 3);
+    ASSERT_GE(wrapper->createNewProject(), 0);
+    QMetaObject::invokeMethod(root.get(), "labels", Q_RETURN_ARG(QVariant, labels));
+    EXPECT_EQ(labels.toString(), "p0:0,p1:0,p2:0,New project:0");
+
+    f.library->forceUpdate();
+    const QVariantList seen = root->property("seen").toList();
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[1].toBool(), true);
+    EXPECT_EQ(seen[2].toBool(), false);
+}
