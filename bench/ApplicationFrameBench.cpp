@@ -24,6 +24,7 @@
 #include "Engine3D/Scene/Viewport.h"
 #include "Platform/ResourcesManager.h"
 #include "support/TestSupport.h"
+#include "BenchTarget.h"
 
 namespace {
 
@@ -32,35 +33,6 @@ using namespace engine3D;
 constexpr int kWidth = 640, kHeight = 480;
 
 QOpenGLFunctions* gl() { return QOpenGLContext::currentContext()->functions(); }
-
-// Draws into a framebuffer of its own, as the window's target does.
-class FramebufferTarget : public RenderTarget {
-public:
-    FramebufferTarget()
-    {
-        gl()->glGenRenderbuffers(2, m_renderbuffers);
-        gl()->glBindRenderbuffer(GL_RENDERBUFFER, m_renderbuffers[0]);
-        gl()->glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-        gl()->glBindRenderbuffer(GL_RENDERBUFFER, m_renderbuffers[1]);
-        gl()->glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
-        gl()->glGenFramebuffers(1, &m_fbo);
-        gl()->glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-        gl()->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_renderbuffers[0]);
-        gl()->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                        m_renderbuffers[1]);
-        gl()->glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
-    ~FramebufferTarget() override
-    {
-        gl()->glDeleteFramebuffers(1, &m_fbo);
-        gl()->glDeleteRenderbuffers(2, m_renderbuffers);
-    }
-    std::uint32_t framebuffer() override { return m_fbo; }
-    std::uint32_t readFramebuffer() override { return m_fbo; }
-
-private:
-    GLuint m_fbo = 0, m_renderbuffers[2] = {0, 0};
-};
 
 // A box of unit size around the origin: 6 faces, 24 vertices.
 GeometryBuffer* makeBox()
@@ -102,7 +74,7 @@ class IdleListener : public core::ApplicationListener {};
 struct World {
     std::unique_ptr<core::ResourcesManager> resources;
     std::unique_ptr<core::Application> app;
-    std::unique_ptr<FramebufferTarget> target;
+    std::unique_ptr<dmvbench::FramebufferTarget> target;
     Scene scene;
     SceneNode* cameraNode = new SceneNode("camera");
     Camera camera;
@@ -128,7 +100,7 @@ void build(int walls)
     World& w = *g_world;
     w.resources.reset(new core::ResourcesManager(dmvtest::sourcePath("Resources"), std::string()));
     w.app.reset(new core::Application());
-    w.target.reset(new FramebufferTarget());
+    w.target.reset(new dmvbench::FramebufferTarget(kWidth, kHeight));
     w.target->setSize(kWidth, kHeight);
     w.app->setMainRenderTarget(w.target.get());
     w.app->initialize();

@@ -5,6 +5,7 @@
 
 #include "Engine3D/GL/GeometryBuffer.h"
 #include "Engine3D/LightEngine.h"
+#include "Engine3D/MaskedDraw.h"
 #include "Engine3D/Material.h"
 #include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/RenderEngine.h"
@@ -131,33 +132,14 @@ void Light::renderShadowMap()
 void Light::renderShadowCasters(int width, int height)
 {
     ShaderProgram* program = LightEngine::instance().shadowMapShaderProgram();
-    const std::int32_t viewProjection = program->standardUniform(ShaderProgram::U_VIEW_PROJECTION_MATRIX);
-    const std::int32_t model = program->standardUniform(ShaderProgram::U_MODEL_MATRIX);
-    const std::int32_t texTransform = program->standardUniform(ShaderProgram::U_TEX_COORD_TRANSFORM);
     RenderDriver::enable(ECapability::DepthTest);
     RenderDriver::disable(ECapability::CullFace);
     RenderDriver::setViewport(0, 0, width, height);
     if (type == LIGHT_TYPE_DIRECTIONAL)
         fitDirectionalShadowFrustum();
-    for (Renderable* r : m_shadowRenderables) {
-        if (!r->getCastsShadows() || !frustum.intersects(r->getWorldAABB()))
-            continue;
-        ShaderProgram::setUniformMatrix4fv(viewProjection, 1, frustum.getViewProjection().m);
-        ShaderProgram::setUniformMatrix4fv(model, 1, r->getWorldMatrix().m);
-        const Pass* pass = r->getMaterial() ? r->getMaterial()->getPass() : nullptr;
-        Texture* texture = pass ? pass->texture(0) : nullptr;
-        if (texture && texture->glName()) {
-            ShaderProgram::setUniformMatrix3fv(texTransform, 1, pass->data.textureMatrix);
-            RenderDriver::setActiveTextureUnit(0);
-            RenderDriver::bindTexture(0, texture->glName());
-            ShaderProgram::setUniform1i(program->standardUniform(ShaderProgram::U_TEXTURE0), 0);
-        }
-        const bool opaqueEnough = !pass || pass->data.diffuseColor[3] * pass->data.opacity > 0.5f;
-        if (opaqueEnough && r->getGeometry())
-            r->getGeometry()->draw();
-        if (texture && texture->glName())
-            RenderDriver::bindTexture(0, 0);
-    }
+    for (Renderable* r : m_shadowRenderables)
+        if (r->getCastsShadows() && frustum.intersects(r->getWorldAABB()))
+            MaskedDraw::draw(program, frustum.getViewProjection().m, r);
 }
 
 } // namespace engine3D

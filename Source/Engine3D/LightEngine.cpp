@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Engine3D/Light.h"
+#include "Engine3D/MaskedDraw.h"
 #include "Engine3D/GL/Framebuffer.h"
 #include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/RenderEngine.h"
@@ -81,6 +82,17 @@ void LightEngine::createDefaultShadowMaps(int textureSizeLimit)
         addShadowMap(std::min(maxSize, 1024), std::min(maxSize, 1024));
 }
 
+void LightEngine::destroyShadowMaps()
+{
+    for (ShadowMap& map : shadowMaps) {
+        if (map.owner && map.owner->getShadowMap() == &map)
+            map.owner->setShadowMap(nullptr);
+        Framebuffer::destroy(map.framebuffer);
+        Framebuffer::deleteTextures(1, &map.depthTexture);
+    }
+    shadowMaps.clear();
+}
+
 void LightEngine::addShadowLight(Light* light) { shadowLights.push_back(light); }
 
 void LightEngine::removeShadowLight(Light* light)
@@ -98,11 +110,7 @@ ShaderProgram* LightEngine::shadowMapShaderProgram()
 {
     if (!shadowMapProgram) {
         shadowMapProgram = ShaderProgramCache::instance().getProgram(
-            "attribute highp vec3 in_position3D;attribute highp vec2 in_texCoord0;"
-            "uniform highp mat4 u_viewProjectionMatrix;uniform highp mat4 u_modelMatrix;"
-            "uniform highp mat3 u_texCoordTransform;varying highp vec2 v_texCoord0;"
-            "void main(){v_texCoord0=(u_texCoordTransform*vec3(in_texCoord0,1.0)).xy;"
-            "gl_Position=u_viewProjectionMatrix*u_modelMatrix*vec4(in_position3D,1.0);}",
+            MaskedDraw::kVertexShader,
             "uniform highp sampler2D u_texture0;varying highp vec2 v_texCoord0;"
             "void main(){if(texture2D(u_texture0,v_texCoord0).a<=0.5)discard;gl_FragColor=vec4(1.0);}",
             false, "LightEngine::shadowMapShaderProgram");

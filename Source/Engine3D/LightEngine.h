@@ -35,6 +35,8 @@ public:
     // Start-up: the slots and maps the engine's flags and the driver allow; a positive
     // textureSizeLimit lowers the driver's maximum texture size for the maps.
     void createDefaultShadowMaps(int textureSizeLimit = 0);
+    // Deletes every map (their lights lose them first); the slots stay.
+    void destroyShadowMaps();
     void addShadowLight(Light* light);
     void removeShadowLight(Light* light);
     ShaderProgram* shadowMapShaderProgram();

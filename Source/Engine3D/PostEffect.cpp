@@ -1,8 +1,12 @@
 #include "Engine3D/PostEffect.h"
 
+#include "Engine3D/GL/Framebuffer.h"
 #include "Engine3D/GL/RenderDriver.h"
+#include "Engine3D/GL/ResourcePaths.h"
 #include "Engine3D/GL/ShaderProgram.h"
 #include "Engine3D/GL/ShaderProgramCache.h"
+#include "Platform/FileHelper.h"
+#include "Platform/Logger.h"
 
 namespace engine3D {
 
@@ -20,6 +24,42 @@ void PostEffect::setFloat(ShaderProgram* program, const char* name, float value)
     const std::int32_t location = program->uniformLocation(name);
     if (location >= 0)
         ShaderProgram::setUniform1f(location, value);
+}
+
+void PostEffect::bindSampler(ShaderProgram* program, int unit, std::uint32_t texture, const char* name)
+{
+    RenderDriver::setActiveTextureUnit(static_cast<std::uint32_t>(unit));
+    RenderDriver::bindTexture(0, texture);
+    const std::int32_t location = program->uniformLocation(name);
+    if (location >= 0)
+        ShaderProgram::setUniform1i(location, unit);
+}
+
+ShaderProgram* PostEffect::loadEffectProgram(const std::string& vertexFile, const std::string& fragmentFile)
+{
+    for (const std::string& file : {vertexFile, fragmentFile})
+        if (!platform::FileHelper::exists(resourcePath("/" + file))) {
+            LOG_ERROR("Missing effect shader '%s': the effect stays off", file.c_str());
+            return nullptr;
+        }
+    return ShaderProgramCache::instance().loadProgramFiles(vertexFile, fragmentFile);
+}
+
+void PostEffect::releaseEffectProgram(ShaderProgram*& program)
+{
+    if (program)
+        ShaderProgramCache::instance().releaseProgram(program);
+    program = nullptr;
+}
+
+void PostEffect::allocateImage(std::uint32_t& texture, int width, int height)
+{
+    if (!texture)
+        Framebuffer::createTextures(1, &texture);
+    RenderDriver::pushState();
+    RenderDriver::setActiveTextureUnit(0);
+    Framebuffer::setNearestStorage(texture, EPixelFormat::Rgba, width, height);
+    RenderDriver::popState();
 }
 
 SimplePostEffect::SimplePostEffect(const std::string& vertexFile, const std::string& fragmentFile)

@@ -50,6 +50,23 @@ protected:
     // Binds the input on unit 0 and points the program's "u_texture0" at it.
     static void bindInput(ShaderProgram* program, std::uint32_t texture);
     static void setFloat(ShaderProgram* program, const char* name, float value);
+    // Binds the texture on the unit and points the named sampler at it.
+    static void bindSampler(ShaderProgram* program, int unit, std::uint32_t texture, const char* name);
+    // A program from two files under the resources; null, with an ERROR, when either is
+    // missing, so the effect stays inactive instead of drawing with a broken program.
+    static ShaderProgram* loadEffectProgram(const std::string& vertexFile, const std::string& fragmentFile);
+    static void releaseEffectProgram(ShaderProgram*& program);
+    // An RGBA image of the effect's own (made on first use, storage at every call).
+    static void allocateImage(std::uint32_t& texture, int width, int height);
+    template <typename T>
+    static void eraseFirst(std::vector<T*>& list, T* item)
+    {
+        for (auto it = list.begin(); it != list.end(); ++it)
+            if (*it == item) {
+                list.erase(it);
+                return;
+            }
+    }
 };
 
 // A list of file programs, one per pass, with named float and vector uniforms per pass.

@@ -10,6 +10,8 @@
 #include "Engine3D/RenderEngine.h"
 #include "Engine3D/Scene/RenderGroup.h"
 #include "Engine3D/Scene/Renderable.h"
+#include "Engine3D/Scene/Scene.h"
+#include "Engine3D/Scene/SceneNode.h"
 
 using namespace engine3D;
 
@@ -101,4 +103,54 @@ TEST(LightTest, SubmitCountsShadowLightsWithAMap)
     EXPECT_EQ(m.getPass()->data.shadowMapCount, 0);
     LightEngine::instance().setShadowCount(0);
     r.clearLights();
+}
+
+// The real sun of a scene casts shadows from the start; the plan view's impostor never does.
+TEST(LightTest, SceneSunRigActivatesOnlyTheRealSun)
+{
+    const std::vector<Light*> before = LightEngine::instance().getShadowLights();
+    {
+        Scene scene;
+        const std::vector<Light*>& lights = LightEngine::instance().getShadowLights();
+        EXPECT_EQ(lights.size(), before.size() + 1);
+        EXPECT_EQ(lights.back(), scene.getSunLight());
+        EXPECT_TRUE(scene.getSunLight()->isActive());
+        EXPECT_FALSE(scene.getImpostorSunLight()->isActive());
+        EXPECT_FLOAT_EQ(scene.getSunLight()->shadowBaseBias, 0.15f);
+        EXPECT_EQ(scene.getSunLight()->getName(), "SunLight");
+        EXPECT_EQ(scene.getActiveSunLight(), scene.getSunLight());
+        scene.setImpostorActive(true);
+        EXPECT_EQ(scene.getActiveSunLight(), scene.getImpostorSunLight());
+    }
+    EXPECT_EQ(LightEngine::instance().getShadowLights(), before);
+}
+
+// A light looking straight down fits its box grown by 0.2 on every side.
+TEST(LightTest, ReceiverBoxIsGrownBeforeTheFrustumIsFitted)
+{
+    Scene scene;
+    SceneNode* node = new SceneNode("sun");
+    node->setParent(scene.getRootNode());
+    math::Transform3<float> t;
+    math::Transform3<float>::lookAt(t, {5, 10, 2}, {5, 0, 2}, {0, 0, -1});
+    node->setTransform(t);
+    Light light;
+    light.setSceneNode(node);
+    light.shadowReceiverBox = {{0, 0, 0}, {10, 2, 4}};
+    light.fitDirectionalShadowFrustum();
+    Frustum& f = light.getFrustum();
+    EXPECT_NEAR(f.getOrthoHeight(), 4.4f, 1e-4f);
+    EXPECT_NEAR(f.getAspectRatio() * f.getOrthoHeight(), 10.4f, 1e-4f);
+    EXPECT_NEAR(f.getNear(), 7.8f, 1e-4f);
+    EXPECT_NEAR(f.getFar(), 10.2f, 1e-4f);
+    // The fitted view centres the box on the light's axis.
+    const math::Vector3<float> centre = math::Matrix4<float>::transformPoint(f.getViewMatrix(), {5, 1, 2});
+    EXPECT_NEAR(centre.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(centre.y, 0.0f, 1e-4f);
+
+    light.shadowReceiverBox = math::AABB3<float>();
+    light.fitDirectionalShadowFrustum();
+    EXPECT_EQ(f.getNear(), 0.0f);
+    EXPECT_EQ(f.getFar(), 0.0f);
+    light.setSceneNode(nullptr);
 }

@@ -1,4 +1,5 @@
 #include "Engine3D/GLFixture.h"
+#include "Engine3D/FramebufferTarget.h"
 
 #include <QImage>
 
@@ -32,46 +33,7 @@ namespace {
 constexpr int kWidth = 640, kHeight = 480;
 const float kClear[4] = {0.25f, 0.5f, 0.75f, 1.0f};
 
-// A target drawing into its own framebuffer with colour and depth, as the window's does.
-template <class Base>
-class FramebufferTarget : public Base {
-public:
-    FramebufferTarget()
-    {
-        glGenRenderbuffers(2, renderbuffers);
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        glGenFramebuffers(1, &fbo);
-        GLint previous = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    }
-    ~FramebufferTarget() override
-    {
-        glDeleteFramebuffers(1, &fbo);
-        glDeleteRenderbuffers(2, renderbuffers);
-    }
-    std::uint32_t framebuffer() override { return fbo; }
-
-    QImage grab(const std::string& path)
-    {
-        if (!RenderDriver::saveFramebufferToImage(fbo, 0, 0, kWidth, kHeight, path, kWidth, kHeight))
-            return QImage();
-        return QImage(QString::fromStdString(path));
-    }
-
-private:
-    GLuint fbo = 0;
-    GLuint renderbuffers[2] = {0, 0};
-};
-
-using TestTarget = FramebufferTarget<RenderTarget>;
+using TestTarget = dmvtest::FramebufferTarget<RenderTarget>;
 
 // A square facing +z with normals and texture coordinates.
 GeometryBuffer* square(float half)
@@ -567,7 +529,7 @@ TEST_F(RenderTargetGLTest, SunShadowDarkensTheReceiver)
 
 TEST_F(RenderTargetGLTest, WindowOverlayShowsItsTexture)
 {
-    FramebufferTarget<RenderWindow> window;
+    dmvtest::FramebufferTarget<RenderWindow> window;
     target->removeViewport(&viewport);
     window.addViewport(&viewport);
     window.setSize(kWidth, kHeight);

@@ -3,6 +3,8 @@
 // A picture whose bytes are already there is left untouched.
 //
 //   dmv-skinicons <GUI folder>
+#include "../common/WebpFile.h"
+
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
@@ -175,31 +177,7 @@ QByteArray render(const Picture& picture, int size, const Palette& palette)
         p.setRenderHint(QPainter::Antialiasing);
         picture.draw(p, size, palette);
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "webp");
-    writer.setQuality(100); // lossless
-    if (!writer.write(image)) {
-        std::fprintf(stderr, "skinicons: cannot encode %s: %s\n", picture.name,
-            writer.errorString().toUtf8().constData());
-        return QByteArray();
-    }
-    return bytes;
-}
-
-bool store(const QString& path, const QByteArray& bytes)
-{
-    QFile existing(path);
-    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
-        return true;
-    existing.close();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        std::fprintf(stderr, "skinicons: cannot write %s\n", path.toUtf8().constData());
-        return false;
-    }
-    return true;
+    return toolfiles::encodeLosslessWebp(image, "skinicons", picture.name);
 }
 
 } // namespace
@@ -240,7 +218,7 @@ int main(int argc, char** argv)
         for (int scale : { 1, 2 }) {
             const QByteArray bytes = render(picture, picture.size * scale, palette);
             const QString name = QString(picture.name) + (scale == 2 ? "@2x" : "") + ".webp";
-            ok = !bytes.isEmpty() && store(folder + "/" + name, bytes) && ok;
+            ok = !bytes.isEmpty() && toolfiles::storeIfChanged(folder + "/" + name, bytes, "skinicons") && ok;
         }
     }
     return ok ? 0 : 1;

@@ -10,7 +10,12 @@
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Engine3D/GL/RenderDriver.h"
+#include "Core/Presentation/DayTimeManager.h"
+#include "Engine3D/CELShadingPostEffect.h"
+#include "Engine3D/LensFlarePostEffect.h"
 #include "Engine3D/LightEngine.h"
+#include "Engine3D/LightScatteringPostEffect.h"
+#include "Engine3D/SAOPostEffect.h"
 #include "Engine3D/PostEffect.h"
 #include "Engine3D/RenderEngine.h"
 #include "Engine3D/RenderTarget.h"
@@ -422,10 +427,25 @@ std::string Application::getLastPickedMaterial() const
 
 std::pair<float, float> Application::getLastPickedOverlayColor() const { return {-1.0f, -1.0f}; }
 
-bool Application::dayTimeEffectSupported(int /*which*/) const
+bool Application::dayTimeEffectSupported(int which) const
 {
-    // The day-time manager's effects answer once it exists.
-    return false;
+    // The day-time manager's effects answer once it exists: 0 light scattering, 1 lens flare,
+    // 2 cel shading, 3 ambient obscurance.
+    DayTimeManager* manager = DayTimeManager::instance();
+    if (!manager)
+        return false;
+    switch (which) {
+    case 0:
+        return manager->getLightScatteringEffect()->isSupported();
+    case 1:
+        return manager->getLensFlareEffect()->isSupported();
+    case 2:
+        return manager->getCELShadingEffect()->isSupported();
+    case 3:
+        return manager->getSsaoEffect()->isSupported();
+    default:
+        return false;
+    }
 }
 
 void Application::setPerspectiveCameraIfPrint3D()

@@ -66,5 +66,45 @@ void createDepthTarget(int width, int height, std::uint32_t* texture, std::uint3
     glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previousRenderbuffer));
 }
 
+void createColorTarget(int width, int height, std::uint32_t* texture, std::uint32_t* renderbuffer,
+                       std::uint32_t* framebuffer)
+{
+    GLint previousFramebuffer = 0, previousRenderbuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &previousRenderbuffer);
+    RenderDriver::pushState();
+    glGenRenderbuffers(1, renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, *renderbuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
+    glGenTextures(1, texture);
+    RenderDriver::setActiveTextureUnit(0);
+    RenderDriver::bindTexture(0, *texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, framebuffer);
+    RenderDriver::bindFramebuffer(*framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, *texture, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, *renderbuffer);
+    RenderDriver::bindFramebuffer(static_cast<std::uint32_t>(previousFramebuffer));
+    RenderDriver::popState();
+    glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previousRenderbuffer));
+}
+
+void destroyColorTarget(std::uint32_t* texture, std::uint32_t* renderbuffer, std::uint32_t* framebuffer)
+{
+    if (*framebuffer)
+        glDeleteFramebuffers(1, framebuffer);
+    if (*renderbuffer)
+        glDeleteRenderbuffers(1, renderbuffer);
+    if (*texture)
+        glDeleteTextures(1, texture);
+    *texture = *renderbuffer = *framebuffer = 0;
+}
+
+void setClearStencil(int value) { glClearStencil(value); }
+
 } // namespace Framebuffer
 } // namespace engine3D

@@ -27,5 +27,14 @@ void attachDepth(std::uint32_t texture);
 // and renderbuffer bindings are left as they were.
 void createDepthTarget(int width, int height, std::uint32_t* texture, std::uint32_t* framebuffer);
 
+// An RGBA texture (linear, clamped) and a 16-bit depth renderbuffer joined in a framebuffer;
+// the framebuffer and renderbuffer bindings are left as they were.
+void createColorTarget(int width, int height, std::uint32_t* texture, std::uint32_t* renderbuffer,
+                       std::uint32_t* framebuffer);
+// Deletes what createColorTarget made (zero names are skipped) and zeroes the names.
+void destroyColorTarget(std::uint32_t* texture, std::uint32_t* renderbuffer, std::uint32_t* framebuffer);
+// The stencil clear value; not part of the cached state.
+void setClearStencil(int value);
+
 } // namespace Framebuffer
 } // namespace engine3D

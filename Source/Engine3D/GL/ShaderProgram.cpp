@@ -191,6 +191,10 @@ void ShaderProgram::setUniform1i(std::int32_t location, std::int32_t value) { gl
 
 void ShaderProgram::setUniform1f(std::int32_t location, float value) { glUniform1f(location, value); }
 
+void ShaderProgram::setUniform2f(std::int32_t location, float x, float y) { glUniform2f(location, x, y); }
+
+void ShaderProgram::setUniform2i(std::int32_t location, std::int32_t x, std::int32_t y) { glUniform2i(location, x, y); }
+
 void ShaderProgram::setUniform3f(std::int32_t location, float x, float y, float z) { glUniform3f(location, x, y, z); }
 
 void ShaderProgram::setUniform4f(std::int32_t location, float x, float y, float z, float w)

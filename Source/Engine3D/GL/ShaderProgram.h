@@ -79,6 +79,8 @@ public:
     // elements (vectors, matrices); matrices are column-major.
     static void setUniform1i(std::int32_t location, std::int32_t value);
     static void setUniform1f(std::int32_t location, float value);
+    static void setUniform2f(std::int32_t location, float x, float y);
+    static void setUniform2i(std::int32_t location, std::int32_t x, std::int32_t y);
     static void setUniform3f(std::int32_t location, float x, float y, float z);
     static void setUniform4f(std::int32_t location, float x, float y, float z, float w);
     static void setUniform1iv(std::int32_t location, int count, const std::int32_t* values);

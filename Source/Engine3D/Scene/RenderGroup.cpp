@@ -189,7 +189,7 @@ void RenderableGroup::render(Camera* camera, Frustum& f, EPassMode pass, ShaderP
     for (const RenderableEntry& e : entries)
         if (e.pass)
             e.pass->submit(e, viewProjection, ambient, pass, overrideProgram);
-    PassData::render(pass, sortMode == SORT_NONE, viewProjection, fog, viewDirection, eye, sun);
+    PassData::render(pass, sortMode == SORT_NONE && !keepsInsertionOrder, viewProjection, fog, viewDirection, eye, sun);
     if (clearAfter)
         entries.clear();
 }

@@ -102,6 +102,10 @@ public:
     const std::vector<RenderableEntry>& getEntries() const { return entries; }
     int getSortMode() const { return sortMode; }
     void setSortMode(int m) { sortMode = m; }
+    // Draws the entries in the order they were added instead of grouping them by state (the
+    // sky's layers blend over each other).
+    void setKeepsInsertionOrder(bool b) { keepsInsertionOrder = b; }
+    bool getKeepsInsertionOrder() const { return keepsInsertionOrder; }
     bool getUseSceneLighting() const { return useSceneLighting; }
     void setUseSceneLighting(bool b) { useSceneLighting = b; }
 
@@ -113,6 +117,7 @@ private:
     int sortMode = SORT_NONE;
     std::vector<RenderableEntry> entries;
     bool useSceneLighting = true;
+    bool keepsInsertionOrder = false;
 };
 
 // The group of id 2; draws as its base.

@@ -13,8 +13,11 @@ Scene::Scene()
     rootNode = new SceneNode();
     rootNode->setSceneRecursive(this);
 
+    // The real sun always casts shadows; the impostor of the plan view never does.
     sunLight = new Light();
+    sunLight->setActive(true);
     sunLight->setName("SunLight");
+    sunLight->shadowBaseBias = 0.15f;
     impostorSunLight = new Light();
     impostorSunLight->setName("ImpostorSunLight");
 

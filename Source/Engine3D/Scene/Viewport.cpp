@@ -67,6 +67,7 @@ Viewport::Viewport() : renderQueue(new RenderableQueue(this))
     sky->setClearMask(kClearColorBuffer | kClearDepthBuffer);
     sky->setClearWhenEmpty(true);
     sky->setCameraFlags(RenderGroup::CAMERA_ROTATION_ONLY);
+    sky->setKeepsInsertionOrder(true);
 
     group(RENDER_GROUP_OPAQUE_OBJECTS, "OpaqueObjects")->setRenderState(stateWith(true, true));
 

@@ -1,0 +1,68 @@
+#include "Engine3D/GLFixture.h"
+
+#include <vector>
+
+#include "Engine3D/LightEngine.h"
+#include "Engine3D/RenderEngine.h"
+
+using namespace engine3D;
+
+namespace {
+
+class LightEngineGLTest : public dmvtest::GLFixture {
+protected:
+    void TearDown() override
+    {
+        LightEngine::instance().destroyShadowMaps();
+        LightEngine::instance().setShadowCount(0);
+        RenderEngine::instance()->setDebugFlags(savedFlags);
+    }
+    std::uint32_t savedFlags = RenderEngine::instance() ? RenderEngine::instance()->flags() : 0;
+};
+
+std::vector<int> sides(const LightEngine& engine)
+{
+    std::vector<int> out;
+    for (const ShadowMap& map : const_cast<LightEngine&>(engine).getShadowMaps()) {
+        EXPECT_EQ(map.width, map.height);
+        EXPECT_NE(map.framebuffer, 0u);
+        EXPECT_NE(map.depthTexture, 0u);
+        out.push_back(map.width);
+    }
+    return out;
+}
+
+TEST_F(LightEngineGLTest, StartUpMapsFollowTheMaximumTextureSize)
+{
+    LightEngine& engine = LightEngine::instance();
+    const int driverMax = RenderDriver::maxTextureSize();
+    ASSERT_GE(driverMax, 4096);
+    RenderEngine::instance()->setDebugFlags(RenderEngine::FLAG_SHADOWS);
+    const struct {
+        int limit;
+        int first;
+        int rest;
+    } cases[] = {{16384, 4096, 1024}, {2048, 2048, 1024}, {512, 512, 512}};
+    for (const auto& c : cases) {
+        engine.destroyShadowMaps();
+        engine.setShadowCount(0);
+        engine.createDefaultShadowMaps(c.limit);
+        EXPECT_EQ(engine.getShadowCount(), 8);
+        const std::vector<int> got = sides(engine);
+        std::vector<int> expected(8, c.rest);
+        expected[0] = c.first;
+        EXPECT_EQ(got, expected) << "limit " << c.limit;
+    }
+
+    // Shadows off: no slot and no map.
+    engine.destroyShadowMaps();
+    RenderEngine::instance()->setDebugFlags(0);
+    engine.createDefaultShadowMaps(0);
+    EXPECT_EQ(engine.getShadowCount(), 0);
+    EXPECT_TRUE(engine.getShadowMaps().empty());
+    engine.addShadowMap(256, 256);
+    EXPECT_TRUE(engine.getShadowMaps().empty()) << "no map is made without the shadows flag";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+} // namespace
