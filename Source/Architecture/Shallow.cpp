@@ -35,7 +35,7 @@ ShallowRoom::ShallowRoom(const Room& room)
 
 ShallowObject::ShallowObject(const Object& object)
     : ShallowElement(object), transform(object.getTransform()), bounds(object.bounds()),
-      constraintKind(object.constraintKind()), typeName(object.typeName())
+      constraintKind(object.constraintKind()), typeName(object.typeName()), materials(object.getMaterials())
 {
 }
 

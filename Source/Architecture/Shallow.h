@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,8 @@ struct ShallowObject : ShallowElement {
     math::AABB3f bounds;
     std::int32_t constraintKind = 0;
     std::string typeName;
+    // Part name to material name.
+    std::map<std::string, std::string> materials;
 };
 
 struct ShallowPlan : ShallowElement {

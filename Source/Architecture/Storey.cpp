@@ -936,6 +936,8 @@ Object* Storey::createObjectWithoutCommand(const ShallowObject& snapshot)
         return nullptr;
     Object* object =
         new Object(snapshot.transform, snapshot.bounds, snapshot.constraintKind, this, id, snapshot.typeName);
+    if (!snapshot.materials.empty())
+        object->setMaterialsWithoutCommand(snapshot.materials);
     m_objectIndex.markDirty(object);
     return object;
 }

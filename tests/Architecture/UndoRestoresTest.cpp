@@ -7,6 +7,8 @@
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
+#include "Architecture/Object.h"
+#include "Architecture/Shallow.h"
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
@@ -112,4 +114,20 @@ TEST(UndoRestoresTest, DestroyAndUndoKeepTheFloorThicknessAndStackedWalls)
         EXPECT_NE(wall->controlPoint(0), nullptr);
         EXPECT_NE(wall->controlPoint(1), nullptr);
     }
+}
+
+TEST(UndoRestoresTest, AnObjectComesBackWithItsMaterials)
+{
+    dmvtest::HouseFixture house;
+    Object* chair = house.addObject(Object::FreeStanding, {1, 1});
+    house.inGroup([&] { chair->setMaterials({{"seat", "red"}, {"legs", "oak"}}, true); });
+    const Id id = chair->getId();
+    const std::string before = house.serialise();
+    house.inGroup([&] { house.storey().destroyObject(chair); });
+    house.undoStack().undo();
+    Object* back = house.storey().getObject(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->getMaterials(), (Object::Materials{{"seat", "red"}, {"legs", "oak"}}));
+    EXPECT_TRUE(house.serialise() == before);
+    EXPECT_EQ(ShallowObject(*back).materials, back->getMaterials());
 }
