@@ -77,6 +77,26 @@ std::vector<int> positions(const QString& text, const QStringList& lines)
     return at;
 }
 
+// The middle of the window shows the plan: mostly the skin's background, crossed by the
+// grid's lines in their skin colours (the finest darkest) both ways.
+void expectPlan(const QImage& shot)
+{
+    const QColor background("#eef1f5"), fine("#8c99ab");
+    int plain = 0, total = 0, fineRows = 0, fineColumns = 0;
+    for (int y = 200; y < 400; ++y)
+        for (int x = 400; x < 600; ++x) {
+            ++total;
+            plain += shot.pixelColor(x, y) == background;
+        }
+    for (int y = 200; y < 400; ++y)
+        fineRows += shot.pixelColor(503, y) == fine;
+    for (int x = 400; x < 600; ++x)
+        fineColumns += shot.pixelColor(x, 303) == fine;
+    EXPECT_GT(plain, total / 2) << shot.pixelColor(500, 300).name().toStdString();
+    EXPECT_GT(fineRows, 0) << "no grid line crosses the middle column";
+    EXPECT_GT(fineColumns, 0) << "no grid line crosses the middle row";
+}
+
 TEST(ShellSession, RealWindowShowsThePlanBackgroundUnderTheInterfaceAndEndsInOrder)
 {
     ProgramSession session(ProgramSession::Interface::Real);
@@ -87,11 +107,10 @@ TEST(ShellSession, RealWindowShowsThePlanBackgroundUnderTheInterfaceAndEndsInOrd
     QThread::msleep(500);
     const QImage shot = session.screenshot();
     ASSERT_FALSE(shot.isNull());
-    // The interface's white bar on top; below it, while the engine has no camera to draw
-    // with, the skin's plan background, and nothing the first frame left (the start-up
-    // text stood at the bar's right end).
+    // The interface's white bar on top; below it the plan: the skin's background under the
+    // grid, and nothing the first frame left (the start-up text stood at the bar's right end).
     EXPECT_EQ(shot.pixelColor(600, 10), QColor(255, 255, 255)) << shot.pixelColor(600, 10).name().toStdString();
-    EXPECT_EQ(shot.pixelColor(500, 300), QColor("#eef1f5")) << shot.pixelColor(500, 300).name().toStdString();
+    expectPlan(shot);
     const QColor bar = shot.pixelColor(600, 10);
     int marks = 0;
     for (int x = 880; x < 950; ++x)
@@ -244,7 +263,7 @@ TEST(ShellSession, RealPointerAndKeysOverThePlanLeaveAWorkingWindow)
     const QImage shot = session.screenshot();
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.pixelColor(600, 10), QColor(255, 255, 255));
-    EXPECT_EQ(shot.pixelColor(500, 300), QColor("#eef1f5")) << shot.pixelColor(500, 300).name().toStdString();
+    expectPlan(shot);
     session.close(window);
     ASSERT_EQ(session.finish(), 0) << session.output().toStdString();
     EXPECT_TRUE(session.output().contains("Teardown: delete the core"));

@@ -10,6 +10,7 @@
 #include "Core/Application/ApplicationListener.h"
 #include "Core/Application/ApplicationTypes.h"
 #include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Application/PickCandidate.h"
 #include "Core/Presentation/ListenerList.h"
 #include "Core/Presentation/Settings.h"
 #include "Math/Quaternion.h"
@@ -23,6 +24,7 @@ class Profiler;
 
 namespace engine3D {
 class BloomPostEffect;
+class Pickable;
 class PickLayer;
 class PostEffect;
 class PrintableObjExporter;
@@ -42,6 +44,7 @@ class DatabaseManager;
 class CameraManager;
 class ContextualMenuInterface;
 class DeveloperModule;
+class Entity;
 class GUIManager;
 class Localizer;
 class ObjectBooleanManager;
@@ -274,6 +277,14 @@ public:
     engine3D::RenderEngine* getRenderEngine() const { return m_renderEngine; }
     engine3D::Viewport* getMainViewport() const { return m_mainViewport; }
     engine3D::PickLayer* getPickLayer() const { return m_pickLayer; }
+    // ---- Picking (device pixels of the main view) ----
+    engine3D::Pickable* pickAt(float x, float y, math::Vector3<float>* worldPoint);
+    // Everything seen within 2 mm of the point, best first, one candidate per sub-entity.
+    void pickInRadius(float x, float y, PickCandidateList& out);
+    // The same per entity, leaving out the sub-entities of the listed entities.
+    void pickAllInRadius(float x, float y, const std::vector<Entity*>& excludedEntities, PickCandidateList& out);
+    // 2 mm on screen in device pixels.
+    static float pickRadiusPixels();
     engine3D::BloomPostEffect* getBloomEffect(int pass) const { return m_bloomEffects[pass & 1]; }
     Settings* getSettings() const { return m_settings; }
     Localizer* getLocalizer() const { return m_localizer; }

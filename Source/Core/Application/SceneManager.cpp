@@ -5,11 +5,23 @@
 
 #include "Architecture/Architecture.h"
 #include "Architecture/Object.h"
+#include "Architecture/ControlPoint.h"
+#include "Architecture/Room.h"
 #include "Architecture/Storey.h"
+#include "Architecture/Wall.h"
+#include "Architecture/Wire.h"
 #include "Core/Application/Application.h"
+#include "Core/Entities/Background.h"
+#include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/Grid.h"
+#include "Core/Entities/GroundEntity.h"
+#include "Core/Entities/StoreyNode.h"
+#include "Core/Entities/SubEntity.h"
+#include "Core/Presentation/DayTimeManager.h"
 #include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/core.pb.h"
+#include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/Light.h"
 #include "Engine3D/RenderTarget.h"
 #include "Engine3D/Scene/Camera.h"
@@ -44,6 +56,17 @@ void detachFromParent(engine3D::SceneNode* node)
         node->setParent(nullptr);
 }
 
+// The model is z-up, the scene y-up: a scene vector is the model vector rotated one place.
+math::Vector3<float> toScene(const math::Vector3<float>& v) { return {v.y, v.z, v.x}; }
+
+void includeBox(math::AABB3<float>& box, const math::AABB3f& element)
+{
+    if (!element.isValid())
+        return;
+    box.include(toScene(element.minimum));
+    box.include(toScene(element.maximum));
+}
+
 } // namespace
 
 SceneManager* SceneManager::instance() { return g_instance; }
@@ -55,9 +78,15 @@ SceneManager::SceneManager() : m_editionModeState(this)
     g_instance = this;
     m_scene = std::make_unique<engine3D::Scene>();
 
+    // The plan aids draw with the engine's GL entry points; headless record work goes without.
+    const bool drawable = engine3D::RenderDriver::capabilitiesDetected();
+    if (drawable)
+        m_background = std::make_unique<Background>();
     m_backgroundNode = new engine3D::SceneNode();
     m_backgroundNode->setPosition({0.0f, -10.0f, 0.0f});
     m_backgroundNode->setParent(m_scene->getRootNode());
+    if (m_background)
+        m_backgroundNode->attachObject(m_background.get());
 
     m_siteManager = std::make_unique<ArchitectureSiteManager>(m_scene->getRootNode());
     if (Application* application = Application::instance())
@@ -67,10 +96,16 @@ SceneManager::SceneManager() : m_editionModeState(this)
     m_cameraManager = std::make_unique<CameraManager>();
 
     m_gridNode = new engine3D::SceneNode();
+    if (drawable) {
+        m_grid = std::make_unique<Grid>();
+        m_gridNode->attachObject(m_grid.get());
+    }
     m_gridNode->setParent(m_scene->getRootNode());
 
     // The light manager and the day-time manager with its quality effects are created here
     // once the lighting lands.
+    if (m_background)
+        m_background->onSkinDirtyChanged();
     if (engine3D::SceneNode* cameraNode = m_cameraManager->getCameraNode())
         cameraNode->setParent(m_scene->getRootNode());
     m_cameraManager->addListener(this);
@@ -90,6 +125,8 @@ SceneManager::~SceneManager()
     m_siteManager->removeListener(this);
     if (Application* application = Application::instance())
         m_siteManager->removeListener(application);
+    m_grid.reset();
+    m_background.reset();
     delete m_gridNode;
     m_gridNode = nullptr;
     delete m_backgroundNode;
@@ -115,19 +152,93 @@ EEditionModeState SceneManager::editionModeStateBinding()
     return application ? application->getEditionModeState() : EditionModeStateEditionMode2D;
 }
 
+template <typename Fn>
+void SceneManager::forEachStoreyEntity(Fn&& fn) const
+{
+    for (ArchitectureSite* site : m_siteManager->getArchitectureSites()) {
+        if (!site)
+            continue;
+        for (const auto& entry : site->getStoreyNodes())
+            if (StoreyNode* node = entry.second)
+                for (ElementEntity* entity : node->getEntities())
+                    if (entity)
+                        fn(entity);
+    }
+}
+
 void SceneManager::update(EEditionModeState mode, float dt, float /*value*/)
 {
     // A mode set between frames relights the scene before anything else of this frame.
     m_editionModeState.get();
     if (mode == EditionModeStateEditionMode3D || mode == EditionModeStateTransition2DTo3D
-        || mode == EditionModeStateTransition3DTo2D)
+        || mode == EditionModeStateTransition3DTo2D) {
+        updateSunShadowBounds();
         m_siteManager->updateArchitectures();
-    else if (mode == EditionModeStateEditionMode2D)
+    } else if (mode == EditionModeStateEditionMode2D) {
         m_siteManager->updateStoreys();
+    }
     m_cameraManager->update(dt);
+    // Each site updates its storey node and its ground here.
     m_siteManager->update(dt);
-    // The storey nodes' entities, the ground, the ruler, the background, the grid and the
-    // grips are updated here as they land.
+    for (ArchitectureSite* site : m_siteManager->getArchitectureSites()) {
+        if (!site)
+            continue;
+        for (const auto& entry : site->getStoreyNodes()) {
+            StoreyNode* node = entry.second;
+            if (!node)
+                continue;
+            for (ElementEntity* entity : node->getEntities())
+                if (entity)
+                    entity->update();
+            for (ElementEntity* entity : node->getWallEntities())
+                if (entity)
+                    entity->update();
+            for (ElementEntity* entity : node->getControlPointEntities())
+                if (entity)
+                    entity->update();
+        }
+    }
+    if (m_background)
+        m_background->update();
+    if (m_grid)
+        m_grid->update();
+    // The selection grips are updated here once they land.
+}
+
+void SceneManager::updateSunShadowBounds()
+{
+    math::AABB3<float> box;
+    ArchitectureSite* site = m_siteManager->getCurrentArchitectureSite();
+    arch::Architecture* architecture = site ? site->getArchitecture() : nullptr;
+    if (architecture)
+        for (const auto& entry : architecture->getStoreys()) {
+            const arch::Storey* storey = entry.second;
+            if (!storey)
+                continue;
+            for (const arch::Object* object : storey->getObjects())
+                includeBox(box, object->getAABB());
+            for (const arch::Room* room : storey->getRooms())
+                includeBox(box, room->getAABB());
+            for (const arch::Wall* wall : storey->getWalls())
+                if (wall->isVisible())
+                    includeBox(box, wall->getAABB());
+        }
+    if (engine3D::Light* sun = m_scene->getSunLight())
+        sun->shadowReceiverBox = box;
+    if (DayTimeManager* dayTime = DayTimeManager::instance())
+        dayTime->setSimulationCentre(box.isValid() ? box.center() : math::Vector3<float>(0, 0, 0));
+}
+
+void SceneManager::onEntityAddedToScene(Entity* entity)
+{
+    if (entity)
+        entity->onEnteredScene(getEditionModeState());
+}
+
+void SceneManager::onEntityRemovedFromScene(Entity* entity)
+{
+    if (entity)
+        entity->onLeftScene(getEditionModeState());
 }
 
 void SceneManager::clear() { m_siteManager->removeAllArchitectureSites(); }
@@ -167,12 +278,16 @@ void SceneManager::applyModeLighting(EEditionModeState mode)
     default:
         break;
     }
-    // The sky dome and the quality effects follow the mode here once the lighting lands;
-    // the entities hear of the mode once the storey nodes keep them.
+    forEachStoreyEntity([mode](Entity* entity) { entity->onEnteredScene(mode); });
+    for (ArchitectureSite* site : m_siteManager->getArchitectureSites())
+        if (site && site->getGroundEntity())
+            site->getGroundEntity()->onEnteredScene(mode);
 }
 
 void SceneManager::enterPrint3DLighting()
 {
+    if (m_grid)
+        m_grid->setVisible(false);
     m_scene->setImpostorActive(true);
     m_scene->moveImpostorToCamera(m_cameraManager->getCameraNode());
     engine3D::Light* impostor = m_scene->getActiveSunLight();
@@ -184,6 +299,8 @@ void SceneManager::enterPrint3DLighting()
 
 void SceneManager::leavePrint3DLighting()
 {
+    if (m_grid)
+        m_grid->setVisible(false);
     m_scene->setImpostorActive(false);
     m_scene->moveImpostorToSunNode();
     setLightListed(m_scene->getActiveSunLight(), true);
@@ -191,7 +308,10 @@ void SceneManager::leavePrint3DLighting()
 
 void SceneManager::onSkinChanged(const std::string& /*skin*/)
 {
-    // The storey nodes' entities and the ground re-apply the skin once they land.
+    forEachStoreyEntity([](Entity* entity) { entity->onSkinDirtyChanged(); });
+    for (ArchitectureSite* site : m_siteManager->getArchitectureSites())
+        if (site && site->getGroundEntity())
+            site->getGroundEntity()->onSkinDirtyChanged();
 }
 
 void SceneManager::onArchitectureSiteAdded(ArchitectureSite* site)
@@ -379,6 +499,92 @@ float SceneManager::computeScreenDistance(const math::Vector3<float>& a, const m
     SkinManager* skins = SkinManager::instance();
     const float scale = skins && skins->getScaleFactor() > 0.0 ? static_cast<float>(skins->getScaleFactor()) : 1.0f;
     return std::sqrt(dx * dx + dy * dy) / scale;
+}
+
+SubEntity* SceneManager::pickSubEntity(const math::Vector2<int>& pixel, math::Vector3<float>* hit)
+{
+    engine3D::Pickable* picked = pickAt(pixel, hit);
+    if (!picked || !picked->getOwner() || !picked->getOwnerType() || *picked->getOwnerType() != typeid(SubEntity))
+        return nullptr;
+    return static_cast<SubEntity*>(picked->getOwner());
+}
+
+SubEntity* SceneManager::pickEntityAt(const math::Vector2<int>& pixel, math::Vector3<float>* hit)
+{
+    Application* application = Application::instance();
+    engine3D::Camera* camera = m_cameraManager->getCamera();
+    if (!application || !camera)
+        return nullptr;
+    camera->pickMask = kScenePickMask;
+    PickCandidateList candidates;
+    application->pickInRadius(static_cast<float>(pixel.x), static_cast<float>(pixel.y), candidates);
+    if (candidates.empty())
+        return nullptr;
+    if (hit)
+        *hit = candidates.front()->worldPoint;
+    return static_cast<SubEntity*>(const_cast<void*>(candidates.front()->key));
+}
+
+void SceneManager::snapNode(const arch::Wire* wire, math::Vector3<float>& point, float radius) const
+{
+    if (!Grid::isSnapEnabled())
+        return;
+    ArchitectureSite* site = m_siteManager->getCurrentArchitectureSite();
+    StoreyNode* node = site ? site->getActiveStoreyNode() : nullptr;
+    arch::Storey* storey = node ? node->getStorey() : nullptr;
+    if (!storey)
+        return;
+    float best = kNoHit;
+    math::Vector3<float> bestPoint = point;
+    for (const arch::Wire* other : storey->getWires()) {
+        if (!other || other == wire)
+            continue;
+        for (const math::Vector3<float>& end : {other->startPoint(), other->endPoint()}) {
+            const math::Vector3<float> d = end - point;
+            const float squared = d.dot(d);
+            if (squared < best) {
+                best = squared;
+                bestPoint = end;
+            }
+        }
+    }
+    if (best <= radius * radius)
+        point = bestPoint;
+}
+
+AxisSnap SceneManager::computeAxisSnap(arch::Storey* storey, const std::vector<arch::ControlPoint*>& extra,
+                                       const std::vector<arch::ControlPoint*>& excluded,
+                                       const math::Vector2<float>& p, float tol)
+{
+    AxisSnap result;
+    result.point = p;
+    auto pass = [&](bool alongY) {
+        std::vector<arch::ControlPoint*> candidates = extra;
+        if (storey && Grid::isSnapEnabled()) {
+            const math::AABB2f box = alongY ? math::AABB2f({-50.0f, p.y - tol}, {50.0f, p.y + tol})
+                                            : math::AABB2f({p.x - tol, -50.0f}, {p.x + tol, 50.0f});
+            storey->queryControlPointsInBox(box, candidates);
+        }
+        float limit = tol;
+        for (const arch::ControlPoint* c : candidates) {
+            if (!c || std::find(excluded.begin(), excluded.end(), c) != excluded.end())
+                continue;
+            const float distance = alongY ? std::fabs(c->position().y - p.y) : std::fabs(c->position().x - p.x);
+            if (distance < limit) {
+                limit = distance;
+                if (alongY) {
+                    result.point.y = c->position().y;
+                    result.ySnapped = true;
+                } else {
+                    result.point.x = c->position().x;
+                    result.xSnapped = true;
+                }
+            }
+        }
+    };
+    pass(true);
+    pass(false);
+    return result;
 }
 
 } // namespace core

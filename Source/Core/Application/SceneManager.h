@@ -21,6 +21,12 @@ class SceneManager;
 } // namespace core
 } // namespace proto
 
+namespace arch {
+class Storey;
+class Wire;
+class ControlPoint;
+} // namespace arch
+
 namespace engine3D {
 class Light;
 class Pickable;
@@ -29,6 +35,18 @@ class SceneNode;
 } // namespace engine3D
 
 namespace core {
+
+class Background;
+class Entity;
+class Grid;
+class SubEntity;
+
+// A snapped point and which of its coordinates were snapped.
+struct AxisSnap {
+    math::Vector2<float> point{0, 0};
+    bool xSnapped = false;
+    bool ySnapped = false;
+};
 
 // A plane n . p + d = 0 (n need not be unit length).
 struct PickPlane {
@@ -80,6 +98,15 @@ public:
     math::Vector3<float> pickWorldPoint(const math::Vector2<int>& pixel, PickPlane* planeOut = nullptr);
     // What the main view shows under the pixel (null for nothing), with the world hit point.
     engine3D::Pickable* pickAt(const math::Vector2<int>& pixel, math::Vector3<float>* hit);
+    SubEntity* pickSubEntity(const math::Vector2<int>& pixel, math::Vector3<float>* hit);
+    // The best candidate of the pick within 2 mm of the pixel.
+    SubEntity* pickEntityAt(const math::Vector2<int>& pixel, math::Vector3<float>* hit = nullptr);
+    // Pulls the point onto the nearest end of another wire of the active storey within
+    // radius, when snapping is on.
+    void snapNode(const arch::Wire* wire, math::Vector3<float>& point, float radius) const;
+    static AxisSnap computeAxisSnap(arch::Storey* storey, const std::vector<arch::ControlPoint*>& extra,
+                                    const std::vector<arch::ControlPoint*>& excluded, const math::Vector2<float>& point,
+                                    float tolerance);
     // Screen pixels per metre, or per foot with imperial units.
     float getPlanPixelsPerUnit() const;
     static float planPixelsPerUnit(int targetHeight, float orthoViewHeight, bool inMeters);
@@ -93,6 +120,11 @@ public:
     engine3D::Light* getSunLight() const;
     engine3D::Light* getActiveSunLight() const;
 
+    // The real sun's shadow box over what is visible on the current site's storeys.
+    void updateSunShadowBounds();
+    void onEntityAddedToScene(Entity* entity);
+    void onEntityRemovedFromScene(Entity* entity);
+
     void onSkinChanged(const std::string& skin) override;
     void onArchitectureSiteAdded(ArchitectureSite* site) override;
 
@@ -100,6 +132,10 @@ public:
     engine3D::SceneNode* getRootSceneNode() const;
     ArchitectureSiteManager* getArchitectureSiteManager() const { return m_siteManager.get(); }
     CameraManager* getCameraManager() const { return m_cameraManager.get(); }
+    Grid* getGrid() const { return m_grid.get(); }
+    Background* getBackground() const { return m_background.get(); }
+    engine3D::SceneNode* getGridSceneNode() const { return m_gridNode; }
+    engine3D::SceneNode* getBackgroundSceneNode() const { return m_backgroundNode; }
     EEditionModeState getEditionModeState() const { return m_editionModeState.get(); }
 
     void emptySlot() {}
@@ -111,6 +147,7 @@ private:
     math::Vector3<float> fallbackPoint() const;
     bool pixelRay(const math::Vector2<int>& pixel, math::Vector3<float>& origin, math::Vector3<float>& direction) const;
     void migrateObjectHeights();
+    template <typename Fn> void forEachStoreyEntity(Fn&& fn) const;
 
     // The day-time manager and the light manager come with the lighting; until then the
     // day-time record of the last load is written back unchanged so nothing of it is lost.
@@ -118,8 +155,9 @@ private:
     std::unique_ptr<ArchitectureSiteManager> m_siteManager;
     std::unique_ptr<CameraManager> m_cameraManager;
     std::unique_ptr<engine3D::Scene> m_scene;
-    // The background (at height -10) and the grid (at 0) hang under these nodes as they land.
+    std::unique_ptr<Background> m_background;
     engine3D::SceneNode* m_backgroundNode = nullptr;
+    std::unique_ptr<Grid> m_grid;
     engine3D::SceneNode* m_gridNode = nullptr;
     float m_pickFallbackDistance = 100.0f;
     utilities::Property<EEditionModeState, SceneManager, &SceneManager::editionModeStateBinding,

@@ -1,0 +1,400 @@
+#include "Core/Entities/GroundEntity.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Architecture/Architecture.h"
+#include "Architecture/Object.h"
+#include "Core/Application/Application.h"
+#include "Core/Application/SceneManager.h"
+#include "Core/Entities/ObjectBooleanManager.h"
+#include "Core/Entities/StoreyNode.h"
+#include "Core/Entities/SubEntity.h"
+#include "Core/Entities/ThumbnailManager.h"
+#include "Core/Presentation/CameraManager.h"
+#include "Core/Presentation/DayTimeManager.h"
+#include "Core/Presentation/SkinManager.h"
+#include "Engine3D/CELShadingPostEffect.h"
+#include "Engine3D/GL/GeometryBuffer.h"
+#include "Engine3D/GL/RenderDriver.h"
+#include "Engine3D/Material.h"
+#include "Engine3D/MeshData.h"
+#include "Engine3D/SAOPostEffect.h"
+#include "Engine3D/Scene/RenderableEntity.h"
+#include "Math/GeometryAlgo.h"
+#include "Platform/Logger.h"
+#include "Platform/ResourcesManager.h"
+#include "Platform/StringUtils.h"
+
+namespace core {
+
+namespace {
+
+constexpr float kLimitHeight = 0.0015f;
+
+EEditionModeState currentMode()
+{
+    Application* application = Application::instance();
+    return application ? application->getEditionModeState() : EditionModeStateEditionMode2D;
+}
+
+math::Vector3<float> toScene(const math::Vector2f& p, float height) { return {p.y, height, p.x}; }
+
+math::Polygon2f squareRing(float h)
+{
+    math::Polygon2f ring;
+    ring.push_back({-h, -h});
+    ring.push_back({h, -h});
+    ring.push_back({h, h});
+    ring.push_back({-h, h});
+    return ring;
+}
+
+void plainSquare(std::vector<math::Vector2f>& out)
+{
+    const math::Polygon2f s = squareRing(GroundEntity::kHalfSide);
+    out = {s[0], s[1], s[2], s[2], s[3], s[0]};
+}
+
+// The model is z-up, the scene y-up: a scene vector is the model vector rotated one place.
+math::Transform3f sceneTransformOf(const math::Transform3f& t)
+{
+    math::Transform3f s;
+    s.position = {t.position.y, t.position.z, t.position.x};
+    s.orientation = math::Quaternion<float>(t.orientation.w, t.orientation.y, t.orientation.z, t.orientation.x);
+    s.scale = {t.scale.y, t.scale.z, t.scale.x};
+    return s;
+}
+
+void forEffects(engine3D::Renderable* renderable, bool add)
+{
+    DayTimeManager* dayTime = DayTimeManager::instance();
+    if (!dayTime || !renderable)
+        return;
+    if (add)
+        dayTime->addLightScatteringRenderable(renderable);
+    else
+        dayTime->removeLightScatteringRenderable(renderable);
+    if (engine3D::SAOPostEffect* sao = dayTime->getSsaoEffect())
+        add ? sao->addRenderable(renderable) : sao->removeRenderable(renderable);
+    if (engine3D::CELShadingPostEffect* cel = dayTime->getCELShadingEffect())
+        add ? cel->addRenderable(renderable) : cel->removeRenderable(renderable);
+}
+
+} // namespace
+
+GroundEntity::GroundEntity(ArchitectureSite* site) : Entity(KindGround), m_site(site)
+{
+    m_mesh = createSubEntity("mesh");
+    m_mesh->getMaterial()->setShader("auto 3D");
+    m_mesh->setPickable(true);
+    m_mesh->getMaterial()->setLineWidth(-0.1f);
+    m_limit = createSubEntity("groundLimit");
+    m_limit->getMaterial()->setShader("DiffuseColor");
+    m_limit->getMaterial()->setDiffuseColor(1.0f, 0.0f, 0.0f, 0.5f);
+    buildLimit();
+    if (m_site) {
+        m_site->addListener(this);
+        if (arch::Environment* env = environment()) {
+            env->addListener(this);
+            m_listenedEnvironment = env;
+        }
+        onActiveStoreyNodeChanged(m_site->getActiveStoreyNode());
+    }
+    onEnteredScene(currentMode());
+}
+
+GroundEntity::~GroundEntity()
+{
+    if (m_listenedEnvironment && m_site && environment() == m_listenedEnvironment)
+        m_listenedEnvironment->removeListener(this);
+    onActiveStoreyNodeChanged(nullptr);
+    if (m_site)
+        m_site->removeListener(this);
+    releaseMeshRenderables();
+}
+
+void GroundEntity::releaseMeshRenderables()
+{
+    for (std::size_t i = 0; i < m_mesh->getRenderableCount(); ++i)
+        forEffects(m_mesh->getRenderable(i), false);
+}
+
+arch::Environment* GroundEntity::environment() const
+{
+    arch::Architecture* architecture = m_site ? m_site->getArchitecture() : nullptr;
+    return architecture ? architecture->getEnvironment() : nullptr;
+}
+
+void GroundEntity::markEnvironmentDirty()
+{
+    if (arch::Environment* env = environment())
+        env->markDirty();
+}
+
+void GroundEntity::update()
+{
+    Entity::update();
+    // The environment may come after the site.
+    if (!m_listenedEnvironment && m_site)
+        if (arch::Environment* env = environment()) {
+            env->addListener(this);
+            m_listenedEnvironment = env;
+        }
+    m_materialName.get();
+    m_subEntititesVisibleDirty.get();
+    m_groundSubEntityDirty.get();
+}
+
+void GroundEntity::buildLimit()
+{
+    if (!engine3D::RenderDriver::capabilitiesDetected())
+        return;
+    const float in = 50.0f, out = 50.5f;
+    const math::Vector2f quads[4][4] = {
+        {{-out, -out}, {-in, -in}, {-in, in}, {-out, out}},
+        {{out, out}, {in, in}, {in, -in}, {out, -out}},
+        {{out, -out}, {in, -in}, {-in, -in}, {-out, -out}},
+        {{-out, out}, {-in, in}, {in, in}, {out, out}},
+    };
+    engine3D::MeshData mesh;
+    for (const auto& quad : quads) {
+        math::Vector3<float> corners[4];
+        for (int i = 0; i < 4; ++i)
+            corners[i] = {quad[i].x, kLimitHeight, quad[i].y};
+        mesh.appendQuad(corners);
+    }
+    mesh.setAllNormals({0.0f, 1.0f, 0.0f});
+    mesh.computePlanarUVs({1.0f, 1.0f}, 0.0f);
+    auto renderable = new engine3D::RenderableEntity("GroundLimit");
+    renderable->setFaceCulling(false);
+    renderable->setGeometry(engine3D::buildGeometryBuffer(mesh, false, engine3D::EBufferUsage::StaticDraw));
+    renderable->updateBoundingBox();
+    m_limit->addRenderable(renderable);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Material
+
+std::string GroundEntity::materialNameBinding()
+{
+    arch::Environment* env = environment();
+    return env ? env->getMaterial() : std::string();
+}
+
+void GroundEntity::onMaterialNameChanged()
+{
+    if (!engine3D::RenderDriver::capabilitiesDetected())
+        return;
+    const std::string name = m_materialName.getStoredValue();
+    engine3D::Material* material = m_mesh->getMaterial();
+    ResourcesManager* resources = ResourcesManager::instance();
+    if (!name.empty()) {
+        if (resources)
+            resources->loadMaterial(name, *material);
+        material->setShader("auto 3D");
+        return;
+    }
+    SkinManager* skins = SkinManager::instance();
+    const std::string path = skins ? skins->groundMaterial.get() : std::string();
+    material->setDiffuseColor(1.0f, 1.0f, 1.0f, 1.0f);
+    if (path.empty())
+        return;
+    if (utilities::fileExtension(path) != "mat") {
+        material->setShader("auto 3D");
+        material->setTexture(skins->resolvePath(path), true, true);
+    } else if (resources) {
+        resources->loadMaterial(path.substr(0, path.size() - 4), *material);
+    }
+}
+
+bool GroundEntity::onMaterialDragEnter(SubEntity*, const void*, engine3D::Material* material, bool flag)
+{
+    Application* application = Application::instance();
+    arch::Environment* env = environment();
+    if (!flag && application && env && material) {
+        if (!m_dragGroup)
+            m_dragGroup = application->beginCommandGroup(false);
+        env->setMaterial(droppedMaterialName(material), true);
+    }
+    return true;
+}
+
+void GroundEntity::onMaterialDragLeave(SubEntity*, const void*, engine3D::Material*, bool flag)
+{
+    Application* application = Application::instance();
+    if (!flag && m_dragGroup && application)
+        application->cancelCommandGroup(m_dragGroup);
+    if (!flag)
+        m_dragGroup = nullptr;
+}
+
+void GroundEntity::onMaterialDrop(SubEntity* part, const void* hit, engine3D::Material* material, bool flag)
+{
+    Application* application = Application::instance();
+    if (!flag && m_dragGroup && application)
+        application->endCommandGroup(m_dragGroup);
+    if (!flag)
+        m_dragGroup = nullptr;
+    Entity::onMaterialDrop(part, hit, material, flag);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Visibility and mesh
+
+unsigned GroundEntity::subEntititesVisibleDirtyBinding()
+{
+    const EEditionModeState m = currentMode();
+    const bool meshVisible = m == 1 || m == 3 || m == 4 || m > 6;
+    Application* application = Application::instance();
+    ThumbnailManager* thumbnails = ThumbnailManager::instance();
+    const bool capturing = thumbnails && thumbnails->getCapturingMode() != 0;
+    const bool visitor = application && application->isInVisitorMode();
+    CameraManager* cameras = CameraManager::instance();
+    const bool firstPerson = cameras && cameras->getPerspectiveCameraState() == FPSCamera;
+    const bool limitVisible =
+        !visitor && !capturing && m != 2 && m != 5 && m != 6 && !(m == 1 && firstPerson);
+    m_mesh->setVisible(meshVisible);
+    m_limit->setVisible(limitVisible);
+    return m_subEntititesVisibleDirty.getStoredValue() + 1;
+}
+
+void GroundEntity::objectCuts(const arch::Object* object, std::vector<math::MultiPolygonf>& out)
+{
+    ObjectBooleanManager* booleans = ObjectBooleanManager::instance();
+    if (!object || !booleans)
+        return;
+    const math::Transform3f placement = sceneTransformOf(object->getTransform());
+    std::vector<math::Vector3<float>> points;
+    for (const Boolean3D* volume : booleans->getVolumes(object->typeName())) {
+        if (!volume || volume->getKind() != Boolean3D::KindFloors)
+            continue;
+        points.clear();
+        volume->transformPoints(placement, points);
+        for (std::size_t i = 0; i + 2 < points.size(); i += 3) {
+            math::Polygon2f ring;
+            for (std::size_t k = 0; k < 3; ++k)
+                ring.push_back({points[i + k].z, points[i + k].x});
+            const float area = math::Polygon2f::getSignedArea(ring);
+            // Faces seen edge-on from above cut nothing.
+            if (std::fabs(area) < 1e-6f)
+                continue;
+            if (area < 0.0f)
+                std::reverse(ring.begin(), ring.end());
+            math::MultiPolygonf cut;
+            cut.addContour(ring);
+            out.push_back(cut);
+        }
+    }
+}
+
+bool GroundEntity::groundTriangles(const std::vector<math::MultiPolygonf>& cuts, std::vector<math::Vector2f>& out)
+{
+    out.clear();
+    if (cuts.empty()) {
+        plainSquare(out);
+        return true;
+    }
+    math::MultiPolygonf square;
+    square.addContour(squareRing(kHalfSide));
+    GeometryAlgo::MultiPolygonList remaining;
+    if (!GeometryAlgo::differencePolygons(square, cuts, remaining) || !GeometryAlgo::triangulateAll(remaining, out)) {
+        LOG_ERROR("The ground's holes could not be cut; the plain ground is shown");
+        plainSquare(out);
+        return false;
+    }
+    return true;
+}
+
+unsigned GroundEntity::groundSubEntityDirtyBinding()
+{
+    const unsigned next = m_groundSubEntityDirty.getStoredValue() + 1;
+    if (currentMode() == EditionModeStateEditionMode2D)
+        return next;
+    std::vector<math::MultiPolygonf> cuts;
+    if (m_followed && m_followed->getStorey()) {
+        arch::Storey* storey = m_followed->getStorey();
+        cuts = storey->getGeometry();
+        for (const arch::Object* object : storey->getObjects())
+            objectCuts(object, cuts);
+    }
+    std::vector<math::Vector2f> triangles;
+    groundTriangles(cuts, triangles);
+    m_triangleCount = triangles.size() / 3;
+    if (!engine3D::RenderDriver::capabilitiesDetected())
+        return next;
+
+    // A ground with many holes passes the 16-bit index range: it is cut into several buffers.
+    const std::size_t chunk = kVerticesPerBuffer - kVerticesPerBuffer % 3;
+    std::size_t used = 0;
+    for (std::size_t begin = 0; begin < triangles.size(); begin += chunk, ++used) {
+        const std::size_t end = std::min(triangles.size(), begin + chunk);
+        engine3D::MeshData mesh;
+        std::vector<math::Vector3<float>> corners;
+        corners.reserve(end - begin);
+        for (std::size_t i = begin; i < end; ++i)
+            corners.push_back(toScene(triangles[i], 0.0f));
+        mesh.appendTriangles(corners);
+        mesh.setAllNormals({0.0f, 1.0f, 0.0f});
+        mesh.computePlanarUVs({1.0f, 1.0f}, 0.0f);
+        engine3D::RenderableEntity* renderable =
+            used < m_mesh->getRenderableCount() ? m_mesh->getRenderableEntity(used) : nullptr;
+        if (!renderable) {
+            renderable = new engine3D::RenderableEntity("Ground");
+            renderable->setSortOrder(std::numeric_limits<float>::max());
+            renderable->setGeometry(engine3D::buildGeometryBuffer(mesh, false, engine3D::EBufferUsage::DynamicDraw));
+            renderable->updateBoundingBox();
+            m_mesh->addRenderable(renderable);
+            forEffects(renderable->getRenderable(), true);
+        } else {
+            engine3D::GeometryBuffer* geometry = renderable->getGeometry();
+            if (!geometry || !engine3D::fillGeometryBuffer(mesh, *geometry))
+                renderable->setGeometry(engine3D::buildGeometryBuffer(mesh, false, engine3D::EBufferUsage::DynamicDraw));
+            renderable->updateBoundingBox();
+            m_mesh->refreshRenderable(used);
+        }
+    }
+    while (m_mesh->getRenderableCount() > used) {
+        engine3D::RenderableEntity* extra = m_mesh->getRenderableEntity(m_mesh->getRenderableCount() - 1);
+        forEffects(extra ? extra->getRenderable() : nullptr, false);
+        m_mesh->removeRenderable(extra);
+        delete extra;
+    }
+    m_mesh->clearLights();
+    m_mesh->setProperty(SubEntity::PropertyTinted, true);
+    m_mesh->setProperty(SubEntity::PropertySunLit, true);
+    m_mesh->setProperty(SubEntity::PropertyCastsShadows, false);
+    if (SceneManager* scene = SceneManager::instance())
+        if (engine3D::Light* sun = scene->getSunLight())
+            m_mesh->addShadowLight(sun);
+    return next;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Followed storey
+
+void GroundEntity::onActiveStoreyNodeChanged(StoreyNode* node)
+{
+    if (node == m_followed)
+        return;
+    if (m_followed) {
+        if (arch::Storey* storey = m_followed->getStorey())
+            storey->removeListener(this);
+        m_followed = nullptr;
+    }
+    if (node && node->getStorey() && node->getStorey()->getAltitude() == 0.0f) {
+        m_followed = node;
+        node->getStorey()->addListener(this);
+        for (arch::Room* room : node->getStorey()->getRooms())
+            onRoomCreated(room);
+    }
+    markEnvironmentDirty();
+    m_groundSubEntityDirty.markDirty();
+}
+
+void GroundEntity::onRoomCreated(arch::Room*) { markEnvironmentDirty(); }
+
+void GroundEntity::onRoomDestroyed(arch::Room*) { markEnvironmentDirty(); }
+
+} // namespace core
