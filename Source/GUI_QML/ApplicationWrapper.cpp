@@ -728,8 +728,8 @@ void ApplicationWrapper::importAndOpenStartupProject()
 {
     if (m_startupProjectPath.empty())
         return;
-    LOG_INFO("import project: %s", m_startupProjectPath.c_str());
-    // The project library imports the archive once it exists.
+    if (m_core)
+        m_core->importProject(m_startupProjectPath);
 }
 
 void ApplicationWrapper::importV2Projects()

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -16,6 +17,7 @@
 #include <quazipfile.h>
 #include <quazipfileinfo.h>
 #include <quazipnewinfo.h>
+#include <zip.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -63,6 +65,42 @@ bool escapesFolder(const QString& name)
         return true;
     const QStringList parts = QString(name).replace('\\', '/').split('/');
     return parts.contains(QStringLiteral(".."));
+}
+
+// QuaZip sets the UTF-8 flag for a whole archive only: an entry of its own takes it here.
+bool addUtf8Entry(QuaZip& zip, const QString& name, const QFileInfo& info, QFile& in)
+{
+    zip_fileinfo fields{};
+    const QDateTime time = info.lastModified();
+    fields.tmz_date.tm_sec = static_cast<uInt>(time.time().second());
+    fields.tmz_date.tm_min = static_cast<uInt>(time.time().minute());
+    fields.tmz_date.tm_hour = static_cast<uInt>(time.time().hour());
+    fields.tmz_date.tm_mday = static_cast<uInt>(time.date().day());
+    fields.tmz_date.tm_mon = static_cast<uInt>(time.date().month() - 1);
+    fields.tmz_date.tm_year = static_cast<uInt>(time.date().year());
+    // Made on Unix, with the file's permissions, as QuaZip writes its own entries; readers
+    // convert the names of entries made on DOS from its code page.
+    fields.external_fa = (0100000u | 0644u) << 16;
+    const QByteArray bytes = name.toUtf8();
+    zipFile file = zip.getZipFile();
+    if (zipOpenNewFileInZip4_64(file, bytes.constData(), &fields, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                (3u << 8) | 20u, ZIP_ENCODING_UTF8, 1)
+        != ZIP_OK) {
+        LOG_WARNING("outFile.open(): %s", bytes.constData());
+        return false;
+    }
+    char block[64 * 1024];
+    qint64 n;
+    bool copied = true;
+    while (copied && (n = in.read(block, sizeof(block))) > 0)
+        copied = zipWriteInFileInZip(file, block, static_cast<unsigned>(n)) == ZIP_OK;
+    const bool closed = zipCloseFileInZip(file) == ZIP_OK;
+    if (!copied || n < 0 || !closed) {
+        LOG_WARNING("outFile.putChar(): %s", bytes.constData());
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -443,7 +481,6 @@ bool zipDirectory(const std::string& archivePath, const std::string& folderPath,
     QSaveFile output(q(archiveName));
     QuaZip zip(&output);
     zip.setFileNameCodec(entryNameCodec());
-    zip.setUtf8Enabled(false);
     auto fail = [&output]() {
         output.cancelWriting();
         return false;
@@ -467,6 +504,13 @@ bool zipDirectory(const std::string& archivePath, const std::string& folderPath,
         if (!in.open(QIODevice::ReadOnly)) {
             LOG_WARNING("inFile.open(): %s", u8(in.errorString()).constData());
             return fail();
+        }
+        // IBM866 for the names it can hold, as older readers expect; the rest in UTF-8 with the
+        // entry's UTF-8 flag, so no name turns into question marks.
+        if (!entryNameCodec()->canEncode(entryName)) {
+            if (!addUtf8Entry(zip, entryName, info, in))
+                return fail();
+            continue;
         }
         QuaZipFile out(&zip);
         if (!out.open(QIODevice::WriteOnly, QuaZipNewInfo(entryName, info.filePath()), nullptr, 0, Z_DEFLATED,

@@ -54,7 +54,8 @@ bool writeFile(const std::string& path, const std::string& text);
 bool saveWholeFile(const std::string& path, const char* data, size_t size, bool* opened = nullptr);
 bool appendToFile(const std::string& path, const std::string& text);
 
-// Archives hold files only, named relative to the folder with "/" and stored in IBM866.
+// Archives hold files only, named relative to the folder with "/", in IBM866 or, for names
+// IBM866 cannot hold, in UTF-8 with the entry's UTF-8 flag.
 bool zipDirectory(const std::string& archivePath, const std::string& folderPath, const std::string& comment);
 void collectFilesForZip(const std::string& folder, std::list<std::string>& paths);
 // Extracts the entries whose names contain `filter` (all when empty), the matching one under

@@ -225,6 +225,17 @@ public:
     // The scene file of the open project; empty when none is open.
     std::string getCurrentProjectScenePath() const;
 
+    // ---- Project archives (".dmva": a zip of the project folder, or the older format) ----
+    // The archive written for the library's project at the position; "" (logged) on failure.
+    std::string exportProjectArchive(int index, const std::string& destination);
+    // True for a file of the older format: anything that does not start with the zip mark.
+    static bool isV2Project(const std::string& path);
+    // The library position of the imported project, or -1; an empty uuid makes a new project,
+    // which goes again when the import fails.
+    int importProjectArchive(const std::string& path, const std::string& uuid);
+    // Imports into a new project and opens it (nothing before initialisation ends).
+    void importProject(const std::string& path);
+
     // ---- Favourites, what's new, hint chips ----
     void loadApplicationData();
     bool saveApplicationData();

@@ -1,0 +1,158 @@
+// Project archives: a project folder of the library zipped into one ".dmva" file, and the way
+// back, which also takes files of the older project format under the same extension.
+#include <cctype>
+#include <cstdio>
+
+#include "Core/Application/Application.h"
+#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Application/SceneManager.h"
+#include "Core/Projects/Project.h"
+#include "Core/Projects/ProjectManager.h"
+#include "Platform/FileHelper.h"
+#include "Platform/Logger.h"
+#include "Platform/PlatformSpecifications.h"
+#include "Platform/ProjectArchive.h"
+
+namespace core {
+
+namespace {
+
+const std::string kExtension = ".dmva";
+
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string withoutFileScheme(const std::string& path)
+{
+    static const std::string scheme = "file://";
+    return path.compare(0, scheme.size(), scheme) == 0 ? path.substr(scheme.size()) : path;
+}
+
+std::string folderNameOf(const std::string& folder)
+{
+    const std::size_t slash = folder.find_last_of('/');
+    return slash == std::string::npos ? folder : folder.substr(slash + 1);
+}
+
+} // namespace
+
+std::string Application::exportProjectArchive(int index, const std::string& destination)
+{
+    ProjectManager* library = m_projectManager ? m_projectManager : ProjectManager::getInstance();
+    Project* project = library && index >= 0 ? library->getProject(index) : nullptr;
+    if (!project)
+        return std::string();
+    const std::string folder = project->getBackupLocation();
+    // Which materials are used is known of the open scene only: another project's folder
+    // is archived as it is.
+    const std::string scene = getCurrentProjectScenePath();
+    if (!scene.empty() && platform::FileHelper::absolutePath(scene)
+                              == platform::FileHelper::absolutePath(folder + "/project.proto"))
+        deleteUnusedMaterialsIn(folder);
+
+    std::string archive = withoutFileScheme(destination);
+    if (archive.empty()) {
+        const std::string documents = platform::ProjectArchive::defaultExportFolder();
+        if (documents.empty()) {
+            LOG_WARNING("Failed to compress dir %s", folder.c_str());
+            return std::string();
+        }
+        archive = documents + "/" + folderNameOf(folder);
+    }
+    if (!endsWith(archive, kExtension))
+        archive += kExtension;
+    if (!platform::FileHelper::zipDirectory(archive, folder, std::string())) {
+        LOG_WARNING("Failed to compress dir %s", folder.c_str());
+        return std::string();
+    }
+    return archive;
+}
+
+bool Application::isV2Project(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        LOG_ERROR("Error Application::isV2Project '%s' ", path.c_str());
+        return false;
+    }
+    char head[3] = {0, 0, 0};
+    const std::size_t read = std::fread(head, 1, 2, file);
+    std::fclose(file);
+    std::string mark(head, read);
+    mark = mark.substr(0, mark.find('\0'));
+    for (char& c : mark)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return mark.compare(0, 2, "pk") != 0;
+}
+
+int Application::importProjectArchive(const std::string& path, const std::string& uuid)
+{
+    if (!endsWith(path, kExtension))
+        return -1;
+    const std::string file = withoutFileScheme(path);
+    ProjectManager* library = m_projectManager ? m_projectManager : ProjectManager::getInstance();
+    if (!library)
+        return -1;
+    const bool older = isV2Project(file);
+    int position = -1;
+    if (older || uuid.empty()) {
+        position = library->createNewProject();
+    } else if (Project* existing = library->getProjectByUUID(uuid)) {
+        for (int i = 0; i < library->getProjectsCount(); ++i)
+            if (library->getProject(i) == existing)
+                position = i;
+    }
+    Project* project = position >= 0 ? library->getProject(position) : nullptr;
+    if (!project)
+        return -1;
+    const bool created = older || uuid.empty();
+    // A project made for an import that failed holds nothing of it and goes again.
+    auto fail = [&]() {
+        if (created)
+            library->removeProject(position);
+        return -1;
+    };
+    if (older) {
+        ArchitectureSiteManager* sites = m_sceneManager ? m_sceneManager->getArchitectureSiteManager() : nullptr;
+        if (!sites || !sites->readOldProjectFile(file, project)) {
+            LOG_WARNING("Failed to extract V2 project to dir %s", project->getBackupLocation().c_str());
+            return fail();
+        }
+        return position;
+    }
+    if (!platform::ProjectArchive::extractReplacing(file, project->getBackupLocation())) {
+        LOG_WARNING("Failed to extract to dir %s", project->getBackupLocation().c_str());
+        return fail();
+    }
+    project->load(project->getId());
+    if (uuid.empty()) {
+        project->setUuid(Project::newUuid());
+        project->saveMetaData(false);
+        project->setOnCloud(false);
+        project->saveMetaData(false);
+    }
+    return position;
+}
+
+void Application::importProject(const std::string& path)
+{
+    if (path.empty())
+        return;
+    LOG_INFO("import project: %s", path.c_str());
+    if (!m_initialized)
+        return;
+    const int position = importProjectArchive(path, std::string());
+    if (position < 0)
+        return;
+    ProjectManager* library = m_projectManager ? m_projectManager : ProjectManager::getInstance();
+    Project* project = library ? library->getProject(position) : nullptr;
+    if (!project)
+        return;
+    if (platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance())
+        platform->iCloudUploadProject(project->getUuid());
+    library->openProject(position);
+}
+
+} // namespace core
