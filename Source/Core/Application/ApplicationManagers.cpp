@@ -5,6 +5,7 @@
 
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Application/DeveloperModule.h"
 #include "Core/Application/SceneManager.h"
 #include "Core/Application/SceneSaver.h"
 #include "Core/Entities/ObjectBooleanManager.h"
@@ -153,8 +154,10 @@ void Application::initialize()
     }
     m_profiler = new Profiler();
     createSceneManager();
+    if (!m_developerModule)
+        m_developerModule = new DeveloperModule();
     m_thumbnailManager = new ThumbnailManager();
-    // Created here, in this order, as their layers land: developer module, tool manager,
+    // Created here, in this order, as their layers land: tool manager,
     // contextual menu, GUI manager (before the thumbnail manager); then the GUI manager
     // gets the pick layer, and the GUI manager and then the scene manager join the listeners.
     // The scene manager brings the camera manager; until one exists the application keeps
@@ -253,6 +256,7 @@ void Application::destroyManagers()
     // The GUI manager's listener entry is nulled here.
     deleteAndNull(m_thumbnailManager);
     // Then the developer module, GUI manager and scene manager go.
+    deleteAndNull(m_developerModule);
     delete ownCamera;
     waitForSaves();
     deleteAndNull(m_sceneSaver);
