@@ -6,6 +6,7 @@
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Shallow.h"
 #include "Architecture/Storey.h"
+#include "Architecture/Wall.h"
 #include "Architecture/Wire.h"
 #include "Core/Application/Application.h"
 #include "Core/Application/ArchitectureSite.h"
@@ -13,6 +14,7 @@
 #include "Core/Presentation/ScratchPlatform.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/core.pb.h"
+#include "Engine3D/Light.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
 #include "support/HouseFixture.h"
 #include "support/SceneFixture.h"
@@ -120,6 +122,40 @@ TEST_F(WireSnapTest, APointMovesOntoTheNearestEndOfAnotherWire)
     p = {3.5f, 0, 1};
     scene->snapNode(edited, p, 0.5f);
     EXPECT_EQ(p, math::Vector3f(3.5f, 0, 1));
+}
+
+} // namespace
+
+namespace {
+
+using SceneShadowBoxTest = WireSnapTest;
+
+TEST_F(SceneShadowBoxTest, TheSunsBoxHoldsWhatTheStoreysShowInSceneAxes)
+{
+    SceneManager* scene = app->getSceneManager();
+    ASSERT_NE(storey, nullptr);
+    scene->updateSunShadowBounds();
+    const math::AABB3<float>& box = scene->getSunLight()->shadowReceiverBox;
+    ASSERT_TRUE(box.isValid());
+    int visible = 0;
+    for (const arch::Wall* wall : storey->getWalls()) {
+        if (!wall->isVisible())
+            continue;
+        ++visible;
+        const math::AABB3f w = wall->getAABB();
+        // Model (x, y, z) is scene (y, z, x).
+        EXPECT_LE(box.minimum.z, w.minimum.x);
+        EXPECT_GE(box.maximum.z, w.maximum.x);
+        EXPECT_LE(box.minimum.x, w.minimum.y);
+        EXPECT_GE(box.maximum.x, w.maximum.y);
+        EXPECT_GE(box.maximum.y, w.maximum.z);
+    }
+    EXPECT_GT(visible, 0);
+    // A site with nothing on it leaves the box empty.
+    scene->clear();
+    scene->getArchitectureSiteManager()->createArchitectureSite();
+    scene->updateSunShadowBounds();
+    EXPECT_FALSE(scene->getSunLight()->shadowReceiverBox.isValid());
 }
 
 } // namespace
