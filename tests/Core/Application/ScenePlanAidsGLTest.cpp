@@ -15,7 +15,11 @@
 #include "Core/Entities/Grid.h"
 #include "Core/Entities/GroundEntity.h"
 #include "Core/Entities/SubEntity.h"
+#include "Architecture/Environment.h"
 #include "Core/Presentation/CameraManager.h"
+#include "Core/Presentation/SkinManager.h"
+#include "Engine3D/Material.h"
+#include "Utilities/UndoStack.h"
 #include "Core/core.pb.h"
 #include "Engine3D/GL/GeometryBuffer.h"
 #include "Engine3D/RenderEngine.h"
@@ -212,6 +216,49 @@ TEST_F(ScenePlanAidsGLTest, TheGroundHasHolesUnderTheGroundLevelStoreyOnly)
     frame();
     EXPECT_EQ(ground->getFollowedStoreyNode(), nullptr);
     EXPECT_EQ(ground->getTriangleCount(), 2u);
+}
+
+TEST_F(ScenePlanAidsGLTest, DraggingAMaterialOverTheGroundIsOneStepOrNothing)
+{
+    scene()->getArchitectureSiteManager()->createArchitectureSite();
+    ASSERT_NE(site(), nullptr);
+    core::GroundEntity* ground = site()->getGroundEntity();
+    ASSERT_NE(ground, nullptr);
+    arch::Environment* environment = site()->getArchitecture()->getEnvironment();
+    ASSERT_NE(environment, nullptr);
+    app->projectOpen = true;
+    const std::string before = environment->getMaterial();
+    engine3D::Material grass;
+    grass.setName("Meadow");
+    core::SubEntity* part = ground->getMeshSubEntity();
+
+    // Passing over and leaving changes nothing.
+    EXPECT_TRUE(ground->onMaterialDragEnter(part, nullptr, &grass, false));
+    EXPECT_EQ(environment->getMaterial(), "Meadow");
+    ground->onMaterialDragLeave(part, nullptr, &grass, false);
+    EXPECT_EQ(environment->getMaterial(), before);
+    EXPECT_EQ(app->getUndoStack()->getIndex(), -1);
+
+    // A drop is one undo step.
+    ground->onMaterialDragEnter(part, nullptr, &grass, false);
+    ground->onMaterialDrop(part, nullptr, &grass, false);
+    EXPECT_EQ(environment->getMaterial(), "Meadow");
+    EXPECT_EQ(app->getUndoStack()->getIndex(), 0);
+    app->undo();
+    EXPECT_EQ(environment->getMaterial(), before);
+}
+
+TEST_F(ScenePlanAidsGLTest, ScreenDistancesFollowThePlanScale)
+{
+    frame();
+    const float perUnit = scene()->getPlanPixelsPerUnit();
+    ASSERT_GT(perUnit, 0.0f);
+    const float scale = static_cast<float>(core::SkinManager::instance()->getScaleFactor());
+    // One metre across the plan (world z is the screen's horizontal axis). Differences of
+    // normalised device coordinates are taken times the full width: twice the pixels.
+    const float d = scene()->computeScreenDistance({0, 0, 0}, {0, 0, 1});
+    EXPECT_NEAR(d * (scale > 0 ? scale : 1.0f), perUnit * 2.0f, perUnit * 0.02f);
+    EXPECT_FLOAT_EQ(scene()->computeScreenDistance({1, 0, 2}, {1, 0, 2}), 0.0f);
 }
 
 } // namespace
