@@ -66,13 +66,14 @@ protected:
         GLFixture::SetUp();
         resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
         application = std::make_unique<core::Application>();
+        target = std::make_unique<FramebufferTarget>(400, 300);
+        application->setMainRenderTarget(target.get());
+        application->initialize();
+        // Made after the application's scene manager, so these are the ones the capture finds.
         camera = std::make_unique<core::CameraManager>();
         camera->getCameraNode()->setParent(scene.getRootNode());
         sites = std::make_unique<core::ArchitectureSiteManager>(&root);
         sites->setCurrentArchitectureSite(sites->createArchitectureSite());
-        target = std::make_unique<FramebufferTarget>(400, 300);
-        application->setMainRenderTarget(target.get());
-        application->initialize();
         application->getMainViewport()->setCamera(camera->getCamera());
         target->setSize(400, 300);
         camera->onViewportSizeChanged(400, 300);
