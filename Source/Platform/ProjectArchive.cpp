@@ -12,6 +12,7 @@
 #include <quazipfile.h>
 #include <quazipfileinfo.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Platform/Logger.h"
@@ -136,6 +137,13 @@ bool extractReplacing(const std::string& archivePath, const std::string& folder)
     std::vector<Entry> entries;
     if (!readEntries(zip, archivePath, entries))
         return false;
+    // What replaces a project folder must at least describe a project.
+    const bool described = std::any_of(entries.begin(), entries.end(),
+                                       [](const Entry& e) { return e.normalised == QLatin1String("project.meta"); });
+    if (!described) {
+        LOG_WARNING("Archive \"%s\" refused: it holds no project.meta", archivePath.c_str());
+        return false;
+    }
 
     const QFileInfo destination(q(folder));
     const QString parent = destination.absolutePath();

@@ -12,8 +12,8 @@ std::string defaultExportFolder();
 
 // Every entry of the archive into `folder`, which it replaces whole. The archive is checked
 // first and refused, with nothing written, when an entry is absolute, leads outside the folder
-// once normalised, or is a link; it is extracted beside the folder and swapped in only once
-// every entry is out. False (logged) on any failure, the folder then left as it was.
+// once normalised, or is a link, or when it holds no "project.meta"; it is extracted beside the
+// folder and swapped in only once every entry is out. False (logged) on any failure, the folder then left as it was.
 bool extractReplacing(const std::string& archivePath, const std::string& folder);
 
 // The entry name once "." and empty parts are dropped and ".." resolved; empty when the name

@@ -145,12 +145,13 @@ TEST_F(ProjectArchiveTest, ImportWithAUuidReplacesThatProjectOnly)
 
 TEST_F(ProjectArchiveTest, HostileArchivesAreRefusedWholeAndTheirProjectGoes)
 {
-    // Made by another archiver: an entry leading out, an absolute one, a link, each beside a
-    // harmless entry that comes first.
+    // Made by another archiver: an entry leading out, an absolute one, a link, each after
+    // harmless entries; and one that describes no project.
     const std::string script = R"(
 import sys, zipfile
 def make(path, name, link=False):
     with zipfile.ZipFile(path, "w") as z:
+        z.writestr("project.meta", "fine")
         z.writestr("project.proto", "fine")
         info = zipfile.ZipInfo(name)
         if link:
@@ -160,6 +161,8 @@ make(sys.argv[1] + "/up.dmva", "../evil.txt")
 make(sys.argv[1] + "/deep.dmva", "Materials/../../../evil.txt")
 make(sys.argv[1] + "/abs.dmva", "/abs.txt")
 make(sys.argv[1] + "/link.dmva", "Materials/link.mat", link=True)
+with zipfile.ZipFile(sys.argv[1] + "/bare.dmva", "w") as z:
+    z.writestr("project.proto", "no description")
 )";
     const std::string hostile = f.scratch.file("hostile");
     QDir().mkpath(QString::fromStdString(hostile));
@@ -172,7 +175,7 @@ make(sys.argv[1] + "/link.dmva", "Materials/link.mat", link=True)
     const std::string before = dmvtest::treeHash(folder);
     const QStringList projects = QDir(QString::fromStdString(f.root())).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     const int count = library().getProjectsCount();
-    for (const char* name : {"up.dmva", "deep.dmva", "abs.dmva", "link.dmva"}) {
+    for (const char* name : {"up.dmva", "deep.dmva", "abs.dmva", "link.dmva", "bare.dmva"}) {
         EXPECT_EQ(app->importProjectArchive(hostile + "/" + name, ""), -1) << name;
         EXPECT_EQ(app->importProjectArchive(hostile + "/" + name, "{seven}"), -1) << name;
     }
