@@ -24,6 +24,7 @@ constexpr float kBelowFace = 0.002f;
 constexpr float kEdgeLineOverhang = 0.001f;
 constexpr float kEdgeOnTolerance = 0.00001f;
 constexpr float kDegenerateSpread = 0.001f;
+constexpr float kFoldedArea = 1e-9f;
 
 bool near(float a, float b, float t) { return std::fabs(a - b) <= t; }
 
@@ -71,6 +72,15 @@ FaceCutter::FaceCutter(const Vector3f& faceNormal, const std::vector<Vector3f>& 
     : m_facePolygon(facePolygon), m_rotation(math::Quaternionf::fromUpTo(faceNormal)),
       m_inverse(math::Quaternionf::inverse(m_rotation)), m_minAlong(bounds.minimum.y), m_maxAlong(bounds.maximum.y)
 {
+    m_valid = facePolygon.size() >= 3 && std::isfinite(faceNormal.x) && std::isfinite(faceNormal.y) &&
+              std::isfinite(faceNormal.z) && faceNormal.length() > math::kEpsilon &&
+              std::all_of(facePolygon.begin(), facePolygon.end(), [](const Vector3f& p) {
+                  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+              });
+    if (!m_valid) {
+        LOG_WARNING("Face of %zu points left uncut: no usable plane", facePolygon.size());
+        return;
+    }
     m_rotated.reserve(facePolygon.size());
     m_outline.reserve(facePolygon.size());
     for (const Vector3f& p : facePolygon) {
@@ -107,6 +117,8 @@ void FaceCutter::addObjectVolumes(const std::vector<Boolean3D*>& volumes, const 
 
 void FaceCutter::addVolume(const std::vector<Vector3f>& worldTriangles)
 {
+    if (!m_valid)
+        return;
     std::vector<Vector2f> uv;
     uv.reserve(worldTriangles.size());
     for (const Vector3f& p : worldTriangles) {
@@ -160,6 +172,8 @@ Vector3f FaceCutter::toWorld(const Vector2f& uv) const
 void FaceCutter::cut(TriangleLists& outTriangles, std::vector<MultiPolygon3>& outOpenings,
                      std::vector<Segment3>& outOpeningEdges) const
 {
+    if (!m_valid)
+        return;
     if (m_edgeOn)
         cutEdgeOn(outTriangles);
     else
@@ -301,7 +315,11 @@ void FaceCutter::mergeTriangles(const std::vector<Vector2f>& triangles, std::vec
             (near(a.y, b.y, kDegenerateSpread) && near(c.y, b.y, kDegenerateSpread)))
             continue;
         math::Polygon2f ring{a, b, c};
-        if (ring.getSignedArea() < kNegativeArea)
+        // The sides of a volume seen edge-on fold to lines: they add nothing to the union.
+        const float signedArea = ring.getSignedArea();
+        if (std::fabs(signedArea) <= kFoldedArea)
+            continue;
+        if (signedArea < kNegativeArea)
             std::reverse(ring.begin(), ring.end());
         math::MultiPolygonf triangle;
         triangle.addContour(ring);

@@ -39,7 +39,8 @@ public:
 
     // Appends the face's triangles with the openings removed, the openings' outlines and the
     // opening edges inside the face. An edge-on face no opening interrupts empties
-    // outTriangles: the caller then uses the face unchanged.
+    // outTriangles: the caller then uses the face unchanged. A face without a usable plane (a
+    // zero or non-finite normal or point, fewer than three points) is left as it is.
     void cut(TriangleLists& outTriangles, std::vector<MultiPolygon3>& outOpenings,
              std::vector<Segment3>& outOpeningEdges) const;
 
@@ -69,6 +70,7 @@ private:
     float m_minAlong;
     float m_maxAlong;
     float m_depth0 = 0.0f;
+    bool m_valid = false;
     bool m_edgeOn = false;
     float m_minDepth = 0.0f;
     float m_maxDepth = 0.0f;

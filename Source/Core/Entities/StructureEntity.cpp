@@ -44,8 +44,6 @@ void StructureEntity::cutFaceByBooleans(int booleanKey, const math::Vector3f& fa
                                         std::vector<MultiPolygon3>& outOpenings,
                                         std::vector<Segment3>& outOpeningEdges, const math::AABB2f& bounds)
 {
-    if (facePolygon.size() < 3)
-        return;
     FaceCutter cutter(faceNormal, facePolygon, bounds);
     const arch::Element* element = getElement();
     if (element && element->asWall())

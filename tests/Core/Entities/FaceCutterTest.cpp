@@ -216,6 +216,38 @@ TEST(FaceCutterTest, ADegenerateVolumeIsLoggedAndTheFaceStillBuilt)
     EXPECT_TRUE(cut.edges.empty());
 }
 
+TEST(FaceCutterTest, FacesAndVolumesWithoutAUsablePlaneLeaveNoNaN)
+{
+    const float nan = std::nanf("");
+    dmvtest::LogCapture log;
+    const struct {
+        Vector3f normal;
+        Points face;
+        Points volume;
+    } cases[] = {
+        {{0, 0, 0}, kSide, box({1, 1, -0.1f}, {2, 2, 0.3f})},
+        {{nan, 0, 1}, kSide, box({1, 1, -0.1f}, {2, 2, 0.3f})},
+        {kSideNormal, {{0, 0, 0}, {4, nan, 0}, {4, 2.5f, 0}, {0, 2.5f, 0}}, box({1, 1, -0.1f}, {2, 2, 0.3f})},
+        {kSideNormal, {{0, 0, 0}, {4, 0, 0}}, {}},
+        {kSideNormal, kSide, {{1, 1, 0}, {nan, 2, 0}, {2, 2, 0}}},
+    };
+    for (const auto& c : cases) {
+        const Cut cut = cutFace(c.normal, c.face, {c.volume});
+        for (const Points& t : cut.triangles)
+            EXPECT_TRUE(allFinite(t));
+        for (const MultiPolygon3& o : cut.openings)
+            for (const Points& ring : o.contours)
+                EXPECT_TRUE(allFinite(ring));
+        for (const Segment3& e : cut.edges)
+            EXPECT_TRUE(allFinite({e.first, e.second}));
+    }
+    // The last face is sound: it comes back whole, its bad volume left out.
+    const Cut whole = cutFace(kSideNormal, kSide, {{{1, 1, 0}, {nan, 2, 0}, {2, 2, 0}}});
+    ASSERT_EQ(whole.triangles.size(), 1u);
+    EXPECT_NEAR(area(whole.triangles[0]), 10.0, 1e-4);
+    EXPECT_GE(log.count(Logger::WARNING), 3);
+}
+
 // The top of a wall 0.2 m thick with slanted ends, passed with the side's horizontal normal.
 const Points kTop{{0, 2.5f, 0}, {4, 2.5f, 0}, {4.1f, 2.5f, 0.2f}, {-0.1f, 2.5f, 0.2f}};
 
@@ -298,9 +330,13 @@ TEST(FaceCutterTest, MergedTrianglesSkipDegenerateOnesAndUniteTheRest)
         {0, 0}, {0, 1}, {1, 1},             // clockwise: turned round
         {5, 5}, {5.0005f, 6}, {5.0002f, 7}, // one x within 0.001
         {8, 1}, {9, 1.0004f}, {10, 1},      // one y within 0.001
+        {3, 3}, {4, 4}, {4, 4},             // a side seen edge-on
+        {3, 3}, {4, 4}, {5, 5},
     };
     std::vector<math::MultiPolygonf> out;
+    dmvtest::LogCapture log;
     core::StructureEntity::mergeTriangles(triangles, out);
+    EXPECT_EQ(log.count(Logger::WARNING), 0);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_NEAR(out[0].area(), 1.0f, 1e-5f);
     for (const math::Polygon2f& ring : out[0].contours)
