@@ -306,7 +306,13 @@ void FaceCutter::cutEdgeOn(TriangleLists& outTriangles) const
 
 void FaceCutter::mergeTriangles(const std::vector<Vector2f>& triangles, std::vector<math::MultiPolygonf>& out)
 {
-    out.reserve(out.size() + triangles.size() / 3);
+    using List = std::vector<math::MultiPolygonf>;
+    // Pairs of pieces are united level by level: the same set as adding one triangle at a
+    // time, without growing one outline through every step.
+    std::vector<List> level;
+    level.reserve(triangles.size() / 3 + 1);
+    if (!out.empty())
+        level.push_back(out);
     for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
         const Vector2f& a = triangles[i];
         const Vector2f& b = triangles[i + 1];
@@ -317,16 +323,30 @@ void FaceCutter::mergeTriangles(const std::vector<Vector2f>& triangles, std::vec
         math::Polygon2f ring{a, b, c};
         // The sides of a volume seen edge-on fold to lines: they add nothing to the union.
         const float signedArea = ring.getSignedArea();
-        if (std::fabs(signedArea) <= kFoldedArea)
+        if (!std::isfinite(signedArea) || std::fabs(signedArea) <= kFoldedArea)
             continue;
-        if (signedArea < kNegativeArea)
+        if (signedArea < 0.0f)
             std::reverse(ring.begin(), ring.end());
-        math::MultiPolygonf triangle;
-        triangle.addContour(ring);
-        std::vector<math::MultiPolygonf> united;
-        if (GeometryAlgo::unitePolygons(out, triangle, united))
-            out.swap(united);
+        level.emplace_back(1);
+        level.back().front().addContour(ring);
     }
+    while (level.size() > 1) {
+        std::vector<List> next;
+        next.reserve(level.size() / 2 + 1);
+        for (size_t i = 0; i + 1 < level.size(); i += 2) {
+            List united;
+            if (!GeometryAlgo::unitePolygons(level[i], level[i + 1], united)) {
+                // Kept side by side: the next level unites them again.
+                united = level[i];
+                united.insert(united.end(), level[i + 1].begin(), level[i + 1].end());
+            }
+            next.push_back(std::move(united));
+        }
+        if (level.size() % 2)
+            next.push_back(std::move(level.back()));
+        level.swap(next);
+    }
+    out = level.empty() ? List{} : std::move(level.front());
 }
 
 bool FaceCutter::isCollinear(const std::vector<Vector2f>& points, float t)
