@@ -104,6 +104,21 @@ FaceCutter::FaceCutter(const Vector3f& faceNormal, const std::vector<Vector3f>& 
 
 void FaceCutter::addObjectVolumes(const std::vector<Boolean3D*>& volumes, const math::Transform3f& transform)
 {
+    std::vector<const Boolean3D*> pointers(volumes.begin(), volumes.end());
+    addFirstOfEachKind(pointers, transform);
+}
+
+void FaceCutter::addObjectVolumes(const std::vector<Boolean3D>& volumes, const math::Transform3f& transform)
+{
+    std::vector<const Boolean3D*> pointers;
+    pointers.reserve(volumes.size());
+    for (const Boolean3D& volume : volumes)
+        pointers.push_back(&volume);
+    addFirstOfEachKind(pointers, transform);
+}
+
+void FaceCutter::addFirstOfEachKind(const std::vector<const Boolean3D*>& volumes, const math::Transform3f& transform)
+{
     std::set<int> kinds;
     std::vector<Vector3f> placed;
     for (const Boolean3D* volume : volumes) {

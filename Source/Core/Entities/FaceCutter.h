@@ -33,6 +33,7 @@ public:
 
     // The first volume of each kind, placed by the object's transform.
     void addObjectVolumes(const std::vector<Boolean3D*>& volumes, const math::Transform3f& transform);
+    void addObjectVolumes(const std::vector<Boolean3D>& volumes, const math::Transform3f& transform);
     // One volume: world-space triangles, three points each. Logs "Empty boolean" when its
     // silhouette on the face is empty.
     void addVolume(const std::vector<math::Vector3f>& worldTriangles);
@@ -57,6 +58,7 @@ public:
     static void rotatePolygon(MultiPolygon3& polygon, const math::Quaternionf& rotation);
 
 private:
+    void addFirstOfEachKind(const std::vector<const Boolean3D*>& volumes, const math::Transform3f& transform);
     math::Vector3f toWorld(const math::Vector2f& uv) const;
     void cutOrdinary(TriangleLists& outTriangles, std::vector<MultiPolygon3>& outOpenings,
                      std::vector<Segment3>& outOpeningEdges) const;

@@ -189,17 +189,26 @@ TEST(FaceCutterTest, OnlyTheFirstVolumeOfEachKindOfAnObjectIsCut)
     // The object stands 0.5 m further along the wall.
     const math::Transform3f placed({0.5f, 0, 0}, math::Quaternionf::identity(), {1, 1, 1});
     for (const auto& c : cases) {
-        FaceCutter cutter(kSideNormal, kSide, boundsOf(kSideNormal, kSide));
-        cutter.addObjectVolumes(c.volumes, placed);
-        Cut cut;
-        cutter.cut(cut.triangles, cut.openings, cut.edges);
-        ASSERT_EQ(cut.triangles.size(), 1u);
-        EXPECT_NEAR(area(cut.triangles[0]), c.area, 1e-3);
-        float lowestX = 10;
-        for (const MultiPolygon3& o : cut.openings)
-            for (const Vector3f& p : o.contours[0])
-                lowestX = std::min(lowestX, p.x);
-        EXPECT_NEAR(lowestX, 1.0f, 1e-4f);
+        // Held by pointer or as copies, as object entities may keep them.
+        std::vector<core::Boolean3D> copies;
+        for (const core::Boolean3D* v : c.volumes)
+            copies.push_back(*v);
+        for (bool byCopy : {false, true}) {
+            FaceCutter cutter(kSideNormal, kSide, boundsOf(kSideNormal, kSide));
+            if (byCopy)
+                cutter.addObjectVolumes(copies, placed);
+            else
+                cutter.addObjectVolumes(c.volumes, placed);
+            Cut cut;
+            cutter.cut(cut.triangles, cut.openings, cut.edges);
+            ASSERT_EQ(cut.triangles.size(), 1u);
+            EXPECT_NEAR(area(cut.triangles[0]), c.area, 1e-3);
+            float lowestX = 10;
+            for (const MultiPolygon3& o : cut.openings)
+                for (const Vector3f& p : o.contours[0])
+                    lowestX = std::min(lowestX, p.x);
+            EXPECT_NEAR(lowestX, 1.0f, 1e-4f);
+        }
     }
 }
 
