@@ -24,6 +24,8 @@ public:
     bool ensure();
     // Ends the server this object started and removes its folder; nothing otherwise.
     void stop();
+    // The server's process, -1 when this object runs none.
+    pid_t serverPid() const { return m_pid; }
 
 private:
     pid_t m_pid = -1;
