@@ -49,6 +49,16 @@ bool holdsPipe(pid_t pid, ino_t inode)
     return found;
 }
 
+// A server left by a failing check is not left running.
+struct EndAtExit {
+    pid_t pid;
+    ~EndAtExit()
+    {
+        if (pid > 0 && !ended(pid))
+            kill(pid, SIGKILL);
+    }
+};
+
 } // namespace
 
 // A test runner reads a test's output through a pipe until every writer has closed it. The
@@ -79,6 +89,7 @@ TEST(PrivateDisplayTest, TheServerHoldsNoOutputPipeAndDiesWithItsStarter)
     ASSERT_EQ(read(report[0], &server, sizeof server), static_cast<ssize_t>(sizeof server));
     close(report[0]);
     ASSERT_GT(server, 0) << "the server did not start";
+    const EndAtExit cleanup{server};
     struct stat pipeStat {};
     ASSERT_EQ(fstat(output[0], &pipeStat), 0);
     EXPECT_FALSE(holdsPipe(server, pipeStat.st_ino));
@@ -87,9 +98,8 @@ TEST(PrivateDisplayTest, TheServerHoldsNoOutputPipeAndDiesWithItsStarter)
     waitpid(starter, nullptr, 0);
     // Every writer gone: the reader sees the end at once.
     pollfd p{output[0], POLLIN, 0};
-    ASSERT_EQ(poll(&p, 1, 5000), 1);
     char c = 0;
-    EXPECT_EQ(read(output[0], &c, 1), 0);
+    EXPECT_TRUE(poll(&p, 1, 5000) == 1 && read(output[0], &c, 1) == 0) << "a writer of the output is left";
     close(output[0]);
     bool gone = false;
     for (int i = 0; i < 200 && !gone; ++i) {
@@ -98,6 +108,4 @@ TEST(PrivateDisplayTest, TheServerHoldsNoOutputPipeAndDiesWithItsStarter)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_TRUE(gone) << "the server outlived the process that started it";
-    if (!gone)
-        kill(server, SIGKILL);
 }
