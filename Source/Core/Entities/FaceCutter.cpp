@@ -17,6 +17,7 @@ namespace bg = boost::geometry;
 using math::Vector2f;
 using math::Vector3f;
 using Lines = bg::model::multi_linestring<math::bgmodel::Line>;
+using math::bgmodel::guarded;
 
 constexpr float kNegativeArea = -1.0000001e-6f;
 // Openings reach this far below the face so that no strip is left under a door.
@@ -50,19 +51,6 @@ math::bgmodel::Multi toBoost(const std::vector<math::MultiPolygonf>& list)
         }
     }
     return multi;
-}
-
-// The library's own checks throw; a failed call gives no pieces.
-template <typename F>
-bool guarded(const char* what, F&& f)
-{
-    try {
-        f();
-        return true;
-    } catch (const std::exception& e) {
-        LOG_WARNING("%s failed: %s", what, e.what());
-    }
-    return false;
 }
 
 } // namespace
@@ -220,7 +208,7 @@ void FaceCutter::cutOrdinary(TriangleLists& outTriangles, std::vector<MultiPolyg
         math::bgmodel::Line line(opening.contours.front().begin(), opening.contours.front().end());
         line.push_back(line.front());
         Lines pieces;
-        if (!guarded("Opening edge intersection", [&] { bg::intersection(line, outline, pieces); }))
+        if (!guarded("opening edge intersection", [&] { bg::intersection(line, outline, pieces); }))
             continue;
         for (const math::bgmodel::Line& piece : pieces)
             for (size_t i = 0; i + 1 < piece.size(); ++i)
@@ -257,7 +245,7 @@ void FaceCutter::cutEdgeOn(TriangleLists& outTriangles) const
         pieces.push_back(edgeLine);
     } else {
         const math::bgmodel::Multi openings = toBoost(m_openings);
-        if (!guarded("Edge-on face difference", [&] { bg::difference(edgeLine, openings, pieces); }))
+        if (!guarded("edge-on face difference", [&] { bg::difference(edgeLine, openings, pieces); }))
             pieces = Lines{edgeLine};
     }
     pieces.erase(std::remove_if(pieces.begin(), pieces.end(), [](const math::bgmodel::Line& l) { return l.empty(); }),
