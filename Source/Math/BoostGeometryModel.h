@@ -1,6 +1,6 @@
 #pragma once
 
-// Private to the two geometry sources (PolygonPredicates.cpp, GeometryAlgo.cpp): it pulls in
+// Private to the geometry sources (PolygonPredicates.cpp, GeometryAlgo.cpp, FaceCutter.cpp): it pulls in
 // Boost.Geometry, whose templates cost each includer about 24 s of compile time.
 
 #ifndef BOOST_ALLOW_DEPRECATED_HEADERS
@@ -26,6 +26,7 @@
 #include "Math/MultiPolygon.h"
 #include "Math/Polygon2.h"
 #include "Math/Vector2.h"
+#include "Platform/Logger.h"
 
 BOOST_GEOMETRY_REGISTER_POINT_2D(::math::Vector2f, float, boost::geometry::cs::cartesian, x, y)
 
@@ -67,6 +68,19 @@ struct AssertionFailure : std::logic_error {
 
 // Finite coordinates within kMaxCoordinate and at least three distinct points.
 bool isUsableRing(const Polygon2f& ring);
+
+// Runs a library call; an exception of its checks becomes a WARNING and false.
+template <typename F>
+bool guarded(const char* what, F&& f)
+{
+    try {
+        f();
+        return true;
+    } catch (const std::exception& e) {
+        LOG_WARNING("Geometry operation %s failed: %s", what, e.what());
+    }
+    return false;
+}
 
 } // namespace bgmodel
 } // namespace math

@@ -49,6 +49,7 @@ using math::Polygon2f;
 using math::bgmodel::Multi;
 using math::bgmodel::Polygon;
 using math::bgmodel::Ring;
+using math::bgmodel::guarded;
 using List = GeometryAlgo::MultiPolygonList;
 
 Ring toRing(const Polygon2f& ring)
@@ -78,18 +79,6 @@ struct Envelope {
         return minX <= o.maxX && o.minX <= maxX && minY <= o.maxY && o.minY <= maxY;
     }
 };
-
-template <typename F>
-bool guarded(const char* what, F&& f)
-{
-    try {
-        f();
-        return true;
-    } catch (const std::exception& e) {
-        LOG_WARNING("Geometry operation %s failed: %s", what, e.what());
-    }
-    return false;
-}
 
 // What the overlay cannot take: non-finite or out-of-range coordinates, fewer than three
 // distinct points, crossing edges. Whole-polygon validation would triple the cost of adding one
