@@ -1,8 +1,10 @@
 #include "Core/Application/ApplicationProjectDelegate.h"
 
 #include "Core/Application/Application.h"
+#include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
+#include "Platform/FileHelper.h"
 
 namespace core {
 
@@ -22,6 +24,23 @@ void ApplicationProjectDelegate::setSelectedBrowser(int browserState)
 }
 
 void ApplicationProjectDelegate::closeCurrentProject() { m_application.closeCurrentProject(); }
+
+bool ApplicationProjectDelegate::loadProject(const std::string& scenePath)
+{
+    return m_application.loadProject(scenePath);
+}
+
+bool ApplicationProjectDelegate::saveProjectWithThumbnail(const std::string& scenePath)
+{
+    m_application.createEmptyProjectFile(scenePath);
+    return platform::FileHelper::exists(scenePath);
+}
+
+int ApplicationProjectDelegate::getPerspectiveCameraState()
+{
+    const CameraManager* cameras = m_application.getCameraManager();
+    return cameras ? static_cast<int>(cameras->getPerspectiveCameraState()) : 0;
+}
 
 void ApplicationProjectDelegate::setProjectIndexToLoadAtStart(int index)
 {
