@@ -221,6 +221,10 @@ public:
     void deleteUnusedProjectMaterials();
     // The scene file of the open project; empty when none is open.
     std::string getCurrentProjectScenePath() const;
+    // A project file brought in by the user becomes a new project of the library, which opens
+    // it; one that cannot be read or converted leaves no project behind. Zip archives are not
+    // read by this build.
+    void importProject(const std::string& path);
 
     // ---- Favourites, what's new, hint chips ----
     void loadApplicationData();
