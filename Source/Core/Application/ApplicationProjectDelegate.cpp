@@ -1,6 +1,7 @@
 #include "Core/Application/ApplicationProjectDelegate.h"
 
 #include "Core/Application/Application.h"
+#include "Core/Application/SceneManager.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
@@ -33,6 +34,9 @@ bool ApplicationProjectDelegate::loadProject(const std::string& scenePath)
 bool ApplicationProjectDelegate::saveProjectWithThumbnail(const std::string& scenePath)
 {
     m_application.createEmptyProjectFile(scenePath);
+    // The template's site is only written: the scene stays empty until a project opens.
+    if (SceneManager* scene = m_application.getSceneManager())
+        scene->clear();
     return platform::FileHelper::exists(scenePath);
 }
 
