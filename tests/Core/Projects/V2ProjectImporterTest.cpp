@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QBuffer>
+#include <QProcess>
 
 #include "Architecture/Architecture.h"
 #include "Architecture/Storey.h"
@@ -154,6 +155,19 @@ TEST_F(ImporterTest, IdentifiersFollowControlPointsThenRoomsThenFreeWalls)
     EXPECT_EQ(storey.rooms(0).meta_data().custom_data(0).key(), "isTerrain");
     EXPECT_EQ(storey.rooms(0).meta_data().custom_data(1).value_string(), "Kitchen");
     EXPECT_FLOAT_EQ(storey.rooms(0).floor_thickness(), 0.3f);
+
+    // The schema compiler reads the file the same way.
+    QProcess protoc;
+    protoc.setStandardInputFile(QString::fromStdString(project->getProjectFilePath()));
+    protoc.start("protoc", {"--decode=proto.core.SceneManager",
+                            "--proto_path=" + QString::fromStdString(dmvtest::sourcePath("Source")),
+                            QString::fromStdString(dmvtest::sourcePath("Source/Core/core.proto"))});
+    ASSERT_TRUE(protoc.waitForFinished(20000));
+    EXPECT_EQ(protoc.exitCode(), 0) << protoc.readAllStandardError().toStdString();
+    const QString decoded = QString::fromUtf8(protoc.readAllStandardOutput());
+    EXPECT_TRUE(decoded.contains("protoVersion: 2"));
+    EXPECT_TRUE(decoded.contains("v2project: true"));
+    EXPECT_EQ(decoded.count("control_points {"), 3);
 
     EXPECT_EQ(project->getName(), "Old house");
     EXPECT_EQ(std::count(listener.events.begin(), listener.events.end(), "force 1"), 1);
