@@ -221,9 +221,13 @@ public:
     void deleteUnusedProjectMaterials();
     // The scene file of the open project; empty when none is open.
     std::string getCurrentProjectScenePath() const;
-    // A project file brought in by the user becomes a new project of the library, which opens
-    // it; one that cannot be read or converted leaves no project behind. Zip archives are not
-    // read by this build.
+    // True for a file of the older format: anything whose first two bytes are not "pk".
+    static bool isV2Project(const std::string& path);
+    // A ".dmva" file (a zip archive of a project folder, or an older project) into the library:
+    // the project with that UUID, or a new one for an empty UUID. Its position, or -1; a
+    // project made for an import that failed is removed again.
+    int importProjectArchive(const std::string& path, const std::string& uuid);
+    // A file handed to the application: imported as a new project and opened.
     void importProject(const std::string& path);
 
     // ---- Favourites, what's new, hint chips ----

@@ -12,6 +12,7 @@
 #include "Core/Projects/ProjectManager.h"
 #include "Engine3D/RenderEngine.h"
 #include "Engine3D/RenderTarget.h"
+#include "Platform/FileHelper.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
 #include "support/OffscreenGL.h"
 #include "support/OldProjectWriter.h"
@@ -74,7 +75,7 @@ TEST_F(ProjectImportGLTest, AnOlderProjectIsListedFirstAndOpens)
     w.addRectangleRoom(1, 0, 0, 4, 3, {0, 1, 2, 3}, "Kitchen");
     w.addFurniture("sofa", 1, 1, 0);
     w.project.set_name("Old house");
-    const std::string file = scratch.file("old house.dmv");
+    const std::string file = scratch.file("old house.dmva");
     ASSERT_TRUE(w.write(file));
 
     const int before = library->getProjectsCount();
@@ -89,6 +90,23 @@ TEST_F(ProjectImportGLTest, AnOlderProjectIsListedFirstAndOpens)
     const arch::Storey* storey = architecture->getStoreys().begin()->second;
     EXPECT_EQ(storey->getWalls().size(), 4u);
     EXPECT_EQ(storey->getRooms().size(), 1u);
+
+    // The same project as an archive comes back as a third project with an identity of its own.
+    const core::Project* first = library->getCurrentProject();
+    const std::string archive = scratch.file("copy.dmva");
+    ASSERT_TRUE(platform::FileHelper::zipDirectory(archive, first->getBackupLocation(), ""));
+    const int copy = app->importProjectArchive("file://" + archive, "");
+    ASSERT_GE(copy, 0);
+    EXPECT_EQ(library->getProjectsCount(), before + 2);
+    const core::Project* copied = library->getProject(copy);
+    EXPECT_EQ(copied->getName(), "Old house");
+    EXPECT_NE(copied->getUuid(), first->getUuid());
+    EXPECT_EQ(copied->getUuid().size(), 38u);
+    EXPECT_FALSE(copied->isOnCloud());
+    EXPECT_TRUE(platform::FileHelper::exists(copied->getProjectFilePath()));
+    // Only ".dmva", exactly so, is an archive.
+    EXPECT_EQ(app->importProjectArchive(scratch.file("copy.DMVA"), ""), -1);
+    EXPECT_EQ(library->getProjectsCount(), before + 2);
 }
 
 TEST_F(ProjectImportGLTest, AFileThatCannotBeReadLeavesNoProject)
@@ -106,7 +124,7 @@ TEST_F(ProjectImportGLTest, AFileThatCannotBeReadLeavesNoProject)
     const std::vector<std::string> foldersBefore = folders();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string file = scratch.file("bad.dmv");
+        const std::string file = scratch.file("bad.dmva");
         ASSERT_TRUE(OldProjectWriter::writeBytes(file, c.bytes));
         dmvtest::LogCapture log;
         app->importProject(file);
@@ -116,7 +134,7 @@ TEST_F(ProjectImportGLTest, AFileThatCannotBeReadLeavesNoProject)
         EXPECT_EQ(folders(), foldersBefore);
     }
     dmvtest::LogCapture log;
-    app->importProject(scratch.file("missing.dmv"));
+    app->importProject(scratch.file("missing.dmva"));
     EXPECT_TRUE(log.contains(Logger::ERROR, "Error Application::isV2Project"));
     EXPECT_EQ(library->getProjectsCount(), before);
 }

@@ -539,3 +539,21 @@ TEST_F(ImporterTest, AConvertedProjectOpensAndSavesStably)
     EXPECT_EQ(first, second);
     app->destroyManagers();
 }
+
+TEST(V2ProjectImporter, OnlyZipArchivesAreTakenForArchives)
+{
+    dmvtest::ScratchDir scratch;
+    const struct {
+        std::string bytes;
+        bool older;
+    } cases[] = {{"PK\x03\x04", false}, {"pK", false}, {"pk", false}, {"", true}, {"P", true}, {std::string("\0K", 2), true},
+                 {OldProjectWriter().bytes(), true}};
+    for (const auto& c : cases) {
+        const std::string path = scratch.file("file.dmva");
+        ASSERT_TRUE(OldProjectWriter::writeBytes(path, c.bytes));
+        EXPECT_EQ(core::Application::isV2Project(path), c.older) << c.bytes;
+    }
+    LogCapture log;
+    EXPECT_FALSE(core::Application::isV2Project(scratch.file("missing.dmva")));
+    EXPECT_TRUE(log.contains(Logger::ERROR, "Error Application::isV2Project '"));
+}
