@@ -380,6 +380,12 @@ TEST_F(ImporterTest, ThumbnailsComeWithTheProjectAndFromDownloadedBytes)
     EXPECT_TRUE(V2ProjectImporter::extractThumbnail(QByteArray::fromStdString(w.bytes()), "old.dmv", thumbnail));
     EXPECT_EQ(thumbnail, "kept");
     EXPECT_TRUE(log.contains(Logger::INFO, "Size of thumbnail bytes: 4"));
+    // A name from a remote listing stays inside the temporary folder.
+    const std::string temp = f.platform->getTempPath();
+    EXPECT_TRUE(V2ProjectImporter::extractThumbnail(QByteArray::fromStdString(w.bytes()), "../../escape.dmv", thumbnail));
+    EXPECT_TRUE(platform::FileHelper::exists(temp + "/escape.dmv"));
+    EXPECT_FALSE(platform::FileHelper::exists(temp + "/../../escape.dmv"));
+    EXPECT_FALSE(V2ProjectImporter::extractThumbnail(QByteArray::fromStdString(w.bytes()), "..", thumbnail));
     for (int length : {0, -1}) {
         EXPECT_FALSE(V2ProjectImporter::extractThumbnail(
             QByteArray::fromStdString(OldProjectWriter::frame("", length)), "old.dmv", thumbnail));
