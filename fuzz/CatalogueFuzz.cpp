@@ -11,28 +11,10 @@
 
 #include "Core/Catalogue/DatabaseManager.h"
 #include "Platform/Logger.h"
+#include "FuzzScratch.h"
 
 namespace {
-class QuietLog : public LogObserver {
-public:
-    void onLogEntry(int, const char*, int, const std::string&) override {}
-};
-
-const std::string& folder()
-{
-    static const std::string path = [] {
-        char pattern[] = "/tmp/dmv-fuzz-catalogue-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made)
-            std::abort();
-        // Removed at exit; the pattern outlives every static string.
-        static char kept[sizeof pattern];
-        std::memcpy(kept, pattern, sizeof pattern);
-        std::atexit([] { QDir(QString::fromLocal8Bit(kept)).removeRecursively(); });
-        return std::string(made);
-    }();
-    return path;
-}
+const std::string& folder() { return dmvfuzz::scratchFolder("catalogue"); }
 
 void writeFile(const std::string& name, const std::string& bytes)
 {
@@ -92,7 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static QuietLog quiet;
-    Logger::addObserver(&quiet);
+    dmvfuzz::silenceLog();
     return 0;
 }

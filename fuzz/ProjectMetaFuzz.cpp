@@ -13,28 +13,10 @@
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
 #include "Platform/Logger.h"
+#include "FuzzScratch.h"
 
 namespace {
-class QuietLog : public LogObserver {
-public:
-    void onLogEntry(int, const char*, int, const std::string&) override {}
-};
-
-const std::string& base()
-{
-    static const std::string path = [] {
-        char pattern[] = "/tmp/dmv-fuzz-meta-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made)
-            std::abort();
-        // Removed at exit; the pattern outlives every static string.
-        static char kept[sizeof pattern];
-        std::memcpy(kept, pattern, sizeof pattern);
-        std::atexit([] { QDir(QString::fromLocal8Bit(kept)).removeRecursively(); });
-        return std::string(made);
-    }();
-    return path;
-}
+const std::string& base() { return dmvfuzz::scratchFolder("meta"); }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -66,7 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static QuietLog quiet;
-    Logger::addObserver(&quiet);
+    dmvfuzz::silenceLog();
     return 0;
 }

@@ -21,6 +21,9 @@ Id idFromProto(const proto::arch::Identifier& message)
 {
     if (message.has_deprecated_id())
         return Id(message.deprecated_id());
+    // No id at all (converted older projects write none) is no identifier, not id 0.
+    if (!message.has_id())
+        return Id();
     Id id;
     id.load(message.id());
     return id;

@@ -7,6 +7,7 @@
 #include "Core/Catalogue/DatabaseManager.h"
 #include "GUI_QML/ObjectsDBWrapper.h"
 #include "GUI_QML/ProjectManagerWrapper.h"
+#include "GUI_QML/TextureImportWrapper.h"
 #include "Platform/Logger.h"
 
 namespace qml {
@@ -26,6 +27,7 @@ LibraryFaces::LibraryFaces(core::Application& application) : m_application(appli
 LibraryFaces::~LibraryFaces()
 {
     m_application.removeListener(this);
+    delete m_textureImporter;
     delete m_projectManager;
 }
 
@@ -35,6 +37,10 @@ void LibraryFaces::publish(QQmlContext* context)
         return;
     context->setContextProperty("projectManager", m_projectManager);
     context->setContextProperty("projectsModel", m_projectManager->projects());
+    // The importer loads textures: it comes with the scene graph's context.
+    if (!m_textureImporter)
+        m_textureImporter = new TextureImportWrapper();
+    context->setContextProperty("textureImporter", m_textureImporter);
 }
 
 void LibraryFaces::update(core::EEditionModeState /*mode*/, float /*dt*/)

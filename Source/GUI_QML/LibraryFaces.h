@@ -11,11 +11,12 @@ class Application;
 namespace qml {
 
 class ProjectManagerWrapper;
+class TextureImportWrapper;
 
 // The QML faces of the project library and the catalogue, as the front end sets them up:
 // the "ObjectsDB" type, the one project manager wrapper (its name and area re-read after
 // every engine update) and, once the scene graph is up, the context properties
-// "projectManager" and "projectsModel".
+// "projectManager", "projectsModel" and "textureImporter".
 class LibraryFaces : public core::ApplicationListener {
 public:
     // Before any QML engine exists.
@@ -37,6 +38,7 @@ public:
 private:
     core::Application& m_application;
     ProjectManagerWrapper* m_projectManager = nullptr;
+    TextureImportWrapper* m_textureImporter = nullptr;
 };
 
 } // namespace qml

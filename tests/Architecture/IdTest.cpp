@@ -107,7 +107,8 @@ TEST(IdTest, IdentifierMessageTakesTheOlderFieldFirst)
     current.mutable_id()->set_value(42);
     EXPECT_EQ(arch::idFromProto(current).value(), 42u);
 
-    EXPECT_EQ(arch::idFromProto(proto::arch::Identifier()).value(), 0u);
+    // Neither field: no identifier (the loader hands out a fresh one), never id 0.
+    EXPECT_FALSE(arch::idFromProto(proto::arch::Identifier()).isValid());
 
     proto::arch::Identifier written;
     arch::idToProto(Id(8), &written);

@@ -1,8 +1,11 @@
 #include "Core/Application/ApplicationProjectDelegate.h"
 
 #include "Core/Application/Application.h"
+#include "Core/Application/SceneManager.h"
+#include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
+#include "Platform/FileHelper.h"
 
 namespace core {
 
@@ -22,6 +25,26 @@ void ApplicationProjectDelegate::setSelectedBrowser(int browserState)
 }
 
 void ApplicationProjectDelegate::closeCurrentProject() { m_application.closeCurrentProject(); }
+
+bool ApplicationProjectDelegate::loadProject(const std::string& scenePath)
+{
+    return m_application.loadProject(scenePath);
+}
+
+bool ApplicationProjectDelegate::saveProjectWithThumbnail(const std::string& scenePath)
+{
+    m_application.createEmptyProjectFile(scenePath);
+    // The template's site is only written: the scene stays empty until a project opens.
+    if (SceneManager* scene = m_application.getSceneManager())
+        scene->clear();
+    return platform::FileHelper::exists(scenePath);
+}
+
+int ApplicationProjectDelegate::getPerspectiveCameraState()
+{
+    const CameraManager* cameras = m_application.getCameraManager();
+    return cameras ? static_cast<int>(cameras->getPerspectiveCameraState()) : 0;
+}
 
 void ApplicationProjectDelegate::setProjectIndexToLoadAtStart(int index)
 {

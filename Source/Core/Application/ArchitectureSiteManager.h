@@ -67,13 +67,13 @@ public:
     // A file of the older format: a signed 32-bit little-endian length, then one project
     // message, converted into the target project. False when the file cannot be opened,
     // its length is not positive or runs past the file, its bytes do not parse, or the
-    // conversion fails; the target is then left as it was.
+    // conversion fails (the caller removes the project it made for it).
     bool readOldProjectFile(const std::string& path, Project* target);
 
     void emptySlot() {}
 
 private:
-    // The older-format importer comes with the project import; until then this fails.
+    // The older-format importer writes the target's scene file; false when it was not written.
     static bool convertOldProject(const archi_pb::Project& project, Project* target);
 
     ListenerList<ArchitectureSiteManagerListener> m_listeners;

@@ -32,6 +32,8 @@ public:
     virtual void setProjectIndexToLoadAtStart(int /*index*/) {}
     // Renders the open project into the thumbnail file at the path.
     virtual void captureProjectThumbnail(const std::string& /*path*/) {}
+    // The running camera manager's perspective camera state, for scenes made outside it.
+    virtual int getPerspectiveCameraState() { return 0; }
     // The current site's architecture as a tracked read (null without one), so that bindings
     // follow a change of site.
     virtual arch::Architecture* getCurrentArchitecture() { return nullptr; }
