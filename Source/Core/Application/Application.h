@@ -224,14 +224,6 @@ public:
     void deleteUnusedProjectMaterials();
     // The scene file of the open project; empty when none is open.
     std::string getCurrentProjectScenePath() const;
-    // True for a file of the older format: anything whose first two bytes are not "pk".
-    static bool isV2Project(const std::string& path);
-    // A ".dmva" file (a zip archive of a project folder, or an older project) into the library:
-    // the project with that UUID, or a new one for an empty UUID. Its position, or -1; a
-    // project made for an import that failed is removed again.
-    int importProjectArchive(const std::string& path, const std::string& uuid);
-    // A file handed to the application: imported as a new project and opened.
-    void importProject(const std::string& path);
 
     // ---- Project archives (".dmva": a zip of the project folder, or the older format) ----
     // The archive written for the library's project at the position; "" (logged) on failure.

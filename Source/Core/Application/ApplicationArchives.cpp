@@ -110,8 +110,8 @@ int Application::importProjectArchive(const std::string& path, const std::string
     const bool created = older || uuid.empty();
     // A project made for an import that failed holds nothing of it and goes again.
     auto fail = [&]() {
-        if (created)
-            library->removeProject(position);
+        if (created && library->removeProject(position))
+            LOG_WARNING("The project made for \"%s\" was removed", file.c_str());
         return -1;
     };
     if (older) {
