@@ -7,10 +7,20 @@
 #include "Architecture/Object.h"
 #include "Architecture/Storey.h"
 #include "Core/Application/Application.h"
+#include "Architecture/Room.h"
+#include "Architecture/Wall.h"
+#include "Core/Entities/LightManager.h"
+#include "Core/Presentation/DayTimeManager.h"
 #include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/core.pb.h"
+#include "Engine3D/CELShadingPostEffect.h"
+#include "Engine3D/LensFlarePostEffect.h"
 #include "Engine3D/Light.h"
+#include "Engine3D/LightScatteringPostEffect.h"
+#include "Engine3D/RenderEngine.h"
+#include "Engine3D/SAOPostEffect.h"
+#include "Engine3D/SkyDome.h"
 #include "Engine3D/RenderTarget.h"
 #include "Engine3D/Scene/Camera.h"
 #include "Engine3D/Scene/PickLayer.h"
@@ -36,6 +46,12 @@ math::Vector3<float> normalizedOrZero(const math::Vector3<float>& v)
     if (length < math::kEpsilon)
         return {0, 0, 0};
     return v * (1.0f / length);
+}
+
+// The model's plan (x, y) with z up, seen in the engine's frame with y up.
+math::AABB3<float> toEngineFrame(const math::AABB3f& box)
+{
+    return {{box.minimum.y, box.minimum.z, box.minimum.x}, {box.maximum.y, box.maximum.z, box.maximum.x}};
 }
 
 void detachFromParent(engine3D::SceneNode* node)
@@ -69,10 +85,24 @@ SceneManager::SceneManager() : m_editionModeState(this)
     m_gridNode = new engine3D::SceneNode();
     m_gridNode->setParent(m_scene->getRootNode());
 
-    // The light manager and the day-time manager with its quality effects are created here
-    // once the lighting lands.
+    m_lightManager = std::make_unique<LightManager>();
+    // The sky and the effects build GPU resources: without a context there is no day time.
+    const engine3D::RenderEngine* engine = engine3D::RenderEngine::instance();
+    if (engine && engine->initialized()) {
+        m_dayTimeManager = std::make_unique<DayTimeManager>();
+        m_dayTimeManager->setSimulationTarget(m_scene.get());
+        m_dayTimeManager->getLightScatteringEffect()->light = m_scene->getActiveSunLight();
+        m_dayTimeManager->getLensFlareEffect()->light = m_scene->getActiveSunLight();
+    }
     if (engine3D::SceneNode* cameraNode = m_cameraManager->getCameraNode())
         cameraNode->setParent(m_scene->getRootNode());
+    if (m_dayTimeManager) {
+        engine3D::Camera* camera = m_cameraManager->getCamera();
+        m_dayTimeManager->getLightScatteringEffect()->setCamera(camera);
+        m_dayTimeManager->getLensFlareEffect()->setCamera(camera);
+        m_dayTimeManager->getSsaoEffect()->setCamera(camera);
+        m_dayTimeManager->getCELShadingEffect()->setCamera(camera);
+    }
     m_cameraManager->addListener(this);
     m_cameraManager->setOrthoZoom(20.0f);
     // The selection grips are created here once the grip entities land.
@@ -84,6 +114,8 @@ SceneManager::~SceneManager()
 {
     if (SkinManager* skins = SkinManager::instance())
         skins->removeListener(this);
+    if (m_dayTimeManager)
+        m_dayTimeManager->setSimulationTarget(nullptr);
     m_cameraManager->removeListener(this);
     detachFromParent(m_cameraManager->getCameraNode());
     m_siteManager->removeAllArchitectureSites();
@@ -94,7 +126,9 @@ SceneManager::~SceneManager()
     m_gridNode = nullptr;
     delete m_backgroundNode;
     m_backgroundNode = nullptr;
+    m_lightManager.reset();
     m_cameraManager.reset();
+    m_dayTimeManager.reset();
     m_siteManager.reset();
     m_scene.reset();
     g_instance = nullptr;
@@ -120,14 +154,39 @@ void SceneManager::update(EEditionModeState mode, float dt, float /*value*/)
     // A mode set between frames relights the scene before anything else of this frame.
     m_editionModeState.get();
     if (mode == EditionModeStateEditionMode3D || mode == EditionModeStateTransition2DTo3D
-        || mode == EditionModeStateTransition3DTo2D)
+        || mode == EditionModeStateTransition3DTo2D) {
+        updateSunShadowBounds();
         m_siteManager->updateArchitectures();
-    else if (mode == EditionModeStateEditionMode2D)
+        if (m_dayTimeManager)
+            m_dayTimeManager->update(dt);
+    } else if (mode == EditionModeStateEditionMode2D)
         m_siteManager->updateStoreys();
     m_cameraManager->update(dt);
     m_siteManager->update(dt);
     // The storey nodes' entities, the ground, the ruler, the background, the grid and the
     // grips are updated here as they land.
+}
+
+void SceneManager::updateSunShadowBounds()
+{
+    math::AABB3<float> box;
+    ArchitectureSite* site = m_siteManager->getCurrentArchitectureSite();
+    arch::Architecture* architecture = site ? site->getArchitecture() : nullptr;
+    if (architecture) {
+        for (const auto& entry : architecture->getStoreys()) {
+            const arch::Storey* storey = entry.second;
+            for (const arch::Object* object : storey->getObjects())
+                box.include(toEngineFrame(object->getAABB()));
+            for (const arch::Room* room : storey->getRooms())
+                box.include(toEngineFrame(room->getAABB()));
+            for (const arch::Wall* wall : storey->getWalls())
+                if (wall->isVisible())
+                    box.include(toEngineFrame(wall->getAABB()));
+        }
+    }
+    m_scene->getSunLight()->shadowReceiverBox = box;
+    if (m_dayTimeManager)
+        m_dayTimeManager->setSimulationCentre(box.isValid() ? box.center() : math::Vector3<float>(0, 0, 0));
 }
 
 void SceneManager::clear() { m_siteManager->removeAllArchitectureSites(); }
@@ -151,6 +210,8 @@ void SceneManager::applyModeLighting(EEditionModeState mode)
         engine3D::Light* impostor = m_scene->getActiveSunLight();
         setLightListed(impostor, false);
         impostor->intensity = 1.0f;
+        setSkyVisible(false);
+        applyQuality(false);
         m_scene->setAmbientColor({kPlanAmbient[0], kPlanAmbient[1], kPlanAmbient[2]});
         break;
     }
@@ -159,6 +220,8 @@ void SceneManager::applyModeLighting(EEditionModeState mode)
     case EditionModeStateTransition3DTo2D:
         m_scene->setImpostorActive(false);
         setLightListed(m_scene->getActiveSunLight(), true);
+        setSkyVisible(true);
+        applyQuality(true);
         break;
     case EditionModeStateTransition2DToPrint3D:
     case EditionModeStateTransition3DToPrint3D:
@@ -167,8 +230,7 @@ void SceneManager::applyModeLighting(EEditionModeState mode)
     default:
         break;
     }
-    // The sky dome and the quality effects follow the mode here once the lighting lands;
-    // the entities hear of the mode once the storey nodes keep them.
+    // The entities hear of the mode once the storey nodes keep them.
 }
 
 void SceneManager::enterPrint3DLighting()
@@ -180,6 +242,8 @@ void SceneManager::enterPrint3DLighting()
     impostor->intensity = 0.5f;
     impostor->color[0] = impostor->color[1] = impostor->color[2] = 1.0f;
     m_scene->setAmbientColor({0.0f, 0.0f, 0.0f});
+    setSkyVisible(false);
+    applyQuality(false);
 }
 
 void SceneManager::leavePrint3DLighting()
@@ -187,6 +251,20 @@ void SceneManager::leavePrint3DLighting()
     m_scene->setImpostorActive(false);
     m_scene->moveImpostorToSunNode();
     setLightListed(m_scene->getActiveSunLight(), true);
+    setSkyVisible(true);
+    applyQuality(true);
+}
+
+void SceneManager::setSkyVisible(bool visible)
+{
+    if (m_dayTimeManager)
+        m_dayTimeManager->getSkyDome()->setVisible(visible);
+}
+
+void SceneManager::applyQuality(bool in3D)
+{
+    if (m_dayTimeManager)
+        m_dayTimeManager->applyQuality(in3D);
 }
 
 void SceneManager::onSkinChanged(const std::string& /*skin*/)
@@ -209,7 +287,9 @@ void SceneManager::saveToProto(proto::core::SceneManager* record) const
     m_cameraManager->saveToProto(record->mutable_camera_manager());
     m_siteManager->saveToProto(record->mutable_architecture_site_manager());
     proto::core::DayTimeManager* dayTime = record->mutable_day_time_manager();
-    if (m_dayTimeRecord)
+    if (m_dayTimeManager)
+        m_dayTimeManager->saveToProto(*dayTime);
+    else if (m_dayTimeRecord)
         dayTime->CopyFrom(*m_dayTimeRecord);
     else if (!dayTime->has_plan_orientation())
         dayTime->set_plan_orientation(0.0f);
@@ -236,8 +316,12 @@ bool SceneManager::loadFromProto(const proto::core::SceneManager& record)
     m_siteManager->loadFromProto(record.architecture_site_manager());
     if (record.has_protoversion() && record.protoversion() <= 2)
         migrateObjectHeights();
-    if (record.has_day_time_manager())
-        m_dayTimeRecord = std::make_unique<proto::core::DayTimeManager>(record.day_time_manager());
+    if (record.has_day_time_manager()) {
+        if (m_dayTimeManager)
+            m_dayTimeManager->loadFromProto(record.day_time_manager());
+        else
+            m_dayTimeRecord = std::make_unique<proto::core::DayTimeManager>(record.day_time_manager());
+    }
     return true;
 }
 

@@ -30,6 +30,9 @@ class SceneNode;
 
 namespace core {
 
+class DayTimeManager;
+class LightManager;
+
 // A plane n . p + d = 0 (n need not be unit length).
 struct PickPlane {
     math::Vector3<float> normal{0, 1, 0};
@@ -100,6 +103,12 @@ public:
     engine3D::SceneNode* getRootSceneNode() const;
     ArchitectureSiteManager* getArchitectureSiteManager() const { return m_siteManager.get(); }
     CameraManager* getCameraManager() const { return m_cameraManager.get(); }
+    // Null without an OpenGL context (the sky and the effects need one).
+    DayTimeManager* getDayTimeManager() const { return m_dayTimeManager.get(); }
+    LightManager* getLightManager() const { return m_lightManager.get(); }
+    // The box of every visible wall, room and object of the current site, in the engine
+    // frame, for the real sun's shadow; its centre (or the origin) centres the sun.
+    void updateSunShadowBounds();
     EEditionModeState getEditionModeState() const { return m_editionModeState.get(); }
 
     void emptySlot() {}
@@ -112,8 +121,13 @@ private:
     bool pixelRay(const math::Vector2<int>& pixel, math::Vector3<float>& origin, math::Vector3<float>& direction) const;
     void migrateObjectHeights();
 
-    // The day-time manager and the light manager come with the lighting; until then the
-    // day-time record of the last load is written back unchanged so nothing of it is lost.
+    void setSkyVisible(bool visible);
+    void applyQuality(bool in3D);
+
+    std::unique_ptr<DayTimeManager> m_dayTimeManager;
+    std::unique_ptr<LightManager> m_lightManager;
+    // Without a day-time manager the day-time record of the last load is written back
+    // unchanged, so nothing of it is lost.
     std::unique_ptr<proto::core::DayTimeManager> m_dayTimeRecord;
     std::unique_ptr<ArchitectureSiteManager> m_siteManager;
     std::unique_ptr<CameraManager> m_cameraManager;
