@@ -641,8 +641,15 @@ void invalidateWithRooms(arch::Wall* wall)
         room->setValid(false);
 }
 
-std::vector<math::Vector2f> ringOf(const math::AABB2f& box)
+// The corners of the box around the rings; empty without points.
+std::vector<math::Vector2f> boxRingAround(const std::vector<math::Polygon2f>& rings)
 {
+    math::AABB2f box;
+    for (const math::Polygon2f& ring : rings)
+        for (const math::Vector2f& p : ring)
+            box.extend(p);
+    if (!box.isValid())
+        return {};
     return {box.minimum, {box.maximum.x, box.minimum.y}, box.maximum, {box.minimum.x, box.maximum.y}};
 }
 
@@ -674,13 +681,11 @@ void MergeSolver::updateValidity()
         sides.front()->nodeList()->computeSidePolygon(outline);
         if (outline.empty())
             wall->computeOutline(outline, 0.0f);
-        math::AABB2f box;
-        for (const math::Vector2f& p : outline)
-            box.extend(p);
-        if (!box.isValid())
+        const std::vector<math::Vector2f> ring = boxRingAround({outline});
+        if (ring.empty())
             continue;
         std::vector<arch::Node*> near;
-        s->findNodesNear(ringOf(box), near);
+        s->findNodesNear(ring, near);
         for (arch::Node* node : near) {
             arch::Wall* other = node->getNextWall();
             if (!other || other == wall || !(wall->isValid() || other->isValid()))
@@ -705,14 +710,11 @@ void MergeSolver::updateValidity()
             invalid = invalid || badOutline(hole);
         if (invalid)
             room->setValid(false);
-        math::AABB2f box;
-        for (const math::Polygon2f& ring : room->getGeometry().contours)
-            for (const math::Vector2f& p : ring)
-                box.extend(p);
-        if (!box.isValid())
+        const std::vector<math::Vector2f> ring = boxRingAround(room->getGeometry().contours);
+        if (ring.empty())
             continue;
         std::vector<arch::NodeList*> near;
-        s->findNodeListsNear(ringOf(box), near);
+        s->findNodeListsNear(ring, near);
         for (arch::NodeList* list : near) {
             arch::Room* other = list->getRoom();
             // A node list that bounds no room says nothing about this room: the others are
