@@ -15,9 +15,6 @@
 #include "Architecture/Shallow.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Entities/StoreyNode.h"
 #include "Core/Presentation/Localizer.h"
 #include "Core/Tools/MergeSolver.h"
 #include "Math/PolygonPredicates.h"
@@ -121,15 +118,7 @@ std::vector<std::size_t> canonicalLoop(const std::vector<std::size_t>& ring)
 
 AutomaticRoomCreator::AutomaticRoomCreator(arch::Storey* storey) : m_storey(storey) {}
 
-arch::Storey* AutomaticRoomCreator::storey() const
-{
-    if (m_storey)
-        return m_storey;
-    ArchitectureSiteManager* sites = ArchitectureSiteManager::instance();
-    ArchitectureSite* site = sites ? sites->getCurrentArchitectureSite() : nullptr;
-    StoreyNode* node = site ? site->getActiveStoreyNode() : nullptr;
-    return node ? node->getStorey() : nullptr;
-}
+arch::Storey* AutomaticRoomCreator::storey() const { return m_storey ? m_storey : MergeSolver::activeStorey(); }
 
 std::string AutomaticRoomCreator::defaultRoomName(const arch::Storey& storey, bool terrain)
 {

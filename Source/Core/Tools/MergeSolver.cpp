@@ -185,10 +185,10 @@ MergeSolver::MergeSolver(arch::Storey* storey) : m_storey(storey) {}
 
 MergeSolver::~MergeSolver() = default;
 
-arch::Storey* MergeSolver::storey() const
+arch::Storey* MergeSolver::storey() const { return m_storey ? m_storey : activeStorey(); }
+
+arch::Storey* MergeSolver::activeStorey()
 {
-    if (m_storey)
-        return m_storey;
     ArchitectureSiteManager* sites = ArchitectureSiteManager::instance();
     ArchitectureSite* site = sites ? sites->getCurrentArchitectureSite() : nullptr;
     StoreyNode* node = site ? site->getActiveStoreyNode() : nullptr;

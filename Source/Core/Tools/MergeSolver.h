@@ -60,6 +60,9 @@ public:
                                     const std::vector<arch::ControlPoint*>& candidates,
                                     const std::vector<arch::ControlPoint*>& excluded);
 
+    // The storey of the current site's active storey node, null without one.
+    static arch::Storey* activeStorey();
+
     // Axis tolerance when no camera tells the width of the plan view.
     static constexpr float kDefaultAxisTolerance = 0.2f;
 
