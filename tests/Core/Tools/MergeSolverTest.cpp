@@ -9,7 +9,9 @@
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
+#include "Core/Tools/AutomaticRoomCreator.h"
 #include "Core/Tools/MergeSolver.h"
+#include "support/GridHouse.h"
 #include "support/HouseFixture.h"
 
 using core::MergeSolver;
@@ -229,6 +231,57 @@ TEST_F(MergeSolverTest, AWallDraggedAcrossAnotherMakesBothInvalidUntilItLeaves)
     drag({moved->controlPoint(0)}, {{2, 1.5f}}, {moved});
     EXPECT_TRUE(moved->isValid());
     EXPECT_TRUE(still->isValid());
+}
+
+// Seeded drags of control points over a grid house, each followed by automatic rooms as the
+// tools do: every drag is one undo step, the model stays whole, and undoing them all gives back
+// the starting bytes (and redoing them the final ones).
+TEST_F(MergeSolverTest, RandomDragsOverAGridHouseUndoToTheStartByteForByte)
+{
+    dmvtest::GridHouseShape shape;
+    shape.columns = 3;
+    shape.rows = 2;
+    shape.freeWalls = 2;
+    shape.rooms = true;
+    shape.openings = 2;
+    dmvtest::buildGridHouse(house, shape);
+    house.undoStack().clear();
+    // The state before each kept undo step, then the last; fewer steps than the history holds.
+    std::vector<std::string> states{house.serialise()};
+    dmvtest::Picker next(31);
+    for (int step = 0; step < 100; ++step) {
+        std::vector<arch::ControlPoint*> points;
+        for (const auto& entry : storey().getControlPoints())
+            if (!entry.second->hasNoWalls())
+                points.push_back(entry.second);
+        if (points.empty())
+            break;
+        arch::ControlPoint* point = points[next(static_cast<unsigned>(points.size()))];
+        const Vector2f target = point->position()
+                                + Vector2f(0.25f * (float(next(9)) - 4.0f), 0.25f * (float(next(9)) - 4.0f));
+        drag({point}, {target}, {point->walls().front()}, next(2) == 0);
+        states.push_back(house.serialise());
+        if (next(3) == 0) {
+            std::vector<arch::Id> ids{point->getId()};
+            house.inGroup([&] { core::AutomaticRoomCreator(&storey()).createRoomsFromWalls(ids, "", "", false, true); });
+            states.push_back(house.serialise());
+        }
+        for (arch::Wall* wall : storey().getWalls()) {
+            ASSERT_NE(wall->controlPoint(0), nullptr) << "step " << step;
+            ASSERT_NE(wall->controlPoint(1), nullptr) << "step " << step;
+        }
+        for (arch::Node* node : storey().getNodes())
+            if (node->controlPoint())
+                ASSERT_EQ(storey().getControlPoint(node->controlPoint()->getId()), node->controlPoint());
+    }
+    ASSERT_EQ(house.undoStack().size() + 1, states.size()) << "every drag and every room attempt is one step";
+    for (std::size_t k = states.size() - 1; k > 0; --k) {
+        house.undoStack().undo();
+        ASSERT_TRUE(house.serialise() == states[k - 1]) << "undo of step " << k;
+    }
+    while (house.undoStack().canRedo())
+        house.undoStack().redo();
+    EXPECT_TRUE(house.serialise() == states.back()) << "redoing them gives back the end";
 }
 
 TEST_F(MergeSolverTest, VanishedIdsAreSkipped)
