@@ -12,6 +12,7 @@
 #include "Architecture/Object.h"
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
+#include "Architecture/Structure.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
@@ -516,9 +517,8 @@ void MergeSolver::reconcileWalls()
             m_touchedWalls.push_back(wall);
     };
     // A copy: creating walls may add control points' walls, never control points.
-    const arch::Storey::ControlPointMap points = s->getControlPoints();
-    for (const auto& entry : points) {
-        arch::ControlPoint* point = entry.second;
+    const std::vector<arch::ControlPoint*> points = m_nearPoints;
+    for (arch::ControlPoint* point : points) {
         const std::vector<arch::Node*> nodes = point->nodes();
         for (arch::Node* node : nodes) {
             if (arch::Node* next = node->nextNode()) {
@@ -530,6 +530,69 @@ void MergeSolver::reconcileWalls()
                 provide(previous->controlPoint(), point);
         }
     }
+}
+
+void MergeSolver::gatherNeighbourhood()
+{
+    arch::Storey* s = storey();
+    m_nearPoints.clear();
+    m_nearWalls.clear();
+    m_nearRooms.clear();
+    if (!m_neighbourhoodOnly) {
+        for (const auto& entry : s->getControlPoints())
+            m_nearPoints.push_back(entry.second);
+        m_nearWalls = s->getWalls();
+        m_nearRooms = s->getRooms();
+        return;
+    }
+    math::AABB2f box;
+    auto include = [&box](const arch::Element* element) {
+        if (const arch::Structure* structure = dynamic_cast<const arch::Structure*>(element)) {
+            std::vector<arch::NodeList*> lists;
+            structure->collectNodeLists(lists);
+            for (const arch::NodeList* list : lists) {
+                std::vector<arch::Node*> nodes;
+                list->getNodes(nodes);
+                for (const arch::Node* node : nodes)
+                    box.extend(node->position());
+            }
+        }
+    };
+    for (const arch::Id& id : m_movingControlPointIds)
+        if (arch::ControlPoint* point = s->getControlPoint(id)) {
+            box.extend(point->position());
+            for (const arch::Wall* wall : point->walls())
+                include(wall);
+        }
+    for (const arch::Id& id : m_movedElementIds)
+        include(s->getElement(id));
+    for (const arch::Wall* wall : m_touchedWalls)
+        include(wall);
+    for (const arch::Room* room : m_touchedRooms)
+        include(room);
+    if (!box.isValid())
+        return;
+    const math::Vector2f margin(kNeighbourhoodMargin, kNeighbourhoodMargin);
+    s->queryControlPointsInBox({box.minimum - margin, box.maximum + margin}, m_nearPoints);
+    // The storey's order, so that both forms make the same choices.
+    std::sort(m_nearPoints.begin(), m_nearPoints.end(),
+              [](const arch::ControlPoint* a, const arch::ControlPoint* b) { return a->getId() < b->getId(); });
+    m_nearPoints.erase(std::unique(m_nearPoints.begin(), m_nearPoints.end()), m_nearPoints.end());
+    std::set<arch::Wall*> walls;
+    std::set<arch::Room*> rooms;
+    for (const arch::ControlPoint* point : m_nearPoints)
+        for (arch::Wall* wall : point->walls()) {
+            walls.insert(wall);
+            rooms.insert(wall->rooms().begin(), wall->rooms().end());
+        }
+    rooms.insert(m_touchedRooms.begin(), m_touchedRooms.end());
+    // Walls this frame detached hang on no control point; a pointer test finds them.
+    for (arch::Wall* wall : s->getWalls())
+        if (walls.count(wall) || !wall->controlPoint(0) || !wall->controlPoint(1))
+            m_nearWalls.push_back(wall);
+    for (arch::Room* room : s->getRooms())
+        if (rooms.count(room))
+            m_nearRooms.push_back(room);
 }
 
 void MergeSolver::collectTouched()
@@ -578,8 +641,9 @@ void MergeSolver::endMove(bool snap, const std::vector<arch::ControlPoint*>& ext
     collapse(absorbed);
     dissolveStraightJoints();
 
+    gatherNeighbourhood();
     m_orphanWalls.clear();
-    for (arch::Wall* wall : s->getWalls()) {
+    for (arch::Wall* wall : m_nearWalls) {
         std::vector<arch::Node*> sides;
         wall->collectSideNodes(sides);
         if (sides.empty())
@@ -661,14 +725,15 @@ void MergeSolver::updateValidity()
     if (!s)
         return;
     Profiler::begin("MergeSolver::updateValidity");
-    for (arch::Wall* wall : s->getWalls())
+    gatherNeighbourhood();
+    for (arch::Wall* wall : m_nearWalls)
         wall->setValid(true);
-    for (arch::Room* room : s->getRooms())
+    for (arch::Room* room : m_nearRooms)
         room->setValid(true);
-    for (const auto& entry : s->getControlPoints())
-        for (arch::Node* node : entry.second->nodes())
+    for (arch::ControlPoint* point : m_nearPoints)
+        for (arch::Node* node : point->nodes())
             if (node->nodeList() && node->nodeList()->nodeCount() < 2) {
-                entry.second->setValid(false);
+                point->setValid(false);
                 break;
             }
 

@@ -66,6 +66,11 @@ public:
     // Axis tolerance when no camera tells the width of the plan view.
     static constexpr float kDefaultAxisTolerance = 0.2f;
 
+    // Limits the storey-wide phases (orphan walls, wall reconciliation, the validity reset) to
+    // the control points within a metre of the moved structures, found through the spatial index.
+    void setNeighbourhoodOnly(bool on) { m_neighbourhoodOnly = on; }
+    static constexpr float kNeighbourhoodMargin = 1.0f;
+
     utilities::UndoCommandGroup* getFrameGroup() const { return m_frameGroup; }
     const std::vector<arch::Id>& getAlignedControlPointIds() const { return m_alignedControlPointIds; }
 
@@ -80,6 +85,8 @@ private:
     void collectTouched();
     void dropMovingPoint(const arch::ControlPoint* point);
     void moveAll(const math::Vector2f& offset);
+    // The control points the storey-wide phases walk, in the storey's order, and their walls.
+    void gatherNeighbourhood();
 
     arch::Storey* m_storey = nullptr;
     std::vector<arch::Element*> m_movedElements;
@@ -93,6 +100,10 @@ private:
     std::vector<arch::Wall*> m_orphanWalls;
     std::vector<arch::Wall*> m_touchedWalls;
     std::vector<arch::Room*> m_touchedRooms;
+    bool m_neighbourhoodOnly = false;
+    std::vector<arch::ControlPoint*> m_nearPoints;
+    std::vector<arch::Wall*> m_nearWalls;
+    std::vector<arch::Room*> m_nearRooms;
 };
 
 } // namespace core

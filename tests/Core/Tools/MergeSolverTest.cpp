@@ -19,36 +19,87 @@ using math::Vector2f;
 
 namespace {
 
+// One drag as the tools run it: two frames (the second replays the move from the start
+// state), the control points going to the targets, then the solver cleaning up; the whole
+// drag is one undo step.
+void dragIn(dmvtest::HouseFixture& house, const std::vector<arch::ControlPoint*>& points,
+            const std::vector<Vector2f>& targets, const std::vector<arch::Element*>& moved, bool snap,
+            bool neighbourhoodOnly = false)
+{
+    arch::Storey& storey = house.storey();
+    std::vector<arch::Id> pointIds, elementIds;
+    for (arch::ControlPoint* p : points)
+        pointIds.push_back(p->getId());
+    for (arch::Element* e : moved)
+        elementIds.push_back(e->getId());
+    house.beginGroup();
+    MergeSolver solver(&storey);
+    solver.setNeighbourhoodOnly(neighbourhoodOnly);
+    solver.openFrame();
+    for (int frame = 0; frame < 2; ++frame) {
+        solver.undoFrame();
+        solver.beginFrame();
+        solver.beginMove(pointIds, elementIds);
+        for (std::size_t i = 0; i < pointIds.size(); ++i)
+            if (arch::ControlPoint* p = storey.getControlPoint(pointIds[i]))
+                p->moveNodes(targets[i]);
+        solver.endMove(snap, {}, false);
+        solver.updateValidity();
+    }
+    solver.keepFrame();
+    house.endGroup();
+}
+
+// Seeded drags of control points over a grid house, a third of them followed by automatic
+// rooms as the tools do; the state after every undo step is kept.
+void randomDrags(dmvtest::HouseFixture& house, bool neighbourhoodOnly, std::vector<std::string>& states)
+{
+    dmvtest::GridHouseShape shape;
+    shape.columns = 3;
+    shape.rows = 2;
+    shape.freeWalls = 2;
+    shape.rooms = true;
+    shape.openings = 2;
+    dmvtest::buildGridHouse(house, shape);
+    house.undoStack().clear();
+    arch::Storey& storey = house.storey();
+    states.assign(1, house.serialise());
+    dmvtest::Picker next(31);
+    for (int step = 0; step < 100; ++step) {
+        std::vector<arch::ControlPoint*> points;
+        for (const auto& entry : storey.getControlPoints())
+            if (!entry.second->hasNoWalls())
+                points.push_back(entry.second);
+        if (points.empty())
+            break;
+        arch::ControlPoint* point = points[next(static_cast<unsigned>(points.size()))];
+        const Vector2f target = point->position()
+                                + Vector2f(0.25f * (float(next(9)) - 4.0f), 0.25f * (float(next(9)) - 4.0f));
+        dragIn(house, {point}, {target}, {point->walls().front()}, next(2) == 0, neighbourhoodOnly);
+        states.push_back(house.serialise());
+        if (next(3) == 0) {
+            std::vector<arch::Id> ids{point->getId()};
+            house.inGroup([&] { core::AutomaticRoomCreator(&storey).createRoomsFromWalls(ids, "", "", false, true); });
+            states.push_back(house.serialise());
+        }
+        for (arch::Wall* wall : storey.getWalls()) {
+            ASSERT_NE(wall->controlPoint(0), nullptr) << "step " << step;
+            ASSERT_NE(wall->controlPoint(1), nullptr) << "step " << step;
+        }
+        for (arch::Node* node : storey.getNodes())
+            if (node->controlPoint())
+                ASSERT_EQ(storey.getControlPoint(node->controlPoint()->getId()), node->controlPoint());
+    }
+}
+
 class MergeSolverTest : public ::testing::Test {
 protected:
     arch::Storey& storey() { return house.storey(); }
 
-    // One drag frame as the tools run it: the control points go to the targets, then the
-    // solver cleans up; the whole drag is one undo step.
     void drag(const std::vector<arch::ControlPoint*>& points, const std::vector<Vector2f>& targets,
               const std::vector<arch::Element*>& moved, bool snap = false)
     {
-        std::vector<arch::Id> pointIds, elementIds;
-        for (arch::ControlPoint* p : points)
-            pointIds.push_back(p->getId());
-        for (arch::Element* e : moved)
-            elementIds.push_back(e->getId());
-        house.beginGroup();
-        MergeSolver solver(&storey());
-        solver.openFrame();
-        // Two frames: the second replays the move from the start state.
-        for (int frame = 0; frame < 2; ++frame) {
-            solver.undoFrame();
-            solver.beginFrame();
-            solver.beginMove(pointIds, elementIds);
-            for (std::size_t i = 0; i < pointIds.size(); ++i)
-                if (arch::ControlPoint* p = storey().getControlPoint(pointIds[i]))
-                    p->moveNodes(targets[i]);
-            solver.endMove(snap, {}, false);
-            solver.updateValidity();
-        }
-        solver.keepFrame();
-        house.endGroup();
+        dragIn(house, points, targets, moved, snap);
     }
 
     arch::ControlPoint* pointAt(const Vector2f& at)
@@ -233,55 +284,32 @@ TEST_F(MergeSolverTest, AWallDraggedAcrossAnotherMakesBothInvalidUntilItLeaves)
     EXPECT_TRUE(still->isValid());
 }
 
-// Seeded drags of control points over a grid house, each followed by automatic rooms as the
-// tools do: every drag is one undo step, the model stays whole, and undoing them all gives back
-// the starting bytes (and redoing them the final ones).
-TEST_F(MergeSolverTest, RandomDragsOverAGridHouseUndoToTheStartByteForByte)
+// Every drag and every room attempt is one undo step, the model stays whole, undoing them one
+// by one walks back through the same states and redoing them gives back the end.
+TEST_F(MergeSolverTest, RandomDragsOverAGridHouseUndoStepByStep)
 {
-    dmvtest::GridHouseShape shape;
-    shape.columns = 3;
-    shape.rows = 2;
-    shape.freeWalls = 2;
-    shape.rooms = true;
-    shape.openings = 2;
-    dmvtest::buildGridHouse(house, shape);
-    house.undoStack().clear();
-    // The state before each kept undo step, then the last; fewer steps than the history holds.
-    std::vector<std::string> states{house.serialise()};
-    dmvtest::Picker next(31);
-    for (int step = 0; step < 100; ++step) {
-        std::vector<arch::ControlPoint*> points;
-        for (const auto& entry : storey().getControlPoints())
-            if (!entry.second->hasNoWalls())
-                points.push_back(entry.second);
-        if (points.empty())
-            break;
-        arch::ControlPoint* point = points[next(static_cast<unsigned>(points.size()))];
-        const Vector2f target = point->position()
-                                + Vector2f(0.25f * (float(next(9)) - 4.0f), 0.25f * (float(next(9)) - 4.0f));
-        drag({point}, {target}, {point->walls().front()}, next(2) == 0);
-        states.push_back(house.serialise());
-        if (next(3) == 0) {
-            std::vector<arch::Id> ids{point->getId()};
-            house.inGroup([&] { core::AutomaticRoomCreator(&storey()).createRoomsFromWalls(ids, "", "", false, true); });
-            states.push_back(house.serialise());
-        }
-        for (arch::Wall* wall : storey().getWalls()) {
-            ASSERT_NE(wall->controlPoint(0), nullptr) << "step " << step;
-            ASSERT_NE(wall->controlPoint(1), nullptr) << "step " << step;
-        }
-        for (arch::Node* node : storey().getNodes())
-            if (node->controlPoint())
-                ASSERT_EQ(storey().getControlPoint(node->controlPoint()->getId()), node->controlPoint());
-    }
-    ASSERT_EQ(house.undoStack().size() + 1, states.size()) << "every drag and every room attempt is one step";
+    std::vector<std::string> states;
+    randomDrags(house, false, states);
+    ASSERT_EQ(house.undoStack().size() + 1, states.size());
     for (std::size_t k = states.size() - 1; k > 0; --k) {
         house.undoStack().undo();
         ASSERT_TRUE(house.serialise() == states[k - 1]) << "undo of step " << k;
     }
     while (house.undoStack().canRedo())
         house.undoStack().redo();
-    EXPECT_TRUE(house.serialise() == states.back()) << "redoing them gives back the end";
+    EXPECT_TRUE(house.serialise() == states.back());
+}
+
+// The neighbourhood form of the storey-wide phases makes the same house, step for step.
+TEST_F(MergeSolverTest, NeighbourhoodOnlyPhasesGiveTheSameHouseAsTheStoreyWideOnes)
+{
+    std::vector<std::string> wide, near;
+    randomDrags(house, false, wide);
+    dmvtest::HouseFixture other;
+    randomDrags(other, true, near);
+    ASSERT_EQ(wide.size(), near.size());
+    for (std::size_t k = 0; k < wide.size(); ++k)
+        ASSERT_TRUE(wide[k] == near[k]) << "step " << k;
 }
 
 TEST_F(MergeSolverTest, VanishedIdsAreSkipped)
