@@ -794,6 +794,11 @@ void MergeSolver::updateValidity()
         }
     }
 
+    std::vector<arch::Element*> movedElements;
+    for (const arch::Id& id : m_movedElementIds)
+        if (arch::Element* element = s->getElement(id))
+            movedElements.push_back(element);
+    const ListSet moved = movedListsOf(movedElements);
     for (arch::Room* room : m_touchedRooms) {
         if (!room)
             continue;
@@ -802,6 +807,20 @@ void MergeSolver::updateValidity()
         for (arch::Object* object : standing)
             if (!object->isInside(room))
                 object->updateConstraint(false, false);
+        // Loose objects the room now covers stand on its floor.
+        const std::vector<math::Vector2f> ring = boxRingAround(room->getIndoorGeometry().contours);
+        if (ring.empty())
+            continue;
+        std::vector<arch::Object*> covered;
+        s->findObjectsInPolygon(ring, covered);
+        for (arch::Object* object : covered) {
+            const arch::ObjectConstraint& held = object->getConstraint();
+            if (held.previousNode || (held.nodeList && moved.count(held.nodeList)))
+                continue;
+            const arch::ObjectConstraint floor = object->computeFloorConstraint();
+            if (floor != held)
+                object->setConstraint(floor);
+        }
     }
 
     if (m_frameGroup)

@@ -235,6 +235,7 @@ TEST_F(MergeSolverTest, RoomValidityByOverlapNestingAndEqualGeometry)
         bool firstValid, secondValid;
     } cases[] = {
         {"overlapping", {{2, 2}, {6, 2}, {6, 6}, {2, 6}}, false, false},
+
         {"inside", {{1, 1}, {2, 1}, {2, 2}, {1, 2}}, true, true},
         {"equal", {{0, 0}, {4, 0}, {4, 4}, {0, 4}}, false, false},
         {"apart", {{10, 0}, {14, 0}, {14, 4}, {10, 4}}, true, true},
@@ -250,6 +251,19 @@ TEST_F(MergeSolverTest, RoomValidityByOverlapNestingAndEqualGeometry)
         EXPECT_EQ(first->isValid(), c.firstValid) << c.name;
         EXPECT_EQ(second->isValid(), c.secondValid) << c.name;
     }
+}
+
+TEST_F(MergeSolverTest, AFreeWallInsideOneRoomDoesNotEndTheChecksOfTheNextRooms)
+{
+    arch::Room* first = house.addRoom(house.addChain({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, true));
+    house.addFreeWall({1, 1}, {3, 1});
+    arch::Room* second = house.addRoom(house.addChain({{10, 0}, {14, 0}, {14, 4}, {10, 4}}, true));
+    // On the same walls as the second: only the room pass can tell.
+    arch::Room* third = house.addRoom(house.addChain({{10, 0}, {14, 0}, {14, 4}, {10, 4}}, true));
+    house.inGroup([&] { MergeSolver::solveOnce(false, {}, {first->getId(), second->getId()}, true, &storey()); });
+    EXPECT_TRUE(first->isValid());
+    EXPECT_FALSE(second->isValid()) << "the equal room after the free wall is still found";
+    EXPECT_FALSE(third->isValid());
 }
 
 TEST_F(MergeSolverTest, AStoreyWidePassReusesAnOrphanWallForAMissingOneAndDropsTheRest)
