@@ -51,7 +51,11 @@ math::Vector2f unitOrZero(const math::Vector2f& d)
     return length <= kZeroOffset ? math::Vector2f(0, 0) : math::Vector2f(d.x / length, d.y / length);
 }
 
-using ListSet = std::set<arch::NodeList*>;
+// By id, not by address: candidate order decides ties, and a replayed drag must choose alike.
+struct ById {
+    bool operator()(const arch::NodeList* a, const arch::NodeList* b) const { return a->getId() < b->getId(); }
+};
+using ListSet = std::set<arch::NodeList*, ById>;
 
 ListSet movedListsOf(const std::vector<arch::Element*>& elements)
 {
@@ -283,14 +287,21 @@ void MergeSolver::beginMove(const std::vector<arch::Id>& controlPointIds, const 
 
     m_movedNodes.clear();
     m_nodeListIds.clear();
+    m_startBox = math::AABB2f();
     for (arch::ControlPoint* point : m_movingControlPoints) {
         m_movedNodes.emplace_back();
         if (!point)
             continue;
         std::vector<arch::NodeList*> lists;
         point->appendNodeListsTo(lists);
-        for (arch::NodeList* list : lists)
+        for (arch::NodeList* list : lists) {
             appendOnce(m_nodeListIds, list->getId());
+            std::vector<arch::Node*> listNodes;
+            list->getNodes(listNodes);
+            for (const arch::Node* node : listNodes)
+                m_startBox.extend(node->position());
+        }
+        m_startBox.extend(point->position());
         std::vector<arch::Node*> nodes;
         point->appendNodesTo(nodes);
         for (arch::Node* node : nodes)
@@ -545,7 +556,7 @@ void MergeSolver::gatherNeighbourhood()
         m_nearRooms = s->getRooms();
         return;
     }
-    math::AABB2f box;
+    math::AABB2f box = m_startBox;
     auto include = [&box](const arch::Element* element) {
         if (const arch::Structure* structure = dynamic_cast<const arch::Structure*>(element)) {
             std::vector<arch::NodeList*> lists;
@@ -566,14 +577,20 @@ void MergeSolver::gatherNeighbourhood()
         }
     for (const arch::Id& id : m_movedElementIds)
         include(s->getElement(id));
+    for (const arch::Id& id : m_nodeListIds)
+        if (const arch::NodeList* list = s->getNodeList(id)) {
+            std::vector<arch::Node*> nodes;
+            list->getNodes(nodes);
+            for (const arch::Node* node : nodes)
+                box.extend(node->position());
+        }
     for (const arch::Wall* wall : m_touchedWalls)
         include(wall);
     for (const arch::Room* room : m_touchedRooms)
         include(room);
-    if (!box.isValid())
-        return;
     const math::Vector2f margin(kNeighbourhoodMargin, kNeighbourhoodMargin);
-    s->queryControlPointsInBox({box.minimum - margin, box.maximum + margin}, m_nearPoints);
+    if (box.isValid())
+        s->queryControlPointsInBox({box.minimum - margin, box.maximum + margin}, m_nearPoints);
     // The storey's order, so that both forms make the same choices.
     std::sort(m_nearPoints.begin(), m_nearPoints.end(),
               [](const arch::ControlPoint* a, const arch::ControlPoint* b) { return a->getId() < b->getId(); });
@@ -586,12 +603,13 @@ void MergeSolver::gatherNeighbourhood()
             rooms.insert(wall->rooms().begin(), wall->rooms().end());
         }
     rooms.insert(m_touchedRooms.begin(), m_touchedRooms.end());
-    // Walls this frame detached hang on no control point; a pointer test finds them.
+    // Walls this frame detached hang on no control point, and elements left invalid elsewhere
+    // are reset as the storey-wide pass would: flag tests find both.
     for (arch::Wall* wall : s->getWalls())
-        if (walls.count(wall) || !wall->controlPoint(0) || !wall->controlPoint(1))
+        if (walls.count(wall) || !wall->controlPoint(0) || !wall->controlPoint(1) || !wall->isValid())
             m_nearWalls.push_back(wall);
     for (arch::Room* room : s->getRooms())
-        if (rooms.count(room))
+        if (rooms.count(room) || !room->isValid())
             m_nearRooms.push_back(room);
 }
 

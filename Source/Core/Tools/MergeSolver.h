@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Architecture/Id.h"
+#include "Math/AABB2.h"
 #include "Math/Vector2.h"
 
 namespace arch {
@@ -67,7 +68,10 @@ public:
     static constexpr float kDefaultAxisTolerance = 0.2f;
 
     // Limits the storey-wide phases (orphan walls, wall reconciliation, the validity reset) to
-    // the control points within a metre of the moved structures, found through the spatial index.
+    // the control points within a metre of the moved structures, found through the spatial
+    // index, at a cost that does not grow with the storey. The walls and rooms come out the
+    // same, but an orphan wall may be reused for another missing wall than the whole-storey
+    // walk would pick, so element ids can differ; off by default.
     void setNeighbourhoodOnly(bool on) { m_neighbourhoodOnly = on; }
     static constexpr float kNeighbourhoodMargin = 1.0f;
 
@@ -101,6 +105,8 @@ private:
     std::vector<arch::Wall*> m_touchedWalls;
     std::vector<arch::Room*> m_touchedRooms;
     bool m_neighbourhoodOnly = false;
+    // Where the moving points and their node lists lay when the frame's move began.
+    math::AABB2f m_startBox;
     std::vector<arch::ControlPoint*> m_nearPoints;
     std::vector<arch::Wall*> m_nearWalls;
     std::vector<arch::Room*> m_nearRooms;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "Architecture/Architecture.h"
@@ -50,9 +52,43 @@ void dragIn(dmvtest::HouseFixture& house, const std::vector<arch::ControlPoint*>
     house.endGroup();
 }
 
+// The house as geometry: every wall's two end positions (in either order) with its validity,
+// every room's contour positions with its validity, sorted, so element ids do not count.
+std::string geometryOf(arch::Storey& storey)
+{
+    std::vector<std::string> lines;
+    auto at = [](const Vector2f& p) { return std::to_string(p.x) + "," + std::to_string(p.y); };
+    for (arch::Wall* wall : storey.getWalls()) {
+        std::string a = wall->controlPoint(0) ? at(wall->controlPoint(0)->position()) : "-";
+        std::string b = wall->controlPoint(1) ? at(wall->controlPoint(1)->position()) : "-";
+        if (b < a)
+            std::swap(a, b);
+        lines.push_back("wall " + a + " " + b + (wall->isValid() ? "" : " invalid"));
+    }
+    for (arch::Room* room : storey.getRooms()) {
+        std::vector<arch::Node*> nodes;
+        if (room->contour())
+            room->contour()->getNodes(nodes);
+        std::vector<std::string> corners;
+        for (const arch::Node* n : nodes)
+            corners.push_back(at(n->position()));
+        std::sort(corners.begin(), corners.end());
+        std::string line = "room";
+        for (const std::string& c : corners)
+            line += " " + c;
+        lines.push_back(line + (room->isValid() ? "" : " invalid"));
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const std::string& l : lines)
+        out += l + "\n";
+    return out;
+}
+
 // Seeded drags of control points over a grid house, a third of them followed by automatic
 // rooms as the tools do; the state after every undo step is kept.
-void randomDrags(dmvtest::HouseFixture& house, bool neighbourhoodOnly, std::vector<std::string>& states)
+void randomDrags(dmvtest::HouseFixture& house, bool neighbourhoodOnly, std::vector<std::string>& states,
+                 unsigned seed = 31, std::vector<std::string>* shapes = nullptr)
 {
     dmvtest::GridHouseShape shape;
     shape.columns = 3;
@@ -64,7 +100,7 @@ void randomDrags(dmvtest::HouseFixture& house, bool neighbourhoodOnly, std::vect
     house.undoStack().clear();
     arch::Storey& storey = house.storey();
     states.assign(1, house.serialise());
-    dmvtest::Picker next(31);
+    dmvtest::Picker next(seed);
     for (int step = 0; step < 100; ++step) {
         std::vector<arch::ControlPoint*> points;
         for (const auto& entry : storey.getControlPoints())
@@ -77,10 +113,14 @@ void randomDrags(dmvtest::HouseFixture& house, bool neighbourhoodOnly, std::vect
                                 + Vector2f(0.25f * (float(next(9)) - 4.0f), 0.25f * (float(next(9)) - 4.0f));
         dragIn(house, {point}, {target}, {point->walls().front()}, next(2) == 0, neighbourhoodOnly);
         states.push_back(house.serialise());
+        if (shapes)
+            shapes->push_back(geometryOf(storey));
         if (next(3) == 0) {
             std::vector<arch::Id> ids{point->getId()};
             house.inGroup([&] { core::AutomaticRoomCreator(&storey).createRoomsFromWalls(ids, "", "", false, true); });
             states.push_back(house.serialise());
+            if (shapes)
+                shapes->push_back(geometryOf(storey));
         }
         for (arch::Wall* wall : storey.getWalls()) {
             ASSERT_NE(wall->controlPoint(0), nullptr) << "step " << step;
@@ -314,16 +354,19 @@ TEST_F(MergeSolverTest, RandomDragsOverAGridHouseUndoStepByStep)
     EXPECT_TRUE(house.serialise() == states.back());
 }
 
-// The neighbourhood form of the storey-wide phases makes the same house, step for step.
-TEST_F(MergeSolverTest, NeighbourhoodOnlyPhasesGiveTheSameHouseAsTheStoreyWideOnes)
+// The neighbourhood form of the storey-wide phases makes the same walls and rooms, step for
+// step (which orphan wall is reused may differ, so ids are not compared).
+TEST_F(MergeSolverTest, NeighbourhoodOnlyPhasesGiveTheSameWallsAndRoomsAsTheStoreyWideOnes)
 {
-    std::vector<std::string> wide, near;
-    randomDrags(house, false, wide);
-    dmvtest::HouseFixture other;
-    randomDrags(other, true, near);
-    ASSERT_EQ(wide.size(), near.size());
-    for (std::size_t k = 0; k < wide.size(); ++k)
-        ASSERT_TRUE(wide[k] == near[k]) << "step " << k;
+    for (unsigned seed : {31u, 7u, 2027u, 99u}) {
+        std::vector<std::string> bytes, wide, near;
+        dmvtest::HouseFixture one, other;
+        randomDrags(one, false, bytes, seed, &wide);
+        randomDrags(other, true, bytes, seed, &near);
+        ASSERT_EQ(wide.size(), near.size()) << "seed " << seed;
+        for (std::size_t k = 0; k < wide.size(); ++k)
+            ASSERT_EQ(wide[k], near[k]) << "seed " << seed << ", step " << k;
+    }
 }
 
 TEST_F(MergeSolverTest, VanishedIdsAreSkipped)
