@@ -178,6 +178,8 @@ std::size_t AutomaticRoomCreator::vertexAt(const math::Vector2f& position) const
     return kNone;
 }
 
+// Every simple ring through the root, shortest first (iterative deepening): when the bound
+// stops a large search, the rings it has seen are the short ones, where the small rooms are.
 void AutomaticRoomCreator::findRings(std::size_t root, std::vector<Ring>& rings)
 {
     std::vector<bool> visited(m_vertices.size(), false);
@@ -185,23 +187,37 @@ void AutomaticRoomCreator::findRings(std::size_t root, std::vector<Ring>& rings)
     m_ringsExamined = 0;
     const std::vector<std::size_t>& rootNeighbours = m_vertices[root].neighbours;
     std::size_t steps = 0;
+    bool stopped = false;
+    std::size_t depth = 0;
+    bool deeper = false;
     std::function<void(std::size_t)> explore = [&](std::size_t v) {
-        if (m_ringsExamined >= m_ringBound || ++steps > m_ringBound * kStepsPerRing)
+        if (m_ringsExamined >= m_ringBound || ++steps > m_ringBound * kStepsPerRing) {
+            stopped = true;
             return;
+        }
         visited[v] = true;
         path.push_back(v);
-        if (path.size() >= 3
-            && std::find(rootNeighbours.begin(), rootNeighbours.end(), v) != rootNeighbours.end()) {
-            rings.push_back(path);
-            ++m_ringsExamined;
+        if (path.size() == depth) {
+            if (std::find(rootNeighbours.begin(), rootNeighbours.end(), v) != rootNeighbours.end()) {
+                rings.push_back(path);
+                ++m_ringsExamined;
+            }
+            deeper = deeper || !m_vertices[v].neighbours.empty();
+        } else {
+            for (std::size_t next : m_vertices[v].neighbours)
+                if (!visited[next] && !stopped)
+                    explore(next);
         }
-        for (std::size_t next : m_vertices[v].neighbours)
-            if (!visited[next])
-                explore(next);
         path.pop_back();
         visited[v] = false;
     };
-    explore(root);
+    for (depth = 3; depth <= m_vertices.size() && !stopped; ++depth) {
+        deeper = false;
+        explore(root);
+        // No path reached this length: none reaches a longer one.
+        if (!deeper)
+            break;
+    }
 }
 
 bool AutomaticRoomCreator::buildNodePath(arch::Node* start, const Ring& ring, std::vector<arch::Node*>& out) const

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -186,27 +188,96 @@ TEST_F(AutomaticRoomCreatorTest, NothingHappensWithoutSeedsOrWithOneSeedOfTwoOnT
     EXPECT_TRUE(storey().getRooms().empty());
 }
 
-TEST_F(AutomaticRoomCreatorTest, LatticesPickTheSmallestCellThroughTheSeed)
+// The smaller bounded faces beside the edge a-b of a plane graph (both when they tie), walked by
+// taking at each corner the next edge clockwise from the way back (the face on the left).
+std::vector<std::vector<Vector2f>> smallerFacesBeside(const std::map<std::pair<int, int>, std::vector<std::pair<int, int>>>& graph,
+                                        std::pair<int, int> a, std::pair<int, int> b)
+{
+    auto walk = [&](std::pair<int, int> from, std::pair<int, int> to) {
+        std::vector<Vector2f> face{Vector2f(float(from.first), float(from.second))};
+        const std::pair<int, int> start = from, second = to;
+        for (int guard = 0; guard < 1000; ++guard) {
+            face.emplace_back(float(to.first), float(to.second));
+            const double back = std::atan2(from.second - to.second, from.first - to.first);
+            std::pair<int, int> best = from;
+            double bestTurn = 10;
+            for (const auto& c : graph.at(to)) {
+                double turn = back - std::atan2(c.second - to.second, c.first - to.first);
+                while (turn <= 1e-9)
+                    turn += 2 * M_PI;
+                if (turn < bestTurn) {
+                    bestTurn = turn;
+                    best = c;
+                }
+            }
+            from = to;
+            to = best;
+            if (from == start && to == second)
+                break;
+        }
+        face.pop_back();
+        return face;
+    };
+    std::vector<std::vector<Vector2f>> best;
+    float bestArea = 1e30f;
+    for (const auto& face : {walk(a, b), walk(b, a)}) {
+        const float area = math::Polygon2f(face).getSignedArea();
+        if (area <= 0.001f || area > bestArea + 1e-4f)
+            continue;
+        if (area < bestArea - 1e-4f)
+            best.clear();
+        bestArea = std::min(bestArea, area);
+        best.push_back(face);
+    }
+    return best;
+}
+
+// On n x n lattices of free walls the room is the face a planar walk finds beside the wall of
+// the seed's first node: the smallest ring through that wall.
+TEST_F(AutomaticRoomCreatorTest, LatticesPickTheFaceAPlanarWalkFinds)
 {
     for (int n = 3; n <= 7; ++n) {
-        dmvtest::HouseFixture lattice;
-        for (int i = 0; i <= n; ++i)
-            for (int j = 0; j < n; ++j) {
-                lattice.addFreeWall({float(j), float(i)}, {float(j + 1), float(i)});
-                lattice.addFreeWall({float(i), float(j)}, {float(i), float(j + 1)});
+        for (const std::pair<int, int>& seed : {std::make_pair(1, 1), std::make_pair(0, 0), std::make_pair(n, 2),
+                                                std::make_pair(2, n - 1)}) {
+            dmvtest::HouseFixture lattice;
+            std::map<std::pair<int, int>, std::vector<std::pair<int, int>>> graph;
+            auto wall = [&](int x0, int y0, int x1, int y1) {
+                lattice.addFreeWall({float(x0), float(y0)}, {float(x1), float(y1)});
+                graph[{x0, y0}].push_back({x1, y1});
+                graph[{x1, y1}].push_back({x0, y0});
+            };
+            for (int i = 0; i <= n; ++i)
+                for (int j = 0; j < n; ++j) {
+                    wall(j, i, j + 1, i);
+                    wall(i, j, i, j + 1);
+                }
+            arch::ControlPoint* point = lattice.controlPointAt({float(seed.first), float(seed.second)});
+            arch::Node* first = point->nodes().front();
+            arch::Node* other = first->nextNode() ? first->nextNode() : first->previousNode();
+            ASSERT_NE(other, nullptr);
+            const std::vector<std::vector<Vector2f>> faces = smallerFacesBeside(
+                graph, seed, {int(std::lround(other->position().x)), int(std::lround(other->position().y))});
+
+            std::vector<arch::Id> ids{point->getId()};
+            arch::Room* room = nullptr;
+            lattice.inGroup([&] {
+                room = AutomaticRoomCreator(&lattice.storey()).createRoomsFromWalls(ids, "", "", false, true);
+            });
+            ASSERT_NE(room, nullptr) << n;
+            std::vector<arch::Node*> nodes;
+            room->contour()->getNodes(nodes);
+            std::set<std::pair<float, float>> got;
+            for (const arch::Node* node : nodes)
+                got.insert({node->position().x, node->position().y});
+            bool matches = false;
+            for (const auto& face : faces) {
+                std::set<std::pair<float, float>> want;
+                for (const Vector2f& p : face)
+                    want.insert({p.x, p.y});
+                matches = matches || got == want;
             }
-        // Seeded at one junction, the ring runs along the wall of the junction's first node:
-        // the smallest ring through that wall is a face beside it, one cell.
-        std::vector<arch::Id> ids;
-        for (const auto& entry : lattice.storey().getControlPoints())
-            if (entry.second->position() == Vector2f(1, 1))
-                ids.push_back(entry.second->getId());
-        arch::Room* room = nullptr;
-        lattice.inGroup([&] {
-            room = AutomaticRoomCreator(&lattice.storey()).createRoomsFromWalls(ids, "", "", false, true);
-        });
-        ASSERT_NE(room, nullptr) << n;
-        EXPECT_FLOAT_EQ(area(room), 1.0f) << n;
+            EXPECT_TRUE(matches) << "n " << n << ", seed " << seed.first << "," << seed.second;
+        }
     }
 }
 
