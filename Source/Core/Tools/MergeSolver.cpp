@@ -157,6 +157,15 @@ void attachToSegments(arch::Storey* storey, const ListSet& moved)
     }
 }
 
+// Whether a wall joins the two points; the point's own walls answer without a storey scan.
+bool joined(const arch::ControlPoint* a, const arch::ControlPoint* b)
+{
+    for (const arch::Wall* wall : a->walls())
+        if (wall->hasControlPoint(b))
+            return true;
+    return false;
+}
+
 // Two segments overlap when identical either way, or parallel with an end strictly inside
 // the other.
 bool segmentsOverlap(const math::Segment2f& a, const math::Segment2f& b, float eps)
@@ -514,7 +523,7 @@ void MergeSolver::reconcileWalls()
 {
     arch::Storey* s = storey();
     auto provide = [&](arch::ControlPoint* from, arch::ControlPoint* to) {
-        if (!from || !to || from == to || s->findWallBetween(from, to))
+        if (!from || !to || from == to || joined(from, to))
             return;
         arch::Wall* wall = nullptr;
         if (!m_orphanWalls.empty()) {
