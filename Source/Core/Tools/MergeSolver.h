@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Architecture/Id.h"
+#include "Core/Application/AxisSnap.h"
 #include "Math/AABB2.h"
 #include "Math/Vector2.h"
 
@@ -20,15 +21,6 @@ class UndoCommandGroup;
 }
 
 namespace core {
-
-// What the alignment query found for one point: the snapped coordinates, whether each axis
-// found a target, and the offsets the solver chose for it.
-struct AxisSnap {
-    math::Vector2f snapped{0.0f, 0.0f};
-    math::Vector2f offset{0.0f, 0.0f};
-    bool xFound = false;
-    bool yFound = false;
-};
 
 // Turns a drag of wall control points into one clean model change per drag frame: each frame
 // drops the previous one and replays the move from the drag's start, then snaps, merges,
