@@ -123,15 +123,27 @@ Wall::Ray Wall::bisectorAt(const ControlPoint* point, const Wall* other) const
 void Wall::sortedWallsAtEnd(int end, std::vector<Wall*>& out) const
 {
     out.clear();
-    wallsAtEnd(end, out);
-    std::vector<std::pair<float, Wall*>> keyed;
-    keyed.reserve(out.size());
-    for (Wall* wall : out)
-        keyed.emplace_back(angleKey(wall), wall);
-    std::sort(keyed.begin(), keyed.end(),
-              [](const std::pair<float, Wall*>& a, const std::pair<float, Wall*>& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < keyed.size(); ++i)
-        out[i] = keyed[i].second;
+    const ControlPoint* point = controlPoint(end);
+    if (!point)
+        return;
+    // One angle per bundle of walls towards one far point: a wall of a stack costs one bundle,
+    // not an angle and a sort place per wall of the stack. Equal angles keep the bundles'
+    // order, so ties come out the same way every time.
+    struct Keyed {
+        float key;
+        const ControlPoint::WallBundle* bundle;
+    };
+    std::vector<Keyed> keyed;
+    for (const ControlPoint::WallBundle& bundle : point->wallBundles()) {
+        const auto other = std::find_if(bundle.walls.begin(), bundle.walls.end(), [this](const Wall* w) { return w != this; });
+        if (other != bundle.walls.end())
+            keyed.push_back(Keyed{angleKey(*other), &bundle});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    for (const Keyed& entry : keyed)
+        for (Wall* wall : entry.bundle->walls)
+            if (wall != this)
+                out.push_back(wall);
 }
 
 Wall* Wall::neighbourWall(int end, int code) const
