@@ -196,10 +196,22 @@ void Wall::computeJunctionFootprint(math::Polygon2f& out) const
 
         std::vector<math::Vector2f> hits;
         math::Vector2f hit;
-        if (math::segmentIntersection(junction::ringEdge(base, slot.edge), junction::ringEdge(other, otherEdge), &hit, junction::kTolerance))
+        const math::Segment2f ownFace = junction::ringEdge(base, slot.edge);
+        const math::Segment2f theirFace = junction::ringEdge(other, otherEdge);
+        if (math::segmentIntersection(ownFace, theirFace, &hit, junction::kTolerance)) {
             hits.push_back(hit);
-        else
+        } else if (walls.size() == 1) {
+            // Two walls alone at a point meet where their face lines do, also when one is
+            // shorter than the other is thick and the faces themselves never cross: so the
+            // footprints of a chain tile. Faces in one line leave the corner.
+            math::Vector2f mitre;
+            if (lineIntersection(ownFace.start, (ownFace.end - ownFace.start).normalizedOrZero(), theirFace.start,
+                                 (theirFace.end - theirFace.start).normalizedOrZero(), mitre, junction::kTolerance))
+                out[slot.corner] = mitre;
+            continue;
+        } else {
             math::polygonsIntersect(rectangleOf(base), rectangleOf(other), &hits, junction::kTolerance);
+        }
 
         const float s = signedAngleTo(neighbour);
         const bool inner = slot.innerWhenPositive ? s > 0.0f : s < 0.0f;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "Architecture/ControlPoint.h"
@@ -151,6 +152,40 @@ TEST(WallJunctionTest, FootprintsTileWithoutOverlapsOrGaps)
         EXPECT_NEAR(t.unionArea, t.sum, 1e-4);
         EXPECT_NEAR(t.unionArea, 8.0 * 0.2 + 0.2 * 2.9, 1e-4);
         EXPECT_TRUE(t.holeAreas.empty());
+    }
+    {
+        // A jog shorter than the wall is thick: the short wall's footprint is a sliver between
+        // the two mitres, and the chain's outline is the mitred polyline's.
+        dmvtest::HouseFixture house;
+        house.addChain({{0, 0}, {2, 0}, {2, 0.05f}, {4, 0.05f}}, false);
+        std::vector<Wall*> walls;
+        for (Wall* wall : house.storey().getWalls())
+            walls.push_back(wall);
+        ASSERT_EQ(walls.size(), 3u);
+        const Tiling t = tile(walls);
+        EXPECT_NEAR(t.unionArea, t.sum, 1e-4);
+        EXPECT_NEAR(t.unionArea, 1.9 * 0.2 + 0.2 * 0.25 + 1.9 * 0.2, 1e-4);
+        EXPECT_TRUE(t.holeAreas.empty());
+    }
+    {
+        // More short links, as free walls running either way.
+        using Chain = std::vector<std::pair<math::Vector2f, math::Vector2f>>;
+        const Chain chains[] = {
+            {{{0, 0}, {2, 0}}, {{2, 0.05f}, {2, 0}}, {{2, 0.05f}, {4, 0.05f}}},  // the link reversed
+            {{{2, 0}, {0, 0}}, {{2, 0}, {2, -0.05f}}, {{4, -0.05f}, {2, -0.05f}}}, // down, ends reversed
+            {{{0, 0}, {2, 0}}, {{2, 0}, {2.04f, 0.06f}}, {{2.04f, 0.06f}, {4, 0.06f}}}, // a slanted link
+            {{{0, 0}, {2, 0}}, {{2, 0}, {2, 0.15f}}, {{2, 0.15f}, {4, 0.15f}}, {{4, 0.15f}, {4, 3}}},
+        };
+        for (const Chain& chain : chains) {
+            dmvtest::HouseFixture house;
+            std::vector<Wall*> walls;
+            for (const auto& ends : chain)
+                walls.push_back(house.addFreeWall(ends.first, ends.second));
+            ASSERT_EQ(house.storey().getWalls().size(), chain.size());
+            const Tiling t = tile(walls);
+            EXPECT_NEAR(t.unionArea, t.sum, 1e-4) << chain[1].second.x << "," << chain[1].second.y;
+            EXPECT_TRUE(t.holeAreas.empty());
+        }
     }
     {
         dmvtest::HouseFixture house;
