@@ -7,7 +7,6 @@
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
-#include "Math/GeometryAlgo.h"
 #include "support/GridHouse.h"
 #include "support/HouseFixture.h"
 
@@ -34,25 +33,12 @@ double footprintArea(const Wall* wall)
     return std::fabs(wall->getGeometry().contours[0].getSignedArea());
 }
 
-struct Tiling {
-    double sum = 0.0;
-    double unionArea = 0.0;
-    std::vector<double> holeAreas;
-};
+using Tiling = dmvtest::FootprintTiling;
 
 Tiling tile(const std::vector<Wall*>& walls)
 {
-    Tiling out;
-    GeometryAlgo::MultiPolygonList footprints, merged;
-    for (const Wall* wall : walls) {
-        out.sum += footprintArea(wall);
-        footprints.push_back(wall->getGeometry());
-    }
-    EXPECT_TRUE(GeometryAlgo::unionPolygons(footprints, GeometryAlgo::MultiPolygonList{}, merged));
-    out.unionArea = GeometryAlgo::polygonArea(merged);
-    for (const math::MultiPolygonf& part : merged)
-        for (const math::Polygon2f& hole : part.holes)
-            out.holeAreas.push_back(std::fabs(hole.getSignedArea()));
+    const Tiling out = dmvtest::tileFootprints(walls);
+    EXPECT_GE(out.unionArea, 0.0) << "the union failed";
     return out;
 }
 
