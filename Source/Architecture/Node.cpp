@@ -12,7 +12,6 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Architecture/architecture.pb.h"
-#include "Math/MathConstants.h"
 #include "Platform/Logger.h"
 
 namespace arch {
@@ -335,7 +334,7 @@ bool Node::footOnSegmentFrom(const Node* start, math::Vector2f& foot) const
     const math::Vector2f a = start->position();
     const math::Vector2f b = start->nextNode()->position();
     const math::Vector2f along = b - a;
-    const math::Vector2f u = along.length() > math::kEpsilon ? along.normalizedOrZero() : math::Vector2f();
+    const math::Vector2f u = along.normalizedOrZero();
     return intersectSegmentWithLine(a, b, position(), math::Vector2f(-u.y, u.x), kAttachTolerance, &foot);
 }
 

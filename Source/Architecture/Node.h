@@ -109,6 +109,8 @@ public:
     void notifySideHeightChanged(NodeAnchor* anchor, NodeAnchorSide* side, float height);
     void notifySideVisibleChanged(NodeAnchor* anchor, NodeAnchorSide* side, bool visible);
 
+    // Registration keeps nobody: nothing in the program listens to a single node, so
+    // these notifications reach no one.
     void addListener(NodeListener* /*listener*/) {}
     void removeListener(NodeListener* /*listener*/) {}
 

@@ -124,6 +124,8 @@ public:
     void notifyNodePositionChanged(Node* node, const math::Vector2f& position);
     void onNodeSideThicknessChanged() {}
 
+    // Registration keeps nobody: nothing in the program listens to a single node list, so
+    // these notifications reach no one.
     void addListener(NodeListListener* /*listener*/) {}
     void removeListener(NodeListListener* /*listener*/) {}
     bool hasListener(const NodeListListener* listener) const;
