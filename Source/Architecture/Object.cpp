@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <cstring>
+#include <vector>
 
 #include "Architecture/Architecture.h"
 #include "Architecture/Node.h"
@@ -279,9 +280,13 @@ ObjectConstraint Object::computeFloorConstraint() const
         return out;
     const math::Vector3f& stored = m_storedTransform.get().position;
     const math::Vector2f at(stored.x, stored.y);
-    const math::AABB3f point(stored, stored);
-    for (Room* room : m_storey->getRooms()) {
-        if (!overlapInPlan(room->getAABB(), point))
+    // The lists whose box holds the point, in the index's identifier order; the first that
+    // bounds a room holding the point gives it.
+    std::vector<NodeList*> lists;
+    m_storey->queryNodeListsAtPoint(at, lists);
+    for (NodeList* list : lists) {
+        Room* room = list->getRoom();
+        if (!room)
             continue;
         const PlanGeometry& geometry = room->getGeometry();
         const bool inContour = std::any_of(geometry.contours.begin(), geometry.contours.end(),
