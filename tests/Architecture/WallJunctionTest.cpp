@@ -226,3 +226,47 @@ TEST(WallJunctionTest, VolumeFacesRiseFromTheFootprint)
     EXPECT_TRUE(faces.empty());
     EXPECT_TRUE(wall->geometryIntersects(nullptr));
 }
+
+TEST(WallJunctionTest, AStackOfWallsIsOneBundleThatFollowsItsWalls)
+{
+    dmvtest::HouseFixture house;
+    Wall* first = house.addFreeWall({0, 0}, {4, 0});
+    Wall* side = house.addFreeWall({0, 0}, {0, 3});
+    ControlPoint* a = house.controlPointAt({0, 0});
+    ControlPoint* b = house.controlPointAt({4, 0});
+    ControlPoint* c = house.controlPointAt({0, 3});
+    Wall* second = nullptr;
+    Wall* third = nullptr;
+    house.inGroup([&] {
+        second = house.storey().createWallBetween(a, b);
+        third = house.storey().createWallBetween(b, a);
+    });
+    ASSERT_TRUE(second && third);
+    auto bundles = [a] {
+        std::vector<std::pair<const ControlPoint*, std::vector<Wall*>>> out;
+        for (const ControlPoint::WallBundle& bundle : a->wallBundles())
+            out.emplace_back(bundle.far, bundle.walls);
+        return out;
+    };
+    using Bundles = decltype(bundles());
+    EXPECT_EQ(bundles(), (Bundles{{b, {first, second, third}}, {c, {side}}}));
+    // Around the start, a wall of the stack sees the rest of its stack first (its own
+    // direction) and the side wall last, counter-clockwise.
+    EXPECT_EQ(second->neighbourWall(0, Wall::LeftSide), first);
+    EXPECT_EQ(second->neighbourWall(0, Wall::RightSide), side);
+    EXPECT_EQ(first->neighbourWall(0, Wall::LeftSide), second);
+    const math::Polygon2f fitted = first->getGeometry().contours[0];
+    EXPECT_EQ(second->getGeometry().contours[0], fitted);
+
+    house.inGroup([&] { house.storey().destroyWall(second); });
+    EXPECT_EQ(bundles(), (Bundles{{b, {first, third}}, {c, {side}}}));
+    house.inGroup([&] { house.storey().destroyWall(side); });
+    EXPECT_EQ(bundles(), (Bundles{{b, {first, third}}}));
+    EXPECT_TRUE(first->hasSquareStart()) << "no neighbour left but its own stack";
+    house.undoStack().undo();
+    house.undoStack().undo();
+    ASSERT_EQ(a->wallBundles().size(), 2u);
+    EXPECT_EQ(a->wallBundles()[0].walls.size(), 3u);
+    EXPECT_EQ(a->wallBundles()[1].far, c);
+    EXPECT_EQ(first->getGeometry().contours[0], fitted);
+}
