@@ -1,6 +1,6 @@
 #pragma once
 
-// Private to the two geometry sources (PolygonPredicates.cpp, GeometryAlgo.cpp): it pulls in
+// Private to the geometry sources (PolygonPredicates.cpp, GeometryAlgo.cpp, FaceCutter.cpp): it pulls in
 // Boost.Geometry, whose templates cost each includer about 24 s of compile time.
 
 #ifndef BOOST_ALLOW_DEPRECATED_HEADERS

@@ -1,4 +1,4 @@
-// Tests that need OpenGL: run under the private Xvfb of scripts/with-xvfb.sh.
+// Tests that need OpenGL: each test process runs on its own private Xvfb.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -6,18 +6,25 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "support/PrivateDisplay.h"
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
+    dmvtest::PrivateDisplay display;
+    if (!display.start())
+        return 1;
     qputenv("QSG_RENDER_LOOP", "basic");
     auto* app = new QGuiApplication(argc, argv);
     (void)app;
     const int result = RUN_ALL_TESTS();
     // Closing the X connection while llvmpipe's worker threads still serve the shared test
-    // context can deadlock inside Mesa; the process is done, so leave without teardown.
+    // context can deadlock inside Mesa; the process is done, so leave without teardown. The
+    // server goes first: nothing draws any more.
     std::fflush(stdout);
     std::fflush(stderr);
+    display.stop();
     std::_Exit(result);
 }

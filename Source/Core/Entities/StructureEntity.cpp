@@ -2,54 +2,53 @@
 
 #include "Architecture/Object.h"
 #include "Architecture/Wall.h"
-#include "Core/Application/ArchitectureSite.h"
 #include "Core/Entities/StoreyNode.h"
-#include "Engine3D/Scene/SceneNode.h"
 
 namespace core {
 
-StructureEntity::StructureEntity(arch::Structure* structure, StoreyNode* node) : ElementEntity(structure, node)
+StructureEntity::StructureEntity(arch::Element* element, StoreyNode* node) : ElementEntity(element, node)
 {
-    ArchitectureSite* site = node ? node->getArchitectureSite() : nullptr;
-    if (site && site->getSceneNode())
+    if (ArchitectureSite* site = getArchitectureSite())
         setSceneNode(site->getSceneNode());
 }
 
 StructureEntity::~StructureEntity() { setSceneNode(nullptr); }
 
-void StructureEntity::setStructure(arch::Structure* structure)
+void StructureEntity::setStructure(arch::Element* element)
 {
-    setElement(structure);
-    if (structure)
-        getElement();
+    setElement(element);
+    if (element)
+        elementBinding();
 }
 
-arch::Structure* StructureEntity::getStructure() const
-{
-    arch::Element* element = getElement();
-    return element ? static_cast<arch::Structure*>(element) : nullptr;
-}
+arch::Element* StructureEntity::getStructure() { return getElement(); }
 
 void StructureEntity::collectAttachedObjectEntities(std::vector<ObjectEntity*>& out) const
 {
-    arch::Element* element = getElement();
-    arch::Wall* wall = element ? element->asWall() : nullptr;
+    const arch::Element* element = getElement();
+    const arch::Wall* wall = element ? element->asWall() : nullptr;
     if (!wall)
         return;
-    std::vector<arch::Object*> objects;
-    wall->attachedElements(objects);
-    for (arch::Object* object : objects) {
-        ElementEntity* entity = object ? static_cast<ElementEntity*>(object->userData()) : nullptr;
+    std::vector<arch::Object*> attached;
+    wall->attachedElements(attached);
+    for (arch::Object* object : attached) {
+        auto* entity = object ? static_cast<ElementEntity*>(object->userData()) : nullptr;
         out.push_back(entity ? entity->asObjectEntity() : nullptr);
     }
 }
 
-void StructureEntity::cutFaceByBooleans(int /*booleanKey*/, const math::Vector3<float>& /*faceNormal*/,
-                                        const Ring3& /*facePolygon*/, std::vector<Ring3>& /*outTriangles*/,
-                                        std::vector<Polygon3>& /*outOpenings*/,
-                                        std::vector<Segment3>& /*outOpeningEdges*/,
-                                        const math::AABB2<float>& /*bounds*/)
+void StructureEntity::addOpeningVolumes(int /*booleanKey*/, FaceCutter& /*cutter*/) {}
+
+void StructureEntity::cutFaceByBooleans(int booleanKey, const math::Vector3f& faceNormal,
+                                        const std::vector<math::Vector3f>& facePolygon, TriangleLists& outTriangles,
+                                        std::vector<MultiPolygon3>& outOpenings,
+                                        std::vector<Segment3>& outOpeningEdges, const math::AABB2f& bounds)
 {
+    FaceCutter cutter(faceNormal, facePolygon, bounds);
+    const arch::Element* element = getElement();
+    if (element && element->asWall())
+        addOpeningVolumes(booleanKey, cutter);
+    cutter.cut(outTriangles, outOpenings, outOpeningEdges);
 }
 
 } // namespace core

@@ -1,46 +1,60 @@
 #pragma once
 
-#include <array>
 #include <vector>
 
 #include "Architecture/Structure.h"
 #include "Core/Entities/ElementEntity.h"
-#include "Math/AABB2.h"
-#include "Math/MultiPolygon.h"
-#include "Math/Quaternion.h"
-#include "Math/Vector2.h"
-#include "Math/Vector3.h"
+#include "Core/Entities/FaceCutter.h"
 
 namespace core {
 
-class ObjectEntity;
-
-// Base of the entities of structures (walls, rooms): hangs under its site's root node and cuts
-// the openings of the objects set into the structure out of its faces.
+// Base of the entities of structures (walls, rooms and terrain): hangs under its site's root
+// node and cuts its planar faces by the volumes of the objects set into its wall.
 class StructureEntity : public ElementEntity, public arch::StructureListener {
 public:
-    using Ring3 = std::vector<math::Vector3<float>>;
-    struct Polygon3 {
-        std::vector<Ring3> contours;
-        std::vector<Ring3> holes;
-    };
-    using Segment3 = std::array<math::Vector3<float>, 2>;
+    using TriangleLists = FaceCutter::TriangleLists;
 
-    StructureEntity(arch::Structure* structure, StoreyNode* node);
+    StructureEntity(arch::Element* element, StoreyNode* node);
     ~StructureEntity() override;
 
+    void onAddedToScene() override { ElementEntity::onAddedToScene(); }
+    void onRemovedFromScene() override { Entity::onRemovedFromScene(); }
+    void update() override { Entity::update(); }
     StructureEntity* asStructureEntity() override { return this; }
     const StructureEntity* asStructureEntity() const override { return this; }
+    void onStructureChanged(arch::Structure*) override {}
+    void onStructureUpdated(arch::Structure*) override {}
 
-    virtual void setStructure(arch::Structure* structure);
-    arch::Structure* getStructure() const;
+    virtual void setStructure(arch::Element* element);
+    arch::Element* getStructure();
+
+    // The object entities of the bound wall's attached elements, in order, nulls included.
     void collectAttachedObjectEntities(std::vector<ObjectEntity*>& out) const;
 
-    // The face's triangles with the openings removed, the openings' outlines and their edges
-    // inside the face. An empty triangle list means the face is drawn as given.
-    void cutFaceByBooleans(int booleanKey, const math::Vector3<float>& faceNormal, const Ring3& facePolygon,
-                           std::vector<Ring3>& outTriangles, std::vector<Polygon3>& outOpenings,
-                           std::vector<Segment3>& outOpeningEdges, const math::AABB2<float>& bounds);
+    // The callers pass the outputs empty; when outTriangles comes back empty the face is used
+    // unchanged. bounds: the face's (height, along) box.
+    void cutFaceByBooleans(int booleanKey, const math::Vector3f& faceNormal,
+                           const std::vector<math::Vector3f>& facePolygon, TriangleLists& outTriangles,
+                           std::vector<MultiPolygon3>& outOpenings, std::vector<Segment3>& outOpeningEdges,
+                           const math::AABB2f& bounds);
+
+    static void mergeTriangles(const std::vector<math::Vector2f>& triangles, std::vector<math::MultiPolygonf>& out)
+    {
+        FaceCutter::mergeTriangles(triangles, out);
+    }
+    static bool isCollinear(const std::vector<math::Vector2f>& points, float tolerance)
+    {
+        return FaceCutter::isCollinear(points, tolerance);
+    }
+    static void rotatePolygon(MultiPolygon3& polygon, const math::Quaternionf& rotation)
+    {
+        FaceCutter::rotatePolygon(polygon, rotation);
+    }
+
+protected:
+    // Hands the cutter the cut volumes under booleanKey of each opening (an attached object of
+    // constraint kind 2). Object entities carry the volumes and their placement.
+    virtual void addOpeningVolumes(int booleanKey, FaceCutter& cutter);
 };
 
 } // namespace core

@@ -1,0 +1,106 @@
+#include "support/PrivateDisplay.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+namespace dmvtest {
+
+namespace {
+
+// In the child, between fork and exec: only async-signal-safe calls.
+[[noreturn]] void execServer(int displayFd, const char* logPath, pid_t parent)
+{
+    // A parent gone before prctl took hold would never send the signal.
+    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent)
+        _exit(126);
+    const int null = open("/dev/null", O_RDWR);
+    const int log = open(logPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (null < 0 || log < 0)
+        _exit(126);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(log, 2);
+    if (displayFd == 3)
+        fcntl(3, F_SETFD, 0);
+    else
+        dup2(displayFd, 3);
+    // Everything else the parent holds (a runner's pipes among them) stays with the parent.
+    syscall(SYS_close_range, 4U, ~0U, 0U);
+    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
+           static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+} // namespace
+
+PrivateDisplay::~PrivateDisplay() { stop(); }
+
+bool PrivateDisplay::ensure()
+{
+    const char* display = std::getenv("DISPLAY");
+    return (display && *display) || start();
+}
+
+bool PrivateDisplay::start()
+{
+    stop();
+    char dir[] = "/tmp/xvfb.XXXXXX";
+    if (!mkdtemp(dir))
+        return false;
+    m_dir = dir;
+    const std::string logPath = m_dir + "/log";
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        stop();
+        return false;
+    }
+    const pid_t parent = getpid();
+    m_pid = fork();
+    if (m_pid == 0)
+        execServer(fds[1], logPath.c_str(), parent);
+    close(fds[1]);
+    std::string number;
+    if (m_pid > 0) {
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) {
+        std::ifstream log(logPath);
+        std::cerr << "Xvfb did not start" << (log ? ":\n" : "\n") << log.rdbuf();
+        stop();
+        return false;
+    }
+    setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    return true;
+}
+
+void PrivateDisplay::stop()
+{
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+    m_pid = -1;
+    if (!m_dir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+        m_dir.clear();
+    }
+}
+
+} // namespace dmvtest

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace dmvtest {
+
+// A private Xvfb on a free display (-displayfd lets the server pick it, free of races), for the
+// GL test programs and the GL benchmarks. The server dies with the process that started it,
+// even one killed by a test runner's timeout, and holds none of that process's descriptors, so
+// a runner reading the process's output never waits on a leftover server.
+class PrivateDisplay {
+public:
+    PrivateDisplay() = default;
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+    ~PrivateDisplay();
+
+    // Starts a server and points DISPLAY and XDG_RUNTIME_DIR at it; false (with the server's
+    // own messages on stderr) when none could be started.
+    bool start();
+    // The display already named by DISPLAY, else start().
+    bool ensure();
+    // Ends the server this object started and removes its folder; nothing otherwise.
+    void stop();
+
+private:
+    pid_t m_pid = -1;
+    std::string m_dir;
+};
+
+} // namespace dmvtest
