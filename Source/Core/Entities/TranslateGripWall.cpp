@@ -9,7 +9,6 @@
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Entities/WallEntity.h"
 #include "Core/Presentation/CameraManager.h"
-#include "Core/Presentation/SkinManager.h"
 #include "Engine3D/GL/GeometryBuffer.h"
 #include "Engine3D/GL/Texture.h"
 #include "Engine3D/MeshData.h"
@@ -57,10 +56,9 @@ TranslateGripWall::TranslateGripWall(int side)
     renderable->setFaceCulling(false);
     m_part->addRenderable(renderable);
     m_part->setPickable(true);
-    SkinManager* skins = SkinManager::instance();
     engine3D::Material* material = m_part->getMaterial();
     material->setShader("DiffuseTexture");
-    material->setTexture(skins ? skins->resolvePath("gripWall.webp") : std::string("gripWall.webp"), false, false);
+    material->setTexture(skinPicturePath("gripWall.webp", "AllterranDefault"), false, false);
     m_part->setVisible(false);
     setDraggable(false);
 }

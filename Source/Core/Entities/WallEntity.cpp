@@ -9,6 +9,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/SceneManager.h"
+#include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/TextEntity.h"
@@ -36,6 +37,7 @@ constexpr float kEpsilon = 1.1920929e-7f;
 constexpr float kStrokeLift = 0.002f;
 constexpr float kFillLift = 0.0015f;
 constexpr int kOverlay3DGroup = 5;
+constexpr int kOpeningConstraint = 2;
 const char* const kDefaultSideMaterial = "beige_006.mat";
 const char* const kTopBottomMaterial = "enduit_004.mat";
 
@@ -764,7 +766,7 @@ unsigned int WallEntity::renderingStateDirtyBinding()
     const math::Vector4<float> fillColour = skinColour(&SkinManager::wallFillColor);
     const math::Vector4<float> fillInvalid = skinColour(&SkinManager::wallFillInvalidColor);
     const math::Vector4<float> paint = skinColour(&SkinManager::dimensionLineSelectedColor);
-    const std::string hatchingPath = skins ? skins->resolvePath("hatching.webp") : std::string("hatching.webp");
+    const std::string hatchingPath = skinPicturePath("hatching.webp", "Common");
 
     utilities::ScopedCaptureOff off;
     for (int face = 0; face < FaceTop; ++face) {
@@ -986,22 +988,23 @@ void WallEntity::rebuildWallFaces()
             engine3D::MeshData mesh;
             for (std::size_t j = k; j < k + step && j < polygons[face].size(); ++j) {
                 const std::vector<math::Vector3f>& polygon = polygons[face][j];
-                std::vector<Ring3> triangles;
-                std::vector<Polygon3> openings;
+                TriangleLists triangles;
+                std::vector<MultiPolygon3> openings;
                 std::vector<Segment3> edges;
                 if (cutFace)
                     cutFaceByBooleans(0, pair ? n : outward, polygon, triangles, openings, edges, bounds);
                 if (triangles.empty()) {
                     mesh.appendPolygon(polygon);
                 } else {
-                    for (const Ring3& list : triangles)
+                    for (const std::vector<math::Vector3f>& list : triangles)
                         mesh.appendTriangles(list);
                 }
                 for (const Segment3& edge : edges) {
-                    if (std::fabs(edge[0].y - floor) <= 0.001f && std::fabs(edge[1].y - floor) <= 0.001f)
+                    // An opening standing on the floor has no sill to reveal.
+                    if (std::fabs(edge.first.y - floor) <= 0.001f && std::fabs(edge.second.y - floor) <= 0.001f)
                         continue;
-                    appendReveal(edge[0], edge[1], pair ? math::Vector3<float>(0, 1, 0) : outward, segment.start, u,
-                                 length, startDepth, endDepth, mesh);
+                    appendReveal(edge.first, edge.second, pair ? math::Vector3<float>(0, 1, 0) : outward,
+                                 segment.start, u, length, startDepth, endDepth, mesh);
                 }
             }
             flatNormals(mesh);
@@ -1013,6 +1016,23 @@ void WallEntity::rebuildWallFaces()
         for (std::size_t k = index; k < part->getRenderableCount(); ++k)
             if (engine3D::RenderableEntity* renderable = part->getRenderableEntity(k))
                 renderable->setEnabled(false);
+    }
+}
+
+void WallEntity::addOpeningVolumes(int booleanKey, FaceCutter& cutter)
+{
+    std::vector<ObjectEntity*> objects;
+    collectAttachedObjectEntities(objects);
+    for (ObjectEntity* object : objects) {
+        const arch::Object* element = object ? object->getObject() : nullptr;
+        if (!element || element->constraintKind() != kOpeningConstraint)
+            continue;
+        std::vector<Boolean3D>& volumes = object->getBooleanVolumes()[booleanKey];
+        std::vector<Boolean3D*> pointers;
+        pointers.reserve(volumes.size());
+        for (Boolean3D& volume : volumes)
+            pointers.push_back(&volume);
+        cutter.addObjectVolumes(pointers, object->getTransform());
     }
 }
 

@@ -114,6 +114,10 @@ public:
                              const math::Vector2<float>& direction, float length, float startDepth, float endDepth,
                              engine3D::MeshData& mesh);
 
+protected:
+    // The cut volumes of the openings set into the wall, placed where their objects stand.
+    void addOpeningVolumes(int booleanKey, FaceCutter& cutter) override;
+
 private:
     template <typename Fn>
     void forEachFace(Fn&& fn) const
