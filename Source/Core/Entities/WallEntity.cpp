@@ -767,6 +767,8 @@ unsigned int WallEntity::renderingStateDirtyBinding()
     const math::Vector4<float> fillInvalid = skinColour(&SkinManager::wallFillInvalidColor);
     const math::Vector4<float> paint = skinColour(&SkinManager::dimensionLineSelectedColor);
     const std::string hatchingPath = skinPicturePath("hatching.webp", "Common");
+    // The active storey is read here, so switching storeys fades the walls again.
+    applyStoreyOpacity();
 
     utilities::ScopedCaptureOff off;
     for (int face = 0; face < FaceTop; ++face) {
@@ -805,7 +807,6 @@ unsigned int WallEntity::renderingStateDirtyBinding()
     } else {
         setColour(m_fill, highlighted ? accent : (!valid ? fillInvalid : fillColour));
     }
-    applyStoreyOpacity();
     return result;
 }
 

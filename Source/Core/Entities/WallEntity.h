@@ -84,6 +84,8 @@ public:
     engine3D::SceneNode* getGripNode(int side) const { return side == 0 ? m_firstGripNode : m_secondGripNode; }
     // Marks the dimension visibility dirty (a neighbour was selected).
     void markDimensionsDirty() { m_dimensionsVisibleDirty.markDirty(); }
+    // How often the dimension visibility was evaluated (the surface report and tests read it).
+    unsigned int getDimensionsVisibleCount() const { return m_dimensionsVisibleDirty.getStoredValue(); }
 
     unsigned int dimentionsVisibleDirtyBinding();
     unsigned int subEntititesVisibleDirtyBinding();

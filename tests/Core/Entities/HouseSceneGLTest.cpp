@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Architecture/Object.h"
+#include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
 #include "Core/Application/ArchitectureSite.h"
@@ -164,6 +165,30 @@ TEST_F(HouseSceneGLTest, WallsAppearInThePlanAndInThreeDimensionsWithTheirOpenin
     const QImage house = shoot("house_3d.png");
     ASSERT_FALSE(house.isNull());
     EXPECT_GT(drawnPixels(house), 500);
+}
+
+TEST_F(HouseSceneGLTest, WallsOfOtherStoreysFadeByWhereTheyStand)
+{
+    core::ArchitectureSite* site =
+        application->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();
+    const core::StoreyNode::EntityList walls = node->getWallEntities();
+    ASSERT_FALSE(walls.empty());
+    auto factor = [&] { return walls[0]->getSubEntity("fill")->getOpacityFactor(); };
+    EXPECT_FLOAT_EQ(factor(), 1.0f);
+
+    // A storey above becomes the active one: the ground floor's walls are drawn at half.
+    arch::Storey* upper = site->getArchitecture()->createStorey(2.5f);
+    ASSERT_NE(upper, nullptr);
+    application->update(0.0f);
+    ASSERT_NE(site->getActiveStoreyNode(), node);
+    EXPECT_FLOAT_EQ(factor(), 0.5f);
+    EXPECT_FLOAT_EQ(walls[0]->getSubEntity("stroke")->getOpacityFactor(), 0.5f);
+
+    // From a new storey below, the storeys above show nothing of their walls.
+    ASSERT_NE(site->getArchitecture()->createStorey(-2.5f), nullptr);
+    application->update(0.0f);
+    EXPECT_FLOAT_EQ(factor(), 0.0f);
+    EXPECT_FLOAT_EQ(walls[0]->getSubEntity("stroke")->getOpacityFactor(), 0.0f);
 }
 
 } // namespace

@@ -268,6 +268,68 @@ TEST_F(WallEntityGLTest, DegenerateWallsGiveNoNaN)
     }
 }
 
+TEST_F(WallEntityGLTest, SelectingAWallReevaluatesItsNeighboursDimensions)
+{
+    // A plus sign around (0, 0): the east wall has neighbours at its start only.
+    arch::Wall* east = house.addFreeWall({0, 0}, {4, 0});
+    house.addFreeWall({0, 0}, {0, 3});
+    house.addFreeWall({0, 0}, {-4, 0});
+    house.addFreeWall({0, 0}, {0, -3});
+    house.addFreeWall({9, 9}, {12, 9});
+    node->update(0.0f);
+    std::vector<unsigned int> before;
+    for (core::ElementEntity* entity : node->getWallEntities())
+        before.push_back(entity->asWallEntity()->getDimensionsVisibleCount());
+    WallEntity* entity = entityOf(east);
+    entity->setSelectable(true);
+    entity->setSelected(true);
+    node->update(0.0f);
+    std::size_t reevaluated = 0;
+    const core::StoreyNode::EntityList& walls = node->getWallEntities();
+    for (std::size_t i = 0; i < walls.size(); ++i) {
+        WallEntity* wall = walls[i]->asWallEntity();
+        if (wall != entity && wall->getDimensionsVisibleCount() != before[i])
+            ++reevaluated;
+    }
+    // Its two neighbours around the start; the far wall and the one opposite stay as they were.
+    EXPECT_EQ(reevaluated, 2u);
+    EXPECT_NE(entity->getDimensionsVisibleCount(), before[0]);
+}
+
+TEST_F(WallEntityGLTest, TheWallGripStandsOnTheFaceItIsGiven)
+{
+    thumbnails = std::make_unique<core::ThumbnailManager>();
+    arch::Wall* wall = house.addFreeWall({0, 0}, {4, 0}, 0.15f, 2.5f);
+    WallEntity* entity = entityOf(wall);
+    ASSERT_NE(entity, nullptr);
+    for (int side : {0, 1}) {
+        core::TranslateGripWall grip(side);
+        EXPECT_EQ(grip.getKind(), core::Entity::KindWallGrip);
+        EXPECT_FALSE(grip.isDraggable());
+        EXPECT_FALSE(grip.isDragging());
+        grip.update();
+        EXPECT_EQ(grip.getPart()->getTransform(), math::Transform3<float>()) << side;
+        EXPECT_FALSE(grip.getPart()->isVisible());
+
+        grip.setWallEntity(entity);
+        grip.setVisible(true);
+        grip.update();
+        const math::Transform3<float>& placed = grip.getPart()->getTransform();
+        EXPECT_NEAR(placed.position.y, 2.5f, 1e-6f);
+        EXPECT_NEAR(placed.position.z, side == 0 ? 0.15f : -0.15f, 1e-6f);
+        EXPECT_TRUE(grip.getPart()->isVisible());
+
+        // A capture hides it; the next update after the capture shows it again.
+        thumbnails->setCapturingMode(core::ThumbnailManager::CapturingThumbnail);
+        grip.update();
+        EXPECT_FALSE(grip.getPart()->isVisible());
+        thumbnails->setCapturingMode(core::ThumbnailManager::CapturingNone);
+        grip.update();
+        EXPECT_TRUE(grip.getPart()->isVisible());
+        grip.setWallEntity(nullptr);
+    }
+}
+
 TEST(WallDashesTest, DashesStopOnDegenerateInputAndFitOneBuffer)
 {
     const math::Vector3<float> start(0, 0, 0);
