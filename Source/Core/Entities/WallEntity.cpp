@@ -34,6 +34,7 @@ const char* const WallEntity::kFaceRenderableNames[FaceCount] = {
 namespace {
 
 constexpr float kEpsilon = 1.1920929e-7f;
+std::uint64_t g_faceRebuilds = 0;
 constexpr float kStrokeLift = 0.002f;
 constexpr float kFillLift = 0.0015f;
 constexpr int kOverlay3DGroup = 5;
@@ -930,12 +931,15 @@ void WallEntity::appendReveal(const math::Vector3<float>& p0, const math::Vector
     mesh.appendQuad(corners);
 }
 
+std::uint64_t WallEntity::faceRebuilds() { return g_faceRebuilds; }
+
 void WallEntity::rebuildWallFaces()
 {
     m_subEntitiesVisibleDirty.get();
     arch::Wall* wall = getWall();
     if (!wall)
         return;
+    ++g_faceRebuilds;
     const float floor = wall->storeyAltitude();
     std::vector<std::vector<math::Vector3f>> polygons[FaceCount];
     for (int face = 0; face < FaceCount; ++face)

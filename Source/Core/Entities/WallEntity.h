@@ -104,6 +104,8 @@ public:
     void onFaceRightMaterialNameChanged();
     AssignedLight assignedLightBinding();
     void rebuildWallFaces();
+    // How many times any wall rebuilt its faces (profiling).
+    static std::uint64_t faceRebuilds();
 
     // The dashed line of a wall of length `length` from `start` along `direction` at scale s:
     // dashes 0.004 s long and 0.0015 s wide every 0.006 s; nothing for a degenerate line or

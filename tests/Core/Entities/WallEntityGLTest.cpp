@@ -252,7 +252,8 @@ TEST_F(WallEntityGLTest, DegenerateWallsGiveNoNaN)
         core::StoreyNode degenerateNode(&degenerate.storey(), nullptr);
         arch::Wall* wall = degenerate.addFreeWall({1, 1}, {2, 1});
         ASSERT_NE(wall, nullptr);
-        wall->controlPoint(1)->moveNodes({1 + length, 1});
+        degenerate.inGroup([&] { wall->controlPoint(1)->moveNodes({1 + length, 1}); });
+        ASSERT_LE((wall->controlPoint(1)->position() - wall->controlPoint(0)->position()).length(), length + 1e-6f);
         hideAllSides(wall);
         degenerateNode.getWallEntities();
         auto* element = wall ? static_cast<core::ElementEntity*>(wall->userData()) : nullptr;
@@ -328,6 +329,19 @@ TEST_F(WallEntityGLTest, TheWallGripStandsOnTheFaceItIsGiven)
         EXPECT_TRUE(grip.getPart()->isVisible());
         grip.setWallEntity(nullptr);
     }
+}
+
+TEST_F(WallEntityGLTest, MovingAnEndRebuildsTheFacesAndThePlan)
+{
+    arch::Wall* wall = house.addFreeWall({0, 0}, {4, 0});
+    WallEntity* entity = entityOf(wall);
+    ASSERT_NE(entity, nullptr);
+    setMode(core::EditionModeStateEditionMode3D);
+    EXPECT_NEAR(entity->getFaceArea(WallEntity::FaceRight), 10.0f, 1e-3f);
+    house.inGroup([&] { wall->controlPoint(1)->moveNodes({6, 0}); });
+    house.architecture().update();
+    node->update(0.0f);
+    EXPECT_NEAR(entity->getFaceArea(WallEntity::FaceRight), 15.0f, 1e-3f);
 }
 
 TEST(WallDashesTest, DashesStopOnDegenerateInputAndFitOneBuffer)
