@@ -7,6 +7,8 @@
 #include "Architecture/Object.h"
 #include "Architecture/Storey.h"
 #include "Core/Application/Application.h"
+#include "Core/Entities/ObjectEntity.h"
+#include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/TranslateGripWall.h"
 #include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
@@ -247,6 +249,12 @@ bool SceneManager::loadFromProto(const proto::core::SceneManager& record)
     m_siteManager->loadFromProto(record.architecture_site_manager());
     if (record.has_protoversion() && record.protoversion() <= 2)
         migrateObjectHeights();
+    // Objects saved just above their floor are set on it, whatever the file's version.
+    for (ArchitectureSite* site : m_siteManager->getArchitectureSites())
+        for (const auto& entry : site->getStoreyNodes())
+            for (ElementEntity* entity : entry.second->getEntities())
+                if (ObjectEntity* object = entity->asObjectEntity())
+                    object->clampAltitudeAfterLoad();
     if (record.has_day_time_manager())
         m_dayTimeRecord = std::make_unique<proto::core::DayTimeManager>(record.day_time_manager());
     return true;

@@ -1,5 +1,7 @@
 #include "Core/Entities/ObjectEntity.h"
 
+#include <algorithm>
+#include <memory>
 #include <set>
 
 #include "Core/Application/Application.h"
@@ -8,7 +10,10 @@
 #include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
 #include "Engine3D/Mesh.h"
+#include "Engine3D/MeshEntity.h"
+#include "Engine3D/SubMesh.h"
 #include "Engine3D/MeshManager.h"
+#include "Engine3D/Scene/RenderableEntity.h"
 #include "Engine3D/MaterialManager.h"
 #include "Engine3D/Scene/SceneNode.h"
 #include "Platform/Logger.h"
@@ -138,7 +143,8 @@ void ObjectEntity::clampAltitudeAfterLoad()
     if (!object)
         return;
     math::Transform3f transform = object->getTransform();
-    if (!(transform.position.z < kFloorSnap))
+    // Already on the floor: nothing to write.
+    if (!(transform.position.z < kFloorSnap) || transform.position.z == 0.0f)
         return;
     transform.position.z = 0.0f;
     object->setTransformWithoutCommand(transform, true);
@@ -235,6 +241,118 @@ void ObjectEntity::onMaterialDrop(SubEntity* part, const void* hit, engine3D::Ma
         application->endCommandGroup(m_materialCommandGroup);
     m_materialCommandGroup = nullptr;
     ElementEntity::onMaterialDrop(part, hit, material, flag);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Picking and printing
+
+void ObjectEntity::collectPickables(std::vector<engine3D::Pickable*>& out) const
+{
+    out.reserve(out.size() + m_materialParts.size());
+    for (const SubEntity* part : m_materialParts)
+        for (std::size_t i = 0; i < part->getRenderableCount(); ++i)
+            if (engine3D::RenderableEntity* renderable = part->getRenderableEntity(i))
+                out.push_back(renderable->getPickable());
+}
+
+namespace {
+
+const std::string kPrintableSuffix = "_printable";
+
+// The drawn part a printable part stands for: its name without the suffix.
+std::string drawnName(const std::string& printable)
+{
+    return printable.size() > kPrintableSuffix.size()
+        ? printable.substr(0, printable.size() - kPrintableSuffix.size())
+        : std::string();
+}
+
+void copyMaterials(SubEntity* to, const SubEntity* from)
+{
+    if (!to || !from)
+        return;
+    to->setDefaultMaterial(from->getDefaultMaterial());
+    to->getMaterial()->copyFrom(*from->getMaterial());
+}
+
+} // namespace
+
+bool ObjectEntity::loadPrintableModel(const std::string& category, const std::string& path)
+{
+    const arch::Object* object = getObject();
+    // A hung object is not printed with the house.
+    if (object && object->constraintKind() == kConstraintHung)
+        return true;
+    engine3D::MeshManager* models = engine3D::MeshManager::instance();
+    std::vector<engine3D::Mesh*> meshes;
+    if (!models || !models->loadModel(category, path, meshes))
+        return false;
+    meshes.erase(std::remove(meshes.begin(), meshes.end(), nullptr), meshes.end());
+    if (meshes.empty())
+        return false;
+    for (engine3D::Mesh* mesh : meshes) {
+        const int meshClass = classifyMeshName(mesh->getName());
+        if (meshClass != MeshOrdinary)
+            continue;
+        engine3D::MeshEntity* meshEntity = mesh->createEntity();
+        if (!meshEntity)
+            continue;
+        const std::vector<engine3D::SubMeshEntity*> subEntities = meshEntity->getSubMeshEntities();
+        std::map<std::string, engine3D::SubMeshEntity*> pending;
+        for (engine3D::SubMeshEntity* subEntity : subEntities) {
+            const std::string subName = subEntity->getSubMesh()->getName();
+            std::string name = subEntities.size() == 1 ? mesh->getName() : mesh->getName() + "_" + subName;
+            const SubEntity* drawn = getSubEntity(name);
+            if ((!drawn || drawn->getRenderableCount() == 0) && subEntities.size() == 1)
+                name += "_" + subName;
+            name += kPrintableSuffix;
+            const SubEntity* taken = getSubEntity(name);
+            auto it = pending.find(name);
+            if ((taken && taken->getRenderableCount() > 0) || it != pending.end()) {
+                delete subEntity;
+                continue;
+            }
+            pending[name] = subEntity;
+        }
+        for (const auto& entry : pending) {
+            SubEntity* placeholder = findEmptySubEntity();
+            std::unique_ptr<engine3D::Material> defaults;
+            std::unique_ptr<engine3D::Material> material;
+            if (placeholder) {
+                material = std::make_unique<engine3D::Material>();
+                material->copyFrom(*placeholder->getMaterial());
+                if (placeholder->getDefaultMaterial()) {
+                    defaults = std::make_unique<engine3D::Material>();
+                    defaults->copyFrom(*placeholder->getDefaultMaterial());
+                }
+                destroySubEntity(placeholder);
+            }
+            SubEntity* part = createSubEntity(entry.first);
+            part->addRenderable(entry.second);
+            getPrintableParts().push_back(part);
+            if (material) {
+                part->setDefaultMaterial(defaults.get());
+                part->getMaterial()->copyFrom(*material);
+            } else {
+                const SubEntity* drawn = getSubEntity(drawnName(entry.first));
+                copyMaterials(part, drawn ? drawn : (m_materialParts.empty() ? nullptr : m_materialParts.front()));
+            }
+            part->getMaterial()->setTransparent(false);
+        }
+    }
+    return true;
+}
+
+void ObjectEntity::refreshPrintableMaterials()
+{
+    for (SubEntity* part : getPrintableParts())
+        copyMaterials(part, getSubEntity(drawnName(part->getName())));
+}
+
+void ObjectEntity::setPrintableVisible(bool visible)
+{
+    for (SubEntity* part : getPrintableParts())
+        part->setVisible(visible);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,6 +10,10 @@
 #include "Math/Transform3.h"
 #include "Utilities/Property.h"
 
+namespace engine3D {
+class Pickable;
+} // namespace engine3D
+
 namespace utilities {
 class UndoCommandGroup;
 } // namespace utilities
@@ -48,6 +52,14 @@ public:
     const std::vector<SubEntity*>& getMaterialParts() const { return m_materialParts; }
     const std::vector<SubEntity*>& getVolumeParts() const { return m_volumeParts; }
     void clampAltitudeAfterLoad();
+    // The pickables of the drawn parts' renderables.
+    void collectPickables(std::vector<engine3D::Pickable*>& out) const;
+
+    // The model the 3D print is made of, in parts of its own beside the drawn ones.
+    bool hasPrintableModel() { return !getPrintableParts().empty(); }
+    bool loadPrintableModel(const std::string& category, const std::string& path);
+    void refreshPrintableMaterials();
+    void setPrintableVisible(bool visible);
 
     // The model's extents formatted by the localisation; "" for a model without meshes.
     static std::string modelDimensionsText(const std::string& typeName);

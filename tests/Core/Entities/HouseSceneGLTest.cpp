@@ -15,6 +15,7 @@
 #include "Core/Application/ArchitectureSiteManager.h"
 #include "Core/Application/SceneManager.h"
 #include "Core/Entities/ObjectBooleanManager.h"
+#include "Core/Entities/ObjectEntity.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/FakeCameraClock.h"
 #include "Core/Entities/StoreyNode.h"
@@ -26,6 +27,7 @@
 #include "Engine3D/RenderTarget.h"
 #include "Engine3D/Scene/RenderableEntity.h"
 #include "Platform/ResourcesManager.h"
+#include "Utilities/UndoStack.h"
 #include "support/TestSupport.h"
 
 using core::WallEntity;
@@ -189,6 +191,41 @@ TEST_F(HouseSceneGLTest, WallsOfOtherStoreysFadeByWhereTheyStand)
     application->update(0.0f);
     EXPECT_FLOAT_EQ(factor(), 0.0f);
     EXPECT_FLOAT_EQ(walls[0]->getSubEntity("stroke")->getOpacityFactor(), 0.0f);
+}
+
+TEST_F(HouseSceneGLTest, AMaterialDraggedOverAnObjectIsOneStepOnlyWhenDropped)
+{
+    core::ObjectEntity* entity = nullptr;
+    for (core::ElementEntity* element : node->getEntities())
+        if (core::ObjectEntity* object = element->asObjectEntity())
+            if (!object->getMaterialParts().empty()) {
+                entity = object;
+                break;
+            }
+    ASSERT_NE(entity, nullptr);
+    arch::Object* object = entity->getObject();
+    core::SubEntity* part = entity->getMaterialParts().front();
+    engine3D::Material dragged;
+    dragged.setName("paint_white");
+    const arch::Object::Materials before = object->getMaterials();
+    utilities::UndoStack* history = application->getUndoStack();
+    const std::int32_t index = history->getIndex();
+
+    EXPECT_TRUE(entity->onMaterialDragEnter(part, nullptr, &dragged, false));
+    EXPECT_EQ(object->getMaterials().at(part->getName()), "paint_white");
+    entity->onMaterialDragLeave(part, nullptr, &dragged, false);
+    EXPECT_EQ(object->getMaterials(), before);
+    EXPECT_EQ(history->getIndex(), index);
+    EXPECT_FALSE(application->hasCommandGroup());
+
+    EXPECT_TRUE(entity->onMaterialDragEnter(part, nullptr, &dragged, false));
+    entity->onMaterialDrop(part, nullptr, &dragged, false);
+    EXPECT_EQ(history->getIndex(), index + 1);
+    EXPECT_EQ(object->getMaterials().at(part->getName()), "paint_white");
+    entity->update();
+    EXPECT_EQ(part->getMaterial()->getName(), "paint_white");
+    application->undo();
+    EXPECT_EQ(object->getMaterials(), before);
 }
 
 } // namespace

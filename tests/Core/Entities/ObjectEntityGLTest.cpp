@@ -105,12 +105,12 @@ protected:
         EXPECT_TRUE(modeltool::writeModel(model, root.file("Database/Models"), id, {}, error)) << error;
         return id;
     }
-    arch::Object* addObject(const std::string& typeName, float altitude = 0.0f)
+    arch::Object* addObject(const std::string& typeName, float altitude = 0.0f, int kind = 1)
     {
         arch::ShallowObject snapshot;
         snapshot.transform.position = {1.0f, 2.0f, altitude};
         snapshot.bounds = math::AABB3f({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 1.0f});
-        snapshot.constraintKind = 1;
+        snapshot.constraintKind = kind;
         snapshot.typeName = typeName;
         return house.storey().createObjectWithoutCommand(snapshot);
     }
@@ -193,6 +193,33 @@ TEST_F(ObjectEntityGLTest, DimensionsTextOfAModelWithoutMeshesIsEmpty)
     entity->update();
     EXPECT_TRUE(entity->onMaterialDragEnter(nullptr, nullptr, nullptr, false));
     entity->onMaterialDragLeave(nullptr, nullptr, nullptr, false);
+}
+
+TEST_F(ObjectEntityGLTest, ThePrintableModelStandsBesideTheDrawnOneInItsMaterials)
+{
+    const std::string id = writeModel({"seat", "frame"});
+    ObjectEntity* entity = entityOf(addObject(id));
+    ASSERT_NE(entity, nullptr);
+    EXPECT_FALSE(entity->hasPrintableModel());
+    ASSERT_TRUE(entity->loadPrintableModel("default", ObjectEntity::modelPath(id)));
+    ASSERT_TRUE(entity->hasPrintableModel());
+    std::vector<std::string> names;
+    for (const core::SubEntity* part : entity->getPrintableParts())
+        names.push_back(part->getName());
+    EXPECT_EQ(names, (std::vector<std::string>{"seat_printable", "frame_printable"}));
+    core::SubEntity* printable = entity->getSubEntity("seat_printable");
+    EXPECT_EQ(printable->getMaterial()->getName(), entity->getSubEntity("seat")->getMaterial()->getName());
+    entity->setPrintableVisible(false);
+    EXPECT_FALSE(printable->isVisible());
+    // Loading again adds nothing: the names are taken.
+    ASSERT_TRUE(entity->loadPrintableModel("default", ObjectEntity::modelPath(id)));
+    EXPECT_EQ(entity->getPrintableParts().size(), 2u);
+
+    ObjectEntity* hung = entityOf(addObject(id, 2.0f, arch::Object::CeilingFixture));
+    ASSERT_NE(hung, nullptr);
+    EXPECT_TRUE(hung->loadPrintableModel("default", ObjectEntity::modelPath(id)));
+    EXPECT_FALSE(hung->hasPrintableModel());
+    EXPECT_FALSE(entityOf(addObject("absent"))->loadPrintableModel("default", ObjectEntity::modelPath("absent")));
 }
 
 } // namespace
