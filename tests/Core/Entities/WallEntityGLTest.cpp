@@ -344,6 +344,27 @@ TEST_F(WallEntityGLTest, MovingAnEndRebuildsTheFacesAndThePlan)
     EXPECT_NEAR(entity->getFaceArea(WallEntity::FaceRight), 15.0f, 1e-3f);
 }
 
+TEST_F(WallEntityGLTest, AnEntityWithoutItsWallBuildsNothing)
+{
+    // Unbound, or bound to a wall that lost its control points: every binding leaves its part.
+    WallEntity unbound(nullptr, node.get());
+    for (core::EEditionModeState mode : {core::EditionModeStateEditionMode2D, core::EditionModeStateEditionMode3D,
+                                         core::EditionModeStatePrint3D}) {
+        application->setEditionModeState(mode);
+        unbound.update();
+        for (const char* part : {"fill", "stroke", "invisibleStroke", "thumbnailStroke"})
+            EXPECT_EQ(vertexCount(&unbound, part), 0u) << part;
+        for (int face = 0; face < WallEntity::FaceCount; ++face)
+            EXPECT_EQ(unbound.getFaceArea(face), 0.0f);
+    }
+    math::Segment2f left, right;
+    unbound.getSideSegments(left, right);
+    EXPECT_EQ(left.start, right.end);
+    unbound.onSelected();
+    unbound.onDeselected();
+    application->setEditionModeState(core::EditionModeStateEditionMode2D);
+}
+
 TEST(WallDashesTest, DashesStopOnDegenerateInputAndFitOneBuffer)
 {
     const math::Vector3<float> start(0, 0, 0);
