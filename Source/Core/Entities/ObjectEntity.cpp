@@ -46,6 +46,12 @@ math::Transform3<float> ObjectEntity::toSceneTransform(const math::Transform3f& 
     return scene;
 }
 
+const math::Quaternion<float>& ObjectEntity::modelToSceneAxes()
+{
+    static const math::Quaternion<float> turn(0.70710677f, -0.70710677f, 0.0f, 0.0f);
+    return turn;
+}
+
 ObjectEntity::ObjectEntity(arch::Object* object, StoreyNode* node) : ElementEntity(object, node)
 {
     setSceneNode(new engine3D::SceneNode(std::string()));
@@ -54,9 +60,18 @@ ObjectEntity::ObjectEntity(arch::Object* object, StoreyNode* node) : ElementEnti
     if (object)
         createSubEntitiesFromModel("default", path, true, &m_materialParts, &m_volumeParts);
     if (ObjectBooleanManager* volumes = object ? ObjectBooleanManager::instance() : nullptr)
-        for (const Boolean3D* volume : volumes->getVolumes(path))
-            if (volume)
-                m_booleanVolumes[volume->getKind()].push_back(*volume);
+        for (const Boolean3D* volume : volumes->getVolumes(path)) {
+            if (!volume)
+                continue;
+            std::vector<math::Vector3<float>> points;
+            points.reserve(volume->getPoints().size());
+            for (const math::Vector3<float>& p : volume->getPoints())
+                points.push_back(toSceneAxes(p));
+            m_booleanVolumes[volume->getKind()].emplace_back(volume->getKind(), points);
+        }
+    math::Transform3<float> upright;
+    upright.orientation = modelToSceneAxes();
+    forEachSubEntity([&](SubEntity* part) { part->setTransform(upright); });
     for (SubEntity* part : m_materialParts) {
         if (isBooleanVolume(part->getName()))
             continue;
@@ -329,6 +344,9 @@ bool ObjectEntity::loadPrintableModel(const std::string& category, const std::st
             }
             SubEntity* part = createSubEntity(entry.first);
             part->addRenderable(entry.second);
+            math::Transform3<float> upright;
+            upright.orientation = modelToSceneAxes();
+            part->setTransform(upright);
             getPrintableParts().push_back(part);
             if (material) {
                 part->setDefaultMaterial(defaults.get());

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QImage>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -226,6 +227,53 @@ TEST_F(HouseSceneGLTest, AMaterialDraggedOverAnObjectIsOneStepOnlyWhenDropped)
     EXPECT_EQ(part->getMaterial()->getName(), "paint_white");
     application->undo();
     EXPECT_EQ(object->getMaterials(), before);
+}
+
+TEST_F(HouseSceneGLTest, ADoorHasJambAndHeadRevealsButNoneOnTheFloor)
+{
+    core::CameraManager* camera = application->getCameraManager();
+    FakeCameraClock clock;
+    camera->setClock(&clock);
+    application->switchTo3DMode();
+    for (int frame = 0; frame < 300 && application->getEditionModeState() != core::EditionModeStateEditionMode3D;
+         ++frame) {
+        clock.advance(20);
+        application->update(0.02f);
+    }
+    int doors = 0;
+    for (core::ElementEntity* element : node->getWallEntities()) {
+        WallEntity* wall = element->asWallEntity();
+        std::vector<arch::Object*> attached;
+        wall->getWall()->attachedElements(attached);
+        bool door = false;
+        for (const arch::Object* object : attached)
+            door = door || object->typeName().rfind("door", 0) == 0;
+        if (!door)
+            continue;
+        ++doors;
+        const float floor = wall->getWall()->storeyAltitude();
+        int onFloor = 0;
+        int horizontalAbove = 0;
+        const core::SubEntity* face = wall->getFace(WallEntity::FaceRight);
+        for (std::size_t r = 0; r < face->getRenderableCount(); ++r) {
+            const engine3D::RenderableEntity* renderable = face->getRenderableEntity(r);
+            if (!renderable || !renderable->isEnabled() || !renderable->getGeometry())
+                continue;
+            const std::vector<math::Vector3<float>>& p = renderable->getGeometry()->pickPositions();
+            const std::vector<std::uint16_t>& k = renderable->getGeometry()->pickIndices();
+            for (std::size_t i = 0; i + 2 < k.size(); i += 3) {
+                const float a = p[k[i]].y, b = p[k[i + 1]].y, c = p[k[i + 2]].y;
+                const bool flat = std::fabs(a - b) < 1e-4f && std::fabs(b - c) < 1e-4f;
+                if (flat && std::fabs(a - floor) < 0.003f)
+                    ++onFloor;
+                if (flat && a > floor + 0.5f)
+                    ++horizontalAbove;
+            }
+        }
+        EXPECT_EQ(onFloor, 0);
+        EXPECT_GT(horizontalAbove, 0);
+    }
+    EXPECT_GT(doors, 0);
 }
 
 } // namespace

@@ -62,6 +62,16 @@ TEST(ObjectEntityTransformTest, ModelAxesBecomeSceneAxes)
     EXPECT_EQ(scene.position, (math::Vector3<float>{2, 3, 1}));
     EXPECT_EQ(scene.scale, (math::Vector3<float>{5, 6, 4}));
     EXPECT_EQ(scene.orientation, (math::Quaternion<float>(0.5f, 0.2f, 0.3f, 0.1f)));
+
+    // Model points turn with the parts: the model's up (z) is the scene's (y).
+    for (const math::Vector3<float>& p : {math::Vector3<float>{1, 0, 0}, math::Vector3<float>{0, 1, 0},
+                                          math::Vector3<float>{0, 0, 1}, math::Vector3<float>{1, 2, 3}}) {
+        const math::Vector3<float> turned = math::Quaternion<float>::rotatePoint(ObjectEntity::modelToSceneAxes(), p);
+        const math::Vector3<float> expected = ObjectEntity::toSceneAxes(p);
+        EXPECT_NEAR(turned.x, expected.x, 1e-5f);
+        EXPECT_NEAR(turned.y, expected.y, 1e-5f);
+        EXPECT_NEAR(turned.z, expected.z, 1e-5f);
+    }
 }
 
 // Objects whose models the model tool wrote under the resources' "Database/Models".
