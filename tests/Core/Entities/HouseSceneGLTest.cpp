@@ -70,11 +70,29 @@ protected:
     }
     void TearDown() override
     {
+        if (application->getCameraManager())
+            application->getCameraManager()->setClock(nullptr);
         application->terminate();
         application.reset();
         target.reset();
         booleans.reset();
         arch::setPlacementKindLookup(nullptr);
+    }
+
+    // Into 3D as the user goes, the camera's transition run to its end on a clock of our own.
+    bool enterThreeDimensions()
+    {
+        application->getCameraManager()->setClock(&clock);
+        application->switchTo3DMode();
+        for (int frame = 0; frame < 300 && application->getEditionModeState() != core::EditionModeStateEditionMode3D;
+             ++frame)
+            nextFrame();
+        return application->getEditionModeState() == core::EditionModeStateEditionMode3D;
+    }
+    void nextFrame()
+    {
+        clock.advance(20);
+        application->update(0.02f);
     }
 
     // A capture of the view, kept when DMV_KEEP_SHOTS names a folder.
@@ -112,6 +130,7 @@ protected:
     std::unique_ptr<core::Application> application;
     std::unique_ptr<Target> target;
     core::StoreyNode* node = nullptr;
+    FakeCameraClock clock;
 };
 
 TEST_F(HouseSceneGLTest, WallsAppearInThePlanAndInThreeDimensionsWithTheirOpeningsCut)
@@ -129,17 +148,8 @@ TEST_F(HouseSceneGLTest, WallsAppearInThePlanAndInThreeDimensionsWithTheirOpenin
     ASSERT_FALSE(plan.isNull());
     EXPECT_GT(drawnPixels(plan), 500);
 
-    // Into 3D as the user goes, the camera's transition run to its end on a clock of our own.
+    ASSERT_TRUE(enterThreeDimensions());
     core::CameraManager* camera = application->getCameraManager();
-    FakeCameraClock clock;
-    camera->setClock(&clock);
-    application->switchTo3DMode();
-    for (int frame = 0; frame < 300 && application->getEditionModeState() != core::EditionModeStateEditionMode3D;
-         ++frame) {
-        clock.advance(20);
-        application->update(0.02f);
-    }
-    ASSERT_EQ(application->getEditionModeState(), core::EditionModeStateEditionMode3D);
     int cut = 0;
     for (core::ElementEntity* element : walls) {
         WallEntity* wall = element->asWallEntity();
@@ -161,10 +171,8 @@ TEST_F(HouseSceneGLTest, WallsAppearInThePlanAndInThreeDimensionsWithTheirOpenin
     camera->setOrbitPitch(-0.3f);
     camera->setOrbitDistance(13.0f);
     camera->setOrbitTarget({2.5f, 1.0f, 4.0f});
-    for (int frame = 0; frame < 5; ++frame) {
-        clock.advance(20);
-        application->update(0.02f);
-    }
+    for (int frame = 0; frame < 5; ++frame)
+        nextFrame();
     const QImage house = shoot("house_3d.png");
     ASSERT_FALSE(house.isNull());
     EXPECT_GT(drawnPixels(house), 500);
@@ -231,15 +239,7 @@ TEST_F(HouseSceneGLTest, AMaterialDraggedOverAnObjectIsOneStepOnlyWhenDropped)
 
 TEST_F(HouseSceneGLTest, ADoorHasJambAndHeadRevealsButNoneOnTheFloor)
 {
-    core::CameraManager* camera = application->getCameraManager();
-    FakeCameraClock clock;
-    camera->setClock(&clock);
-    application->switchTo3DMode();
-    for (int frame = 0; frame < 300 && application->getEditionModeState() != core::EditionModeStateEditionMode3D;
-         ++frame) {
-        clock.advance(20);
-        application->update(0.02f);
-    }
+    ASSERT_TRUE(enterThreeDimensions());
     int doors = 0;
     for (core::ElementEntity* element : node->getWallEntities()) {
         WallEntity* wall = element->asWallEntity();
