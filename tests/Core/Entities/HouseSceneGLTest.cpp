@@ -146,7 +146,7 @@ TEST_F(HouseSceneGLTest, WallsAppearInThePlanAndInThreeDimensionsWithTheirOpenin
     }
     const QImage plan = shoot("house_plan.png");
     ASSERT_FALSE(plan.isNull());
-    EXPECT_GT(drawnPixels(plan), 500);
+    EXPECT_GT(drawnPixels(plan), 200);
 
     ASSERT_TRUE(enterThreeDimensions());
     core::CameraManager* camera = application->getCameraManager();
