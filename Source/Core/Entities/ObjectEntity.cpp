@@ -77,6 +77,8 @@ ObjectEntity::ObjectEntity(arch::Object* object, StoreyNode* node) : ElementEnti
             continue;
         part->setPickable(true);
         part->setProperty(SubEntity::PropertyModelSurface, true);
+        for (std::size_t i = 0; i < part->getRenderableCount(); ++i)
+            listInScreenEffects(part->getRenderableEntity(i), true);
     }
     if (!object || object->constraintKind() != kConstraintHung)
         setSubEntitiesShadowCasting(true);
@@ -98,13 +100,14 @@ ObjectEntity::ObjectEntity(arch::Object* object, StoreyNode* node) : ElementEnti
 ObjectEntity::~ObjectEntity()
 {
     clearLights();
+    for (SubEntity* part : m_materialParts)
+        for (std::size_t i = 0; i < part->getRenderableCount(); ++i)
+            listInScreenEffects(part->getRenderableEntity(i), false);
     if (m_materialCommandGroup)
         if (Application* application = Application::instance())
             application->cancelCommandGroup(m_materialCommandGroup);
     m_materialCommandGroup = nullptr;
-    if (m_listenedObject)
-        m_listenedObject->removeListener(this);
-    m_listenedObject = nullptr;
+    forgetListenedObject();
     engine3D::SceneNode* node = getSceneNode();
     setSceneNode(nullptr);
     if (node)
@@ -118,13 +121,24 @@ arch::Object* ObjectEntity::getObject() const
     return element ? element->asObject() : nullptr;
 }
 
+void ObjectEntity::forgetListenedObject()
+{
+    // An object destroyed under its entity is let go without being touched.
+    arch::Object* alive = nullptr;
+    {
+        utilities::ScopedCaptureOff off;
+        alive = getObject();
+    }
+    if (m_listenedObject && m_listenedObject == alive)
+        m_listenedObject->removeListener(this);
+    m_listenedObject = nullptr;
+}
+
 void ObjectEntity::setElement(arch::Element* element)
 {
     arch::Object* object = element ? element->asObject() : nullptr;
-    if (m_listenedObject && m_listenedObject != object) {
-        m_listenedObject->removeListener(this);
-        m_listenedObject = nullptr;
-    }
+    if (m_listenedObject && m_listenedObject != object)
+        forgetListenedObject();
     ElementEntity::setElement(element);
     if (object && m_listenedObject != object) {
         object->addListener(this);

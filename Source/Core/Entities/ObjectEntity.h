@@ -82,6 +82,7 @@ public:
 
 private:
     void completeMaterialNames(arch::Object* object);
+    void forgetListenedObject();
     void applyMaterial(SubEntity* part, const MaterialNames& names);
 
     BooleanVolumes m_booleanVolumes;

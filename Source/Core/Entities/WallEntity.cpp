@@ -210,6 +210,7 @@ WallEntity::WallEntity(arch::Wall* wall, StoreyNode* node) : StructureEntity(wal
 
 WallEntity::~WallEntity()
 {
+    listShadedRenderables(false);
     attachGrips(false);
     for (TextEntity** label : {&m_leftDimensionLabel, &m_rightDimensionLabel}) {
         if (*label) {
@@ -227,10 +228,7 @@ WallEntity::~WallEntity()
     }
     if (CameraManager* camera = cameraManager())
         camera->removeListener(this);
-    if (m_listenedWall) {
-        registerWithControlPoints(m_listenedWall->controlPoint(0), m_listenedWall->controlPoint(1), false);
-        m_listenedWall->removeListener(this);
-    }
+    forgetListenedWall();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -248,6 +246,8 @@ void WallEntity::onAddedToScene()
         settings->addListener(this);
     if (Application* application = Application::instance())
         application->addListener(this);
+    if (!m_inScene)
+        listShadedRenderables(true);
     m_inScene = true;
 }
 
@@ -258,6 +258,7 @@ void WallEntity::onRemovedFromScene()
             application->removeListener(this);
         if (Settings* settings = Settings::instance())
             settings->removeListener(this);
+        listShadedRenderables(false);
     }
     m_inScene = false;
     m_leftDimensionNode->setParent(nullptr);
@@ -265,14 +266,26 @@ void WallEntity::onRemovedFromScene()
     StructureEntity::onRemovedFromScene();
 }
 
+void WallEntity::forgetListenedWall()
+{
+    // A wall destroyed under its entity is let go without being touched.
+    arch::Wall* alive = nullptr;
+    {
+        utilities::ScopedCaptureOff off;
+        alive = getWall();
+    }
+    if (m_listenedWall && m_listenedWall == alive) {
+        registerWithControlPoints(m_listenedWall->controlPoint(0), m_listenedWall->controlPoint(1), false);
+        m_listenedWall->removeListener(this);
+    }
+    m_listenedWall = nullptr;
+}
+
 void WallEntity::setElement(arch::Element* element)
 {
     arch::Wall* wall = element ? element->asWall() : nullptr;
-    if (m_listenedWall && m_listenedWall != wall) {
-        registerWithControlPoints(m_listenedWall->controlPoint(0), m_listenedWall->controlPoint(1), false);
-        m_listenedWall->removeListener(this);
-        m_listenedWall = nullptr;
-    }
+    if (m_listenedWall && m_listenedWall != wall)
+        forgetListenedWall();
     StructureEntity::setElement(element);
     if (wall && m_listenedWall != wall) {
         wall->addListener(this);
@@ -422,6 +435,29 @@ bool WallEntity::isSelectedOrOpeningSelected(bool& openingSelected) const
 // ---------------------------------------------------------------------------------------------
 // Renderables
 
+bool WallEntity::isShadedPart(const SubEntity* part) const
+{
+    return part && (part == m_selectionBottomLine || part == m_selectionTopLine ||
+                    std::find(std::begin(m_faces), std::end(m_faces), part) != std::end(m_faces));
+}
+
+void WallEntity::listShadedRenderables(bool listed)
+{
+    for (SubEntity* part : m_faces)
+        for (std::size_t i = 0; part && i < part->getRenderableCount(); ++i)
+            listInScreenEffects(part->getRenderableEntity(i), listed);
+    for (SubEntity* line : {m_selectionBottomLine, m_selectionTopLine})
+        for (std::size_t i = 0; line && i < line->getRenderableCount(); ++i)
+            listInScreenEffects(line->getRenderableEntity(i), listed);
+}
+
+void WallEntity::dropRenderables(SubEntity* part)
+{
+    for (std::size_t i = 0; i < part->getRenderableCount(); ++i)
+        listInScreenEffects(part->getRenderableEntity(i), false);
+    part->removeAllRenderables();
+}
+
 void WallEntity::fillRenderable(SubEntity* part, std::size_t index, const char* name,
                                 const engine3D::MeshData& mesh)
 {
@@ -430,6 +466,8 @@ void WallEntity::fillRenderable(SubEntity* part, std::size_t index, const char* 
         renderable = new engine3D::RenderableEntity(name);
         renderable->setGeometry(engine3D::buildGeometryBuffer(mesh, false, engine3D::EBufferUsage::DynamicDraw));
         part->setRenderable(index, renderable);
+        if (m_inScene && isShadedPart(part))
+            listInScreenEffects(renderable, true);
     } else if (!renderable->fillFromMeshData(mesh)) {
         return;
     }
@@ -448,6 +486,8 @@ void WallEntity::ensureLineRenderable(SubEntity* part, const char* name)
         engine3D::VertexFormat::get(engine3D::VAM_POSITION3D), engine3D::EPrimitive::Lines,
         engine3D::EBufferUsage::DynamicDraw));
     part->setRenderable(0, renderable);
+    if (m_inScene && isShadedPart(part))
+        listInScreenEffects(renderable, true);
 }
 
 void WallEntity::setLines(SubEntity* part, const char* name, const std::vector<math::Vector3<float>>& points)
@@ -470,7 +510,7 @@ void WallEntity::setFaceVisible(int face, bool visible, bool print)
     setPartVisible(part, visible);
     if (!visible && !print) {
         // A hidden face costs nothing: its geometry goes.
-        part->removeAllRenderables();
+        dropRenderables(part);
         m_faceAreas[static_cast<std::size_t>(face)] = 0.0f;
     } else if (visible && !part->getRenderableEntity(0)) {
         fillRenderable(part, 0, kFaceRenderableNames[face], engine3D::MeshData());
@@ -522,7 +562,7 @@ unsigned int WallEntity::subEntititesVisibleDirtyBinding()
             ensureLineRenderable(line.part, line.name);
             line.part->getRenderableEntity(0)->setRenderGroup(kOverlay3DGroup);
         } else if (!line.visible) {
-            line.part->removeAllRenderables();
+            dropRenderables(line.part);
         }
     }
 

@@ -138,6 +138,10 @@ private:
     void setPartVisible(SubEntity* part, bool visible);
     void setFaceVisible(int face, bool visible, bool print);
     void ensureLineRenderable(SubEntity* part, const char* name);
+    // The faces and the 3D selection lines are what the screen effects redraw.
+    bool isShadedPart(const SubEntity* part) const;
+    void listShadedRenderables(bool listed);
+    void dropRenderables(SubEntity* part);
     void fillRenderable(SubEntity* part, std::size_t index, const char* name, const engine3D::MeshData& mesh);
     void setLines(SubEntity* part, const char* name, const std::vector<math::Vector3<float>>& points);
     std::string sideMaterialName(int code, const std::string& current) const;
@@ -145,6 +149,7 @@ private:
     void applyStoreyOpacity();
     void markNeighboursDimensionsDirty();
     void attachGrips(bool attach);
+    void forgetListenedWall();
     void registerWithControlPoints(arch::ControlPoint* start, arch::ControlPoint* end, bool add);
 
     SubEntity* m_faces[FaceCount] = {};

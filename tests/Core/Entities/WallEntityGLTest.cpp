@@ -16,7 +16,9 @@
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Entities/TranslateGripWall.h"
 #include "Core/Entities/WallEntity.h"
+#include "Core/Presentation/DayTimeManager.h"
 #include "Core/Presentation/SkinManager.h"
+#include "Engine3D/LightScatteringPostEffect.h"
 #include "Engine3D/GL/GeometryBuffer.h"
 #include "Engine3D/MeshData.h"
 #include "Engine3D/Scene/RenderableEntity.h"
@@ -363,6 +365,28 @@ TEST_F(WallEntityGLTest, AnEntityWithoutItsWallBuildsNothing)
     unbound.onSelected();
     unbound.onDeselected();
     application->setEditionModeState(core::EditionModeStateEditionMode2D);
+}
+
+TEST_F(WallEntityGLTest, ScreenEffectsRedrawTheShownFacesOnly)
+{
+    core::DayTimeManager dayTime;
+    const std::vector<engine3D::Renderable*>& occluders = dayTime.getLightScatteringEffect()->occluders();
+    arch::Wall* wall = house.addFreeWall({0, 0}, {4, 0});
+    WallEntity* entity = entityOf(wall);
+    ASSERT_NE(entity, nullptr);
+    setMode(core::EditionModeStateEditionMode3D);
+    // Seven faces shown, the bottom hidden.
+    EXPECT_EQ(occluders.size(), 7u);
+    // Plan mode drops the faces' geometry and their place in the effects with it.
+    setMode(core::EditionModeStateEditionMode2D);
+    EXPECT_TRUE(occluders.empty());
+    setMode(core::EditionModeStateEditionMode3D);
+    EXPECT_EQ(occluders.size(), 7u);
+    // A wall leaving the storey leaves the effects.
+    house.storey().destroyWallWithoutCommand(wall);
+    node->update(0.0f);
+    EXPECT_TRUE(occluders.empty());
+    node.reset();
 }
 
 TEST(WallDashesTest, DashesStopOnDegenerateInputAndFitOneBuffer)
