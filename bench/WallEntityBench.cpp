@@ -1,6 +1,7 @@
-// The wall entities of a ~500-wall grid house in 3D. Entering 3D builds every visible face once;
-// moving one shared control point rebuilds only the walls whose outline read it (counter
-// "walls_rebuilt"), against the full rebuild that refills every wall's faces after the same move.
+// The wall entities of a ~500-wall grid house with rooms and catalogue windows set into the walls,
+// in 3D. Entering 3D builds every visible face once, openings cut; moving one shared control
+// point rebuilds only the walls whose outline read it (counter "walls_rebuilt"), against the full
+// rebuild that refills every wall's faces after the same move.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -10,20 +11,36 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
+#include "Architecture/NodeList.h"
+#include "Architecture/Object.h"
 #include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/WallEntity.h"
 #include "GLBench.h"
 #include "support/GridHouse.h"
+#include "Platform/ResourcesManager.h"
 #include "support/HouseFixture.h"
+#include "support/TestSupport.h"
 
 namespace {
 
 struct House {
     explicit House(std::size_t walls) : node(nullptr)
     {
-        dmvtest::buildGridHouse(house, dmvtest::gridShapeForWalls(walls));
+        dmvtest::GridHouseShape shape = dmvtest::gridShapeForWalls(walls);
+        shape.rooms = true;
+        dmvtest::buildGridHouse(house, shape);
         node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr);
+        // Two windows in the first wall of every room.
+        std::vector<arch::NodeList*> contours;
+        for (arch::NodeList* list : house.storey().getNodeLists())
+            contours.push_back(list);
+        const math::AABB3f bounds({-0.5f, -0.3f, 0.0f}, {0.5f, 0.3f, 1.2f});
+        for (arch::NodeList* contour : contours)
+            for (float offset : {-1.0f, 1.0f})
+                if (house.addWallObject(arch::Object::Opening, "window_single", bounds, contour, offset))
+                    ++openings;
         node->update(0.0f);
         // A control point inside the grid, shared by four walls.
         for (const auto& entry : house.storey().getControlPoints()) {
@@ -49,6 +66,7 @@ struct House {
     dmvtest::HouseFixture house;
     std::unique_ptr<core::StoreyNode> node;
     arch::ControlPoint* shared = nullptr;
+    std::size_t openings = 0;
 };
 
 std::unique_ptr<core::Application> g_application;
@@ -69,6 +87,7 @@ void BM_EnterThreeDimensions(benchmark::State& state)
         setMode(core::EditionModeStateEditionMode3D);
     }
     state.counters["walls"] = static_cast<double>(g_house->walls().size());
+    state.counters["openings"] = static_cast<double>(g_house->openings);
 }
 
 // One step of the shared control point and back, so every iteration starts from the same house.
@@ -122,6 +141,9 @@ int main(int argc, char** argv)
     if (!session.startOrSkip(argc, argv, "WallEntityBench"))
         return 0;
     g_application = std::make_unique<core::Application>();
+    dmvtest::ScratchDir scratch;
+    core::ResourcesManager resources(dmvtest::sourcePath("Resources"), scratch.path());
+    core::ObjectBooleanManager volumes;
     g_house = std::make_unique<House>(dmvbench::smoke() ? 40 : 500);
     if (!g_house->shared) {
         std::printf("WallEntityBench skipped: the grid has no inner control point\n");
