@@ -149,8 +149,42 @@ void ObjectEntity::setElement(arch::Element* element)
 
 void ObjectEntity::update()
 {
-    m_materialNames.get();
     ElementEntity::update();
+    m_materialNames.get();
+    m_visibleDirty.get();
+}
+
+void ObjectEntity::setVisible(bool /*visible*/) { m_visibleDirty.markDirty(); }
+
+void ObjectEntity::showModel(bool shown)
+{
+    for (SubEntity* part : m_materialParts)
+        if (part->isVisible() != shown)
+            part->setVisible(shown);
+    // Cut volumes are only seen standing in for a model that has nothing else to show.
+    const bool volumes = shown && m_materialParts.empty();
+    for (SubEntity* part : m_volumeParts)
+        if (part->isVisible() != volumes)
+            part->setVisible(volumes);
+}
+
+unsigned int ObjectEntity::visibleDirtyBinding()
+{
+    const unsigned int result = m_visibleDirty.isNeverEvaluated() ? 0u : m_visibleDirty.getStoredValue() + 1u;
+    const arch::Object* object = getObject();
+    Application* application = Application::instance();
+    const int mode = application ? application->getEditionModeState() : EditionModeStateEditionMode2D;
+    const bool print = mode == EditionModeStatePrint3D || mode == EditionModeStateTransition2DToPrint3D ||
+                       mode == EditionModeStateTransition3DToPrint3D;
+    const bool visible = object && object->isVisible();
+    const bool inWall = object && object->constraintKind() == kConstraintInWall;
+    utilities::ScopedCaptureOff off;
+    showModel(visible && !print && !(inWall && mode == EditionModeStateEditionMode2D));
+    for (SubEntity* part : getPrintableParts())
+        if (part->isVisible() != print)
+            part->setVisible(print);
+    setSubEntitiesSunAmbientRatio(print ? 0.35f : 0.8f);
+    return result;
 }
 
 math::Transform3<float> ObjectEntity::getTransform() const
@@ -372,6 +406,8 @@ bool ObjectEntity::loadPrintableModel(const std::string& category, const std::st
             part->getMaterial()->setTransparent(false);
         }
     }
+    // The printable parts show only in the print modes.
+    m_visibleDirty.markDirty();
     return true;
 }
 

@@ -36,6 +36,8 @@ public:
     const ObjectEntity* asObjectEntity() const override { return this; }
     void setElement(arch::Element* element) override;
     void update() override;
+    // Visibility follows the bindings: a request only re-evaluates them.
+    void setVisible(bool visible) override;
     bool acceptsMaterialDragTarget(SubEntity*, const void*, engine3D::Material*, bool) override { return true; }
     bool onMaterialDragEnter(SubEntity* part, const void* hit, engine3D::Material* material, bool flag) override;
     void onMaterialDragLeave(SubEntity* part, const void* hit, engine3D::Material* material, bool flag) override;
@@ -79,9 +81,11 @@ public:
 
     MaterialNames materialNamesBinding();
     void onMaterialNamesChanged();
+    unsigned int visibleDirtyBinding();
 
 private:
     void completeMaterialNames(arch::Object* object);
+    void showModel(bool shown);
     void forgetListenedObject();
     void applyMaterial(SubEntity* part, const MaterialNames& names);
 
@@ -90,6 +94,8 @@ private:
     std::vector<SubEntity*> m_volumeParts;
     utilities::UndoCommandGroup* m_materialCommandGroup = nullptr;
     arch::Object* m_listenedObject = nullptr;
+    utilities::Property<unsigned int, ObjectEntity, &ObjectEntity::visibleDirtyBinding, &ObjectEntity::emptySlot>
+        m_visibleDirty{this};
     utilities::Property<MaterialNames, ObjectEntity, &ObjectEntity::materialNamesBinding,
                         &ObjectEntity::onMaterialNamesChanged>
         m_materialNames{this};

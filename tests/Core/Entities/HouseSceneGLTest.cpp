@@ -276,4 +276,29 @@ TEST_F(HouseSceneGLTest, ADoorHasJambAndHeadRevealsButNoneOnTheFloor)
     EXPECT_GT(doors, 0);
 }
 
+TEST_F(HouseSceneGLTest, OpeningsShowTheirModelOnlyOutsideThePlanAndNeverTheirCutVolume)
+{
+    std::vector<core::ObjectEntity*> openings;
+    for (core::ElementEntity* element : node->getEntities())
+        if (core::ObjectEntity* object = element->asObjectEntity())
+            if (object->getObject()->constraintKind() == arch::Object::Opening && !object->getVolumeParts().empty())
+                openings.push_back(object);
+    ASSERT_FALSE(openings.empty());
+    auto shown = [](const std::vector<core::SubEntity*>& parts) {
+        bool any = false;
+        for (const core::SubEntity* part : parts)
+            any = any || part->isVisible();
+        return any;
+    };
+    for (core::ObjectEntity* opening : openings) {
+        EXPECT_FALSE(shown(opening->getMaterialParts()));
+        EXPECT_FALSE(shown(opening->getVolumeParts()));
+    }
+    ASSERT_TRUE(enterThreeDimensions());
+    for (core::ObjectEntity* opening : openings) {
+        EXPECT_TRUE(shown(opening->getMaterialParts()));
+        EXPECT_FALSE(shown(opening->getVolumeParts()));
+    }
+}
+
 } // namespace
