@@ -16,8 +16,10 @@
 #include "Core/Entities/Grid.h"
 #include "Core/Entities/GroundEntity.h"
 #include "Core/Entities/LightManager.h"
+#include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
+#include "Core/Entities/TranslateGripWall.h"
 #include "Core/Presentation/DayTimeManager.h"
 #include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
@@ -131,7 +133,11 @@ SceneManager::SceneManager() : m_editionModeState(this)
     }
     m_cameraManager->addListener(this);
     m_cameraManager->setOrthoZoom(20.0f);
-    // The selection grips are created here once the grip entities land.
+    // Grips are drawn things: without a GL context (the model-only tests) there are none.
+    if (engine3D::RenderDriver::capabilitiesDetected())
+        for (int side = 0; side < 2; ++side)
+            m_wallGrips[side] = std::make_unique<TranslateGripWall>(side);
+    // The other selection grips are created here once their entities land.
     if (SkinManager* skins = SkinManager::instance())
         skins->addListener(this);
 }
@@ -144,6 +150,8 @@ SceneManager::~SceneManager()
         m_dayTimeManager->setSimulationTarget(nullptr);
     m_cameraManager->removeListener(this);
     detachFromParent(m_cameraManager->getCameraNode());
+    for (std::unique_ptr<TranslateGripWall>& grip : m_wallGrips)
+        grip.reset();
     m_siteManager->removeAllArchitectureSites();
     m_siteManager->removeListener(this);
     if (Application* application = Application::instance())
@@ -207,29 +215,14 @@ void SceneManager::update(EEditionModeState mode, float dt, float /*value*/)
     m_cameraManager->update(dt);
     // Each site updates its storey node and its ground here.
     m_siteManager->update(dt);
-    for (ArchitectureSite* site : m_siteManager->getArchitectureSites()) {
-        if (!site)
-            continue;
-        for (const auto& entry : site->getStoreyNodes()) {
-            StoreyNode* node = entry.second;
-            if (!node)
-                continue;
-            for (ElementEntity* entity : node->getEntities())
-                if (entity)
-                    entity->update();
-            for (ElementEntity* entity : node->getWallEntities())
-                if (entity)
-                    entity->update();
-            for (ElementEntity* entity : node->getControlPointEntities())
-                if (entity)
-                    entity->update();
-        }
-    }
     if (m_background)
         m_background->update();
     if (m_grid)
         m_grid->update();
-    // The selection grips are updated here once they land.
+    for (const std::unique_ptr<TranslateGripWall>& grip : m_wallGrips)
+        if (grip)
+            grip->update();
+    // The other selection grips are updated here once they land.
 }
 
 void SceneManager::onEntityAddedToScene(Entity* entity)
@@ -406,6 +399,12 @@ bool SceneManager::loadFromProto(const proto::core::SceneManager& record)
     m_siteManager->loadFromProto(record.architecture_site_manager());
     if (record.has_protoversion() && record.protoversion() <= 2)
         migrateObjectHeights();
+    // Objects saved just above their floor are set on it, whatever the file's version.
+    for (ArchitectureSite* site : m_siteManager->getArchitectureSites())
+        for (const auto& entry : site->getStoreyNodes())
+            for (ElementEntity* entity : entry.second->getEntities())
+                if (ObjectEntity* object = entity->asObjectEntity())
+                    object->clampAltitudeAfterLoad();
     if (record.has_day_time_manager()) {
         if (m_dayTimeManager)
             m_dayTimeManager->loadFromProto(record.day_time_manager());

@@ -43,6 +43,8 @@ class Entity;
 class Grid;
 class LightManager;
 class SubEntity;
+class TranslateGripWall;
+
 // A plane n . p + d = 0 (n need not be unit length).
 struct PickPlane {
     math::Vector3<float> normal{0, 1, 0};
@@ -135,6 +137,8 @@ public:
     // The box of every visible wall, room and object of the current site, in the engine
     // frame, for the real sun's shadow; its centre (or the origin) centres the sun.
     void updateSunShadowBounds();
+    // The two grips a selected wall stands on its faces (null without a GL context).
+    TranslateGripWall* getWallGrip(int side) const { return m_wallGrips[side & 1].get(); }
     EEditionModeState getEditionModeState() const { return m_editionModeState.get(); }
 
     void emptySlot() {}
@@ -160,6 +164,7 @@ private:
     std::unique_ptr<CameraManager> m_cameraManager;
     std::unique_ptr<engine3D::Scene> m_scene;
     std::unique_ptr<Background> m_background;
+    std::unique_ptr<TranslateGripWall> m_wallGrips[2];
     engine3D::SceneNode* m_backgroundNode = nullptr;
     std::unique_ptr<Grid> m_grid;
     engine3D::SceneNode* m_gridNode = nullptr;
