@@ -157,14 +157,6 @@ void Application::initialize()
     // Created here, in this order, as their layers land: developer module, tool manager,
     // contextual menu, GUI manager (before the thumbnail manager); then the GUI manager
     // gets the pick layer, and the GUI manager and then the scene manager join the listeners.
-    // The scene manager brings the camera manager; until one exists the application keeps
-    // its own, so the main view always has a camera.
-    if (!m_cameraManager && !CameraManager::instance()) {
-        m_ownedCameraManager = new CameraManager();
-        setCameraManager(m_ownedCameraManager);
-    } else if (!m_cameraManager) {
-        setCameraManager(CameraManager::instance());
-    }
     engine3D::RenderDriver::popState();
 
     broadcast([](ApplicationListener* l) { l->onInitialized(); });
@@ -202,9 +194,6 @@ void Application::setCameraManager(CameraManager* cameraManager)
         }
     }
     m_cameraManager = cameraManager;
-    // A manager handed over by its owner replaces the application's own.
-    if (m_ownedCameraManager && m_ownedCameraManager != cameraManager)
-        deleteAndNull(m_ownedCameraManager);
     if (!cameraManager)
         return;
     cameraManager->addListener(&g_cameraRelay);
@@ -246,14 +235,10 @@ void Application::destroyManagers()
     deleteAndNull(m_projectDelegate);
 #endif
     // Contextual menu and tool manager go here once they exist.
-    // The application's own camera manager goes with the scene manager's slot below.
-    CameraManager* ownCamera = m_ownedCameraManager;
-    m_ownedCameraManager = nullptr;
     setCameraManager(nullptr);
     // The GUI manager's listener entry is nulled here.
     deleteAndNull(m_thumbnailManager);
     // Then the developer module, GUI manager and scene manager go.
-    delete ownCamera;
     waitForSaves();
     deleteAndNull(m_sceneSaver);
     if (m_sceneManager) {
@@ -364,9 +349,6 @@ void Application::updateSceneManagers(EEditionModeState mode, float dt)
     takeSaveOutcomes();
     if (m_sceneManager)
         m_sceneManager->update(mode, dt, 0.0f);
-    // Without a scene manager the application moves its own camera.
-    else if (m_ownedCameraManager)
-        m_ownedCameraManager->update(dt);
 }
 
 void Application::refreshContextualMenu()
@@ -469,9 +451,15 @@ bool Application::siteAndCameraOrientations(math::Quaternion<float>& site, math:
 
 bool Application::cameraTransformPoint(const math::Vector3<float>& world, math::Vector2<float>& ndc) const
 {
-    if (!m_cameraManager || !m_cameraManager->getCamera())
+    engine3D::Camera* camera = m_cameraManager ? m_cameraManager->getCamera() : nullptr;
+    if (!camera)
         return false;
-    ndc = m_cameraManager->getCamera()->transformPoint(world);
+    const math::Vector4<float> clip = math::Matrix4<float>::transformVector4(camera->getFrustum().getViewProjection(),
+                                                                             {world.x, world.y, world.z, 1.0f});
+    // A perspective camera needs the division; a point behind the eye has no place on screen.
+    if (!(clip.w > 0.0f))
+        return false;
+    ndc = {clip.x / clip.w, clip.y / clip.w};
     return true;
 }
 
