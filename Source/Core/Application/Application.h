@@ -53,6 +53,7 @@ class SceneSaver;
 class Settings;
 class SkinManager;
 class ThumbnailManager;
+class Tool;
 class ToolManager;
 
 // A favourite material with its overlay colour (components on the 0 to 255 scale; the first
@@ -174,6 +175,8 @@ public:
     void setSelectedToolIfDifferent(int toolState);
     void setSelectedBrowser(int browserState);
     void setSelectedBrowserIfDifferent(int browserState);
+    // Null until the tool manager exists.
+    Tool* getCurrentTool() const;
     int getSelectedTool() const;
     int getSelectedBrowser() const;
     // ---- The settings' host ----

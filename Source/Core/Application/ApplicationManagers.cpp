@@ -9,9 +9,11 @@
 #include "Core/Application/SceneSaver.h"
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/ThumbnailManager.h"
+#include "Core/Interaction/GUIManager.h"
 #include "Engine3D/GL/RenderDriver.h"
 #include "Core/Presentation/DayTimeManager.h"
 #include "Engine3D/CELShadingPostEffect.h"
+#include "Engine3D/GUI/GUILayer.h"
 #include "Engine3D/LensFlarePostEffect.h"
 #include "Engine3D/LightEngine.h"
 #include "Engine3D/LightScatteringPostEffect.h"
@@ -152,11 +154,21 @@ void Application::initialize()
         addPostEffect(m_bloomEffects[pass]);
     }
     m_profiler = new Profiler();
-    createSceneManager();
+    // A scene manager made ahead (a scene without a view) already follows the application.
+    const bool sceneListening = m_sceneManager != nullptr;
+    if (!m_sceneManager)
+        m_sceneManager = new SceneManager();
+    // The developer module, tool manager and contextual menu are created here, in this
+    // order, as their layers land.
+    m_guiManager = new GUIManager();
     m_thumbnailManager = new ThumbnailManager();
-    // Created here, in this order, as their layers land: developer module, tool manager,
-    // contextual menu, GUI manager (before the thumbnail manager); then the GUI manager
-    // gets the pick layer, and the GUI manager and then the scene manager join the listeners.
+    setCameraManager(m_sceneManager->getCameraManager());
+    m_guiManager->setPickLayer(m_pickLayer);
+    if (engine3D::GUILayer* layer = m_guiManager->getGUILayer())
+        layer->attachToNode(m_cameraManager ? m_cameraManager->getCameraNode() : nullptr);
+    addListener(m_guiManager);
+    if (!sceneListening)
+        addListener(m_sceneManager);
     engine3D::RenderDriver::popState();
 
     broadcast([](ApplicationListener* l) { l->onInitialized(); });
@@ -236,9 +248,11 @@ void Application::destroyManagers()
 #endif
     // Contextual menu and tool manager go here once they exist.
     setCameraManager(nullptr);
-    // The GUI manager's listener entry is nulled here.
+    if (m_guiManager)
+        removeListener(m_guiManager);
     deleteAndNull(m_thumbnailManager);
-    // Then the developer module, GUI manager and scene manager go.
+    // The developer module goes here once it exists.
+    deleteAndNull(m_guiManager);
     waitForSaves();
     deleteAndNull(m_sceneSaver);
     if (m_sceneManager) {
@@ -377,6 +391,12 @@ void Application::saveSettings()
 }
 
 bool Application::isWindowFullscreen() const { return m_settings && m_settings->isWindowFullscreen(); }
+
+Tool* Application::getCurrentTool() const
+{
+    // The tool manager's current tool.
+    return nullptr;
+}
 
 int Application::getSelectedTool() const
 {

@@ -7,6 +7,8 @@
 
 #include "Core/Application/ApplicationFixture.h"
 #include "Core/Application/SceneManager.h"
+#include "Core/Interaction/GUIInteractionComponent.h"
+#include "Core/Interaction/GUIManager.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/FakeCameraClock.h"
 #include "Core/Presentation/Settings.h"
@@ -102,6 +104,15 @@ TEST_F(ApplicationStartupGLTest, StartUpBuildsTheViewAndTeardownUndoesIt)
         EXPECT_NE(std::find(effects.begin(), effects.end(), bloom), effects.end());
     }
     EXPECT_EQ(listener.only("initialized").size(), 1u);
+    // The GUI manager's effects follow the blooms, off until the interface asks.
+    core::GUIManager* gui = app->getGUIManager();
+    ASSERT_NE(gui, nullptr);
+    ASSERT_NE(gui->getInteractionComponent(), nullptr);
+    const auto& effects = viewport->getPostEffects();
+    ASSERT_EQ(effects.size(), 4u);
+    EXPECT_EQ(effects[2], gui->getBlurEffect());
+    EXPECT_EQ(effects[3], gui->getColorEffect());
+    EXPECT_FALSE(effects[2]->enabled || effects[3]->enabled);
 
     // A second start-up changes nothing.
     const std::size_t maps = LightEngine::instance().getShadowMaps().size();
@@ -133,6 +144,8 @@ TEST_F(ApplicationStartupGLTest, StartUpBuildsTheViewAndTeardownUndoesIt)
     EXPECT_EQ(app->getRenderEngine(), nullptr);
     EXPECT_EQ(app->getCameraManager(), nullptr);
     EXPECT_EQ(core::CameraManager::instance(), nullptr);
+    EXPECT_EQ(app->getGUIManager(), nullptr);
+    EXPECT_EQ(core::GUIManager::instance(), nullptr);
     EXPECT_EQ(listener.only("terminating").size(), 1u);
     app.reset();
 }
