@@ -289,7 +289,7 @@ void GUIInteractionComponent::onDoubleTap(const engine3D::GUIGestureState* gestu
     redraw();
 }
 
-void GUIInteractionComponent::routeDrag(const engine3D::GUIGestureState* gesture, ToolDrag toolCall, DragPhase phase)
+void GUIInteractionComponent::routeDrag(const engine3D::GUIGestureState* gesture, ToolDrag toolCall, EDragPhase phase)
 {
     if (!gesture)
         return;

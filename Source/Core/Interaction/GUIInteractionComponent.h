@@ -92,9 +92,9 @@ protected:
 
 private:
     using ToolDrag = bool (Tool::*)(const engine3D::GUIGestureState&);
-    enum DragPhase { DragBegins, DragMoves, DragEnds };
+    enum EDragPhase { DragBegins, DragMoves, DragEnds };
     // The tool's first, the camera's when the tool refuses.
-    void routeDrag(const engine3D::GUIGestureState* gesture, ToolDrag toolCall, DragPhase phase);
+    void routeDrag(const engine3D::GUIGestureState* gesture, ToolDrag toolCall, EDragPhase phase);
     void followCamera(CameraManager* camera);
     void redraw() const;
     void handleShortcut(engine3D::GUIKeyEvent& e);

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "Core/Application/ApplicationFixture.h"
+#include "Core/Application/EngineFixture.h"
 #include "Core/Interaction/GUIInteractionComponent.h"
 #include "Core/Interaction/GUIManager.h"
 #include "Engine3D/GUI/GUILayer.h"
@@ -17,17 +17,7 @@
 
 namespace {
 
-class GUIManagerGLTest : public dmvtest::ApplicationTest {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dmvtest::makeOffscreenGLCurrent()) << "no GL context";
-        // The engine and its resource paths, without the application's view.
-        app->createManagers();
-        app->initializeRenderEngine();
-        ASSERT_TRUE(app->getRenderEngine()->initialized());
-    }
-};
+using GUIManagerGLTest = dmvtest::EngineApplicationTest;
 
 TEST_F(GUIManagerGLTest, ThePickLayerBringsTheLayerTheComponentAndTwoDisabledEffects)
 {
