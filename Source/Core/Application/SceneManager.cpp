@@ -7,6 +7,7 @@
 #include "Architecture/Object.h"
 #include "Architecture/Storey.h"
 #include "Core/Application/Application.h"
+#include "Core/Entities/TranslateGripWire.h"
 #include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/core.pb.h"
@@ -131,6 +132,14 @@ void SceneManager::update(EEditionModeState mode, float dt, float /*value*/)
 }
 
 void SceneManager::clear() { m_siteManager->removeAllArchitectureSites(); }
+
+TranslateGripWire* SceneManager::getWireGrip(int end)
+{
+    std::unique_ptr<TranslateGripWire>& grip = m_wireGrips[end & 1];
+    if (!grip)
+        grip = std::make_unique<TranslateGripWire>(static_cast<std::uint8_t>(end & 1), nullptr);
+    return grip.get();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Lighting by mode

@@ -30,6 +30,8 @@ class SceneNode;
 
 namespace core {
 
+class TranslateGripWire;
+
 // A plane n . p + d = 0 (n need not be unit length).
 struct PickPlane {
     math::Vector3<float> normal{0, 1, 0};
@@ -100,6 +102,8 @@ public:
     engine3D::SceneNode* getRootSceneNode() const;
     ArchitectureSiteManager* getArchitectureSiteManager() const { return m_siteManager.get(); }
     CameraManager* getCameraManager() const { return m_cameraManager.get(); }
+    // The grip at a selected wire's start (0) or end (1).
+    TranslateGripWire* getWireGrip(int end);
     EEditionModeState getEditionModeState() const { return m_editionModeState.get(); }
 
     void emptySlot() {}
@@ -117,6 +121,8 @@ private:
     std::unique_ptr<proto::core::DayTimeManager> m_dayTimeRecord;
     std::unique_ptr<ArchitectureSiteManager> m_siteManager;
     std::unique_ptr<CameraManager> m_cameraManager;
+    // Made on first use (they need the engine); gone after the sites.
+    std::unique_ptr<TranslateGripWire> m_wireGrips[2];
     std::unique_ptr<engine3D::Scene> m_scene;
     // The background (at height -10) and the grid (at 0) hang under these nodes as they land.
     engine3D::SceneNode* m_backgroundNode = nullptr;

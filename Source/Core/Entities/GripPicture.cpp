@@ -63,10 +63,10 @@ void GripPicture::applyVisibility(SubEntity* main, SubEntity* overlay, bool show
         overlay->setVisible(shown);
 }
 
-float GripPicture::screenScale(const math::Vector3<float>& point)
+float GripPicture::screenScale(const math::Vector3<float>& point, float damping)
 {
     CameraManager* camera = CameraManager::instance();
-    return camera ? camera->computeScreenScaleFactor(point, kScaleDamping) : 1.0f;
+    return camera ? camera->computeScreenScaleFactor(point, damping) : 1.0f;
 }
 
 } // namespace core

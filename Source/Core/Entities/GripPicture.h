@@ -27,7 +27,13 @@ struct GripPicture {
     static bool shown(bool requested);
     static void applyVisibility(SubEntity* main, SubEntity* overlay, bool shown);
     // The factor that keeps one unit about one pixel at `point`; 1 without a camera.
-    static float screenScale(const math::Vector3<float>& point);
+    static float screenScale(const math::Vector3<float>& point, float damping = kScaleDamping);
+    // A dirty counter's next value: 0 on its first evaluation, one more on each after.
+    template <typename Counter>
+    static unsigned int nextCount(const Counter& counter)
+    {
+        return counter.isNeverEvaluated() ? 0u : counter.getStoredValue() + 1u;
+    }
 };
 
 } // namespace core

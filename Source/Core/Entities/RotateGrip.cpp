@@ -129,14 +129,14 @@ void RotateGrip::endDrag()
 unsigned int RotateGrip::visibleDirtyBinding()
 {
     GripPicture::applyVisibility(m_mainPart, m_overlayPart, GripPicture::shown(m_visibleRequest.get()));
-    return m_visibleDirty.isNeverEvaluated() ? 0u : m_visibleDirty.getStoredValue() + 1u;
+    return GripPicture::nextCount(m_visibleDirty);
 }
 
 unsigned int RotateGrip::scaleDirtyBinding()
 {
     const float f = GripPicture::screenScale(m_node->getWorldTransform().position);
     m_node->setScale({f, f, f});
-    return m_scaleDirty.isNeverEvaluated() ? 0u : m_scaleDirty.getStoredValue() + 1u;
+    return GripPicture::nextCount(m_scaleDirty);
 }
 
 } // namespace core

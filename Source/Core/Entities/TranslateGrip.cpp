@@ -81,7 +81,7 @@ void TranslateGrip::update()
 unsigned int TranslateGrip::visibleDirtyBinding()
 {
     GripPicture::applyVisibility(m_mainPart, m_overlayPart, GripPicture::shown(m_visibleRequest.get()));
-    return m_visibleDirty.isNeverEvaluated() ? 0u : m_visibleDirty.getStoredValue() + 1u;
+    return GripPicture::nextCount(m_visibleDirty);
 }
 
 unsigned int TranslateGrip::scaleDirtyBinding()
@@ -90,7 +90,7 @@ unsigned int TranslateGrip::scaleDirtyBinding()
         const float f = GripPicture::screenScale(node->getWorldTransform().position);
         node->setScale({f, f, f});
     }
-    return m_scaleDirty.isNeverEvaluated() ? 0u : m_scaleDirty.getStoredValue() + 1u;
+    return GripPicture::nextCount(m_scaleDirty);
 }
 
 } // namespace core
