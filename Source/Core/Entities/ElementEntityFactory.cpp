@@ -8,6 +8,7 @@
 #include "Architecture/Room.h"
 #include "Architecture/Wall.h"
 #include "Architecture/Wire.h"
+#include "Core/Entities/ControlPointEntity.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/WireEntity.h"
 
@@ -34,7 +35,7 @@ ElementEntity* ElementEntityFactory::createWallEntity(arch::Wall* wall, StoreyNo
 
 ElementEntity* ElementEntityFactory::createControlPointEntity(arch::ControlPoint* point, StoreyNode* node)
 {
-    return new ElementEntity(point, node);
+    return new ControlPointEntity(point, node);
 }
 
 ElementEntity* ElementEntityFactory::createRoomEntity(arch::Room* room, StoreyNode* node)
