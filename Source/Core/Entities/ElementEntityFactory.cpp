@@ -8,6 +8,7 @@
 #include "Architecture/Room.h"
 #include "Architecture/Wall.h"
 #include "Architecture/Wire.h"
+#include "Core/Entities/CommentEntity.h"
 #include "Core/Entities/ControlPointEntity.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/WireEntity.h"
@@ -60,7 +61,7 @@ ElementEntity* ElementEntityFactory::createWireEntity(arch::Wire* wire, StoreyNo
 
 ElementEntity* ElementEntityFactory::createCommentEntity(arch::Comment* comment, StoreyNode* node)
 {
-    return new ElementEntity(comment, node);
+    return new CommentEntity(comment, node);
 }
 
 bool ElementEntityFactory::wallFacesMatch(const ElementEntity* /*entity*/, const arch::Wall* wall) const
