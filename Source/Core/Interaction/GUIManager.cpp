@@ -79,6 +79,9 @@ void GUIManager::setPickLayer(engine3D::PickLayer* pickLayer)
         m_interaction->setEdgeFixed(edge, true);
     if (m_layer->getRoot())
         m_layer->getRoot()->addChild(m_interaction);
+    // The layer hands keys to its focus: the shortcuts live in the interaction component.
+    m_interaction->setKeyFocusable(true);
+    m_interaction->requestKeyFocus();
     m_interaction->updateTree(0.0f);
     if (viewport) {
         viewport->addPostEffect(m_blurEffect.get());

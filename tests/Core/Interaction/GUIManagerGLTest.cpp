@@ -41,6 +41,10 @@ TEST_F(GUIManagerGLTest, ThePickLayerBringsTheLayerTheComponentAndTwoDisabledEff
         EXPECT_EQ(component->getName(), "GUIInteractionComponent");
         EXPECT_EQ(manager.getGUILayer()->getRoot()->getChildren().front(), component);
         EXPECT_EQ(component->pixelSize(), math::Vector2<std::int32_t>(64, 48));
+        // Keys reach the shortcuts: Ctrl+B from the layer switches the mode.
+        EXPECT_EQ(manager.getGUILayer()->getKeyFocus(), component);
+        EXPECT_TRUE(manager.getGUILayer()->keyPress(core::GUIInteractionComponent::kKeyB, 0, engine3D::Ctrl));
+        EXPECT_EQ(app->getEditionModeState(), core::EditionModeStateTransition2DTo3D);
         const auto& effects = viewport->getPostEffects();
         ASSERT_EQ(effects.size(), 2u);
         EXPECT_EQ(effects[0], manager.getBlurEffect());
