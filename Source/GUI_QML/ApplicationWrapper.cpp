@@ -16,6 +16,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Application/SceneManager.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/Projects/ProjectManager.h"
 #include "GUI_QML/CameraManagerWrapper.h"
@@ -47,6 +48,16 @@ arch::Architecture* currentArchitecture()
     core::ArchitectureSiteManager* sites = core::ArchitectureSiteManager::instance();
     core::ArchitectureSite* site = sites ? sites->getCurrentArchitectureSite() : nullptr;
     return site ? site->getArchitecture() : nullptr;
+}
+
+core::DayTimeManager* dayTime() { return core::DayTimeManager::instance(); }
+
+QStringList latin1List(const std::vector<std::string>& names)
+{
+    QStringList list;
+    for (const std::string& name : names)
+        list << QString::fromLatin1(name.c_str(), static_cast<int>(name.size()));
+    return list;
 }
 
 template <typename T>
@@ -95,6 +106,8 @@ ApplicationWrapper::~ApplicationWrapper()
     deleteAndNull(m_printOrderWrapper);
     if (m_core) {
         teardownStep("leave the managers and terminate the core");
+        if (core::DayTimeManager* d = dayTime())
+            d->removeListener(this);
         if (core::CameraManager* camera = core::CameraManager::instance())
             camera->removeListener(this);
         if (core::Settings* s = settings())
@@ -262,7 +275,9 @@ void ApplicationWrapper::onSceneGraphInitialized2()
     m_renderWindow->setSize(m_view->width(), m_view->height());
     m_core->setMainRenderTarget(m_renderWindow);
     m_core->initialize();
-    // The day-time and tool managers join here once they exist.
+    // The tool manager joins first here once it exists.
+    if (core::DayTimeManager* d = dayTime())
+        d->addListener(this);
     if (core::CameraManager* camera = core::CameraManager::instance())
         camera->addListener(this);
     if (core::Settings* s = settings())
@@ -472,8 +487,60 @@ void ApplicationWrapper::setDefaultWallHeight(float value)
 
 float ApplicationWrapper::pixelsPerUnit() const
 {
-    // The plan's scale comes from the scene manager once it exists.
-    return 0.0f;
+    const core::SceneManager* scene = core::SceneManager::instance();
+    return scene ? scene->getPlanPixelsPerUnit() : 0.0f;
+}
+
+QStringList ApplicationWrapper::materialHistory() const
+{
+    const core::SceneManager* scene = core::SceneManager::instance();
+    return scene ? latin1List(scene->getHistories().materials) : QStringList();
+}
+
+QStringList ApplicationWrapper::objectHistory() const
+{
+    const core::SceneManager* scene = core::SceneManager::instance();
+    return scene ? latin1List(scene->getHistories().objects) : QStringList();
+}
+
+QStringList ApplicationWrapper::joineryHistory() const
+{
+    const core::SceneManager* scene = core::SceneManager::instance();
+    return scene ? latin1List(scene->getHistories().joineries) : QStringList();
+}
+
+float ApplicationWrapper::compassPlanOrientation() const { return dayTime() ? dayTime()->getPlanOrientation() : 0.0f; }
+
+bool ApplicationWrapper::isTimeSimulationRunning() const { return dayTime() && dayTime()->isTimeSimulationRunning(); }
+
+void ApplicationWrapper::setIsTimeSimulationRunning(bool run)
+{
+    if (dayTime())
+        dayTime()->setTimeSimulationRunning(run);
+}
+
+int ApplicationWrapper::timeSimulationSpeed() const { return dayTime() ? dayTime()->getTimeSimulationSpeed() : 0; }
+
+void ApplicationWrapper::setTimeSimulationSpeed(int step)
+{
+    if (dayTime())
+        dayTime()->setTimeSimulationSpeed(step);
+}
+
+float ApplicationWrapper::dayTimeFactor() const { return dayTime() ? dayTime()->getDayTimeFactor() : 0.0f; }
+
+void ApplicationWrapper::setDayTimeFactor(float factor)
+{
+    if (dayTime())
+        dayTime()->setDayTimeFactor(factor);
+}
+
+float ApplicationWrapper::yearTimeFactor() const { return dayTime() ? dayTime()->getYearTimeFactor() : 0.0f; }
+
+void ApplicationWrapper::setYearTimeFactor(float factor)
+{
+    if (dayTime())
+        dayTime()->setYearTimeFactor(factor);
 }
 
 int ApplicationWrapper::editionMode() const
@@ -536,8 +603,8 @@ QStringList ApplicationWrapper::chipsToHide() const
 
 void ApplicationWrapper::setCompassPlanOrientation(float angle)
 {
-    // The day-time manager stores it once it exists.
-    (void)angle;
+    if (dayTime())
+        dayTime()->setPlanOrientation(angle);
 }
 
 float ApplicationWrapper::compassCameraOrientation() const

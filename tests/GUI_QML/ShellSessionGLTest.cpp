@@ -68,6 +68,22 @@ Item {
 }
 )";
 
+// What the engine drew over the plan, where the interface leaves it open: one colour from
+// edge to edge (an invalid colour when it is not), so no first frame or stale picture shows.
+QColor planColour(const QImage& shot)
+{
+    const QColor first = shot.pixelColor(100, 100);
+    for (int x = 100; x < 1000; x += 50)
+        for (int y = 100; y < 580; y += 40)
+            if (shot.pixelColor(x, y) != first)
+                return QColor();
+    return first;
+}
+
+// The engine's 2D picture: the skin's plan background once the scene draws its background,
+// the 2D clear colour while the scene holds nothing to draw there.
+bool isPlanPicture(const QColor& colour) { return colour == QColor("#eef1f5") || colour == QColor(Qt::black); }
+
 // Indexes of the lines in order; -1 for a missing one.
 std::vector<int> positions(const QString& text, const QStringList& lines)
 {
@@ -77,7 +93,7 @@ std::vector<int> positions(const QString& text, const QStringList& lines)
     return at;
 }
 
-TEST(ShellSession, RealWindowShowsThePlanBackgroundUnderTheInterfaceAndEndsInOrder)
+TEST(ShellSession, RealWindowShowsTheEnginesPlanUnderTheInterfaceAndEndsInOrder)
 {
     ProgramSession session(ProgramSession::Interface::Real);
     session.start();
@@ -87,11 +103,10 @@ TEST(ShellSession, RealWindowShowsThePlanBackgroundUnderTheInterfaceAndEndsInOrd
     QThread::msleep(500);
     const QImage shot = session.screenshot();
     ASSERT_FALSE(shot.isNull());
-    // The interface's white bar on top; below it, while the engine has no camera to draw
-    // with, the skin's plan background, and nothing the first frame left (the start-up
-    // text stood at the bar's right end).
+    // The interface's white bar on top; below it the engine's plan, and nothing the first
+    // frame left (the start-up text stood at the bar's right end).
     EXPECT_EQ(shot.pixelColor(600, 10), QColor(255, 255, 255)) << shot.pixelColor(600, 10).name().toStdString();
-    EXPECT_EQ(shot.pixelColor(500, 300), QColor("#eef1f5")) << shot.pixelColor(500, 300).name().toStdString();
+    EXPECT_TRUE(isPlanPicture(planColour(shot))) << planColour(shot).name().toStdString();
     const QColor bar = shot.pixelColor(600, 10);
     int marks = 0;
     for (int x = 880; x < 950; ++x)
@@ -109,8 +124,9 @@ TEST(ShellSession, RealWindowShowsThePlanBackgroundUnderTheInterfaceAndEndsInOrd
                                                    "Teardown: delete the core", "Teardown: delete the platform"});
     for (std::size_t i = 0; i < order.size(); ++i) {
         EXPECT_GE(order[i], 0) << i << "\n" << log.toStdString();
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(order[i], order[i - 1]) << i;
+        }
     }
     EXPECT_TRUE(QFileInfo::exists(session.dataFolder() + "/whatsnew.dat"));
     EXPECT_TRUE(QFileInfo::exists(session.dataFolder() + "/settings.proto"));
@@ -244,7 +260,7 @@ TEST(ShellSession, RealPointerAndKeysOverThePlanLeaveAWorkingWindow)
     const QImage shot = session.screenshot();
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.pixelColor(600, 10), QColor(255, 255, 255));
-    EXPECT_EQ(shot.pixelColor(500, 300), QColor("#eef1f5")) << shot.pixelColor(500, 300).name().toStdString();
+    EXPECT_TRUE(isPlanPicture(planColour(shot))) << planColour(shot).name().toStdString();
     session.close(window);
     ASSERT_EQ(session.finish(), 0) << session.output().toStdString();
     EXPECT_TRUE(session.output().contains("Teardown: delete the core"));
