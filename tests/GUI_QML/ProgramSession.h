@@ -46,6 +46,19 @@ public:
             write(loader, kind == Interface::Probe ? probe : QByteArray("import QtQuick 2.15\nItem {"));
     }
 
+    // The program where an installation put it, with its own resources; only the home is
+    // the session's.
+    struct Installed {
+        QString binary;
+    };
+    explicit ProgramSession(const Installed& installed) : m_binary(installed.binary)
+    {
+        QDir().mkpath(home() + "/tmp");
+    }
+
+    // The folder the session's files live in.
+    QString root() const { return m_dir.path(); }
+
     ~ProgramSession()
     {
         if (m_process.state() != QProcess::NotRunning) {
