@@ -24,6 +24,7 @@
 #include "Engine3D/GUI/GUILayer.h"
 #include "GUI_QML/ApplicationWrapper.h"
 #include "GUI_QML/CameraManagerWrapper.h"
+#include "GUI_QML/CatalogueProperties.h"
 #include "GUI_QML/CotationWrapper.h"
 #include "GUI_QML/EnumWrappers.h"
 #include "GUI_QML/InputItem.h"
@@ -310,6 +311,37 @@ TEST(InputItemEvents, EventsReachTheEngineAsItsCallsExpect)
         "wheel 0,0,3,4,2,10", "rotate 21", "rotateEnd", "focusOut", "dragEnter matériau null 5,6",
     };
     EXPECT_EQ(target.calls, expected);
+}
+
+TEST(InputItemEvents, DragsCarryCopiesOfTheCatalogueRecords)
+{
+    qml::InputItem item;
+    core::DatabaseManager::ObjectInformation sofa;
+    sofa.id = "sofa_3";
+    sofa.category = "Salon";
+    core::DatabaseManager::MaterialInformation oak;
+    oak.id = "ch\u00eane";
+    auto* object = new qml::ObjectProperties(sofa);
+    auto* material = new qml::MaterialProperties(oak);
+    const auto* objectCopy = static_cast<const core::DatabaseManager::ObjectInformation*>(item.dragPayload(object));
+    const auto* materialCopy =
+        static_cast<const core::DatabaseManager::MaterialInformation*>(item.dragPayload(material));
+    // The views QML made go away; the copies stay the item's.
+    delete object;
+    delete material;
+    ASSERT_NE(objectCopy, nullptr);
+    ASSERT_NE(materialCopy, nullptr);
+    EXPECT_EQ(objectCopy->id, "sofa_3");
+    EXPECT_EQ(objectCopy->category, "Salon");
+    EXPECT_EQ(materialCopy->id, "ch\u00eane");
+    // A second object drag reuses the one record; any other data gives no payload.
+    sofa.id = "armchair";
+    qml::ObjectProperties second(sofa);
+    EXPECT_EQ(item.dragPayload(&second), objectCopy);
+    EXPECT_EQ(objectCopy->id, "armchair");
+    QObject other;
+    EXPECT_EQ(item.dragPayload(&other), nullptr);
+    EXPECT_EQ(item.dragPayload(nullptr), nullptr);
 }
 
 TEST(InputItemClock, EachUpdateMeasuresTheTimeSinceThePrevious)
