@@ -42,8 +42,14 @@ Item {
         property color gridDivision_3: "#8c99ab"
     }
 
+    // The skin as the screens receive it.
+    readonly property QtObject theme: skin
+
     // The object behind the interface goes first at teardown.
     readonly property bool ready: application !== null && application.initialized
+    // Set as the program ends: the screens go before the objects they show.
+    property bool quitting: false
+    readonly property bool screensUp: ready && !quitting
 
     // Until the engine draws, the window shows the plan's background.
     Rectangle {
@@ -69,32 +75,53 @@ Item {
         sourceComponent: Scene3DPicking { focus: true }
     }
 
-    Rectangle {
-        id: topBar
+    ToolBar {
+        id: toolBar
+        objectName: "toolBar"
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        height: 44
-        color: "#ffffff"
+        skin: root.theme
+        ready: root.screensUp
+        catalogueOpen: root.catalogueOpen
+        onProjectsRequested: root.libraryOpen = true
+        onSettingsRequested: root.settingsOpen = true
+        onCatalogueToggled: root.catalogueOpen = !root.catalogueOpen
+    }
 
-        Text {
-            anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
-            text: "Domovia"
-            font.pixelSize: 18
-            font.bold: true
-            color: skin.accentuationColor
+    property bool catalogueOpen: false
+    property bool libraryOpen: false
+    property bool settingsOpen: false
+
+    Loader {
+        id: catalogue
+        anchors { right: parent.right; top: toolBar.bottom; bottom: parent.bottom }
+        width: Math.min(300, root.width / 3)
+        active: root.screensUp && root.catalogueOpen
+        sourceComponent: CatalogueBrowser { skin: root.theme; dropTarget: picking.item }
+    }
+
+    Loader {
+        id: library
+        objectName: "libraryLoader"
+        anchors.fill: parent
+        active: root.screensUp && root.libraryOpen
+        sourceComponent: ProjectLibrary {
+            skin: root.theme
+            onClosed: root.libraryOpen = false
         }
+    }
 
-        Text {
-            anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
-            text: root.ready ? (application.editionMode === 1 ? qsTr("3D view") : qsTr("2D plan"))
-                             : qsTr("Starting…")
-            font.pixelSize: 14
-            color: skin.dimensionTextColor
-        }
-
-        Rectangle {
-            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-            height: 1
-            color: skin.gridDivision_1
+    Rectangle {
+        anchors.fill: parent
+        visible: root.settingsOpen
+        color: "#66000000"
+        MouseArea { anchors.fill: parent; onClicked: root.settingsOpen = false }
+        Loader {
+            anchors.centerIn: parent
+            active: root.settingsOpen && !root.quitting
+            sourceComponent: SettingsDialog {
+                skin: root.theme
+                onClosed: root.settingsOpen = false
+            }
         }
     }
 
@@ -108,13 +135,17 @@ Item {
                 application.importAndOpenStartupProject()
             else if (typeof projectManager !== "undefined" && projectManager !== null) {
                 var index = application.getProjectIndexToLoadAtStart()
-                if (index >= 0)
-                    projectManager.setCurrentProject(index)
+                // No project to reopen (none yet, or the last one crashed the program): the
+                // library lets the user choose.
+                if (index < 0 || !projectManager.setCurrentProject(index))
+                    root.libraryOpen = true
             }
         }
         function onIsAboutToQuitChanged(quitting) {
-            if (quitting)
-                application.killApp()
+            if (!quitting)
+                return
+            root.quitting = true
+            application.killApp()
         }
     }
 }

@@ -40,8 +40,11 @@ public:
             if (entry != "qml")
                 QFile::link(resources.absoluteFilePath(entry), root + "/app/Resources/" + entry);
         const QString loader = root + "/app/Resources/qml/MainLoader.qml";
-        if (kind == Interface::Real)
-            QFile::copy(resources.absoluteFilePath("qml/MainLoader.qml"), loader);
+        if (kind == Interface::Real) {
+            const QDir screens(resources.absoluteFilePath("qml"));
+            for (const QString& file : screens.entryList(QDir::Files))
+                QFile::copy(screens.absoluteFilePath(file), root + "/app/Resources/qml/" + file);
+        }
         else if (kind != Interface::Missing)
             write(loader, kind == Interface::Probe ? probe : QByteArray("import QtQuick 2.15\nItem {"));
     }

@@ -103,17 +103,10 @@ TEST(ShellSession, RealWindowShowsTheEnginesPlanUnderTheInterfaceAndEndsInOrder)
     QThread::msleep(500);
     const QImage shot = session.screenshot();
     ASSERT_FALSE(shot.isNull());
-    // The interface's white bar on top; below it the engine's plan, and nothing the first
-    // frame left (the start-up text stood at the bar's right end).
+    // The interface's tool bar on top (white between its tool groups); below it the engine's
+    // plan, the whole way across.
     EXPECT_EQ(shot.pixelColor(600, 10), QColor(255, 255, 255)) << shot.pixelColor(600, 10).name().toStdString();
     EXPECT_TRUE(isPlanPicture(planColour(shot))) << planColour(shot).name().toStdString();
-    const QColor bar = shot.pixelColor(600, 10);
-    int marks = 0;
-    for (int x = 880; x < 950; ++x)
-        for (int y = 10; y < 34; ++y)
-            marks += shot.pixelColor(x, y) != bar;
-    EXPECT_EQ(marks, 0) << "a leftover of an earlier frame beside the mode text";
-
     session.close(window);
     ASSERT_EQ(session.finish(), 0) << session.output().toStdString();
     const QString log = session.output();
@@ -130,7 +123,8 @@ TEST(ShellSession, RealWindowShowsTheEnginesPlanUnderTheInterfaceAndEndsInOrder)
     }
     EXPECT_TRUE(QFileInfo::exists(session.dataFolder() + "/whatsnew.dat"));
     EXPECT_TRUE(QFileInfo::exists(session.dataFolder() + "/settings.proto"));
-    EXPECT_FALSE(log.contains("TypeError")) << log.toStdString();
+    // The interface's files load and run without a warning.
+    EXPECT_FALSE(log.contains(".qml:")) << log.toStdString();
     // Qt Quick clips with the stencil buffer: the window's surface must keep one.
     EXPECT_FALSE(log.contains("stencil buffer support missing")) << log.toStdString();
 }

@@ -1,0 +1,139 @@
+// The interface's screens in the real program, driven as a user drives them: real clicks on
+// the tool bar, the project library, the settings dialog and the catalogue, looked at
+// through screenshots.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QThread>
+
+#include "Core/Presentation/Settings.h"
+#include "GUI_QML/ProgramSession.h"
+#include "support/WaitFor.h"
+
+namespace {
+
+using dmvtest::ProgramSession;
+
+// Places in the default 1024 x 600 window, where the interface lays its controls out.
+const QPoint kProjectsButton(44, 24);
+const QPoint kNewProjectButton(900, 28);
+const QPoint kSettingsButton(996, 24);
+const QPoint kImperialButton(650, 158);
+const QPoint kSettingsCloseButton(679, 472);
+const QPoint kCatalogueButton(930, 24);
+const QPoint kLivingRoomCategory(780, 188);
+const QColor kLibraryColour("#f2f4f7");
+
+class ScreensSession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_session.start();
+        m_window = m_session.window();
+        ASSERT_NE(m_window, 0u) << m_session.output().toStdString();
+        ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("onSceneGraphInitialized2"); }, 20000));
+        QThread::msleep(400);
+    }
+
+    void click(const QPoint& at)
+    {
+        m_session.run("xdotool", {"mousemove", "--window", QString::number(m_window), QString::number(at.x()),
+                                  QString::number(at.y()), "click", "1"});
+        QThread::msleep(500);
+    }
+
+    // Saved beside the test's own files for a look afterwards.
+    QImage shot(const QString& name)
+    {
+        const QImage image = m_session.screenshot();
+        image.save(QDir::tempPath() + "/domovia-screens-" + name + ".png");
+        return image;
+    }
+
+    int count(const QString& text) { return m_session.output().count(text); }
+
+    void finish()
+    {
+        m_session.close(m_window);
+        ASSERT_EQ(m_session.finish(), 0) << m_session.output().toStdString();
+        EXPECT_FALSE(m_session.output().contains(".qml:")) << m_session.output().toStdString();
+    }
+
+    ProgramSession m_session{ProgramSession::Interface::Real};
+    unsigned long m_window = 0;
+};
+
+TEST_F(ScreensSession, TheLibraryMakesAndOpensANewProject)
+{
+    // First launch: the default project is open, so the plan shows, not the library.
+    EXPECT_EQ(count("Loading project"), 1) << m_session.output().toStdString();
+    EXPECT_NE(shot("start").pixelColor(500, 300), kLibraryColour);
+    click(kProjectsButton);
+    const QImage library = shot("library");
+    EXPECT_EQ(library.pixelColor(500, 400), kLibraryColour);
+    // The default project's tile with its thumbnail, left of an empty stretch.
+    EXPECT_NE(library.pixelColor(120, 140), kLibraryColour);
+    const QDir folder(m_session.dataFolder() + "/projects");
+    const int before = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    click(kNewProjectButton);
+    ASSERT_TRUE(dmvtest::waitFor([&] { return count("Loading project") == 2; }, 5000))
+        << m_session.output().toStdString();
+    // Opening closes the library.
+    EXPECT_NE(shot("new-project").pixelColor(500, 300), kLibraryColour);
+    EXPECT_FALSE(m_session.output().contains("Can't open project")) << m_session.output().toStdString();
+    finish();
+    // One more project folder, with its scene.
+    const QStringList projects = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_EQ(projects.size(), before + 1) << projects.join(' ').toStdString();
+    int scenes = 0;
+    for (const QString& project : projects)
+        scenes += QFileInfo::exists(folder.filePath(project + "/project.proto"));
+    EXPECT_EQ(scenes, projects.size());
+}
+
+TEST_F(ScreensSession, SettingsChangedInTheDialogAreSavedWhenItCloses)
+{
+    click(kSettingsButton);
+    const QImage dialog = shot("settings");
+    // The dialog in the middle, white, over a dimmed window.
+    EXPECT_EQ(dialog.pixelColor(500, 420), QColor(255, 255, 255));
+    EXPECT_NE(dialog.pixelColor(200, 300), QColor(255, 255, 255));
+    click(kImperialButton);
+    click(kSettingsCloseButton);
+    // Closed: the plan again where the dialog stood.
+    const QImage closed = shot("settings-closed");
+    EXPECT_EQ(closed.pixelColor(500, 420), closed.pixelColor(200, 300));
+    class Running : public core::SettingsHost {
+    public:
+        bool isApplicationInitialized() const override { return true; }
+        bool isGraphicalQualityAvailable(int) const override { return true; }
+        bool isCELShadingAvailable(int) const override { return true; }
+        int maxShadowCount() const override { return 8; }
+    } host;
+    core::Settings stored;
+    stored.setHost(&host);
+    ASSERT_TRUE(stored.loadFile((m_session.dataFolder() + "/settings.proto").toStdString()));
+    EXPECT_FALSE(stored.isInMeters());
+    finish();
+}
+
+TEST_F(ScreensSession, TheCatalogueListsACategorysObjectsWithTheirPictures)
+{
+    const QImage before = shot("catalogue-closed");
+    click(kCatalogueButton);
+    click(kLivingRoomCategory);
+    const QImage open = shot("catalogue");
+    // The panel on the right, and tiles under the categories that differ from the panel.
+    EXPECT_EQ(open.pixelColor(1000, 100), QColor(255, 255, 255));
+    EXPECT_NE(before.pixelColor(1000, 100), QColor(255, 255, 255));
+    int picture = 0;
+    for (int x = 750; x < 860; x += 4)
+        for (int y = 300; y < 400; y += 4)
+            picture += open.pixelColor(x, y) != QColor("#f7fafc") && open.pixelColor(x, y) != QColor("#edf2f7");
+    EXPECT_GT(picture, 50) << "no object picture in the first tile";
+    finish();
+}
+
+} // namespace
