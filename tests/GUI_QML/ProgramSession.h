@@ -134,9 +134,10 @@ public:
         return QImage(file);
     }
 
-    // Settings written the way the program writes them, before it starts; false when they
-    // could not be.
-    bool storeWindow(int x, int y, int width, int height, bool maximized, bool fullscreen) const
+    // The settings file as the program reads it, handed to use; what use returns (false
+    // too when the file could not be read and must be).
+    template <typename Use>
+    bool withSettings(bool mustExist, Use use) const
     {
         class Running : public core::SettingsHost {
         public:
@@ -148,14 +149,23 @@ public:
         QDir().mkpath(dataFolder());
         core::Settings settings;
         settings.setHost(&host);
-        settings.loadFile((dataFolder() + "/settings.proto").toStdString());
-        settings.setWindowX(x);
-        settings.setWindowY(y);
-        settings.setWindowWidth(width);
-        settings.setWindowHeight(height);
-        settings.setWindowMaximized(maximized);
-        settings.setWindowFullscreen(fullscreen);
-        return settings.save();
+        const bool read = settings.loadFile((dataFolder() + "/settings.proto").toStdString());
+        return (read || !mustExist) && use(settings);
+    }
+
+    // Settings written the way the program writes them, before it starts; false when they
+    // could not be.
+    bool storeWindow(int x, int y, int width, int height, bool maximized, bool fullscreen) const
+    {
+        return withSettings(false, [&](core::Settings& settings) {
+            settings.setWindowX(x);
+            settings.setWindowY(y);
+            settings.setWindowWidth(width);
+            settings.setWindowHeight(height);
+            settings.setWindowMaximized(maximized);
+            settings.setWindowFullscreen(fullscreen);
+            return settings.save();
+        });
     }
 
     static void write(const QString& path, const QByteArray& bytes)

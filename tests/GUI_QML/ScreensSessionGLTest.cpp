@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QThread>
 
-#include "Core/Presentation/Settings.h"
 #include "GUI_QML/ProgramSession.h"
 #include "support/WaitFor.h"
 
@@ -105,17 +104,12 @@ TEST_F(ScreensSession, SettingsChangedInTheDialogAreSavedWhenItCloses)
     // Closed: the plan again where the dialog stood.
     const QImage closed = shot("settings-closed");
     EXPECT_EQ(closed.pixelColor(500, 420), closed.pixelColor(200, 300));
-    class Running : public core::SettingsHost {
-    public:
-        bool isApplicationInitialized() const override { return true; }
-        bool isGraphicalQualityAvailable(int) const override { return true; }
-        bool isCELShadingAvailable(int) const override { return true; }
-        int maxShadowCount() const override { return 8; }
-    } host;
-    core::Settings stored;
-    stored.setHost(&host);
-    ASSERT_TRUE(stored.loadFile((m_session.dataFolder() + "/settings.proto").toStdString()));
-    EXPECT_FALSE(stored.isInMeters());
+    bool inMeters = true;
+    ASSERT_TRUE(m_session.withSettings(true, [&](core::Settings& stored) {
+        inMeters = stored.isInMeters();
+        return true;
+    }));
+    EXPECT_FALSE(inMeters);
     finish();
 }
 
