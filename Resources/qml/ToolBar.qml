@@ -104,6 +104,14 @@ Rectangle {
             onClicked: application.isInVisitorMode = !application.isInVisitorMode
         }
         DmButton {
+            objectName: "screenshotButton"
+            glyph: "\u25a3"
+            accent: bar.skin.accentuationColor
+            enabled: bar.ready && application.screenshots.length < application.maxScreenshots
+            Accessible.name: qsTr("Screenshot")
+            onClicked: application.takeScreenshot()
+        }
+        DmButton {
             objectName: "catalogueButton"
             text: qsTr("Catalogue")
             accent: bar.skin.accentuationColor

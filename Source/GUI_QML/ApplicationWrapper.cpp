@@ -17,6 +17,7 @@
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
 #include "Core/Application/SceneManager.h"
+#include "Core/Entities/ThumbnailManager.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/Projects/ProjectManager.h"
 #include "GUI_QML/CameraManagerWrapper.h"
@@ -658,14 +659,103 @@ int ApplicationWrapper::hideMenus() const { return QTime::currentTime().msec(); 
 
 QStringList ApplicationWrapper::screenshots() const
 {
-    // Screenshots are taken by a later part of the interface; the folder is listed here.
     QStringList list;
-    if (!platformObject())
+    const QString path = screenshotsFolder();
+    if (path.isEmpty())
         return list;
-    const QDir folder(fromUtf8(platformObject()->getTempPath() + "/DMVAScreenshots"));
-    for (const QFileInfo& info : folder.entryInfoList(QDir::Files, QDir::Name))
+    for (const QFileInfo& info : QDir(path).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase))
         list << info.absoluteFilePath();
     return list;
+}
+
+QString ApplicationWrapper::screenshotsFolder()
+{
+    if (!platformObject())
+        return QString();
+    return QUrl(QFileInfo(fromUtf8(platformObject()->getTempPath())).absoluteFilePath()).path() + "/DMVAScreenshots/";
+}
+
+QString ApplicationWrapper::screenshotFileName(int number)
+{
+    return QStringLiteral("Screenshot_%1.jpg").arg(number, 2, 10, QLatin1Char('0'));
+}
+
+int ApplicationWrapper::screenshotNumberOf(const QString& fileName)
+{
+    QString rest = fileName;
+    rest.remove(QStringLiteral("Screenshot_")).remove(QStringLiteral(".jpg"));
+    return rest.toInt();
+}
+
+int ApplicationWrapper::nextScreenshotNumber(const std::vector<int>& taken, const QString& folder)
+{
+    int number = taken.empty() ? 0 : taken.back() + 1;
+    // A picture an earlier run left is the user's: never written over.
+    while (QFileInfo::exists(folder + screenshotFileName(number)))
+        ++number;
+    return number;
+}
+
+namespace {
+bool hasCurrentProject(const core::Application* core)
+{
+    const core::ProjectManager* projects = core ? core->getProjectManager() : nullptr;
+    return projects && projects->getCurrentProject();
+}
+} // namespace
+
+void ApplicationWrapper::takePicture(bool overview)
+{
+    core::ThumbnailManager* thumbnails = m_core ? m_core->getThumbnailManager() : nullptr;
+    if (!hasCurrentProject(m_core) || m_screenshotNumbers.size() >= static_cast<std::size_t>(maxScreenshots()))
+        return;
+    const QString folder = screenshotsFolder();
+    const int number = nextScreenshotNumber(m_screenshotNumbers, folder);
+    m_screenshotNumbers.push_back(number);
+    QDir().mkpath(folder);
+    const std::string path = toUtf8(folder + screenshotFileName(number));
+    LOG_INFO("Saving screenshot %s", path.c_str());
+    if (thumbnails) {
+        if (overview)
+            thumbnails->captureProjectThumbnail(path, true);
+        else
+            thumbnails->captureView(path);
+    }
+    emit screenshotsChanged();
+}
+
+void ApplicationWrapper::takeScreenshot() { takePicture(false); }
+
+void ApplicationWrapper::takeThumbnailAsScreenshot() { takePicture(true); }
+
+void ApplicationWrapper::removeScreenshots()
+{
+    const QString folder = screenshotsFolder();
+    if (!folder.isEmpty() && QFileInfo::exists(folder))
+        QDir(folder).removeRecursively();
+    m_screenshotNumbers.clear();
+    emit screenshotsChanged();
+}
+
+void ApplicationWrapper::removeScreenshot(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.isFile())
+        return;
+    // Only pictures of the screenshots folder are the interface's to delete.
+    const QString folder = screenshotsFolder();
+    if (folder.isEmpty() || file.canonicalPath() != QFileInfo(folder).canonicalFilePath()) {
+        LOG_ERROR("Not a screenshot, not removed: %s", toUtf8(path).c_str());
+        return;
+    }
+    const int number = screenshotNumberOf(file.fileName());
+    const auto taken = std::remove(m_screenshotNumbers.begin(), m_screenshotNumbers.end(), number);
+    if (taken != m_screenshotNumbers.end()) {
+        m_screenshotNumbers.erase(taken, m_screenshotNumbers.end());
+        LOG_INFO("Remove screenshot with id: %s/%d", std::to_string(number).c_str(), number);
+    }
+    QFile::remove(file.absoluteFilePath());
+    emit screenshotsChanged();
 }
 
 // ---------------------------------------------------------------------------------------------

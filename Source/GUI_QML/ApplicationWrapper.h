@@ -222,6 +222,10 @@ public:
     Q_INVOKABLE bool canMoveObjectsInFPSView();
     Q_INVOKABLE void requestRepaint();
     Q_INVOKABLE void saveCurrentProjectThumbnail();
+    Q_INVOKABLE void takeScreenshot();
+    Q_INVOKABLE void takeThumbnailAsScreenshot();
+    Q_INVOKABLE void removeScreenshots();
+    Q_INVOKABLE void removeScreenshot(const QString& path);
     Q_INVOKABLE QQuickItem* getActiveFocusItem();
     Q_INVOKABLE QList<QObject*> getFavoritesMaterials();
     Q_INVOKABLE void addFavoriteMaterial(const QString& id, const QColor& color, const QPoint& indexes);
@@ -316,6 +320,14 @@ public:
     // The frame step's binding.
     float wiresLengthBinding();
     void onWiresLengthChanged() { emit wiresLengthChanged(); }
+
+    // The screenshots folder (with its final "/"), and a screenshot's file name and number.
+    static QString screenshotsFolder();
+    static QString screenshotFileName(int number);
+    static int screenshotNumberOf(const QString& fileName);
+    // The number the next screenshot takes: after the last taken, past files left by an
+    // earlier run.
+    static int nextScreenshotNumber(const std::vector<int>& taken, const QString& folder);
 
     // Qt application state to the core's device state; -1 for a state that maps to none.
     static int deviceStateOf(int qtState);
@@ -420,6 +432,10 @@ private:
     QObject* m_onlineDatabaseWrapper = nullptr;
     QObject* m_printOrderWrapper = nullptr;
     std::vector<ApplicationWrapperListener*> m_listeners;
+    // The next screenshot: of the view, or an overview of the whole project.
+    void takePicture(bool overview);
+    // The screenshots taken since the start or the last removal of all, in order.
+    std::vector<int> m_screenshotNumbers;
     bool m_storagePermission = false;
     bool m_startupRan = false;
     int m_cameraPermission = -1;

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QThread>
 
+#include <unistd.h>
+
 #include "GUI_QML/ProgramSession.h"
 #include "support/WaitFor.h"
 
@@ -131,3 +133,64 @@ TEST_F(ScreensSession, TheCatalogueListsACategorysObjectsWithTheirPictures)
 }
 
 } // namespace
+
+namespace {
+
+const char* const kScreenshotProbe = R"(
+import QtQuick 2.15
+import RenderItem 1.0
+Item {
+    width: 1024; height: 600
+    QtObject { objectName: "dmGUI" }
+    Loader { active: application.initialized; anchors.fill: parent; sourceComponent: Scene3D {} }
+    function names() {
+        return application.screenshots.map(function (p) { return p.substring(p.lastIndexOf("/") + 1) }).join(",")
+    }
+    Connections {
+        target: application
+        function onInitializedChanged(ready) {
+            // Nothing to picture without a project.
+            application.takeScreenshot()
+            console.log("SHOTS none=" + names())
+            projectManager.setCurrentProject(0)
+            application.takeScreenshot()
+            application.takeThumbnailAsScreenshot()
+            application.takeScreenshot()
+            console.log("SHOTS taken=" + names())
+            application.removeScreenshot(application.getTempPath() + "/DMVAScreenshots/../../outside.jpg")
+            application.removeScreenshot(application.getTempPath() + "/DMVAScreenshots/Screenshot_02.jpg")
+            application.takeScreenshot()
+            console.log("SHOTS after=" + names())
+            application.killApp()
+        }
+    }
+}
+)";
+
+} // namespace
+
+TEST(ScreenshotsSession, PicturesAreNumberedPastAnEarlierRunsAndOnlyTheirOwnAreRemoved)
+{
+    ProgramSession session(ProgramSession::Interface::Probe, kScreenshotProbe);
+    const QString temp = session.home() + "/tmp/domovia-" + QString::number(::geteuid());
+    QDir().mkpath(temp + "/DMVAScreenshots");
+    ProgramSession::write(temp + "/DMVAScreenshots/Screenshot_00.jpg", "left by an earlier run");
+    ProgramSession::write(session.home() + "/tmp/outside.jpg", "not a screenshot");
+    session.start();
+    ASSERT_EQ(session.finish(30000), 0) << session.output().toStdString();
+    const QString log = session.output();
+    EXPECT_TRUE(log.contains("SHOTS none=Screenshot_00.jpg")) << log.toStdString();
+    // The earlier run's picture keeps its number and its bytes; this run starts after it.
+    EXPECT_TRUE(log.contains("SHOTS taken=Screenshot_00.jpg,Screenshot_01.jpg,Screenshot_02.jpg,Screenshot_03.jpg"))
+        << log.toStdString();
+    QFile earlier(temp + "/DMVAScreenshots/Screenshot_00.jpg");
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), QByteArray("left by an earlier run"));
+    // Number 2 removed, the next one follows the last taken.
+    EXPECT_TRUE(log.contains("SHOTS after=Screenshot_00.jpg,Screenshot_01.jpg,Screenshot_03.jpg,Screenshot_04.jpg"))
+        << log.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(session.home() + "/tmp/outside.jpg"));
+    EXPECT_TRUE(log.contains("Not a screenshot, not removed")) << log.toStdString();
+    // A real picture of the view at the window's size.
+    EXPECT_EQ(QImage(temp + "/DMVAScreenshots/Screenshot_01.jpg").size(), QSize(1024, 600));
+}
