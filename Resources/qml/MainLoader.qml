@@ -92,6 +92,20 @@ Item {
     property bool settingsOpen: false
 
     Loader {
+        id: dimensions
+        anchors.fill: parent
+        active: root.screensUp
+        sourceComponent: DimensionEditor { skin: root.theme }
+    }
+
+    Loader {
+        id: dayTime
+        anchors { left: parent.left; bottom: parent.bottom; margins: 12 }
+        active: root.screensUp && toolBar.in3D
+        sourceComponent: DayTimePanel { skin: root.theme }
+    }
+
+    Loader {
         id: catalogue
         anchors { right: parent.right; top: toolBar.bottom; bottom: parent.bottom }
         width: Math.min(300, root.width / 3)

@@ -25,6 +25,8 @@ const QPoint kImperialButton(650, 158);
 const QPoint kSettingsCloseButton(679, 472);
 const QPoint kCatalogueButton(930, 24);
 const QPoint kLivingRoomCategory(780, 188);
+const QPoint kViewButton(737, 24);
+const QPoint kDayTimePanel(150, 560);
 const QColor kLibraryColour("#f2f4f7");
 
 class ScreensSession : public ::testing::Test {
@@ -129,6 +131,18 @@ TEST_F(ScreensSession, TheCatalogueListsACategorysObjectsWithTheirPictures)
         for (int y = 300; y < 400; y += 4)
             picture += open.pixelColor(x, y) != QColor("#f7fafc") && open.pixelColor(x, y) != QColor("#edf2f7");
     EXPECT_GT(picture, 50) << "no object picture in the first tile";
+    finish();
+}
+
+TEST_F(ScreensSession, TheViewButtonGoesTo3DWithItsDayTimeControlsAndBack)
+{
+    const QColor plan = shot("2d").pixelColor(kDayTimePanel);
+    click(kViewButton);
+    QThread::msleep(800);
+    EXPECT_NE(shot("3d").pixelColor(kDayTimePanel), plan);
+    click(kViewButton);
+    QThread::msleep(800);
+    EXPECT_EQ(shot("back-to-2d").pixelColor(kDayTimePanel), plan);
     finish();
 }
 
