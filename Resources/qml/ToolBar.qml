@@ -15,7 +15,9 @@ Rectangle {
     signal settingsRequested()
     signal catalogueToggled()
 
-    height: 48
+    // Too narrow for one line: the tools go to a second line under the others.
+    readonly property bool narrow: left.width + tools.width + right.width + 48 > width
+    height: narrow ? 88 : 48
     color: "#ffffff"
 
     readonly property int mode: ready ? application.editionMode : EditionModeState.EditionModeStateEditionMode2D
@@ -31,7 +33,7 @@ Rectangle {
 
     Row {
         id: left
-        anchors { left: parent.left; leftMargin: 10; verticalCenter: parent.verticalCenter }
+        anchors { left: parent.left; leftMargin: 10; top: parent.top; topMargin: 8 }
         spacing: 6
         DmButton {
             objectName: "projectsButton"
@@ -60,9 +62,9 @@ Rectangle {
 
     Row {
         id: tools
-        anchors { left: left.right; leftMargin: 18; verticalCenter: parent.verticalCenter }
+        x: bar.narrow ? 10 : left.x + left.width + 18
+        y: bar.narrow ? 48 : 8
         spacing: 4
-        visible: !bar.in3D || toolsIn3D.count > 0
         Repeater {
             id: toolsIn3D
             model: bar.in3D
@@ -86,7 +88,8 @@ Rectangle {
     }
 
     Row {
-        anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
+        id: right
+        anchors { right: parent.right; rightMargin: 10; top: parent.top; topMargin: 8 }
         spacing: 6
         DmButton {
             objectName: "viewButton"

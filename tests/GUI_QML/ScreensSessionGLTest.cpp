@@ -208,3 +208,56 @@ TEST(ScreenshotsSession, PicturesAreNumberedPastAnEarlierRunsAndOnlyTheirOwnAreR
     // A real picture of the view at the window's size.
     EXPECT_EQ(QImage(temp + "/DMVAScreenshots/Screenshot_01.jpg").size(), QSize(1024, 600));
 }
+
+namespace {
+
+// The bar's white across its top line at these device pixels, the plan below it: the
+// interface fits the window.
+void expectBarOverPlan(const QImage& shot, int width, int barBottom)
+{
+    for (int x = 4; x < width - 4; x += 8)
+        EXPECT_EQ(shot.pixelColor(x, 2), QColor(255, 255, 255)) << x;
+    const QColor plan = shot.pixelColor(width / 2, barBottom + 40);
+    EXPECT_NE(plan, QColor(255, 255, 255));
+    EXPECT_NE(plan, kLibraryColour);
+    EXPECT_EQ(shot.pixelColor(width / 4, barBottom + 100), plan);
+}
+
+} // namespace
+
+TEST(ScreensLayout, TheInterfaceFitsAWideWindowAndADoubleDensityScreen)
+{
+    struct Case {
+        const char* name;
+        int width, height;
+        const char* scale;
+        int deviceWidth;
+        int barBottom;
+        QPoint newProject;
+    } cases[] = {{"1280x800", 1280, 800, "1", 1280, 48, {1156, 28}},
+                 {"dpr2", 640, 480, "2", 1280, 2 * 88, {1030, 56}}};
+    for (const Case& c : cases) {
+        ProgramSession session(ProgramSession::Interface::Real);
+        ASSERT_TRUE(session.storeWindow(0, 0, c.width, c.height, false, false));
+        QProcessEnvironment env;
+        env.insert("QT_SCALE_FACTOR", c.scale);
+        session.start({}, env);
+        const unsigned long window = session.window();
+        ASSERT_NE(window, 0u) << session.output().toStdString();
+        ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("onSceneGraphInitialized2"); }, 20000));
+        QThread::msleep(600);
+        // Settings stored before the first start: no default project, the library opens
+        // first and a new project leads to the editor.
+        session.run("xdotool", {"mousemove", "--window", QString::number(window), QString::number(c.newProject.x()),
+                                QString::number(c.newProject.y()), "click", "1"});
+        ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("Loading project"); }, 5000))
+            << session.output().toStdString();
+        QThread::msleep(600);
+        const QImage shot = session.screenshot();
+        shot.save(QDir::tempPath() + "/domovia-screens-" + c.name + ".png");
+        expectBarOverPlan(shot, c.deviceWidth, c.barBottom);
+        session.close(window);
+        EXPECT_EQ(session.finish(), 0);
+        EXPECT_FALSE(session.output().contains(".qml:")) << session.output().toStdString();
+    }
+}
