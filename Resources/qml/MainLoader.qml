@@ -85,11 +85,13 @@ Item {
         onProjectsRequested: root.libraryOpen = true
         onSettingsRequested: root.settingsOpen = true
         onCatalogueToggled: root.catalogueOpen = !root.catalogueOpen
+        onPlanPictureRequested: root.planPictureOpen = true
     }
 
     property bool catalogueOpen: false
     property bool libraryOpen: false
     property bool settingsOpen: false
+    property bool planPictureOpen: false
 
     Loader {
         id: dimensions
@@ -135,6 +137,21 @@ Item {
             sourceComponent: SettingsDialog {
                 skin: root.theme
                 onClosed: root.settingsOpen = false
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        visible: root.planPictureOpen
+        color: "#66000000"
+        MouseArea { anchors.fill: parent; onClicked: root.planPictureOpen = false }
+        Loader {
+            anchors.centerIn: parent
+            active: root.planPictureOpen && !root.quitting
+            sourceComponent: PlanPictureDialog {
+                skin: root.theme
+                onClosed: root.planPictureOpen = false
             }
         }
     }

@@ -14,6 +14,7 @@ Rectangle {
     signal projectsRequested()
     signal settingsRequested()
     signal catalogueToggled()
+    signal planPictureRequested()
 
     // Too narrow for one line: the tools go to a second line under the others.
     readonly property bool narrow: left.width + tools.width + right.width + 48 > width
@@ -105,6 +106,14 @@ Rectangle {
             enabled: bar.ready && bar.in3D
             checked: bar.ready && application.isInVisitorMode
             onClicked: application.isInVisitorMode = !application.isInVisitorMode
+        }
+        DmButton {
+            objectName: "planPictureButton"
+            glyph: "\u25a6"
+            accent: bar.skin.accentuationColor
+            enabled: bar.ready && !bar.in3D && projectManager.hasCurrentProject
+            Accessible.name: qsTr("Plan from a picture")
+            onClicked: bar.planPictureRequested()
         }
         DmButton {
             objectName: "screenshotButton"

@@ -4,6 +4,7 @@
 
 #include "GUI_QML/CotationWrapper.h"
 #include "GUI_QML/EnumWrappers.h"
+#include "GUI_QML/ImageSelectionWrapper.h"
 #include "GUI_QML/InputItem.h"
 #include "GUI_QML/LibraryFaces.h"
 #include "GUI_QML/RenderItem.h"
@@ -30,6 +31,7 @@ void registerQmlTypes()
     qmlRegisterType<PerspectiveCameraStateWrapper>("PerspectiveCameraState", 1, 0, "PerspectiveCameraState");
     qmlRegisterType<AdMobIdWrapper>("AdMobId", 1, 0, "AdMobId");
     qmlRegisterType<PermissionsWrapper>("Permissions", 1, 0, "Permissions");
+    qmlRegisterType<ImageSelectionWrapper>("ImageSelector", 1, 0, "ImageSelector");
     qmlRegisterType<CotationWrapper>("CotationEditor", 1, 0, "CotationEditor");
     qmlRegisterType<LocalizerSuffixWrapper>("LocSuffix", 1, 0, "LocSuffix");
     qmlRegisterType<FileDialogWrapper>("DMVFileDialog", 1, 0, "DMVFileDialog");

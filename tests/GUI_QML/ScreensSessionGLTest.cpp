@@ -25,7 +25,10 @@ const QPoint kImperialButton(650, 158);
 const QPoint kSettingsCloseButton(679, 472);
 const QPoint kCatalogueButton(930, 24);
 const QPoint kLivingRoomCategory(780, 188);
-const QPoint kViewButton(737, 24);
+const QPoint kViewButton(694, 24);
+const QPoint kPlanPictureButton(824, 24);
+const QPoint kPlanPicturePath(512, 278);
+const QPoint kPlanPictureApply(688, 381);
 const QPoint kDayTimePanel(150, 560);
 const QColor kLibraryColour("#f2f4f7");
 
@@ -146,6 +149,30 @@ TEST_F(ScreensSession, TheViewButtonGoesTo3DWithItsDayTimeControlsAndBack)
     finish();
 }
 
+TEST_F(ScreensSession, APictureTypedInThePlanDialogLiesInTheProject)
+{
+    QImage picture(800, 400, QImage::Format_RGB32);
+    picture.fill(QColor("#dde3ea"));
+    const QString path = m_session.home() + "/plan picture.png";
+    ASSERT_TRUE(picture.save(path));
+    click(kPlanPictureButton);
+    EXPECT_EQ(shot("plan-dialog").pixelColor(500, 240), QColor(255, 255, 255));
+    click(kPlanPicturePath);
+    const QString id = QString::number(m_window);
+    m_session.run("xdotool", {"key", "--window", id, "ctrl+a"});
+    m_session.run("xdotool", {"type", "--window", id, path});
+    QThread::msleep(300);
+    click(kPlanPictureApply);
+    // Laid: the dialog closed, and the picture is the project's.
+    EXPECT_NE(shot("plan-laid").pixelColor(500, 240), QColor(255, 255, 255));
+    finish();
+    int laid = 0;
+    const QDir projects(m_session.dataFolder() + "/projects");
+    for (const QString& project : projects.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        laid += QImage(projects.filePath(project + "/plan.png")).size() == QSize(1024, 512);
+    EXPECT_EQ(laid, 1) << m_session.output().toStdString();
+}
+
 } // namespace
 
 namespace {
@@ -260,4 +287,77 @@ TEST(ScreensLayout, TheInterfaceFitsAWideWindowAndADoubleDensityScreen)
         EXPECT_EQ(session.finish(), 0);
         EXPECT_FALSE(session.output().contains(".qml:")) << session.output().toStdString();
     }
+}
+
+namespace {
+
+const char* const kPlanProbe = R"(
+import QtQuick 2.15
+import ImageSelector 1.0
+Item {
+    width: 1024; height: 600
+    QtObject { objectName: "dmGUI" }
+    ImageSelector {
+        id: selector
+        onImageProcessed: console.log("PLAN processed " + img.substring(img.lastIndexOf("/") + 1) + " ratio="
+                                      + ratio.toFixed(3) + " size=" + selector.imgSize.width + "x" + selector.imgSize.height)
+    }
+    Connections {
+        target: application
+        function onInitializedChanged(ready) {
+            var pictures = application.getTempPath() + "/../"
+            // Before any project is open no plan is made.
+            console.log("PLAN without project " + selector.createPlan("file:///nothing.png", 10, 5))
+            projectManager.setCurrentProject(0)
+            selector.processImage("file://" + pictures + "unreadable.jpeg")
+            console.log("PLAN unreadable " + selector.createPlan("file:///" + application.getTempPath() + "/unreadable.png", 10, 5)
+                        + " undoable=" + application.isUndoable)
+            selector.processImage(pictures + "wide.jpeg", 90)
+            selector.processImage(pictures + "wide.jpeg")
+            console.log("PLAN made " + selector.createPlan("file:///" + application.getTempPath() + "/wide.png", 20.48, 10.24)
+                        + " undoable=" + application.isUndoable)
+            application.undo()
+            console.log("PLAN after undo undoable=" + application.isUndoable + " redoable=" + application.isRedoable)
+            application.killApp()
+        }
+    }
+}
+)";
+
+} // namespace
+
+TEST(PlanPictureSession, APickedPictureIsScaledTurnedAndLaidAsOneUndoStep)
+{
+    ProgramSession session(ProgramSession::Interface::Probe, kPlanProbe);
+    QImage wide(2048, 1024, QImage::Format_RGB32);
+    wide.fill(QColor("#336699"));
+    ASSERT_TRUE(wide.save(session.home() + "/tmp/wide.jpeg", "JPEG"));
+    ProgramSession::write(session.home() + "/tmp/unreadable.jpeg", "not a picture");
+    session.start();
+    ASSERT_EQ(session.finish(30000), 0) << session.output().toStdString();
+    const QString log = session.output();
+    const QStringList expected = {
+        "PLAN without project false",
+        "PLAN processed unreadable.png ratio=NaN size=0x0",
+        "PLAN unreadable false undoable=false",
+        // Turned a quarter: half as wide as high, kept within the working square.
+        "PLAN processed wide.png ratio=0.500 size=512x1024",
+        "PLAN processed wide.png ratio=2.000 size=1024x512",
+        "PLAN made true undoable=true",
+        "PLAN after undo undoable=false redoable=true",
+    };
+    int from = 0;
+    for (const QString& line : expected) {
+        const int at = log.indexOf(line, from);
+        EXPECT_GE(at, 0) << line.toStdString() << "\n" << log.toStdString();
+        from = at < 0 ? from : at;
+    }
+    EXPECT_TRUE(log.contains("cannot be read: no plan is made")) << log.toStdString();
+    // The picture went into the project; its temporary copy is gone.
+    const QStringList plans = QDir(session.dataFolder() + "/projects").entryList({"*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+    int withPlan = 0;
+    for (const QString& project : plans)
+        withPlan += QImage(session.dataFolder() + "/projects/" + project + "/plan.png").size() == QSize(1024, 512);
+    EXPECT_EQ(withPlan, 1);
+    EXPECT_FALSE(QFileInfo::exists(session.home() + "/tmp/domovia-" + QString::number(::geteuid()) + "/wide.png"));
 }

@@ -525,7 +525,8 @@ TEST(ShellEnumerations, EveryRegisteredTypeImportsAtVersionOne)
         {"InputType", "InputType"},      {"PerspectiveCameraState", "PerspectiveCameraState"},
         {"AdMobId", "AdMobId"},          {"Permissions", "Permissions"},
         {"CotationEditor", "CotationEditor"}, {"LocSuffix", "LocSuffix"},
-        {"DMVFileDialog", "DMVFileDialog"},
+        {"DMVFileDialog", "DMVFileDialog"}, {"ImageSelector", "ImageSelector"},
+        {"ObjectsDB", "ObjectsDB"},
     };
     for (const auto& type : types) {
         QQmlComponent component(&engine);
