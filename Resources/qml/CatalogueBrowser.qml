@@ -12,6 +12,8 @@ Rectangle {
     property string category: ""
     property string search: ""
     property bool materials: false
+    // A tile clicked (not dragged): its record, to look at closer.
+    signal objectPicked(QtObject record)
     // The catalogue's root category of materials; every other root holds objects.
     readonly property string materialRoot: "Materiaux"
     readonly property var categories: {
@@ -177,6 +179,10 @@ Rectangle {
                     else if (over)
                         browser.dropTarget.exitDrag(payload.type, payload.data, p.x, p.y)
                     over = inside
+                }
+                onClicked: {
+                    if (!browser.materials)
+                        browser.objectPicked(modelData)
                 }
                 onReleased: {
                     if (over && browser.dropTarget) {

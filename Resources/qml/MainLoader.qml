@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import RenderItem 1.0
 import InputItem 1.0
+import ObjectPreviewItem 1.0
 
 // The window's root: the skin the plan is drawn with, the 3D view and its input once the
 // engine is bound, and the way out when the user closes the window.
@@ -112,7 +113,60 @@ Item {
         anchors { right: parent.right; top: toolBar.bottom; bottom: parent.bottom }
         width: Math.min(300, root.width / 3)
         active: root.screensUp && root.catalogueOpen
-        sourceComponent: CatalogueBrowser { skin: root.theme; dropTarget: picking.item }
+        sourceComponent: CatalogueBrowser {
+            skin: root.theme
+            dropTarget: picking.item
+            onObjectPicked: {
+                preview.thumbnailClicked("Object", record)
+                previewFrame.title = record.title
+                previewFrame.shown = true
+            }
+        }
+    }
+
+    // The picked object turning in 3D beside the catalogue: the engine draws it under this
+    // frame, which leaves its inside open.
+    Item {
+        id: previewFrame
+        property string title: ""
+        property bool shown: false
+        visible: catalogue.active && shown
+        anchors { right: catalogue.left; top: toolBar.bottom; margins: 12 }
+        width: 240
+        height: 270
+
+        ObjectPreviewItem {
+            id: preview
+            objectName: "objectPreview"
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            height: 240
+        }
+        Rectangle {
+            anchors.fill: preview
+            color: "transparent"
+            border.color: root.theme.gridDivision_1
+            radius: 2
+        }
+        Rectangle {
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: 30
+            color: "#ffffff"
+            border.color: root.theme.gridDivision_1
+            Text {
+                anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
+                width: parent.width - 40
+                elide: Text.ElideRight
+                text: previewFrame.title
+                font.pixelSize: 12
+                color: root.theme.dimensionTextColor
+            }
+            Text {
+                anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                text: "\u2715"
+                font.pixelSize: 13
+                MouseArea { anchors.fill: parent; anchors.margins: -6; onClicked: previewFrame.shown = false }
+            }
+        }
     }
 
     Loader {

@@ -6,6 +6,7 @@
 #include "GUI_QML/EnumWrappers.h"
 #include "GUI_QML/ImageSelectionWrapper.h"
 #include "GUI_QML/InputItem.h"
+#include "GUI_QML/ObjectPreviewItem.h"
 #include "GUI_QML/LibraryFaces.h"
 #include "GUI_QML/RenderItem.h"
 #include "GUI_QML/SmallTypes.h"
@@ -20,6 +21,7 @@ void registerQmlTypes()
     // "GalleryManager", "PlatformWrapper" after it.
     qmlRegisterType<RenderItem>("RenderItem", 1, 0, "Scene3D");
     qmlRegisterType<InputItem>("InputItem", 1, 0, "Scene3DPicking");
+    qmlRegisterType<ObjectPreviewItem>("ObjectPreviewItem", 1, 0, "ObjectPreviewItem");
     LibraryFaces::registerLibraryTypes();
     qmlRegisterType<DragData>("DragData", 1, 0, "DragData");
     qmlRegisterType<WindowDecoration>("WindowDecoration", 1, 0, "WindowDecoration");

@@ -25,6 +25,8 @@ const QPoint kImperialButton(650, 158);
 const QPoint kSettingsCloseButton(679, 472);
 const QPoint kCatalogueButton(930, 24);
 const QPoint kLivingRoomCategory(780, 188);
+const QPoint kFirstTile(800, 330);
+const QPoint kPreviewCorner(476, 64);
 const QPoint kViewButton(694, 24);
 const QPoint kPlanPictureButton(824, 24);
 const QPoint kPlanPicturePath(512, 278);
@@ -134,6 +136,27 @@ TEST_F(ScreensSession, TheCatalogueListsACategorysObjectsWithTheirPictures)
         for (int y = 300; y < 400; y += 4)
             picture += open.pixelColor(x, y) != QColor("#f7fafc") && open.pixelColor(x, y) != QColor("#edf2f7");
     EXPECT_GT(picture, 50) << "no object picture in the first tile";
+
+    // A click on the tile turns the object in 3D beside the catalogue, on the preview's grey;
+    // a drag over it turns it.
+    click(kFirstTile);
+    const QImage preview = shot("preview");
+    EXPECT_EQ(preview.pixelColor(kPreviewCorner), QColor(245, 245, 245));
+    int model = 0;
+    for (int x = kPreviewCorner.x(); x < kPreviewCorner.x() + 230; x += 5)
+        for (int y = kPreviewCorner.y(); y < kPreviewCorner.y() + 230; y += 5)
+            model += preview.pixelColor(x, y) != QColor(245, 245, 245);
+    EXPECT_GT(model, 100) << "no model in the preview";
+    const QString id = QString::number(m_window);
+    m_session.run("xdotool", {"mousemove", "--window", id, "590", "180", "mousedown", "1", "mousemove", "--window",
+                              id, "650", "200", "mousemove", "--window", id, "700", "220", "mouseup", "1"});
+    QThread::msleep(500);
+    const QImage turned = shot("preview-turned");
+    int changed = 0;
+    for (int x = kPreviewCorner.x(); x < kPreviewCorner.x() + 230; x += 5)
+        for (int y = kPreviewCorner.y(); y < kPreviewCorner.y() + 230; y += 5)
+            changed += turned.pixelColor(x, y) != preview.pixelColor(x, y);
+    EXPECT_GT(changed, 20) << "the drag did not turn the model";
     finish();
 }
 
