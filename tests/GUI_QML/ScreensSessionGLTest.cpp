@@ -384,3 +384,50 @@ TEST(PlanPictureSession, APickedPictureIsScaledTurnedAndLaidAsOneUndoStep)
     EXPECT_EQ(withPlan, 1);
     EXPECT_FALSE(QFileInfo::exists(session.home() + "/tmp/domovia-" + QString::number(::geteuid()) + "/wide.png"));
 }
+
+namespace {
+
+// The width of the checked tool's button (the skin's accent) across the bar.
+int checkedToolWidth(const QImage& shot)
+{
+    int width = 0;
+    for (int x = 150; x < 400; ++x)
+        width += shot.pixelColor(x, 12) == QColor("#2f80ed");
+    return width;
+}
+
+QImage barIn(const QString& language, QString* log)
+{
+    ProgramSession session(ProgramSession::Interface::Real);
+    QProcessEnvironment env;
+    env.insert("LANG", language);
+    env.insert("LC_ALL", "");
+    env.insert("LANGUAGE", "");
+    session.start({}, env);
+    const unsigned long window = session.window();
+    if (window == 0 || !dmvtest::waitFor([&] { return session.output().contains("onSceneGraphInitialized2"); }, 20000))
+        return QImage();
+    QThread::msleep(600);
+    const QImage shot = session.screenshot();
+    shot.save(QDir::tempPath() + "/domovia-screens-" + language + ".png");
+    session.close(window);
+    session.finish();
+    *log = session.output();
+    return shot;
+}
+
+} // namespace
+
+TEST(ScreensLanguage, TheInterfaceSpeaksTheSystemsLanguage)
+{
+    QString englishLog;
+    QString frenchLog;
+    const QImage english = barIn("en_GB.UTF-8", &englishLog);
+    const QImage french = barIn("fr_FR.UTF-8", &frenchLog);
+    ASSERT_FALSE(english.isNull()) << englishLog.toStdString();
+    ASSERT_FALSE(french.isNull()) << frenchLog.toStdString();
+    EXPECT_TRUE(frenchLog.contains("language :  fr")) << frenchLog.toStdString();
+    // "Sélection" is wider than "Select".
+    EXPECT_GT(checkedToolWidth(english), 30);
+    EXPECT_GT(checkedToolWidth(french), checkedToolWidth(english) + 8);
+}
