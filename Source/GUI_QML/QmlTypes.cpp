@@ -7,6 +7,7 @@
 #include "GUI_QML/ImageSelectionWrapper.h"
 #include "GUI_QML/InputItem.h"
 #include "GUI_QML/ObjectPreviewItem.h"
+#include "GUI_QML/PlatformWrapper.h"
 #include "GUI_QML/LibraryFaces.h"
 #include "GUI_QML/RenderItem.h"
 #include "GUI_QML/SmallTypes.h"
@@ -18,7 +19,7 @@ void registerQmlTypes()
     // Rows still to come, with the subsystems that own them, at their places in this order:
     // "ContextualMenuInterface" first; "ObjectPreviewItem", "DeveloperModule" after
     // "Scene3DPicking"; "DropboxChooser", "ImageSelector" before "CotationEditor";
-    // "GalleryManager", "PlatformWrapper" after it.
+    // "GalleryManager" after it.
     qmlRegisterType<RenderItem>("RenderItem", 1, 0, "Scene3D");
     qmlRegisterType<InputItem>("InputItem", 1, 0, "Scene3DPicking");
     qmlRegisterType<ObjectPreviewItem>("ObjectPreviewItem", 1, 0, "ObjectPreviewItem");
@@ -35,6 +36,7 @@ void registerQmlTypes()
     qmlRegisterType<PermissionsWrapper>("Permissions", 1, 0, "Permissions");
     qmlRegisterType<ImageSelectionWrapper>("ImageSelector", 1, 0, "ImageSelector");
     qmlRegisterType<CotationWrapper>("CotationEditor", 1, 0, "CotationEditor");
+    qmlRegisterType<PlatformWrapper>("PlatformWrapper", 1, 0, "PlatformWrapper");
     qmlRegisterType<LocalizerSuffixWrapper>("LocSuffix", 1, 0, "LocSuffix");
     qmlRegisterType<FileDialogWrapper>("DMVFileDialog", 1, 0, "DMVFileDialog");
 }

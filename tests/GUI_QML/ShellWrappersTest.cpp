@@ -30,6 +30,7 @@
 #include "GUI_QML/InputItem.h"
 #include "GUI_QML/LocalizerWrapper.h"
 #include "GUI_QML/MainWindow.h"
+#include "GUI_QML/PlatformWrapper.h"
 #include "GUI_QML/QmlTypes.h"
 #include "GUI_QML/RenderItem.h"
 #include "GUI_QML/SettingsWrapper.h"
@@ -344,6 +345,31 @@ TEST(InputItemEvents, DragsCarryCopiesOfTheCatalogueRecords)
     EXPECT_EQ(item.dragPayload(nullptr), nullptr);
 }
 
+TEST(PlatformWrapperTest, APickedContactFillsTheSameObjectEachTime)
+{
+    qml::PlatformWrapper wrapper;
+    Spy changes(&wrapper, &qml::PlatformWrapper::contactChanged);
+    EXPECT_EQ(wrapper.contact(), nullptr);
+    std::map<std::string, std::string> first = {{"Lastname", "Lef\u00e8vre"}, {"Firstname", "Zo\u00e9"},
+                                                {"City", "Besan\u00e7on"},     {"PostalCode", "25000"},
+                                                {"ISOCountry", "FR"},           {"Phone", "+33 3 81"}};
+    wrapper.onContactPicked(first);
+    QObject* contact = wrapper.contact();
+    ASSERT_NE(contact, nullptr);
+    EXPECT_EQ(contact->property("lastname").toString(), QString::fromUtf8("Lef\u00e8vre"));
+    EXPECT_EQ(contact->property("city").toString(), QString::fromUtf8("Besan\u00e7on"));
+    EXPECT_EQ(contact->property("isoCountry").toString(), QStringLiteral("FR"));
+    // A contact without its postal address empties the address fields of the one before.
+    std::map<std::string, std::string> second = {{"Lastname", "Martin"}, {"Email", "m@example.org"}};
+    wrapper.onContactPicked(second);
+    EXPECT_EQ(wrapper.contact(), contact);
+    EXPECT_EQ(contact->property("lastname").toString(), QStringLiteral("Martin"));
+    EXPECT_EQ(contact->property("email").toString(), QStringLiteral("m@example.org"));
+    EXPECT_TRUE(contact->property("city").toString().isEmpty());
+    EXPECT_TRUE(contact->property("postalCode").toString().isEmpty());
+    EXPECT_EQ(changes.count(), 2);
+}
+
 TEST(InputItemClock, EachUpdateMeasuresTheTimeSinceThePrevious)
 {
     qml::InputItem item;
@@ -526,7 +552,8 @@ TEST(ShellEnumerations, EveryRegisteredTypeImportsAtVersionOne)
         {"AdMobId", "AdMobId"},          {"Permissions", "Permissions"},
         {"CotationEditor", "CotationEditor"}, {"LocSuffix", "LocSuffix"},
         {"DMVFileDialog", "DMVFileDialog"}, {"ImageSelector", "ImageSelector"},
-        {"ObjectsDB", "ObjectsDB"},
+        {"ObjectsDB", "ObjectsDB"},      {"PlatformWrapper", "PlatformWrapper"},
+        {"ObjectPreviewItem", "ObjectPreviewItem"},
     };
     for (const auto& type : types) {
         QQmlComponent component(&engine);
