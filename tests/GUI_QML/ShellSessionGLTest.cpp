@@ -139,6 +139,11 @@ TEST(ShellSession, StartUpAndTwoCloseRequestsAsTheInterfaceSeesThem)
     const unsigned long window = session.window();
     ASSERT_NE(window, 0u) << session.output().toStdString();
     ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("PROBE initialized"); }, 20000));
+    // The engine's 2D clear colour under the interface's rectangle, which Qt draws over it.
+    QThread::msleep(400);
+    const QImage shot = session.screenshot();
+    EXPECT_EQ(shot.pixelColor(10, 10), QColor("#3366cc"));
+    EXPECT_EQ(shot.pixelColor(500, 300), QColor(Qt::black)) << shot.pixelColor(500, 300).name().toStdString();
     session.close(window);
     ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("PROBE quit=true count=1"); }, 10000));
     QThread::msleep(300);
