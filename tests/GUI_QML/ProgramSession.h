@@ -110,6 +110,7 @@ public:
     }
 
     bool running() const { return m_process.state() != QProcess::NotRunning; }
+    qint64 pid() const { return m_process.processId(); }
 
     // Waits for the end; the exit code, -1 when it did not end.
     int finish(int timeoutMs = 20000)
