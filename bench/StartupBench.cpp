@@ -1,18 +1,30 @@
 // From launch until the program's window shows its project and the process rests (under 5 %
 // of one core for a second), and its peak resident memory then: the real interface against
-// a bare one on the same program.
+// a bare one on the same program, with the empty default project and with grid houses
+// (n x m rooms of 4.0 x 3.5 m, walls 0.2 m thick and 2.5 m high, k armchairs of
+// 0.87 x 0.92 x 0.87 m placed room by room on a 3 x 2 slot layout).
 #include "GLBench.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
 
 #include <unistd.h>
 
+#include "Architecture/Architecture.h"
+#include "Architecture/Room.h"
+#include "Architecture/Shallow.h"
+#include "Architecture/Storey.h"
+#include "Core/Application/SceneSaver.h"
+#include "Core/core.pb.h"
 #include "GUI_QML/ProgramSession.h"
+#include "support/GridHouse.h"
+#include "support/HouseFixture.h"
 #include "support/WaitFor.h"
 
 namespace {
@@ -34,6 +46,50 @@ Item {
     }
 }
 )";
+
+struct HouseSize {
+    const char* name;
+    int columns, rows, armchairs;
+};
+const HouseSize kHouses[] = {{"small", 4, 5, 120}, {"large", 18, 18, 1500}, {"huge", 31, 31, 4000}};
+
+// The grid house as the architecture of the scene file's first site.
+bool writeGridHouse(const QString& scenePath, const HouseSize& size)
+{
+    QFile in(scenePath);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    proto::core::SceneManager record;
+    if (!record.ParseFromString(in.readAll().toStdString()) ||
+        record.architecture_site_manager().architecture_sites_size() == 0)
+        return false;
+    in.close();
+    dmvtest::HouseFixture house;
+    dmvtest::GridHouseShape shape;
+    shape.columns = size.columns;
+    shape.rows = size.rows;
+    shape.cellWidth = 4.0f;
+    shape.cellDepth = 3.5f;
+    shape.rooms = true;
+    dmvtest::buildGridHouse(house, shape);
+    int placed = 0;
+    house.inGroup([&] {
+        for (int cell = 0; cell < size.columns * size.rows && placed < size.armchairs; ++cell) {
+            const float x0 = (cell % size.columns) * 4.0f;
+            const float y0 = (cell / size.columns) * 3.5f;
+            for (int slot = 0; slot < 6 && placed < size.armchairs; ++slot, ++placed) {
+                arch::ShallowObject chair;
+                chair.transform.position = {x0 + 4.0f * (1 + slot % 3) / 4.0f, y0 + 3.5f * (1 + slot / 3) / 3.0f, 0.0f};
+                chair.bounds = math::AABB3f({-0.435f, -0.46f, 0.0f}, {0.435f, 0.46f, 0.87f});
+                chair.typeName = "armchair";
+                house.storey().createObject(chair);
+            }
+        }
+    });
+    house.architecture().saveToProto(
+        record.mutable_architecture_site_manager()->mutable_architecture_sites(0)->mutable_architecture());
+    return core::SceneSaver::write(scenePath.toStdString(), record) == core::SceneSaver::EResult::Saved;
+}
 
 // The process's user and system time, in seconds; -1 when it cannot be read.
 double cpuSeconds(qint64 pid)
@@ -59,25 +115,26 @@ double peakMiB(qint64 pid)
     return m.hasMatch() ? m.captured(1).toDouble() / 1024.0 : -1;
 }
 
-void runStartup(benchmark::State& state, dmvtest::ProgramSession::Interface kind)
+// One launch of a session that the caller prepared; false (with the reason) when it failed.
+bool launchToRest(dmvtest::ProgramSession& session, double& ready, double& peak, std::string& why)
 {
-    for (auto _ : state) {
-        dmvtest::ProgramSession session(kind, kBareInterface);
+    {
         QElapsedTimer clock;
         clock.start();
         session.start();
         const qint64 pid = session.pid();
         // Shown: the engine bound and the project loaded.
-        if (!dmvtest::waitFor([&] { return session.output().contains("Loading project") || !session.running(); },
+        const int loadsBefore = session.output().count("Loading project");
+        if (!dmvtest::waitFor([&] { return session.output().count("Loading project") > loadsBefore || !session.running(); },
                               60000) ||
             !session.running()) {
-            state.SkipWithError(("no project shown: " + session.output().right(2000)).toStdString().c_str());
-            return;
+            why = ("no project shown: " + session.output().right(2000)).toStdString();
+            return false;
         }
         // At rest: a whole second under 5 % of one core; ready when that second began.
         double restStart = clock.elapsed() / 1000.0;
         double cpuAtStart = cpuSeconds(pid);
-        double ready = -1;
+        ready = -1;
         while (clock.elapsed() < 60000 && session.running()) {
             QThread::msleep(100);
             QCoreApplication::processEvents();
@@ -92,21 +149,80 @@ void runStartup(benchmark::State& state, dmvtest::ProgramSession::Interface kind
             restStart = now;
             cpuAtStart = cpu;
         }
-        const double peak = peakMiB(pid);
+        peak = peakMiB(pid);
         session.close(session.window());
         session.finish(10000);
         if (ready < 0) {
-            state.SkipWithError("the program never came to rest");
-            return;
+            why = "the program never came to rest";
+            return false;
         }
-        state.SetIterationTime(ready);
-        state.counters["ready_s"] = ready;
-        state.counters["peak_MiB"] = peak;
+        return true;
     }
 }
 
-void BM_RealInterface(benchmark::State& state) { runStartup(state, dmvtest::ProgramSession::Interface::Real); }
-void BM_BareInterface(benchmark::State& state) { runStartup(state, dmvtest::ProgramSession::Interface::Probe); }
+void report(benchmark::State& state, double ready, double peak)
+{
+    state.SetIterationTime(ready);
+    state.counters["ready_s"] = ready;
+    state.counters["peak_MiB"] = peak;
+}
+
+void runEmptyStart(benchmark::State& state, dmvtest::ProgramSession::Interface kind)
+{
+    for (auto _ : state) {
+        dmvtest::ProgramSession session(kind, kBareInterface);
+        double ready = 0, peak = 0;
+        std::string why;
+        if (!launchToRest(session, ready, peak, why)) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        report(state, ready, peak);
+    }
+}
+
+void BM_RealInterface(benchmark::State& state) { runEmptyStart(state, dmvtest::ProgramSession::Interface::Real); }
+void BM_BareInterface(benchmark::State& state) { runEmptyStart(state, dmvtest::ProgramSession::Interface::Probe); }
+
+// One home per house and interface, its first launch (which lays the default project down)
+// not counted; the house then replaces that project's scene.
+void BM_GridHouse(benchmark::State& state, const HouseSize& size, dmvtest::ProgramSession::Interface kind)
+{
+    dmvtest::ProgramSession first(kind, kBareInterface);
+    double ready = 0, peak = 0;
+    std::string why;
+    if (!launchToRest(first, ready, peak, why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    // The default project's scene: the largest (the new-project template is empty).
+    QString scene;
+    const QDir projects(first.dataFolder() + "/projects");
+    for (const QString& folder : projects.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QFileInfo file(projects.filePath(folder + "/project.proto"));
+        if (file.exists() && (scene.isEmpty() || file.size() > QFileInfo(scene).size()))
+            scene = file.filePath();
+    }
+    if (scene.isEmpty() || !writeGridHouse(scene, size)) {
+        state.SkipWithError("the grid house could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        first.start();
+        if (!launchToRest(first, ready, peak, why)) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        const QString log = first.output();
+        if (log.contains("Can't open project") || log.contains("Can't parse project") ||
+            log.contains("created with a newer version")) {
+            state.SkipWithError("the grid house did not load");
+            return;
+        }
+        report(state, ready, peak);
+    }
+    state.counters["scene_KiB"] = QFileInfo(scene).size() / 1024.0;
+}
 
 } // namespace
 
@@ -122,8 +238,18 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     // One warm-up launch, then the median of five.
     const int repetitions = dmvbench::smoke() ? 1 : 5;
-    for (auto* b : {benchmark::RegisterBenchmark("EmptyStart/RealInterface", BM_RealInterface),
-                    benchmark::RegisterBenchmark("EmptyStart/BareInterface", BM_BareInterface)})
+    std::vector<benchmark::internal::Benchmark*> all = {
+        benchmark::RegisterBenchmark("EmptyStart/RealInterface", BM_RealInterface),
+        benchmark::RegisterBenchmark("EmptyStart/BareInterface", BM_BareInterface)};
+    for (const HouseSize& size : kHouses) {
+        if (dmvbench::smoke() && std::string(size.name) != "small")
+            continue;
+        all.push_back(benchmark::RegisterBenchmark((std::string("GridHouse/") + size.name + "/RealInterface").c_str(),
+                                                   BM_GridHouse, size, dmvtest::ProgramSession::Interface::Real));
+        all.push_back(benchmark::RegisterBenchmark((std::string("GridHouse/") + size.name + "/BareInterface").c_str(),
+                                                   BM_GridHouse, size, dmvtest::ProgramSession::Interface::Probe));
+    }
+    for (auto* b : all)
         b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(repetitions);
     if (!dmvbench::smoke()) {
         dmvtest::ProgramSession warmUp(dmvtest::ProgramSession::Interface::Real);
