@@ -16,6 +16,8 @@
 
 #include <unistd.h>
 
+#include <vector>
+
 #include "Architecture/Architecture.h"
 #include "Architecture/Room.h"
 #include "Architecture/Shallow.h"
@@ -131,23 +133,27 @@ bool launchToRest(dmvtest::ProgramSession& session, double& ready, double& peak,
             why = ("no project shown: " + session.output().right(2000)).toStdString();
             return false;
         }
-        // At rest: a whole second under 5 % of one core; ready when that second began.
-        double restStart = clock.elapsed() / 1000.0;
-        double cpuAtStart = cpuSeconds(pid);
+        // At rest: a whole second under 5 % of one core; ready when the first such second
+        // began, found among samples a tenth of a second apart.
+        struct Sample {
+            double time, cpu;
+        };
+        std::vector<Sample> samples{{clock.elapsed() / 1000.0, cpuSeconds(pid)}};
+        std::size_t first = 0;
         ready = -1;
-        while (clock.elapsed() < 60000 && session.running()) {
+        while (ready < 0 && clock.elapsed() < 60000 && session.running()) {
             QThread::msleep(100);
             QCoreApplication::processEvents();
-            const double now = clock.elapsed() / 1000.0;
-            const double cpu = cpuSeconds(pid);
-            if (now - restStart < 1.0)
-                continue;
-            if (cpu - cpuAtStart < 0.05 * (now - restStart)) {
-                ready = restStart;
-                break;
+            const Sample now{clock.elapsed() / 1000.0, cpuSeconds(pid)};
+            samples.push_back(now);
+            while (first < samples.size() && now.time - samples[first].time >= 1.0) {
+                const Sample& from = samples[first];
+                if (now.cpu - from.cpu < 0.05 * (now.time - from.time)) {
+                    ready = from.time;
+                    break;
+                }
+                ++first;
             }
-            restStart = now;
-            cpuAtStart = cpu;
         }
         peak = peakMiB(pid);
         session.close(session.window());
