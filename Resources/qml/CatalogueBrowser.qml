@@ -36,7 +36,7 @@ Rectangle {
         if (browser.category === "ImportedMaterials")
             return db.getImportedMaterials()
         if (browser.category === "FavoritesMaterials")
-            return application.getFavoritesMaterials()
+            return application.favoritesMaterials ? application.getFavoritesMaterials() : []
         return db.getMaterials(browser.category)
     }
     onMaterialsChanged: category = ""
@@ -154,6 +154,32 @@ Rectangle {
                     font.pixelSize: 11
                     color: browser.skin.dimensionTextColor
                     text: browser.materials ? modelData.id : modelData.title
+                }
+            }
+
+            // A material's star keeps it among the favourites.
+            Text {
+                id: star
+                objectName: "favouriteStar"
+                visible: browser.materials
+                readonly property bool on: browser.materials && application.favoritesMaterials
+                                           && application.isFavoriteMaterial(modelData.id, modelData.overlayColor)
+                anchors { right: parent.right; top: parent.top; margins: 8 }
+                z: 1
+                text: on ? "\u2605" : "\u2606"
+                font.pixelSize: 18
+                color: on ? "#f2c94c" : "#8c99ab"
+                Accessible.name: qsTr("Favourites")
+                MouseArea {
+                    anchors.fill: parent
+                    anchors.margins: -4
+                    onClicked: {
+                        if (star.on)
+                            application.removeFavoriteMaterial(modelData.id, modelData.overlayColor)
+                        else
+                            application.addFavoriteMaterial(modelData.id, modelData.overlayColor,
+                                                            modelData.overlayColorIndexes)
+                    }
                 }
             }
 

@@ -20,7 +20,9 @@
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/Projects/ProjectManager.h"
+#include "Core/Catalogue/DatabaseManager.h"
 #include "GUI_QML/CameraManagerWrapper.h"
+#include "GUI_QML/CatalogueProperties.h"
 #include "GUI_QML/EnumWrappers.h"
 #include "GUI_QML/InputItem.h"
 #include "GUI_QML/LibraryFaces.h"
@@ -816,8 +818,28 @@ QQuickItem* ApplicationWrapper::getActiveFocusItem() { return m_view ? m_view->a
 
 QList<QObject*> ApplicationWrapper::getFavoritesMaterials()
 {
-    // Each favourite becomes a catalogue material object once the catalogue's types exist.
-    return QList<QObject*>();
+    QList<QObject*> list;
+    if (!m_core)
+        return list;
+    const core::DatabaseManager* catalogue = core::DatabaseManager::getInstance();
+    for (const core::FavoriteMaterial& favourite : m_core->getFavoriteMaterials()) {
+        const core::DatabaseManager::MaterialInformation* known =
+            catalogue ? catalogue->findMaterial(favourite.name) : nullptr;
+        core::DatabaseManager::MaterialInformation record = known ? *known : core::DatabaseManager::MaterialInformation();
+        record.id = favourite.name;
+        record.overlayColor[0] = favourite.overlayColor.x;
+        record.overlayColor[1] = favourite.overlayColor.y;
+        record.overlayColor[2] = favourite.overlayColor.z;
+        record.overlayColorIndexes[0] = favourite.overlayColorIndexes.x;
+        record.overlayColorIndexes[1] = favourite.overlayColorIndexes.y;
+        record.imported = favourite.imported;
+        record.filePath = favourite.filePath;
+        auto* view = new MaterialProperties(record);
+        if (favourite.imported)
+            view->setFileName(QString::fromLatin1(favourite.filePath.c_str(), static_cast<int>(favourite.filePath.size())));
+        list << view;
+    }
+    return list;
 }
 
 void ApplicationWrapper::addFavoriteMaterial(const QString& id, const QColor& color, const QPoint& indexes)

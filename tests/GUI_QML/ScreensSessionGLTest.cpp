@@ -26,6 +26,10 @@ const QPoint kSettingsCloseButton(679, 472);
 const QPoint kCatalogueButton(930, 24);
 const QPoint kLivingRoomCategory(780, 188);
 const QPoint kFirstTile(800, 330);
+const QPoint kMaterialsTab(845, 74);
+const QPoint kWoodFloorsCategory(780, 152);
+const QPoint kFavouritesCategory(775, 222);
+const QPoint kFirstTileStar(855, 270);
 const QPoint kPreviewCorner(476, 64);
 const QPoint kViewButton(694, 24);
 const QPoint kPlanPictureButton(824, 24);
@@ -60,6 +64,19 @@ protected:
         return image;
     }
 
+    // A screenshot once what the action asked for shows (or after five seconds): the window
+    // may take a few frames on a loaded machine.
+    template <typename Shows>
+    QImage shotWhen(const QString& name, Shows shows)
+    {
+        QImage image = shot(name);
+        for (int i = 0; i < 20 && !shows(image); ++i) {
+            QThread::msleep(250);
+            image = shot(name);
+        }
+        return image;
+    }
+
     int count(const QString& text) { return m_session.output().count(text); }
 
     void finish()
@@ -79,7 +96,8 @@ TEST_F(ScreensSession, TheLibraryMakesAndOpensANewProject)
     EXPECT_EQ(count("Loading project"), 1) << m_session.output().toStdString();
     EXPECT_NE(shot("start").pixelColor(500, 300), kLibraryColour);
     click(kProjectsButton);
-    const QImage library = shot("library");
+    const QImage library =
+        shotWhen("library", [](const QImage& i) { return i.pixelColor(500, 400) == kLibraryColour; });
     EXPECT_EQ(library.pixelColor(500, 400), kLibraryColour);
     // The default project's tile with its thumbnail, left of an empty stretch.
     EXPECT_NE(library.pixelColor(120, 140), kLibraryColour);
@@ -89,7 +107,9 @@ TEST_F(ScreensSession, TheLibraryMakesAndOpensANewProject)
     ASSERT_TRUE(dmvtest::waitFor([&] { return count("Loading project") == 2; }, 5000))
         << m_session.output().toStdString();
     // Opening closes the library.
-    EXPECT_NE(shot("new-project").pixelColor(500, 300), kLibraryColour);
+    EXPECT_NE(shotWhen("new-project", [](const QImage& i) { return i.pixelColor(500, 300) != kLibraryColour; })
+                  .pixelColor(500, 300),
+              kLibraryColour);
     EXPECT_FALSE(m_session.output().contains("Can't open project")) << m_session.output().toStdString();
     finish();
     // One more project folder, with its scene.
@@ -104,14 +124,16 @@ TEST_F(ScreensSession, TheLibraryMakesAndOpensANewProject)
 TEST_F(ScreensSession, SettingsChangedInTheDialogAreSavedWhenItCloses)
 {
     click(kSettingsButton);
-    const QImage dialog = shot("settings");
+    const QImage dialog =
+        shotWhen("settings", [](const QImage& i) { return i.pixelColor(500, 420) == QColor(255, 255, 255); });
     // The dialog in the middle, white, over a dimmed window.
     EXPECT_EQ(dialog.pixelColor(500, 420), QColor(255, 255, 255));
     EXPECT_NE(dialog.pixelColor(200, 300), QColor(255, 255, 255));
     click(kImperialButton);
     click(kSettingsCloseButton);
     // Closed: the plan again where the dialog stood.
-    const QImage closed = shot("settings-closed");
+    const QImage closed = shotWhen(
+        "settings-closed", [](const QImage& i) { return i.pixelColor(500, 420) == i.pixelColor(200, 300); });
     EXPECT_EQ(closed.pixelColor(500, 420), closed.pixelColor(200, 300));
     bool inMeters = true;
     ASSERT_TRUE(m_session.withSettings(true, [&](core::Settings& stored) {
@@ -127,7 +149,8 @@ TEST_F(ScreensSession, TheCatalogueListsACategorysObjectsWithTheirPictures)
     const QImage before = shot("catalogue-closed");
     click(kCatalogueButton);
     click(kLivingRoomCategory);
-    const QImage open = shot("catalogue");
+    const QImage open =
+        shotWhen("catalogue", [](const QImage& i) { return i.pixelColor(800, 330) != QColor(255, 255, 255); });
     // The panel on the right, and tiles under the categories that differ from the panel.
     EXPECT_EQ(open.pixelColor(1000, 100), QColor(255, 255, 255));
     EXPECT_NE(before.pixelColor(1000, 100), QColor(255, 255, 255));
@@ -140,7 +163,8 @@ TEST_F(ScreensSession, TheCatalogueListsACategorysObjectsWithTheirPictures)
     // A click on the tile turns the object in 3D beside the catalogue, on the preview's grey;
     // a drag over it turns it.
     click(kFirstTile);
-    const QImage preview = shot("preview");
+    const QImage preview = shotWhen(
+        "preview", [](const QImage& i) { return i.pixelColor(kPreviewCorner) == QColor(245, 245, 245); });
     EXPECT_EQ(preview.pixelColor(kPreviewCorner), QColor(245, 245, 245));
     int model = 0;
     for (int x = kPreviewCorner.x(); x < kPreviewCorner.x() + 230; x += 5)
@@ -160,15 +184,34 @@ TEST_F(ScreensSession, TheCatalogueListsACategorysObjectsWithTheirPictures)
     finish();
 }
 
+TEST_F(ScreensSession, AStarredMaterialIsListedAmongTheFavourites)
+{
+    click(kCatalogueButton);
+    click(kMaterialsTab);
+    click(kFavouritesCategory);
+    // No favourite yet: the panel's white where a tile would be.
+    EXPECT_EQ(shot("no-favourite").pixelColor(kFirstTile), QColor(255, 255, 255));
+    click(kWoodFloorsCategory);
+    click(kFirstTileStar);
+    click(kFavouritesCategory);
+    EXPECT_NE(shotWhen("favourite", [](const QImage& i) { return i.pixelColor(kFirstTile) != QColor(255, 255, 255); })
+                  .pixelColor(kFirstTile),
+              QColor(255, 255, 255));
+    finish();
+}
+
 TEST_F(ScreensSession, TheViewButtonGoesTo3DWithItsDayTimeControlsAndBack)
 {
     const QColor plan = shot("2d").pixelColor(kDayTimePanel);
     click(kViewButton);
     QThread::msleep(800);
-    EXPECT_NE(shot("3d").pixelColor(kDayTimePanel), plan);
+    EXPECT_NE(shotWhen("3d", [&](const QImage& i) { return i.pixelColor(kDayTimePanel) != plan; }).pixelColor(kDayTimePanel),
+              plan);
     click(kViewButton);
     QThread::msleep(800);
-    EXPECT_EQ(shot("back-to-2d").pixelColor(kDayTimePanel), plan);
+    EXPECT_EQ(
+        shotWhen("back-to-2d", [&](const QImage& i) { return i.pixelColor(kDayTimePanel) == plan; }).pixelColor(kDayTimePanel),
+        plan);
     finish();
 }
 
@@ -179,7 +222,9 @@ TEST_F(ScreensSession, APictureTypedInThePlanDialogLiesInTheProject)
     const QString path = m_session.home() + "/plan picture.png";
     ASSERT_TRUE(picture.save(path));
     click(kPlanPictureButton);
-    EXPECT_EQ(shot("plan-dialog").pixelColor(500, 240), QColor(255, 255, 255));
+    EXPECT_EQ(shotWhen("plan-dialog", [](const QImage& i) { return i.pixelColor(500, 240) == QColor(255, 255, 255); })
+                  .pixelColor(500, 240),
+              QColor(255, 255, 255));
     click(kPlanPicturePath);
     const QString id = QString::number(m_window);
     m_session.run("xdotool", {"key", "--window", id, "ctrl+a"});
@@ -187,7 +232,9 @@ TEST_F(ScreensSession, APictureTypedInThePlanDialogLiesInTheProject)
     QThread::msleep(300);
     click(kPlanPictureApply);
     // Laid: the dialog closed, and the picture is the project's.
-    EXPECT_NE(shot("plan-laid").pixelColor(500, 240), QColor(255, 255, 255));
+    EXPECT_NE(shotWhen("plan-laid", [](const QImage& i) { return i.pixelColor(500, 240) != QColor(255, 255, 255); })
+                  .pixelColor(500, 240),
+              QColor(255, 255, 255));
     finish();
     int laid = 0;
     const QDir projects(m_session.dataFolder() + "/projects");
