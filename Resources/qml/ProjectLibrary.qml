@@ -55,6 +55,14 @@ Rectangle {
         }
     }
 
+    Text {
+        anchors.centerIn: grid
+        visible: grid.count === 0
+        text: qsTr("No project yet: make a new one.")
+        font.pixelSize: 15
+        color: "#718096"
+    }
+
     GridView {
         id: grid
         objectName: "projectTiles"
