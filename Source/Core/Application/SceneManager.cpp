@@ -7,9 +7,11 @@
 #include "Architecture/Object.h"
 #include "Architecture/Storey.h"
 #include "Core/Application/Application.h"
+#include "Core/Entities/TranslateGripWall.h"
 #include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/core.pb.h"
+#include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/Light.h"
 #include "Engine3D/RenderTarget.h"
 #include "Engine3D/Scene/Camera.h"
@@ -75,7 +77,11 @@ SceneManager::SceneManager() : m_editionModeState(this)
         cameraNode->setParent(m_scene->getRootNode());
     m_cameraManager->addListener(this);
     m_cameraManager->setOrthoZoom(20.0f);
-    // The selection grips are created here once the grip entities land.
+    // Grips are drawn things: without a GL context (the model-only tests) there are none.
+    if (engine3D::RenderDriver::capabilitiesDetected())
+        for (int side = 0; side < 2; ++side)
+            m_wallGrips[side] = std::make_unique<TranslateGripWall>(side);
+    // The other selection grips are created here once their entities land.
     if (SkinManager* skins = SkinManager::instance())
         skins->addListener(this);
 }
@@ -86,6 +92,8 @@ SceneManager::~SceneManager()
         skins->removeListener(this);
     m_cameraManager->removeListener(this);
     detachFromParent(m_cameraManager->getCameraNode());
+    for (std::unique_ptr<TranslateGripWall>& grip : m_wallGrips)
+        grip.reset();
     m_siteManager->removeAllArchitectureSites();
     m_siteManager->removeListener(this);
     if (Application* application = Application::instance())
@@ -126,8 +134,11 @@ void SceneManager::update(EEditionModeState mode, float dt, float /*value*/)
         m_siteManager->updateStoreys();
     m_cameraManager->update(dt);
     m_siteManager->update(dt);
-    // The storey nodes' entities, the ground, the ruler, the background, the grid and the
-    // grips are updated here as they land.
+    for (const std::unique_ptr<TranslateGripWall>& grip : m_wallGrips)
+        if (grip)
+            grip->update();
+    // The ground, the ruler, the background, the grid and the other grips are updated here
+    // as they land.
 }
 
 void SceneManager::clear() { m_siteManager->removeAllArchitectureSites(); }

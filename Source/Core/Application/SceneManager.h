@@ -30,6 +30,8 @@ class SceneNode;
 
 namespace core {
 
+class TranslateGripWall;
+
 // A plane n . p + d = 0 (n need not be unit length).
 struct PickPlane {
     math::Vector3<float> normal{0, 1, 0};
@@ -100,6 +102,8 @@ public:
     engine3D::SceneNode* getRootSceneNode() const;
     ArchitectureSiteManager* getArchitectureSiteManager() const { return m_siteManager.get(); }
     CameraManager* getCameraManager() const { return m_cameraManager.get(); }
+    // The two grips a selected wall stands on its faces (null without a GL context).
+    TranslateGripWall* getWallGrip(int side) const { return m_wallGrips[side & 1].get(); }
     EEditionModeState getEditionModeState() const { return m_editionModeState.get(); }
 
     void emptySlot() {}
@@ -118,6 +122,7 @@ private:
     std::unique_ptr<ArchitectureSiteManager> m_siteManager;
     std::unique_ptr<CameraManager> m_cameraManager;
     std::unique_ptr<engine3D::Scene> m_scene;
+    std::unique_ptr<TranslateGripWall> m_wallGrips[2];
     // The background (at height -10) and the grid (at 0) hang under these nodes as they land.
     engine3D::SceneNode* m_backgroundNode = nullptr;
     engine3D::SceneNode* m_gridNode = nullptr;

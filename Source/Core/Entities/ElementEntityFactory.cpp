@@ -9,6 +9,9 @@
 #include "Architecture/Wall.h"
 #include "Architecture/Wire.h"
 #include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/ObjectEntity.h"
+#include "Core/Entities/WallEntity.h"
+#include "Engine3D/GL/RenderDriver.h"
 
 namespace core {
 
@@ -16,6 +19,10 @@ namespace {
 
 ElementEntityFactory g_builtInFactory;
 ElementEntityFactory* g_factory = &g_builtInFactory;
+
+// Entities with parts need a GL context; without one (the model-only tests and tools) an
+// element is still bound, drawing nothing.
+bool drawable() { return engine3D::RenderDriver::capabilitiesDetected(); }
 
 } // namespace
 
@@ -28,6 +35,8 @@ void ElementEntityFactory::setInstance(ElementEntityFactory* factory)
 
 ElementEntity* ElementEntityFactory::createWallEntity(arch::Wall* wall, StoreyNode* node)
 {
+    if (drawable())
+        return new WallEntity(wall, node);
     return new ElementEntity(wall, node);
 }
 
@@ -43,6 +52,8 @@ ElementEntity* ElementEntityFactory::createRoomEntity(arch::Room* room, StoreyNo
 
 ElementEntity* ElementEntityFactory::createObjectEntity(arch::Object* object, StoreyNode* node)
 {
+    if (drawable())
+        return new ObjectEntity(object, node);
     return new ElementEntity(object, node);
 }
 
@@ -61,9 +72,15 @@ ElementEntity* ElementEntityFactory::createCommentEntity(arch::Comment* comment,
     return new ElementEntity(comment, node);
 }
 
-bool ElementEntityFactory::wallFacesMatch(const ElementEntity* /*entity*/, const arch::Wall* wall) const
+bool ElementEntityFactory::wallFacesMatch(const ElementEntity* entity, const arch::Wall* wall) const
 {
-    return wall && wall->nodeAnchorSide(0, 4) && wall->nodeAnchorSide(0, 1);
+    const arch::NodeAnchorSide* left = wall ? wall->nodeAnchorSide(0, arch::Wall::LeftSide) : nullptr;
+    const arch::NodeAnchorSide* right = wall ? wall->nodeAnchorSide(0, arch::Wall::RightSide) : nullptr;
+    if (!left || !right)
+        return false;
+    const WallEntity* walls = entity ? entity->asWallEntity() : nullptr;
+    return !walls ||
+           (walls->getLeftFaceMaterialName() == left->material() && walls->getRightFaceMaterialName() == right->material());
 }
 
 } // namespace core

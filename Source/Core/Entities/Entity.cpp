@@ -6,6 +6,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Presentation/Settings.h"
+#include "Core/Presentation/SkinManager.h"
 #include "Engine3D/GL/Texture.h"
 #include "Engine3D/Material.h"
 #include "Engine3D/Mesh.h"
@@ -50,6 +51,16 @@ void Entity::updateRenderQueue(engine3D::RenderQueue* queue, int pass, std::uint
 
 // No scene manager keeps entity listeners yet: the entity hears of the scene itself.
 void Entity::onAddedToScene() { onEnteredScene(currentEditionMode()); }
+
+std::string Entity::skinPicturePath(const std::string& name, const std::string& fallbackSkin)
+{
+    if (SkinManager* skins = SkinManager::instance()) {
+        const std::string found = skins->resolvePath(name);
+        if (!found.empty())
+            return found;
+    }
+    return "GUI/" + fallbackSkin + "/" + name;
+}
 
 void Entity::onRemovedFromScene() { onLeftScene(currentEditionMode()); }
 

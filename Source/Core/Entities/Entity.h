@@ -127,6 +127,8 @@ public:
     static bool isHiddenMesh(const std::string& name);
     // The name a dropped material is remembered under: its texture's file stem, else its name.
     static std::string droppedMaterialName(const engine3D::Material* material);
+    // A picture of the current skin; without a skin manager, the one under "GUI/<fallbackSkin>".
+    static std::string skinPicturePath(const std::string& name, const std::string& fallbackSkin);
     // Where dropped materials are remembered (the scene manager's recently used list).
     using MaterialHistoryRecorder = void (*)(const std::string& name);
     static void setMaterialHistoryRecorder(MaterialHistoryRecorder recorder);

@@ -171,6 +171,9 @@ void StoreyNode::update(float /*dt*/)
     }
     m_wallEntities.get();
     m_controlPointEntities.get();
+    // Each entity rebuilds what changed since the last frame; an update may add no entity.
+    for (std::size_t i = 0; i < m_entities.size(); ++i)
+        m_entities[i]->update();
 }
 
 // ---------------------------------------------------------------------------------------------
