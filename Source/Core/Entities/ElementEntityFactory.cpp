@@ -10,6 +10,7 @@
 #include "Architecture/Wire.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/ObjectEntity.h"
+#include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/WallEntity.h"
 #include "Engine3D/GL/RenderDriver.h"
 
@@ -47,6 +48,8 @@ ElementEntity* ElementEntityFactory::createControlPointEntity(arch::ControlPoint
 
 ElementEntity* ElementEntityFactory::createRoomEntity(arch::Room* room, StoreyNode* node)
 {
+    if (drawable())
+        return new RoomEntity(room, node);
     return new ElementEntity(room, node);
 }
 
