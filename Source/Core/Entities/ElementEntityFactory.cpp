@@ -10,6 +10,7 @@
 #include "Architecture/Wire.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/ObjectEntity.h"
+#include "Core/Entities/PlanEntity.h"
 #include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/WallEntity.h"
 #include "Engine3D/GL/RenderDriver.h"
@@ -62,6 +63,8 @@ ElementEntity* ElementEntityFactory::createObjectEntity(arch::Object* object, St
 
 ElementEntity* ElementEntityFactory::createPlanEntity(arch::Plan* plan, StoreyNode* node)
 {
+    if (drawable())
+        return new PlanEntity(plan, node);
     return new ElementEntity(plan, node);
 }
 
