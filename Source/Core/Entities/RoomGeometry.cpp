@@ -14,9 +14,18 @@ bool onSegment(const math::Vector2f& p, const math::Vector2f& a, const math::Vec
     return math::isPointOnSegment(math::Segment2f(a, b), p, RoomGeometry::kTolerance);
 }
 
-bool same(const math::Vector2f& a, const math::Vector2f& b)
+// The on-segment test measures an angle: across a long room it would take real slivers, whose
+// loss leaves gaps in the floor. A triangle goes only when its height is below a length.
+bool isDegenerate(const math::Vector2f& a, const math::Vector2f& b, const math::Vector2f& c)
 {
-    return std::fabs(a.x - b.x) <= RoomGeometry::kTolerance && std::fabs(a.y - b.y) <= RoomGeometry::kTolerance;
+    const math::Vector2f ab = b - a;
+    const math::Vector2f ac = c - a;
+    const math::Vector2f bc = c - b;
+    const double cross = std::fabs(double(ab.x) * ac.y - double(ab.y) * ac.x);
+    const double longest = std::max({double(ab.length()), double(ac.length()), double(bc.length())});
+    if (!(longest > RoomGeometry::kTolerance) || !std::isfinite(cross))
+        return true;
+    return cross / longest <= RoomGeometry::kDegenerateHeight;
 }
 
 void subtract(const RoomGeometry::MultiPolygon& outline, const RoomGeometry::MultiPolygonList& footprints,
@@ -75,8 +84,7 @@ void RoomGeometry::removeDegenerateTriangles(Triangles& triangles)
         const math::Vector2f& a = triangles[i];
         const math::Vector2f& b = triangles[i + 1];
         const math::Vector2f& c = triangles[i + 2];
-        if (onSegment(c, a, b) || onSegment(a, b, c) || onSegment(b, c, a) || same(a, b) || same(b, c) ||
-            same(c, a))
+        if (isDegenerate(a, b, c))
             continue;
         kept.push_back(a);
         kept.push_back(b);

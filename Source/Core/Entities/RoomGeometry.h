@@ -19,6 +19,8 @@ public:
     using Triangles = GeometryAlgo::TrianglePoints;
 
     static constexpr float kTolerance = 1.1920929e-7f;
+    // Below this height (metres) a triangle has no surface worth drawing.
+    static constexpr double kDegenerateHeight = 1e-5;
     // One buffer's worth of vertices, whole triangles only.
     static constexpr std::size_t kVerticesPerMesh = engine3D::MeshData::kMaxVertices - 1;
 
@@ -26,7 +28,7 @@ public:
     static void cleanRing(math::Polygon2f& ring);
     // The outer ring and the holes of the first polygon only.
     static void cleanRings(MultiPolygonList& polygons);
-    // Drops the triangles whose corners lie on one line or coincide.
+    // Drops the triangles whose corners lie on one line or coincide (height under 10 um).
     static void removeDegenerateTriangles(Triangles& triangles);
 
     // The floor: the outline less the footprints, rings cleaned, degenerate triangles dropped;

@@ -132,3 +132,11 @@ TEST(RoomGeometryTest, ASurfaceBeyondOneBufferIsSplitNeverWrapped)
     EXPECT_EQ(corners, triangles.size());
     EXPECT_EQ(meshes[1].positions.back(), RoomGeometry::toWorld(triangles.back(), 2.5f));
 }
+
+TEST(RoomGeometryTest, ALongThinTriangleIsKeptAsFloor)
+{
+    // 20 m long, 5 mm wide at one end: its corner angle passes for collinear, its surface does not.
+    RoomGeometry::Triangles triangles = {{0, 0}, {20, 0}, {20, 0.005f}};
+    RoomGeometry::removeDegenerateTriangles(triangles);
+    EXPECT_EQ(triangles.size(), 3u);
+}
