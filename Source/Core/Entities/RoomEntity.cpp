@@ -626,6 +626,7 @@ unsigned int RoomEntity::threeDSubEntitiesDirtyBinding()
             gatherFootprints(Boolean3D::KindFloors, footprints);
             RoomGeometry::Triangles triangles;
             RoomGeometry::buildFloor(volume->polygon(), footprints, isPrintMode(mode), triangles);
+            m_floorArea = RoomGeometry::area(triangles);
             uploadSurface(m_floor, "RoomFloorTop", triangles, top, {0.0f, 1.0f, 0.0f});
         }
         if (!(kind & 8) && ceilingShown) {
@@ -633,6 +634,7 @@ unsigned int RoomEntity::threeDSubEntitiesDirtyBinding()
             gatherFootprints(Boolean3D::KindCeilings, footprints);
             RoomGeometry::Triangles triangles;
             RoomGeometry::buildCeiling(volume->polygon(), footprints, triangles);
+            m_ceilingArea = -RoomGeometry::area(triangles);
             uploadSurface(m_ceiling, "RoomCeiling", triangles, top, {0.0f, -1.0f, 0.0f});
         }
     }

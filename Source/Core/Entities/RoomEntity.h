@@ -76,6 +76,9 @@ public:
     engine3D::SceneNode* getLightNode() const { return m_lightNode; }
     // Rebuild counts of the 3D surfaces (diagnostics and tests).
     unsigned int getThreeDRebuildCount() const { return m_threeDRebuilds; }
+    // Plan areas of the last floor and ceiling built, openings cut (square metres).
+    float getFloorArea() const { return m_floorArea; }
+    float getCeilingArea() const { return m_ceilingArea; }
 
     EEditionModeState editionModeStateBinding();
     void onEditionModeStateChanged();
@@ -127,6 +130,8 @@ private:
     utilities::UndoCommandGroup* m_materialDragGroup = nullptr;
     arch::Room* m_listenedRoom = nullptr;
     unsigned int m_threeDRebuilds = 0;
+    float m_floorArea = 0.0f;
+    float m_ceilingArea = 0.0f;
 
     utilities::Property<EEditionModeState, RoomEntity, &RoomEntity::editionModeStateBinding,
                         &RoomEntity::onEditionModeStateChanged>

@@ -132,6 +132,15 @@ void RoomGeometry::buildCeilingTop(const math::Polygon2f& contour, Triangles& ou
     GeometryAlgo::triangulate(polygon, out);
 }
 
+float RoomGeometry::area(const Triangles& t)
+{
+    double sum = 0.0;
+    for (std::size_t i = 0; i + 2 < t.size(); i += 3)
+        sum += 0.5 * ((double(t[i + 1].x) - t[i].x) * (double(t[i + 2].y) - t[i].y) -
+                      (double(t[i + 2].x) - t[i].x) * (double(t[i + 1].y) - t[i].y));
+    return static_cast<float>(sum);
+}
+
 void RoomGeometry::toMeshes(const Triangles& triangles, float height, const math::Vector3<float>& normal,
                             std::vector<engine3D::MeshData>& out)
 {

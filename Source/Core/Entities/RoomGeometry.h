@@ -44,6 +44,8 @@ public:
     // a surface too large for one buffer is split over several, never wrapping its indices.
     static void toMeshes(const Triangles& triangles, float height, const math::Vector3<float>& normal,
                          std::vector<engine3D::MeshData>& out);
+    // Counter-clockwise triangles count positive.
+    static float area(const Triangles& triangles);
     static math::Vector3<float> toWorld(const math::Vector2f& p, float height) { return {p.y, height, p.x}; }
 };
 

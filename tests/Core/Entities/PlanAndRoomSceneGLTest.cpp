@@ -257,3 +257,31 @@ TEST_F(PlanAndRoomSceneGLTest, TwoRoomsShowInThePlanAndInThreeD)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PlanAndRoomSceneGLTest, TheNextDefaultNameSkipsTakenOnesOfTheSameKind)
+{
+    const std::vector<RoomEntity*> entities = rooms();
+    ASSERT_GE(entities.size(), 2u);
+    arch::Room* first = entities[0]->getRoom();
+    arch::Room* second = entities[1]->getRoom();
+    first->setTerrainWithoutCommand(false);
+    second->setTerrainWithoutCommand(false);
+    first->setNameWithoutCommand("a");
+    second->setNameWithoutCommand("b");
+    const std::string one = RoomEntity::formatRoomLabel(false);
+    ASSERT_GE(one.size(), 2u);
+    EXPECT_EQ(one.substr(one.size() - 2), " 1");
+    const std::string word = one.substr(0, one.size() - 2);
+
+    first->setNameWithoutCommand(one);
+    EXPECT_EQ(RoomEntity::formatRoomLabel(false), word + " 2");
+    // A terrain bearing the next name does not take it from rooms.
+    second->setTerrainWithoutCommand(true);
+    second->setNameWithoutCommand(word + " 2");
+    EXPECT_EQ(RoomEntity::formatRoomLabel(false), word + " 2");
+    EXPECT_NE(RoomEntity::formatRoomLabel(true), word + " 2");
+}
+
+} // namespace

@@ -10,6 +10,9 @@
 #include "Architecture/Storey.h"
 #include "Core/Application/Application.h"
 #include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/ObjectBooleanManager.h"
+#include "Core/Entities/ObjectEntity.h"
+#include "Architecture/Object.h"
 #include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
@@ -244,3 +247,40 @@ TEST_F(RoomEntityGLTest, TheNextDefaultNameSkipsTakenOnesOfTheSameKind)
 }
 
 } // namespace
+
+namespace {
+
+// A 1 m square in an object's own frame (engine axes, y up), as two triangles.
+std::vector<math::Vector3<float>> unitSquare()
+{
+    return {{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f},
+            {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f},  {-0.5f, 0, 0.5f}};
+}
+
+} // namespace
+
+TEST_F(RoomEntityGLTest, ObjectFootprintsCutTheFloorAndTheCeiling)
+{
+    arch::NodeList* chain = house.addChain({{0, 0}, {0, 3}, {4, 3}, {4, 0}}, true);
+    arch::Room* room = house.addRoom(chain);
+    arch::Object* floorObject = house.addObject(arch::Object::FloorFixture, {1, 1}, chain);
+    arch::Object* ceilingObject = house.addObject(arch::Object::CeilingFixture, {3, 2}, chain);
+    ASSERT_NE(floorObject, nullptr);
+    ASSERT_NE(ceilingObject, nullptr);
+    auto objectEntity = [](arch::Object* object) {
+        auto* entity = static_cast<core::ElementEntity*>(object->userData());
+        return entity ? entity->asObjectEntity() : nullptr;
+    };
+    ASSERT_NE(objectEntity(floorObject), nullptr);
+    ASSERT_NE(objectEntity(ceilingObject), nullptr);
+    objectEntity(floorObject)->getBooleanVolumes()[core::Boolean3D::KindFloors].emplace_back(
+        core::Boolean3D::KindFloors, unitSquare());
+    objectEntity(ceilingObject)->getBooleanVolumes()[core::Boolean3D::KindCeilings].emplace_back(
+        core::Boolean3D::KindCeilings, unitSquare());
+    ASSERT_EQ(chain->getObjects().size(), 2u);
+
+    RoomEntity* entity = entityOf(room);
+    setMode(core::EditionModeStateEditionMode3D);
+    EXPECT_NEAR(entity->getFloorArea(), room->getGeometry().area() - 1.0f, 1e-3f);
+    EXPECT_NEAR(entity->getCeilingArea(), room->getIndoorGeometry().area() - 1.0f, 1e-3f);
+}
