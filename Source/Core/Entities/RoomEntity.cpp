@@ -343,7 +343,6 @@ void RoomEntity::onEditionModeStateChanged()
     utilities::ScopedCaptureOff off;
     if (mode > EditionModeStateTransition3DToPrint3D)
         return;
-    const bool selected = isSelected();
     if (mode == EditionModeStateEditionMode3D || mode == EditionModeStateTransition2DTo3D ||
         mode == EditionModeStateTransition3DTo2D) {
         m_light->setSwitch(true);
@@ -351,7 +350,6 @@ void RoomEntity::onEditionModeStateChanged()
         m_floor->setVisible(true);
         m_floorThickness->setVisible(false);
         m_side->setVisible(true);
-        (void)selected;
     } else if (isPrintMode(mode)) {
         m_light->setSwitch(false);
         m_light->setActive(false);
