@@ -27,6 +27,7 @@
 #include "Core/Entities/TextEntity.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Presentation/Settings.h"
+#include "Core/Presentation/SkinManager.h"
 #include "Engine3D/FramebufferTarget.h"
 #include "Engine3D/RenderTarget.h"
 #include "Engine3D/Scene/RenderableEntity.h"
@@ -53,6 +54,8 @@ protected:
         resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
         booleans = std::make_unique<core::ObjectBooleanManager>();
         settings = std::make_unique<core::Settings>();
+        settings->setSkin("AllterranThemeMilli");
+        skins = std::make_unique<core::SkinManager>();
         application = std::make_unique<core::Application>();
         target = std::make_unique<Target>();
         target->setSize(640, 480);
@@ -72,6 +75,7 @@ protected:
         application.reset();
         target.reset();
         booleans.reset();
+        skins.reset();
         settings.reset();
     }
 
@@ -96,10 +100,11 @@ protected:
                     out.push_back(r);
         return out;
     }
+    // The frame as the window shows it (a capture would hide the editing decorations).
     QImage shoot(const std::string& name)
     {
         const std::string path = scratch.file(name);
-        EXPECT_TRUE(application->getThumbnailManager()->captureView(path));
+        EXPECT_FALSE(target->grab(path).isNull());
         if (const char* keep = std::getenv("DMV_KEEP_SHOTS"))
             QFile::copy(QString::fromStdString(path), QString::fromStdString(std::string(keep) + "/" + name));
         return QImage(QString::fromStdString(path));
@@ -109,6 +114,7 @@ protected:
     std::unique_ptr<core::ResourcesManager> resources;
     std::unique_ptr<core::ObjectBooleanManager> booleans;
     std::unique_ptr<core::Settings> settings;
+    std::unique_ptr<core::SkinManager> skins;
     std::unique_ptr<core::Application> application;
     std::unique_ptr<Target> target;
     core::ArchitectureSite* site = nullptr;
@@ -117,15 +123,27 @@ protected:
 
 TEST_F(PlanAndRoomSceneGLTest, ThePlanPictureIsAQuadOfItsOwnSize)
 {
-    PlanEntity* entity = addPlan(400, 300);
-    ASSERT_NE(entity, nullptr);
-    const engine3D::RenderableEntity* quad = entity->getSubEntity("Plan")->getRenderableEntity(0);
-    ASSERT_NE(quad, nullptr);
-    const math::AABB3<float>& box = quad->getGeometryAABB();
-    // Engine x runs along the plan's y, engine z along its x.
-    EXPECT_NEAR(box.maximum.z - box.minimum.z, 400.0f, 1e-3f);
-    EXPECT_NEAR(box.maximum.x - box.minimum.x, 300.0f, 1e-3f);
-    EXPECT_NEAR(box.minimum.y, PlanEntity::kLift, 1e-6f);
+    struct Case {
+        bool retina;
+        float along;
+        float across;
+    };
+    for (const Case& c : {Case{true, 200.0f, 150.0f}, Case{false, 400.0f, 300.0f}}) {
+        // A skin manager without a device reports a high-density screen.
+        if (!c.retina)
+            skins.reset();
+        ASSERT_EQ(core::SkinManager::instance() && core::SkinManager::instance()->isRetina(), c.retina);
+        PlanEntity* entity = addPlan(400, 300);
+        ASSERT_NE(entity, nullptr);
+        const engine3D::RenderableEntity* quad = entity->getSubEntity("Plan")->getRenderableEntity(0);
+        ASSERT_NE(quad, nullptr);
+        const math::AABB3<float>& box = quad->getGeometryAABB();
+        // Engine z runs along the plan's x, engine x along its y.
+        EXPECT_NEAR(box.maximum.z - box.minimum.z, c.along, 1e-3f) << c.retina;
+        EXPECT_NEAR(box.maximum.x - box.minimum.x, c.across, 1e-3f) << c.retina;
+        EXPECT_NEAR(box.minimum.y, PlanEntity::kLift, 1e-6f);
+        EXPECT_NEAR(box.maximum.z + box.minimum.z, 0.0f, 1e-3f);
+    }
 }
 
 TEST_F(PlanAndRoomSceneGLTest, OpacityIsClampedAndNonFiniteIgnored)
@@ -226,6 +244,9 @@ TEST_F(PlanAndRoomSceneGLTest, AMaterialDragOnAFloorIsOneUndoStep)
 TEST_F(PlanAndRoomSceneGLTest, TwoRoomsShowInThePlanAndInThreeD)
 {
     settings->setRoomNameDisplayed(true);
+    // The interface's own room colours.
+    skins->roomNameColor.set({0.176f, 0.216f, 0.282f, 1.0f});
+    skins->roomFillColor.set({0.968f, 0.953f, 0.918f, 1.0f});
     const std::vector<RoomEntity*> entities = rooms();
     ASSERT_GE(entities.size(), 2u);
     application->setEditionModeState(core::EditionModeStateEditionMode2D);
@@ -240,6 +261,11 @@ TEST_F(PlanAndRoomSceneGLTest, TwoRoomsShowInThePlanAndInThreeD)
     }
     const QImage plan = shoot("rooms-2d.png");
     ASSERT_FALSE(plan.isNull());
+    int filled = 0;
+    for (int y = 0; y < plan.height(); y += 2)
+        for (int x = 0; x < plan.width(); x += 2)
+            filled += plan.pixelColor(x, y) == QColor(247, 243, 234);
+    EXPECT_GT(filled, 1000);
 
     application->setEditionModeState(core::EditionModeStateEditionMode3D);
     for (int i = 0; i < 3; ++i) {
