@@ -13,6 +13,7 @@
 #include "Core/Application/SceneManager.h"
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/ObjectEntity.h"
+#include "Core/Entities/SceneQueries.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/TextEntity.h"
@@ -39,44 +40,15 @@ const char* const kRoomFloorMaterial = "parquet_022.mat";
 const char* const kCeilingMaterial = "blanc_001.mat";
 const char* const kThicknessMaterial = "gris_001.mat";
 
-int editionMode()
-{
-    Application* application = Application::instance();
-    return application ? application->getEditionModeState() : EditionModeStateEditionMode2D;
-}
-
-bool isPrintMode(int mode)
-{
-    return mode == EditionModeStatePrint3D || mode == EditionModeStateTransition2DToPrint3D ||
-           mode == EditionModeStateTransition3DToPrint3D;
-}
-
-int capturingMode()
-{
-    ThumbnailManager* thumbnails = ThumbnailManager::instance();
-    return thumbnails ? thumbnails->getCapturingMode() : ThumbnailManager::CapturingNone;
-}
-
-CameraManager* cameraManager()
-{
-    Application* application = Application::instance();
-    CameraManager* camera = application ? application->getCameraManager() : nullptr;
-    return camera ? camera : CameraManager::instance();
-}
-
-int perspectiveState()
-{
-    CameraManager* camera = cameraManager();
-    return camera ? camera->getPerspectiveCameraState() : OrbitalCamera;
-}
+int editionMode() { return SceneQueries::editionMode(); }
+bool isPrintMode(int mode) { return SceneQueries::isPrintMode(mode); }
+int capturingMode() { return SceneQueries::capturingMode(); }
+CameraManager* cameraManager() { return SceneQueries::cameraManager(); }
+int perspectiveState() { return SceneQueries::perspectiveState(); }
 
 math::Vector4<float> skinColour(SkinManager::Color SkinManager::*member, float alpha = -1.0f)
 {
-    SkinManager* skins = SkinManager::instance();
-    math::Vector4<float> colour = skins ? (skins->*member).get() : math::Vector4<float>(1, 1, 1, 1);
-    if (alpha >= 0.0f)
-        colour.w = alpha;
-    return colour;
+    return SceneQueries::skinColour(member, alpha);
 }
 
 engine3D::Light* sunLight()

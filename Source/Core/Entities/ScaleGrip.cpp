@@ -5,6 +5,7 @@
 
 #include "Core/Application/Application.h"
 #include "Core/Application/SceneManager.h"
+#include "Core/Entities/SceneQueries.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Presentation/CameraManager.h"
@@ -30,13 +31,6 @@ math::Vector3<float> normalised(const math::Vector3<float>& v)
 {
     const float length = v.length();
     return length > kEpsilon && std::isfinite(length) ? v * (1.0f / length) : math::Vector3<float>();
-}
-
-CameraManager* cameraManager()
-{
-    Application* application = Application::instance();
-    CameraManager* camera = application ? application->getCameraManager() : nullptr;
-    return camera ? camera : CameraManager::instance();
 }
 
 } // namespace
@@ -147,7 +141,7 @@ unsigned int ScaleGrip::visibleDirtyBinding()
 
 math::Vector3<float> ScaleGrip::scaleBinding()
 {
-    CameraManager* camera = cameraManager();
+    CameraManager* camera = SceneQueries::cameraManager();
     const math::Vector3<float> at = m_sceneNode->getWorldTransform().position;
     const float s = camera ? camera->computeScreenScaleFactor(at, 0.98f) : 1.0f;
     // A factor the camera cannot give keeps the size the grip has.
