@@ -24,6 +24,7 @@
 #include "Engine3D/GL/GeometryBuffer.h"
 #include "Engine3D/Scene/RenderableEntity.h"
 #include "Engine3D/Scene/SceneNode.h"
+#include "Engine3D/Light.h"
 #include "Platform/ResourcesManager.h"
 #include "support/HouseFixture.h"
 #include "support/TestSupport.h"
@@ -283,4 +284,22 @@ TEST_F(RoomEntityGLTest, ObjectFootprintsCutTheFloorAndTheCeiling)
     setMode(core::EditionModeStateEditionMode3D);
     EXPECT_NEAR(entity->getFloorArea(), room->getGeometry().area() - 1.0f, 1e-3f);
     EXPECT_NEAR(entity->getCeilingArea(), room->getIndoorGeometry().area() - 1.0f, 1e-3f);
+}
+
+TEST_F(RoomEntityGLTest, TheLampHangsUnderTheCeilingAndTheBoundsAreInSceneAxes)
+{
+    arch::Room* room = addRoom(4, 3);
+    RoomEntity* entity = entityOf(room);
+    setMode(core::EditionModeStateEditionMode3D);
+    EXPECT_TRUE(entity->getLight()->isActive());
+    const math::Vector3<float> at = entity->getLightNode()->getTransform().position;
+    EXPECT_NEAR(at.x, 1.5f, 1e-4f);
+    EXPECT_NEAR(at.y, room->getHeight() - 0.4f, 1e-4f);
+    EXPECT_NEAR(at.z, 2.0f, 1e-4f);
+    const math::AABB3<float> box = entity->getLightBounds();
+    const math::AABB3f model = room->computeAABB();
+    EXPECT_EQ(box.minimum, math::Vector3<float>(model.minimum.y, model.minimum.z, model.minimum.x));
+    EXPECT_EQ(box.maximum, math::Vector3<float>(model.maximum.y, model.maximum.z, model.maximum.x));
+    setMode(core::EditionModeStateEditionMode2D);
+    EXPECT_FALSE(entity->getLight()->isActive());
 }

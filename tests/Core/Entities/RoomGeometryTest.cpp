@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Core/Entities/RoomGeometry.h"
+#include "Math/Segment2.h"
 
 using core::RoomGeometry;
 
@@ -139,4 +140,29 @@ TEST(RoomGeometryTest, ALongThinTriangleIsKeptAsFloor)
     RoomGeometry::Triangles triangles = {{0, 0}, {20, 0}, {20, 0.005f}};
     RoomGeometry::removeDegenerateTriangles(triangles);
     EXPECT_EQ(triangles.size(), 3u);
+}
+
+TEST(RoomGeometryTest, APrintedFloorHasNoOutlinePointInsideATriangleEdge)
+{
+    // Footprints on the wall line put outline points in the middle of long triangle edges.
+    const math::MultiPolygonf outline = polygon(rect(0, 0, 4, 3));
+    const RoomGeometry::MultiPolygonList feet = {polygon(rect(1, 0, 1.5f, 0.5f)), polygon(rect(2.5f, 2.5f, 3, 3)),
+                                                 polygon(rect(3.5f, 1, 4, 1.2f))};
+    RoomGeometry::Triangles shown, printed;
+    RoomGeometry::buildFloor(outline, feet, false, shown);
+    RoomGeometry::buildFloor(outline, feet, true, printed);
+    EXPECT_NEAR(RoomGeometry::area(printed), RoomGeometry::area(shown), 1e-4f);
+    EXPECT_NEAR(RoomGeometry::area(printed), 12.0f - 0.25f - 0.25f - 0.1f, 1e-4f);
+    // Corners of other triangles lying inside an edge: cracks a printer would see.
+    auto cracks = [](const RoomGeometry::Triangles& t) {
+        int count = 0;
+        for (std::size_t i = 0; i + 2 < t.size(); i += 3)
+            for (std::size_t e = 0; e < 3; ++e) {
+                const math::Segment2f edge(t[i + e], t[i + (e + 1) % 3]);
+                for (const math::Vector2f& p : t)
+                    count += math::isPointOnSegment(edge, p, 1e-5f) ? 1 : 0;
+            }
+        return count;
+    };
+    EXPECT_EQ(cracks(printed), 0);
 }
