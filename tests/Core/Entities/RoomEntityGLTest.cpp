@@ -303,3 +303,32 @@ TEST_F(RoomEntityGLTest, TheLampHangsUnderTheCeilingAndTheBoundsAreInSceneAxes)
     setMode(core::EditionModeStateEditionMode2D);
     EXPECT_FALSE(entity->getLight()->isActive());
 }
+
+TEST_F(RoomEntityGLTest, ThePrintPreviewNamesWithoutTheAreaAndShowsTheSlab)
+{
+    arch::Room* room = addRoom(4, 3);
+    room->setNameWithoutCommand("Kitchen");
+    RoomEntity* entity = entityOf(room);
+    setMode(core::EditionModeStateEditionMode2D);
+    EXPECT_NE(entity->getLabel()->getText(), "Kitchen");
+    setMode(core::EditionModeStatePrint3D);
+    EXPECT_EQ(entity->getLabel()->getText(), "Kitchen");
+    EXPECT_NEAR(entity->getLabelNode()->getTransform().scale.x, 1.0f / 70.0f, 1e-6f);
+    EXPECT_NEAR(entity->getLabelRootNode()->getTransform().position.y, 0.0f, 1e-6f);
+    // Every room is printed without an exporter: none of them is labelled inside another.
+    EXPECT_FALSE(entity->getLabel()->isVisible());
+    EXPECT_FALSE(entity->getSubEntity("fill")->isVisible());
+    EXPECT_TRUE(entity->getSubEntity("floor")->isVisible());
+    EXPECT_TRUE(entity->getSubEntity("floorThickness")->isVisible());
+    EXPECT_FALSE(entity->getSubEntity("side")->isVisible());
+    EXPECT_FALSE(entity->getLight()->isActive());
+
+    engine3D::MeshData slab;
+    const math::Vector3<float> corners[4] = {{0, -0.3f, 0}, {3, -0.3f, 0}, {3, -0.3f, 4}, {0, -0.3f, 4}};
+    slab.appendQuad(corners);
+    entity->fillPrintGeometry(slab);
+    ASSERT_EQ(slab.normals.size(), 4u);
+    EXPECT_NEAR(std::fabs(slab.normals[0].y), 1.0f, 1e-6f);
+    EXPECT_EQ(renderablesNamed(entity->getSubEntity("floorThickness"), "RoomThickness"), 1u);
+    EXPECT_EQ(vertexCount(entity->getSubEntity("floorThickness")), 4u);
+}
