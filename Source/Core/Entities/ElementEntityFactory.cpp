@@ -12,6 +12,8 @@
 #include "Core/Entities/ControlPointEntity.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/ObjectEntity.h"
+#include "Core/Entities/PlanEntity.h"
+#include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/WallEntity.h"
 #include "Core/Entities/WireEntity.h"
 #include "Engine3D/GL/RenderDriver.h"
@@ -56,7 +58,7 @@ ElementEntity* ElementEntityFactory::createControlPointEntity(arch::ControlPoint
 
 ElementEntity* ElementEntityFactory::createRoomEntity(arch::Room* room, StoreyNode* node)
 {
-    return new ElementEntity(room, node);
+    return drawnOrBound<RoomEntity>(room, node);
 }
 
 ElementEntity* ElementEntityFactory::createObjectEntity(arch::Object* object, StoreyNode* node)
@@ -66,7 +68,7 @@ ElementEntity* ElementEntityFactory::createObjectEntity(arch::Object* object, St
 
 ElementEntity* ElementEntityFactory::createPlanEntity(arch::Plan* plan, StoreyNode* node)
 {
-    return new ElementEntity(plan, node);
+    return drawnOrBound<PlanEntity>(plan, node);
 }
 
 ElementEntity* ElementEntityFactory::createWireEntity(arch::Wire* wire, StoreyNode* node)
