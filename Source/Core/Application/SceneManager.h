@@ -47,6 +47,7 @@ struct AxisSnap {
     bool xSnapped = false;
     bool ySnapped = false;
 };
+class TranslateGripWire;
 
 // A plane n . p + d = 0 (n need not be unit length).
 struct PickPlane {
@@ -136,6 +137,8 @@ public:
     Background* getBackground() const { return m_background.get(); }
     engine3D::SceneNode* getGridSceneNode() const { return m_gridNode; }
     engine3D::SceneNode* getBackgroundSceneNode() const { return m_backgroundNode; }
+    // The grip at a selected wire's start (0) or end (1).
+    TranslateGripWire* getWireGrip(int end);
     EEditionModeState getEditionModeState() const { return m_editionModeState.get(); }
 
     void emptySlot() {}
@@ -154,6 +157,8 @@ private:
     std::unique_ptr<proto::core::DayTimeManager> m_dayTimeRecord;
     std::unique_ptr<ArchitectureSiteManager> m_siteManager;
     std::unique_ptr<CameraManager> m_cameraManager;
+    // Made on first use (they need the engine); gone after the sites.
+    std::unique_ptr<TranslateGripWire> m_wireGrips[2];
     std::unique_ptr<engine3D::Scene> m_scene;
     std::unique_ptr<Background> m_background;
     engine3D::SceneNode* m_backgroundNode = nullptr;

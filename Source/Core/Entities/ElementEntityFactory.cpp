@@ -9,6 +9,7 @@
 #include "Architecture/Wall.h"
 #include "Architecture/Wire.h"
 #include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/WireEntity.h"
 
 namespace core {
 
@@ -53,7 +54,7 @@ ElementEntity* ElementEntityFactory::createPlanEntity(arch::Plan* plan, StoreyNo
 
 ElementEntity* ElementEntityFactory::createWireEntity(arch::Wire* wire, StoreyNode* node)
 {
-    return new ElementEntity(wire, node);
+    return new WireEntity(wire, node);
 }
 
 ElementEntity* ElementEntityFactory::createCommentEntity(arch::Comment* comment, StoreyNode* node)
