@@ -15,6 +15,7 @@
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/Grid.h"
 #include "Core/Entities/GroundEntity.h"
+#include "Core/Entities/LightManager.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/TranslateGripWire.h"
@@ -22,8 +23,14 @@
 #include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/core.pb.h"
+#include "Engine3D/CELShadingPostEffect.h"
 #include "Engine3D/GL/RenderDriver.h"
+#include "Engine3D/LensFlarePostEffect.h"
 #include "Engine3D/Light.h"
+#include "Engine3D/LightScatteringPostEffect.h"
+#include "Engine3D/RenderEngine.h"
+#include "Engine3D/SAOPostEffect.h"
+#include "Engine3D/SkyDome.h"
 #include "Engine3D/RenderTarget.h"
 #include "Engine3D/Scene/Camera.h"
 #include "Engine3D/Scene/PickLayer.h"
@@ -103,12 +110,26 @@ SceneManager::SceneManager() : m_editionModeState(this)
     }
     m_gridNode->setParent(m_scene->getRootNode());
 
-    // The light manager and the day-time manager with its quality effects are created here
-    // once the lighting lands.
+    m_lightManager = std::make_unique<LightManager>();
+    // The sky and the effects build GPU resources: without a context there is no day time.
+    const engine3D::RenderEngine* engine = engine3D::RenderEngine::instance();
+    if (engine && engine->initialized()) {
+        m_dayTimeManager = std::make_unique<DayTimeManager>();
+        m_dayTimeManager->setSimulationTarget(m_scene.get());
+        m_dayTimeManager->getLightScatteringEffect()->light = m_scene->getActiveSunLight();
+        m_dayTimeManager->getLensFlareEffect()->light = m_scene->getActiveSunLight();
+    }
     if (m_background)
         m_background->onSkinDirtyChanged();
     if (engine3D::SceneNode* cameraNode = m_cameraManager->getCameraNode())
         cameraNode->setParent(m_scene->getRootNode());
+    if (m_dayTimeManager) {
+        engine3D::Camera* camera = m_cameraManager->getCamera();
+        m_dayTimeManager->getLightScatteringEffect()->setCamera(camera);
+        m_dayTimeManager->getLensFlareEffect()->setCamera(camera);
+        m_dayTimeManager->getSsaoEffect()->setCamera(camera);
+        m_dayTimeManager->getCELShadingEffect()->setCamera(camera);
+    }
     m_cameraManager->addListener(this);
     m_cameraManager->setOrthoZoom(20.0f);
     // The selection grips are created here once the grip entities land.
@@ -120,6 +141,8 @@ SceneManager::~SceneManager()
 {
     if (SkinManager* skins = SkinManager::instance())
         skins->removeListener(this);
+    if (m_dayTimeManager)
+        m_dayTimeManager->setSimulationTarget(nullptr);
     m_cameraManager->removeListener(this);
     detachFromParent(m_cameraManager->getCameraNode());
     m_siteManager->removeAllArchitectureSites();
@@ -132,7 +155,9 @@ SceneManager::~SceneManager()
     m_gridNode = nullptr;
     delete m_backgroundNode;
     m_backgroundNode = nullptr;
+    m_lightManager.reset();
     m_cameraManager.reset();
+    m_dayTimeManager.reset();
     m_siteManager.reset();
     m_scene.reset();
     g_instance = nullptr;
@@ -175,6 +200,8 @@ void SceneManager::update(EEditionModeState mode, float dt, float /*value*/)
         || mode == EditionModeStateTransition3DTo2D) {
         updateSunShadowBounds();
         m_siteManager->updateArchitectures();
+        if (m_dayTimeManager)
+            m_dayTimeManager->update(dt);
     } else if (mode == EditionModeStateEditionMode2D) {
         m_siteManager->updateStoreys();
     }
@@ -206,12 +233,24 @@ void SceneManager::update(EEditionModeState mode, float dt, float /*value*/)
     // The selection grips are updated here once they land.
 }
 
+void SceneManager::onEntityAddedToScene(Entity* entity)
+{
+    if (entity)
+        entity->onEnteredScene(getEditionModeState());
+}
+
+void SceneManager::onEntityRemovedFromScene(Entity* entity)
+{
+    if (entity)
+        entity->onLeftScene(getEditionModeState());
+}
+
 void SceneManager::updateSunShadowBounds()
 {
     math::AABB3<float> box;
     ArchitectureSite* site = m_siteManager->getCurrentArchitectureSite();
     arch::Architecture* architecture = site ? site->getArchitecture() : nullptr;
-    if (architecture)
+    if (architecture) {
         for (const auto& entry : architecture->getStoreys()) {
             const arch::Storey* storey = entry.second;
             if (!storey)
@@ -224,22 +263,11 @@ void SceneManager::updateSunShadowBounds()
                 if (wall->isVisible())
                     includeBox(box, wall->getAABB());
         }
+    }
     if (engine3D::Light* sun = m_scene->getSunLight())
         sun->shadowReceiverBox = box;
-    if (DayTimeManager* dayTime = DayTimeManager::instance())
-        dayTime->setSimulationCentre(box.isValid() ? box.center() : math::Vector3<float>(0, 0, 0));
-}
-
-void SceneManager::onEntityAddedToScene(Entity* entity)
-{
-    if (entity)
-        entity->onEnteredScene(getEditionModeState());
-}
-
-void SceneManager::onEntityRemovedFromScene(Entity* entity)
-{
-    if (entity)
-        entity->onLeftScene(getEditionModeState());
+    if (m_dayTimeManager)
+        m_dayTimeManager->setSimulationCentre(box.isValid() ? box.center() : math::Vector3<float>(0, 0, 0));
 }
 
 void SceneManager::clear() { m_siteManager->removeAllArchitectureSites(); }
@@ -271,6 +299,8 @@ void SceneManager::applyModeLighting(EEditionModeState mode)
         engine3D::Light* impostor = m_scene->getActiveSunLight();
         setLightListed(impostor, false);
         impostor->intensity = 1.0f;
+        setSkyVisible(false);
+        applyQuality(false);
         m_scene->setAmbientColor({kPlanAmbient[0], kPlanAmbient[1], kPlanAmbient[2]});
         break;
     }
@@ -279,6 +309,8 @@ void SceneManager::applyModeLighting(EEditionModeState mode)
     case EditionModeStateTransition3DTo2D:
         m_scene->setImpostorActive(false);
         setLightListed(m_scene->getActiveSunLight(), true);
+        setSkyVisible(true);
+        applyQuality(true);
         break;
     case EditionModeStateTransition2DToPrint3D:
     case EditionModeStateTransition3DToPrint3D:
@@ -304,6 +336,8 @@ void SceneManager::enterPrint3DLighting()
     impostor->intensity = 0.5f;
     impostor->color[0] = impostor->color[1] = impostor->color[2] = 1.0f;
     m_scene->setAmbientColor({0.0f, 0.0f, 0.0f});
+    setSkyVisible(false);
+    applyQuality(false);
 }
 
 void SceneManager::leavePrint3DLighting()
@@ -313,6 +347,20 @@ void SceneManager::leavePrint3DLighting()
     m_scene->setImpostorActive(false);
     m_scene->moveImpostorToSunNode();
     setLightListed(m_scene->getActiveSunLight(), true);
+    setSkyVisible(true);
+    applyQuality(true);
+}
+
+void SceneManager::setSkyVisible(bool visible)
+{
+    if (m_dayTimeManager)
+        m_dayTimeManager->getSkyDome()->setVisible(visible);
+}
+
+void SceneManager::applyQuality(bool in3D)
+{
+    if (m_dayTimeManager)
+        m_dayTimeManager->applyQuality(in3D);
 }
 
 void SceneManager::onSkinChanged(const std::string& /*skin*/)
@@ -338,7 +386,9 @@ void SceneManager::saveToProto(proto::core::SceneManager* record) const
     m_cameraManager->saveToProto(record->mutable_camera_manager());
     m_siteManager->saveToProto(record->mutable_architecture_site_manager());
     proto::core::DayTimeManager* dayTime = record->mutable_day_time_manager();
-    if (m_dayTimeRecord)
+    if (m_dayTimeManager)
+        m_dayTimeManager->saveToProto(*dayTime);
+    else if (m_dayTimeRecord)
         dayTime->CopyFrom(*m_dayTimeRecord);
     else if (!dayTime->has_plan_orientation())
         dayTime->set_plan_orientation(0.0f);
@@ -365,8 +415,12 @@ bool SceneManager::loadFromProto(const proto::core::SceneManager& record)
     m_siteManager->loadFromProto(record.architecture_site_manager());
     if (record.has_protoversion() && record.protoversion() <= 2)
         migrateObjectHeights();
-    if (record.has_day_time_manager())
-        m_dayTimeRecord = std::make_unique<proto::core::DayTimeManager>(record.day_time_manager());
+    if (record.has_day_time_manager()) {
+        if (m_dayTimeManager)
+            m_dayTimeManager->loadFromProto(record.day_time_manager());
+        else
+            m_dayTimeRecord = std::make_unique<proto::core::DayTimeManager>(record.day_time_manager());
+    }
     return true;
 }
 
@@ -566,7 +620,7 @@ AxisSnap SceneManager::computeAxisSnap(arch::Storey* storey, const std::vector<a
                                        const math::Vector2<float>& p, float tol)
 {
     AxisSnap result;
-    result.point = p;
+    result.snapped = p;
     auto pass = [&](bool alongY) {
         std::vector<arch::ControlPoint*> candidates = extra;
         if (storey && Grid::isSnapEnabled()) {
@@ -582,11 +636,11 @@ AxisSnap SceneManager::computeAxisSnap(arch::Storey* storey, const std::vector<a
             if (distance < limit) {
                 limit = distance;
                 if (alongY) {
-                    result.point.y = c->position().y;
-                    result.ySnapped = true;
+                    result.snapped.y = c->position().y;
+                    result.yFound = true;
                 } else {
-                    result.point.x = c->position().x;
-                    result.xSnapped = true;
+                    result.snapped.x = c->position().x;
+                    result.xFound = true;
                 }
             }
         }

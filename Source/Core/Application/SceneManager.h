@@ -8,6 +8,7 @@
 #include "Core/Application/ApplicationTypes.h"
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Application/AxisSnap.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/SkinManager.h"
 #include "Math/Vector2.h"
@@ -37,16 +38,11 @@ class SceneNode;
 namespace core {
 
 class Background;
+class DayTimeManager;
 class Entity;
 class Grid;
+class LightManager;
 class SubEntity;
-
-// A snapped point and which of its coordinates were snapped.
-struct AxisSnap {
-    math::Vector2<float> point{0, 0};
-    bool xSnapped = false;
-    bool ySnapped = false;
-};
 class TranslateGripWire;
 
 // A plane n . p + d = 0 (n need not be unit length).
@@ -121,8 +117,6 @@ public:
     engine3D::Light* getSunLight() const;
     engine3D::Light* getActiveSunLight() const;
 
-    // The real sun's shadow box over what is visible on the current site's storeys.
-    void updateSunShadowBounds();
     void onEntityAddedToScene(Entity* entity);
     void onEntityRemovedFromScene(Entity* entity);
 
@@ -139,6 +133,12 @@ public:
     engine3D::SceneNode* getBackgroundSceneNode() const { return m_backgroundNode; }
     // The grip at a selected wire's start (0) or end (1).
     TranslateGripWire* getWireGrip(int end);
+    // Null without an OpenGL context (the sky and the effects need one).
+    DayTimeManager* getDayTimeManager() const { return m_dayTimeManager.get(); }
+    LightManager* getLightManager() const { return m_lightManager.get(); }
+    // The box of every visible wall, room and object of the current site, in the engine
+    // frame, for the real sun's shadow; its centre (or the origin) centres the sun.
+    void updateSunShadowBounds();
     EEditionModeState getEditionModeState() const { return m_editionModeState.get(); }
 
     void emptySlot() {}
@@ -152,8 +152,13 @@ private:
     void migrateObjectHeights();
     template <typename Fn> void forEachStoreyEntity(Fn&& fn) const;
 
-    // The day-time manager and the light manager come with the lighting; until then the
-    // day-time record of the last load is written back unchanged so nothing of it is lost.
+    void setSkyVisible(bool visible);
+    void applyQuality(bool in3D);
+
+    std::unique_ptr<DayTimeManager> m_dayTimeManager;
+    std::unique_ptr<LightManager> m_lightManager;
+    // Without a day-time manager the day-time record of the last load is written back
+    // unchanged, so nothing of it is lost.
     std::unique_ptr<proto::core::DayTimeManager> m_dayTimeRecord;
     std::unique_ptr<ArchitectureSiteManager> m_siteManager;
     std::unique_ptr<CameraManager> m_cameraManager;
