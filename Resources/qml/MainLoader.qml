@@ -66,6 +66,8 @@ Item {
         id: picking
         anchors.fill: parent
         active: root.ready
+        // The plan's input item takes the keys (the tools' shortcuts) once it is loaded.
+        focus: true
         sourceComponent: Scene3DPicking { focus: true }
     }
 

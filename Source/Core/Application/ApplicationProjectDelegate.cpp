@@ -23,6 +23,8 @@ void ApplicationProjectDelegate::setSelectedBrowser(int browserState)
 
 void ApplicationProjectDelegate::closeCurrentProject() { m_application.closeCurrentProject(); }
 
+bool ApplicationProjectDelegate::loadProject(const std::string& scenePath) { return m_application.loadProject(scenePath); }
+
 void ApplicationProjectDelegate::setProjectIndexToLoadAtStart(int index)
 {
     if (Settings* settings = m_application.getSettings()) {

@@ -8,8 +8,7 @@ class Application;
 
 // What the project library asks of the running application: translations, the first-launch
 // flag, the product, the browser, closing the open project, the start-up index and the
-// current architecture. Scenes are read and written by the scene manager; until it exists no
-// scene is loaded or saved.
+// current architecture, and the scene of a project being opened.
 class ApplicationProjectDelegate : public ProjectManagerDelegate {
 public:
     explicit ApplicationProjectDelegate(Application& application) : m_application(application) {}
@@ -19,6 +18,7 @@ public:
     std::string getProductName() override;
     void setSelectedBrowser(int browserState) override;
     void closeCurrentProject() override;
+    bool loadProject(const std::string& scenePath) override;
     void setProjectIndexToLoadAtStart(int index) override;
     arch::Architecture* getCurrentArchitecture() override;
 

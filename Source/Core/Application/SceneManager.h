@@ -131,7 +131,7 @@ public:
     Background* getBackground() const { return m_background.get(); }
     engine3D::SceneNode* getGridSceneNode() const { return m_gridNode; }
     engine3D::SceneNode* getBackgroundSceneNode() const { return m_backgroundNode; }
-    // The grip at a selected wire's start (0) or end (1).
+    // The grip at a selected wire's start (0) or end (1); null without an OpenGL context.
     TranslateGripWire* getWireGrip(int end);
     // Null without an OpenGL context (the sky and the effects need one).
     DayTimeManager* getDayTimeManager() const { return m_dayTimeManager.get(); }
