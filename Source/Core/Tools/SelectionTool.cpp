@@ -39,9 +39,8 @@ bool hasKind(const Entity* entity, std::uint32_t bits) { return entity && (entit
 
 arch::Element* elementOf(Entity* entity)
 {
-    if (!hasKind(entity, Entity::KindElement))
-        return nullptr;
-    return static_cast<ElementEntity*>(entity)->getElement();
+    auto* element = hasKind(entity, Entity::KindElement) ? dynamic_cast<ElementEntity*>(entity) : nullptr;
+    return element ? element->getElement() : nullptr;
 }
 
 void setPickMask()

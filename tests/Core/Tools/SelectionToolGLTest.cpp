@@ -9,16 +9,36 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/Entity.h"
+#include "Core/Entities/SubEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Tools/ElementTool.h"
 #include "Core/Tools/SelectionTool.h"
 #include "Core/Tools/ToolFixture.h"
 #include "Core/Tools/ToolManager.h"
 #include "Core/Tools/WallTracer.h"
+#include "Engine3D/GL/GeometryBuffer.h"
+#include "Engine3D/Scene/RenderableEntity.h"
+#include "Engine3D/Scene/SceneNode.h"
 
 namespace {
 
 using dmvtest::Plan;
+
+// A selectable box standing on the ground at the plan's origin.
+class Box : public core::Entity {
+public:
+    Box(const std::string& name, float half, float height) : core::Entity(0)
+    {
+        core::SubEntity* part = createSubEntity(name);
+        auto renderable = new engine3D::RenderableEntity(name);
+        renderable->setGeometry(engine3D::GeometryBuffer::createSolidBox({{-half, 0.0f, -half}, {half, height, half}}));
+        renderable->updateBoundingBox();
+        part->addRenderable(renderable);
+        part->setPickable(true);
+        setSelectable(true);
+    }
+};
 
 class SelectionToolGLTest : public dmvtest::ToolGLTest {
 protected:
@@ -142,6 +162,43 @@ TEST_F(SelectionToolGLTest, AStructureDraggedBackToItsGrabPointStaysAndADraggedO
     EXPECT_EQ(app->getUndoStack()->getIndex(), steps + 2);
     app->undo();
     EXPECT_EQ(at(0), start[0]);
+}
+
+TEST_F(SelectionToolGLTest, TapsAtOneSpotWalkDownThroughTheStackAndStartOverFromTheTop)
+{
+    Box small("small", 0.1f, 0.5f), middle("middle", 0.5f, 0.3f), large("large", 2.0f, 0.1f);
+    engine3D::SceneNode* node = new engine3D::SceneNode("boxes");
+    for (Box* box : {&small, &middle, &large})
+        node->attachObject(box);
+    node->setParent(app->getSceneManager()->getRootSceneNode());
+    frame();
+    core::SelectionTool* tool = selection();
+    const core::SelectionModel* model = tool->getSelectionModel();
+    auto tapAt = [&](const engine3D::GUIPixel& pixel) {
+        engine3D::GUIGestureState g;
+        g.origin = g.gestureStart = g.previous = g.current = pixel;
+        g.buttons = 1;
+        g.pointerCount = 1;
+        g.tapping = true;
+        // A tap with the selection tool also closes the browser.
+        EXPECT_FALSE(tool->onTap(g));
+        return model->isEmpty() ? nullptr : model->getSelection().front();
+    };
+    const engine3D::GUIPixel spot = pixelAt({0, 0});
+    std::vector<core::Entity*> picked;
+    for (int tap = 0; tap < 5; ++tap)
+        picked.push_back(tapAt(spot));
+    const std::vector<core::Entity*> expected = {&small, &middle, &large, nullptr, &small};
+    EXPECT_EQ(picked, expected);
+    // Within 5 mm the walk goes on; 6 mm away (at 100 dpi, 24 pixels) it starts again.
+    EXPECT_EQ(tapAt({spot.x + 3, spot.y}), &middle);
+    tapAt({spot.x + 3 + 24, spot.y});
+    EXPECT_EQ(tapAt(spot), &small);
+    // A tap on nothing clears the selection.
+    EXPECT_EQ(tapAt(pixelAt({10, 10})), nullptr);
+    for (Box* box : {&small, &middle, &large})
+        node->detachObject(box);
+    delete node;
 }
 
 } // namespace
