@@ -16,6 +16,7 @@
 #include "Core/Application/ApplicationListener.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/Settings.h"
+#include "Core/Tools/ToolManager.h"
 #include "GUI_QML/ApplicationWrapperListener.h"
 #include "GUI_QML/CrashReporter.h"
 #include "Utilities/Property.h"
@@ -45,7 +46,8 @@ class Translator;
 class ApplicationWrapper : public QObject,
                            public core::ApplicationListener,
                            public core::CameraManagerListener,
-                           public core::SettingsListener {
+                           public core::SettingsListener,
+                           public core::ToolManagerListener {
     Q_OBJECT
     Q_PROPERTY(bool isUndoable READ isUndoable NOTIFY isUndoableChanged)
     Q_PROPERTY(bool isRedoable READ isRedoable NOTIFY isRedoableChanged)
@@ -162,6 +164,9 @@ public:
     float pixelsPerUnit() const;
     int editionMode() const;
     int selectedTool() const;
+    // The tool manager's changes reach the interface's bindings.
+    void onToolStateChanged(int state) override { emit selectedToolChanged(state); }
+    void onBrowserStateChanged(int state) override { emit selectedBrowserChanged(state); }
     void setSelectedTool(int tool);
     int selectedBrowser() const;
     void setSelectedBrowser(int browser);
