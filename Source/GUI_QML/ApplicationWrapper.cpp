@@ -115,6 +115,8 @@ ApplicationWrapper::~ApplicationWrapper()
             camera->removeListener(this);
         if (core::Settings* s = settings())
             s->removeListener(this);
+        if (core::ToolManager* tools = m_core->getToolManager())
+            tools->removeListener(this);
         m_core->terminate();
         teardownStep("delete the core");
         deleteAndNull(m_core);
@@ -278,7 +280,8 @@ void ApplicationWrapper::onSceneGraphInitialized2()
     m_renderWindow->setSize(m_view->width(), m_view->height());
     m_core->setMainRenderTarget(m_renderWindow);
     m_core->initialize();
-    // The tool manager joins first here once it exists.
+    if (core::ToolManager* tools = m_core->getToolManager())
+        tools->addListener(this);
     if (core::DayTimeManager* d = dayTime())
         d->addListener(this);
     if (core::CameraManager* camera = core::CameraManager::instance())

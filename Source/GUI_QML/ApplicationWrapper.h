@@ -17,6 +17,7 @@
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/DayTimeManager.h"
 #include "Core/Presentation/Settings.h"
+#include "Core/Tools/ToolManager.h"
 #include "GUI_QML/ApplicationWrapperListener.h"
 #include "GUI_QML/CrashReporter.h"
 #include "Utilities/Property.h"
@@ -47,7 +48,8 @@ class ApplicationWrapper : public QObject,
                            public core::ApplicationListener,
                            public core::DayTimeManagerListener,
                            public core::CameraManagerListener,
-                           public core::SettingsListener {
+                           public core::SettingsListener,
+                           public core::ToolManagerListener {
     Q_OBJECT
     Q_PROPERTY(bool isUndoable READ isUndoable NOTIFY isUndoableChanged)
     Q_PROPERTY(bool isRedoable READ isRedoable NOTIFY isRedoableChanged)
@@ -164,6 +166,9 @@ public:
     float pixelsPerUnit() const;
     int editionMode() const;
     int selectedTool() const;
+    // The tool manager's changes reach the interface's bindings.
+    void onToolStateChanged(int state) override { emit selectedToolChanged(state); }
+    void onBrowserStateChanged(int state) override { emit selectedBrowserChanged(state); }
     void setSelectedTool(int tool);
     int selectedBrowser() const;
     void setSelectedBrowser(int browser);

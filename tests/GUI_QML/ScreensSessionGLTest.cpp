@@ -92,7 +92,9 @@ protected:
 
 TEST_F(ScreensSession, TheLibraryMakesAndOpensANewProject)
 {
-    // First launch: the default project is open, so the plan shows, not the library.
+    // First launch: the default project is open, so the plan shows, not the library. The
+    // window may show before the project has loaded on a busy machine.
+    dmvtest::waitFor([&] { return count("Loading project") > 0; }, 20000);
     EXPECT_EQ(count("Loading project"), 1) << m_session.output().toStdString();
     EXPECT_NE(shot("start").pixelColor(500, 300), kLibraryColour);
     click(kProjectsButton);

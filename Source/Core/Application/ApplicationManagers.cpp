@@ -11,6 +11,8 @@
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Interaction/GUIManager.h"
+#include "Core/Tools/SelectionTool.h"
+#include "Core/Tools/ToolManager.h"
 #include "Engine3D/GL/RenderDriver.h"
 #include "Core/Entities/LightManager.h"
 #include "Core/Presentation/DayTimeManager.h"
@@ -162,8 +164,8 @@ void Application::initialize()
         m_sceneManager = new SceneManager();
     if (!m_developerModule)
         m_developerModule = new DeveloperModule();
-    // The tool manager and contextual menu are created here, in this order, as their
-    // layers land.
+    m_toolManager = new ToolManager();
+    // The contextual menu is created here once its layer lands.
     m_guiManager = new GUIManager();
     m_thumbnailManager = new ThumbnailManager();
     setCameraManager(m_sceneManager->getCameraManager());
@@ -250,7 +252,8 @@ void Application::destroyManagers()
     deleteAndNull(m_projectManager);
     deleteAndNull(m_projectDelegate);
 #endif
-    // Contextual menu and tool manager go here once they exist.
+    // The contextual menu goes here once it exists.
+    deleteAndNull(m_toolManager);
     setCameraManager(nullptr);
     if (m_guiManager)
         removeListener(m_guiManager);
@@ -399,29 +402,29 @@ void Application::saveSettings()
 
 bool Application::isWindowFullscreen() const { return m_settings && m_settings->isWindowFullscreen(); }
 
-Tool* Application::getCurrentTool() const
+Tool* Application::getCurrentTool() const { return m_toolManager ? m_toolManager->getCurrentTool() : nullptr; }
+
+int Application::getSelectedTool() const { return m_toolManager ? m_toolManager->getToolState() : kNoTool; }
+
+int Application::getSelectedBrowser() const { return m_toolManager ? m_toolManager->getBrowserState() : kNoBrowser; }
+
+void Application::applySelectedTool(int toolState)
 {
-    // The tool manager's current tool.
-    return nullptr;
+    if (m_toolManager && toolState >= 0)
+        m_toolManager->setToolState(static_cast<unsigned>(toolState));
 }
 
-int Application::getSelectedTool() const
+void Application::applySelectedBrowser(int browserState)
 {
-    // The tool manager's tool state.
-    return kNoTool;
+    if (m_toolManager && browserState >= 0)
+        m_toolManager->setBrowserState(static_cast<unsigned>(browserState));
 }
 
-int Application::getSelectedBrowser() const
+void Application::clearSelection()
 {
-    // The tool manager's browser state.
-    return kNoBrowser;
+    if (SelectionTool* tool = m_toolManager ? m_toolManager->getSelectionTool() : nullptr)
+        tool->clearSelection();
 }
-
-void Application::applySelectedTool(int /*toolState*/) {}
-
-void Application::applySelectedBrowser(int /*browserState*/) {}
-
-void Application::clearSelection() {}
 
 void Application::resetPrintExporter()
 {

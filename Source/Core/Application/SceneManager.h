@@ -140,7 +140,7 @@ public:
     void updateSunShadowBounds();
     // The two grips a selected wall stands on its faces (null without a GL context).
     TranslateGripWall* getWallGrip(int side) const { return m_wallGrips[side & 1].get(); }
-    // The grip at a selected wire's start (0) or end (1).
+    // The grip at a selected wire's start (0) or end (1); null without an OpenGL context.
     TranslateGripWire* getWireGrip(int end);
     EEditionModeState getEditionModeState() const { return m_editionModeState.get(); }
 
