@@ -523,8 +523,8 @@ TEST(InputItemBorderZones, KeptByTheCameraInDevicePixels)
     item.setProperty("leftBorderZone", 12.0);
     item.setProperty("bottomBorderZone", 7.0);
     EXPECT_FLOAT_EQ(item.property("leftBorderZone").toFloat(), 12.0f);
-    EXPECT_FLOAT_EQ(camera.getBorderZone(0), 12.0f * static_cast<float>(qApp->devicePixelRatio()));
-    EXPECT_FLOAT_EQ(camera.getBorderZone(3), 7.0f * static_cast<float>(qApp->devicePixelRatio()));
+    EXPECT_FLOAT_EQ(camera.getBorderZone(0), 12.0f * static_cast<float>(qGuiApp->devicePixelRatio()));
+    EXPECT_FLOAT_EQ(camera.getBorderZone(3), 7.0f * static_cast<float>(qGuiApp->devicePixelRatio()));
     EXPECT_EQ(left.count(), 1);
 }
 
