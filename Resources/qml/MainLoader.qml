@@ -66,6 +66,8 @@ Item {
         id: picking
         anchors.fill: parent
         active: root.ready
+        // The input item inside takes the keys only when its loader holds the focus too.
+        focus: true
         sourceComponent: Scene3DPicking { focus: true }
     }
 

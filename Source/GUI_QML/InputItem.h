@@ -5,6 +5,7 @@
 #include <QQuickItem>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "GUI_QML/ApplicationWrapperListener.h"
@@ -79,9 +80,13 @@ public:
     ~InputItem() override;
     static InputItem* instance();
 
-    // Not owned; null sends input nowhere. The GUI layer's target once it exists.
+    // Not owned; while none is set, input goes to the GUI manager's layer when there is one.
     void setTarget(InputTarget* target) { m_target = target; }
     InputTarget* target() const { return m_target; }
+    InputTarget* activeTarget();
+    // The engine's native key of a key event: the digit row by its X11 key code (10 to 15,
+    // the same on every layout), any other key by its native virtual key.
+    static int nativeKeyOf(quint32 scanCode, quint32 virtualKey);
 
     // Engine codes.
     static int modifiersOf(Qt::KeyboardModifiers modifiers);
@@ -149,6 +154,8 @@ private:
     static void requestRepaint();
 
     InputTarget* m_target = nullptr;
+    std::unique_ptr<GUILayerTarget> m_layerTarget;
+    engine3D::GUILayer* m_targetLayer = nullptr;
     QElapsedTimer m_clock;
     bool m_rotating = false;
     float m_zones[4] = {0, 0, 0, 0};

@@ -278,6 +278,13 @@ TEST(InputConversion, DevicePixelsButtonsAndModifiers)
     EXPECT_EQ(qml::InputItem::buttonOf(Qt::BackButton), 0);
     EXPECT_EQ(qml::InputItem::buttonOf(Qt::MiddleButton), 4);
     EXPECT_EQ(qml::InputItem::buttonsOf(Qt::LeftButton | Qt::ForwardButton), 1);
+    // The digit row by its X11 key code, whatever the layout's key symbol; other keys pass.
+    const std::pair<quint32, int> digits[] = {{10, 18}, {11, 19}, {12, 20}, {13, 21}, {14, 23}, {15, 22}};
+    for (const auto& d : digits)
+        EXPECT_EQ(qml::InputItem::nativeKeyOf(d.first, 0x26), d.second) << d.first;
+    EXPECT_EQ(qml::InputItem::nativeKeyOf(9, 0xff1b), 0xff1b);
+    EXPECT_EQ(qml::InputItem::nativeKeyOf(16, 0x37), 0x37);
+    EXPECT_EQ(qml::InputItem::nativeKeyOf(0, 33554431), 33554431);
 }
 
 TEST(InputItemEvents, EventsReachTheEngineAsItsCallsExpect)

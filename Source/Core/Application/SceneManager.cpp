@@ -17,6 +17,7 @@
 #include "Core/Entities/GroundEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
+#include "Core/Entities/TranslateGripWire.h"
 #include "Core/Presentation/DayTimeManager.h"
 #include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
@@ -242,6 +243,14 @@ void SceneManager::onEntityRemovedFromScene(Entity* entity)
 }
 
 void SceneManager::clear() { m_siteManager->removeAllArchitectureSites(); }
+
+TranslateGripWire* SceneManager::getWireGrip(int end)
+{
+    std::unique_ptr<TranslateGripWire>& grip = m_wireGrips[end & 1];
+    if (!grip)
+        grip = std::make_unique<TranslateGripWire>(static_cast<std::uint8_t>(end & 1), nullptr);
+    return grip.get();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Lighting by mode

@@ -40,6 +40,7 @@ class Background;
 class Entity;
 class Grid;
 class SubEntity;
+class TranslateGripWire;
 
 // A snapped point and which of its coordinates were snapped.
 struct AxisSnap {
@@ -136,6 +137,10 @@ public:
     Background* getBackground() const { return m_background.get(); }
     engine3D::SceneNode* getGridSceneNode() const { return m_gridNode; }
     engine3D::SceneNode* getBackgroundSceneNode() const { return m_backgroundNode; }
+    // The grip at a selected wire's start (0) or end (1).
+    TranslateGripWire* getWireGrip(int end);
+    // The same grip if it was made already, else null (it needs the engine to be made).
+    TranslateGripWire* findWireGrip(int end) const { return m_wireGrips[end & 1].get(); }
     EEditionModeState getEditionModeState() const { return m_editionModeState.get(); }
 
     void emptySlot() {}
@@ -154,6 +159,8 @@ private:
     std::unique_ptr<proto::core::DayTimeManager> m_dayTimeRecord;
     std::unique_ptr<ArchitectureSiteManager> m_siteManager;
     std::unique_ptr<CameraManager> m_cameraManager;
+    // Made on first use (they need the engine); gone after the sites.
+    std::unique_ptr<TranslateGripWire> m_wireGrips[2];
     std::unique_ptr<engine3D::Scene> m_scene;
     std::unique_ptr<Background> m_background;
     engine3D::SceneNode* m_backgroundNode = nullptr;

@@ -8,7 +8,10 @@
 #include "Architecture/Room.h"
 #include "Architecture/Wall.h"
 #include "Architecture/Wire.h"
+#include "Core/Entities/CommentEntity.h"
+#include "Core/Entities/ControlPointEntity.h"
 #include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/WireEntity.h"
 
 namespace core {
 
@@ -33,7 +36,7 @@ ElementEntity* ElementEntityFactory::createWallEntity(arch::Wall* wall, StoreyNo
 
 ElementEntity* ElementEntityFactory::createControlPointEntity(arch::ControlPoint* point, StoreyNode* node)
 {
-    return new ElementEntity(point, node);
+    return new ControlPointEntity(point, node);
 }
 
 ElementEntity* ElementEntityFactory::createRoomEntity(arch::Room* room, StoreyNode* node)
@@ -53,12 +56,12 @@ ElementEntity* ElementEntityFactory::createPlanEntity(arch::Plan* plan, StoreyNo
 
 ElementEntity* ElementEntityFactory::createWireEntity(arch::Wire* wire, StoreyNode* node)
 {
-    return new ElementEntity(wire, node);
+    return new WireEntity(wire, node);
 }
 
 ElementEntity* ElementEntityFactory::createCommentEntity(arch::Comment* comment, StoreyNode* node)
 {
-    return new ElementEntity(comment, node);
+    return new CommentEntity(comment, node);
 }
 
 bool ElementEntityFactory::wallFacesMatch(const ElementEntity* /*entity*/, const arch::Wall* wall) const

@@ -10,6 +10,7 @@
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
+#include "Utilities/UndoCommand.h"
 #include "support/TestSupport.h"
 
 namespace dmvtest {
@@ -100,6 +101,15 @@ protected:
     ScratchDir scratch;
     std::unique_ptr<platform::PlatformSpecificationsQtPlatforms> platformObject;
     std::unique_ptr<TestApplication> app;
+};
+
+// Adds one to a counter; undo takes it back.
+class CountingCommand : public utilities::UndoCommand {
+public:
+    explicit CountingCommand(int* counter) : counter(counter) {}
+    void redo() override { ++*counter; }
+    void undo() override { --*counter; }
+    int* counter;
 };
 
 } // namespace dmvtest

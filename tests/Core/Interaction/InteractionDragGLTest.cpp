@@ -1,0 +1,55 @@
+#include <GL/glew.h>
+
+#include <gtest/gtest.h>
+
+#include "Architecture/Comment.h"
+#include "Architecture/Storey.h"
+#include "Core/Application/EngineFixture.h"
+#include "Core/Application/SceneManager.h"
+#include "Core/Entities/CommentEntity.h"
+#include "Core/Entities/StoreyNode.h"
+#include "Core/Interaction/GUIInteractionComponent.h"
+
+namespace {
+
+using InteractionDragGLTest = dmvtest::EngineApplicationTest;
+
+// An entity that leaves the storey while it is dragged (its creation undone) takes the drag
+// along: the component keeps no pointer to it or to its parts.
+TEST_F(InteractionDragGLTest, ARemovedEntityEndsItsDragAndIsForgotten)
+{
+    app->projectOpen = true;
+    app->createSceneManager();
+    core::ArchitectureSite* site = core::ArchitectureSiteManager::instance()->createArchitectureSite();
+    core::GUIInteractionComponent component;
+
+    arch::ShallowComment snapshot;
+    app->beginCommandGroup();
+    arch::Comment* comment = site->getActiveStorey()->createComment(snapshot);
+    app->beginCommandGroup(true);
+    arch::Comment* other = site->getActiveStorey()->createComment(snapshot);
+    app->endCommandGroup();
+    app->endCommandGroup();
+    core::CommentEntity* dragged = nullptr;
+    core::CommentEntity* target = nullptr;
+    for (core::ElementEntity* entity : site->getActiveStoreyNode()->getEntities())
+        if (core::CommentEntity* c = entity->asCommentEntity())
+            (c->getComment() == comment ? dragged : target) = c;
+    ASSERT_NE(dragged, nullptr);
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(other, nullptr);
+    dragged->update();
+    target->update();
+
+    component.setObjectDrag(dragged, dragged->getMarkerPart(), nullptr, {10, 10});
+    component.setMaterialTarget(target->getMarkerPart());
+    app->undo();
+    EXPECT_EQ(component.getDraggedEntity(), nullptr);
+    EXPECT_EQ(component.getDragGrip(), nullptr);
+    EXPECT_EQ(component.getMaterialTarget(), nullptr);
+    // Moving the camera afterwards touches nothing that is gone.
+    component.onCameraMoved({});
+    app->getSceneManager()->clear();
+}
+
+} // namespace
