@@ -6,6 +6,7 @@
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Element.h"
 #include "Architecture/Environment.h"
+#include "Architecture/NodeList.h"
 #include "Architecture/Storey.h"
 #include "Architecture/architecture.pb.h"
 #include "Platform/Logger.h"
@@ -380,6 +381,12 @@ void Architecture::dumpToLog() const
         LOG_INFO("  Nb objects : %d", static_cast<int>(storey->getObjects().size()));
         LOG_INFO("  Nb total nodes : %d", static_cast<int>(storey->getNodes().size()));
         LOG_INFO("  Nb nodes lists : %d", static_cast<int>(storey->getNodeLists().size()));
+        for (const NodeList* list : storey->getNodeLists()) {
+            LOG_INFO("   Node list id : %d", static_cast<int>(list->getId().value()));
+            LOG_INFO("   Node list closed : %s", list->isClosed() ? "true" : "false");
+            LOG_INFO("   Nb nodes : %d", static_cast<int>(list->nodeCount()));
+            LOG_INFO("   --------------------------------------");
+        }
     }
     LOG_INFO("============================================");
 }
@@ -388,11 +395,12 @@ void Architecture::dumpToGeoGebra() const
 {
     LOG_DUMP("ARCHITECTURE GEOGEBRA ===============================\n");
     LOG_DUMP("Nb storeys : %d\n", static_cast<int>(m_storeys.size()));
-    // One block per storey; the wall outlines fill it once walls have geometry.
-    for (std::size_t i = 0; i < m_storeys.size(); ++i) {
-        LOG_DUMP("WALLS ------------------------------");
-        LOG_DUMP("Execute[{");
-        LOG_DUMP("}]");
+    for (const auto& entry : m_storeys) {
+        const Storey* storey = entry.second;
+        storey->dumpWalls();
+        storey->dumpNodeLists();
+        storey->dumpNodes();
+        storey->dumpControlPoints();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "Architecture/Architecture.h"
 #include "Architecture/ElementCommands.h"
@@ -26,6 +27,26 @@ bool ControlPoint::hasNode(const Node* node) const
 {
     const std::vector<Node*>& list = m_nodes.get();
     return std::find(list.begin(), list.end(), node) != list.end();
+}
+
+std::vector<ControlPoint::WallBundle> ControlPoint::wallBundlesBinding()
+{
+    std::vector<WallBundle> out;
+    // Looked up by address, never walked: the order is that of the walls.
+    std::unordered_map<const ControlPoint*, std::size_t> bundleOf;
+    for (Wall* wall : m_walls.get()) {
+        const ControlPoint* far = wall->otherControlPoint(this);
+        if (far) {
+            const auto found = bundleOf.find(far);
+            if (found != bundleOf.end()) {
+                out[found->second].walls.push_back(wall);
+                continue;
+            }
+            bundleOf.emplace(far, out.size());
+        }
+        out.push_back(WallBundle{far, {wall}});
+    }
+    return out;
 }
 
 void ControlPoint::appendWallsTo(std::vector<Wall*>& out) const

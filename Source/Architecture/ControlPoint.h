@@ -43,6 +43,15 @@ class ControlPoint : public Element {
 public:
     static constexpr float MergeDistance = 0.2f;
 
+    // Walls ending here that run to one far control point. Walls without a far point stand
+    // alone in theirs.
+    struct WallBundle {
+        const ControlPoint* far = nullptr;
+        std::vector<Wall*> walls;
+        bool operator==(const WallBundle& other) const { return far == other.far && walls == other.walls; }
+        bool operator!=(const WallBundle& other) const { return !(*this == other); }
+    };
+
     ControlPoint(Storey* storey, Id id);
     ~ControlPoint() override;
 
@@ -68,6 +77,10 @@ public:
     std::vector<Wall*>::const_iterator wallsEnd() const { return m_walls.get().end(); }
     bool hasNoWalls() const { return m_walls.get().empty(); }
     Wall* getWallTo(const ControlPoint* other) const;
+    // The walls here by far point, bundles in the order their first wall has in walls() and
+    // walls in that order within one: a stack of walls on one pair of points is one bundle,
+    // computed once for all of them.
+    const std::vector<WallBundle>& wallBundles() const { return m_wallBundles.get(); }
     // The greatest height of the visible walls here; 0 for none.
     float maxWallValue() const;
 
@@ -124,6 +137,7 @@ private:
     void onPositionDirtyChanged();
     void nearbyPoints(std::vector<ControlPoint*>& out);
     void detachWalls(const std::vector<Wall*>& walls);
+    std::vector<WallBundle> wallBundlesBinding();
 
     std::vector<ControlPointListener*> m_listeners;
     utilities::BasicVectorProperty<std::vector<Wall*>, ControlPoint, &ControlPoint::emptySlot> m_walls{this};
@@ -132,6 +146,8 @@ private:
                                  &ControlPoint::onPositionChanged, &ControlPoint::onPositionDirtyChanged>
         m_position{this};
     math::Vector2f m_lastPosition{0.0f, 0.0f};
+    utilities::Property<std::vector<WallBundle>, ControlPoint, &ControlPoint::wallBundlesBinding, &ControlPoint::emptySlot>
+        m_wallBundles{this};
     utilities::BasicProperty<bool, ControlPoint, &ControlPoint::emptySlot> m_snappedX{this, false};
     utilities::BasicProperty<bool, ControlPoint, &ControlPoint::emptySlot> m_snappedY{this, false};
 };

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "Architecture/Architecture.h"
 #include "Architecture/ControlPoint.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/ProtoMath.h"
@@ -288,6 +289,102 @@ void Node::redistributeObjectsAfterInsert()
         }
         object->setConstraint(constraint);
     }
+}
+
+namespace {
+
+// How far a point may lie outside a segment, or off its perpendicular foot, and still count.
+constexpr float kAttachTolerance = 0.001f;
+
+int idOf(const Element* element)
+{
+    return element ? static_cast<int>(element->getId().value()) : -1;
+}
+
+} // namespace
+
+bool intersectSegmentWithLine(const math::Vector2f& a, const math::Vector2f& b, const math::Vector2f& point,
+                              const math::Vector2f& direction, float tolerance, math::Vector2f* out)
+{
+    const math::Vector2f e = b - a;
+    const float den = e.y * direction.x - e.x * direction.y;
+    if (std::fabs(den) <= tolerance)
+        return false;
+    const float t = ((point.x - a.x) * -direction.y - (point.y - a.y) * -direction.x) / den;
+    if (!(t > -tolerance && t < 1.0f + tolerance))
+        return false;
+    if (out)
+        *out = a + e * t;
+    return true;
+}
+
+bool Node::liesOnSegmentFrom(const Node* start) const
+{
+    if (!start || !start->nextNode())
+        return false;
+    math::Polygon2f outline;
+    start->computeSegmentOutline(outline);
+    return outline.contains(position(), kAttachTolerance);
+}
+
+bool Node::footOnSegmentFrom(const Node* start, math::Vector2f& foot) const
+{
+    if (!liesOnSegmentFrom(start))
+        return false;
+    const math::Vector2f a = start->position();
+    const math::Vector2f b = start->nextNode()->position();
+    const math::Vector2f along = b - a;
+    const math::Vector2f u = along.normalizedOrZero();
+    return intersectSegmentWithLine(a, b, position(), math::Vector2f(-u.y, u.x), kAttachTolerance, &foot);
+}
+
+void Node::attachToSegment(Node* start, bool moveControlPoint)
+{
+    ControlPoint* point = controlPoint();
+    NodeList* list = start ? start->nodeList() : nullptr;
+    if (!point || !list || !m_storey || !liesOnSegmentFrom(start))
+        return;
+    Node* next = start->nextNode();
+    Architecture* architecture = getArchitecture();
+    if (moveControlPoint) {
+        if (architecture)
+            architecture->debugLog("attach control point %d on nodeList %d", idOf(point), idOf(list));
+        math::Vector2f foot;
+        if (!footOnSegmentFrom(start, foot))
+            return;
+        point->moveNodes(foot);
+    } else if (architecture) {
+        architecture->debugLog("attach nodeList %d on control point %d", idOf(list), idOf(point));
+    }
+    if (list->findNodeNear(position(), kAttachTolerance))
+        return;
+    // Each half keeps at the new node the faces it already has at its other end.
+    ShallowNode snapshot;
+    snapshot.position = position();
+    for (int side = 0; side < 2; ++side) {
+        snapshot.previousAnchorSides[side] = start->anchorSide(1, side)->snapshot();
+        snapshot.nextAnchorSides[side] = next->anchorSide(0, side)->snapshot();
+    }
+    snapshot.controlPointId = point->getId();
+    Node* inserted = m_storey->createNode(snapshot);
+    if (!inserted)
+        return;
+    list->addNodeAfter(inserted, start);
+    inserted->redistributeObjectsAfterInsert();
+}
+
+void Node::collectAttachCandidate(Node* start, bool moveControlPoint, std::vector<MergeCandidate>& out) const
+{
+    math::Vector2f foot;
+    if (!controlPoint() || !footOnSegmentFrom(start, foot))
+        return;
+    const math::Vector2f here = controlPoint()->position();
+    MergeCandidate candidate;
+    candidate.kind = 0;
+    candidate.firstNode = const_cast<Node*>(this);
+    candidate.secondNode = start;
+    candidate.displacement = moveControlPoint ? foot - here : here - foot;
+    out.push_back(candidate);
 }
 
 } // namespace arch

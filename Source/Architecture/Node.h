@@ -20,7 +20,13 @@ namespace arch {
 class ControlPoint;
 class NodeList;
 class Wall;
+struct MergeCandidate;
 struct ShallowNode;
+
+// Whether the line through `point` along `direction` meets segment (a, b), whose ends may be
+// overrun by `tolerance` of its length; the meeting point goes to `out` when given.
+bool intersectSegmentWithLine(const math::Vector2f& a, const math::Vector2f& b, const math::Vector2f& point,
+                              const math::Vector2f& direction, float tolerance, math::Vector2f* out = nullptr);
 
 class NodeListener {
 public:
@@ -74,6 +80,13 @@ public:
     // Undoable: on a node just inserted into a segment, the segment's objects go to the half
     // that holds them, at the same place.
     void redistributeObjectsAfterInsert();
+    // Undoable. When this node lies on the segment from `start`, that segment's list gets a node
+    // on this node's control point (unless it has one there already). With `moveControlPoint`
+    // the control point first goes to the foot of the perpendicular on the segment; without, the
+    // list comes to the control point where it is.
+    void attachToSegment(Node* start, bool moveControlPoint);
+    // The same test without change: a record of the move attachToSegment would make.
+    void collectAttachCandidate(Node* start, bool moveControlPoint, std::vector<MergeCandidate>& out) const;
 
     // Links anchor i to the opposite anchor of `other` (or unlinks it); the caller links back.
     void setAnchorTarget(int anchorIndex, Node* other);
@@ -96,6 +109,8 @@ public:
     void notifySideHeightChanged(NodeAnchor* anchor, NodeAnchorSide* side, float height);
     void notifySideVisibleChanged(NodeAnchor* anchor, NodeAnchorSide* side, bool visible);
 
+    // Registration keeps nobody: nothing in the program listens to a single node, so
+    // these notifications reach no one.
     void addListener(NodeListener* /*listener*/) {}
     void removeListener(NodeListener* /*listener*/) {}
 
@@ -104,6 +119,9 @@ public:
     void loadFromProto(const proto::arch::Node& message);
 
 private:
+    bool liesOnSegmentFrom(const Node* start) const;
+    // The foot of the perpendicular from this node on the segment from `start`.
+    bool footOnSegmentFrom(const Node* start, math::Vector2f& foot) const;
     Wall* wallFrom(const Node* from, const Node* to, int* endIndex) const;
     math::Polygon2f virtualGeometryToNextNodeBinding();
     void onVirtualGeometryToNextNodeChanged();

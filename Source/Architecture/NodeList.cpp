@@ -23,8 +23,8 @@ namespace arch {
 
 namespace {
 
-constexpr float AreaEpsilon = 1.0000001e-6f;
-constexpr float FlatArea = 0.001f;
+constexpr float kAreaEpsilon = 1.0000001e-6f;
+constexpr float kFlatArea = 0.001f;
 
 int idOf(const Element* element)
 {
@@ -111,7 +111,7 @@ Room* NodeList::getRoomForOrientation(bool clockwise) const
 {
     if (!m_closed.get())
         return nullptr;
-    const bool isClockwise = !(unorderedPolygon().getSignedArea() > AreaEpsilon);
+    const bool isClockwise = !(unorderedPolygon().getSignedArea() > kAreaEpsilon);
     return isClockwise == clockwise ? m_room.get() : nullptr;
 }
 
@@ -428,7 +428,7 @@ math::Polygon2f NodeList::unorderedPolygonBinding()
     out.reserve(m_nodeCount.get());
     walk([&](Node* node) { out.push_back(node->position()); });
     const float area = out.getSignedArea();
-    if (area >= -FlatArea && area <= FlatArea)
+    if (area >= -kFlatArea && area <= kFlatArea)
         out.clear();
     return out;
 }
@@ -436,7 +436,7 @@ math::Polygon2f NodeList::unorderedPolygonBinding()
 math::Polygon2f NodeList::polygonBinding()
 {
     math::Polygon2f out = m_unorderedPolygon.get();
-    if (out.getSignedArea() < -AreaEpsilon)
+    if (out.getSignedArea() < -kAreaEpsilon)
         std::reverse(out.begin(), out.end());
     return out;
 }
@@ -445,7 +445,7 @@ void NodeList::facePolygon(math::Polygon2f& out, bool external) const
 {
     if (!m_closed.get() || !m_firstNode.get())
         return;
-    const bool clockwise = unorderedPolygon().getSignedArea() < -AreaEpsilon;
+    const bool clockwise = unorderedPolygon().getSignedArea() < -kAreaEpsilon;
     const std::size_t start = out.size();
     out.reserve(start + 2 * m_nodeCount.get());
     walk([&](Node* node) {
@@ -474,9 +474,9 @@ void NodeList::facePolygon(math::Polygon2f& out, bool external) const
     math::Polygon2f ring = joinFaceEdges(out, start);
     math::removeConsecutiveDuplicates(ring);
     const float area = ring.getSignedArea();
-    if (area >= -FlatArea && area <= FlatArea)
+    if (area >= -kFlatArea && area <= kFlatArea)
         ring.clear();
-    else if (area < -AreaEpsilon)
+    else if (area < -kAreaEpsilon)
         std::reverse(ring.begin(), ring.end());
     out.resize(start);
     out.insert(out.end(), ring.begin(), ring.end());
@@ -794,6 +794,58 @@ NodeList* NodeList::splitAfter(Node* node)
         q = following;
     }
     return split;
+}
+
+template <typename Visit>
+void NodeList::visitCrossings(const std::set<NodeList*>& lists, Visit visit)
+{
+    if (!m_storey)
+        return;
+    auto listed = [&lists](const Node* node) { return node && lists.count(node->nodeList()) > 0; };
+    // Neither end of the segment from `start` sits on `node`'s control point.
+    auto apart = [](const Node* node, const Node* start) {
+        const ControlPoint* point = node->controlPoint();
+        return start->controlPoint() != point && (!start->nextNode() || start->nextNode()->controlPoint() != point);
+    };
+    std::vector<Node*> own;
+    getNodes(own);
+    for (Node* node : own) {
+        std::vector<Node*> starts;
+        m_storey->findNodesAt(node->position(), starts);
+        for (Node* start : starts)
+            if (listed(start) && apart(node, start))
+                visit(node, start, true);
+    }
+    // A live walk: a node inserted into this list is visited too. Every insertion needs a
+    // control point this list has no node at yet, so the walk ends.
+    Node* first = firstNode();
+    std::size_t steps = 0;
+    for (Node* start = first; start && start->nextNode() && steps < nodeCount(); ++steps) {
+        math::Polygon2f outline;
+        start->computeSegmentOutline(outline);
+        std::vector<ControlPoint*> points;
+        m_storey->findControlPointsIn(outline, points);
+        for (ControlPoint* point : points) {
+            std::vector<Node*> nodes;
+            point->appendNodesTo(nodes);
+            for (Node* node : nodes)
+                if (listed(node) && apart(node, start))
+                    visit(node, start, false);
+        }
+        start = start->nextNode();
+        if (start == first)
+            break;
+    }
+}
+
+void NodeList::attachCrossingNodes(const std::set<NodeList*>& lists)
+{
+    visitCrossings(lists, [](Node* node, Node* start, bool move) { node->attachToSegment(start, move); });
+}
+
+void NodeList::collectAttachCandidates(const std::set<NodeList*>& lists, std::vector<MergeCandidate>& out)
+{
+    visitCrossings(lists, [&out](Node* node, Node* start, bool move) { node->collectAttachCandidate(start, move, out); });
 }
 
 } // namespace arch

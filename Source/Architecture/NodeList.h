@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ class Object;
 class Room;
 class Wall;
 class NodeList;
+struct MergeCandidate;
 
 struct NodeListConstraint {
     NodeList* parent = nullptr;
@@ -112,10 +114,18 @@ public:
     void moveObjectsOffCollapsingSegment(Node* node, const math::Vector2f& position);
     // Undoable: the nodes after `node` move, with their objects, to a new list, returned.
     NodeList* splitAfter(Node* node);
+    // Undoable. Joins this list to the given lists where they touch: a node of this list lying
+    // on one of their segments brings its control point onto it and into that list; a control
+    // point of theirs lying on a segment of this list gets a node of this list there.
+    void attachCrossingNodes(const std::set<NodeList*>& lists);
+    // The same joins as records, changing nothing.
+    void collectAttachCandidates(const std::set<NodeList*>& lists, std::vector<MergeCandidate>& out);
 
     void notifyNodePositionChanged(Node* node, const math::Vector2f& position);
     void onNodeSideThicknessChanged() {}
 
+    // Registration keeps nobody: nothing in the program listens to a single node list, so
+    // these notifications reach no one.
     void addListener(NodeListListener* /*listener*/) {}
     void removeListener(NodeListListener* /*listener*/) {}
     bool hasListener(const NodeListListener* listener) const;
@@ -132,6 +142,10 @@ private:
     void walk(Visit visit) const;
     void facePolygon(math::Polygon2f& out, bool external) const;
     void trace(const char* format, int a, int b = -1) const;
+    // Calls visit(node, segment start, move control point) for every pair attachCrossingNodes
+    // would try, in its order.
+    template <typename Visit>
+    void visitCrossings(const std::set<NodeList*>& lists, Visit visit);
 
     std::vector<NodeList*> rtreeIntersectedNodeListsBinding();
     math::Polygon2f externalPolygonBinding();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <cstring>
+#include <vector>
 
 #include "Architecture/Architecture.h"
 #include "Architecture/Node.h"
@@ -162,6 +163,17 @@ void Object::onAABBDirtyChanged()
 
 // --- transform -----------------------------------------------------------------------------------
 
+namespace {
+
+// Boxes that touch overlap.
+bool overlapInPlan(const math::AABB3f& a, const math::AABB3f& b)
+{
+    return a.minimum.x <= b.maximum.x && b.minimum.x <= a.maximum.x && a.minimum.y <= b.maximum.y
+        && b.minimum.y <= a.maximum.y;
+}
+
+} // namespace
+
 ObjectConstraint Object::computeWallConstraint(bool includeInvisible) const
 {
     ObjectConstraint out;
@@ -179,8 +191,12 @@ ObjectConstraint Object::computeWallConstraint(bool includeInvisible) const
     const math::Vector2f p(stored.position.x, stored.position.y);
     Wall* best = nullptr;
     float bestDistance = 3.4028235e38f;
+    const math::AABB3f reach(math::Vector3f(ring[0].x, ring[0].y, 0.0f), math::Vector3f(ring[2].x, ring[2].y, 0.0f));
     for (Wall* wall : m_storey->getWalls()) {
         if (opening && !includeInvisible && !wall->isVisible())
+            continue;
+        // The box test spares the polygon test for nearly every wall of a big house.
+        if (!overlapInPlan(wall->getAABB(), reach))
             continue;
         const PlanGeometry& geometry = wall->getGeometry();
         const math::Segment2f segment = wall->segment();
@@ -264,7 +280,14 @@ ObjectConstraint Object::computeFloorConstraint() const
         return out;
     const math::Vector3f& stored = m_storedTransform.get().position;
     const math::Vector2f at(stored.x, stored.y);
-    for (Room* room : m_storey->getRooms()) {
+    // The lists whose box holds the point, in the index's identifier order; the first that
+    // bounds a room holding the point gives it.
+    std::vector<NodeList*> lists;
+    m_storey->queryNodeListsAtPoint(at, lists);
+    for (NodeList* list : lists) {
+        Room* room = list->getRoom();
+        if (!room)
+            continue;
         const PlanGeometry& geometry = room->getGeometry();
         const bool inContour = std::any_of(geometry.contours.begin(), geometry.contours.end(),
                                            [&](const math::Polygon2f& ring) { return ring.contains(at); });

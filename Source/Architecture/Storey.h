@@ -211,6 +211,11 @@ public:
     void repairLoadedNodeLists();
     void repairLoadedAnchoring();
     void importV2();
+    // Developer dumps at level DUMP, as geometry-application commands.
+    void dumpWalls() const;
+    void dumpNodeLists() const;
+    void dumpNodes() const;
+    void dumpControlPoints() const;
 
     // Wires.
     Wire* createWire(const ShallowWire& snapshot);

@@ -337,7 +337,73 @@ std::string pointText(const math::Vector2f& p)
     return text;
 }
 
+// "Execute[{", the entries joined by ",", "}]", one log line each.
+void dumpCommands(const char* header, const std::vector<std::string>& entries)
+{
+    LOG_DUMP("%s", header);
+    LOG_DUMP("Execute[{");
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        LOG_DUMP("%s%s", i == 0 ? "" : ",", entries[i].c_str());
+    LOG_DUMP("}]");
+}
+
+std::string quoted(const char* format, int a, int b, const std::string& text)
+{
+    char head[64];
+    if (b < 0)
+        std::snprintf(head, sizeof head, format, a);
+    else
+        std::snprintf(head, sizeof head, format, a, b);
+    return "\"" + std::string(head) + " = " + text + "\"";
+}
+
+int idOf(const Element* element)
+{
+    return element ? static_cast<int>(element->getId().value()) : 0;
+}
+
 } // namespace
+
+void Storey::dumpWalls() const
+{
+    // A wall without a footprint leaves an empty line, and still counts as the first.
+    LOG_DUMP("WALLS ------------------------------");
+    LOG_DUMP("Execute[{");
+    bool first = true;
+    for (const Wall* wall : getWalls()) {
+        const PlanGeometry& footprint = wall->getGeometry();
+        std::string line;
+        if (!footprint.contours.empty() && !footprint.contours.front().empty())
+            line = (first ? "" : ",") + quoted("Wall%d", idOf(wall), -1, footprint.contours.front().toString());
+        first = false;
+        LOG_DUMP("%s", line.c_str());
+    }
+    LOG_DUMP("}]");
+}
+
+void Storey::dumpNodeLists() const
+{
+    std::vector<std::string> entries;
+    for (const NodeList* list : m_nodeLists)
+        entries.push_back(quoted("NodeList%d", idOf(list), -1, list->toGeometryScript()));
+    dumpCommands("NODELIST ------------------------------", entries);
+}
+
+void Storey::dumpNodes() const
+{
+    std::vector<std::string> entries;
+    for (const Node* node : m_nodes)
+        entries.push_back(quoted("Node%d__NL%d", idOf(node), idOf(node->nodeList()), pointText(node->position())));
+    dumpCommands("NODES ------------------------------", entries);
+}
+
+void Storey::dumpControlPoints() const
+{
+    std::vector<std::string> entries;
+    for (const auto& entry : getControlPoints())
+        entries.push_back(quoted("ControlPoint%d", idOf(entry.second), -1, pointText(entry.second->position())));
+    dumpCommands("CONTROL POINT ------------------------------\n", entries);
+}
 
 void Storey::repairLoadedNodeLists()
 {
@@ -446,6 +512,12 @@ void Storey::importV2()
             break;
         }
     }
+    // Openings find their wall again among the repaired ones, hidden walls included.
+    RepairGroup group(m_architecture);
+    const std::vector<Object*> objects = m_objects.get();
+    for (Object* object : objects)
+        if (object->constraintKind() == Object::Opening)
+            object->updateConstraint(true, true);
 }
 
 } // namespace arch

@@ -123,15 +123,27 @@ Wall::Ray Wall::bisectorAt(const ControlPoint* point, const Wall* other) const
 void Wall::sortedWallsAtEnd(int end, std::vector<Wall*>& out) const
 {
     out.clear();
-    wallsAtEnd(end, out);
-    std::vector<std::pair<float, Wall*>> keyed;
-    keyed.reserve(out.size());
-    for (Wall* wall : out)
-        keyed.emplace_back(angleKey(wall), wall);
-    std::sort(keyed.begin(), keyed.end(),
-              [](const std::pair<float, Wall*>& a, const std::pair<float, Wall*>& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < keyed.size(); ++i)
-        out[i] = keyed[i].second;
+    const ControlPoint* point = controlPoint(end);
+    if (!point)
+        return;
+    // One angle per bundle of walls towards one far point: a wall of a stack costs one bundle,
+    // not an angle and a sort place per wall of the stack. Equal angles keep the bundles'
+    // order, so ties come out the same way every time.
+    struct Keyed {
+        float key;
+        const ControlPoint::WallBundle* bundle;
+    };
+    std::vector<Keyed> keyed;
+    for (const ControlPoint::WallBundle& bundle : point->wallBundles()) {
+        const auto other = std::find_if(bundle.walls.begin(), bundle.walls.end(), [this](const Wall* w) { return w != this; });
+        if (other != bundle.walls.end())
+            keyed.push_back(Keyed{angleKey(*other), &bundle});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    for (const Keyed& entry : keyed)
+        for (Wall* wall : entry.bundle->walls)
+            if (wall != this)
+                out.push_back(wall);
 }
 
 Wall* Wall::neighbourWall(int end, int code) const
@@ -184,10 +196,22 @@ void Wall::computeJunctionFootprint(math::Polygon2f& out) const
 
         std::vector<math::Vector2f> hits;
         math::Vector2f hit;
-        if (math::segmentIntersection(junction::ringEdge(base, slot.edge), junction::ringEdge(other, otherEdge), &hit, junction::kTolerance))
+        const math::Segment2f ownFace = junction::ringEdge(base, slot.edge);
+        const math::Segment2f theirFace = junction::ringEdge(other, otherEdge);
+        if (math::segmentIntersection(ownFace, theirFace, &hit, junction::kTolerance)) {
             hits.push_back(hit);
-        else
+        } else if (walls.size() == 1) {
+            // Two walls alone at a point meet where their face lines do, also when one is
+            // shorter than the other is thick and the faces themselves never cross: so the
+            // footprints of a chain tile. Faces in one line leave the corner.
+            math::Vector2f mitre;
+            if (lineIntersection(ownFace.start, (ownFace.end - ownFace.start).normalizedOrZero(), theirFace.start,
+                                 (theirFace.end - theirFace.start).normalizedOrZero(), mitre, junction::kTolerance))
+                out[slot.corner] = mitre;
+            continue;
+        } else {
             math::polygonsIntersect(rectangleOf(base), rectangleOf(other), &hits, junction::kTolerance);
+        }
 
         const float s = signedAngleTo(neighbour);
         const bool inner = slot.innerWhenPositive ? s > 0.0f : s < 0.0f;

@@ -14,10 +14,12 @@ int64_t Timer::restart() { return m_timer->restart(); }
 
 int64_t Timer::nsecsElapsed() const { return m_timer->nsecsElapsed(); }
 
-uint64_t Timer::elapsed() const
+uint64_t Timer::millisecondsFrom(int64_t nanoseconds)
 {
-    return static_cast<uint64_t>(static_cast<double>(m_timer->nsecsElapsed()) / 1000000.0);
+    return static_cast<uint64_t>(static_cast<double>(nanoseconds) / 1000000.0);
 }
+
+uint64_t Timer::elapsed() const { return millisecondsFrom(m_timer->nsecsElapsed()); }
 
 void Timer::print(const char* label) const
 {

@@ -20,6 +20,9 @@ public:
     uint64_t elapsed() const;
     void print(const char* label) const;
 
+    // Whole milliseconds, truncated toward zero, as elapsed() reports them.
+    static uint64_t millisecondsFrom(int64_t nanoseconds);
+
 private:
     std::unique_ptr<QElapsedTimer> m_timer;
 };

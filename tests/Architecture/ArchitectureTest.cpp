@@ -9,6 +9,9 @@
 #include "Architecture/ElementCommands.h"
 #include "Architecture/Environment.h"
 #include "Architecture/Node.h"
+#include "Architecture/NodeAnchor.h"
+#include "Architecture/NodeList.h"
+#include "Architecture/Wall.h"
 #include "Architecture/SetPropertyCommand.h"
 #include "Architecture/Shallow.h"
 #include "Architecture/Storey.h"
@@ -404,4 +407,60 @@ TEST(ArchitectureTest, ThousandEditsUndoToTheStartAndRedoToTheEnd)
 TEST(ArchitectureTest, ThousandEditsBeyondTheHistoryCapUndoToTheOldestKeptState)
 {
     checkUndoInvariant(1);
+}
+
+TEST(ArchitectureTest, GeometryDumpWritesEveryStoreysWallsListsNodesAndPoints)
+{
+    dmvtest::HouseFixture house;
+    Wall* wall = house.addFreeWall({0, 0}, {4, 0});
+    NodeList* list = wall->nodeAnchorSide(0, Wall::LeftSide)->anchor()->node()->nodeList();
+    std::vector<Node*> nodes;
+    list->getNodes(nodes);
+    ASSERT_EQ(nodes.size(), 2u);
+    const std::string l = std::to_string(list->getId().value());
+    const std::string a = std::to_string(nodes[0]->getId().value());
+    const std::string b = std::to_string(nodes[1]->getId().value());
+    const std::string pa = std::to_string(nodes[0]->controlPoint()->getId().value());
+    const std::string pb = std::to_string(nodes[1]->controlPoint()->getId().value());
+    const bool aFirst = nodes[0]->controlPoint()->getId().value() < nodes[1]->controlPoint()->getId().value();
+    const std::string origin = "Point[{0.000000,0.000000}]";
+    const std::string far = "Point[{4.000000,0.000000}]";
+
+    dmvtest::LogCapture log;
+    house.architecture().dumpToGeoGebra();
+    std::vector<std::string> lines;
+    for (const dmvtest::LogEntry& entry : log.entries())
+        if (entry.level == Logger::DUMP)
+            lines.push_back(entry.text);
+    const std::string firstPoint = "\"ControlPoint" + (aFirst ? pa + " = " + origin : pb + " = " + far) + "\"";
+    const std::string secondPoint = ",\"ControlPoint" + (aFirst ? pb + " = " + far : pa + " = " + origin) + "\"";
+    const std::vector<std::string> expected{
+        "Nb storeys : 1",
+        "WALLS ------------------------------",
+        "Execute[{",
+        "\"Wall" + std::to_string(wall->getId().value()) + " = " + wall->getGeometry().contours[0].toString() + "\"",
+        "}]",
+        "NODELIST ------------------------------",
+        "Execute[{",
+        "\"NodeList" + l + " = {Segment[" + origin + "," + far + "]}\"",
+        "}]",
+        "NODES ------------------------------",
+        "Execute[{",
+        "\"Node" + a + "__NL" + l + " = " + origin + "\"",
+        ",\"Node" + b + "__NL" + l + " = " + far + "\"",
+        "}]",
+        "CONTROL POINT ------------------------------",
+        "Execute[{",
+        firstPoint,
+        secondPoint,
+        "}]",
+    };
+    ASSERT_GE(lines.size(), expected.size() + 1);
+    EXPECT_NE(lines[0].find("ARCHITECTURE GEOGEBRA"), std::string::npos);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        std::string line = lines[i + 1];
+        while (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        EXPECT_EQ(line, expected[i]) << "line " << i + 1;
+    }
 }

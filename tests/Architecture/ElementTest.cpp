@@ -147,6 +147,21 @@ TEST(ElementTest, SaveAndLoadKeepIdentifierAndGeneratedFlag)
     EXPECT_TRUE(loaded.isValid());
     EXPECT_FALSE(loaded.isGenerated());
     loaded.setId(Id()); // not the owner of the identifier
+
+    // A generated element reads back generated and writes the flag again.
+    message.set_isgenerated(true);
+    Comment generated(&house.storey());
+    generated.Element::loadFromProto(message);
+    EXPECT_TRUE(generated.isGenerated());
+    proto::arch::Element again;
+    generated.Element::saveToProto(&again);
+    EXPECT_TRUE(again.has_isgenerated());
+    EXPECT_TRUE(again.isgenerated());
+    // A message without the flag reads as not generated, whatever the element was.
+    message.clear_isgenerated();
+    generated.Element::loadFromProto(message);
+    EXPECT_FALSE(generated.isGenerated());
+    generated.setId(Id());
 }
 
 TEST(ElementTest, StructureBoxSpansGeometryFromAltitudeToTopAndFiltersVolumes)

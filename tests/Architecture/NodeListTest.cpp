@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Architecture/Architecture.h"
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Node.h"
@@ -206,6 +209,39 @@ TEST(NodeListTest, TextForms)
     NodeList* empty = house.storey().createNodeListWithoutCommand(ShallowNodeList());
     EXPECT_EQ(empty->toGeometryScript(), "{}");
     EXPECT_EQ(empty->toNodeIdString(), "{}");
+}
+
+TEST(NodeListTest, TheNearestSegmentIsTheFirstOfEqualOnesWithinTheDistance)
+{
+    dmvtest::HouseFixture house;
+    // (1, 1) lies 1 from both legs of the L.
+    NodeList* ell = house.addChain({{0, 0}, {2, 0}, {2, 2}}, false);
+    const std::vector<Node*> nodes = chain(ell);
+    const struct {
+        math::Vector2f point;
+        float maximum;
+        int start; // index of the segment's start node, -1 for none
+        math::Vector2f foot;
+    } cases[] = {
+        {{1, 1}, 2.0f, 0, {1, 0}},       // a tie: the first segment in chain order
+        {{1, 1}, 1.0f, 0, {1, 0}},       // exactly at the distance still counts
+        {{1, 1}, 0.999f, -1, {0, 0}},    // beyond it, nothing
+        {{1.9f, 1.5f}, 2.0f, 1, {2, 1.5f}}, // strictly nearer to the second
+        {{3, -1}, 2.0f, 0, {2, 0}},      // both reach their shared end; the first wins
+    };
+    for (const auto& c : cases) {
+        math::Vector2f foot(-7, -7);
+        Node* start = ell->findNearestSegment(c.point, &foot, c.maximum);
+        SCOPED_TRACE(std::to_string(c.point.x) + "," + std::to_string(c.point.y) + " within " + std::to_string(c.maximum));
+        if (c.start < 0) {
+            EXPECT_EQ(start, nullptr);
+            EXPECT_EQ(foot, math::Vector2f(-7, -7)) << "the out point is left alone";
+            continue;
+        }
+        EXPECT_EQ(start, nodes[static_cast<std::size_t>(c.start)]);
+        EXPECT_NEAR(foot.x, c.foot.x, 1e-6f);
+        EXPECT_NEAR(foot.y, c.foot.y, 1e-6f);
+    }
 }
 
 TEST(NodeListTest, LoadingNeverTakesANodeFromAnotherList)

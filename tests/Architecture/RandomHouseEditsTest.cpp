@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -232,8 +233,33 @@ TEST(RandomHouseEditsTest, ReloadKeepsEveryEffectiveTransform)
             EXPECT_NEAR(a.position.x, b.position.x, 1e-6f) << object->getId().value();
             EXPECT_NEAR(a.position.y, b.position.y, 1e-6f) << object->getId().value();
             EXPECT_NEAR(a.position.z, b.position.z, 1e-6f) << object->getId().value();
+            // The same turn (q and -q are one) and the same scale.
+            const float turn = std::fabs(a.orientation.w * b.orientation.w + a.orientation.x * b.orientation.x
+                                         + a.orientation.y * b.orientation.y + a.orientation.z * b.orientation.z);
+            EXPECT_NEAR(turn, 1.0f, 1e-6f) << object->getId().value();
+            EXPECT_NEAR(a.scale.x, b.scale.x, 1e-6f) << object->getId().value();
+            EXPECT_NEAR(a.scale.y, b.scale.y, 1e-6f) << object->getId().value();
+            EXPECT_NEAR(a.scale.z, b.scale.z, 1e-6f) << object->getId().value();
             ++compared;
         }
     }
     EXPECT_GE(compared, 12u);
+}
+
+TEST(RandomHouseEditsTest, TheFootprintsOfEveryStoreyTile)
+{
+    dmvtest::HouseFixture house;
+    buildHouseWithHoles(house);
+    std::size_t storeys = 0;
+    for (Storey* storey : storeysOf(house.architecture())) {
+        SCOPED_TRACE(storey->getAltitude());
+        const dmvtest::FootprintTiling t = dmvtest::tileFootprints(storey->getWalls());
+        EXPECT_GT(t.sum, 1.0);
+        // Footprints are float rings some metres out: their union carries about 1e-5 m² of
+        // rounding; an overlap or a gap at a junction is 1e-3 m² or more.
+        EXPECT_NEAR(t.unionArea, t.sum, 1e-4);
+        EXPECT_TRUE(t.holeAreas.size() >= 1u);
+        ++storeys;
+    }
+    EXPECT_EQ(storeys, 3u);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "Architecture/Architecture.h"
 #include "Architecture/ControlPoint.h"
@@ -458,4 +459,31 @@ TEST(StoreyOperationsTest, LinkingCommandsRestoreTheNeighboursTheyFoundWhenTheyR
     EXPECT_EQ(loose->controlPoint(), point);
     other.undoStack().undo();
     EXPECT_EQ(loose->controlPoint(), nullptr);
+}
+
+TEST(StoreyOperationsTest, AContourTakesOnlyTheFreeWallsInsideItWhicheverWayTheyRun)
+{
+    const struct {
+        math::Vector2f start;
+        math::Vector2f end;
+        bool inside;
+    } cases[] = {
+        {{1, 1}, {3, 1}, true},      // well inside
+        {{4, 1.5f}, {6, 1.5f}, false}, // touching the contour from outside
+        {{3, 1.5f}, {6, 1.5f}, false}, // crossing it
+        {{1, 3}, {3, 3}, false},     // lying on it
+        {{5, 5}, {7, 5}, false},     // apart
+    };
+    for (const auto& c : cases)
+        for (bool reversed : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.start.x) + "," + std::to_string(c.start.y) + (reversed ? " reversed" : ""));
+            dmvtest::HouseFixture house;
+            NodeList* contour = house.addChain(Rectangle, true);
+            house.addRoom(contour);
+            NodeList* free = reversed ? house.addChain({c.end, c.start}, false) : house.addChain({c.start, c.end}, false);
+            const Id freeId = free->getId();
+            EXPECT_EQ(free->constraint().parent == contour, c.inside);
+            house.inGroup([&] { house.storey().destroyNodeListRecursive(contour); });
+            EXPECT_EQ(house.storey().getNodeList(freeId) == nullptr, c.inside);
+        }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -169,9 +170,21 @@ TEST(StoreySaveLoadTest, ExtraPlansAndShortListsDoNotSurviveALoad)
     message.mutable_plans(1)->mutable_super()->mutable_super()->mutable_id()->set_value(9999);
     // Leave the list one node: its second node and that node's point drop out of the message.
     const std::uint32_t listId = single->getId().value();
+    const Id lone = single->firstNode()->getId();
+    const Id lonePoint = single->firstNode()->controlPoint()->getId();
     for (proto::arch::NodeList& list : *message.mutable_node_lists())
         if (list.super().super().id().value() == listId && list.node_ids_size() == 2)
             list.mutable_node_ids()->RemoveLast();
+    auto drop = [](auto* records, Id id) {
+        for (int i = 0; i < records->size(); ++i)
+            if (records->Get(i).super().super().id().value() == id.value()) {
+                records->DeleteSubrange(i, 1);
+                return;
+            }
+        ADD_FAILURE() << "no record " << id.value();
+    };
+    drop(message.mutable_nodes(), single->lastNode()->getId());
+    drop(message.mutable_control_points(), single->lastNode()->controlPoint()->getId());
 
     dmvtest::HouseFixture other;
     other.storey().loadFromProto(message);
@@ -183,6 +196,11 @@ TEST(StoreySaveLoadTest, ExtraPlansAndShortListsDoNotSurviveALoad)
     for (const NodeList* list : other.storey().getNodeLists())
         EXPECT_GE(list->nodeCount(), 2u);
     EXPECT_EQ(other.architecture().findElement(Id(listId)), nullptr);
+    // The node left alone on it goes with it, and so does its control point.
+    EXPECT_EQ(other.architecture().findElement(lone), nullptr);
+    EXPECT_EQ(other.architecture().findElement(lonePoint), nullptr);
+    EXPECT_EQ(other.storey().getControlPoints().size(), 0u);
+    EXPECT_EQ(other.storey().getNodes().size(), 0u);
     EXPECT_EQ(other.undoStack().size(), 0u);
 }
 
@@ -216,4 +234,32 @@ TEST(StoreySaveLoadTest, ConvertedProjectsLoseDuplicateNodesAndPointsWithoutNode
     NodeList* loaded = other.architecture().getStoreys().begin()->second->getNodeList(list->getId());
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->nodeCount(), 3u);
+}
+
+TEST(StoreySaveLoadTest, ConvertedProjectsHangTheirOpeningsOnTheWallAgain)
+{
+    KindLookupScope kinds;
+    dmvtest::HouseFixture house;
+    Wall* wall = house.addFreeWall({0, 0}, {4, 0});
+    Object* window = house.addObject(Object::Opening, {1.5f, 0.0f});
+    ASSERT_EQ(window->getConstraint().previousNode, nullptr);
+    proto::arch::Architecture message = saved(house.architecture());
+
+    for (bool converted : {false, true}) {
+        message.set_v2project(converted);
+        dmvtest::HouseFixture other;
+        other.architecture().loadFromProto(message);
+        Storey* storey = other.architecture().getStoreys().begin()->second;
+        const Element* loaded = storey->getElement(window->getId());
+        ASSERT_NE(loaded, nullptr);
+        const ObjectConstraint& constraint = static_cast<const Object*>(loaded)->getConstraint();
+        if (!converted) {
+            EXPECT_EQ(constraint.previousNode, nullptr) << "only converted projects are repaired";
+            continue;
+        }
+        ASSERT_NE(constraint.previousNode, nullptr);
+        EXPECT_EQ(constraint.previousNode->getNextWall()->getId(), wall->getId());
+        EXPECT_NEAR(std::fabs(constraint.positionFromCentre.x), 0.5f, 1e-5f);
+        EXPECT_EQ(other.undoStack().size(), 0u);
+    }
 }

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
-#include "Math/GeometryAlgo.h"
 #include "support/GridHouse.h"
 #include "support/HouseFixture.h"
 
@@ -33,25 +33,12 @@ double footprintArea(const Wall* wall)
     return std::fabs(wall->getGeometry().contours[0].getSignedArea());
 }
 
-struct Tiling {
-    double sum = 0.0;
-    double unionArea = 0.0;
-    std::vector<double> holeAreas;
-};
+using Tiling = dmvtest::FootprintTiling;
 
 Tiling tile(const std::vector<Wall*>& walls)
 {
-    Tiling out;
-    GeometryAlgo::MultiPolygonList footprints, merged;
-    for (const Wall* wall : walls) {
-        out.sum += footprintArea(wall);
-        footprints.push_back(wall->getGeometry());
-    }
-    EXPECT_TRUE(GeometryAlgo::unionPolygons(footprints, GeometryAlgo::MultiPolygonList{}, merged));
-    out.unionArea = GeometryAlgo::polygonArea(merged);
-    for (const math::MultiPolygonf& part : merged)
-        for (const math::Polygon2f& hole : part.holes)
-            out.holeAreas.push_back(std::fabs(hole.getSignedArea()));
+    const Tiling out = dmvtest::tileFootprints(walls);
+    EXPECT_GE(out.unionArea, 0.0) << "the union failed";
     return out;
 }
 
@@ -153,6 +140,40 @@ TEST(WallJunctionTest, FootprintsTileWithoutOverlapsOrGaps)
         EXPECT_TRUE(t.holeAreas.empty());
     }
     {
+        // A jog shorter than the wall is thick: the short wall's footprint is a sliver between
+        // the two mitres, and the chain's outline is the mitred polyline's.
+        dmvtest::HouseFixture house;
+        house.addChain({{0, 0}, {2, 0}, {2, 0.05f}, {4, 0.05f}}, false);
+        std::vector<Wall*> walls;
+        for (Wall* wall : house.storey().getWalls())
+            walls.push_back(wall);
+        ASSERT_EQ(walls.size(), 3u);
+        const Tiling t = tile(walls);
+        EXPECT_NEAR(t.unionArea, t.sum, 1e-4);
+        EXPECT_NEAR(t.unionArea, 1.9 * 0.2 + 0.2 * 0.25 + 1.9 * 0.2, 1e-4);
+        EXPECT_TRUE(t.holeAreas.empty());
+    }
+    {
+        // More short links, as free walls running either way.
+        using Chain = std::vector<std::pair<math::Vector2f, math::Vector2f>>;
+        const Chain chains[] = {
+            {{{0, 0}, {2, 0}}, {{2, 0.05f}, {2, 0}}, {{2, 0.05f}, {4, 0.05f}}},  // the link reversed
+            {{{2, 0}, {0, 0}}, {{2, 0}, {2, -0.05f}}, {{4, -0.05f}, {2, -0.05f}}}, // down, ends reversed
+            {{{0, 0}, {2, 0}}, {{2, 0}, {2.04f, 0.06f}}, {{2.04f, 0.06f}, {4, 0.06f}}}, // a slanted link
+            {{{0, 0}, {2, 0}}, {{2, 0}, {2, 0.15f}}, {{2, 0.15f}, {4, 0.15f}}, {{4, 0.15f}, {4, 3}}},
+        };
+        for (const Chain& chain : chains) {
+            dmvtest::HouseFixture house;
+            std::vector<Wall*> walls;
+            for (const auto& ends : chain)
+                walls.push_back(house.addFreeWall(ends.first, ends.second));
+            ASSERT_EQ(house.storey().getWalls().size(), chain.size());
+            const Tiling t = tile(walls);
+            EXPECT_NEAR(t.unionArea, t.sum, 1e-4) << chain[1].second.x << "," << chain[1].second.y;
+            EXPECT_TRUE(t.holeAreas.empty());
+        }
+    }
+    {
         dmvtest::HouseFixture house;
         dmvtest::GridHouseShape shape;
         shape.columns = 3;
@@ -204,4 +225,48 @@ TEST(WallJunctionTest, VolumeFacesRiseFromTheFootprint)
     wall->buildFaces(8, faces, 0);
     EXPECT_TRUE(faces.empty());
     EXPECT_TRUE(wall->geometryIntersects(nullptr));
+}
+
+TEST(WallJunctionTest, AStackOfWallsIsOneBundleThatFollowsItsWalls)
+{
+    dmvtest::HouseFixture house;
+    Wall* first = house.addFreeWall({0, 0}, {4, 0});
+    Wall* side = house.addFreeWall({0, 0}, {0, 3});
+    ControlPoint* a = house.controlPointAt({0, 0});
+    ControlPoint* b = house.controlPointAt({4, 0});
+    ControlPoint* c = house.controlPointAt({0, 3});
+    Wall* second = nullptr;
+    Wall* third = nullptr;
+    house.inGroup([&] {
+        second = house.storey().createWallBetween(a, b);
+        third = house.storey().createWallBetween(b, a);
+    });
+    ASSERT_TRUE(second && third);
+    auto bundles = [a] {
+        std::vector<std::pair<const ControlPoint*, std::vector<Wall*>>> out;
+        for (const ControlPoint::WallBundle& bundle : a->wallBundles())
+            out.emplace_back(bundle.far, bundle.walls);
+        return out;
+    };
+    using Bundles = decltype(bundles());
+    EXPECT_EQ(bundles(), (Bundles{{b, {first, second, third}}, {c, {side}}}));
+    // Around the start, a wall of the stack sees the rest of its stack first (its own
+    // direction) and the side wall last, counter-clockwise.
+    EXPECT_EQ(second->neighbourWall(0, Wall::LeftSide), first);
+    EXPECT_EQ(second->neighbourWall(0, Wall::RightSide), side);
+    EXPECT_EQ(first->neighbourWall(0, Wall::LeftSide), second);
+    const math::Polygon2f fitted = first->getGeometry().contours[0];
+    EXPECT_EQ(second->getGeometry().contours[0], fitted);
+
+    house.inGroup([&] { house.storey().destroyWall(second); });
+    EXPECT_EQ(bundles(), (Bundles{{b, {first, third}}, {c, {side}}}));
+    house.inGroup([&] { house.storey().destroyWall(side); });
+    EXPECT_EQ(bundles(), (Bundles{{b, {first, third}}}));
+    EXPECT_TRUE(first->hasSquareStart()) << "no neighbour left but its own stack";
+    house.undoStack().undo();
+    house.undoStack().undo();
+    ASSERT_EQ(a->wallBundles().size(), 2u);
+    EXPECT_EQ(a->wallBundles()[0].walls.size(), 3u);
+    EXPECT_EQ(a->wallBundles()[1].far, c);
+    EXPECT_EQ(first->getGeometry().contours[0], fitted);
 }

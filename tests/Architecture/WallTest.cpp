@@ -431,3 +431,32 @@ TEST(WallTest, WithOneRoomOnlyTheFaceAwayFromTheRoomIsBacked)
     EXPECT_TRUE(wall->isSideBackedByRoom(Wall::RightSide));
     EXPECT_TRUE(wall->isAnySideBackedByRoom());
 }
+
+TEST(WallTest, ANodeListPickTieGoesToTheEndsEntry)
+{
+    dmvtest::HouseFixture house;
+    NodeList* first = house.addChain({{0, 0}, {4, 0}}, false);
+    NodeList* second = house.addChain({{0, 0}, {4, 0}}, false);
+    Wall* wall = house.controlPointAt({0, 0})->getWallTo(house.controlPointAt({4, 0}));
+    ASSERT_NE(wall, nullptr);
+    ASSERT_EQ(house.storey().getWalls().size(), 1u);
+    // Two lists along a wall without neighbours: every entry has the same key, in the order
+    // of the nodes on the control point.
+    const Wall::FaceRecord start = wall->faceRecord(0, Wall::LeftSide);
+    const Wall::FaceRecord end = wall->faceRecord(1, Wall::LeftSide);
+    ASSERT_EQ(start.size(), 2u);
+    ASSERT_EQ(end.size(), 2u);
+    for (const Wall::FaceRecord* record : {&start, &end}) {
+        EXPECT_EQ((*record)[0].side->node()->nodeList(), first);
+        EXPECT_EQ((*record)[0].key, (*record)[1].key);
+        EXPECT_EQ((*record)[0].key, start[0].key);
+    }
+    EXPECT_EQ(wall->leftNodeList(), first);
+    // The first visible entry at the start and at the end name different lists with equal
+    // keys: the end's wins, whichever it is.
+    start[0].side->setVisibleWithoutCommand(false);
+    EXPECT_EQ(wall->leftNodeList(), first);
+    start[0].side->setVisibleWithoutCommand(true);
+    end[0].side->setVisibleWithoutCommand(false);
+    EXPECT_EQ(wall->leftNodeList(), second);
+}

@@ -34,18 +34,65 @@ TEST(Quaternion, EulerRoundTripAndPoles)
     expectNear(Quaternionf::toEulerAngles(Quaternionf::fromEuler({0.3f, 0.2f, 0.1f})), {0.3f, 0.2f, 0.1f});
     expectNear(Quaternionf::toEulerAngles(Quaternionf::fromEuler({-1.2f, 0.7f, -2.5f})), {-1.2f, 0.7f, -2.5f});
 
-    // At the poles the bank folds into the heading.
-    const Vector3f north = Quaternionf::toEulerAngles(Quaternionf::fromEuler({0.4f, math::kHalfPi, 0.f}));
-    EXPECT_FLOAT_EQ(north.y, 1.5707964f);
-    EXPECT_EQ(north.z, 0.f);
-    EXPECT_NEAR(north.x, 0.4f, 1e-5f);
-    const Vector3f south = Quaternionf::toEulerAngles(Quaternionf::fromEuler({0.4f, -math::kHalfPi, 0.f}));
-    EXPECT_FLOAT_EQ(south.y, -1.5707964f);
-    EXPECT_EQ(south.z, 0.f);
+    // At the poles the bank folds into the heading: added at the north pole, taken away at
+    // the south pole, and the bank reads 0.
+    const struct {
+        Vector3f angles;
+        Vector3f expected;
+    } poles[] = {
+        {{0.4f, math::kHalfPi, 0.f}, {0.4f, math::kHalfPi, 0.f}},
+        {{0.4f, math::kHalfPi, 0.3f}, {0.7f, math::kHalfPi, 0.f}},
+        {{0.4f, -math::kHalfPi, 0.3f}, {0.1f, -math::kHalfPi, 0.f}},
+        // Past the threshold (the sine of the attitude above 0.998) the pole answer holds.
+        {{0.4f, 1.51f, 0.3f}, {0.676964f, math::kHalfPi, 0.f}},
+        {{0.4f, -1.51f, 0.3f}, {0.076964f, -math::kHalfPi, 0.f}},
+        // Just short of it the angles come back as they went in.
+        {{0.4f, 1.50f, 0.3f}, {0.4f, 1.50f, 0.3f}},
+        {{0.4f, -1.50f, 0.3f}, {0.4f, -1.50f, 0.3f}},
+    };
+    for (const auto& c : poles) {
+        SCOPED_TRACE(c.angles.y);
+        const Vector3f angles = Quaternionf::toEulerAngles(Quaternionf::fromEuler(c.angles));
+        EXPECT_NEAR(angles.x, c.expected.x, 1e-4f);
+        EXPECT_NEAR(angles.y, c.expected.y, 1e-4f);
+        EXPECT_NEAR(angles.z, c.expected.z, 1e-4f);
+    }
+}
 
-    // Just inside the pole threshold the asin argument may round past 1.
-    const Vector3f nearPole = Quaternionf::toEulerAngles(Quaternionf::fromEuler({0.f, 1.5f, 0.f}));
-    EXPECT_FALSE(std::isnan(nearPole.y));
+// Heading about y, attitude about z, bank about x, pinned to values worked out by hand: a
+// round trip through toEulerAngles alone would pass with both conventions swapped alike.
+TEST(Quaternion, FromEulerIsPinned)
+{
+    struct Case {
+        Vector3f angles;
+        Quaternionf expected;
+    };
+    const Case cases[] = {
+        {{0.5f, 0, 0}, {std::cos(0.25f), 0, std::sin(0.25f), 0}},
+        {{0, 0.5f, 0}, {std::cos(0.25f), 0, 0, std::sin(0.25f)}},
+        {{0, 0, 0.5f}, {std::cos(0.25f), std::sin(0.25f), 0, 0}},
+        {{0.3f, 0.2f, 0.1f}, {0.98185617f, 0.06407135f, 0.15343930f, 0.09115755f}},
+    };
+    for (const Case& c : cases) {
+        const Quaternionf q = Quaternionf::fromEuler(c.angles);
+        EXPECT_NEAR(q.w, c.expected.w, 1e-6f);
+        EXPECT_NEAR(q.x, c.expected.x, 1e-6f);
+        EXPECT_NEAR(q.y, c.expected.y, 1e-6f);
+        EXPECT_NEAR(q.z, c.expected.z, 1e-6f);
+    }
+}
+
+// Off the vertical: the direction turns up, up turns to z and their cross product to x.
+TEST(Quaternion, FromUpToTurnsAHorizontalDirectionUp)
+{
+    const Vector3f directions[] = {{1, 0, 0}, {0, 0, 1}, {0, 0, -1}, {-0.6f, 0, 0.8f}};
+    for (const Vector3f& d : directions) {
+        const Quaternionf q = Quaternionf::fromUpTo(d);
+        EXPECT_NEAR(q.length(), 1.0f, 1e-5f);
+        expectNear(Quaternionf::rotatePoint(q, d), {0, 1, 0});
+        expectNear(Quaternionf::rotatePoint(q, {0, 1, 0}), {0, 0, 1});
+        expectNear(Quaternionf::rotatePoint(q, d.cross({0, 1, 0})), {1, 0, 0});
+    }
 }
 
 TEST(Quaternion, MatrixRoundTripOnEveryBranch)

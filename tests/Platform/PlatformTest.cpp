@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QSysInfo>
 
@@ -125,6 +126,21 @@ TEST_F(PlatformTest, InitComputesEveryValueOnce)
     platform.defaultGeoLocation(latitude, longitude);
     EXPECT_DOUBLE_EQ(latitude, 48.851971);
     EXPECT_DOUBLE_EQ(longitude, 2.425938);
+
+    // The getters hand out what init computed: with the backup folder gone they give the same
+    // path and make nothing anew.
+    const std::string backup = platform.getBackupPath();
+    const std::string temp = platform.getTempPath();
+    ASSERT_TRUE(QDir(QString::fromStdString(backup)).removeRecursively());
+    ASSERT_TRUE(QDir(QString::fromStdString(temp)).removeRecursively());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(platform.getBackupPath(), backup);
+        EXPECT_EQ(platform.getInternalStoragePath(), backup);
+        EXPECT_EQ(platform.getTempPath(), temp);
+    }
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(backup)));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(temp)));
+    EXPECT_EQ(capture.count(Logger::WARNING), 0);
 }
 
 TEST_F(PlatformTest, TemporaryFolderIsPrivateToTheUser)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <thread>
 
 #include "Platform/Profiler.h"
@@ -14,10 +16,32 @@ TEST(Timer, RestartReportsTheLapAndMeasuresAnew)
     EXPECT_GE(lap, 20);
     EXPECT_LT(timer.elapsed(), static_cast<uint64_t>(lap));
     std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    const int64_t ns = timer.nsecsElapsed();
-    EXPECT_GE(ns, 3000000);
-    // whole milliseconds, truncated
-    EXPECT_GE(timer.elapsed(), static_cast<uint64_t>(ns / 1000000));
+    EXPECT_GE(timer.nsecsElapsed(), 3000000);
+}
+
+TEST(Timer, ElapsedMillisecondsAreTruncated)
+{
+    const struct {
+        int64_t nanoseconds;
+        uint64_t milliseconds;
+    } cases[] = {{0, 0}, {999999, 0}, {1000000, 1}, {2999900, 2}, {3000000, 3}, {86400000000000, 86400000}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Timer::millisecondsFrom(c.nanoseconds), c.milliseconds) << c.nanoseconds;
+}
+
+TEST(Timer, PrintWritesTheLabelAndTheSeconds)
+{
+    Timer timer;
+    timer.start();
+    testing::internal::CaptureStdout();
+    timer.print("load");
+    const std::string line = testing::internal::GetCapturedStdout();
+    float seconds = -1.0f;
+    char tail = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "load : %f%c", &seconds, &tail), 2) << line;
+    EXPECT_EQ(tail, '\n');
+    EXPECT_GE(seconds, 0.0f);
+    EXPECT_LT(seconds, 60.0f);
 }
 
 TEST(Profiler, MarksLeaveNoTrace)

@@ -286,7 +286,11 @@ TEST(PropertyEngine, BindingThatReadsItselfGetsItsStoredValueAndOneError)
     c.first.markDirty();
     (void)c.second.get();
     (void)c.first.get();
-    EXPECT_GE(log.count(Logger::ERROR), 1);
+    // One cyclic read: first, brought up to date for second, reads second mid-evaluation;
+    // second's own re-run then finds first clean, and first's last read finds second clean.
+    EXPECT_EQ(log.count(Logger::ERROR), 1);
+    EXPECT_EQ(c.first.get(), 3);
+    EXPECT_EQ(c.second.get(), 4);
     std::string why;
     EXPECT_TRUE(PropertyGraphValidator::checkLinks(c.first, &why)) << why;
     EXPECT_TRUE(PropertyGraphValidator::checkLinks(c.second, &why)) << why;

@@ -1,6 +1,8 @@
 #include "support/HouseFixture.h"
 #include "support/GridHouse.h"
 
+#include <cmath>
+
 #include "Architecture/Architecture.h"
 #include "Architecture/Comment.h"
 #include "Architecture/ControlPoint.h"
@@ -13,6 +15,7 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wire.h"
 #include "Architecture/architecture.pb.h"
+#include "Math/GeometryAlgo.h"
 #include "Utilities/ProtoFile.h"
 
 namespace dmvtest {
@@ -286,6 +289,25 @@ void buildTwoStoreyHouse(HouseFixture& house)
         house.storey().createPlan(plan);
     });
     house.useStorey(ground);
+}
+
+FootprintTiling tileFootprints(const std::vector<arch::Wall*>& walls)
+{
+    FootprintTiling out;
+    GeometryAlgo::MultiPolygonList footprints, merged;
+    for (const arch::Wall* wall : walls) {
+        const arch::PlanGeometry& footprint = wall->getGeometry();
+        if (!footprint.contours.empty())
+            out.sum += std::fabs(footprint.contours[0].getSignedArea());
+        footprints.push_back(footprint);
+    }
+    if (!GeometryAlgo::unionPolygons(footprints, GeometryAlgo::MultiPolygonList{}, merged))
+        return FootprintTiling{out.sum, -1.0, {}};
+    out.unionArea = GeometryAlgo::polygonArea(merged);
+    for (const math::MultiPolygonf& part : merged)
+        for (const math::Polygon2f& hole : part.holes)
+            out.holeAreas.push_back(std::fabs(hole.getSignedArea()));
+    return out;
 }
 
 } // namespace dmvtest

@@ -111,6 +111,15 @@ private:
     std::map<std::pair<float, float>, arch::ControlPoint*> m_pointsAt;
 };
 
+// Wall footprints tile when their union is as large as their sum (no overlaps); the union's
+// holes are the openings they leave.
+struct FootprintTiling {
+    double sum = 0.0;
+    double unionArea = 0.0;
+    std::vector<double> holeAreas;
+};
+FootprintTiling tileFootprints(const std::vector<arch::Wall*>& walls);
+
 // Two storeys (the second at altitude 3): 20 walls, 5 rooms (one with a hole), 10 objects
 // among them windows and ceiling lights, a plan, 3 comments and 4 wires.
 void buildTwoStoreyHouse(HouseFixture& house);

@@ -271,6 +271,15 @@ int main(int argc, char** argv)
             && ok;
         ok = writeMaterialFile(m.id, texturePath, out + "/Materials/" + id + ".mat") && ok;
     }
+    // What walls wear before the user chooses: a warm paint on the sides, plaster on top and
+    // below. Not catalogue entries, so they stay out of the materials table.
+    const std::vector<Material> wallFinishes = {{"beige_006", "", paint(QColor(226, 214, 190), 140)},
+                                                {"enduit_004", "", concrete(QColor(232, 230, 224), 141)}};
+    for (const Material& m : wallFinishes) {
+        const std::string texturePath = "Textures/Materials/" + m.id + ".webp";
+        ok = writeImage(draw(m.painter), out + "/" + QString::fromStdString(texturePath)) && ok;
+        ok = writeMaterialFile(m.id, texturePath, out + "/Materials/" + QString::fromStdString(m.id) + ".mat") && ok;
+    }
     const std::string database = (out + "/Database").toStdString();
     ok = QDir().mkpath(out + "/Database") && ok;
     ok = utilities::writeCSV(categoryTable, database + "/categories.csv") && ok;

@@ -12,6 +12,7 @@
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Interaction/GUIManager.h"
 #include "Engine3D/GL/RenderDriver.h"
+#include "Core/Entities/LightManager.h"
 #include "Core/Presentation/DayTimeManager.h"
 #include "Engine3D/CELShadingPostEffect.h"
 #include "Engine3D/GUI/GUILayer.h"
@@ -376,6 +377,8 @@ void Application::refreshContextualMenu()
 void Application::assignDynamicLights()
 {
     // The light manager gives the engine's light slots to the sun and the nearest rooms.
+    if (LightManager* lights = LightManager::instance())
+        lights->assignLights();
 }
 
 void Application::clearScene()

@@ -145,8 +145,9 @@ void ArchitectureSite::saveToProto(proto::core::ArchitectureSite* record) const
 
 void ArchitectureSite::update(float dt)
 {
-    if (StoreyNode* node = getActiveStoreyNode())
-        updateStoreyNode(node, dt);
+    // Every storey is drawn, the active one in full and the others faded by their walls.
+    for (const auto& entry : m_storeyNodes)
+        updateStoreyNode(entry.second, dt);
     Application* application = Application::instance();
     const int mode = application ? application->getEditionModeState() : EditionModeStateEditionMode2D;
     updateEnvironmentEntities(m_groundEntity, m_rulerEntity, mode, dt);

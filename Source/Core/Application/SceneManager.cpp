@@ -15,15 +15,24 @@
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/Grid.h"
 #include "Core/Entities/GroundEntity.h"
+#include "Core/Entities/LightManager.h"
+#include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/TranslateGripWire.h"
+#include "Core/Entities/TranslateGripWall.h"
 #include "Core/Presentation/DayTimeManager.h"
 #include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/core.pb.h"
+#include "Engine3D/CELShadingPostEffect.h"
 #include "Engine3D/GL/RenderDriver.h"
+#include "Engine3D/LensFlarePostEffect.h"
 #include "Engine3D/Light.h"
+#include "Engine3D/LightScatteringPostEffect.h"
+#include "Engine3D/RenderEngine.h"
+#include "Engine3D/SAOPostEffect.h"
+#include "Engine3D/SkyDome.h"
 #include "Engine3D/RenderTarget.h"
 #include "Engine3D/Scene/Camera.h"
 #include "Engine3D/Scene/PickLayer.h"
@@ -103,15 +112,33 @@ SceneManager::SceneManager() : m_editionModeState(this)
     }
     m_gridNode->setParent(m_scene->getRootNode());
 
-    // The light manager and the day-time manager with its quality effects are created here
-    // once the lighting lands.
+    m_lightManager = std::make_unique<LightManager>();
+    // The sky and the effects build GPU resources: without a context there is no day time.
+    const engine3D::RenderEngine* engine = engine3D::RenderEngine::instance();
+    if (engine && engine->initialized()) {
+        m_dayTimeManager = std::make_unique<DayTimeManager>();
+        m_dayTimeManager->setSimulationTarget(m_scene.get());
+        m_dayTimeManager->getLightScatteringEffect()->light = m_scene->getActiveSunLight();
+        m_dayTimeManager->getLensFlareEffect()->light = m_scene->getActiveSunLight();
+    }
     if (m_background)
         m_background->onSkinDirtyChanged();
     if (engine3D::SceneNode* cameraNode = m_cameraManager->getCameraNode())
         cameraNode->setParent(m_scene->getRootNode());
+    if (m_dayTimeManager) {
+        engine3D::Camera* camera = m_cameraManager->getCamera();
+        m_dayTimeManager->getLightScatteringEffect()->setCamera(camera);
+        m_dayTimeManager->getLensFlareEffect()->setCamera(camera);
+        m_dayTimeManager->getSsaoEffect()->setCamera(camera);
+        m_dayTimeManager->getCELShadingEffect()->setCamera(camera);
+    }
     m_cameraManager->addListener(this);
     m_cameraManager->setOrthoZoom(20.0f);
-    // The selection grips are created here once the grip entities land.
+    // Grips are drawn things: without a GL context (the model-only tests) there are none.
+    if (engine3D::RenderDriver::capabilitiesDetected())
+        for (int side = 0; side < 2; ++side)
+            m_wallGrips[side] = std::make_unique<TranslateGripWall>(side);
+    // The other selection grips are created here once their entities land.
     if (SkinManager* skins = SkinManager::instance())
         skins->addListener(this);
 }
@@ -120,8 +147,12 @@ SceneManager::~SceneManager()
 {
     if (SkinManager* skins = SkinManager::instance())
         skins->removeListener(this);
+    if (m_dayTimeManager)
+        m_dayTimeManager->setSimulationTarget(nullptr);
     m_cameraManager->removeListener(this);
     detachFromParent(m_cameraManager->getCameraNode());
+    for (std::unique_ptr<TranslateGripWall>& grip : m_wallGrips)
+        grip.reset();
     m_siteManager->removeAllArchitectureSites();
     m_siteManager->removeListener(this);
     if (Application* application = Application::instance())
@@ -132,7 +163,9 @@ SceneManager::~SceneManager()
     m_gridNode = nullptr;
     delete m_backgroundNode;
     m_backgroundNode = nullptr;
+    m_lightManager.reset();
     m_cameraManager.reset();
+    m_dayTimeManager.reset();
     m_siteManager.reset();
     m_scene.reset();
     g_instance = nullptr;
@@ -175,59 +208,22 @@ void SceneManager::update(EEditionModeState mode, float dt, float /*value*/)
         || mode == EditionModeStateTransition3DTo2D) {
         updateSunShadowBounds();
         m_siteManager->updateArchitectures();
+        if (m_dayTimeManager)
+            m_dayTimeManager->update(dt);
     } else if (mode == EditionModeStateEditionMode2D) {
         m_siteManager->updateStoreys();
     }
     m_cameraManager->update(dt);
     // Each site updates its storey node and its ground here.
     m_siteManager->update(dt);
-    for (ArchitectureSite* site : m_siteManager->getArchitectureSites()) {
-        if (!site)
-            continue;
-        for (const auto& entry : site->getStoreyNodes()) {
-            StoreyNode* node = entry.second;
-            if (!node)
-                continue;
-            for (ElementEntity* entity : node->getEntities())
-                if (entity)
-                    entity->update();
-            for (ElementEntity* entity : node->getWallEntities())
-                if (entity)
-                    entity->update();
-            for (ElementEntity* entity : node->getControlPointEntities())
-                if (entity)
-                    entity->update();
-        }
-    }
     if (m_background)
         m_background->update();
     if (m_grid)
         m_grid->update();
-    // The selection grips are updated here once they land.
-}
-
-void SceneManager::updateSunShadowBounds()
-{
-    math::AABB3<float> box;
-    ArchitectureSite* site = m_siteManager->getCurrentArchitectureSite();
-    arch::Architecture* architecture = site ? site->getArchitecture() : nullptr;
-    if (architecture)
-        for (const auto& entry : architecture->getStoreys()) {
-            const arch::Storey* storey = entry.second;
-            if (!storey)
-                continue;
-            for (const arch::Object* object : storey->getObjects())
-                includeBox(box, object->getAABB());
-            for (const arch::Room* room : storey->getRooms())
-                includeBox(box, room->getAABB());
-            for (const arch::Wall* wall : storey->getWalls())
-                if (wall->isVisible())
-                    includeBox(box, wall->getAABB());
-        }
-    if (engine3D::Light* sun = m_scene->getSunLight())
-        sun->shadowReceiverBox = box;
-    if (DayTimeManager* dayTime = DayTimeManager::instance())
-        dayTime->setSimulationCentre(box.isValid() ? box.center() : math::Vector3<float>(0, 0, 0));
+    for (const std::unique_ptr<TranslateGripWall>& grip : m_wallGrips)
+        if (grip)
+            grip->update();
+    // The other selection grips are updated here once they land.
 }
 
 void SceneManager::onEntityAddedToScene(Entity* entity)
@@ -240,6 +236,31 @@ void SceneManager::onEntityRemovedFromScene(Entity* entity)
 {
     if (entity)
         entity->onLeftScene(getEditionModeState());
+}
+
+void SceneManager::updateSunShadowBounds()
+{
+    math::AABB3<float> box;
+    ArchitectureSite* site = m_siteManager->getCurrentArchitectureSite();
+    arch::Architecture* architecture = site ? site->getArchitecture() : nullptr;
+    if (architecture) {
+        for (const auto& entry : architecture->getStoreys()) {
+            const arch::Storey* storey = entry.second;
+            if (!storey)
+                continue;
+            for (const arch::Object* object : storey->getObjects())
+                includeBox(box, object->getAABB());
+            for (const arch::Room* room : storey->getRooms())
+                includeBox(box, room->getAABB());
+            for (const arch::Wall* wall : storey->getWalls())
+                if (wall->isVisible())
+                    includeBox(box, wall->getAABB());
+        }
+    }
+    if (engine3D::Light* sun = m_scene->getSunLight())
+        sun->shadowReceiverBox = box;
+    if (m_dayTimeManager)
+        m_dayTimeManager->setSimulationCentre(box.isValid() ? box.center() : math::Vector3<float>(0, 0, 0));
 }
 
 void SceneManager::clear() { m_siteManager->removeAllArchitectureSites(); }
@@ -271,6 +292,8 @@ void SceneManager::applyModeLighting(EEditionModeState mode)
         engine3D::Light* impostor = m_scene->getActiveSunLight();
         setLightListed(impostor, false);
         impostor->intensity = 1.0f;
+        setSkyVisible(false);
+        applyQuality(false);
         m_scene->setAmbientColor({kPlanAmbient[0], kPlanAmbient[1], kPlanAmbient[2]});
         break;
     }
@@ -279,6 +302,8 @@ void SceneManager::applyModeLighting(EEditionModeState mode)
     case EditionModeStateTransition3DTo2D:
         m_scene->setImpostorActive(false);
         setLightListed(m_scene->getActiveSunLight(), true);
+        setSkyVisible(true);
+        applyQuality(true);
         break;
     case EditionModeStateTransition2DToPrint3D:
     case EditionModeStateTransition3DToPrint3D:
@@ -304,6 +329,8 @@ void SceneManager::enterPrint3DLighting()
     impostor->intensity = 0.5f;
     impostor->color[0] = impostor->color[1] = impostor->color[2] = 1.0f;
     m_scene->setAmbientColor({0.0f, 0.0f, 0.0f});
+    setSkyVisible(false);
+    applyQuality(false);
 }
 
 void SceneManager::leavePrint3DLighting()
@@ -313,6 +340,20 @@ void SceneManager::leavePrint3DLighting()
     m_scene->setImpostorActive(false);
     m_scene->moveImpostorToSunNode();
     setLightListed(m_scene->getActiveSunLight(), true);
+    setSkyVisible(true);
+    applyQuality(true);
+}
+
+void SceneManager::setSkyVisible(bool visible)
+{
+    if (m_dayTimeManager)
+        m_dayTimeManager->getSkyDome()->setVisible(visible);
+}
+
+void SceneManager::applyQuality(bool in3D)
+{
+    if (m_dayTimeManager)
+        m_dayTimeManager->applyQuality(in3D);
 }
 
 void SceneManager::onSkinChanged(const std::string& /*skin*/)
@@ -338,7 +379,9 @@ void SceneManager::saveToProto(proto::core::SceneManager* record) const
     m_cameraManager->saveToProto(record->mutable_camera_manager());
     m_siteManager->saveToProto(record->mutable_architecture_site_manager());
     proto::core::DayTimeManager* dayTime = record->mutable_day_time_manager();
-    if (m_dayTimeRecord)
+    if (m_dayTimeManager)
+        m_dayTimeManager->saveToProto(*dayTime);
+    else if (m_dayTimeRecord)
         dayTime->CopyFrom(*m_dayTimeRecord);
     else if (!dayTime->has_plan_orientation())
         dayTime->set_plan_orientation(0.0f);
@@ -365,8 +408,18 @@ bool SceneManager::loadFromProto(const proto::core::SceneManager& record)
     m_siteManager->loadFromProto(record.architecture_site_manager());
     if (record.has_protoversion() && record.protoversion() <= 2)
         migrateObjectHeights();
-    if (record.has_day_time_manager())
-        m_dayTimeRecord = std::make_unique<proto::core::DayTimeManager>(record.day_time_manager());
+    // Objects saved just above their floor are set on it, whatever the file's version.
+    for (ArchitectureSite* site : m_siteManager->getArchitectureSites())
+        for (const auto& entry : site->getStoreyNodes())
+            for (ElementEntity* entity : entry.second->getEntities())
+                if (ObjectEntity* object = entity->asObjectEntity())
+                    object->clampAltitudeAfterLoad();
+    if (record.has_day_time_manager()) {
+        if (m_dayTimeManager)
+            m_dayTimeManager->loadFromProto(record.day_time_manager());
+        else
+            m_dayTimeRecord = std::make_unique<proto::core::DayTimeManager>(record.day_time_manager());
+    }
     return true;
 }
 
@@ -566,7 +619,7 @@ AxisSnap SceneManager::computeAxisSnap(arch::Storey* storey, const std::vector<a
                                        const math::Vector2<float>& p, float tol)
 {
     AxisSnap result;
-    result.point = p;
+    result.snapped = p;
     auto pass = [&](bool alongY) {
         std::vector<arch::ControlPoint*> candidates = extra;
         if (storey && Grid::isSnapEnabled()) {
@@ -582,11 +635,11 @@ AxisSnap SceneManager::computeAxisSnap(arch::Storey* storey, const std::vector<a
             if (distance < limit) {
                 limit = distance;
                 if (alongY) {
-                    result.point.y = c->position().y;
-                    result.ySnapped = true;
+                    result.snapped.y = c->position().y;
+                    result.yFound = true;
                 } else {
-                    result.point.x = c->position().x;
-                    result.xSnapped = true;
+                    result.snapped.x = c->position().x;
+                    result.xFound = true;
                 }
             }
         }

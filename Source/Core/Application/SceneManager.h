@@ -8,6 +8,7 @@
 #include "Core/Application/ApplicationTypes.h"
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Application/AxisSnap.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/SkinManager.h"
 #include "Math/Vector2.h"
@@ -37,17 +38,13 @@ class SceneNode;
 namespace core {
 
 class Background;
+class DayTimeManager;
 class Entity;
 class Grid;
+class LightManager;
 class SubEntity;
+class TranslateGripWall;
 class TranslateGripWire;
-
-// A snapped point and which of its coordinates were snapped.
-struct AxisSnap {
-    math::Vector2<float> point{0, 0};
-    bool xSnapped = false;
-    bool ySnapped = false;
-};
 
 // A plane n . p + d = 0 (n need not be unit length).
 struct PickPlane {
@@ -121,8 +118,6 @@ public:
     engine3D::Light* getSunLight() const;
     engine3D::Light* getActiveSunLight() const;
 
-    // The real sun's shadow box over what is visible on the current site's storeys.
-    void updateSunShadowBounds();
     void onEntityAddedToScene(Entity* entity);
     void onEntityRemovedFromScene(Entity* entity);
 
@@ -141,6 +136,14 @@ public:
     TranslateGripWire* getWireGrip(int end);
     // The same grip if it was made already, else null (it needs the engine to be made).
     TranslateGripWire* findWireGrip(int end) const { return m_wireGrips[end & 1].get(); }
+    // Null without an OpenGL context (the sky and the effects need one).
+    DayTimeManager* getDayTimeManager() const { return m_dayTimeManager.get(); }
+    LightManager* getLightManager() const { return m_lightManager.get(); }
+    // The box of every visible wall, room and object of the current site, in the engine
+    // frame, for the real sun's shadow; its centre (or the origin) centres the sun.
+    void updateSunShadowBounds();
+    // The two grips a selected wall stands on its faces (null without a GL context).
+    TranslateGripWall* getWallGrip(int side) const { return m_wallGrips[side & 1].get(); }
     EEditionModeState getEditionModeState() const { return m_editionModeState.get(); }
 
     void emptySlot() {}
@@ -154,8 +157,13 @@ private:
     void migrateObjectHeights();
     template <typename Fn> void forEachStoreyEntity(Fn&& fn) const;
 
-    // The day-time manager and the light manager come with the lighting; until then the
-    // day-time record of the last load is written back unchanged so nothing of it is lost.
+    void setSkyVisible(bool visible);
+    void applyQuality(bool in3D);
+
+    std::unique_ptr<DayTimeManager> m_dayTimeManager;
+    std::unique_ptr<LightManager> m_lightManager;
+    // Without a day-time manager the day-time record of the last load is written back
+    // unchanged, so nothing of it is lost.
     std::unique_ptr<proto::core::DayTimeManager> m_dayTimeRecord;
     std::unique_ptr<ArchitectureSiteManager> m_siteManager;
     std::unique_ptr<CameraManager> m_cameraManager;
@@ -163,6 +171,7 @@ private:
     std::unique_ptr<TranslateGripWire> m_wireGrips[2];
     std::unique_ptr<engine3D::Scene> m_scene;
     std::unique_ptr<Background> m_background;
+    std::unique_ptr<TranslateGripWall> m_wallGrips[2];
     engine3D::SceneNode* m_backgroundNode = nullptr;
     std::unique_ptr<Grid> m_grid;
     engine3D::SceneNode* m_gridNode = nullptr;

@@ -11,7 +11,10 @@
 #include "Core/Entities/CommentEntity.h"
 #include "Core/Entities/ControlPointEntity.h"
 #include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/ObjectEntity.h"
+#include "Core/Entities/WallEntity.h"
 #include "Core/Entities/WireEntity.h"
+#include "Engine3D/GL/RenderDriver.h"
 
 namespace core {
 
@@ -19,6 +22,10 @@ namespace {
 
 ElementEntityFactory g_builtInFactory;
 ElementEntityFactory* g_factory = &g_builtInFactory;
+
+// Entities with parts need a GL context; without one (the model-only tests and tools) an
+// element is still bound, drawing nothing.
+bool drawable() { return engine3D::RenderDriver::capabilitiesDetected(); }
 
 } // namespace
 
@@ -31,12 +38,16 @@ void ElementEntityFactory::setInstance(ElementEntityFactory* factory)
 
 ElementEntity* ElementEntityFactory::createWallEntity(arch::Wall* wall, StoreyNode* node)
 {
+    if (drawable())
+        return new WallEntity(wall, node);
     return new ElementEntity(wall, node);
 }
 
 ElementEntity* ElementEntityFactory::createControlPointEntity(arch::ControlPoint* point, StoreyNode* node)
 {
-    return new ControlPointEntity(point, node);
+    if (drawable())
+        return new ControlPointEntity(point, node);
+    return new ElementEntity(point, node);
 }
 
 ElementEntity* ElementEntityFactory::createRoomEntity(arch::Room* room, StoreyNode* node)
@@ -46,6 +57,8 @@ ElementEntity* ElementEntityFactory::createRoomEntity(arch::Room* room, StoreyNo
 
 ElementEntity* ElementEntityFactory::createObjectEntity(arch::Object* object, StoreyNode* node)
 {
+    if (drawable())
+        return new ObjectEntity(object, node);
     return new ElementEntity(object, node);
 }
 
@@ -56,17 +69,27 @@ ElementEntity* ElementEntityFactory::createPlanEntity(arch::Plan* plan, StoreyNo
 
 ElementEntity* ElementEntityFactory::createWireEntity(arch::Wire* wire, StoreyNode* node)
 {
-    return new WireEntity(wire, node);
+    if (drawable())
+        return new WireEntity(wire, node);
+    return new ElementEntity(wire, node);
 }
 
 ElementEntity* ElementEntityFactory::createCommentEntity(arch::Comment* comment, StoreyNode* node)
 {
-    return new CommentEntity(comment, node);
+    if (drawable())
+        return new CommentEntity(comment, node);
+    return new ElementEntity(comment, node);
 }
 
-bool ElementEntityFactory::wallFacesMatch(const ElementEntity* /*entity*/, const arch::Wall* wall) const
+bool ElementEntityFactory::wallFacesMatch(const ElementEntity* entity, const arch::Wall* wall) const
 {
-    return wall && wall->nodeAnchorSide(0, 4) && wall->nodeAnchorSide(0, 1);
+    const arch::NodeAnchorSide* left = wall ? wall->nodeAnchorSide(0, arch::Wall::LeftSide) : nullptr;
+    const arch::NodeAnchorSide* right = wall ? wall->nodeAnchorSide(0, arch::Wall::RightSide) : nullptr;
+    if (!left || !right)
+        return false;
+    const WallEntity* walls = entity ? entity->asWallEntity() : nullptr;
+    return !walls ||
+           (walls->getLeftFaceMaterialName() == left->material() && walls->getRightFaceMaterialName() == right->material());
 }
 
 } // namespace core

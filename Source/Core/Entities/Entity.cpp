@@ -5,9 +5,13 @@
 
 #include "Core/Application/Application.h"
 #include "Core/Entities/SubEntity.h"
+#include "Core/Presentation/DayTimeManager.h"
 #include "Core/Presentation/Settings.h"
+#include "Core/Presentation/SkinManager.h"
 #include "Engine3D/GL/Texture.h"
+#include "Engine3D/CELShadingPostEffect.h"
 #include "Engine3D/Material.h"
+#include "Engine3D/SAOPostEffect.h"
 #include "Engine3D/Mesh.h"
 #include "Engine3D/MeshEntity.h"
 #include "Engine3D/MeshManager.h"
@@ -50,6 +54,39 @@ void Entity::updateRenderQueue(engine3D::RenderQueue* queue, int pass, std::uint
 
 // No scene manager keeps entity listeners yet: the entity hears of the scene itself.
 void Entity::onAddedToScene() { onEnteredScene(currentEditionMode()); }
+
+void Entity::listInScreenEffects(engine3D::RenderableEntity* renderable, bool listed)
+{
+    DayTimeManager* dayTime = DayTimeManager::instance();
+    engine3D::Renderable* drawn = renderable ? renderable->getRenderable() : nullptr;
+    if (!dayTime || !drawn)
+        return;
+    engine3D::SAOPostEffect* sao = dayTime->getSsaoEffect();
+    engine3D::CELShadingPostEffect* cel = dayTime->getCELShadingEffect();
+    if (listed) {
+        dayTime->addLightScatteringRenderable(drawn);
+        if (sao)
+            sao->addRenderable(drawn);
+        if (cel)
+            cel->addRenderable(drawn);
+    } else {
+        dayTime->removeLightScatteringRenderable(drawn);
+        if (sao)
+            sao->removeRenderable(drawn);
+        if (cel)
+            cel->removeRenderable(drawn);
+    }
+}
+
+std::string Entity::skinPicturePath(const std::string& name, const std::string& fallbackSkin)
+{
+    if (SkinManager* skins = SkinManager::instance()) {
+        const std::string found = skins->resolvePath(name);
+        if (!found.empty())
+            return found;
+    }
+    return "GUI/" + fallbackSkin + "/" + name;
+}
 
 void Entity::onRemovedFromScene() { onLeftScene(currentEditionMode()); }
 

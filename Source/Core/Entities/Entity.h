@@ -13,6 +13,7 @@
 namespace engine3D {
 class Light;
 class Material;
+class RenderableEntity;
 } // namespace engine3D
 
 namespace core {
@@ -127,6 +128,11 @@ public:
     static bool isHiddenMesh(const std::string& name);
     // The name a dropped material is remembered under: its texture's file stem, else its name.
     static std::string droppedMaterialName(const engine3D::Material* material);
+    // Lists a renderable with the screen effects that redraw the scene (light scattering, SAO,
+    // CEL shading), or takes it out before it goes.
+    static void listInScreenEffects(engine3D::RenderableEntity* renderable, bool listed);
+    // A picture of the current skin; without a skin manager, the one under "GUI/<fallbackSkin>".
+    static std::string skinPicturePath(const std::string& name, const std::string& fallbackSkin);
     // Where dropped materials are remembered (the scene manager's recently used list).
     using MaterialHistoryRecorder = void (*)(const std::string& name);
     static void setMaterialHistoryRecorder(MaterialHistoryRecorder recorder);

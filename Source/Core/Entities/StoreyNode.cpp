@@ -169,8 +169,15 @@ void StoreyNode::update(float /*dt*/)
         m_activityQueue.pop_front();
         applyActivityRequest(request);
     }
-    m_wallEntities.get();
-    m_controlPointEntities.get();
+    const EntityList& walls = m_wallEntities.get();
+    const EntityList& points = m_controlPointEntities.get();
+    // Each entity rebuilds what changed since the last frame; an update may add no entity.
+    for (std::size_t i = 0; i < m_entities.size(); ++i)
+        m_entities[i]->update();
+    for (const EntityList* list : {&walls, &points})
+        for (ElementEntity* entity : *list)
+            if (entity)
+                entity->update();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Application/SceneManager.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/GL/RenderEnums.h"
@@ -33,11 +34,20 @@ int pixelSide(float value)
     return value > 16384.0f ? 16384 : static_cast<int>(std::lround(value));
 }
 
+// The sites the main view draws: the scene manager's; the process-wide one only without it.
 arch::Architecture* currentArchitecture()
 {
-    ArchitectureSiteManager* sites = ArchitectureSiteManager::instance();
+    Application* application = Application::instance();
+    SceneManager* scene = application ? application->getSceneManager() : nullptr;
+    ArchitectureSiteManager* sites = scene ? scene->getArchitectureSiteManager() : ArchitectureSiteManager::instance();
     ArchitectureSite* site = sites ? sites->getCurrentArchitectureSite() : nullptr;
     return site ? site->getArchitecture() : nullptr;
+}
+
+// The camera the main viewport looks through, which need not be the last one constructed.
+CameraManager* viewCamera(const Application* application)
+{
+    return application ? application->getCameraManager() : nullptr;
 }
 
 // "<folder>/<base>_tmp.<extension>" beside the target: the image format follows the extension.
@@ -73,7 +83,7 @@ void ThumbnailManager::setCapturingMode(CapturingMode mode)
 bool ThumbnailManager::capture(const math::Vector3<float>& target, int width, int height, float zoom)
 {
     Application* application = Application::instance();
-    CameraManager* camera = CameraManager::instance();
+    CameraManager* camera = viewCamera(application);
     engine3D::RenderTarget* renderTarget = application ? application->getMainRenderTarget() : nullptr;
     engine3D::Viewport* viewport = application ? application->getMainViewport() : nullptr;
     if (engine3D::RenderDriver::errorPending()) {
@@ -208,7 +218,7 @@ bool ThumbnailManager::captureProjectThumbnail(const std::string& path, bool pla
 bool ThumbnailManager::captureView(const std::string& path)
 {
     Application* application = Application::instance();
-    CameraManager* camera = CameraManager::instance();
+    CameraManager* camera = viewCamera(application);
     engine3D::RenderTarget* renderTarget = application ? application->getMainRenderTarget() : nullptr;
     if (!application || !camera || !renderTarget) {
         LOG_ERROR("No screenshot \"%s\": the view is not set up", path.c_str());

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Core/Application/Application.h"
+#include "Core/Entities/LightManager.h"
 #include "Core/core.pb.h"
 #include "Engine3D/CELShadingPostEffect.h"
 #include "Engine3D/DayTimeSimulation.h"
@@ -68,7 +69,8 @@ DayTimeManager::DayTimeManager()
 
 DayTimeManager::~DayTimeManager()
 {
-    g_instance = nullptr;
+    if (g_instance == this)
+        g_instance = nullptr;
     m_simulation.reset();
     if (Application* app = Application::instance()) {
         app->removePostEffect(m_lightScattering.get());
@@ -199,6 +201,8 @@ void DayTimeManager::applyQuality(bool in3D)
     setLightScatteringEnabled(in3D && high);
     setLensFlareEnabled(in3D);
     setSsaoEnabled(in3D && high);
+    if (LightManager* lights = LightManager::instance())
+        lights->setShadowsEnabled(in3D && high);
     setCELShadingEnabled(in3D && settings && settings->getCELShading() != 0);
     m_quality3D = in3D;
 }

@@ -7,16 +7,21 @@
 
 #include "Core/Application/ApplicationFixture.h"
 #include "Core/Application/SceneManager.h"
+#include "Core/Entities/LightManager.h"
 #include "Core/Interaction/GUIInteractionComponent.h"
 #include "Core/Interaction/GUIManager.h"
 #include "Core/Presentation/CameraManager.h"
+#include "Core/Presentation/DayTimeManager.h"
 #include "Core/Presentation/FakeCameraClock.h"
 #include "Core/Presentation/Settings.h"
+#include "Engine3D/Light.h"
 #include "Engine3D/LightEngine.h"
 #include "Engine3D/PostEffect.h"
 #include "Engine3D/RenderEngine.h"
 #include "Engine3D/RenderTarget.h"
 #include "Engine3D/Scene/Camera.h"
+#include "Engine3D/Scene/Scene.h"
+#include "Engine3D/SkyDome.h"
 #include "Engine3D/Scene/Viewport.h"
 #include "Platform/FileHelper.h"
 #include "support/OffscreenGL.h"
@@ -202,6 +207,72 @@ TEST_F(ApplicationStartupGLTest, TheApplicationsCameraMovesEachFrameAndSettlesTh
     // The scene manager's camera is the one the application follows; no second one is made.
     EXPECT_EQ(camera, app->getSceneManager()->getCameraManager());
     EXPECT_EQ(core::CameraManager::instance(), camera);
+    app->terminate();
+}
+
+TEST_F(ApplicationStartupGLTest, TheSunAndSkyLightThe3DViewAndThePlanGetsItsFixedLightBack)
+{
+    start(0, true);
+    core::SceneManager* scenes = app->getSceneManager();
+    ASSERT_NE(scenes, nullptr);
+    core::DayTimeManager* dayTime = scenes->getDayTimeManager();
+    ASSERT_NE(dayTime, nullptr) << "a GL context exists, so the sky and the effects are built";
+    EXPECT_EQ(core::DayTimeManager::instance(), dayTime);
+    ASSERT_NE(scenes->getLightManager(), nullptr);
+    EXPECT_EQ(core::LightManager::instance(), scenes->getLightManager());
+    engine3D::Scene* scene = scenes->getScene();
+    engine3D::SkyDome* sky = dayTime->getSkyDome();
+    EXPECT_EQ(sky->getSceneFromNode(), scene) << "the sky hangs in the editor's scene";
+    EXPECT_EQ(scenes->getSunLight()->getSceneFromNode(), scene);
+    const auto& lights = LightEngine::instance().getShadowLights();
+    auto listed = [&](engine3D::Light* l) { return std::find(lights.begin(), lights.end(), l) != lights.end(); };
+
+    FakeCameraClock clock;
+    app->getCameraManager()->setClock(&clock);
+    auto settle = [&](core::EEditionModeState mode) {
+        for (int frame = 0; frame < 300 && app->getEditionModeState() != mode; ++frame) {
+            clock.advance(20);
+            app->update(0.02f);
+            app->render();
+        }
+        ASSERT_EQ(app->getEditionModeState(), mode);
+        // The scene relights at the start of the frame after the one that settled the mode.
+        app->update(0.02f);
+    };
+    app->update(0.0f);
+    EXPECT_TRUE(scene->isImpostorActive());
+    EXPECT_FALSE(sky->isVisible());
+    const math::Vector3<float> plan = scene->getAmbientColor();
+
+    app->switchTo3DMode();
+    settle(core::EditionModeStateEditionMode3D);
+    EXPECT_FALSE(scene->isImpostorActive());
+    EXPECT_TRUE(sky->isVisible());
+    EXPECT_TRUE(listed(scenes->getSunLight()));
+    EXPECT_FALSE(listed(scene->getImpostorSunLight()));
+    EXPECT_TRUE(dayTime->isLensFlareEnabled()) << "lens flare follows the 3D mode at any quality";
+    EXPECT_NE(scene->getAmbientColor(), plan) << "the simulation's ambient lights the 3D view";
+
+    app->switchTo2DMode();
+    settle(core::EditionModeStateEditionMode2D);
+    EXPECT_TRUE(scene->isImpostorActive());
+    EXPECT_FALSE(sky->isVisible());
+    EXPECT_FALSE(listed(scene->getImpostorSunLight()));
+    EXPECT_FALSE(dayTime->isLensFlareEnabled());
+    EXPECT_FALSE(app->getRenderEngine()->flags() & engine3D::RenderEngine::FLAG_SHADOWS) << "no shadows in the plan";
+    const math::Vector3<float>& ambient = scene->getAmbientColor();
+    EXPECT_FLOAT_EQ(ambient.x, 0.768235f);
+    EXPECT_FLOAT_EQ(ambient.y, 0.805882f);
+    EXPECT_FLOAT_EQ(ambient.z, 0.840392f);
+
+    // With shadows off the frame leaves the slots as they were.
+    auto& maps = LightEngine::instance().getShadowMaps();
+    ASSERT_FALSE(maps.empty());
+    engine3D::Light* sun = scenes->getSunLight();
+    maps[0].owner = sun;
+    app->render();
+    EXPECT_EQ(maps[0].owner, sun);
+    maps[0].owner = nullptr;
     app->terminate();
 }
 

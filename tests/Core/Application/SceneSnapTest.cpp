@@ -41,28 +41,28 @@ TEST_F(AxisSnapTest, EachAxisTakesItsNearestCandidateAndTheFirstOfEqualOnes)
 
     // Only the extra candidates while snapping is off; y to the first of two at 0.05.
     AxisSnap s = SceneManager::computeAxisSnap(&house.storey(), {a, b}, {}, p, 0.1f);
-    EXPECT_TRUE(s.ySnapped);
-    EXPECT_FLOAT_EQ(s.point.y, 2.05f);
-    EXPECT_FALSE(s.xSnapped);
-    EXPECT_FLOAT_EQ(s.point.x, 4.0f);
+    EXPECT_TRUE(s.yFound);
+    EXPECT_FLOAT_EQ(s.snapped.y, 2.05f);
+    EXPECT_FALSE(s.xFound);
+    EXPECT_FLOAT_EQ(s.snapped.x, 4.0f);
     s = SceneManager::computeAxisSnap(&house.storey(), {b, a}, {}, p, 0.1f);
-    EXPECT_FLOAT_EQ(s.point.y, 1.95f);
+    EXPECT_FLOAT_EQ(s.snapped.y, 1.95f);
 
     // With snapping on the storey's own points join: x snaps to c, y stays with a.
     settings.setSnap(true);
     s = SceneManager::computeAxisSnap(&house.storey(), {}, {}, p, 0.1f);
-    EXPECT_TRUE(s.xSnapped);
-    EXPECT_FLOAT_EQ(s.point.x, 4.02f);
-    EXPECT_TRUE(s.ySnapped);
-    EXPECT_FLOAT_EQ(s.point.y, 2.05f);
+    EXPECT_TRUE(s.xFound);
+    EXPECT_FLOAT_EQ(s.snapped.x, 4.02f);
+    EXPECT_TRUE(s.yFound);
+    EXPECT_FLOAT_EQ(s.snapped.y, 2.05f);
 
     // An excluded point never snaps; nothing within the tolerance leaves the point.
     s = SceneManager::computeAxisSnap(&house.storey(), {}, {a, c}, p, 0.1f);
-    EXPECT_FLOAT_EQ(s.point.y, 1.95f);
-    EXPECT_FALSE(s.xSnapped);
+    EXPECT_FLOAT_EQ(s.snapped.y, 1.95f);
+    EXPECT_FALSE(s.xFound);
     s = SceneManager::computeAxisSnap(&house.storey(), {}, {}, {20.0f, 20.0f}, 0.1f);
-    EXPECT_FALSE(s.xSnapped || s.ySnapped);
-    EXPECT_EQ(s.point, math::Vector2f(20.0f, 20.0f));
+    EXPECT_FALSE(s.xFound || s.yFound);
+    EXPECT_EQ(s.snapped, math::Vector2f(20.0f, 20.0f));
 }
 
 // A scene manager with one loaded site, without drawing.

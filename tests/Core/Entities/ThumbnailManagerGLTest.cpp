@@ -9,10 +9,10 @@
 #include "Core/Application/Application.h"
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Application/SceneManager.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Engine3D/RenderTarget.h"
-#include "Engine3D/Scene/Scene.h"
 #include "Engine3D/Scene/SceneNode.h"
 #include "Engine3D/Scene/Viewport.h"
 #include "Platform/FileHelper.h"
@@ -69,12 +69,12 @@ protected:
         target = std::make_unique<FramebufferTarget>(400, 300);
         application->setMainRenderTarget(target.get());
         application->initialize();
-        // Made after the application's scene manager, so these are the ones the capture finds.
-        camera = std::make_unique<core::CameraManager>();
-        camera->getCameraNode()->setParent(scene.getRootNode());
-        sites = std::make_unique<core::ArchitectureSiteManager>(&root);
+        // The sites and the camera the main view draws are the scene manager's, as in the program.
+        ASSERT_NE(application->getSceneManager(), nullptr);
+        sites = application->getSceneManager()->getArchitectureSiteManager();
+        camera = application->getCameraManager();
+        ASSERT_EQ(camera, application->getSceneManager()->getCameraManager());
         sites->setCurrentArchitectureSite(sites->createArchitectureSite());
-        application->getMainViewport()->setCamera(camera->getCamera());
         target->setSize(400, 300);
         camera->onViewportSizeChanged(400, 300);
         thumbnails = application->getThumbnailManager();
@@ -85,10 +85,6 @@ protected:
     {
         application->terminate();
         application.reset();
-        sites->removeAllArchitectureSites();
-        sites.reset();
-        camera->getCameraNode()->setParent(nullptr);
-        camera.reset();
         target.reset();
     }
 
@@ -100,13 +96,11 @@ protected:
     }
 
     dmvtest::ScratchDir scratch;
-    engine3D::Scene scene;
-    engine3D::SceneNode root{"root"};
     std::unique_ptr<core::ResourcesManager> resources;
     std::unique_ptr<core::Application> application;
-    std::unique_ptr<core::CameraManager> camera;
-    std::unique_ptr<core::ArchitectureSiteManager> sites;
     std::unique_ptr<FramebufferTarget> target;
+    core::CameraManager* camera = nullptr;
+    core::ArchitectureSiteManager* sites = nullptr;
     ThumbnailManager* thumbnails = nullptr;
 };
 
@@ -127,8 +121,16 @@ TEST_F(ThumbnailManagerGLTest, AnEmptyProjectIsCapturedFromAboveIntoASquareImage
     EXPECT_EQ(thumbnails->getCapturingMode(), ThumbnailManager::CapturingNone);
     EXPECT_EQ(application->getEditionModeState(), core::EditionModeStateEditionMode3D);
     EXPECT_FALSE(platform::FileHelper::exists(scratch.file("project.proto_tmp.bmp")));
-    // The camera is given back as it was.
-    EXPECT_NE(camera->getOrbitTarget(), (math::Vector3<float>{0.0f, 100.0f, 0.0f}));
+
+    // The plan camera is given back as it was; the 3D one is the camera manager's to restore.
+    application->setEditionModeState(core::EditionModeStateEditionMode2D);
+    camera->setOrbitTarget({1.0f, 100.0f, 3.0f});
+    camera->setOrthoZoom(7.0f);
+    const math::Vector3<float> target = camera->getOrbitTarget();
+    const float zoom = camera->getOrthoZoom();
+    ASSERT_TRUE(thumbnails->captureProjectThumbnail(path, false));
+    EXPECT_EQ(camera->getOrbitTarget(), target);
+    EXPECT_FLOAT_EQ(camera->getOrthoZoom(), zoom);
 }
 
 TEST_F(ThumbnailManagerGLTest, AnEmptyPlanIsAHundredPixelsSquare)
@@ -155,9 +157,10 @@ TEST_F(ThumbnailManagerGLTest, AFailedCaptureOrWriteLeavesThePreviousThumbnail)
     EXPECT_EQ(thumbnails->getCapturingMode(), ThumbnailManager::CapturingNone);
 
     // A view that cannot draw gives no blank image.
+    engine3D::SceneNode* sceneRoot = camera->getCameraNode()->getParent();
     camera->getCameraNode()->setParent(nullptr);
     EXPECT_FALSE(thumbnails->captureView(path));
-    camera->getCameraNode()->setParent(scene.getRootNode());
+    camera->getCameraNode()->setParent(sceneRoot);
 
     // No project: nothing is captured.
     sites->setCurrentArchitectureSite(nullptr);

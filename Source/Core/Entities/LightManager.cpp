@@ -1,0 +1,193 @@
+#include "Core/Entities/LightManager.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Application/SceneManager.h"
+#include "Engine3D/Frustum.h"
+#include "Engine3D/GL/RenderDriver.h"
+#include "Engine3D/Light.h"
+#include "Engine3D/LightEngine.h"
+#include "Engine3D/RenderEngine.h"
+#include "Engine3D/Scene/Camera.h"
+#include "Engine3D/Scene/SceneNode.h"
+#include "Platform/Logger.h"
+
+namespace core {
+
+namespace {
+
+LightManager* g_instance = nullptr;
+
+constexpr float kContourTolerance = 1.1920929e-7f;
+
+bool shadowsOn()
+{
+    const engine3D::RenderEngine* engine = engine3D::RenderEngine::instance();
+    return engine && (engine->flags() & engine3D::RenderEngine::FLAG_SHADOWS);
+}
+
+// The light engine's slots are its shadow maps, at most as many as it has shadow slots.
+class Slots {
+public:
+    Slots() : m_maps(engine3D::LightEngine::instance().getShadowMaps())
+    {
+        const int count = engine3D::LightEngine::instance().getShadowCount();
+        m_count = count < 0 ? 0 : std::min(static_cast<std::size_t>(count), m_maps.size());
+    }
+
+    std::size_t count() const { return m_count; }
+    bool free() const { return m_next < m_count; }
+    std::size_t next() const { return m_next; }
+
+    void freeAll()
+    {
+        for (engine3D::ShadowMap& map : m_maps) {
+            if (map.owner && map.owner->getShadowMap() == &map)
+                map.owner->setShadowMap(nullptr);
+            map.owner = nullptr;
+        }
+    }
+
+    void give(engine3D::Light* light)
+    {
+        engine3D::ShadowMap& map = m_maps[m_next++];
+        map.owner = light;
+        light->setShadowMap(&map);
+        m_placed.insert(light);
+    }
+
+    bool placed(const engine3D::Light* light) const { return m_placed.count(light) != 0; }
+
+private:
+    std::vector<engine3D::ShadowMap>& m_maps;
+    std::size_t m_count = 0;
+    std::size_t m_next = 0;
+    std::set<const engine3D::Light*> m_placed;
+};
+
+bool visible(engine3D::Frustum* view, const math::AABB3<float>& box) { return view && view->intersects(box); }
+
+} // namespace
+
+LightManager* LightManager::instance() { return g_instance; }
+
+LightManager::LightManager()
+{
+    if (CameraManager* cameras = CameraManager::instance())
+        cameras->addListener(this);
+    if (g_instance)
+        LOG_ERROR("A second light manager replaces the first");
+    g_instance = this;
+}
+
+LightManager::~LightManager()
+{
+    if (CameraManager* cameras = CameraManager::instance())
+        cameras->removeListener(this);
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+void LightManager::setShadowsEnabled(bool on)
+{
+    if (on && !engine3D::RenderDriver::isDepthTextureSupported())
+        return;
+    engine3D::RenderEngine* engine = engine3D::RenderEngine::instance();
+    if (!engine)
+        return;
+    const std::uint32_t bit = engine3D::RenderEngine::FLAG_SHADOWS;
+    engine->setDebugFlags(on ? engine->flags() | bit : engine->flags() & ~bit);
+    // Room lamps shine brighter with shadows (1.3 against 1.0); the room entities take
+    // their refresh here once they carry lamps.
+}
+
+std::vector<RoomLight> LightManager::collectRoomLights() const
+{
+    // The room entities of the active storey hand in their lamps here once they carry them.
+    return {};
+}
+
+void LightManager::assignLights()
+{
+    if (!shadowsOn())
+        return;
+    SceneManager* scenes = SceneManager::instance();
+    ArchitectureSiteManager* sites = ArchitectureSiteManager::instance();
+    const bool hasSite = sites && sites->getCurrentArchitectureSite();
+    CameraManager* cameras = CameraManager::instance();
+    engine3D::Camera* camera = cameras ? cameras->getCamera() : nullptr;
+    math::Vector3<float> eye(0, 0, 0);
+    if (cameras && cameras->getCameraNode())
+        eye = cameras->getCameraNode()->getWorldTransform().position;
+    const bool firstPerson = cameras && cameras->getPerspectiveCameraState() == FPSCamera;
+    assign(hasSite && scenes ? scenes->getSunLight() : nullptr, collectRoomLights(), eye, firstPerson,
+           camera ? &camera->getFrustum() : nullptr);
+}
+
+void LightManager::assign(engine3D::Light* sun, const std::vector<RoomLight>& rooms,
+                          const math::Vector3<float>& camera, bool firstPerson, engine3D::Frustum* view)
+{
+    for (const RoomLight& room : rooms)
+        if (room.light)
+            room.light->setShadowMap(nullptr);
+    Slots lightSlots;
+    lightSlots.freeAll();
+
+    if (sun && lightSlots.count() > 0)
+        lightSlots.give(sun);
+
+    if (firstPerson) {
+        const math::Vector2<float> planPoint(camera.z, camera.x);
+        const RoomLight* around = nullptr;
+        std::size_t aroundIndex = 0;
+        for (std::size_t i = 0; i < rooms.size(); ++i) {
+            const RoomLight& room = rooms[i];
+            if (!room.ceilingVisible || !math::MultiPolygonf::hitTest(room.contour, planPoint, kContourTolerance))
+                continue;
+            around = &room;
+            aroundIndex = i;
+            if (lightSlots.free() && room.light) {
+                lightSlots.give(room.light);
+                break;
+            }
+        }
+        if (around) {
+            for (const std::vector<std::size_t>& wall : around->wallRooms) {
+                if (!lightSlots.free())
+                    break;
+                const RoomLight* neighbour = nullptr;
+                for (std::size_t index : wall)
+                    if (index != aroundIndex && index < rooms.size() && rooms[index].ceilingVisible) {
+                        neighbour = &rooms[index];
+                        break;
+                    }
+                if (!neighbour || !neighbour->light || lightSlots.placed(neighbour->light))
+                    continue;
+                if (visible(view, neighbour->box))
+                    lightSlots.give(neighbour->light);
+            }
+        }
+    }
+
+    if (!lightSlots.free())
+        return;
+    // Nearest first; of two lamps at exactly the same distance only the first counts.
+    std::map<float, const RoomLight*> byDistance;
+    for (const RoomLight& room : rooms) {
+        if (!room.ceilingVisible || !room.light || lightSlots.placed(room.light))
+            continue;
+        const math::Vector3<float> d = room.light->getTransform().position - camera;
+        byDistance.emplace(d.x * d.x + d.y * d.y + d.z * d.z, &room);
+    }
+    for (const auto& entry : byDistance) {
+        if (!lightSlots.free())
+            break;
+        if (visible(view, entry.second->box))
+            lightSlots.give(entry.second->light);
+    }
+}
+
+} // namespace core

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Architecture/Object.h"
+#include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/ObjectBooleanManager.h"
+#include "Math/Transform3.h"
+#include "Utilities/Property.h"
+
+namespace engine3D {
+class Pickable;
+} // namespace engine3D
+
+namespace utilities {
+class UndoCommandGroup;
+} // namespace utilities
+
+namespace core {
+
+class JoinedMaterialTable;
+
+// The scene object of one catalogue object: its model's parts dressed in the materials the
+// user chose, its cut volumes for the walls it is set into, and the material drag over it.
+class ObjectEntity : public ElementEntity, public arch::ObjectListener {
+public:
+    using MaterialNames = std::map<std::string, std::string>;
+    using BooleanVolumes = std::map<int, std::vector<Boolean3D>>;
+
+    ObjectEntity(arch::Object* object, StoreyNode* node);
+    ~ObjectEntity() override;
+
+    ObjectEntity* asObjectEntity() override { return this; }
+    const ObjectEntity* asObjectEntity() const override { return this; }
+    void setElement(arch::Element* element) override;
+    void update() override;
+    // Visibility follows the bindings: a request only re-evaluates them.
+    void setVisible(bool visible) override;
+    bool acceptsMaterialDragTarget(SubEntity*, const void*, engine3D::Material*, bool) override { return true; }
+    bool onMaterialDragEnter(SubEntity* part, const void* hit, engine3D::Material* material, bool flag) override;
+    void onMaterialDragLeave(SubEntity* part, const void* hit, engine3D::Material* material, bool flag) override;
+    void onMaterialDrop(SubEntity* part, const void* hit, engine3D::Material* material, bool flag) override;
+    void onMaterialDragOver(SubEntity*, const void*, engine3D::Material*, bool) override {}
+
+    // arch::ObjectListener
+    void onTransformChanged(arch::Object* object, const math::Transform3f& transform) override;
+
+    arch::Object* getObject() const;
+    // The object's transform in scene axes.
+    math::Transform3<float> getTransform() const;
+    BooleanVolumes& getBooleanVolumes() { return m_booleanVolumes; }
+    const std::vector<SubEntity*>& getMaterialParts() const { return m_materialParts; }
+    const std::vector<SubEntity*>& getVolumeParts() const { return m_volumeParts; }
+    void clampAltitudeAfterLoad();
+    // The pickables of the drawn parts' renderables.
+    void collectPickables(std::vector<engine3D::Pickable*>& out) const;
+
+    // The model the 3D print is made of, in parts of its own beside the drawn ones.
+    bool hasPrintableModel() { return !getPrintableParts().empty(); }
+    bool loadPrintableModel(const std::string& category, const std::string& path);
+    void refreshPrintableMaterials();
+    void setPrintableVisible(bool visible);
+
+    // The model's extents formatted by the localisation; "" for a model without meshes.
+    static std::string modelDimensionsText(const std::string& typeName);
+    static std::string modelPath(const std::string& typeName);
+    // The key of `names` a part takes (four passes, each counting only a unique match), else
+    // the joined name of the table's last entry naming the part that itself resolves.
+    static std::string resolvePartKey(const JoinedMaterialTable& table, const std::string& typeName,
+                                      const MaterialNames& names, const std::string& part);
+    // A model transform in scene axes: positions and scales (x, y, z) -> (y, z, x), rotations
+    // (w, x, y, z) -> (w, y, z, x).
+    static math::Transform3<float> toSceneTransform(const math::Transform3f& model);
+    // Model files stand z up, width along x and depth along y, as the catalogue writes them;
+    // the scene stands y up, and a placed object's scene y is the wall's direction at heading
+    // 0: a quarter turn about x brings them there, (x, y, z) -> (x, z, -y).
+    static const math::Quaternion<float>& modelToSceneAxes();
+    static math::Vector3<float> toSceneAxes(const math::Vector3<float>& p) { return {p.x, p.z, -p.y}; }
+
+    MaterialNames materialNamesBinding();
+    void onMaterialNamesChanged();
+    unsigned int visibleDirtyBinding();
+
+private:
+    void completeMaterialNames(arch::Object* object);
+    void showModel(bool shown);
+    void forgetListenedObject();
+    void applyMaterial(SubEntity* part, const MaterialNames& names);
+
+    BooleanVolumes m_booleanVolumes;
+    std::vector<SubEntity*> m_materialParts;
+    std::vector<SubEntity*> m_volumeParts;
+    utilities::UndoCommandGroup* m_materialCommandGroup = nullptr;
+    arch::Object* m_listenedObject = nullptr;
+    utilities::Property<unsigned int, ObjectEntity, &ObjectEntity::visibleDirtyBinding, &ObjectEntity::emptySlot>
+        m_visibleDirty{this};
+    utilities::Property<MaterialNames, ObjectEntity, &ObjectEntity::materialNamesBinding,
+                        &ObjectEntity::onMaterialNamesChanged>
+        m_materialNames{this};
+};
+
+} // namespace core

@@ -1,0 +1,211 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "Architecture/ControlPoint.h"
+#include "Architecture/Wall.h"
+#include "Core/Application/ApplicationListener.h"
+#include "Core/Entities/StructureEntity.h"
+#include "Core/Presentation/CameraManager.h"
+#include "Core/Presentation/Settings.h"
+#include "Engine3D/MeshData.h"
+#include "Utilities/Property.h"
+
+namespace engine3D {
+class Light;
+class RenderableEntity;
+class SceneNode;
+} // namespace engine3D
+
+namespace core {
+
+class TextEntity;
+
+// The scene object of one wall: its footprint, outline, dashed line and thumbnail outline in
+// the plan, its eight faces in 3D with the openings cut out, and the nodes the wall grips
+// stand on. Each part is rebuilt by its own change counter in the update after what it read
+// changed.
+class WallEntity : public StructureEntity,
+                   public CameraManagerListener,
+                   public arch::WallListener,
+                   public arch::ControlPointListener,
+                   public SettingsListener,
+                   public ApplicationListener {
+public:
+    static constexpr std::uint32_t kWallRenderMask = 0x40000u;
+    enum EFace { FaceFrontRight, FaceRight, FaceBackRight, FaceBackLeft, FaceLeft, FaceFrontLeft, FaceTop,
+                 FaceBottom, FaceCount };
+    struct AssignedLight {
+        engine3D::Light* left = nullptr;
+        engine3D::Light* right = nullptr;
+        bool operator==(const AssignedLight& o) const { return left == o.left && right == o.right; }
+        bool operator!=(const AssignedLight& o) const { return !(*this == o); }
+    };
+    static const char* const kFaceNames[FaceCount];
+    static const char* const kFaceRenderableNames[FaceCount];
+
+    WallEntity(arch::Wall* wall, StoreyNode* node);
+    ~WallEntity() override;
+
+    void onAddedToScene() override;
+    void onRemovedFromScene() override;
+    bool acceptsMaterialDragTarget(SubEntity* current, const void* hit, engine3D::Material* material,
+                                   bool flag) override;
+    void update() override;
+    void onSelected() override;
+    void onDeselected() override;
+    WallEntity* asWallEntity() override { return this; }
+    const WallEntity* asWallEntity() const override { return this; }
+    // The validity shows as colours (renderingStateDirtyBinding), never by hiding the wall.
+    void onValidChanged(arch::Element*, bool) override {}
+    // The parts' visibility is the visibility binding's alone: a request only re-evaluates it.
+    void setVisible(bool visible) override;
+
+    virtual void setWall(arch::Wall* wall);
+    void setElement(arch::Element* element) override;
+
+    void onInMetersChanged(Settings*, bool) override {}
+    void onWallCotationsDisplayedChanged(Settings*, bool) override;
+    void onControlPointsAboutToChange(arch::ControlPoint* start, arch::ControlPoint* end) override;
+    void onControlPointsChanged(arch::ControlPoint* start, arch::ControlPoint* end) override;
+    void onNodeAttached(arch::Wall* wall) override;
+
+    // Tracked read; null when unbound.
+    arch::Wall* getWall() const;
+    float getFaceArea(int face) const;
+    void getSideSegments(math::Segment2f& left, math::Segment2f& right) const;
+    void getFaceMaterial(int face, std::string& name, math::Vector4<float>& colour) const;
+    // The material names the faces of each side wear now (empty: the default).
+    const std::string& getLeftFaceMaterialName() const { return m_faceLeftMaterialName.getStoredValue(); }
+    const std::string& getRightFaceMaterialName() const { return m_faceRightMaterialName.getStoredValue(); }
+    SubEntity* getFace(int face) const { return face >= 0 && face < FaceCount ? m_faces[face] : nullptr; }
+    engine3D::SceneNode* getGripNode(int side) const { return side == 0 ? m_firstGripNode : m_secondGripNode; }
+    // Marks the dimension visibility dirty (a neighbour was selected).
+    void markDimensionsDirty() { m_dimensionsVisibleDirty.markDirty(); }
+    // How often the dimension visibility was evaluated (the surface report and tests read it).
+    unsigned int getDimensionsVisibleCount() const { return m_dimensionsVisibleDirty.getStoredValue(); }
+
+    unsigned int dimentionsVisibleDirtyBinding();
+    unsigned int subEntititesVisibleDirtyBinding();
+    unsigned int dimensionEntitiesDirtyBinding();
+    unsigned int fillEntityDirtyBinding();
+    unsigned int strokeEntityDirtyBinding();
+    unsigned int invisibleStrokeEntityDirtyBinding();
+    unsigned int thumbnailStrokeEntityDirtyBinding();
+    unsigned int wallFacesDirtyBinding();
+    unsigned int gripSceneNodeDirtyBinding();
+    unsigned int selectionLineSubEntityDirtyBinding();
+    unsigned int renderingStateDirtyBinding();
+    std::string faceLeftMaterialNameBinding();
+    std::string faceRightMaterialNameBinding();
+    void onFaceLeftMaterialNameChanged();
+    void onFaceRightMaterialNameChanged();
+    AssignedLight assignedLightBinding();
+    void rebuildWallFaces();
+    // How many times any wall rebuilt its faces (profiling).
+    static std::uint64_t faceRebuilds();
+
+    // The dashed line of a wall of length `length` from `start` along `direction` at scale s:
+    // dashes 0.004 s long and 0.0015 s wide every 0.006 s; nothing for a degenerate line or
+    // scale, and never more dashes than one buffer holds.
+    static void buildDashes(const math::Vector3<float>& start, const math::Vector3<float>& direction, float length,
+                            float scale, engine3D::MeshData& mesh);
+    // The reveal quads of one opening edge, depth interpolated along the wall (S, u, L plan).
+    static void appendReveal(const math::Vector3<float>& p0, const math::Vector3<float>& p3,
+                             const math::Vector3<float>& normal, const math::Vector2<float>& start,
+                             const math::Vector2<float>& direction, float length, float startDepth, float endDepth,
+                             engine3D::MeshData& mesh);
+
+protected:
+    // The cut volumes of the openings set into the wall, placed where their objects stand.
+    void addOpeningVolumes(int booleanKey, FaceCutter& cutter) override;
+
+private:
+    template <typename Fn>
+    void forEachFace(Fn&& fn) const
+    {
+        for (SubEntity* face : m_faces)
+            if (face)
+                fn(face);
+    }
+    unsigned int next(const utilities::PropertyDirty& counter, unsigned int stored) const
+    {
+        return counter.isNeverEvaluated() ? 0u : stored + 1u;
+    }
+    bool isSelectedOrOpeningSelected(bool& openingSelected) const;
+    void setPartVisible(SubEntity* part, bool visible);
+    void setFaceVisible(int face, bool visible, bool print);
+    void ensureLineRenderable(SubEntity* part, const char* name);
+    // The faces and the 3D selection lines are what the screen effects redraw.
+    bool isShadedPart(const SubEntity* part) const;
+    void listShadedRenderables(bool listed);
+    void dropRenderables(SubEntity* part);
+    void fillRenderable(SubEntity* part, std::size_t index, const char* name, const engine3D::MeshData& mesh);
+    void setLines(SubEntity* part, const char* name, const std::vector<math::Vector3<float>>& points);
+    std::string sideMaterialName(int code, const std::string& current) const;
+    void applyFaceMaterial(const std::string& name, std::initializer_list<int> faces);
+    void applyStoreyOpacity();
+    void markNeighboursDimensionsDirty();
+    void attachGrips(bool attach);
+    void forgetListenedWall();
+    void registerWithControlPoints(arch::ControlPoint* start, arch::ControlPoint* end, bool add);
+
+    SubEntity* m_faces[FaceCount] = {};
+    SubEntity* m_stroke = nullptr;
+    SubEntity* m_fill = nullptr;
+    SubEntity* m_thumbnailStroke = nullptr;
+    SubEntity* m_invisibleStroke = nullptr;
+    SubEntity* m_selectionBottomLine = nullptr;
+    SubEntity* m_selectionTopLine = nullptr;
+    SubEntity* m_startPaintLine = nullptr;
+    SubEntity* m_endPaintLine = nullptr;
+    engine3D::SceneNode* m_leftDimensionNode = nullptr;
+    engine3D::SceneNode* m_rightDimensionNode = nullptr;
+    TextEntity* m_leftDimensionLabel = nullptr;
+    TextEntity* m_rightDimensionLabel = nullptr;
+    engine3D::SceneNode* m_firstGripNode = nullptr;
+    engine3D::SceneNode* m_secondGripNode = nullptr;
+    bool m_labelOffsetEnabled = true;
+    bool m_inScene = false;
+    arch::Wall* m_listenedWall = nullptr;
+    std::array<float, FaceCount> m_faceAreas{};
+
+    utilities::Property<unsigned int, WallEntity, &WallEntity::dimentionsVisibleDirtyBinding, &WallEntity::emptySlot>
+        m_dimensionsVisibleDirty{this};
+    utilities::Property<unsigned int, WallEntity, &WallEntity::subEntititesVisibleDirtyBinding,
+                        &WallEntity::emptySlot>
+        m_subEntitiesVisibleDirty{this};
+    utilities::Property<unsigned int, WallEntity, &WallEntity::dimensionEntitiesDirtyBinding, &WallEntity::emptySlot>
+        m_dimensionEntitiesDirty{this};
+    utilities::Property<unsigned int, WallEntity, &WallEntity::fillEntityDirtyBinding, &WallEntity::emptySlot>
+        m_fillDirty{this};
+    utilities::Property<unsigned int, WallEntity, &WallEntity::strokeEntityDirtyBinding, &WallEntity::emptySlot>
+        m_strokeDirty{this};
+    utilities::Property<unsigned int, WallEntity, &WallEntity::invisibleStrokeEntityDirtyBinding,
+                        &WallEntity::emptySlot>
+        m_invisibleStrokeDirty{this};
+    utilities::Property<unsigned int, WallEntity, &WallEntity::thumbnailStrokeEntityDirtyBinding,
+                        &WallEntity::emptySlot>
+        m_thumbnailStrokeDirty{this};
+    utilities::Property<unsigned int, WallEntity, &WallEntity::wallFacesDirtyBinding, &WallEntity::emptySlot>
+        m_wallFacesDirty{this};
+    utilities::Property<unsigned int, WallEntity, &WallEntity::gripSceneNodeDirtyBinding, &WallEntity::emptySlot>
+        m_gripSceneNodeDirty{this};
+    utilities::Property<unsigned int, WallEntity, &WallEntity::selectionLineSubEntityDirtyBinding,
+                        &WallEntity::emptySlot>
+        m_selectionLineDirty{this};
+    utilities::Property<unsigned int, WallEntity, &WallEntity::renderingStateDirtyBinding, &WallEntity::emptySlot>
+        m_renderingStateDirty{this};
+    utilities::Property<std::string, WallEntity, &WallEntity::faceLeftMaterialNameBinding,
+                        &WallEntity::onFaceLeftMaterialNameChanged>
+        m_faceLeftMaterialName{this};
+    utilities::Property<std::string, WallEntity, &WallEntity::faceRightMaterialNameBinding,
+                        &WallEntity::onFaceRightMaterialNameChanged>
+        m_faceRightMaterialName{this};
+    utilities::Property<AssignedLight, WallEntity, &WallEntity::assignedLightBinding, &WallEntity::emptySlot>
+        m_assignedLight{this};
+};
+
+} // namespace core

@@ -1,0 +1,304 @@
+#include "Engine3D/GLFixture.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "Architecture/Object.h"
+#include "Architecture/Storey.h"
+#include "Architecture/Wall.h"
+#include "Core/Application/Application.h"
+#include "Core/Application/ArchitectureSite.h"
+#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Application/SceneManager.h"
+#include "Core/Entities/ObjectBooleanManager.h"
+#include "Core/Entities/ObjectEntity.h"
+#include "Core/Presentation/CameraManager.h"
+#include "Core/Presentation/FakeCameraClock.h"
+#include "Core/Entities/StoreyNode.h"
+#include "Core/Entities/SubEntity.h"
+#include "Core/Entities/ThumbnailManager.h"
+#include "Core/Entities/WallEntity.h"
+#include "Engine3D/FramebufferTarget.h"
+#include "Engine3D/GL/GeometryBuffer.h"
+#include "Engine3D/RenderTarget.h"
+#include "Engine3D/Scene/RenderableEntity.h"
+#include "Platform/ResourcesManager.h"
+#include "Utilities/UndoStack.h"
+#include "support/TestSupport.h"
+
+using core::WallEntity;
+
+namespace {
+
+// Read back from where it draws, as a window's target is.
+struct Target : dmvtest::FramebufferTarget<engine3D::RenderTarget, 640, 480> {
+    std::uint32_t readFramebuffer() override { return framebuffer(); }
+};
+
+// The catalogue's default house (two rooms, doors, windows) opened in the editor's own view.
+class HouseSceneGLTest : public dmvtest::GLFixture {
+protected:
+    void SetUp() override
+    {
+        GLFixture::SetUp();
+        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
+        booleans = std::make_unique<core::ObjectBooleanManager>();
+        // The catalogue tells doors and windows from furniture; its own ids say it here.
+        arch::setPlacementKindLookup([](const std::string& id) {
+            for (const char* opening : {"door", "window", "opening"})
+                if (id.rfind(opening, 0) == 0)
+                    return static_cast<int>(arch::Object::Opening);
+            return static_cast<int>(arch::Object::FreeStanding);
+        });
+        application = std::make_unique<core::Application>();
+        target = std::make_unique<Target>();
+        target->setSize(640, 480);
+        application->setMainRenderTarget(target.get());
+        application->initialize();
+        ASSERT_TRUE(application->loadProject(dmvtest::sourcePath("Resources/Projects/Allterran/0/project.proto")));
+        core::ArchitectureSite* site =
+            application->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();
+        ASSERT_NE(site, nullptr);
+        node = site->getActiveStoreyNode();
+        ASSERT_NE(node, nullptr);
+        application->update(0.0f);
+    }
+    void TearDown() override
+    {
+        if (application->getCameraManager())
+            application->getCameraManager()->setClock(nullptr);
+        application->terminate();
+        application.reset();
+        target.reset();
+        booleans.reset();
+        arch::setPlacementKindLookup(nullptr);
+    }
+
+    // Into 3D as the user goes, the camera's transition run to its end on a clock of our own.
+    bool enterThreeDimensions()
+    {
+        application->getCameraManager()->setClock(&clock);
+        application->switchTo3DMode();
+        for (int frame = 0; frame < 300 && application->getEditionModeState() != core::EditionModeStateEditionMode3D;
+             ++frame)
+            nextFrame();
+        return application->getEditionModeState() == core::EditionModeStateEditionMode3D;
+    }
+    void nextFrame()
+    {
+        clock.advance(20);
+        application->update(0.02f);
+    }
+
+    // A capture of the view, kept when DMV_KEEP_SHOTS names a folder.
+    QImage shoot(const std::string& name)
+    {
+        const std::string path = scratch.file(name);
+        EXPECT_TRUE(application->getThumbnailManager()->captureView(path));
+        if (const char* keep = std::getenv("DMV_KEEP_SHOTS"))
+            QFile::copy(QString::fromStdString(path), QString::fromStdString(std::string(keep) + "/" + name));
+        return QImage(QString::fromStdString(path));
+    }
+    static std::size_t vertices(const core::SubEntity* part)
+    {
+        std::size_t count = 0;
+        for (std::size_t i = 0; part && i < part->getRenderableCount(); ++i)
+            if (const engine3D::RenderableEntity* r = part->getRenderableEntity(i))
+                if (r->isEnabled() && r->getGeometry())
+                    count += r->getGeometry()->vertexCount();
+        return count;
+    }
+    // Pixels that differ from the top-left one (the background).
+    static int drawnPixels(const QImage& image)
+    {
+        const QRgb background = image.pixel(0, 0);
+        int count = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2)
+                count += image.pixel(x, y) != background ? 1 : 0;
+        return count;
+    }
+
+    dmvtest::ScratchDir scratch;
+    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<core::ObjectBooleanManager> booleans;
+    std::unique_ptr<core::Application> application;
+    std::unique_ptr<Target> target;
+    core::StoreyNode* node = nullptr;
+    FakeCameraClock clock;
+};
+
+TEST_F(HouseSceneGLTest, WallsAppearInThePlanAndInThreeDimensionsWithTheirOpeningsCut)
+{
+    const core::StoreyNode::EntityList& walls = node->getWallEntities();
+    ASSERT_GE(walls.size(), 7u);
+    for (core::ElementEntity* element : walls) {
+        WallEntity* wall = element->asWallEntity();
+        ASSERT_NE(wall, nullptr);
+        EXPECT_TRUE(wall->getSubEntity("fill")->isVisible());
+        EXPECT_GT(vertices(wall->getSubEntity("fill")), 0u);
+        EXPECT_GT(vertices(wall->getSubEntity("stroke")), 0u);
+    }
+    const QImage plan = shoot("house_plan.png");
+    ASSERT_FALSE(plan.isNull());
+    EXPECT_GT(drawnPixels(plan), 200);
+
+    ASSERT_TRUE(enterThreeDimensions());
+    core::CameraManager* camera = application->getCameraManager();
+    int cut = 0;
+    for (core::ElementEntity* element : walls) {
+        WallEntity* wall = element->asWallEntity();
+        EXPECT_FALSE(wall->getSubEntity("fill")->isVisible());
+        EXPECT_TRUE(wall->getFace(WallEntity::FaceRight)->isVisible());
+        arch::Wall* model = wall->getWall();
+        if (!model || model->attachedElementCount() == 0)
+            continue;
+        // A wall with openings loses their area on both long sides and gains reveals.
+        const math::Segment2f axis = model->segment();
+        const float full = (axis.end - axis.start).length() * model->getHeight();
+        const float right = wall->getFaceArea(WallEntity::FaceRight);
+        EXPECT_LT(right, full + 1.0f);
+        if (vertices(wall->getFace(WallEntity::FaceRight)) > 6u)
+            ++cut;
+    }
+    EXPECT_GT(cut, 0);
+    // Low over a corner, so the faces and their openings show.
+    camera->setOrbitPitch(-0.3f);
+    camera->setOrbitDistance(13.0f);
+    camera->setOrbitTarget({2.5f, 1.0f, 4.0f});
+    for (int frame = 0; frame < 5; ++frame)
+        nextFrame();
+    const QImage house = shoot("house_3d.png");
+    ASSERT_FALSE(house.isNull());
+    EXPECT_GT(drawnPixels(house), 500);
+}
+
+TEST_F(HouseSceneGLTest, WallsOfOtherStoreysFadeByWhereTheyStand)
+{
+    core::ArchitectureSite* site =
+        application->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();
+    const core::StoreyNode::EntityList walls = node->getWallEntities();
+    ASSERT_FALSE(walls.empty());
+    auto factor = [&] { return walls[0]->getSubEntity("fill")->getOpacityFactor(); };
+    EXPECT_FLOAT_EQ(factor(), 1.0f);
+
+    // A storey above becomes the active one: the ground floor's walls are drawn at half.
+    arch::Storey* upper = site->getArchitecture()->createStorey(2.5f);
+    ASSERT_NE(upper, nullptr);
+    application->update(0.0f);
+    ASSERT_NE(site->getActiveStoreyNode(), node);
+    EXPECT_FLOAT_EQ(factor(), 0.5f);
+    EXPECT_FLOAT_EQ(walls[0]->getSubEntity("stroke")->getOpacityFactor(), 0.5f);
+
+    // From a new storey below, the storeys above show nothing of their walls.
+    ASSERT_NE(site->getArchitecture()->createStorey(-2.5f), nullptr);
+    application->update(0.0f);
+    EXPECT_FLOAT_EQ(factor(), 0.0f);
+    EXPECT_FLOAT_EQ(walls[0]->getSubEntity("stroke")->getOpacityFactor(), 0.0f);
+}
+
+TEST_F(HouseSceneGLTest, AMaterialDraggedOverAnObjectIsOneStepOnlyWhenDropped)
+{
+    core::ObjectEntity* entity = nullptr;
+    for (core::ElementEntity* element : node->getEntities())
+        if (core::ObjectEntity* object = element->asObjectEntity())
+            if (!object->getMaterialParts().empty()) {
+                entity = object;
+                break;
+            }
+    ASSERT_NE(entity, nullptr);
+    arch::Object* object = entity->getObject();
+    core::SubEntity* part = entity->getMaterialParts().front();
+    engine3D::Material dragged;
+    dragged.setName("paint_white");
+    const arch::Object::Materials before = object->getMaterials();
+    utilities::UndoStack* history = application->getUndoStack();
+    const std::int32_t index = history->getIndex();
+
+    EXPECT_TRUE(entity->onMaterialDragEnter(part, nullptr, &dragged, false));
+    EXPECT_EQ(object->getMaterials().at(part->getName()), "paint_white");
+    entity->onMaterialDragLeave(part, nullptr, &dragged, false);
+    EXPECT_EQ(object->getMaterials(), before);
+    EXPECT_EQ(history->getIndex(), index);
+    EXPECT_FALSE(application->hasCommandGroup());
+
+    EXPECT_TRUE(entity->onMaterialDragEnter(part, nullptr, &dragged, false));
+    entity->onMaterialDrop(part, nullptr, &dragged, false);
+    EXPECT_EQ(history->getIndex(), index + 1);
+    EXPECT_EQ(object->getMaterials().at(part->getName()), "paint_white");
+    entity->update();
+    EXPECT_EQ(part->getMaterial()->getName(), "paint_white");
+    application->undo();
+    EXPECT_EQ(object->getMaterials(), before);
+}
+
+TEST_F(HouseSceneGLTest, ADoorHasJambAndHeadRevealsButNoneOnTheFloor)
+{
+    ASSERT_TRUE(enterThreeDimensions());
+    int doors = 0;
+    for (core::ElementEntity* element : node->getWallEntities()) {
+        WallEntity* wall = element->asWallEntity();
+        std::vector<arch::Object*> attached;
+        wall->getWall()->attachedElements(attached);
+        bool door = false;
+        for (const arch::Object* object : attached)
+            door = door || object->typeName().rfind("door", 0) == 0;
+        if (!door)
+            continue;
+        ++doors;
+        const float floor = wall->getWall()->storeyAltitude();
+        int onFloor = 0;
+        int horizontalAbove = 0;
+        const core::SubEntity* face = wall->getFace(WallEntity::FaceRight);
+        for (std::size_t r = 0; r < face->getRenderableCount(); ++r) {
+            const engine3D::RenderableEntity* renderable = face->getRenderableEntity(r);
+            if (!renderable || !renderable->isEnabled() || !renderable->getGeometry())
+                continue;
+            const std::vector<math::Vector3<float>>& p = renderable->getGeometry()->pickPositions();
+            const std::vector<std::uint16_t>& k = renderable->getGeometry()->pickIndices();
+            for (std::size_t i = 0; i + 2 < k.size(); i += 3) {
+                const float a = p[k[i]].y, b = p[k[i + 1]].y, c = p[k[i + 2]].y;
+                const bool flat = std::fabs(a - b) < 1e-4f && std::fabs(b - c) < 1e-4f;
+                if (flat && std::fabs(a - floor) < 0.003f)
+                    ++onFloor;
+                if (flat && a > floor + 0.5f)
+                    ++horizontalAbove;
+            }
+        }
+        EXPECT_EQ(onFloor, 0);
+        EXPECT_GT(horizontalAbove, 0);
+    }
+    EXPECT_GT(doors, 0);
+}
+
+TEST_F(HouseSceneGLTest, OpeningsShowTheirModelOnlyOutsideThePlanAndNeverTheirCutVolume)
+{
+    std::vector<core::ObjectEntity*> openings;
+    for (core::ElementEntity* element : node->getEntities())
+        if (core::ObjectEntity* object = element->asObjectEntity())
+            if (object->getObject()->constraintKind() == arch::Object::Opening && !object->getVolumeParts().empty())
+                openings.push_back(object);
+    ASSERT_FALSE(openings.empty());
+    auto shown = [](const std::vector<core::SubEntity*>& parts) {
+        bool any = false;
+        for (const core::SubEntity* part : parts)
+            any = any || part->isVisible();
+        return any;
+    };
+    for (core::ObjectEntity* opening : openings) {
+        EXPECT_FALSE(shown(opening->getMaterialParts()));
+        EXPECT_FALSE(shown(opening->getVolumeParts()));
+    }
+    ASSERT_TRUE(enterThreeDimensions());
+    for (core::ObjectEntity* opening : openings) {
+        EXPECT_TRUE(shown(opening->getMaterialParts()));
+        EXPECT_FALSE(shown(opening->getVolumeParts()));
+    }
+}
+
+} // namespace

@@ -1,0 +1,235 @@
+#include "Engine3D/GLFixture.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Architecture/Object.h"
+#include "Architecture/Storey.h"
+#include "Core/Catalogue/JoinedMaterialTable.h"
+#include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/ObjectEntity.h"
+#include "Core/Entities/StoreyNode.h"
+#include "Core/Entities/SubEntity.h"
+#include "Engine3D/GL/TextureManager.h"
+#include "Engine3D/MeshManager.h"
+#include "Engine3D/Scene/SceneNode.h"
+#include "ObjModel.h"
+#include "Platform/Logger.h"
+#include "Platform/ResourcesManager.h"
+#include "support/HouseFixture.h"
+#include "support/TestSupport.h"
+
+using core::ObjectEntity;
+
+namespace {
+
+TEST(ObjectEntityPartKeyTest, KeysMatchInFourPassesEachNeedingOneKey)
+{
+    const core::JoinedMaterialTable none{core::JoinedMaterialTable::Table()};
+    struct Case {
+        ObjectEntity::MaterialNames names;
+        const char* part;
+        const char* key;
+    };
+    const std::vector<Case> cases = {
+        {{{"Seat", "red"}, {"seat", "blue"}}, "Seat", "Seat"},
+        // Two keys equal Seat once lower-cased, and both contain it: no key.
+        {{{"Seat", "red"}, {"seat", "blue"}}, "SEAT", ""},
+        {{{"wood:Frame", "oak"}}, "frame", "wood:Frame"},
+        {{{"LegFront", "oak"}}, "leg", "LegFront"},
+        {{{"arm", "oak"}}, "seat", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ObjectEntity::resolvePartKey(none, "chair", c.names, c.part), c.key) << c.part;
+
+    // Parts the model's slotNames do not name go through the joined table; the later entry wins.
+    const core::JoinedMaterialTable joined{core::JoinedMaterialTable::Table{
+        {"chair", {{"Fabric", {"cushion"}}, {"Wood", {"cushion", "leg"}}}}}};
+    const ObjectEntity::MaterialNames slotNames = {{"Fabric", "red"}, {"Wood", "oak"}};
+    EXPECT_EQ(ObjectEntity::resolvePartKey(joined, "chair", slotNames, "cushion"), "Wood");
+    EXPECT_EQ(ObjectEntity::resolvePartKey(joined, "chair", slotNames, "leg"), "Wood");
+    EXPECT_EQ(ObjectEntity::resolvePartKey(joined, "table", slotNames, "cushion"), "");
+}
+
+TEST(ObjectEntityTransformTest, ModelAxesBecomeSceneAxes)
+{
+    math::Transform3f model;
+    model.position = {1, 2, 3};
+    model.scale = {4, 5, 6};
+    model.orientation = math::Quaternion<float>(0.5f, 0.1f, 0.2f, 0.3f);
+    const math::Transform3<float> scene = ObjectEntity::toSceneTransform(model);
+    EXPECT_EQ(scene.position, (math::Vector3<float>{2, 3, 1}));
+    EXPECT_EQ(scene.scale, (math::Vector3<float>{5, 6, 4}));
+    EXPECT_EQ(scene.orientation, (math::Quaternion<float>(0.5f, 0.2f, 0.3f, 0.1f)));
+
+    // Model points turn with the parts: the model's up (z) is the scene's (y).
+    for (const math::Vector3<float>& p : {math::Vector3<float>{1, 0, 0}, math::Vector3<float>{0, 1, 0},
+                                          math::Vector3<float>{0, 0, 1}, math::Vector3<float>{1, 2, 3}}) {
+        const math::Vector3<float> turned = math::Quaternion<float>::rotatePoint(ObjectEntity::modelToSceneAxes(), p);
+        const math::Vector3<float> expected = ObjectEntity::toSceneAxes(p);
+        EXPECT_NEAR(turned.x, expected.x, 1e-5f);
+        EXPECT_NEAR(turned.y, expected.y, 1e-5f);
+        EXPECT_NEAR(turned.z, expected.z, 1e-5f);
+    }
+}
+
+// Objects whose models the model tool wrote under the resources' "Database/Models".
+class ObjectEntityGLTest : public dmvtest::GLFixture {
+protected:
+    void SetUp() override
+    {
+        GLFixture::SetUp();
+        resources = std::make_unique<core::ResourcesManager>(root.path(), scratch.path());
+        node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr);
+    }
+    void TearDown() override
+    {
+        node.reset();
+        resources.reset();
+        engine3D::TextureManager::instance().clear();
+    }
+
+    // A model of one mesh per part, each one triangle; its catalogue id is returned.
+    std::string writeModel(const std::vector<std::string>& parts, float size = 1.0f)
+    {
+        static int run = 0;
+        const std::string id = "piece" + std::to_string(run++);
+        modeltool::ModelSource model;
+        engine3D::ModelFile::MaterialSpec wood;
+        wood.name = "Wood" + id;
+        model.materials.push_back(wood);
+        float x = 0.0f;
+        for (const std::string& part : parts) {
+            modeltool::MeshSource source;
+            source.name = part;
+            modeltool::SubMeshSource sub;
+            sub.name = "s";
+            sub.material = wood.name;
+            sub.mesh.appendTriangles({{x, 0, 0}, {x + size, 0, 0}, {x, size, size}});
+            x += size;
+            source.subMeshes.push_back(sub);
+            model.meshes.push_back(source);
+        }
+        std::string error;
+        EXPECT_TRUE(modeltool::writeModel(model, root.file("Database/Models"), id, {}, error)) << error;
+        return id;
+    }
+    arch::Object* addObject(const std::string& typeName, float altitude = 0.0f, int kind = 1)
+    {
+        arch::ShallowObject snapshot;
+        snapshot.transform.position = {1.0f, 2.0f, altitude};
+        snapshot.bounds = math::AABB3f({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 1.0f});
+        snapshot.constraintKind = kind;
+        snapshot.typeName = typeName;
+        return house.storey().createObjectWithoutCommand(snapshot);
+    }
+    static ObjectEntity* entityOf(arch::Object* object)
+    {
+        auto* entity = object ? static_cast<core::ElementEntity*>(object->userData()) : nullptr;
+        return entity ? entity->asObjectEntity() : nullptr;
+    }
+
+    dmvtest::ScratchDir root;
+    dmvtest::ScratchDir scratch;
+    dmvtest::HouseFixture house;
+    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<core::StoreyNode> node;
+};
+
+TEST_F(ObjectEntityGLTest, ConstructionNamesEveryPartWithoutAnUndoStep)
+{
+    const std::string id = writeModel({"seat", "frame"});
+    arch::Object* object = addObject(id);
+    ASSERT_NE(object, nullptr);
+    const std::int32_t steps = house.undoStack().getIndex();
+    ObjectEntity* entity = entityOf(object);
+    ASSERT_NE(entity, nullptr);
+    EXPECT_EQ(entity->getMaterialParts().size(), 2u);
+    EXPECT_EQ(object->getMaterials(), (arch::Object::Materials{{"frame", ""}, {"seat", ""}}));
+    EXPECT_EQ(house.undoStack().getIndex(), steps);
+    // The scene node stands where the object does, in scene axes.
+    ASSERT_NE(entity->getSceneNode(), nullptr);
+    EXPECT_EQ(entity->getSceneNode()->getTransform().position, (math::Vector3<float>{2.0f, 0.0f, 1.0f}));
+}
+
+TEST_F(ObjectEntityGLTest, AnUnloadableMaterialKeepsTheDefaultWithOneInfoLine)
+{
+    const std::string id = writeModel({"seat"});
+    arch::Object* object = addObject(id);
+    ObjectEntity* entity = entityOf(object);
+    ASSERT_NE(entity, nullptr);
+    core::SubEntity* seat = entity->getSubEntity("seat");
+    ASSERT_NE(seat, nullptr);
+    ASSERT_NE(seat->getDefaultMaterial(), nullptr);
+    object->setMaterialsWithoutCommand({{"seat", "nosuchmaterial"}});
+    dmvtest::LogCapture log;
+    entity->update();
+    EXPECT_TRUE(log.contains(Logger::INFO, "Can't load material \"nosuchmaterial\" of sub entity \"seat\""));
+    EXPECT_EQ(seat->getMaterial()->getName(), seat->getDefaultMaterial()->getName());
+    // An empty name goes back to the default and says nothing.
+    log.clear();
+    object->setMaterialsWithoutCommand({{"seat", ""}});
+    entity->update();
+    EXPECT_FALSE(log.contains(Logger::INFO, "Can't load material"));
+    EXPECT_EQ(seat->getMaterial()->getName(), seat->getDefaultMaterial()->getName());
+}
+
+TEST_F(ObjectEntityGLTest, LoadedObjectsCloseAboveTheFloorAreSetOnIt)
+{
+    struct Case {
+        float altitude;
+        float expected;
+    };
+    for (const Case& c : {Case{0.02f, 0.0f}, Case{0.03f, 0.03f}, Case{-0.5f, 0.0f}, Case{1.0f, 1.0f}}) {
+        arch::Object* object = addObject("absent", c.altitude);
+        ObjectEntity* entity = entityOf(object);
+        ASSERT_NE(entity, nullptr);
+        const std::int32_t steps = house.undoStack().getIndex();
+        entity->clampAltitudeAfterLoad();
+        EXPECT_FLOAT_EQ(object->getTransform().position.z, c.expected) << c.altitude;
+        EXPECT_EQ(house.undoStack().getIndex(), steps);
+    }
+}
+
+TEST_F(ObjectEntityGLTest, DimensionsTextOfAModelWithoutMeshesIsEmpty)
+{
+    EXPECT_EQ(ObjectEntity::modelDimensionsText("absent"), "");
+    // A model without parts has no object entity parts either, and nothing dereferences them.
+    arch::Object* object = addObject("absent");
+    ObjectEntity* entity = entityOf(object);
+    ASSERT_NE(entity, nullptr);
+    EXPECT_TRUE(entity->getMaterialParts().empty());
+    entity->update();
+    EXPECT_TRUE(entity->onMaterialDragEnter(nullptr, nullptr, nullptr, false));
+    entity->onMaterialDragLeave(nullptr, nullptr, nullptr, false);
+}
+
+TEST_F(ObjectEntityGLTest, ThePrintableModelStandsBesideTheDrawnOneInItsMaterials)
+{
+    const std::string id = writeModel({"seat", "frame"});
+    ObjectEntity* entity = entityOf(addObject(id));
+    ASSERT_NE(entity, nullptr);
+    EXPECT_FALSE(entity->hasPrintableModel());
+    ASSERT_TRUE(entity->loadPrintableModel("default", ObjectEntity::modelPath(id)));
+    ASSERT_TRUE(entity->hasPrintableModel());
+    std::vector<std::string> names;
+    for (const core::SubEntity* part : entity->getPrintableParts())
+        names.push_back(part->getName());
+    EXPECT_EQ(names, (std::vector<std::string>{"seat_printable", "frame_printable"}));
+    core::SubEntity* printable = entity->getSubEntity("seat_printable");
+    EXPECT_EQ(printable->getMaterial()->getName(), entity->getSubEntity("seat")->getMaterial()->getName());
+    entity->setPrintableVisible(false);
+    EXPECT_FALSE(printable->isVisible());
+    // Loading again adds nothing: the names are taken.
+    ASSERT_TRUE(entity->loadPrintableModel("default", ObjectEntity::modelPath(id)));
+    EXPECT_EQ(entity->getPrintableParts().size(), 2u);
+
+    ObjectEntity* hung = entityOf(addObject(id, 2.0f, arch::Object::CeilingFixture));
+    ASSERT_NE(hung, nullptr);
+    EXPECT_TRUE(hung->loadPrintableModel("default", ObjectEntity::modelPath(id)));
+    EXPECT_FALSE(hung->hasPrintableModel());
+    EXPECT_FALSE(entityOf(addObject("absent"))->loadPrintableModel("default", ObjectEntity::modelPath("absent")));
+}
+
+} // namespace
