@@ -8,6 +8,7 @@
 #include "Core/Application/DeveloperModule.h"
 #include "Core/Application/SceneManager.h"
 #include "Core/Application/SceneSaver.h"
+#include "Core/Tools/ContextualMenuInterface.h"
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Interaction/GUIManager.h"
@@ -162,8 +163,9 @@ void Application::initialize()
         m_sceneManager = new SceneManager();
     if (!m_developerModule)
         m_developerModule = new DeveloperModule();
-    // The tool manager and contextual menu are created here, in this order, as their
-    // layers land.
+    // The tool manager is created here as its layer lands, before the contextual menu.
+    if (!m_contextualMenuInterface)
+        m_contextualMenuInterface = new ContextualMenuInterface();
     m_guiManager = new GUIManager();
     m_thumbnailManager = new ThumbnailManager();
     setCameraManager(m_sceneManager->getCameraManager());
@@ -250,7 +252,8 @@ void Application::destroyManagers()
     deleteAndNull(m_projectManager);
     deleteAndNull(m_projectDelegate);
 #endif
-    // Contextual menu and tool manager go here once they exist.
+    // The contextual menu goes before the tool manager (once that exists).
+    deleteAndNull(m_contextualMenuInterface);
     setCameraManager(nullptr);
     if (m_guiManager)
         removeListener(m_guiManager);
@@ -371,7 +374,8 @@ void Application::updateSceneManagers(EEditionModeState mode, float dt)
 
 void Application::refreshContextualMenu()
 {
-    // The contextual menu re-reads its bound properties here.
+    if (m_contextualMenuInterface)
+        m_contextualMenuInterface->update();
 }
 
 void Application::assignDynamicLights()
