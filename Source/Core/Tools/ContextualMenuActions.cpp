@@ -281,7 +281,7 @@ void ContextualMenuInterface::copyObject()
 // ---------------------------------------------------------------------------------------------
 // Editing modes
 
-void ContextualMenuInterface::setMode(Mode mode, bool on, Operation operation, bool holdsGroup)
+void ContextualMenuInterface::setMode(EMode mode, bool on, Operation operation, bool holdsGroup)
 {
     if (!hasSelection() || m_modes[mode] == on)
         return;
@@ -356,7 +356,7 @@ void ContextualMenuInterface::stopEditingModes()
 // ---------------------------------------------------------------------------------------------
 // Value modifications
 
-void ContextualMenuInterface::beginModification(Modification modification)
+void ContextualMenuInterface::beginModification(EModification modification)
 {
     if (!hasSelection() || groupOpen())
         return;
@@ -364,7 +364,7 @@ void ContextualMenuInterface::beginModification(Modification modification)
     openGroup();
 }
 
-void ContextualMenuInterface::endModification(Modification modification)
+void ContextualMenuInterface::endModification(EModification modification)
 {
     if (!hasSelection() || !m_modifications[modification])
         return;
@@ -372,7 +372,7 @@ void ContextualMenuInterface::endModification(Modification modification)
     endGroup();
 }
 
-bool ContextualMenuInterface::prepareSet(Modification modification)
+bool ContextualMenuInterface::prepareSet(EModification modification)
 {
     redraw();
     return hasSelection() && m_modifications[modification];

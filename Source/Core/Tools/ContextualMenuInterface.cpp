@@ -139,7 +139,7 @@ void ContextualMenuInterface::onSelectionChanged(const std::vector<Entity*>& sel
     isChangingWallThicknessAvailable.markDirty();
     wallThickness.markDirty();
     // Both flags answer false while nothing is selected, so they can only have gone off.
-    const auto recompute = [this](Mode mode, Operation operation) {
+    const auto recompute = [this](EMode mode, Operation operation) {
         const bool before = m_modes[mode];
         m_modes[mode] = hasSelection() && m_modes[mode];
         if (before != m_modes[mode])

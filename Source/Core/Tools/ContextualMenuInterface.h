@@ -193,7 +193,7 @@ public:
     void emptySlot() {}
 
 private:
-    enum Mode {
+    enum EMode {
         ModeWallThickness,
         ModeWallHeight,
         ModeObjectAltitude,
@@ -204,7 +204,7 @@ private:
         ModeAddingControlPoint,
         ModeCount
     };
-    enum Modification { ModificationWallThickness, ModificationWallHeight, ModificationObjectAltitude, ModificationOpacity, ModificationCount };
+    enum EModification { ModificationWallThickness, ModificationWallHeight, ModificationObjectAltitude, ModificationOpacity, ModificationCount };
 
     using Operation = void (ContextualMenuInterfaceListener::*)(ContextualMenuInterface*);
     void broadcast(Operation operation);
@@ -231,11 +231,11 @@ private:
     bool guard();
     void openGroup();
     void endGroup();
-    void setMode(Mode mode, bool on, Operation operation, bool holdsGroup);
-    void beginModification(Modification modification);
-    void endModification(Modification modification);
+    void setMode(EMode mode, bool on, Operation operation, bool holdsGroup);
+    void beginModification(EModification modification);
+    void endModification(EModification modification);
     // The common part of a value set: false when the set must stop here.
-    bool prepareSet(Modification modification);
+    bool prepareSet(EModification modification);
 
     bool isScalingAvailableBinding() { return categoryIs(5); }
     bool isMirroringAvailableBinding() { return categoryIs(5) && objectHasModel(); }
