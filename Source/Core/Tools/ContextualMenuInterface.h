@@ -5,6 +5,7 @@
 
 #include "Architecture/Shallow.h"
 #include "Core/Application/ApplicationListener.h"
+#include "Core/Tools/SelectionActions.h"
 #include "Math/Vector2.h"
 #include "Math/Vector4.h"
 #include "Utilities/Property.h"
@@ -80,18 +81,6 @@ public:
 #undef DMV_CONTEXTUAL_MENU_DECLARE
 };
 
-// What the menu asks of the selection's owner (the selection tool).
-class ContextualMenuSelectionActions {
-public:
-    virtual void clearSelection() = 0;
-    virtual void deleteSelection() = 0;
-    // Clears the selection first.
-    virtual void select(Entity* entity) = 0;
-
-protected:
-    ~ContextualMenuSelectionActions() = default;
-};
-
 // The context menu's model: which entries apply to the selection, the values they edit, and
 // the actions behind them. Exactly one exists, made by the application after the tool manager.
 class ContextualMenuInterface : public ApplicationListener {
@@ -118,7 +107,7 @@ public:
 
     // The selection owner calls this with its new entity list after every change.
     void onSelectionChanged(const std::vector<Entity*>& selection);
-    void setSelectionActions(ContextualMenuSelectionActions* actions) { m_selectionActions = actions; }
+    void setSelectionActions(SelectionActions* actions) { m_selectionActions = actions; }
     const std::vector<Entity*>& getSelection() const { return m_selection; }
 
     bool hasSelection() const { return !m_selection.empty(); }
@@ -268,7 +257,7 @@ private:
 
     std::vector<Entity*> m_selection;
     std::vector<ContextualMenuInterfaceListener*> m_listeners;
-    ContextualMenuSelectionActions* m_selectionActions = nullptr;
+    SelectionActions* m_selectionActions = nullptr;
     utilities::UndoCommandGroup* m_commandGroup = nullptr;
     std::string m_thumbnailCache;
     bool m_hasSelectionCache = false;

@@ -43,7 +43,7 @@ public:
 };
 
 // Selection actions that only count.
-class Selection : public core::ContextualMenuSelectionActions {
+class Selection : public core::SelectionActions {
 public:
     void clearSelection() override { ++cleared; }
     void deleteSelection() override { ++deleted; }
