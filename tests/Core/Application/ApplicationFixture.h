@@ -9,6 +9,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
+#include "Engine3D/RenderTarget.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
 #include "Utilities/UndoCommand.h"
 #include "support/TestSupport.h"
@@ -95,10 +96,23 @@ protected:
     ~ApplicationTest() override
     {
         app.reset();
+        viewTarget.reset();
         platformObject.reset();
+    }
+    // The start-up of a running program drawing into an off-screen target of this size; the
+    // caller has made a GL context current.
+    void startWithView(int width, int height)
+    {
+        app->createManagers();
+        app->initializeRenderEngine();
+        viewTarget.reset(new engine3D::RenderTarget());
+        viewTarget->setSize(width, height);
+        app->setMainRenderTarget(viewTarget.get());
+        app->initialize();
     }
 
     ScratchDir scratch;
+    std::unique_ptr<engine3D::RenderTarget> viewTarget;
     std::unique_ptr<platform::PlatformSpecificationsQtPlatforms> platformObject;
     std::unique_ptr<TestApplication> app;
 };

@@ -42,12 +42,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dmvtest::makeOffscreenGLCurrent()) << "no GL context";
-        app->createManagers();
-        app->initializeRenderEngine();
-        target.reset(new engine3D::RenderTarget());
-        target->setSize(640, 480);
-        app->setMainRenderTarget(target.get());
-        app->initialize();
+        startWithView(640, 480);
         ASSERT_NE(app->getSceneManager(), nullptr);
         proto::core::SceneManager record;
         dmvtest::fillScene(&record, 0, 0, 0);
@@ -57,11 +52,6 @@ protected:
         ASSERT_NE(app->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite(), nullptr);
         storey = app->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite()->getActiveStorey();
         ASSERT_NE(storey, nullptr);
-    }
-    void TearDown() override
-    {
-        app.reset();
-        target.reset();
     }
     // The pixel showing a world point.
     engine3D::GUIPixel pixelOf(const Vec3& world) const
@@ -83,7 +73,6 @@ protected:
     }
     std::size_t wireCount() const { return storey->getWires().size(); }
 
-    std::unique_ptr<engine3D::RenderTarget> target;
     arch::Storey* storey = nullptr;
     Selection selection;
 };
