@@ -14,6 +14,7 @@
 #include "Core/Presentation/CameraManager.h"
 #include "Engine3D/GUI/GUILayer.h"
 #include "GUI_QML/ApplicationWrapper.h"
+#include "GUI_QML/CatalogueProperties.h"
 #include "GUI_QML/QtText.h"
 #include "GUI_QML/RenderItem.h"
 #include "Platform/Logger.h"
@@ -410,16 +411,23 @@ void InputItem::geometryChanged(const QRectF& newGeometry, const QRectF& oldGeom
     QQuickItem::geometryChanged(newGeometry, oldGeometry);
 }
 
-void* InputItem::payloadOf(QObject* /*data*/)
+void* InputItem::dragPayload(QObject* data)
 {
-    // Catalogue object and material records are copied here once the catalogue exists.
+    if (const ObjectProperties* object = qobject_cast<ObjectProperties*>(data)) {
+        m_draggedObject = object->record();
+        return &m_draggedObject;
+    }
+    if (const MaterialProperties* material = qobject_cast<MaterialProperties*>(data)) {
+        m_draggedMaterial = material->record();
+        return &m_draggedMaterial;
+    }
     return nullptr;
 }
 
 template <typename Call>
 void InputItem::drag(const QString& dataType, QObject* data, int x, int y, Call call)
 {
-    void* payload = payloadOf(data);
+    void* payload = dragPayload(data);
     const QPoint p = toDevice(QPointF(x, y), ratio(), false);
     if (activeTarget())
         call(*activeTarget(), toUtf8(dataType), payload, p.x(), p.y());

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "Core/Catalogue/DatabaseManager.h"
 #include "GUI_QML/ApplicationWrapperListener.h"
 
 class QEvent;
@@ -110,6 +111,9 @@ public:
     Q_INVOKABLE void moveDrag(const QString& dataType, QObject* data, int x, int y);
     Q_INVOKABLE void exitDrag(const QString& dataType, QObject* data, int x, int y);
     Q_INVOKABLE void dropDrag(const QString& dataType, QObject* data, int x, int y);
+    // What a drag hands the engine: a copy of the catalogue record behind data, null for
+    // any other data.
+    void* dragPayload(QObject* data);
 
     // The time since the last engine update, in seconds (the first gets about 0).
     float takeElapsed();
@@ -144,7 +148,7 @@ private:
     static double ratio();
     void setZone(int index, float value);
     float zone(int index) const;
-    void* payloadOf(QObject* data);
+
     template <typename Call>
     void drag(const QString& dataType, QObject* data, int x, int y, Call call);
     bool sendKey(QKeyEvent* event, bool press);
@@ -159,6 +163,9 @@ private:
     QElapsedTimer m_clock;
     bool m_rotating = false;
     float m_zones[4] = {0, 0, 0, 0};
+    // The records a drag carries: copies, so the tools keep them while QML drops its views.
+    core::DatabaseManager::ObjectInformation m_draggedObject;
+    core::DatabaseManager::MaterialInformation m_draggedMaterial;
 };
 
 } // namespace qml

@@ -12,6 +12,8 @@
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Interaction/GUIManager.h"
+#include "Core/Tools/SelectionTool.h"
+#include "Core/Tools/ToolManager.h"
 #include "Engine3D/GL/RenderDriver.h"
 #include "Core/Entities/LightManager.h"
 #include "Core/Presentation/DayTimeManager.h"
@@ -163,7 +165,7 @@ void Application::initialize()
         m_sceneManager = new SceneManager();
     if (!m_developerModule)
         m_developerModule = new DeveloperModule();
-    // The tool manager is created here as its layer lands, before the contextual menu.
+    m_toolManager = new ToolManager();
     if (!m_contextualMenuInterface)
         m_contextualMenuInterface = new ContextualMenuInterface();
     m_guiManager = new GUIManager();
@@ -252,12 +254,13 @@ void Application::destroyManagers()
     deleteAndNull(m_projectManager);
     deleteAndNull(m_projectDelegate);
 #endif
-    // The contextual menu goes before the tool manager (once that exists).
     deleteAndNull(m_contextualMenuInterface);
+    deleteAndNull(m_toolManager);
     setCameraManager(nullptr);
     if (m_guiManager)
         removeListener(m_guiManager);
     deleteAndNull(m_thumbnailManager);
+    // Then the developer module, GUI manager and scene manager go.
     deleteAndNull(m_developerModule);
     deleteAndNull(m_guiManager);
     waitForSaves();
@@ -402,29 +405,29 @@ void Application::saveSettings()
 
 bool Application::isWindowFullscreen() const { return m_settings && m_settings->isWindowFullscreen(); }
 
-Tool* Application::getCurrentTool() const
+Tool* Application::getCurrentTool() const { return m_toolManager ? m_toolManager->getCurrentTool() : nullptr; }
+
+int Application::getSelectedTool() const { return m_toolManager ? m_toolManager->getToolState() : kNoTool; }
+
+int Application::getSelectedBrowser() const { return m_toolManager ? m_toolManager->getBrowserState() : kNoBrowser; }
+
+void Application::applySelectedTool(int toolState)
 {
-    // The tool manager's current tool.
-    return nullptr;
+    if (m_toolManager && toolState >= 0)
+        m_toolManager->setToolState(static_cast<unsigned>(toolState));
 }
 
-int Application::getSelectedTool() const
+void Application::applySelectedBrowser(int browserState)
 {
-    // The tool manager's tool state.
-    return kNoTool;
+    if (m_toolManager && browserState >= 0)
+        m_toolManager->setBrowserState(static_cast<unsigned>(browserState));
 }
 
-int Application::getSelectedBrowser() const
+void Application::clearSelection()
 {
-    // The tool manager's browser state.
-    return kNoBrowser;
+    if (SelectionTool* tool = m_toolManager ? m_toolManager->getSelectionTool() : nullptr)
+        tool->clearSelection();
 }
-
-void Application::applySelectedTool(int /*toolState*/) {}
-
-void Application::applySelectedBrowser(int /*browserState*/) {}
-
-void Application::clearSelection() {}
 
 void Application::resetPrintExporter()
 {

@@ -132,10 +132,6 @@ public:
     Background* getBackground() const { return m_background.get(); }
     engine3D::SceneNode* getGridSceneNode() const { return m_gridNode; }
     engine3D::SceneNode* getBackgroundSceneNode() const { return m_backgroundNode; }
-    // The grip at a selected wire's start (0) or end (1).
-    TranslateGripWire* getWireGrip(int end);
-    // The same grip if it was made already, else null (it needs the engine to be made).
-    TranslateGripWire* findWireGrip(int end) const { return m_wireGrips[end & 1].get(); }
     // Null without an OpenGL context (the sky and the effects need one).
     DayTimeManager* getDayTimeManager() const { return m_dayTimeManager.get(); }
     LightManager* getLightManager() const { return m_lightManager.get(); }
@@ -144,6 +140,8 @@ public:
     void updateSunShadowBounds();
     // The two grips a selected wall stands on its faces (null without a GL context).
     TranslateGripWall* getWallGrip(int side) const { return m_wallGrips[side & 1].get(); }
+    // The grip at a selected wire's start (0) or end (1); null without an OpenGL context.
+    TranslateGripWire* getWireGrip(int end);
     EEditionModeState getEditionModeState() const { return m_editionModeState.get(); }
 
     void emptySlot() {}

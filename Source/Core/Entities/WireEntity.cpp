@@ -28,12 +28,6 @@ TranslateGripWire* wireGrip(int end)
     return scene ? scene->getWireGrip(end) : nullptr;
 }
 
-TranslateGripWire* existingWireGrip(int end)
-{
-    SceneManager* scene = SceneManager::instance();
-    return scene ? scene->findWireGrip(end) : nullptr;
-}
-
 } // namespace
 
 WireEntity::WireEntity(arch::Wire* wire, StoreyNode* node) : ElementEntity(wire, node), m_node(new engine3D::SceneNode())
@@ -53,7 +47,7 @@ WireEntity::~WireEntity()
 {
     // A selected wire that goes (an undone creation) leaves no grip on it.
     for (int end = 0; end < 2; ++end)
-        if (TranslateGripWire* grip = existingWireGrip(end))
+        if (TranslateGripWire* grip = wireGrip(end))
             if (grip->getWireEntity() == this) {
                 m_gripNodes[end]->detachObject(grip);
                 grip->setVisible(false);

@@ -2,8 +2,11 @@
 
 #include <typeinfo>
 
+#include "Core/Application/Application.h"
 #include "Core/Interaction/GUIInteractionComponent.h"
+#include "Engine3D/GUI/GUIComponentGeometry.h"
 #include "Engine3D/PostEffect.h"
+#include "Engine3D/Scene/Camera.h"
 #include "Engine3D/Scene/PickLayer.h"
 #include "Engine3D/Scene/Renderable.h"
 #include "Engine3D/Scene/Viewport.h"
@@ -101,7 +104,16 @@ engine3D::GUIComponent* GUIManager::componentAt(const math::Vector2<int>& pixel)
     engine3D::PickLayer* layer = m_pickSource.pickLayer;
     if (!layer)
         return nullptr;
+    // Only the interface: the scene under it answers to the scene's own picks.
+    Application* application = Application::instance();
+    engine3D::Viewport* viewport = application ? application->getMainViewport() : nullptr;
+    engine3D::Camera* camera = viewport ? viewport->getCamera() : nullptr;
+    const std::uint32_t mask = camera ? camera->pickMask : 0u;
+    if (camera)
+        camera->pickMask = engine3D::GUIComponentGeometry::kVisibilityBit;
     engine3D::Pickable* pickable = layer->pickAt(static_cast<float>(pixel.x), static_cast<float>(pixel.y));
+    if (camera)
+        camera->pickMask = mask;
     if (!pickable || !pickable->getOwner() || !pickable->getOwnerType()
         || *pickable->getOwnerType() != typeid(engine3D::GUIComponent))
         return nullptr;

@@ -17,6 +17,8 @@
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Presentation/CameraManager.h"
+#include "Core/Tools/SelectionTool.h"
+#include "Core/Tools/ToolManager.h"
 #include "Engine3D/RenderTarget.h"
 #include "Engine3D/Scene/Camera.h"
 #include "Math/Matrix4.h"
@@ -28,6 +30,35 @@ namespace {
 
 ContextualMenuInterface* g_instance = nullptr;
 
+SelectionTool* selectionTool()
+{
+    Application* application = Application::instance();
+    ToolManager* tools = application ? application->getToolManager() : nullptr;
+    return tools ? tools->getSelectionTool() : nullptr;
+}
+
+// The selection tool as the menu's selection owner.
+class ToolSelection : public SelectionActions {
+public:
+    void clearSelection() override
+    {
+        if (SelectionTool* tool = selectionTool())
+            tool->clearSelection();
+    }
+    void deleteSelection() override
+    {
+        if (SelectionTool* tool = selectionTool())
+            tool->deleteSelection();
+    }
+    void select(Entity* entity) override
+    {
+        if (SelectionTool* tool = selectionTool())
+            tool->select(entity, true);
+    }
+};
+
+ToolSelection g_toolSelection;
+
 template <typename T>
 T* elementAs(const ElementEntity* entity, arch::ElementType type)
 {
@@ -37,15 +68,19 @@ T* elementAs(const ElementEntity* entity, arch::ElementType type)
 
 } // namespace
 
-ContextualMenuInterface::ContextualMenuInterface()
+ContextualMenuInterface::ContextualMenuInterface() : m_selectionActions(&g_toolSelection)
 {
     g_instance = this;
     if (Application* application = Application::instance())
         application->addListener(this);
+    if (SelectionTool* tool = selectionTool())
+        tool->getSelectionModel()->addListener(this);
 }
 
 ContextualMenuInterface::~ContextualMenuInterface()
 {
+    if (SelectionTool* tool = selectionTool())
+        tool->getSelectionModel()->removeListener(this);
     if (Application* application = Application::instance())
         application->removeListener(this);
     if (g_instance == this)
@@ -104,6 +139,12 @@ void ContextualMenuInterface::update()
     isOpacityAvailable.get();
     opacity.get();
     isCopyObjectAvailable.get();
+}
+
+void ContextualMenuInterface::onSelectionChanged()
+{
+    if (SelectionTool* tool = selectionTool())
+        onSelectionChanged(tool->getSelectionModel()->getSelection());
 }
 
 void ContextualMenuInterface::onSelectionChanged(const std::vector<Entity*>& selection)

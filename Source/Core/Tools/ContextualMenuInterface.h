@@ -6,6 +6,7 @@
 #include "Architecture/Shallow.h"
 #include "Core/Application/ApplicationListener.h"
 #include "Core/Tools/SelectionActions.h"
+#include "Core/Tools/SelectionModel.h"
 #include "Math/Vector2.h"
 #include "Math/Vector4.h"
 #include "Utilities/Property.h"
@@ -83,7 +84,7 @@ public:
 
 // The context menu's model: which entries apply to the selection, the values they edit, and
 // the actions behind them. Exactly one exists, made by the application after the tool manager.
-class ContextualMenuInterface : public ApplicationListener {
+class ContextualMenuInterface : public ApplicationListener, public SelectionModelListener {
 public:
     static constexpr float kWallMinThickness = 0.05f;
     static constexpr float kWallMaxThickness = 1.0f;
@@ -105,8 +106,11 @@ public:
     // Reads every property once; the changed ones broadcast.
     void update();
 
-    // The selection owner calls this with its new entity list after every change.
+    // The selection tool's model changed: its list is taken over.
+    void onSelectionChanged() override;
+    // The same with a list handed over (a selection without the tool manager, the tests).
     void onSelectionChanged(const std::vector<Entity*>& selection);
+    // Who clears, deletes and selects; the selection tool unless set.
     void setSelectionActions(SelectionActions* actions) { m_selectionActions = actions; }
     const std::vector<Entity*>& getSelection() const { return m_selection; }
 
@@ -257,7 +261,7 @@ private:
 
     std::vector<Entity*> m_selection;
     std::vector<ContextualMenuInterfaceListener*> m_listeners;
-    SelectionActions* m_selectionActions = nullptr;
+    SelectionActions* m_selectionActions;
     utilities::UndoCommandGroup* m_commandGroup = nullptr;
     std::string m_thumbnailCache;
     bool m_hasSelectionCache = false;

@@ -32,10 +32,4 @@ private:
     std::pair<float, float> m_overlay{-1.0f, -1.0f};
 };
 
-// The tool of visitor mode: it takes no event, so every gesture moves the camera.
-class InactiveTool : public Tool {
-public:
-    void cancel() override {}
-};
-
 } // namespace core

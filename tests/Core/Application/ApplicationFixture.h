@@ -12,6 +12,7 @@
 #include "Engine3D/RenderTarget.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
 #include "Utilities/UndoCommand.h"
+#include "support/OffscreenGL.h"
 #include "support/TestSupport.h"
 
 namespace dmvtest {
@@ -96,25 +97,29 @@ protected:
     ~ApplicationTest() override
     {
         app.reset();
-        viewTarget.reset();
+        target.reset();
         platformObject.reset();
     }
-    // The start-up of a running program drawing into an off-screen target of this size; the
-    // caller has made a GL context current.
-    void startWithView(int width, int height)
+
+    // The application started over an offscreen target of that size, as the front end starts
+    // it; false without a GL context.
+    bool startOnTarget(int width, int height)
     {
+        if (!makeOffscreenGLCurrent())
+            return false;
         app->createManagers();
         app->initializeRenderEngine();
-        viewTarget.reset(new engine3D::RenderTarget());
-        viewTarget->setSize(width, height);
-        app->setMainRenderTarget(viewTarget.get());
+        target.reset(new engine3D::RenderTarget());
+        target->setSize(width, height);
+        app->setMainRenderTarget(target.get());
         app->initialize();
+        return true;
     }
 
     ScratchDir scratch;
-    std::unique_ptr<engine3D::RenderTarget> viewTarget;
     std::unique_ptr<platform::PlatformSpecificationsQtPlatforms> platformObject;
     std::unique_ptr<TestApplication> app;
+    std::unique_ptr<engine3D::RenderTarget> target;
 };
 
 // Adds one to a counter; undo takes it back.

@@ -109,15 +109,17 @@ TEST_F(ApplicationStartupGLTest, StartUpBuildsTheViewAndTeardownUndoesIt)
         EXPECT_NE(std::find(effects.begin(), effects.end(), bloom), effects.end());
     }
     EXPECT_EQ(listener.only("initialized").size(), 1u);
-    // The GUI manager's effects follow the blooms, off until the interface asks.
+    // The GUI manager's effects come last (after the blooms and the day time's effects), off
+    // until the interface asks.
     core::GUIManager* gui = app->getGUIManager();
     ASSERT_NE(gui, nullptr);
     ASSERT_NE(gui->getInteractionComponent(), nullptr);
     const auto& effects = viewport->getPostEffects();
-    ASSERT_EQ(effects.size(), 4u);
-    EXPECT_EQ(effects[2], gui->getBlurEffect());
-    EXPECT_EQ(effects[3], gui->getColorEffect());
-    EXPECT_FALSE(effects[2]->enabled || effects[3]->enabled);
+    ASSERT_GE(effects.size(), 4u);
+    const std::size_t last = effects.size() - 1;
+    EXPECT_EQ(effects[last - 1], gui->getBlurEffect());
+    EXPECT_EQ(effects[last], gui->getColorEffect());
+    EXPECT_FALSE(effects[last - 1]->enabled || effects[last]->enabled);
 
     // A second start-up changes nothing.
     const std::size_t maps = LightEngine::instance().getShadowMaps().size();

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <vector>
 
 #include "Architecture/Comment.h"
@@ -24,24 +23,14 @@ namespace {
 
 class StructureEntityTest : public ::testing::Test {
 protected:
-    StructureEntityTest()
-        : manager(&root), site(manager.createArchitectureSite()), storeyNode(std::in_place, &house.storey(), site),
-          node(*storeyNode)
-    {
-    }
-    // The storey node's entities hang under the site: they go first.
-    ~StructureEntityTest() override
-    {
-        storeyNode.reset();
-        manager.removeAllArchitectureSites();
-    }
+    StructureEntityTest() : manager(&root), site(manager.createArchitectureSite()), node(&house.storey(), site) {}
+    ~StructureEntityTest() override { manager.removeAllArchitectureSites(); }
 
     engine3D::SceneNode root{"root"};
     core::ArchitectureSiteManager manager;
     core::ArchitectureSite* site;
     dmvtest::HouseFixture house;
-    std::optional<core::StoreyNode> storeyNode;
-    core::StoreyNode& node;
+    core::StoreyNode node;
 };
 
 // A wall that hands the cutter one volume of its own, as object entities do for their wall.

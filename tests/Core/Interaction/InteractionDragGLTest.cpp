@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "Architecture/Comment.h"
+#include "Architecture/Object.h"
 #include "Architecture/Storey.h"
 #include "Core/Application/EngineFixture.h"
 #include "Core/Application/SceneManager.h"
 #include "Core/Entities/CommentEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Interaction/GUIInteractionComponent.h"
+#include "Core/Presentation/CameraManager.h"
+#include "Engine3D/Scene/SceneNode.h"
 
 namespace {
 
@@ -49,6 +52,38 @@ TEST_F(InteractionDragGLTest, ARemovedEntityEndsItsDragAndIsForgotten)
     EXPECT_EQ(component.getMaterialTarget(), nullptr);
     // Moving the camera afterwards touches nothing that is gone.
     component.onCameraMoved({});
+    app->getSceneManager()->clear();
+}
+
+// Border scrolling moves the camera under a dragged catalogue object: the object keeps its
+// place relative to the camera, without an undo step.
+TEST_F(InteractionDragGLTest, ADraggedObjectTravelsWithTheCamera)
+{
+    app->projectOpen = true;
+    app->createSceneManager();
+    core::ArchitectureSite* site = core::ArchitectureSiteManager::instance()->createArchitectureSite();
+    core::GUIInteractionComponent component;
+    arch::ShallowObject snapshot;
+    snapshot.transform.position = {1, 0, 2};
+    app->beginCommandGroup();
+    arch::Object* object = site->getActiveStorey()->createObject(snapshot);
+    app->endCommandGroup();
+    ASSERT_NE(object, nullptr);
+    auto* entity = static_cast<core::ElementEntity*>(object->userData());
+    ASSERT_NE(entity, nullptr);
+    core::CameraManager* camera = core::CameraManager::instance();
+    camera->getCameraNode()->setPosition({0, 10, 0});
+    component.setObjectDrag(entity, nullptr, nullptr, {10, 10});
+    const std::size_t steps = app->getUndoStack()->size();
+
+    camera->getCameraNode()->setPosition({3, 10, -1});
+    component.onCameraMoved({});
+    EXPECT_EQ(object->getTransform().position, math::Vector3f(4, 0, 1));
+    EXPECT_EQ(app->getUndoStack()->size(), steps);
+    component.abortDrag();
+    camera->getCameraNode()->setPosition({9, 10, 9});
+    component.onCameraMoved({});
+    EXPECT_EQ(object->getTransform().position, math::Vector3f(4, 0, 1)) << "no drag, no move";
     app->getSceneManager()->clear();
 }
 

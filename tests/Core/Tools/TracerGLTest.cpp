@@ -41,8 +41,7 @@ class TracerGLTest : public dmvtest::ApplicationTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dmvtest::makeOffscreenGLCurrent()) << "no GL context";
-        startWithView(640, 480);
+        ASSERT_TRUE(startOnTarget(640, 480)) << "no GL context";
         ASSERT_NE(app->getSceneManager(), nullptr);
         proto::core::SceneManager record;
         dmvtest::fillScene(&record, 0, 0, 0);
