@@ -18,6 +18,7 @@
 #include "Core/Catalogue/DatabaseManager.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/ObjectEntity.h"
+#include "Core/Entities/PlanEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/Tools/ContextualMenuInterface.h"
@@ -161,8 +162,9 @@ void ContextualMenuInterface::resetDimensions()
         constraint.altitude = 0.0f;
         object->setConstraint(constraint);
         object->setTransform(t);
+    } else if (PlanEntity* plan = selectedElementEntity()->asPlanEntity()) {
+        plan->resetTransform();
     }
-    // A plan's own transform is reset by its entity, which this program does not draw yet.
     endGroup();
 }
 
@@ -460,8 +462,11 @@ bool ContextualMenuInterface::setOpacity(float value)
     if (!changes(plan->opacity(), value))
         return true;
     revert();
-    // Not recorded for undo, as the plan's own opacity slider.
-    plan->setOpacityWithoutCommand(value);
+    // Not recorded for undo; the plan's entity draws it when there is one.
+    if (PlanEntity* entity = selectedElementEntity()->asPlanEntity())
+        entity->setOpacity(value);
+    else
+        plan->setOpacityWithoutCommand(value);
     return true;
 }
 
