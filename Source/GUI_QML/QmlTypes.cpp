@@ -2,6 +2,7 @@
 
 #include <QtQml>
 
+#include "GUI_QML/ContextualMenuInterfaceWrapper.h"
 #include "GUI_QML/CotationWrapper.h"
 #include "GUI_QML/EnumWrappers.h"
 #include "GUI_QML/ImageSelectionWrapper.h"
@@ -17,9 +18,10 @@ namespace qml {
 void registerQmlTypes()
 {
     // Rows still to come, with the subsystems that own them, at their places in this order:
-    // "ContextualMenuInterface" first; "ObjectPreviewItem", "DeveloperModule" after
+    // "ObjectPreviewItem", "DeveloperModule" after
     // "Scene3DPicking"; "DropboxChooser", "ImageSelector" before "CotationEditor";
     // "GalleryManager" after it.
+    qmlRegisterType<ContextualMenuInterfaceWrapper>("ContextualMenuInterface", 1, 0, "ContextualMenuInterface");
     qmlRegisterType<RenderItem>("RenderItem", 1, 0, "Scene3D");
     qmlRegisterType<InputItem>("InputItem", 1, 0, "Scene3DPicking");
     qmlRegisterType<ObjectPreviewItem>("ObjectPreviewItem", 1, 0, "ObjectPreviewItem");

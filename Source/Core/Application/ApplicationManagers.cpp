@@ -8,6 +8,7 @@
 #include "Core/Application/DeveloperModule.h"
 #include "Core/Application/SceneManager.h"
 #include "Core/Application/SceneSaver.h"
+#include "Core/Tools/ContextualMenuInterface.h"
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Interaction/GUIManager.h"
@@ -165,7 +166,8 @@ void Application::initialize()
     if (!m_developerModule)
         m_developerModule = new DeveloperModule();
     m_toolManager = new ToolManager();
-    // The contextual menu is created here once its layer lands.
+    if (!m_contextualMenuInterface)
+        m_contextualMenuInterface = new ContextualMenuInterface();
     m_guiManager = new GUIManager();
     m_thumbnailManager = new ThumbnailManager();
     setCameraManager(m_sceneManager->getCameraManager());
@@ -252,7 +254,7 @@ void Application::destroyManagers()
     deleteAndNull(m_projectManager);
     deleteAndNull(m_projectDelegate);
 #endif
-    // The contextual menu goes here once it exists.
+    deleteAndNull(m_contextualMenuInterface);
     deleteAndNull(m_toolManager);
     setCameraManager(nullptr);
     if (m_guiManager)
@@ -375,7 +377,8 @@ void Application::updateSceneManagers(EEditionModeState mode, float dt)
 
 void Application::refreshContextualMenu()
 {
-    // The contextual menu re-reads its bound properties here.
+    if (m_contextualMenuInterface)
+        m_contextualMenuInterface->update();
 }
 
 void Application::assignDynamicLights()

@@ -1,0 +1,47 @@
+#include "Core/Tools/CommentTracer.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "Architecture/Comment.h"
+#include "Architecture/Shallow.h"
+#include "Architecture/Storey.h"
+#include "Core/Application/Application.h"
+#include "Core/Application/ArchitectureSite.h"
+#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Application/SceneManager.h"
+#include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/StoreyNode.h"
+#include "Core/Tools/SelectionActions.h"
+#include "Core/Tools/WireTracer.h"
+#include "Platform/Logger.h"
+
+namespace core {
+
+bool CommentTracer::onTap(const engine3D::GUIGestureState& gesture)
+{
+    Application* app = Application::instance();
+    SceneManager* scene = SceneManager::instance();
+    ArchitectureSite* site = scene ? scene->getArchitectureSiteManager()->getCurrentArchitectureSite() : nullptr;
+    StoreyNode* node = site ? site->getActiveStoreyNode() : nullptr;
+    arch::Storey* storey = node ? node->getStorey() : nullptr;
+    math::Vector3<float> world;
+    if (!acceptsGesture(gesture) || !app || !storey || !groundPoint(gesture.gestureStart, world))
+        return false;
+    app->beginCommandGroup(false);
+    arch::ShallowComment snapshot;
+    // Plan axes: x from the scene's z, y from its x, height from its y.
+    snapshot.position = {world.z, world.x, world.y};
+    snapshot.color = {0.0f, 0.34f, 0.78f, 1.0f};
+    snapshot.number = std::numeric_limits<std::int32_t>::max();
+    arch::Comment* comment = storey->createComment(snapshot);
+    if (m_selection)
+        if (ElementEntity* entity = entityOfElement(comment))
+            m_selection->select(entity);
+    LOG_INFO("Add new comment");
+    app->endCommandGroup();
+    app->resetSelectedTool();
+    return true;
+}
+
+} // namespace core

@@ -1,0 +1,500 @@
+// The context menu's actions, editing modes and value modifications.
+
+#include <algorithm>
+#include <cmath>
+
+#include "Architecture/Architecture.h"
+#include "Architecture/Comment.h"
+#include "Architecture/ControlPoint.h"
+#include "Architecture/Node.h"
+#include "Architecture/NodeAnchor.h"
+#include "Architecture/NodeList.h"
+#include "Architecture/Object.h"
+#include "Architecture/Plan.h"
+#include "Architecture/Room.h"
+#include "Architecture/Storey.h"
+#include "Architecture/Wall.h"
+#include "Core/Application/Application.h"
+#include "Core/Catalogue/DatabaseManager.h"
+#include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/ObjectEntity.h"
+#include "Core/Entities/PlanEntity.h"
+#include "Core/Entities/StoreyNode.h"
+#include "Core/Presentation/Settings.h"
+#include "Core/Tools/ContextualMenuInterface.h"
+#include "Core/Tools/MergeSolver.h"
+
+namespace core {
+
+namespace {
+
+using L = ContextualMenuInterfaceListener;
+
+Application* app() { return Application::instance(); }
+
+bool groupOpen() { return app() && app()->hasCommandGroup(); }
+
+void redraw()
+{
+    if (app())
+        app()->requestRedraw();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Groups and guards
+
+bool ContextualMenuInterface::guard()
+{
+    redraw();
+    // Nothing while another edit (a wall being drawn, a drag) holds a group.
+    if (!hasSelection() || groupOpen())
+        return false;
+    stopEditingModes();
+    return true;
+}
+
+void ContextualMenuInterface::openGroup()
+{
+    if (app())
+        m_commandGroup = app()->beginCommandGroup(false);
+}
+
+void ContextualMenuInterface::endGroup()
+{
+    if (!m_commandGroup)
+        return;
+    utilities::UndoCommandGroup* group = m_commandGroup;
+    m_commandGroup = nullptr;
+    if (app())
+        app()->endCommandGroup(group);
+}
+
+// ---------------------------------------------------------------------------------------------
+// One-shot actions
+
+bool ContextualMenuInterface::switchMirror()
+{
+    if (!guard())
+        return false;
+    arch::Object* object = selectedObject();
+    if (!object)
+        return false;
+    openGroup();
+    math::Transform3f t = object->getTransform();
+    t.scale.y = -t.scale.y;
+    object->setTransform(t);
+    endGroup();
+    broadcast(&L::onIsMirroredChanged);
+    return true;
+}
+
+bool ContextualMenuInterface::switchVisible()
+{
+    if (!guard())
+        return false;
+    arch::Wall* wall = selectedWall();
+    if (!wall)
+        return false;
+    openGroup();
+    const bool visible = !wall->isVisible();
+    for (arch::NodeList* list : {wall->leftNodeList(), wall->rightNodeList()}) {
+        if (!list)
+            continue;
+        std::vector<arch::Node*> nodes;
+        list->getNodes(nodes);
+        for (arch::Node* node : nodes) {
+            arch::Node* next = node ? node->nextNode() : nullptr;
+            if (!next || !wall->connects(node->controlPoint(), next->controlPoint()))
+                continue;
+            for (int side = 0; side < 2; ++side) {
+                node->anchorSide(1, side)->setVisible(visible);
+                next->anchorSide(0, side)->setVisible(visible);
+            }
+            node->setFlags(1);
+            next->setFlags(1);
+        }
+    }
+    endGroup();
+    return true;
+}
+
+bool ContextualMenuInterface::switchCeilingVisible()
+{
+    if (!guard())
+        return false;
+    arch::Room* room = selectedRoom();
+    if (!room)
+        return false;
+    openGroup();
+    room->setCeilingVisible(!room->isCeilingVisible());
+    endGroup();
+    return true;
+}
+
+void ContextualMenuInterface::resetDimensions()
+{
+    if (!guard() || !selectedElementEntity() || !selectedElementEntity()->getElement())
+        return;
+    arch::Element* element = selectedElementEntity()->getElement();
+    arch::Architecture* architecture = element->getArchitecture();
+    openGroup();
+    if (arch::Wall* wall = selectedWall()) {
+        if (architecture)
+            wall->setThickness(architecture->getDefaultWallThickness());
+    } else if (arch::Room* room = selectedRoom()) {
+        std::vector<arch::Wall*> walls;
+        if (room->contour())
+            room->contour()->getSegmentElements(walls);
+        for (arch::Wall* w : walls)
+            if (w && architecture)
+                w->setThickness(architecture->getDefaultWallThickness());
+        if (architecture)
+            room->setHeight(architecture->getDefaultWallHeight());
+    } else if (arch::Object* object = selectedObject()) {
+        math::Transform3f t = object->getTransform();
+        t.scale = {1.0f, isMirrored.get() ? -1.0f : 1.0f, 1.0f};
+        t.position.x = std::clamp(t.position.x, -50.0f, 50.0f);
+        t.position.y = std::clamp(t.position.y, -50.0f, 50.0f);
+        t.position.z = 0.0f;
+        arch::ObjectConstraint constraint = object->getConstraint();
+        constraint.altitude = 0.0f;
+        object->setConstraint(constraint);
+        object->setTransform(t);
+    } else if (PlanEntity* plan = selectedElementEntity()->asPlanEntity()) {
+        plan->resetTransform();
+    }
+    endGroup();
+}
+
+void ContextualMenuInterface::resetMaterials()
+{
+    if (!guard() || !selectedElementEntity())
+        return;
+    openGroup();
+    if (arch::Object* object = selectedObject())
+        object->resetMaterials();
+    endGroup();
+}
+
+void ContextualMenuInterface::addControlPoint()
+{
+    redraw();
+    arch::Wall* wall = hasSelection() && !groupOpen() && getCommonObjectCategory() == 3 ? selectedWall() : nullptr;
+    if (!wall || !isAddControlPointEnabled.get())
+        return;
+    arch::ControlPoint* c0 = wall->controlPoint(0);
+    arch::ControlPoint* c1 = wall->controlPoint(1);
+    arch::Storey* storey = wall->storey();
+    StoreyNode* storeyNode = selectedElementEntity()->getStoreyNode();
+    if (!c0 || !c1 || !storey)
+        return;
+    const math::Vector2f middle = (c0->position() + c1->position()) * 0.5f;
+    if (m_selectionActions)
+        m_selectionActions->clearSelection();
+    openGroup();
+    std::vector<arch::Node*> nodes;
+    c0->appendNodesTo(nodes);
+    std::vector<arch::Id> pointIds;
+    arch::Id remembered;
+    bool rememberedAny = false;
+    for (arch::Node* n : nodes) {
+        arch::Node* k = nullptr;
+        arch::Node* next = n->nextNode();
+        arch::Node* previous = n->previousNode();
+        if (next && next->controlPoint() == c1) {
+            remembered = n->getId();
+            rememberedAny = true;
+            k = storey->createNodeAt(middle, arch::Node::KeepFlag);
+            for (int side = 0; side < 2 && k; ++side) {
+                k->anchorSide(0, side)->copyFrom(*n->anchorSide(1, side));
+                k->anchorSide(1, side)->copyFrom(*next->anchorSide(0, side));
+            }
+            if (k && n->nodeList())
+                n->nodeList()->addNodeAfter(k, n);
+        } else if (previous && previous->controlPoint() == c1) {
+            remembered = previous->getId();
+            rememberedAny = true;
+            k = storey->createNodeAt(middle, arch::Node::KeepFlag);
+            for (int side = 0; side < 2 && k; ++side) {
+                k->anchorSide(0, side)->copyFrom(*n->anchorSide(0, side));
+                k->anchorSide(1, side)->copyFrom(*previous->anchorSide(1, side));
+            }
+            if (k && previous->nodeList())
+                previous->nodeList()->addNodeAfter(k, previous);
+        }
+        if (k && k->controlPoint())
+            pointIds.push_back(k->controlPoint()->getId());
+    }
+    pointIds.push_back(c0->getId());
+    pointIds.push_back(c1->getId());
+    const std::vector<arch::Id> wallIds{wall->getId()};
+    storey->destroyWall(wall);
+    Settings* settings = Settings::instance();
+    MergeSolver::solveOnce(settings && settings->isSnapEnabled(), pointIds, wallIds, false, storey);
+    endGroup();
+    arch::Node* node = rememberedAny ? storey->getNode(remembered) : nullptr;
+    arch::Wall* half = node ? node->getNextWall() : nullptr;
+    if (!half || !m_selectionActions || !storeyNode)
+        return;
+    for (ElementEntity* entity : storeyNode->getEntities())
+        if (entity && entity->isBoundTo(half)) {
+            m_selectionActions->select(entity);
+            return;
+        }
+}
+
+void ContextualMenuInterface::deleteSelection()
+{
+    redraw();
+    if (!hasSelection() || groupOpen())
+        return;
+    if (m_selectionActions)
+        m_selectionActions->deleteSelection();
+}
+
+void ContextualMenuInterface::removeSelection()
+{
+    if (groupOpen())
+        return;
+    if (m_selectionActions)
+        m_selectionActions->clearSelection();
+}
+
+void ContextualMenuInterface::copyObject()
+{
+    arch::Object* object = hasSelection() ? selectedObject() : nullptr;
+    if (!object)
+        return;
+    DatabaseManager* database = DatabaseManager::getInstance();
+    const DatabaseManager::ObjectInformation* record = database ? database->findObject(object->typeName()) : nullptr;
+    bool opening = object->constraintKind() == 2;
+    if (record) {
+        const std::string& c = record->category;
+        opening = c == "Fenetres" || c == "Portes" || c == "Ouvertures" || c == "Escaliers";
+    }
+    // The snapshot carries the object's part materials with its transform, bounds and kind.
+    const arch::ShallowObject copy(*object);
+    (opening ? m_openingCopy : m_objectCopy) = copy;
+    broadcast(opening ? &L::onCopyOpeningReadyChanged : &L::onCopyObjectReadyChanged);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing modes
+
+void ContextualMenuInterface::setMode(EMode mode, bool on, Operation operation, bool holdsGroup)
+{
+    if (!hasSelection() || m_modes[mode] == on)
+        return;
+    if (on) {
+        stopEditingModes();
+        if (holdsGroup && !groupOpen())
+            openGroup();
+    } else if (mode != ModeCommentColor) {
+        endGroup();
+    }
+    m_modes[mode] = on;
+    broadcast(operation);
+}
+
+bool ContextualMenuInterface::setIsScaling(bool on)
+{
+    redraw();
+    if (!hasSelection() || !selectedObject() || isScaling() == on)
+        return false;
+    if (on)
+        stopEditingModes();
+    else
+        endGroup();
+    m_isScalingCache = on;
+    broadcast(&L::onIsScalingChanged);
+    return true;
+}
+
+void ContextualMenuInterface::setIsChangingWallThickness(bool on)
+{
+    setMode(ModeWallThickness, on, &L::onIsChangingWallThicknessChanged, false);
+}
+void ContextualMenuInterface::setIsChangingWallHeight(bool on)
+{
+    redraw();
+    setMode(ModeWallHeight, on, &L::onIsChangingWallHeightChanged, false);
+}
+void ContextualMenuInterface::setIsChangingObjectAltitude(bool on)
+{
+    setMode(ModeObjectAltitude, on, &L::onIsChangingObjectAltitudeChanged, false);
+}
+void ContextualMenuInterface::setIsChangingName(bool on) { setMode(ModeName, on, &L::onIsChangingNameChanged, true); }
+void ContextualMenuInterface::setIsChangingCommentText(bool on)
+{
+    setMode(ModeCommentText, on, &L::onIsChangingCommentTextChanged, true);
+}
+void ContextualMenuInterface::setIsChangingCommentColor(bool on)
+{
+    setMode(ModeCommentColor, on, &L::onIsChangingCommentColorChanged, false);
+}
+void ContextualMenuInterface::setIsChangingOpacity(bool on)
+{
+    setMode(ModeOpacity, on, &L::onIsChangingOpacityChanged, false);
+}
+void ContextualMenuInterface::setIsAddingControlPoint(bool on)
+{
+    setMode(ModeAddingControlPoint, on, &L::onIsAddingControlPointChanged, false);
+}
+
+void ContextualMenuInterface::stopEditingModes()
+{
+    setIsScaling(false);
+    setIsChangingWallThickness(false);
+    setIsChangingWallHeight(false);
+    setIsChangingObjectAltitude(false);
+    setIsChangingName(false);
+    setIsChangingCommentText(false);
+    setIsChangingCommentColor(false);
+    setIsChangingOpacity(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Value modifications
+
+void ContextualMenuInterface::beginModification(EModification modification)
+{
+    if (!hasSelection() || groupOpen())
+        return;
+    m_modifications[modification] = true;
+    openGroup();
+}
+
+void ContextualMenuInterface::endModification(EModification modification)
+{
+    if (!hasSelection() || !m_modifications[modification])
+        return;
+    m_modifications[modification] = false;
+    endGroup();
+}
+
+bool ContextualMenuInterface::prepareSet(EModification modification)
+{
+    redraw();
+    return hasSelection() && m_modifications[modification];
+}
+
+namespace {
+
+// Whether the held group must be rolled back to its begin value before `value` is set.
+bool changes(float current, float value) { return !(current == value); }
+
+void revert()
+{
+    if (app())
+        app()->revertCommandGroup();
+}
+
+} // namespace
+
+bool ContextualMenuInterface::setWallThickness(float value)
+{
+    if (!prepareSet(ModificationWallThickness) || !std::isfinite(value))
+        return false;
+    value = std::clamp(value, kWallMinThickness, kWallMaxThickness);
+    arch::Wall* wall = selectedWall();
+    arch::Room* room = wall ? nullptr : selectedRoom();
+    if (!wall && !room)
+        return false;
+    if (!changes(wall ? wall->thickness() : room->getWallThickness(), value))
+        return true;
+    revert();
+    if (wall)
+        wall->setThickness(value);
+    else
+        room->setWallThickness(value);
+    return true;
+}
+
+bool ContextualMenuInterface::setWallHeight(float value)
+{
+    if (!prepareSet(ModificationWallHeight) || !std::isfinite(value))
+        return false;
+    value = std::clamp(value, kWallMinHeight, kWallMaxHeight);
+    arch::Structure* structure = selectedWall();
+    if (!structure)
+        structure = selectedRoom();
+    if (!structure)
+        return false;
+    if (!changes(structure->getHeight(), value))
+        return true;
+    revert();
+    structure->setHeight(value);
+    return true;
+}
+
+bool ContextualMenuInterface::setObjectAltitude(float value)
+{
+    if (!prepareSet(ModificationObjectAltitude) || !std::isfinite(value))
+        return false;
+    value = std::clamp(value, kObjectMinAltitude, kObjectMaxAltitude);
+    revert();
+    arch::Object* object = selectedObject();
+    if (!object)
+        return false;
+    math::Transform3f t = object->getTransform();
+    if (object->constraintKind() == 2 || object->constraintKind() == 6) {
+        t.position.z = value - t.scale.z * object->getBoundsMinZ();
+        object->setTransform(t);
+        Settings* settings = Settings::instance();
+        object->updateConstraint(settings && settings->isSnapEnabled(), false);
+    } else {
+        t.position.z = value;
+        object->setTransform(t);
+    }
+    return true;
+}
+
+bool ContextualMenuInterface::setOpacity(float value)
+{
+    if (!prepareSet(ModificationOpacity) || !std::isfinite(value))
+        return false;
+    value = std::clamp(value, 0.0f, 1.0f);
+    arch::Plan* plan = selectedPlan();
+    if (!plan)
+        return false;
+    if (!changes(plan->opacity(), value))
+        return true;
+    revert();
+    // Not recorded for undo; the plan's entity draws it when there is one.
+    if (PlanEntity* entity = selectedElementEntity()->asPlanEntity())
+        entity->setOpacity(value);
+    else
+        plan->setOpacityWithoutCommand(value);
+    return true;
+}
+
+void ContextualMenuInterface::setName(const std::string& text)
+{
+    redraw();
+    arch::Room* room = hasSelection() && m_modes[ModeName] ? selectedRoom() : nullptr;
+    if (room)
+        room->setRoomName(text, true);
+}
+
+void ContextualMenuInterface::setCommentText(const std::string& text)
+{
+    arch::Comment* comment = hasSelection() && m_modes[ModeCommentText] ? selectedComment() : nullptr;
+    if (comment && comment->text() != text)
+        comment->setText(text);
+}
+
+void ContextualMenuInterface::setCommentColor(const math::Vector4<float>& color)
+{
+    // Guarded like the other actions: never inside another edit's group.
+    arch::Comment* comment = hasSelection() && m_modes[ModeCommentColor] && !groupOpen() ? selectedComment() : nullptr;
+    if (!comment)
+        return;
+    openGroup();
+    if (!(comment->color() == color))
+        comment->setColor(color);
+    endGroup();
+}
+
+} // namespace core

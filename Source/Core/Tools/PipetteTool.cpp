@@ -1,0 +1,141 @@
+#include "Core/Tools/PipetteTool.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "Core/Application/Application.h"
+#include "Core/Application/SceneManager.h"
+#include "Core/Entities/SubEntity.h"
+#include "Core/Projects/Project.h"
+#include "Core/Projects/ProjectManager.h"
+#include "Engine3D/GL/Texture.h"
+#include "Engine3D/Material.h"
+#include "Platform/FileHelper.h"
+#include "Platform/Logger.h"
+#include "Platform/ResourcesManager.h"
+#include "Platform/StringUtils.h"
+
+namespace core {
+
+namespace {
+
+// The two-digit integer after `keyword`, -1 when the keyword is absent.
+float indexAfter(const std::string& name, const char* keyword)
+{
+    const std::size_t at = name.find(keyword);
+    if (at == std::string::npos)
+        return -1.0f;
+    const std::string digits = name.substr(at + std::char_traits<char>::length(keyword), 2);
+    return static_cast<float>(std::atoi(digits.c_str()));
+}
+
+bool inside(const std::filesystem::path& target, const std::string& folder)
+{
+    if (folder.empty())
+        return false;
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::weakly_canonical(folder, error);
+    if (error)
+        return false;
+    const std::filesystem::path relative = target.lexically_relative(base);
+    return !relative.empty() && relative != "." && *relative.begin() != ".." && !relative.is_absolute();
+}
+
+ProjectManager* projects()
+{
+    Application* app = Application::instance();
+    return app ? app->getProjectManager() : nullptr;
+}
+
+} // namespace
+
+std::string PipetteTool::pickedName(const std::string& materialName)
+{
+    const std::size_t at = materialName.find("_ovcol");
+    if (materialName.size() > 5 && at != std::string::npos)
+        return materialName.substr(0, at);
+    return materialName;
+}
+
+std::pair<float, float> PipetteTool::overlayIndexes(const std::string& materialName)
+{
+    return {indexAfter(materialName, "colpic"), indexAfter(materialName, "contpic")};
+}
+
+bool PipetteTool::isRestoreTarget(const std::string& target, const std::string& projectFolder,
+                                  const std::string& importedTexturesFolder)
+{
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::weakly_canonical(target, error);
+    if (error)
+        return false;
+    return inside(path, projectFolder) || inside(path, importedTexturesFolder);
+}
+
+void PipetteTool::pickTextureName(const std::string& path, std::string& name) const
+{
+    name = utilities::baseName(path);
+    ResourcesManager* resources = ResourcesManager::instance();
+    const bool resource = resources && platform::FileHelper::exists(resources->getResourcePath(path));
+    ProjectManager* manager = projects();
+    Project* project = manager ? manager->getCurrentProject() : nullptr;
+    if (resource || platform::FileHelper::exists(path) || !project)
+        return;
+    const std::string folder = project->getBackupLocation();
+    const std::string source = folder + "/" + utilities::fileName(path);
+    if (!platform::FileHelper::exists(source))
+        return;
+    // A texture path read from a project names any place; only our own folders are written.
+    if (!isRestoreTarget(path, folder, manager->getImportedTexturesPath())) {
+        LOG_WARNING("Texture not restored outside the project's folders: %s", path.c_str());
+        return;
+    }
+    platform::FileHelper::copyFile(source, path);
+}
+
+bool PipetteTool::onTap(const engine3D::GUIGestureState& gesture)
+{
+    Application* app = Application::instance();
+    SceneManager* scene = SceneManager::instance();
+    if (!app || !scene || app->getEditionModeState() != EditionModeStateEditionMode3D)
+        return false;
+    if (gesture.buttons != 0 && !(gesture.buttons & 1))
+        return false;
+    SubEntity* hit = scene->pickEntityAt(gesture.gestureStart, nullptr);
+    if (!hit)
+        return true;
+    const engine3D::Material* material = hit->getMaterial();
+    std::string name;
+    const engine3D::Texture* texture = material->hasTexture(0) ? material->getPass()->texture(0) : nullptr;
+    if (texture)
+        pickTextureName(texture->name(), name);
+    else
+        name = pickedName(material->getName());
+    if (name != m_material) {
+        m_material = name;
+        app->notifyLastPickedMaterialChanged(m_material);
+    }
+    m_overlay = overlayIndexes(material->getName());
+    if (ProjectManager* manager = projects())
+        if (Project* project = manager->getCurrentProject()) {
+            const std::string from = project->getMaterialsPath() + "/" + name + ".mat";
+            const std::string to = manager->getImportedMaterialsPath() + "/" + name + ".mat";
+            if (!name.empty() && platform::FileHelper::exists(from) && !platform::FileHelper::exists(to))
+                platform::FileHelper::copyFile(from, to);
+        }
+    app->notifyLastPickedOverlayColorChanged(m_overlay);
+    app->resetSelectedTool();
+    return true;
+}
+
+void PipetteTool::cancel()
+{
+    m_material.clear();
+    m_overlay = {-1.0f, -1.0f};
+    if (Application* app = Application::instance()) {
+        app->notifyLastPickedMaterialChanged(m_material);
+        app->notifyLastPickedOverlayColorChanged(m_overlay);
+    }
+}
+
+} // namespace core

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "Core/Tools/Tool.h"
+
+namespace core {
+
+// Picks the material and overlay colour of the surface tapped in 3D, then hands over to the
+// selection tool.
+class PipetteTool : public Tool {
+public:
+    void cancel() override;
+    bool onTap(const engine3D::GUIGestureState& gesture) override;
+
+    const std::string& getLastPickedMaterial() const { return m_material; }
+    const std::pair<float, float>& getLastPickedOverlayColor() const { return m_overlay; }
+
+    // A material name without its overlay suffix ("_ovcol...") when longer than five characters.
+    static std::string pickedName(const std::string& materialName);
+    // The colour-picker and contrast-picker indexes of an overlay name, -1 where absent.
+    static std::pair<float, float> overlayIndexes(const std::string& materialName);
+    // Whether a missing texture may be restored at `target`: only inside one of the folders.
+    static bool isRestoreTarget(const std::string& target, const std::string& projectFolder,
+                                const std::string& importedTexturesFolder);
+
+private:
+    void pickTextureName(const std::string& path, std::string& name) const;
+
+    std::string m_material;
+    std::pair<float, float> m_overlay{-1.0f, -1.0f};
+};
+
+} // namespace core

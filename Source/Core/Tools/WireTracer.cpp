@@ -1,0 +1,152 @@
+#include "Core/Tools/WireTracer.h"
+
+#include <algorithm>
+
+#include "Architecture/Shallow.h"
+#include "Architecture/Storey.h"
+#include "Architecture/Wire.h"
+#include "Core/Application/Application.h"
+#include "Core/Application/ArchitectureSite.h"
+#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Application/SceneManager.h"
+#include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/StoreyNode.h"
+#include "Core/Presentation/CameraManager.h"
+#include "Core/Tools/SelectionActions.h"
+#include "Platform/Logger.h"
+
+namespace core {
+
+namespace {
+
+SceneManager* scene() { return SceneManager::instance(); }
+
+ArchitectureSite* currentSite()
+{
+    SceneManager* s = scene();
+    return s ? s->getArchitectureSiteManager()->getCurrentArchitectureSite() : nullptr;
+}
+
+float snapRadius()
+{
+    CameraManager* cameras = scene() ? scene()->getCameraManager() : nullptr;
+    return cameras ? cameras->getOrthoViewWidth() * 0.01f : 0.0f;
+}
+
+} // namespace
+
+bool acceptsGesture(const engine3D::GUIGestureState& gesture)
+{
+    return gesture.pointerCount <= 1 && (gesture.buttons == 0 || (gesture.buttons & 1));
+}
+
+bool groundPoint(const engine3D::GUIPixel& pixel, math::Vector3<float>& out)
+{
+    SceneManager* s = scene();
+    if (!s)
+        return false;
+    out = s->screenToPlane(pixel, PickPlane{{0.0f, 1.0f, 0.0f}, 0.0f});
+    out.x = std::clamp(out.x, -WireTracer::kLimit, WireTracer::kLimit);
+    out.z = std::clamp(out.z, -WireTracer::kLimit, WireTracer::kLimit);
+    return true;
+}
+
+ElementEntity* entityOfElement(const arch::Element* element)
+{
+    ArchitectureSite* site = currentSite();
+    StoreyNode* node = site ? site->getActiveStoreyNode() : nullptr;
+    if (!node || !element)
+        return nullptr;
+    for (ElementEntity* entity : node->getEntities())
+        if (entity && entity->isBoundTo(element))
+            return entity;
+    return nullptr;
+}
+
+void WireTracer::cancel()
+{
+    if (m_group) {
+        if (Application* app = Application::instance())
+            app->cancelCommandGroup(m_group);
+        m_group = nullptr;
+    }
+    m_wire = nullptr;
+    m_storey = nullptr;
+}
+
+bool WireTracer::onTap(const engine3D::GUIGestureState& gesture)
+{
+    if (!acceptsGesture(gesture))
+        return false;
+    if (Application* app = Application::instance())
+        app->resetSelectedTool();
+    return true;
+}
+
+bool WireTracer::onDragBegin(const engine3D::GUIGestureState& gesture)
+{
+    if (!acceptsGesture(gesture) || !groundPoint(gesture.gestureStart, m_start))
+        return false;
+    if (CameraManager* cameras = scene()->getCameraManager())
+        cameras->setBorderScrollSuppressed(false);
+    ArchitectureSite* site = currentSite();
+    StoreyNode* node = site ? site->getActiveStoreyNode() : nullptr;
+    m_storey = node ? node->getStorey() : nullptr;
+    scene()->snapNode(m_wire, m_start, snapRadius());
+    return true;
+}
+
+bool WireTracer::onDragMove(const engine3D::GUIGestureState& gesture)
+{
+    if (!acceptsGesture(gesture))
+        return false;
+    if (CameraManager* cameras = scene() ? scene()->getCameraManager() : nullptr)
+        cameras->updateBorderScrolling(gesture.current, false, false);
+    math::Vector3<float> point;
+    if (!m_storey || !groundPoint(gesture.current, point))
+        return false;
+    if (m_wire) {
+        scene()->snapNode(m_wire, point, snapRadius());
+        m_wire->setEndPoints(m_start, point);
+        return true;
+    }
+    const float length = (point - m_start).length();
+    if (length > kMinLength && length > snapRadius() * 1.5f) {
+        Application* app = Application::instance();
+        if (!app)
+            return true;
+        m_group = app->beginCommandGroup(false);
+        arch::ShallowWire snapshot;
+        snapshot.startPoint = m_start;
+        snapshot.endPoint = point;
+        m_wire = m_storey->createWire(snapshot);
+        if (m_selection)
+            if (ElementEntity* entity = entityOfElement(m_wire))
+                m_selection->select(entity);
+        LOG_INFO("Add new wire");
+    }
+    return true;
+}
+
+bool WireTracer::onDragEnd(const engine3D::GUIGestureState& gesture)
+{
+    if (!m_storey)
+        return false;
+    if (CameraManager* cameras = scene() ? scene()->getCameraManager() : nullptr)
+        cameras->stopBorderScrolling(gesture.current, false);
+    if (!m_wire) {
+        m_storey = nullptr;
+        return true;
+    }
+    if (m_storey->hasInvalidElement()) {
+        cancel();
+    } else if (Application* app = Application::instance()) {
+        app->endCommandGroup(m_group);
+    }
+    m_wire = nullptr;
+    m_group = nullptr;
+    m_storey = nullptr;
+    return true;
+}
+
+} // namespace core

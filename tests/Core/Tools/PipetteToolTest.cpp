@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Core/Tools/PipetteTool.h"
+
+using core::PipetteTool;
+
+TEST(PipetteToolTest, OverlayNamesGiveTheirBaseMaterialAndPickerIndexes)
+{
+    struct Case {
+        const char* material;
+        const char* picked;
+        float colour, contrast;
+    } cases[] = {
+        {"Brick_ovcol80a0ffcolpic07contpic03", "Brick", 7.0f, 3.0f},
+        {"_ovcol", "", -1.0f, -1.0f},
+        {"Oak", "Oak", -1.0f, -1.0f},          // too short to carry an overlay
+        {"Plaster_white", "Plaster_white", -1.0f, -1.0f},
+        {"Tile_ovcol102030colpic12", "Tile", 12.0f, -1.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PipetteTool::pickedName(c.material), c.picked) << c.material;
+        const auto indexes = PipetteTool::overlayIndexes(c.material);
+        EXPECT_EQ(indexes.first, c.colour) << c.material;
+        EXPECT_EQ(indexes.second, c.contrast) << c.material;
+    }
+}
+
+TEST(PipetteToolTest, MissingTexturesAreRestoredOnlyIntoTheProjectOrImportedFolders)
+{
+    const std::string project = "/tmp/dmv-pipette/projects/0007";
+    const std::string imported = "/tmp/dmv-pipette/imported/textures";
+    struct Case {
+        std::string target;
+        bool allowed;
+    } cases[] = {
+        {project + "/wood.jpg", true},
+        {imported + "/sub/wood.jpg", true},
+        {project + "/../0008/wood.jpg", false},
+        {"/etc/cron.d/job", false},
+        {imported, false}, // the folder itself is no file in it
+        {"relative/wood.jpg", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PipetteTool::isRestoreTarget(c.target, project, imported), c.allowed) << c.target;
+    const PipetteTool idle;
+    EXPECT_EQ(idle.getLastPickedMaterial(), "");
+    EXPECT_EQ(idle.getLastPickedOverlayColor(), std::make_pair(-1.0f, -1.0f));
+}
