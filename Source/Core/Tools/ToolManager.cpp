@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "Core/Tools/CommentTracer.h"
 #include "Core/Tools/InactiveTool.h"
+#include "Core/Tools/PipetteTool.h"
 #include "Core/Tools/SelectionTool.h"
 #include "Core/Tools/WallTracer.h"
+#include "Core/Tools/WireTracer.h"
 #include "Platform/Logger.h"
 
 namespace core {
@@ -20,16 +23,16 @@ ToolManager::ToolManager()
     if (g_instance)
         LOG_ERROR("A second tool manager replaces the first");
     g_instance = this;
-    // The room, wire and comment tracers and the pipette hold their places with tools that
-    // take nothing until they land.
+    // The room and terrain tracers hold their places with tools that take nothing until
+    // they land.
     m_tools[ToolStateNone] = std::make_unique<InactiveTool>();
     m_tools[ToolStateSelection] = std::make_unique<SelectionTool>();
     m_tools[ToolStateTerrainTrace] = std::make_unique<InactiveTool>();
     m_tools[ToolStateRoomTrace] = std::make_unique<InactiveTool>();
     m_tools[ToolStateWallTrace] = std::make_unique<WallTracer>(WallTracer::KindFreeWall);
-    m_tools[ToolStateWireTrace] = std::make_unique<InactiveTool>();
-    m_tools[ToolStateCommentTrace] = std::make_unique<InactiveTool>();
-    m_tools[ToolStatePipette] = std::make_unique<InactiveTool>();
+    m_tools[ToolStateWireTrace] = std::make_unique<WireTracer>(this);
+    m_tools[ToolStateCommentTrace] = std::make_unique<CommentTracer>(this);
+    m_tools[ToolStatePipette] = std::make_unique<PipetteTool>();
     getSelectionTool()->getSelectionModel()->addListener(this);
 
     // From no tool only the selection tool is reached; asking for the current tool again
@@ -128,6 +131,24 @@ void ToolManager::onEntityRemoved(ElementEntity* entity)
     for (const std::unique_ptr<Tool>& tool : m_tools)
         if (tool)
             tool->onElementEntityRemoved(entity);
+}
+
+void ToolManager::clearSelection()
+{
+    if (SelectionTool* tool = getSelectionTool())
+        tool->clearSelection();
+}
+
+void ToolManager::deleteSelection()
+{
+    if (SelectionTool* tool = getSelectionTool())
+        tool->deleteSelection();
+}
+
+void ToolManager::select(Entity* entity)
+{
+    if (SelectionTool* tool = getSelectionTool())
+        tool->select(entity, true);
 }
 
 } // namespace core

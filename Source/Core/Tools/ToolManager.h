@@ -6,6 +6,7 @@
 
 #include "Core/Application/ApplicationTypes.h"
 #include "Core/Entities/ElementEntity.h"
+#include "Core/Tools/SelectionActions.h"
 #include "Core/Tools/SelectionModel.h"
 #include "Utilities/StateMachine.h"
 
@@ -23,7 +24,8 @@ public:
 
 // Owns the eight editing tools and decides which one has the input: two small table-driven
 // machines, one for the tool and one for the catalogue browser's page.
-class ToolManager : public ElementEntityInstanciationListener, public SelectionModelListener {
+// It is also the tracers' way to the selection, which its selection tool holds.
+class ToolManager : public ElementEntityInstanciationListener, public SelectionModelListener, public SelectionActions {
 public:
     static constexpr int kToolCount = 8;
     static constexpr int kBrowserCount = 5;
@@ -53,6 +55,10 @@ public:
     void onEntityAdded(ElementEntity* entity) override;
     void onEntityRemoved(ElementEntity* entity) override;
     void onSelectionChanged() override {}
+
+    void clearSelection() override;
+    void deleteSelection() override;
+    void select(Entity* entity) override;
 
 private:
     using Machine = utilities::StateMachine<ToolManager>;

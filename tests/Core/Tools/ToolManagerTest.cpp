@@ -3,9 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "Core/Tools/CommentTracer.h"
+#include "Core/Tools/PipetteTool.h"
 #include "Core/Tools/SelectionTool.h"
 #include "Core/Tools/ToolManager.h"
 #include "Core/Tools/WallTracer.h"
+#include "Core/Tools/WireTracer.h"
 #include "Utilities/StateMachine.h"
 
 using core::ToolManager;
@@ -101,6 +104,9 @@ TEST(ToolManagerTest, AFreshManagerIsSilentAndAskingForTheSelectionToolAgainOnly
         EXPECT_TRUE(recorder.heard.empty());
         EXPECT_EQ(manager.getCurrentTool(), manager.getSelectionTool());
         EXPECT_NE(dynamic_cast<core::WallTracer*>(manager.getTool(4)), nullptr);
+        EXPECT_NE(dynamic_cast<core::WireTracer*>(manager.getTool(core::ToolStateWireTrace)), nullptr);
+        EXPECT_NE(dynamic_cast<core::CommentTracer*>(manager.getTool(core::ToolStateCommentTrace)), nullptr);
+        EXPECT_NE(dynamic_cast<core::PipetteTool*>(manager.getTool(core::ToolStatePipette)), nullptr);
 
         struct Heard : core::SelectionModelListener {
             int count = 0;
