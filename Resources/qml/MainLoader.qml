@@ -33,7 +33,7 @@ Item {
         property color roomFillColor: "#f7f3ea"
         property color roomFillInvalidColor: "#fbd5d5"
         property color snapLineColor: "#38b2ac"
-        property string groundMaterial: "Grass"
+        property string groundMaterial: "ground_herbe_1.mat"
         property string view2DBackgroundImage: ""
         property bool view2DBackgroundRepeatImage: false
         property color view2DBackgroundColor: "#eef1f5"

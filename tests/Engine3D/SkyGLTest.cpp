@@ -143,6 +143,23 @@ TEST_F(SkyGLTest, SunAndStarsShowOverTheOpaqueSky)
     day.detachFromScene(&scene);
 }
 
+// Below the horizon the dome shows its ground half in the sky's base colour, never the clear colour.
+TEST_F(SkyGLTest, TheGroundHalfTakesTheSkyBaseColour)
+{
+    DayTimeSimulation day;
+    day.attachToScene(&scene);
+    day.recompute();
+    look({0.0f, -1.0f, -0.3f});
+    const QImage ground = frame("ground.png");
+    const math::Vector3<float> base = scene.getSkyColor();
+    const QColor c = ground.pixelColor(kWidth / 2, kHeight / 2);
+    EXPECT_NEAR(c.redF(), base.x, 0.02);
+    EXPECT_NEAR(c.greenF(), base.y, 0.02);
+    EXPECT_NEAR(c.blueF(), base.z, 0.02);
+    EXPECT_GT(luminance(ground, kWidth / 2, kHeight / 2), 40);
+    day.detachFromScene(&scene);
+}
+
 TEST_F(SkyGLTest, MissingSkyPictureIsReportedOnceAndTheFrameStillDraws)
 {
     TextureManager::instance().clear();

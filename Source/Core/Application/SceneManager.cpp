@@ -32,6 +32,7 @@
 #include "Engine3D/LightScatteringPostEffect.h"
 #include "Engine3D/RenderEngine.h"
 #include "Engine3D/SAOPostEffect.h"
+#include "Engine3D/DayTimeSimulation.h"
 #include "Engine3D/SkyDome.h"
 #include "Engine3D/RenderTarget.h"
 #include "Engine3D/Scene/Camera.h"
@@ -348,8 +349,13 @@ void SceneManager::leavePrint3DLighting()
 
 void SceneManager::setSkyVisible(bool visible)
 {
-    if (m_dayTimeManager)
-        m_dayTimeManager->getSkyDome()->setVisible(visible);
+    if (!m_dayTimeManager)
+        return;
+    m_dayTimeManager->getSkyDome()->setVisible(visible);
+    // While the impostor lit the plan the simulation left the sky, sun and ambient alone; a paused
+    // clock would otherwise show them unset (a black sky, an unlit sun) until the time changes.
+    if (visible)
+        m_dayTimeManager->getSimulation()->recompute();
 }
 
 void SceneManager::applyQuality(bool in3D)

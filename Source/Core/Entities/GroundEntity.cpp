@@ -362,8 +362,10 @@ unsigned GroundEntity::groundSubEntityDirtyBinding()
         delete extra;
     }
     m_mesh->clearLights();
-    m_mesh->setProperty(SubEntity::PropertyTinted, true);
-    m_mesh->setProperty(SubEntity::PropertySunLit, true);
+    // Through the setters: they carry the switches into the pass, without which the sun and the
+    // ambient never reach the ground and it draws black.
+    m_mesh->setTinted(true);
+    m_mesh->setSunLit(true);
     m_mesh->setProperty(SubEntity::PropertyCastsShadows, false);
     if (SceneManager* scene = SceneManager::instance())
         if (engine3D::Light* sun = scene->getSunLight())

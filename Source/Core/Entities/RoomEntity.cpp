@@ -663,10 +663,10 @@ unsigned int RoomEntity::renderingStateDirtyBinding()
     utilities::ScopedCaptureOff off;
     for (SubEntity* part : {m_floor, m_ceiling, m_ceilingTop, m_side}) {
         engine3D::Material* material = part->getMaterial();
-        material->setFeatureFlag(SubEntity::kFeatureTinted, !valid || selected);
-        const math::Vector4<float>& overlay = !valid ? invalid : accent;
-        if (!valid || selected)
-            material->setOverlayColor(overlay.x, overlay.y, overlay.z);
+        // Blended towards the warning or selection colour; cleared again once neither holds.
+        const math::Vector4<float>& second = !valid ? invalid : accent;
+        material->setHighlightColor(second.x, second.y, second.z, second.w);
+        material->setFilter(!valid || selected ? engine3D::FILTER_HIGHLIGHT : engine3D::FILTER_NONE);
     }
     engine3D::Material* fill = m_fill->getMaterial();
     if (mode == EditionModeStatePrint3D) {

@@ -814,8 +814,9 @@ unsigned int WallEntity::renderingStateDirtyBinding()
     utilities::ScopedCaptureOff off;
     for (int face = 0; face < FaceTop; ++face) {
         engine3D::Material* material = m_faces[face]->getMaterial();
-        material->setOverlayColor(invalid.x, invalid.y, invalid.z);
-        material->setFeatureFlag(SubEntity::kFeatureTinted, !valid);
+        // An invalid wall is blended towards the warning colour; a valid one keeps its own look.
+        material->setHighlightColor(invalid.x, invalid.y, invalid.z, invalid.w);
+        material->setFilter(valid ? engine3D::FILTER_NONE : engine3D::FILTER_HIGHLIGHT);
     }
     const bool highlighted = state.test(StateHighlighted) || (selected && capture == ThumbnailManager::CapturingNone);
     engine3D::Material* top = m_faces[FaceTop]->getMaterial();

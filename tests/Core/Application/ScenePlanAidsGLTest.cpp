@@ -202,6 +202,8 @@ TEST_F(ScenePlanAidsGLTest, TheGroundHasHolesUnderTheGroundLevelStoreyOnly)
     EXPECT_EQ(ground->getFollowedStoreyNode(), site()->getActiveStoreyNode());
     EXPECT_GT(ground->getTriangleCount(), 2u);
     ASSERT_GT(ground->getMeshSubEntity()->getRenderableCount(), 0u);
+    // The sun reaches the ground's pass; without it the ground draws black.
+    EXPECT_TRUE(ground->getMeshSubEntity()->getMaterial()->hasFeatureFlags(core::SubEntity::kFeatureSunLight));
 
     // A new storey at altitude 3 becomes the active one: the ground is the plain square.
     site()->getArchitecture()->createStorey(3.0f);

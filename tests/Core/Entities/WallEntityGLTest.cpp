@@ -21,6 +21,8 @@
 #include "Engine3D/LightScatteringPostEffect.h"
 #include "Engine3D/GL/GeometryBuffer.h"
 #include "Engine3D/MeshData.h"
+#include "Engine3D/PassData.h"
+#include "Engine3D/engine3D.pb.h"
 #include "Engine3D/Scene/RenderableEntity.h"
 #include "Platform/ResourcesManager.h"
 #include "support/HouseFixture.h"
@@ -150,6 +152,14 @@ TEST_F(WallEntityGLTest, AWallIsDrawnInThePlanAndInItsFaces)
     EXPECT_EQ(entity->getFace(WallEntity::FaceRight)->getMaterial()->getName(), "beige_006");
     EXPECT_EQ(entity->getFace(WallEntity::FaceLeft)->getMaterial()->getName(), "beige_006");
     EXPECT_EQ(entity->getFace(WallEntity::FaceTop)->getMaterial()->getName(), "enduit_004");
+    // A valid wall shows its paint as it is: no overlay multiplies it, no warning blend.
+    for (int face = 0; face < WallEntity::FaceTop; ++face) {
+        const engine3D::Pass* pass = entity->getFace(face)->getMaterial()->getPass();
+        EXPECT_EQ(pass->overlayColor()[0], -1.0f) << WallEntity::kFaceNames[face];
+        proto::engine3D::Pass saved;
+        pass->saveToProto(saved);
+        EXPECT_EQ(saved.filter(), engine3D::FILTER_NONE) << WallEntity::kFaceNames[face];
+    }
     expectFiniteBuffers(entity);
 }
 
