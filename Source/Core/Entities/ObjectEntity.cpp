@@ -150,8 +150,11 @@ void ObjectEntity::setElement(arch::Element* element)
 void ObjectEntity::update()
 {
     ElementEntity::update();
+    m_attachedWallSideSeen.get();
     m_materialNames.get();
     m_visibleDirty.get();
+    m_transform.get();
+    m_renderingStateDirty.get();
 }
 
 void ObjectEntity::setVisible(bool /*visible*/) { m_visibleDirty.markDirty(); }
@@ -191,13 +194,6 @@ math::Transform3<float> ObjectEntity::getTransform() const
 {
     const arch::Object* object = getObject();
     return object ? toSceneTransform(object->getTransform()) : math::Transform3<float>();
-}
-
-void ObjectEntity::onTransformChanged(arch::Object* object, const math::Transform3f& transform)
-{
-    if (engine3D::SceneNode* node = getSceneNode())
-        if (object)
-            node->setTransform(toSceneTransform(transform));
 }
 
 void ObjectEntity::clampAltitudeAfterLoad()

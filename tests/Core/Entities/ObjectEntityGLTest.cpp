@@ -1,16 +1,23 @@
 #include "Engine3D/GLFixture.h"
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Architecture/Object.h"
 #include "Architecture/Storey.h"
+#include "Core/Application/Application.h"
+#include "Core/Application/ArchitectureSite.h"
+#include "Core/Application/ArchitectureSiteManager.h"
 #include "Core/Catalogue/JoinedMaterialTable.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
+#include "Engine3D/PassData.h"
+#include "Utilities/UndoStack.h"
 #include "Engine3D/GL/TextureManager.h"
 #include "Engine3D/MeshManager.h"
 #include "Engine3D/Scene/SceneNode.h"
@@ -72,6 +79,56 @@ TEST(ObjectEntityTransformTest, ModelAxesBecomeSceneAxes)
         EXPECT_NEAR(turned.y, expected.y, 1e-5f);
         EXPECT_NEAR(turned.z, expected.z, 1e-5f);
     }
+}
+
+TEST(ObjectEntityPlacementTest, OnlyObjectsHeldByAWallOrCeilingLeaveTheFloorsSurface)
+{
+    struct Case {
+        int kind;
+        float altitude;
+        float drawn;
+    };
+    const std::vector<Case> cases = {
+        {arch::Object::FreeStanding, 0.01f, 0.02f}, {arch::Object::FloorFixture, -1.0f, 0.02f},
+        {1, 0.5f, 0.5f},
+        {arch::Object::Opening, 0.01f, 0.01f}, {arch::Object::CeilingFixture, 0.01f, 0.01f},
+        {arch::Object::WallOpening, 0.01f, 0.01f},
+    };
+    for (const Case& c : cases) {
+        math::Transform3f model;
+        model.position = {1.0f, 2.0f, c.altitude};
+        const math::Transform3<float> scene = ObjectEntity::placedSceneTransform(model, c.kind);
+        EXPECT_FLOAT_EQ(scene.position.y, c.drawn) << c.kind;
+        EXPECT_EQ(scene.position.x, 2.0f);
+        EXPECT_EQ(scene.position.z, 1.0f);
+    }
+    math::Transform3f unknown;
+    unknown.position.z = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE(std::isnan(ObjectEntity::placedSceneTransform(unknown, 0).position.y));
+}
+
+TEST(ObjectEntityPlacementTest, TheSideSeenIsTheOneTheCameraStandsOn)
+{
+    // Plan (x, y) is scene (y, z, x); the wall runs along plan x, its left normal is plan +y.
+    const math::Segment2f wall({0, 0}, {4, 0});
+    const math::Vector3<float> window(0.0f, 1.0f, 2.0f);
+    struct Case {
+        math::Segment2f wall;
+        math::Vector3<float> camera;
+        int side;
+    };
+    const std::vector<Case> cases = {
+        {wall, {5.0f, 1.5f, 2.0f}, 4},
+        {wall, {-5.0f, 1.5f, 2.0f}, 1},
+        // Seen aslant or from high above, only the plan direction counts.
+        {wall, {0.1f, 30.0f, -6.0f}, 4},
+        {math::Segment2f({4, 0}, {0, 0}), {5.0f, 1.5f, 2.0f}, 1},
+        // A wall of no length has no normal to stand beside.
+        {math::Segment2f({1, 1}, {1, 1}), {5.0f, 1.5f, 2.0f}, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ObjectEntity::wallSideSeen(c.wall, c.camera, window), c.side)
+            << c.camera.x << " " << c.camera.y << " " << c.camera.z;
 }
 
 // Objects whose models the model tool wrote under the resources' "Database/Models".
@@ -150,7 +207,7 @@ TEST_F(ObjectEntityGLTest, ConstructionNamesEveryPartWithoutAnUndoStep)
     EXPECT_EQ(house.undoStack().getIndex(), steps);
     // The scene node stands where the object does, in scene axes.
     ASSERT_NE(entity->getSceneNode(), nullptr);
-    EXPECT_EQ(entity->getSceneNode()->getTransform().position, (math::Vector3<float>{2.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(entity->getSceneNode()->getTransform().position, (math::Vector3<float>{2.0f, 0.02f, 1.0f}));
 }
 
 TEST_F(ObjectEntityGLTest, AnUnloadableMaterialKeepsTheDefaultWithOneInfoLine)
@@ -230,6 +287,97 @@ TEST_F(ObjectEntityGLTest, ThePrintableModelStandsBesideTheDrawnOneInItsMaterial
     EXPECT_TRUE(hung->loadPrintableModel("default", ObjectEntity::modelPath(id)));
     EXPECT_FALSE(hung->hasPrintableModel());
     EXPECT_FALSE(entityOf(addObject("absent"))->loadPrintableModel("default", ObjectEntity::modelPath("absent")));
+}
+
+// Objects dragged in the application's site, whose command groups reach its history.
+class ObjectEntityDragGLTest : public ObjectEntityGLTest {
+protected:
+    void SetUp() override
+    {
+        ObjectEntityGLTest::SetUp();
+        application = std::make_unique<core::Application>();
+        sites = std::make_unique<core::ArchitectureSiteManager>(nullptr);
+        sites->addListener(application.get());
+        site = sites->createArchitectureSite();
+    }
+    void TearDown() override
+    {
+        sites->removeAllArchitectureSites();
+        sites.reset();
+        application.reset();
+        ObjectEntityGLTest::TearDown();
+    }
+    arch::Object* addSiteObject(const std::string& typeName)
+    {
+        arch::ShallowObject snapshot;
+        snapshot.transform.position = {1.0f, 2.0f, 0.0f};
+        snapshot.bounds = math::AABB3f({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 1.0f});
+        snapshot.typeName = typeName;
+        return site->getActiveStorey()->createObjectWithoutCommand(snapshot);
+    }
+
+    std::unique_ptr<core::Application> application;
+    std::unique_ptr<core::ArchitectureSiteManager> sites;
+    core::ArchitectureSite* site = nullptr;
+};
+
+TEST_F(ObjectEntityDragGLTest, AValidDragIsOneUndoStepAnInvalidOneGoesBack)
+{
+    const std::string id = writeModel({"seat"});
+    for (const bool valid : {true, false}) {
+        arch::Object* object = addSiteObject(id);
+        ObjectEntity* entity = entityOf(object);
+        ASSERT_NE(entity, nullptr);
+        entity->setSelected(true);
+        EXPECT_TRUE(entity->isDraggable());
+        const std::size_t steps = application->getUndoStack()->size();
+        // Grabbed 0.25 off its centre, moved 1 along scene x (plan y) and 0.5 along scene z.
+        const math::Vector3<float> grab(2.25f, 0.4f, 1.0f);
+        entity->onDragBegin(nullptr, grab, false);
+        EXPECT_TRUE(entity->isDragging());
+        entity->onDragMove(nullptr, grab + math::Vector3<float>(1.0f, 3.0f, 0.5f), false);
+        EXPECT_FLOAT_EQ(object->getTransform().position.x, 1.5f);
+        EXPECT_FLOAT_EQ(object->getTransform().position.y, 3.0f);
+        // The altitude stays the drag start's.
+        EXPECT_FLOAT_EQ(object->getTransform().position.z, 0.0f);
+        if (!valid)
+            object->setValidWithoutCommand(false);
+        EXPECT_EQ(entity->onDragEnd(nullptr, grab, false) != 0, valid);
+        EXPECT_FALSE(entity->isDragging());
+        EXPECT_EQ(application->getUndoStack()->size(), steps + (valid ? 1u : 0u)) << valid;
+        EXPECT_FLOAT_EQ(object->getTransform().position.x, valid ? 1.5f : 1.0f) << valid;
+        EXPECT_FLOAT_EQ(object->getTransform().position.y, valid ? 3.0f : 2.0f) << valid;
+        if (valid) {
+            application->undo();
+            EXPECT_FLOAT_EQ(object->getTransform().position.y, 2.0f);
+        }
+        entity->setSelected(false);
+        EXPECT_FALSE(entity->isDraggable());
+    }
+}
+
+TEST_F(ObjectEntityDragGLTest, SelectionHighlightsTheModelAndDeselectionEndsScaling)
+{
+    const std::string id = writeModel({"seat"});
+    arch::Object* object = addSiteObject(id);
+    ObjectEntity* entity = entityOf(object);
+    ASSERT_NE(entity, nullptr);
+    core::SubEntity* seat = entity->getSubEntity("seat");
+    ASSERT_NE(seat, nullptr);
+    entity->update();
+    EXPECT_EQ(seat->getMaterial()->getPass()->data.filter, engine3D::FILTER_NONE);
+    entity->setSelected(true);
+    entity->setScaling(true);
+    entity->update();
+    EXPECT_EQ(seat->getMaterial()->getPass()->data.filter, engine3D::FILTER_HIGHLIGHT);
+    entity->setSelected(false);
+    EXPECT_FALSE(entity->isScaling());
+    entity->update();
+    EXPECT_EQ(seat->getMaterial()->getPass()->data.filter, engine3D::FILTER_NONE);
+    // An invalid object shows so though nothing selects it.
+    object->setValidWithoutCommand(false);
+    entity->update();
+    EXPECT_EQ(seat->getMaterial()->getPass()->data.filter, engine3D::FILTER_HIGHLIGHT);
 }
 
 } // namespace

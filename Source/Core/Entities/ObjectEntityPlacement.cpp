@@ -1,0 +1,286 @@
+#include "Core/Entities/ObjectEntity.h"
+
+#include <cmath>
+
+#include "Architecture/ControlPoint.h"
+#include "Architecture/Node.h"
+#include "Architecture/Storey.h"
+#include "Architecture/Wall.h"
+#include "Core/Application/Application.h"
+#include "Core/Entities/SubEntity.h"
+#include "Core/Entities/ThumbnailManager.h"
+#include "Core/Presentation/CameraManager.h"
+#include "Core/Presentation/Settings.h"
+#include "Core/Presentation/SkinManager.h"
+#include "Engine3D/Material.h"
+#include "Engine3D/PassData.h"
+#include "Engine3D/Scene/SceneNode.h"
+
+namespace core {
+
+namespace {
+
+constexpr float kEpsilon = 1.1920929e-7f;
+// Above the floor's own surface, so that a standing object is not drawn into it.
+constexpr float kAltitudeFloor = 0.02f;
+
+math::Vector4<float> skinColour(SkinManager::Color SkinManager::*member, float alpha)
+{
+    SkinManager* skins = SkinManager::instance();
+    math::Vector4<float> colour = skins ? (skins->*member).get() : math::Vector4<float>(1, 1, 1, 1);
+    colour.w = alpha;
+    return colour;
+}
+
+int editionMode()
+{
+    Application* application = Application::instance();
+    return application ? application->getEditionModeState() : EditionModeStateEditionMode2D;
+}
+
+unsigned int nextCount(const utilities::PropertyDirty& property, unsigned int stored)
+{
+    return property.isNeverEvaluated() ? 0u : stored + 1u;
+}
+
+} // namespace
+
+math::Transform3<float> ObjectEntity::placedSceneTransform(const math::Transform3f& model, int constraintKind)
+{
+    math::Transform3<float> scene = toSceneTransform(model);
+    const bool keepsAltitude = constraintKind == arch::Object::Opening ||
+                               constraintKind == arch::Object::CeilingFixture ||
+                               constraintKind == arch::Object::WallOpening;
+    // A NaN altitude stays NaN: the comparison is false.
+    if (!keepsAltitude && scene.position.y < kAltitudeFloor)
+        scene.position.y = kAltitudeFloor;
+    return scene;
+}
+
+math::Transform3<float> ObjectEntity::transformBinding()
+{
+    const arch::Object* object = getObject();
+    if (!object)
+        return math::Transform3<float>();
+    const math::Transform3<float> scene = placedSceneTransform(object->getTransform(), object->constraintKind());
+    utilities::ScopedCaptureOff off;
+    if (engine3D::SceneNode* node = getSceneNode())
+        node->setTransform(scene);
+    return scene;
+}
+
+void ObjectEntity::onTransformChanged(arch::Object* object, const math::Transform3f&)
+{
+    if (!object)
+        return;
+    m_transform.markDirty();
+    m_transform.get();
+}
+
+int ObjectEntity::wallSideSeen(const math::Segment2f& wall, const math::Vector3<float>& camera,
+                               const math::Vector3<float>& entity)
+{
+    math::Vector2f d = wall.end - wall.start;
+    const float length = std::sqrt(d.x * d.x + d.y * d.y);
+    d = length > kEpsilon ? math::Vector2f(d.x / length, d.y / length) : math::Vector2f(0.0f, 0.0f);
+    // The float cosine of a quarter turn is not quite 0; kept so that sides on the line agree.
+    const float c = -4.371139e-8f;
+    const math::Vector2f n(c * d.x - d.y, d.x + c * d.y);
+    math::Vector3<float> look = entity - camera;
+    const float distance = std::sqrt(look.x * look.x + look.y * look.y + look.z * look.z);
+    look = distance > kEpsilon ? math::Vector3<float>(look.x / distance, look.y / distance, look.z / distance)
+                               : math::Vector3<float>(0.0f, 0.0f, 0.0f);
+    // Scene (x, z) are object (y, x).
+    math::Vector2f l(look.z, look.x);
+    const float planLength = std::sqrt(l.x * l.x + l.y * l.y);
+    if (planLength > kEpsilon)
+        l = math::Vector2f(l.x / planLength, l.y / planLength);
+    return n.x * l.x + n.y * l.y < 0.0f ? 4 : 1;
+}
+
+arch::Wall* ObjectEntity::attachedWall() const
+{
+    const arch::Object* object = getObject();
+    if (!object)
+        return nullptr;
+    const arch::ObjectConstraint& constraint = object->getConstraint();
+    const arch::Node* node = constraint.previousNode;
+    const arch::Node* next = node ? node->nextNode() : nullptr;
+    if (!next || !node->controlPoint() || !next->controlPoint())
+        return nullptr;
+    return node->controlPoint()->getWallTo(next->controlPoint());
+}
+
+int ObjectEntity::attachedWallSideSeenBinding()
+{
+    const int last = m_attachedWallSideSeen.isNeverEvaluated() ? 4 : m_attachedWallSideSeen.getStoredValue();
+    const arch::Object* object = getObject();
+    if (!object || object->constraintKind() != arch::Object::Opening)
+        return last;
+    const arch::Wall* wall = attachedWall();
+    CameraManager* camera = CameraManager::instance();
+    engine3D::SceneNode* node = getSceneNode();
+    if (!wall || !camera || !node)
+        return last;
+    return wallSideSeen(wall->segment(), camera->getCameraPosition(), node->getWorldTransform().position);
+}
+
+void ObjectEntity::setHighlightedWall(arch::Wall* wall)
+{
+    const arch::Object* object = getObject();
+    arch::Storey* storey = object ? object->storey() : nullptr;
+    if (m_highlightedWall != arch::InvalidId && storey)
+        if (arch::Element* previous = storey->getElement(m_highlightedWall))
+            if (auto* entity = static_cast<ElementEntity*>(previous->userData()))
+                entity->setHighlighted(false);
+    m_highlightedWall = wall ? wall->getId() : arch::InvalidId;
+    if (wall)
+        if (auto* entity = static_cast<ElementEntity*>(wall->userData()))
+            entity->setHighlighted(true);
+}
+
+void ObjectEntity::onConstraintChanged(arch::Object*, const arch::ObjectConstraint& constraint)
+{
+    if (!constraint.nodeList || !constraint.previousNode) {
+        setHighlightedWall(nullptr);
+        return;
+    }
+    const arch::Node* next = constraint.previousNode->nextNode();
+    arch::ControlPoint* from = constraint.previousNode->controlPoint();
+    arch::Wall* wall = next && from && next->controlPoint() ? from->getWallTo(next->controlPoint()) : nullptr;
+    if (wall && isDragging())
+        setHighlightedWall(wall);
+}
+
+void ObjectEntity::refreshVisibility()
+{
+    const arch::Object* object = getObject();
+    const bool visible = object && object->isVisible();
+    const int mode = editionMode();
+    const bool plan = visible && mode == EditionModeStateEditionMode2D;
+    for (const char* name : {"bayView", "topView", "bayTopView"})
+        if (SubEntity* part = getSubEntity(name))
+            part->setVisible(plan);
+    showModel(visible &&
+              !(mode == EditionModeStateEditionMode2D && object->constraintKind() == arch::Object::Opening));
+    const bool active = isStoreyNodeActive();
+    setSelectable(active);
+    for (const char* name : {"bayView", "topView", "bayTopView"})
+        if (SubEntity* part = getSubEntity(name))
+            part->setProperty(SubEntity::PropertyMeshPart, active);
+}
+
+unsigned int ObjectEntity::renderingStateDirtyBinding()
+{
+    const unsigned int result = nextCount(m_renderingStateDirty, m_renderingStateDirty.getStoredValue());
+    ThumbnailManager* thumbnails = ThumbnailManager::instance();
+    const int capture = thumbnails ? thumbnails->getCapturingMode() : ThumbnailManager::CapturingNone;
+    const bool highlighted = capture == ThumbnailManager::CapturingNone && getState().test(StateSelected);
+    const bool valid = isElementValid();
+    const math::Vector4<float> c =
+        skinColour(valid ? &SkinManager::accentuationColor : &SkinManager::invalidColor, 0.5f);
+    const math::Vector4<float> invalid = skinColour(&SkinManager::invalidColor, 1.0f);
+    utilities::ScopedCaptureOff off;
+    const int filter = highlighted || !valid ? engine3D::FILTER_HIGHLIGHT : engine3D::FILTER_NONE;
+    for (SubEntity* part : m_materialParts) {
+        engine3D::Material* material = part->getMaterial();
+        material->setFilter(filter);
+        material->setHighlightColor(c.x, c.y, c.z, c.w);
+    }
+    for (SubEntity* part : m_volumeParts) {
+        engine3D::Material* material = part->getMaterial();
+        if (!highlighted && valid) {
+            material->setDiffuseColor(1, 1, 1, 0);
+            material->setFilter(engine3D::FILTER_NONE);
+            continue;
+        }
+        material->setShader("auto 3D");
+        material->setDiffuseColor(1, 1, 1, 0.5f);
+        material->setFilter(filter);
+        material->setHighlightColor(c.x, c.y, c.z, c.w);
+    }
+    if (SubEntity* bay = getSubEntity("bayView")) {
+        const math::Vector4<float> white(1, 1, 1, 1);
+        const math::Vector4<float>& colour = valid ? white : invalid;
+        bay->getMaterial()->setDiffuseColor(colour.x, colour.y, colour.z, colour.w);
+    }
+    return result;
+}
+
+void ObjectEntity::onSelected()
+{
+    ElementEntity::onSelected();
+    m_transform.markDirty();
+    m_transform.get();
+    setDraggable(true);
+    for (SubEntity* part : m_materialParts)
+        part->setProperty(SubEntity::PropertySelected, true);
+    for (SubEntity* part : m_volumeParts)
+        part->setProperty(SubEntity::PropertySelected, true);
+}
+
+void ObjectEntity::onDeselected()
+{
+    setDraggable(false);
+    for (SubEntity* part : m_materialParts)
+        part->setProperty(SubEntity::PropertySelected, false);
+    for (SubEntity* part : m_volumeParts)
+        part->setProperty(SubEntity::PropertySelected, false);
+    ElementEntity::onDeselected();
+    // Deselecting ends scaling mode.
+    m_scaling = false;
+}
+
+void ObjectEntity::onDragBegin(SubEntity*, const math::Vector3<float>& point, bool)
+{
+    m_dragStartTransform = getTransform();
+    m_grabOffset = m_dragStartTransform.position - point;
+    m_dragStartPosition = m_dragStartTransform.position;
+    Application* application = Application::instance();
+    if (isSelected() && application)
+        m_moveCommandGroup = application->beginCommandGroup(true);
+}
+
+int ObjectEntity::onDragMove(SubEntity*, const math::Vector3<float>& point, bool)
+{
+    arch::Object* object = getObject();
+    if (!object || !isDragging())
+        return 1;
+    const math::Vector3<float> moved = m_grabOffset + point;
+    const math::Transform3<float>& start = m_dragStartTransform;
+    math::Transform3f model;
+    // Scene (x, y, z) are object (y, z, x); the altitude stays the drag start's.
+    model.position = math::Vector3<float>(moved.z, moved.x, start.position.y);
+    model.scale = math::Vector3<float>(start.scale.z, start.scale.x, start.scale.y);
+    model.orientation = math::Quaternion<float>(start.orientation.w, start.orientation.z, start.orientation.x,
+                                                start.orientation.y);
+    object->setTransform(model);
+    Settings* settings = Settings::instance();
+    object->updateConstraint(settings ? settings->isSnapEnabled() : true, false);
+    if (Application* application = Application::instance())
+        application->hideCotation();
+    return 1;
+}
+
+int ObjectEntity::onDragEnd(SubEntity*, const math::Vector3<float>&, bool)
+{
+    bool kept = false;
+    if (m_moveCommandGroup) {
+        Application* application = Application::instance();
+        const arch::Object* object = getObject();
+        kept = object && object->isValid();
+        if (application) {
+            if (kept)
+                application->endCommandGroup(m_moveCommandGroup);
+            else
+                application->cancelCommandGroup(m_moveCommandGroup);
+        }
+        m_moveCommandGroup = nullptr;
+    }
+    setHighlightedWall(nullptr);
+    m_grabOffset = math::Vector3<float>(kNoDrag, kNoDrag, kNoDrag);
+    m_dragStartPosition = m_grabOffset;
+    return kept ? 1 : 0;
+}
+
+} // namespace core
