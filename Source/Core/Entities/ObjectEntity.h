@@ -55,6 +55,9 @@ public:
     int onDragMove(SubEntity* part, const math::Vector3<float>& point, bool flag) override;
     int onDragEnd(SubEntity* part, const math::Vector3<float>& point, bool flag) override;
     void refreshVisibility();
+    // A catalogue object dropped into the view: selected and dragged from the point; the part
+    // that takes the moves, null for a model without parts.
+    SubEntity* placeDroppedObject(const math::Vector3<float>& point);
     bool isDragging() const { return m_dragStartPosition.x != kNoDrag; }
     bool isScaling() const { return m_scaling; }
     void setScaling(bool scaling) { m_scaling = scaling; }

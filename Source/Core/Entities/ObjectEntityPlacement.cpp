@@ -15,6 +15,7 @@
 #include "Engine3D/Material.h"
 #include "Engine3D/PassData.h"
 #include "Engine3D/Scene/SceneNode.h"
+#include "Platform/Logger.h"
 
 namespace core {
 
@@ -229,6 +230,22 @@ void ObjectEntity::onDeselected()
     ElementEntity::onDeselected();
     // Deselecting ends scaling mode.
     m_scaling = false;
+}
+
+SubEntity* ObjectEntity::placeDroppedObject(const math::Vector3<float>& point)
+{
+    const arch::Object* object = getObject();
+    SubEntity* grip = m_materialParts.empty() ? nullptr : m_materialParts.front();
+    if (!object || !grip) {
+        LOG_ERROR("Object: \"%s\" doesn't have any sub-entity.", object ? object->typeName().c_str() : "");
+        return nullptr;
+    }
+    // Until the scene has grips for objects, the object is its own: it moves under the point
+    // and the moves go to it.
+    setSelected(true);
+    onDragBegin(grip, getTransform().position, false);
+    onDragMove(grip, point, false);
+    return grip;
 }
 
 void ObjectEntity::onDragBegin(SubEntity*, const math::Vector3<float>& point, bool)

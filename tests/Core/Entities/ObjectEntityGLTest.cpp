@@ -15,6 +15,10 @@
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/StoreyNode.h"
+#include "Core/Interaction/DragAndDrop.h"
+#include "Engine3D/GL/Texture.h"
+#include "Engine3D/GUI/GUIEvent.h"
+#include "Platform/FileHelper.h"
 #include "Core/Entities/SubEntity.h"
 #include "Engine3D/PassData.h"
 #include "Utilities/UndoStack.h"
@@ -378,6 +382,167 @@ TEST_F(ObjectEntityDragGLTest, SelectionHighlightsTheModelAndDeselectionEndsScal
     object->setValidWithoutCommand(false);
     entity->update();
     EXPECT_EQ(seat->getMaterial()->getPass()->data.filter, engine3D::FILTER_HIGHLIGHT);
+}
+
+engine3D::GUIDragAndDropEvent dragEvent(std::int32_t type, const char* dataType, void* payload)
+{
+    const engine3D::GUIPositions at = engine3D::GUIPositions::unrelocated({10, 10}, {0.5f, 0.5f}, {10.0f, 10.0f});
+    return engine3D::GUIDragAndDropEvent(type, at, dataType, payload);
+}
+
+TEST_F(ObjectEntityDragGLTest, ACatalogueObjectDraggedOutLeavesNothingAndADropIsOneUndoStep)
+{
+    core::DatabaseManager::ObjectInformation record;
+    record.id = writeModel({"seat"});
+    record.constraintType = arch::Object::FreeStanding;
+    arch::Storey* storey = site->getActiveStorey();
+    const std::size_t steps = application->getUndoStack()->size();
+    {
+        core::DragAndDrop drop;
+        auto enter = dragEvent(engine3D::DragEnter, "Object", &record);
+        drop.onDragEnter(enter);
+        ASSERT_NE(drop.getDraggedEntity(), nullptr);
+        EXPECT_EQ(storey->getObjects().size(), 1u);
+        auto exit = dragEvent(engine3D::DragExit, "Object", &record);
+        drop.onDragExit(exit);
+        EXPECT_TRUE(storey->getObjects().empty());
+        EXPECT_FALSE(application->hasCommandGroup());
+        EXPECT_EQ(application->getUndoStack()->size(), steps);
+    }
+    {
+        core::DragAndDrop drop;
+        auto enter = dragEvent(engine3D::DragEnter, "Object", &record);
+        drop.onDragEnter(enter);
+        auto move = dragEvent(engine3D::DragMove, "Object", &record);
+        drop.onDragMove(move);
+        auto dropped = dragEvent(engine3D::Drop, "Object", &record);
+        drop.onDrop(dropped);
+        EXPECT_EQ(drop.getDraggedEntity(), nullptr);
+        ASSERT_EQ(storey->getObjects().size(), 1u);
+        EXPECT_EQ(storey->getObjects().front()->typeName(), record.id);
+        EXPECT_FALSE(application->hasCommandGroup());
+        EXPECT_EQ(application->getUndoStack()->size(), steps + 1);
+        application->undo();
+        EXPECT_TRUE(storey->getObjects().empty());
+    }
+}
+
+TEST_F(ObjectEntityDragGLTest, ADropWithoutAModelOrRecordMakesNothingAndClosesItsGroup)
+{
+    core::DatabaseManager::ObjectInformation absent;
+    absent.id = "nosuchmodel";
+    const std::size_t steps = application->getUndoStack()->size();
+    for (void* payload : {static_cast<void*>(&absent), static_cast<void*>(nullptr)}) {
+        for (const std::int32_t end : {std::int32_t(engine3D::Drop), std::int32_t(engine3D::DragExit)}) {
+            core::DragAndDrop drop;
+            auto enter = dragEvent(engine3D::DragEnter, "Object", payload);
+            drop.onDragEnter(enter);
+            EXPECT_EQ(drop.getDraggedEntity(), nullptr);
+            auto move = dragEvent(engine3D::DragMove, "Object", payload);
+            drop.onDragMove(move);
+            auto last = dragEvent(end, "Object", payload);
+            if (end == engine3D::Drop)
+                drop.onDrop(last);
+            else
+                drop.onDragExit(last);
+            EXPECT_TRUE(site->getActiveStorey()->getObjects().empty());
+            EXPECT_FALSE(application->hasCommandGroup());
+            EXPECT_EQ(application->getUndoStack()->size(), steps);
+        }
+    }
+    // An abort with nothing dragged ends nothing and leaves no group open.
+    core::DragAndDrop idle;
+    auto enter = dragEvent(engine3D::DragEnter, "Object", &absent);
+    idle.onDragEnter(enter);
+    idle.abortDrag();
+    EXPECT_FALSE(application->hasCommandGroup());
+}
+
+TEST_F(ObjectEntityDragGLTest, AnAbortedObjectDragEndsTheObjectsDragOnce)
+{
+    core::DatabaseManager::ObjectInformation record;
+    record.id = writeModel({"seat"});
+    core::DragAndDrop drop;
+    auto enter = dragEvent(engine3D::DragEnter, "Object", &record);
+    drop.onDragEnter(enter);
+    auto* entity = static_cast<ObjectEntity*>(drop.getDraggedEntity());
+    ASSERT_NE(entity, nullptr);
+    EXPECT_TRUE(entity->isDragging());
+    drop.abortDrag();
+    EXPECT_EQ(drop.getDragGrip(), nullptr);
+    EXPECT_TRUE(site->getActiveStorey()->getObjects().empty());
+    EXPECT_FALSE(application->hasCommandGroup());
+}
+
+TEST(DragAndDropTest, DragPointsStayOnTheGroundWithinThePlan)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        math::Vector3<float> in, out;
+    };
+    const std::vector<Case> cases = {
+        {{1.0f, 2.0f, -3.0f}, {1.0f, 0.0f, -3.0f}},
+        {{80.0f, 0.5f, -120.0f}, {50.0f, 0.0f, -50.0f}},
+        {{-50.0f, 0.0f, 50.0f}, {-50.0f, 0.0f, 50.0f}},
+        {{nan, nan, 1e30f}, {0.0f, 0.0f, 50.0f}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(core::DragAndDrop::clampToPlan(c.in), c.out) << c.in.x << " " << c.in.z;
+}
+
+TEST(DragAndDropTest, AnOverlayMaterialIsNamedByItsColourAndIndexes)
+{
+    core::DatabaseManager::MaterialInformation record;
+    record.id = "Material";
+    EXPECT_EQ(core::DragAndDrop::overlayName(record), "Material");
+    record.overlayColor[0] = 255.0f;
+    record.overlayColor[1] = 128.0f;
+    record.overlayColor[2] = 5.0f;
+    record.overlayColorIndexes[0] = 3.0f;
+    record.overlayColorIndexes[1] = 12.0f;
+    EXPECT_EQ(core::DragAndDrop::overlayName(record), "Material_ovcolff80 5colpic03contpic12");
+}
+
+TEST_F(ObjectEntityGLTest, AProjectTakesTheDraggedMaterialAndOnlyTheUsersTexture)
+{
+    dmvtest::ScratchDir project;
+    dmvtest::ScratchDir imported;
+    const std::string id = "Material_ovcolff80 5colpic03contpic12";
+    const float tint[3] = {255.0f, 128.0f, 5.0f};
+    engine3D::Material material("Material");
+    material.setName("Material");
+
+    // Without a project the material stays loaded but nothing is written.
+    {
+        dmvtest::LogCapture log;
+        EXPECT_FALSE(core::DragAndDrop::copyIntoProject(material, id, "Material", tint, true, "", imported.path()));
+        EXPECT_TRUE(log.contains(Logger::WARNING, "no project is open"));
+    }
+    engine3D::Texture shipped("Resources/Database/Textures/wood.webp", 1, 1, false, false, 0, 1, 0);
+    material.getPass()->data.textures[0] = &shipped;
+    ASSERT_TRUE(core::DragAndDrop::copyIntoProject(material, id, "Material", tint, true, project.path(),
+                                                   imported.path()));
+    EXPECT_TRUE(platform::FileHelper::exists(project.path() + "/Materials/" + id + ".mat"));
+    EXPECT_FALSE(platform::FileHelper::exists(project.path() + "/wood.webp"));
+    EXPECT_NEAR(material.getPass()->data.overlayColor[1], 128.0f / 255.0f, 1e-5f);
+
+    // A user's picture is copied once and never overwritten.
+    ASSERT_TRUE(platform::FileHelper::writeFile(imported.file("photo.webp"), "picture"));
+    engine3D::Texture photo(imported.file("photo.webp"), 1, 1, false, false, 0, 1, 0);
+    material.getPass()->data.textures[0] = &photo;
+    ASSERT_TRUE(platform::FileHelper::writeFile(imported.file("Material.mat"), "imported"));
+    EXPECT_TRUE(core::DragAndDrop::copyIntoProject(material, id, "Material", nullptr, false, project.path(),
+                                                   imported.path()));
+    std::string text;
+    ASSERT_TRUE(platform::FileHelper::readFile(project.path() + "/photo.webp", text));
+    EXPECT_EQ(text, "picture");
+    // The renamed material's imported original follows it into the project.
+    EXPECT_TRUE(platform::FileHelper::exists(project.path() + "/Materials/Material.mat"));
+    ASSERT_TRUE(platform::FileHelper::writeFile(imported.file("photo.webp"), "changed"));
+    core::DragAndDrop::copyIntoProject(material, id, "Material", nullptr, false, project.path(), imported.path());
+    ASSERT_TRUE(platform::FileHelper::readFile(project.path() + "/photo.webp", text));
+    EXPECT_EQ(text, "picture");
+    material.getPass()->data.textures[0] = nullptr;
 }
 
 } // namespace
