@@ -11,6 +11,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
+#include "EditorSite.h"
 #include "Core/Catalogue/JoinedMaterialTable.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/ObjectEntity.h"
@@ -299,16 +300,13 @@ protected:
     void SetUp() override
     {
         ObjectEntityGLTest::SetUp();
-        application = std::make_unique<core::Application>();
-        sites = std::make_unique<core::ArchitectureSiteManager>(nullptr);
-        sites->addListener(application.get());
-        site = sites->createArchitectureSite();
+        editor = std::make_unique<dmvtest::EditorSite>();
+        application = editor->application.get();
+        site = editor->site;
     }
     void TearDown() override
     {
-        sites->removeAllArchitectureSites();
-        sites.reset();
-        application.reset();
+        editor.reset();
         ObjectEntityGLTest::TearDown();
     }
     arch::Object* addSiteObject(const std::string& typeName)
@@ -320,8 +318,8 @@ protected:
         return site->getActiveStorey()->createObjectWithoutCommand(snapshot);
     }
 
-    std::unique_ptr<core::Application> application;
-    std::unique_ptr<core::ArchitectureSiteManager> sites;
+    std::unique_ptr<dmvtest::EditorSite> editor;
+    core::Application* application = nullptr;
     core::ArchitectureSite* site = nullptr;
 };
 
