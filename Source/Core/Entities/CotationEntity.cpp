@@ -76,22 +76,6 @@ void colour(SubEntity* part, const math::Vector4<float>& c)
         part->getMaterial()->setDiffuseColor(c.x, c.y, c.z, c.w);
 }
 
-void fill(SubEntity* part, std::size_t index, const char* name, const engine3D::MeshData& mesh, float sortKey)
-{
-    engine3D::RenderableEntity* renderable = part->getRenderableEntity(index);
-    if (!renderable) {
-        renderable = new engine3D::RenderableEntity(name);
-        renderable->setGeometry(engine3D::buildGeometryBuffer(mesh, false, engine3D::EBufferUsage::DynamicDraw));
-        renderable->setSortOrder(sortKey);
-        part->setRenderable(index, renderable);
-    } else if (!renderable->fillFromMeshData(mesh)) {
-        return;
-    }
-    if (renderable->getGeometry())
-        renderable->updateBoundingBox();
-    part->refreshRenderable(index);
-}
-
 void fillPoints(SubEntity* part, std::size_t index, const char* name, engine3D::EPrimitive mode,
                 const std::vector<math::Vector3<float>>& points, float sortKey)
 {
@@ -407,7 +391,7 @@ void CotationEntity::buildMesh(const math::Segment2f& segment, const math::Vecto
     engine3D::MeshData quad;
     quad.appendQuad(frame);
     quad.computePlanarUVs(math::Vector2<float>(1.0f, 1.0f), 0.0f);
-    fill(m_frame, 0, "WallBorder", quad, -1000.0f);
+    m_frame->fillRenderable(0, "WallBorder", quad, -1000.0f);
     fillPoints(m_frame, 1, "WallBorderLine", engine3D::EPrimitive::LineLoop,
                {frame[0], frame[1], frame[2], frame[3]}, -1000.0f);
     fillPoints(m_arrow, 0, "WallArrows", engine3D::EPrimitive::Triangles,

@@ -86,6 +86,8 @@ ObjectEntity::ObjectEntity(arch::Object* object, StoreyNode* node) : ElementEnti
         part->setPickable(m_materialParts.empty());
         part->setProperty(SubEntity::PropertyModelSurface, false);
     }
+    if (object && object->constraintKind() == kConstraintInWall)
+        buildPlanPictures(*object);
     if (object)
         onTransformChanged(object, object->getTransform());
     for (SubEntity* part : m_materialParts)
@@ -154,6 +156,7 @@ void ObjectEntity::update()
     m_materialNames.get();
     m_visibleDirty.get();
     m_transform.get();
+    m_bayViewDirty.get();
     m_renderingStateDirty.get();
 }
 

@@ -106,11 +106,13 @@ public:
     int attachedWallSideSeenBinding();
     math::Transform3<float> transformBinding();
     unsigned int renderingStateDirtyBinding();
+    unsigned int bayViewSubEntityDirtyBinding();
 
 private:
     static constexpr float kNoDrag = 3.4028235e38f;
 
     arch::Wall* attachedWall() const;
+    void buildPlanPictures(const arch::Object& object);
     void setHighlightedWall(arch::Wall* wall);
     void completeMaterialNames(arch::Object* object);
     void showModel(bool shown);
@@ -137,6 +139,9 @@ private:
     utilities::Property<unsigned int, ObjectEntity, &ObjectEntity::renderingStateDirtyBinding,
                         &ObjectEntity::emptySlot>
         m_renderingStateDirty{this};
+    utilities::Property<unsigned int, ObjectEntity, &ObjectEntity::bayViewSubEntityDirtyBinding,
+                        &ObjectEntity::emptySlot>
+        m_bayViewDirty{this};
     utilities::Property<unsigned int, ObjectEntity, &ObjectEntity::visibleDirtyBinding, &ObjectEntity::emptySlot>
         m_visibleDirty{this};
     utilities::Property<MaterialNames, ObjectEntity, &ObjectEntity::materialNamesBinding,

@@ -1,7 +1,10 @@
 #include "Core/Entities/ObjectEntity.h"
 
 #include <cmath>
+#include <limits>
+#include <string>
 
+#include "Architecture/Architecture.h"
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Node.h"
 #include "Architecture/Storey.h"
@@ -12,10 +15,15 @@
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/Presentation/SkinManager.h"
+#include "Engine3D/GL/Texture.h"
+#include "Engine3D/GL/TextureManager.h"
 #include "Engine3D/Material.h"
+#include "Engine3D/MeshData.h"
 #include "Engine3D/PassData.h"
 #include "Engine3D/Scene/SceneNode.h"
+#include "Platform/FileUtils.h"
 #include "Platform/Logger.h"
+#include "Platform/ResourcesManager.h"
 
 namespace core {
 
@@ -44,7 +52,109 @@ unsigned int nextCount(const utilities::PropertyDirty& property, unsigned int st
     return property.isNeverEvaluated() ? 0u : stored + 1u;
 }
 
+// The model's extent along an object axis; NaN for empty bounds.
+float extentOf(const math::AABB3f& box, int axis)
+{
+    const bool empty = box.minimum.x > box.maximum.x || box.minimum.y > box.maximum.y ||
+                       box.minimum.z > box.maximum.z;
+    if (empty)
+        return std::numeric_limits<float>::quiet_NaN();
+    return axis == 0 ? box.maximum.x - box.minimum.x
+                     : (axis == 1 ? box.maximum.y - box.minimum.y : box.maximum.z - box.minimum.z);
+}
+
+bool finite(const math::Vector3<float> (&corners)[4])
+{
+    for (const math::Vector3<float>& c : corners)
+        if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z))
+            return false;
+    return true;
+}
+
+// The resource's picture, null when it is missing or does not decode.
+engine3D::Texture* planPicture(const std::string& relative)
+{
+    ResourcesManager* resources = ResourcesManager::instance();
+    const std::string path = resources ? resources->getResourcePath(relative) : relative;
+    if (!utilities::fileExists(path))
+        return nullptr;
+    return engine3D::TextureManager::instance().get(path, engine3D::FILTER_LINEAR, engine3D::FILTER_LINEAR,
+                                                    engine3D::WRAP_CLAMP_TO_EDGE);
+}
+
+const math::Vector2<float> kQuadUVs[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+
 } // namespace
+
+void ObjectEntity::buildPlanPictures(const arch::Object& object)
+{
+    const float h = object.getTransform().position.z + arch::computeAABBHeight(object) + 0.05f;
+    SubEntity* bay = createSubEntity("bayView");
+    bay->getMaterial()->setShader("DiffuseColor");
+    bay->getMaterial()->setDiffuseColor(1, 1, 1, 1);
+    bay->setPickable(true);
+    const math::AABB3f& box = object.bounds();
+    // Empty bounds or a picture that does not decode give no part: nothing to draw it on.
+    if (engine3D::Texture* top = std::isfinite(extentOf(box, 0))
+            ? planPicture("Database/Topview/" + object.typeName() + "_top.webp") : nullptr) {
+        const math::Vector2f plan[4] = {{box.minimum.x, box.minimum.y}, {box.maximum.x, box.minimum.y},
+                                        {box.maximum.x, box.maximum.y}, {box.minimum.x, box.maximum.y}};
+        math::Vector3<float> corners[4];
+        for (int i = 0; i < 4; ++i)
+            corners[i] = math::Vector3<float>(plan[3 - i].y, h, plan[3 - i].x);
+        engine3D::MeshData mesh;
+        mesh.appendTexturedQuad(corners, kQuadUVs);
+        SubEntity* part = createSubEntity("topView");
+        part->getMaterial()->setShader("DiffuseTexture");
+        part->getMaterial()->getPass()->setTexture(0, top);
+        part->fillRenderable(0, "TopView", mesh, 0.0f);
+    }
+    const float width = extentOf(box, 1);
+    engine3D::Texture* bayTop = std::isfinite(width)
+        ? planPicture("Database/Baystopview/" + object.typeName() + "_bay.webp") : nullptr;
+    if (bayTop && bayTop->width() > 0 && bayTop->height() > 0) {
+        const float depth = width / (static_cast<float>(bayTop->width()) / static_cast<float>(bayTop->height()));
+        const math::Vector3<float> corners[4] = {
+            {width / 2, h, 0}, {width / 2, h, depth}, {-width / 2, h, depth}, {-width / 2, h, 0}};
+        const math::Vector2<float> uvs[4] = {{1, 1}, {1, 0}, {0, 0}, {0, 1}};
+        engine3D::MeshData mesh;
+        mesh.appendTexturedQuad(corners, uvs);
+        SubEntity* part = createSubEntity("bayTopView");
+        part->getMaterial()->getPass()->setTexture(0, bayTop);
+        part->fillRenderable(0, "BayTopView", mesh, 0.0f);
+    }
+    const bool plan = object.isVisible() && editionMode() == EditionModeStateEditionMode2D;
+    for (const char* name : {"bayView", "topView", "bayTopView"})
+        if (SubEntity* part = getSubEntity(name))
+            part->setVisible(plan);
+}
+
+unsigned int ObjectEntity::bayViewSubEntityDirtyBinding()
+{
+    const unsigned int result = nextCount(m_bayViewDirty, m_bayViewDirty.getStoredValue());
+    const arch::Object* object = getObject();
+    SubEntity* bay = getSubEntity("bayView");
+    if (editionMode() != EditionModeStateEditionMode2D || !bay || !object ||
+        object->constraintKind() != arch::Object::Opening)
+        return result;
+    const float w = extentOf(object->bounds(), 1) / 2;
+    const float h = object->getTransform().position.z + arch::computeAABBHeight(*object) + 0.01f;
+    const arch::Wall* wall = attachedWall();
+    const arch::Architecture* architecture = object->getArchitecture();
+    const float t = wall ? wall->sideHalfThickness(0, arch::Wall::LeftSide)
+                         : (architecture ? architecture->getDefaultWallThickness()
+                                         : arch::Architecture::DefaultWallThickness) / 2;
+    const math::Vector3<float> corners[4] = {{-w, h, t}, {-w, h, -t}, {w, h, -t}, {w, h, t}};
+    utilities::ScopedCaptureOff off;
+    // Empty bounds would give a quad of NaN: none is built.
+    if (!finite(corners))
+        return result;
+    engine3D::MeshData mesh;
+    mesh.appendTexturedQuad(corners, kQuadUVs);
+    bay->fillRenderable(0, "BayView", mesh, 0.0f);
+    bay->setPickable(true);
+    return result;
+}
 
 math::Transform3<float> ObjectEntity::placedSceneTransform(const math::Transform3f& model, int constraintKind)
 {
@@ -67,6 +177,13 @@ math::Transform3<float> ObjectEntity::transformBinding()
     utilities::ScopedCaptureOff off;
     if (engine3D::SceneNode* node = getSceneNode())
         node->setTransform(scene);
+    // The bay's picture stands out of the wall by half the model's depth.
+    if (SubEntity* bayTop = getSubEntity("bayTopView")) {
+        math::Transform3<float> t = bayTop->getTransform();
+        t.position.z = extentOf(object->bounds(), 0) / 2;
+        t.scale.y = scene.scale.x;
+        bayTop->setTransform(t);
+    }
     return scene;
 }
 

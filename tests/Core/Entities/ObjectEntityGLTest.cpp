@@ -25,6 +25,7 @@
 #include "Utilities/UndoStack.h"
 #include "Engine3D/GL/TextureManager.h"
 #include "Engine3D/MeshManager.h"
+#include "Engine3D/Scene/RenderableEntity.h"
 #include "Engine3D/Scene/SceneNode.h"
 #include "ObjModel.h"
 #include "Platform/Logger.h"
@@ -292,6 +293,41 @@ TEST_F(ObjectEntityGLTest, ThePrintableModelStandsBesideTheDrawnOneInItsMaterial
     EXPECT_TRUE(hung->loadPrintableModel("default", ObjectEntity::modelPath(id)));
     EXPECT_FALSE(hung->hasPrintableModel());
     EXPECT_FALSE(entityOf(addObject("absent"))->loadPrintableModel("default", ObjectEntity::modelPath("absent")));
+}
+
+TEST_F(ObjectEntityGLTest, AnOpeningIsDrawnInThePlanByItsBayOnlyFromBoundsAndPicturesThatHoldUp)
+{
+    const std::string id = writeModel({"frame"});
+    // A top picture that does not decode gives no part rather than a quad without a texture.
+    ASSERT_TRUE(platform::FileHelper::makePath(root.file("Database/Topview")));
+    ASSERT_TRUE(platform::FileHelper::writeFile(root.file("Database/Topview/" + id + "_top.webp"), "not a picture"));
+    ObjectEntity* window = entityOf(addObject(id, 0.9f, arch::Object::Opening));
+    ASSERT_NE(window, nullptr);
+    window->update();
+    core::SubEntity* bay = window->getSubEntity("bayView");
+    ASSERT_NE(bay, nullptr);
+    EXPECT_EQ(window->getSubEntity("topView"), nullptr);
+    EXPECT_EQ(window->getSubEntity("bayTopView"), nullptr);
+    EXPECT_TRUE(bay->isVisible());
+    // In the plan the bay stands for the model, half the width across and the default
+    // thickness deep, above the opening.
+    EXPECT_FALSE(window->getSubEntity("frame")->isVisible());
+    ASSERT_EQ(bay->getRenderableCount(), 1u);
+    const math::AABB3<float>& box = bay->getRenderableEntity(0)->getGeometryAABB();
+    EXPECT_FLOAT_EQ(box.minimum.x, -0.5f);
+    EXPECT_FLOAT_EQ(box.maximum.z, 0.1f);
+    EXPECT_FLOAT_EQ(box.maximum.y, 0.9f + 1.0f + 0.01f);
+    // Scene position keeps the opening's own altitude.
+    EXPECT_FLOAT_EQ(window->getSceneNode()->getTransform().position.y, 0.9f);
+
+    arch::ShallowObject hollow;
+    hollow.constraintKind = arch::Object::Opening;
+    hollow.typeName = id;
+    ObjectEntity* empty = entityOf(house.storey().createObjectWithoutCommand(hollow));
+    ASSERT_NE(empty, nullptr);
+    empty->update();
+    ASSERT_NE(empty->getSubEntity("bayView"), nullptr);
+    EXPECT_EQ(empty->getSubEntity("bayView")->getRenderableCount(), 0u);
 }
 
 // Objects dragged in the application's site, whose command groups reach its history.
