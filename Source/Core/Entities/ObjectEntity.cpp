@@ -153,6 +153,7 @@ void ObjectEntity::update()
 {
     ElementEntity::update();
     m_attachedWallSideSeen.get();
+    m_assignedLight.get();
     m_materialNames.get();
     m_visibleDirty.get();
     m_transform.get();

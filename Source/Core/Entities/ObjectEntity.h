@@ -12,6 +12,7 @@
 #include "Utilities/Property.h"
 
 namespace engine3D {
+class Light;
 class Pickable;
 } // namespace engine3D
 
@@ -107,6 +108,12 @@ public:
     math::Transform3<float> transformBinding();
     unsigned int renderingStateDirtyBinding();
     unsigned int bayViewSubEntityDirtyBinding();
+    engine3D::Light* assignedLightBinding();
+    // The lights of a room reach the model only, not its plan pictures.
+    void addShadowLight(engine3D::Light* light) override;
+    void removeShadowLight(engine3D::Light* light) override;
+    void addPointLight(engine3D::Light* light) override;
+    void removePointLight(engine3D::Light* light) override;
 
 private:
     static constexpr float kNoDrag = 3.4028235e38f;
@@ -131,6 +138,9 @@ private:
     // By id: the wall may go while it is highlighted.
     arch::Id m_highlightedWall;
     bool m_scaling = false;
+    utilities::Property<engine3D::Light*, ObjectEntity, &ObjectEntity::assignedLightBinding,
+                        &ObjectEntity::emptySlot>
+        m_assignedLight{this};
     utilities::Property<int, ObjectEntity, &ObjectEntity::attachedWallSideSeenBinding, &ObjectEntity::emptySlot>
         m_attachedWallSideSeen{this};
     utilities::Property<math::Transform3<float>, ObjectEntity, &ObjectEntity::transformBinding,

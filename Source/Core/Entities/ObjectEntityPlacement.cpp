@@ -6,12 +6,15 @@
 
 #include "Architecture/Architecture.h"
 #include "Architecture/ControlPoint.h"
+#include "Architecture/Environment.h"
 #include "Architecture/Node.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
+#include "Core/Application/SceneManager.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/ThumbnailManager.h"
+#include "Core/Entities/WallEntity.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/Presentation/SkinManager.h"
@@ -80,6 +83,12 @@ engine3D::Texture* planPicture(const std::string& relative)
         return nullptr;
     return engine3D::TextureManager::instance().get(path, engine3D::FILTER_LINEAR, engine3D::FILTER_LINEAR,
                                                     engine3D::WRAP_CLAMP_TO_EDGE);
+}
+
+const WallEntity* wallEntityOf(const arch::Wall* wall)
+{
+    const auto* entity = wall ? static_cast<const ElementEntity*>(wall->userData()) : nullptr;
+    return entity ? entity->asWallEntity() : nullptr;
 }
 
 const math::Vector2<float> kQuadUVs[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
@@ -156,6 +165,93 @@ unsigned int ObjectEntity::bayViewSubEntityDirtyBinding()
     return result;
 }
 
+void ObjectEntity::addShadowLight(engine3D::Light* light)
+{
+    for (SubEntity* part : m_materialParts)
+        part->addShadowLight(light);
+}
+
+void ObjectEntity::removeShadowLight(engine3D::Light* light)
+{
+    for (SubEntity* part : m_materialParts)
+        part->removeShadowLight(light);
+}
+
+void ObjectEntity::addPointLight(engine3D::Light* light)
+{
+    for (SubEntity* part : m_materialParts)
+        part->addPointLight(light);
+}
+
+void ObjectEntity::removePointLight(engine3D::Light* light)
+{
+    for (SubEntity* part : m_materialParts)
+        part->removePointLight(light);
+}
+
+engine3D::Light* ObjectEntity::assignedLightBinding()
+{
+    const arch::Object* object = getObject();
+    const int mode = editionMode();
+    CameraManager* camera = CameraManager::instance();
+    const int perspective = camera ? camera->getPerspectiveCameraState() : FreeCamera;
+    SceneManager* scene = SceneManager::instance();
+    const arch::Wall* wall = object && object->constraintKind() == arch::Object::Opening ? attachedWall() : nullptr;
+    const arch::ObjectConstraint constraint = object ? object->getConstraint() : arch::ObjectConstraint();
+    const int sideSeen = wall ? m_attachedWallSideSeen.get() : 4;
+    const arch::Wall* nextWall = !wall && constraint.previousNode ? constraint.previousNode->getNextWall() : nullptr;
+    const bool visible = object && object->isVisible();
+
+    utilities::ScopedCaptureOff off;
+    for (SubEntity* part : m_materialParts)
+        part->setSunLit(false);
+    clearLights();
+    engine3D::Light* sun = scene ? scene->getActiveSunLight() : nullptr;
+    if (perspective == Print3DPreview && mode != EditionModeStateTransition3DTo2D) {
+        for (SubEntity* part : getPrintableParts()) {
+            part->setSunLit(true);
+            if (sun)
+                part->addShadowLight(sun);
+            part->setTinted(false);
+        }
+        setSubEntitiesShadowCasting(true);
+        return nullptr;
+    }
+    if (!visible)
+        return nullptr;
+    engine3D::Light* light = nullptr;
+    if (mode != EditionModeStateEditionMode2D) {
+        const WallEntity* wallEntity = nullptr;
+        bool left = true;
+        if (wall) {
+            wallEntity = wallEntityOf(wall);
+            left = sideSeen == arch::Wall::LeftSide;
+        } else if (nextWall) {
+            wallEntity = wallEntityOf(nextWall);
+            const bool notStart = constraint.previousNode->controlPoint() != nextWall->controlPoint(0);
+            left = notStart == (constraint.side != 0);
+        }
+        if (wallEntity)
+            light = left ? wallEntity->getAssignedLight().left : wallEntity->getAssignedLight().right;
+        // The lights of rooms reach objects once room entities carry them.
+    }
+    if (light) {
+        addPointLight(light);
+        if (perspective == FPSCamera)
+            addShadowLight(light);
+        setSubEntitiesShadingParamA(0.6666667f);
+        setSubEntitiesAmbientRatio(0.3f);
+    } else {
+        setSubEntitiesShadingParamA(1.0f);
+        setSubEntitiesAmbientRatio(0.3f);
+        for (SubEntity* part : m_materialParts)
+            part->setSunLit(true);
+    }
+    if (mode != EditionModeStateEditionMode2D && sun)
+        addShadowLight(sun);
+    return light;
+}
+
 math::Transform3<float> ObjectEntity::placedSceneTransform(const math::Transform3f& model, int constraintKind)
 {
     math::Transform3<float> scene = toSceneTransform(model);
@@ -193,6 +289,12 @@ void ObjectEntity::onTransformChanged(arch::Object* object, const math::Transfor
         return;
     m_transform.markDirty();
     m_transform.get();
+    // A floor cut follows the object through the terrain.
+    auto floors = m_booleanVolumes.find(Boolean3D::KindFloors);
+    if (floors != m_booleanVolumes.end() && !floors->second.empty())
+        if (arch::Architecture* architecture = object->getArchitecture())
+            if (arch::Environment* environment = architecture->getEnvironment())
+                environment->markDirty();
 }
 
 int ObjectEntity::wallSideSeen(const math::Segment2f& wall, const math::Vector3<float>& camera,

@@ -330,6 +330,17 @@ TEST_F(ObjectEntityGLTest, AnOpeningIsDrawnInThePlanByItsBayOnlyFromBoundsAndPic
     EXPECT_EQ(empty->getSubEntity("bayView")->getRenderableCount(), 0u);
 }
 
+TEST_F(ObjectEntityGLTest, WithoutARoomOrWallLightTheModelIsLitByTheSun)
+{
+    const std::string id = writeModel({"seat"});
+    ObjectEntity* entity = entityOf(addObject(id));
+    ASSERT_NE(entity, nullptr);
+    core::SubEntity* seat = entity->getSubEntity("seat");
+    seat->setSunLit(false);
+    entity->update();
+    EXPECT_TRUE(seat->hasProperty(core::SubEntity::PropertySunLit));
+}
+
 // Objects dragged in the application's site, whose command groups reach its history.
 class ObjectEntityDragGLTest : public ObjectEntityGLTest {
 protected:
