@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import RenderItem 1.0
 import InputItem 1.0
+import ObjectPreviewItem 1.0
 
 // The window's root: the skin the plan is drawn with, the 3D view and its input once the
 // engine is bound, and the way out when the user closes the window.
@@ -42,8 +43,14 @@ Item {
         property color gridDivision_3: "#8c99ab"
     }
 
+    // The skin as the screens receive it.
+    readonly property QtObject theme: skin
+
     // The object behind the interface goes first at teardown.
     readonly property bool ready: application !== null && application.initialized
+    // Set as the program ends: the screens go before the objects they show.
+    property bool quitting: false
+    readonly property bool screensUp: ready && !quitting
 
     // Until the engine draws, the window shows the plan's background.
     Rectangle {
@@ -66,35 +73,142 @@ Item {
         id: picking
         anchors.fill: parent
         active: root.ready
+        // The input item inside takes the keys only when its loader holds the focus too.
+        focus: true
         sourceComponent: Scene3DPicking { focus: true }
     }
 
-    Rectangle {
-        id: topBar
+    ToolBar {
+        id: toolBar
+        objectName: "toolBar"
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        height: 44
-        color: "#ffffff"
+        skin: root.theme
+        ready: root.screensUp
+        catalogueOpen: root.catalogueOpen
+        onProjectsRequested: root.libraryOpen = true
+        onSettingsRequested: root.settingsOpen = true
+        onCatalogueToggled: root.catalogueOpen = !root.catalogueOpen
+        onPlanPictureRequested: root.planPictureOpen = true
+    }
 
-        Text {
-            anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
-            text: "Domovia"
-            font.pixelSize: 18
-            font.bold: true
-            color: skin.accentuationColor
+    property bool catalogueOpen: false
+    property bool libraryOpen: false
+    property bool settingsOpen: false
+    property bool planPictureOpen: false
+
+    Loader {
+        id: dimensions
+        anchors.fill: parent
+        active: root.screensUp
+        sourceComponent: DimensionEditor { skin: root.theme }
+    }
+
+    Loader {
+        id: dayTime
+        anchors { left: parent.left; bottom: parent.bottom; margins: 12 }
+        active: root.screensUp && toolBar.in3D
+        sourceComponent: DayTimePanel { skin: root.theme }
+    }
+
+    Loader {
+        id: catalogue
+        anchors { right: parent.right; top: toolBar.bottom; bottom: parent.bottom }
+        width: Math.min(300, root.width / 3)
+        active: root.screensUp && root.catalogueOpen
+        sourceComponent: CatalogueBrowser {
+            skin: root.theme
+            dropTarget: picking.item
+            onObjectPicked: {
+                preview.thumbnailClicked("Object", record)
+                previewFrame.title = record.title
+                previewFrame.shown = true
+            }
         }
+    }
 
-        Text {
-            anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
-            text: root.ready ? (application.editionMode === 1 ? qsTr("3D view") : qsTr("2D plan"))
-                             : qsTr("Starting…")
-            font.pixelSize: 14
-            color: skin.dimensionTextColor
+    // The picked object turning in 3D beside the catalogue: the engine draws it under this
+    // frame, which leaves its inside open.
+    Item {
+        id: previewFrame
+        property string title: ""
+        property bool shown: false
+        visible: catalogue.active && shown
+        anchors { right: catalogue.left; top: toolBar.bottom; margins: 12 }
+        width: 240
+        height: 270
+
+        ObjectPreviewItem {
+            id: preview
+            objectName: "objectPreview"
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            height: 240
         }
-
+        Rectangle {
+            anchors.fill: preview
+            color: "transparent"
+            border.color: root.theme.gridDivision_1
+            radius: 2
+        }
         Rectangle {
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-            height: 1
-            color: skin.gridDivision_1
+            height: 30
+            color: "#ffffff"
+            border.color: root.theme.gridDivision_1
+            Text {
+                anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
+                width: parent.width - 40
+                elide: Text.ElideRight
+                text: previewFrame.title
+                font.pixelSize: 12
+                color: root.theme.dimensionTextColor
+            }
+            Text {
+                anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                text: "\u2715"
+                font.pixelSize: 13
+                MouseArea { anchors.fill: parent; anchors.margins: -6; onClicked: previewFrame.shown = false }
+            }
+        }
+    }
+
+    Loader {
+        id: library
+        objectName: "libraryLoader"
+        anchors.fill: parent
+        active: root.screensUp && root.libraryOpen
+        sourceComponent: ProjectLibrary {
+            skin: root.theme
+            onClosed: root.libraryOpen = false
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        visible: root.settingsOpen
+        color: "#66000000"
+        MouseArea { anchors.fill: parent; onClicked: root.settingsOpen = false }
+        Loader {
+            anchors.centerIn: parent
+            active: root.settingsOpen && !root.quitting
+            sourceComponent: SettingsDialog {
+                skin: root.theme
+                onClosed: root.settingsOpen = false
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        visible: root.planPictureOpen
+        color: "#66000000"
+        MouseArea { anchors.fill: parent; onClicked: root.planPictureOpen = false }
+        Loader {
+            anchors.centerIn: parent
+            active: root.planPictureOpen && !root.quitting
+            sourceComponent: PlanPictureDialog {
+                skin: root.theme
+                onClosed: root.planPictureOpen = false
+            }
         }
     }
 
@@ -108,13 +222,17 @@ Item {
                 application.importAndOpenStartupProject()
             else if (typeof projectManager !== "undefined" && projectManager !== null) {
                 var index = application.getProjectIndexToLoadAtStart()
-                if (index >= 0)
-                    projectManager.setCurrentProject(index)
+                // No project to reopen (none yet, or the last one crashed the program): the
+                // library lets the user choose.
+                if (index < 0 || !projectManager.setCurrentProject(index))
+                    root.libraryOpen = true
             }
         }
         function onIsAboutToQuitChanged(quitting) {
-            if (quitting)
-                application.killApp()
+            if (!quitting)
+                return
+            root.quitting = true
+            application.killApp()
         }
     }
 }

@@ -16,9 +16,13 @@
 #include "Core/Application/Application.h"
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Application/SceneManager.h"
+#include "Core/Entities/ThumbnailManager.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/Projects/ProjectManager.h"
+#include "Core/Catalogue/DatabaseManager.h"
 #include "GUI_QML/CameraManagerWrapper.h"
+#include "GUI_QML/CatalogueProperties.h"
 #include "GUI_QML/EnumWrappers.h"
 #include "GUI_QML/InputItem.h"
 #include "GUI_QML/LibraryFaces.h"
@@ -47,6 +51,16 @@ arch::Architecture* currentArchitecture()
     core::ArchitectureSiteManager* sites = core::ArchitectureSiteManager::instance();
     core::ArchitectureSite* site = sites ? sites->getCurrentArchitectureSite() : nullptr;
     return site ? site->getArchitecture() : nullptr;
+}
+
+core::DayTimeManager* dayTime() { return core::DayTimeManager::instance(); }
+
+QStringList latin1List(const std::vector<std::string>& names)
+{
+    QStringList list;
+    for (const std::string& name : names)
+        list << QString::fromLatin1(name.c_str(), static_cast<int>(name.size()));
+    return list;
 }
 
 template <typename T>
@@ -95,10 +109,14 @@ ApplicationWrapper::~ApplicationWrapper()
     deleteAndNull(m_printOrderWrapper);
     if (m_core) {
         teardownStep("leave the managers and terminate the core");
+        if (core::DayTimeManager* d = dayTime())
+            d->removeListener(this);
         if (core::CameraManager* camera = core::CameraManager::instance())
             camera->removeListener(this);
         if (core::Settings* s = settings())
             s->removeListener(this);
+        if (core::ToolManager* tools = m_core->getToolManager())
+            tools->removeListener(this);
         m_core->terminate();
         teardownStep("delete the core");
         deleteAndNull(m_core);
@@ -262,7 +280,10 @@ void ApplicationWrapper::onSceneGraphInitialized2()
     m_renderWindow->setSize(m_view->width(), m_view->height());
     m_core->setMainRenderTarget(m_renderWindow);
     m_core->initialize();
-    // The day-time and tool managers join here once they exist.
+    if (core::ToolManager* tools = m_core->getToolManager())
+        tools->addListener(this);
+    if (core::DayTimeManager* d = dayTime())
+        d->addListener(this);
     if (core::CameraManager* camera = core::CameraManager::instance())
         camera->addListener(this);
     if (core::Settings* s = settings())
@@ -472,8 +493,60 @@ void ApplicationWrapper::setDefaultWallHeight(float value)
 
 float ApplicationWrapper::pixelsPerUnit() const
 {
-    // The plan's scale comes from the scene manager once it exists.
-    return 0.0f;
+    const core::SceneManager* scene = core::SceneManager::instance();
+    return scene ? scene->getPlanPixelsPerUnit() : 0.0f;
+}
+
+QStringList ApplicationWrapper::materialHistory() const
+{
+    const core::SceneManager* scene = core::SceneManager::instance();
+    return scene ? latin1List(scene->getHistories().materials) : QStringList();
+}
+
+QStringList ApplicationWrapper::objectHistory() const
+{
+    const core::SceneManager* scene = core::SceneManager::instance();
+    return scene ? latin1List(scene->getHistories().objects) : QStringList();
+}
+
+QStringList ApplicationWrapper::joineryHistory() const
+{
+    const core::SceneManager* scene = core::SceneManager::instance();
+    return scene ? latin1List(scene->getHistories().joineries) : QStringList();
+}
+
+float ApplicationWrapper::compassPlanOrientation() const { return dayTime() ? dayTime()->getPlanOrientation() : 0.0f; }
+
+bool ApplicationWrapper::isTimeSimulationRunning() const { return dayTime() && dayTime()->isTimeSimulationRunning(); }
+
+void ApplicationWrapper::setIsTimeSimulationRunning(bool run)
+{
+    if (dayTime())
+        dayTime()->setTimeSimulationRunning(run);
+}
+
+int ApplicationWrapper::timeSimulationSpeed() const { return dayTime() ? dayTime()->getTimeSimulationSpeed() : 0; }
+
+void ApplicationWrapper::setTimeSimulationSpeed(int step)
+{
+    if (dayTime())
+        dayTime()->setTimeSimulationSpeed(step);
+}
+
+float ApplicationWrapper::dayTimeFactor() const { return dayTime() ? dayTime()->getDayTimeFactor() : 0.0f; }
+
+void ApplicationWrapper::setDayTimeFactor(float factor)
+{
+    if (dayTime())
+        dayTime()->setDayTimeFactor(factor);
+}
+
+float ApplicationWrapper::yearTimeFactor() const { return dayTime() ? dayTime()->getYearTimeFactor() : 0.0f; }
+
+void ApplicationWrapper::setYearTimeFactor(float factor)
+{
+    if (dayTime())
+        dayTime()->setYearTimeFactor(factor);
 }
 
 int ApplicationWrapper::editionMode() const
@@ -536,8 +609,8 @@ QStringList ApplicationWrapper::chipsToHide() const
 
 void ApplicationWrapper::setCompassPlanOrientation(float angle)
 {
-    // The day-time manager stores it once it exists.
-    (void)angle;
+    if (dayTime())
+        dayTime()->setPlanOrientation(angle);
 }
 
 float ApplicationWrapper::compassCameraOrientation() const
@@ -591,14 +664,103 @@ int ApplicationWrapper::hideMenus() const { return QTime::currentTime().msec(); 
 
 QStringList ApplicationWrapper::screenshots() const
 {
-    // Screenshots are taken by a later part of the interface; the folder is listed here.
     QStringList list;
-    if (!platformObject())
+    const QString path = screenshotsFolder();
+    if (path.isEmpty())
         return list;
-    const QDir folder(fromUtf8(platformObject()->getTempPath() + "/DMVAScreenshots"));
-    for (const QFileInfo& info : folder.entryInfoList(QDir::Files, QDir::Name))
+    for (const QFileInfo& info : QDir(path).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase))
         list << info.absoluteFilePath();
     return list;
+}
+
+QString ApplicationWrapper::screenshotsFolder()
+{
+    if (!platformObject())
+        return QString();
+    return QUrl(QFileInfo(fromUtf8(platformObject()->getTempPath())).absoluteFilePath()).path() + "/DMVAScreenshots/";
+}
+
+QString ApplicationWrapper::screenshotFileName(int number)
+{
+    return QStringLiteral("Screenshot_%1.jpg").arg(number, 2, 10, QLatin1Char('0'));
+}
+
+int ApplicationWrapper::screenshotNumberOf(const QString& fileName)
+{
+    QString rest = fileName;
+    rest.remove(QStringLiteral("Screenshot_")).remove(QStringLiteral(".jpg"));
+    return rest.toInt();
+}
+
+int ApplicationWrapper::nextScreenshotNumber(const std::vector<int>& taken, const QString& folder)
+{
+    int number = taken.empty() ? 0 : taken.back() + 1;
+    // A picture an earlier run left is the user's: never written over.
+    while (QFileInfo::exists(folder + screenshotFileName(number)))
+        ++number;
+    return number;
+}
+
+namespace {
+bool hasCurrentProject(const core::Application* core)
+{
+    const core::ProjectManager* projects = core ? core->getProjectManager() : nullptr;
+    return projects && projects->getCurrentProject();
+}
+} // namespace
+
+void ApplicationWrapper::takePicture(bool overview)
+{
+    core::ThumbnailManager* thumbnails = m_core ? m_core->getThumbnailManager() : nullptr;
+    if (!hasCurrentProject(m_core) || m_screenshotNumbers.size() >= static_cast<std::size_t>(maxScreenshots()))
+        return;
+    const QString folder = screenshotsFolder();
+    const int number = nextScreenshotNumber(m_screenshotNumbers, folder);
+    m_screenshotNumbers.push_back(number);
+    QDir().mkpath(folder);
+    const std::string path = toUtf8(folder + screenshotFileName(number));
+    LOG_INFO("Saving screenshot %s", path.c_str());
+    if (thumbnails) {
+        if (overview)
+            thumbnails->captureProjectThumbnail(path, true);
+        else
+            thumbnails->captureView(path);
+    }
+    emit screenshotsChanged();
+}
+
+void ApplicationWrapper::takeScreenshot() { takePicture(false); }
+
+void ApplicationWrapper::takeThumbnailAsScreenshot() { takePicture(true); }
+
+void ApplicationWrapper::removeScreenshots()
+{
+    const QString folder = screenshotsFolder();
+    if (!folder.isEmpty() && QFileInfo::exists(folder))
+        QDir(folder).removeRecursively();
+    m_screenshotNumbers.clear();
+    emit screenshotsChanged();
+}
+
+void ApplicationWrapper::removeScreenshot(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.isFile())
+        return;
+    // Only pictures of the screenshots folder are the interface's to delete.
+    const QString folder = screenshotsFolder();
+    if (folder.isEmpty() || file.canonicalPath() != QFileInfo(folder).canonicalFilePath()) {
+        LOG_ERROR("Not a screenshot, not removed: %s", toUtf8(path).c_str());
+        return;
+    }
+    const int number = screenshotNumberOf(file.fileName());
+    const auto taken = std::remove(m_screenshotNumbers.begin(), m_screenshotNumbers.end(), number);
+    if (taken != m_screenshotNumbers.end()) {
+        m_screenshotNumbers.erase(taken, m_screenshotNumbers.end());
+        LOG_INFO("Remove screenshot with id: %s/%d", std::to_string(number).c_str(), number);
+    }
+    QFile::remove(file.absoluteFilePath());
+    emit screenshotsChanged();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -659,8 +821,28 @@ QQuickItem* ApplicationWrapper::getActiveFocusItem() { return m_view ? m_view->a
 
 QList<QObject*> ApplicationWrapper::getFavoritesMaterials()
 {
-    // Each favourite becomes a catalogue material object once the catalogue's types exist.
-    return QList<QObject*>();
+    QList<QObject*> list;
+    if (!m_core)
+        return list;
+    const core::DatabaseManager* catalogue = core::DatabaseManager::getInstance();
+    for (const core::FavoriteMaterial& favourite : m_core->getFavoriteMaterials()) {
+        const core::DatabaseManager::MaterialInformation* known =
+            catalogue ? catalogue->findMaterial(favourite.name) : nullptr;
+        core::DatabaseManager::MaterialInformation record = known ? *known : core::DatabaseManager::MaterialInformation();
+        record.id = favourite.name;
+        record.overlayColor[0] = favourite.overlayColor.x;
+        record.overlayColor[1] = favourite.overlayColor.y;
+        record.overlayColor[2] = favourite.overlayColor.z;
+        record.overlayColorIndexes[0] = favourite.overlayColorIndexes.x;
+        record.overlayColorIndexes[1] = favourite.overlayColorIndexes.y;
+        record.imported = favourite.imported;
+        record.filePath = favourite.filePath;
+        auto* view = new MaterialProperties(record);
+        if (favourite.imported)
+            view->setFileName(QString::fromLatin1(favourite.filePath.c_str(), static_cast<int>(favourite.filePath.size())));
+        list << view;
+    }
+    return list;
 }
 
 void ApplicationWrapper::addFavoriteMaterial(const QString& id, const QColor& color, const QPoint& indexes)

@@ -15,7 +15,9 @@
 
 #include "Core/Application/ApplicationListener.h"
 #include "Core/Presentation/CameraManager.h"
+#include "Core/Presentation/DayTimeManager.h"
 #include "Core/Presentation/Settings.h"
+#include "Core/Tools/ToolManager.h"
 #include "GUI_QML/ApplicationWrapperListener.h"
 #include "GUI_QML/CrashReporter.h"
 #include "Utilities/Property.h"
@@ -44,8 +46,10 @@ class Translator;
 // the engine at the second frame, follows the window and tears everything down in order.
 class ApplicationWrapper : public QObject,
                            public core::ApplicationListener,
+                           public core::DayTimeManagerListener,
                            public core::CameraManagerListener,
-                           public core::SettingsListener {
+                           public core::SettingsListener,
+                           public core::ToolManagerListener {
     Q_OBJECT
     Q_PROPERTY(bool isUndoable READ isUndoable NOTIFY isUndoableChanged)
     Q_PROPERTY(bool isRedoable READ isRedoable NOTIFY isRedoableChanged)
@@ -162,6 +166,9 @@ public:
     float pixelsPerUnit() const;
     int editionMode() const;
     int selectedTool() const;
+    // The tool manager's changes reach the interface's bindings.
+    void onToolStateChanged(int state) override { emit selectedToolChanged(state); }
+    void onBrowserStateChanged(int state) override { emit selectedBrowserChanged(state); }
     void setSelectedTool(int tool);
     int selectedBrowser() const;
     void setSelectedBrowser(int browser);
@@ -171,22 +178,22 @@ public:
     QPoint lastPickedOverlayColor() const;
     QColor overlayColor() const { return m_overlayColor; }
     void setOverlayColor(const QColor& color);
-    QStringList materialHistory() const { return QStringList(); }
-    QStringList objectHistory() const { return QStringList(); }
-    QStringList joineryHistory() const { return QStringList(); }
+    QStringList materialHistory() const;
+    QStringList objectHistory() const;
+    QStringList joineryHistory() const;
     bool favoritesMaterials() const { return true; }
     QStringList chipsToHide() const;
-    float compassPlanOrientation() const { return 0.0f; }
+    float compassPlanOrientation() const;
     void setCompassPlanOrientation(float angle);
     float compassCameraOrientation() const;
-    bool isTimeSimulationRunning() const { return false; }
-    void setIsTimeSimulationRunning(bool) {}
-    int timeSimulationSpeed() const { return 0; }
-    void setTimeSimulationSpeed(int) {}
-    float dayTimeFactor() const { return 0.0f; }
-    void setDayTimeFactor(float) {}
-    float yearTimeFactor() const { return 0.0f; }
-    void setYearTimeFactor(float) {}
+    bool isTimeSimulationRunning() const;
+    void setIsTimeSimulationRunning(bool run);
+    int timeSimulationSpeed() const;
+    void setTimeSimulationSpeed(int step);
+    float dayTimeFactor() const;
+    void setDayTimeFactor(float factor);
+    float yearTimeFactor() const;
+    void setYearTimeFactor(float factor);
     int deviceType() const;
     int inputType() const;
     QString versionName() const;
@@ -220,6 +227,10 @@ public:
     Q_INVOKABLE bool canMoveObjectsInFPSView();
     Q_INVOKABLE void requestRepaint();
     Q_INVOKABLE void saveCurrentProjectThumbnail();
+    Q_INVOKABLE void takeScreenshot();
+    Q_INVOKABLE void takeThumbnailAsScreenshot();
+    Q_INVOKABLE void removeScreenshots();
+    Q_INVOKABLE void removeScreenshot(const QString& path);
     Q_INVOKABLE QQuickItem* getActiveFocusItem();
     Q_INVOKABLE QList<QObject*> getFavoritesMaterials();
     Q_INVOKABLE void addFavoriteMaterial(const QString& id, const QColor& color, const QPoint& indexes);
@@ -294,6 +305,18 @@ public:
     void onWebViewCurrentURLChanged(const std::string& url) override;
     void onWebViewNextURLChanged(const std::string& url) override;
     void onScreenRecordingChanged(bool recording) override;
+    // core::DayTimeManagerListener
+    void onPlanOrientationChanged(core::DayTimeManager*, float angle) override
+    {
+        emit compassPlanOrientationChanged(angle);
+    }
+    void onTimeSimulationRunningChanged(core::DayTimeManager*, bool run) override
+    {
+        emit isTimeSimulationRunningChanged(run);
+    }
+    void onTimeSimulationSpeedChanged(core::DayTimeManager*, int step) override { emit timeSimulationSpeedChanged(step); }
+    void onDayTimeFactorChanged(core::DayTimeManager*, float factor) override { emit dayTimeFactorChanged(factor); }
+    void onYearTimeFactorChanged(core::DayTimeManager*, float factor) override { emit yearTimeFactorChanged(factor); }
     // core::CameraManagerListener
     void onOrthoZoomChanged(float) override { emit pixelsPerUnitChanged(pixelsPerUnit()); }
     // core::SettingsListener
@@ -302,6 +325,14 @@ public:
     // The frame step's binding.
     float wiresLengthBinding();
     void onWiresLengthChanged() { emit wiresLengthChanged(); }
+
+    // The screenshots folder (with its final "/"), and a screenshot's file name and number.
+    static QString screenshotsFolder();
+    static QString screenshotFileName(int number);
+    static int screenshotNumberOf(const QString& fileName);
+    // The number the next screenshot takes: after the last taken, past files left by an
+    // earlier run.
+    static int nextScreenshotNumber(const std::vector<int>& taken, const QString& folder);
 
     // Qt application state to the core's device state; -1 for a state that maps to none.
     static int deviceStateOf(int qtState);
@@ -406,6 +437,10 @@ private:
     QObject* m_onlineDatabaseWrapper = nullptr;
     QObject* m_printOrderWrapper = nullptr;
     std::vector<ApplicationWrapperListener*> m_listeners;
+    // The next screenshot: of the view, or an overview of the whole project.
+    void takePicture(bool overview);
+    // The screenshots taken since the start or the last removal of all, in order.
+    std::vector<int> m_screenshotNumbers;
     bool m_storagePermission = false;
     bool m_startupRan = false;
     int m_cameraPermission = -1;

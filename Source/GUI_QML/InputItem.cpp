@@ -10,9 +10,11 @@
 #include <QTouchEvent>
 #include <QWheelEvent>
 
+#include "Core/Interaction/GUIManager.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Engine3D/GUI/GUILayer.h"
 #include "GUI_QML/ApplicationWrapper.h"
+#include "GUI_QML/CatalogueProperties.h"
 #include "GUI_QML/QtText.h"
 #include "GUI_QML/RenderItem.h"
 #include "Platform/Logger.h"
@@ -65,6 +67,30 @@ InputItem::~InputItem()
 }
 
 InputItem* InputItem::instance() { return g_inputItem; }
+
+InputTarget* InputItem::activeTarget()
+{
+    if (m_target)
+        return m_target;
+    core::GUIManager* gui = core::GUIManager::instance();
+    engine3D::GUILayer* layer = gui ? gui->getGUILayer() : nullptr;
+    if (layer != m_targetLayer) {
+        m_layerTarget.reset(layer ? new GUILayerTarget(layer) : nullptr);
+        m_targetLayer = layer;
+    }
+    return m_layerTarget.get();
+}
+
+int InputItem::nativeKeyOf(quint32 scanCode, quint32 virtualKey)
+{
+    // The shortcuts name the digit row by its place, whatever the layout prints on it: the
+    // X11 key codes 10 to 15 are the keys 1 to 6 of every layout.
+    static constexpr int kDigitRow[6] = {18, 19, 20, 21, 23, 22};
+    constexpr quint32 kFirstDigitCode = 10;
+    if (scanCode >= kFirstDigitCode && scanCode < kFirstDigitCode + 6)
+        return kDigitRow[scanCode - kFirstDigitCode];
+    return static_cast<int>(virtualKey);
+}
 
 double InputItem::ratio()
 {
@@ -170,18 +196,18 @@ void InputItem::requestRepaint()
 
 bool InputItem::sendKey(QKeyEvent* event, bool press)
 {
-    if (event->isAutoRepeat() || !m_target)
+    if (event->isAutoRepeat() || !activeTarget())
         return false;
     const int key = event->key();
-    const int native = static_cast<int>(event->nativeVirtualKey());
+    const int native = nativeKeyOf(event->nativeScanCode(), event->nativeVirtualKey());
     const int modifiers = modifiersOf(event->modifiers());
-    return press ? m_target->keyPress(key, native, modifiers) : m_target->keyRelease(key, native, modifiers);
+    return press ? activeTarget()->keyPress(key, native, modifiers) : activeTarget()->keyRelease(key, native, modifiers);
 }
 
 void InputItem::sendPointer(int phase, Qt::MouseButton qtButton, Qt::MouseButtons qtButtons,
                             Qt::KeyboardModifiers qtModifiers, const QPoint& p)
 {
-    if (!m_target)
+    if (!activeTarget())
         return;
     const int button = buttonOf(qtButton);
     const int buttons = buttonsOf(qtButtons);
@@ -189,11 +215,11 @@ void InputItem::sendPointer(int phase, Qt::MouseButton qtButton, Qt::MouseButton
     if (phase == 0) {
         // Nothing the engine knows is held (a back or forward button alone).
         if (buttons)
-            m_target->mousePress(button, buttons, modifiers, p.x(), p.y());
+            activeTarget()->mousePress(button, buttons, modifiers, p.x(), p.y());
     } else if (phase == 2) {
-        m_target->mouseRelease(button, buttons | button, modifiers, p.x(), p.y());
+        activeTarget()->mouseRelease(button, buttons | button, modifiers, p.x(), p.y());
     } else {
-        m_target->mouseMove(0, buttons, modifiers, p.x(), p.y());
+        activeTarget()->mouseMove(0, buttons, modifiers, p.x(), p.y());
     }
 }
 
@@ -221,8 +247,8 @@ void InputItem::processEvent(QEvent* event)
     case QEvent::HoverMove: {
         auto* e = static_cast<QHoverEvent*>(event);
         const QPoint p = toDevice(e->posF(), r, true);
-        if (m_target)
-            m_target->mouseMove(0, 0, modifiersOf(e->modifiers()), p.x(), p.y());
+        if (activeTarget())
+            activeTarget()->mouseMove(0, 0, modifiersOf(e->modifiers()), p.x(), p.y());
         repaint = false;
         break;
     }
@@ -232,8 +258,8 @@ void InputItem::processEvent(QEvent* event)
         const QPoint angle = e->angleDelta();
         const int orientation = angle.y() != 0 ? 2 : (angle.x() != 0 ? 1 : 0);
         const int delta = angle.y() != 0 ? angle.y() : angle.x();
-        if (m_target)
-            m_target->wheel(buttonsOf(e->buttons()), modifiersOf(e->modifiers()), p.x(), p.y(), orientation, delta);
+        if (activeTarget())
+            activeTarget()->wheel(buttonsOf(e->buttons()), modifiersOf(e->modifiers()), p.x(), p.y(), orientation, delta);
         break;
     }
     case QEvent::KeyPress:
@@ -250,14 +276,14 @@ void InputItem::processEvent(QEvent* event)
         auto* e = static_cast<QTouchEvent*>(event);
         for (const QTouchEvent::TouchPoint& point : e->touchPoints()) {
             const QPoint p = toDevice(point.pos(), r, false);
-            if (!m_target)
+            if (!activeTarget())
                 continue;
             if (point.state() & Qt::TouchPointPressed)
-                m_target->touchPress(point.id(), p.x(), p.y());
+                activeTarget()->touchPress(point.id(), p.x(), p.y());
             else if (point.state() & Qt::TouchPointMoved)
-                m_target->touchMove(point.id(), p.x(), p.y());
+                activeTarget()->touchMove(point.id(), p.x(), p.y());
             else if (point.state() & Qt::TouchPointReleased)
-                m_target->touchRelease(point.id(), p.x(), p.y());
+                activeTarget()->touchRelease(point.id(), p.x(), p.y());
         }
         break;
     }
@@ -268,17 +294,17 @@ void InputItem::processEvent(QEvent* event)
         switch (e->gestureType()) {
         case Qt::ZoomNativeGesture:
         case Qt::SmartZoomNativeGesture:
-            if (m_target)
-                m_target->wheel(0, modifiers, p.x(), p.y(), 2, static_cast<int>(e->value() * 200));
+            if (activeTarget())
+                activeTarget()->wheel(0, modifiers, p.x(), p.y(), 2, static_cast<int>(e->value() * 200));
             break;
         case Qt::RotateNativeGesture:
             m_rotating = true;
-            if (m_target)
-                m_target->rotateGesture(0, modifiers, p.x(), p.y(), 2, static_cast<int>(e->value() * 2));
+            if (activeTarget())
+                activeTarget()->rotateGesture(0, modifiers, p.x(), p.y(), 2, static_cast<int>(e->value() * 2));
             break;
         case Qt::EndNativeGesture:
-            if (m_rotating && m_target)
-                m_target->rotateGestureEnd(0, modifiers, p.x(), p.y(), 2, static_cast<int>(e->value() * 2));
+            if (m_rotating && activeTarget())
+                activeTarget()->rotateGestureEnd(0, modifiers, p.x(), p.y(), 2, static_cast<int>(e->value() * 2));
             m_rotating = false;
             break;
         default:
@@ -327,8 +353,8 @@ void InputItem::focusOutEvent(QFocusEvent* event)
 {
     QQuickItem::focusOutEvent(event);
     requestRepaint();
-    if (m_target)
-        m_target->focusOut();
+    if (activeTarget())
+        activeTarget()->focusOut();
 }
 
 void InputItem::mousePressEvent(QMouseEvent* event)
@@ -385,19 +411,26 @@ void InputItem::geometryChanged(const QRectF& newGeometry, const QRectF& oldGeom
     QQuickItem::geometryChanged(newGeometry, oldGeometry);
 }
 
-void* InputItem::payloadOf(QObject* /*data*/)
+void* InputItem::dragPayload(QObject* data)
 {
-    // Catalogue object and material records are copied here once the catalogue exists.
+    if (const ObjectProperties* object = qobject_cast<ObjectProperties*>(data)) {
+        m_draggedObject = object->record();
+        return &m_draggedObject;
+    }
+    if (const MaterialProperties* material = qobject_cast<MaterialProperties*>(data)) {
+        m_draggedMaterial = material->record();
+        return &m_draggedMaterial;
+    }
     return nullptr;
 }
 
 template <typename Call>
 void InputItem::drag(const QString& dataType, QObject* data, int x, int y, Call call)
 {
-    void* payload = payloadOf(data);
+    void* payload = dragPayload(data);
     const QPoint p = toDevice(QPointF(x, y), ratio(), false);
-    if (m_target)
-        call(*m_target, toUtf8(dataType), payload, p.x(), p.y());
+    if (activeTarget())
+        call(*activeTarget(), toUtf8(dataType), payload, p.x(), p.y());
 }
 
 void InputItem::enterDrag(const QString& dataType, QObject* data, int x, int y)

@@ -5,8 +5,10 @@
 #include <QQuickItem>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "Core/Catalogue/DatabaseManager.h"
 #include "GUI_QML/ApplicationWrapperListener.h"
 
 class QEvent;
@@ -79,9 +81,13 @@ public:
     ~InputItem() override;
     static InputItem* instance();
 
-    // Not owned; null sends input nowhere. The GUI layer's target once it exists.
+    // Not owned; while none is set, input goes to the GUI manager's layer when there is one.
     void setTarget(InputTarget* target) { m_target = target; }
     InputTarget* target() const { return m_target; }
+    InputTarget* activeTarget();
+    // The engine's native key of a key event: the digit row by its X11 key code (10 to 15,
+    // the same on every layout), any other key by its native virtual key.
+    static int nativeKeyOf(quint32 scanCode, quint32 virtualKey);
 
     // Engine codes.
     static int modifiersOf(Qt::KeyboardModifiers modifiers);
@@ -105,6 +111,9 @@ public:
     Q_INVOKABLE void moveDrag(const QString& dataType, QObject* data, int x, int y);
     Q_INVOKABLE void exitDrag(const QString& dataType, QObject* data, int x, int y);
     Q_INVOKABLE void dropDrag(const QString& dataType, QObject* data, int x, int y);
+    // What a drag hands the engine: a copy of the catalogue record behind data, null for
+    // any other data.
+    void* dragPayload(QObject* data);
 
     // The time since the last engine update, in seconds (the first gets about 0).
     float takeElapsed();
@@ -139,7 +148,7 @@ private:
     static double ratio();
     void setZone(int index, float value);
     float zone(int index) const;
-    void* payloadOf(QObject* data);
+
     template <typename Call>
     void drag(const QString& dataType, QObject* data, int x, int y, Call call);
     bool sendKey(QKeyEvent* event, bool press);
@@ -149,9 +158,14 @@ private:
     static void requestRepaint();
 
     InputTarget* m_target = nullptr;
+    std::unique_ptr<GUILayerTarget> m_layerTarget;
+    engine3D::GUILayer* m_targetLayer = nullptr;
     QElapsedTimer m_clock;
     bool m_rotating = false;
     float m_zones[4] = {0, 0, 0, 0};
+    // The records a drag carries: copies, so the tools keep them while QML drops its views.
+    core::DatabaseManager::ObjectInformation m_draggedObject;
+    core::DatabaseManager::MaterialInformation m_draggedMaterial;
 };
 
 } // namespace qml

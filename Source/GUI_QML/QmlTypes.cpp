@@ -4,7 +4,10 @@
 
 #include "GUI_QML/CotationWrapper.h"
 #include "GUI_QML/EnumWrappers.h"
+#include "GUI_QML/ImageSelectionWrapper.h"
 #include "GUI_QML/InputItem.h"
+#include "GUI_QML/ObjectPreviewItem.h"
+#include "GUI_QML/PlatformWrapper.h"
 #include "GUI_QML/LibraryFaces.h"
 #include "GUI_QML/RenderItem.h"
 #include "GUI_QML/SmallTypes.h"
@@ -16,9 +19,10 @@ void registerQmlTypes()
     // Rows still to come, with the subsystems that own them, at their places in this order:
     // "ContextualMenuInterface" first; "ObjectPreviewItem", "DeveloperModule" after
     // "Scene3DPicking"; "DropboxChooser", "ImageSelector" before "CotationEditor";
-    // "GalleryManager", "PlatformWrapper" after it.
+    // "GalleryManager" after it.
     qmlRegisterType<RenderItem>("RenderItem", 1, 0, "Scene3D");
     qmlRegisterType<InputItem>("InputItem", 1, 0, "Scene3DPicking");
+    qmlRegisterType<ObjectPreviewItem>("ObjectPreviewItem", 1, 0, "ObjectPreviewItem");
     LibraryFaces::registerLibraryTypes();
     qmlRegisterType<DragData>("DragData", 1, 0, "DragData");
     qmlRegisterType<WindowDecoration>("WindowDecoration", 1, 0, "WindowDecoration");
@@ -30,7 +34,9 @@ void registerQmlTypes()
     qmlRegisterType<PerspectiveCameraStateWrapper>("PerspectiveCameraState", 1, 0, "PerspectiveCameraState");
     qmlRegisterType<AdMobIdWrapper>("AdMobId", 1, 0, "AdMobId");
     qmlRegisterType<PermissionsWrapper>("Permissions", 1, 0, "Permissions");
+    qmlRegisterType<ImageSelectionWrapper>("ImageSelector", 1, 0, "ImageSelector");
     qmlRegisterType<CotationWrapper>("CotationEditor", 1, 0, "CotationEditor");
+    qmlRegisterType<PlatformWrapper>("PlatformWrapper", 1, 0, "PlatformWrapper");
     qmlRegisterType<LocalizerSuffixWrapper>("LocSuffix", 1, 0, "LocSuffix");
     qmlRegisterType<FileDialogWrapper>("DMVFileDialog", 1, 0, "DMVFileDialog");
 }

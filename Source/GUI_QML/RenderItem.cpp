@@ -10,6 +10,7 @@
 #include "GUI_QML/ApplicationWrapper.h"
 #include "GUI_QML/InputItem.h"
 #include "GUI_QML/MainWindow.h"
+#include "GUI_QML/ObjectPreviewItem.h"
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
 
@@ -118,7 +119,10 @@ void RenderItem::paint()
     }
     if (draws) {
         application->render();
-        // Object previews draw here once they exist.
+        // A preview may go while another draws: walk a copy.
+        const std::vector<ObjectPreviewItem*> previews = ObjectPreviewItem::instances();
+        for (ObjectPreviewItem* preview : previews)
+            preview->paintPreview();
     }
     if (w)
         w->resetOpenGLState();

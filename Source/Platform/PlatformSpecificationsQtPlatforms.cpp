@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
@@ -277,6 +278,12 @@ void PlatformSpecificationsQtPlatforms::computeResourcePath(bool)
 {
     const std::string dir = orSystem(m_locations.applicationDir, QCoreApplication::applicationDirPath());
     resourcePath = dir + "/../Resources";
+#ifdef DMV_INSTALLED_RESOURCES
+    // An installed program keeps its resources under the data prefix, not beside its folder.
+    const std::string installed = dir + "/" DMV_INSTALLED_RESOURCES;
+    if (!QFileInfo::exists(QString::fromStdString(resourcePath)) && QFileInfo::exists(QString::fromStdString(installed)))
+        resourcePath = installed;
+#endif
     qDebug() << "[computeResourcePath] path : " << resourcePath.c_str();
 }
 

@@ -40,11 +40,27 @@ public:
             if (entry != "qml")
                 QFile::link(resources.absoluteFilePath(entry), root + "/app/Resources/" + entry);
         const QString loader = root + "/app/Resources/qml/MainLoader.qml";
-        if (kind == Interface::Real)
-            QFile::copy(resources.absoluteFilePath("qml/MainLoader.qml"), loader);
+        if (kind == Interface::Real) {
+            const QDir screens(resources.absoluteFilePath("qml"));
+            for (const QString& file : screens.entryList(QDir::Files))
+                QFile::copy(screens.absoluteFilePath(file), root + "/app/Resources/qml/" + file);
+        }
         else if (kind != Interface::Missing)
             write(loader, kind == Interface::Probe ? probe : QByteArray("import QtQuick 2.15\nItem {"));
     }
+
+    // The program where an installation put it, with its own resources; only the home is
+    // the session's.
+    struct Installed {
+        QString binary;
+    };
+    explicit ProgramSession(const Installed& installed) : m_binary(installed.binary)
+    {
+        QDir().mkpath(home() + "/tmp");
+    }
+
+    // The folder the session's files live in.
+    QString root() const { return m_dir.path(); }
 
     ~ProgramSession()
     {
@@ -94,6 +110,7 @@ public:
     }
 
     bool running() const { return m_process.state() != QProcess::NotRunning; }
+    qint64 pid() const { return m_process.processId(); }
 
     // Waits for the end; the exit code, -1 when it did not end.
     int finish(int timeoutMs = 20000)
@@ -118,9 +135,10 @@ public:
         return QImage(file);
     }
 
-    // Settings written the way the program writes them, before it starts; false when they
-    // could not be.
-    bool storeWindow(int x, int y, int width, int height, bool maximized, bool fullscreen) const
+    // The settings file as the program reads it, handed to use; what use returns (false
+    // too when the file could not be read and must be).
+    template <typename Use>
+    bool withSettings(bool mustExist, Use use) const
     {
         class Running : public core::SettingsHost {
         public:
@@ -132,14 +150,23 @@ public:
         QDir().mkpath(dataFolder());
         core::Settings settings;
         settings.setHost(&host);
-        settings.loadFile((dataFolder() + "/settings.proto").toStdString());
-        settings.setWindowX(x);
-        settings.setWindowY(y);
-        settings.setWindowWidth(width);
-        settings.setWindowHeight(height);
-        settings.setWindowMaximized(maximized);
-        settings.setWindowFullscreen(fullscreen);
-        return settings.save();
+        const bool read = settings.loadFile((dataFolder() + "/settings.proto").toStdString());
+        return (read || !mustExist) && use(settings);
+    }
+
+    // Settings written the way the program writes them, before it starts; false when they
+    // could not be.
+    bool storeWindow(int x, int y, int width, int height, bool maximized, bool fullscreen) const
+    {
+        return withSettings(false, [&](core::Settings& settings) {
+            settings.setWindowX(x);
+            settings.setWindowY(y);
+            settings.setWindowWidth(width);
+            settings.setWindowHeight(height);
+            settings.setWindowMaximized(maximized);
+            settings.setWindowFullscreen(fullscreen);
+            return settings.save();
+        });
     }
 
     static void write(const QString& path, const QByteArray& bytes)

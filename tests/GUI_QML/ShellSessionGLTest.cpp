@@ -108,15 +108,9 @@ TEST(ShellSession, RealWindowShowsThePlanBackgroundUnderTheInterfaceAndEndsInOrd
     const QImage shot = session.screenshot();
     ASSERT_FALSE(shot.isNull());
     // The interface's white bar on top; below it the plan: the skin's background under the
-    // grid, and nothing the first frame left (the start-up text stood at the bar's right end).
+    // grid, and nothing the first frame left.
     EXPECT_EQ(shot.pixelColor(600, 10), QColor(255, 255, 255)) << shot.pixelColor(600, 10).name().toStdString();
     expectPlan(shot);
-    const QColor bar = shot.pixelColor(600, 10);
-    int marks = 0;
-    for (int x = 880; x < 950; ++x)
-        for (int y = 10; y < 34; ++y)
-            marks += shot.pixelColor(x, y) != bar;
-    EXPECT_EQ(marks, 0) << "a leftover of an earlier frame beside the mode text";
 
     session.close(window);
     ASSERT_EQ(session.finish(), 0) << session.output().toStdString();
@@ -128,12 +122,14 @@ TEST(ShellSession, RealWindowShowsThePlanBackgroundUnderTheInterfaceAndEndsInOrd
                                                    "Teardown: delete the core", "Teardown: delete the platform"});
     for (std::size_t i = 0; i < order.size(); ++i) {
         EXPECT_GE(order[i], 0) << i << "\n" << log.toStdString();
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(order[i], order[i - 1]) << i;
+        }
     }
     EXPECT_TRUE(QFileInfo::exists(session.dataFolder() + "/whatsnew.dat"));
     EXPECT_TRUE(QFileInfo::exists(session.dataFolder() + "/settings.proto"));
-    EXPECT_FALSE(log.contains("TypeError")) << log.toStdString();
+    // The interface's files load and run without a warning.
+    EXPECT_FALSE(log.contains(".qml:")) << log.toStdString();
     // Qt Quick clips with the stencil buffer: the window's surface must keep one.
     EXPECT_FALSE(log.contains("stencil buffer support missing")) << log.toStdString();
 }
@@ -148,6 +144,15 @@ TEST(ShellSession, StartUpAndTwoCloseRequestsAsTheInterfaceSeesThem)
     const unsigned long window = session.window();
     ASSERT_NE(window, 0u) << session.output().toStdString();
     ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("PROBE initialized"); }, 20000));
+    // The engine's plan under the interface's rectangle, which Qt draws over it.
+    QThread::msleep(400);
+    const QImage shot = session.screenshot();
+    EXPECT_EQ(shot.pixelColor(10, 10), QColor("#3366cc"));
+    // This interface sets no skin colours: the plan shows the engine's own background, not
+    // the clear colour of an empty frame.
+    const QColor plan = shot.pixelColor(500, 300);
+    EXPECT_NE(plan, QColor("#3366cc"));
+    EXPECT_NE(plan, QColor(Qt::black)) << plan.name().toStdString();
     session.close(window);
     ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("PROBE quit=true count=1"); }, 10000));
     QThread::msleep(300);

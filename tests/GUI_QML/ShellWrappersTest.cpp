@@ -24,11 +24,13 @@
 #include "Engine3D/GUI/GUILayer.h"
 #include "GUI_QML/ApplicationWrapper.h"
 #include "GUI_QML/CameraManagerWrapper.h"
+#include "GUI_QML/CatalogueProperties.h"
 #include "GUI_QML/CotationWrapper.h"
 #include "GUI_QML/EnumWrappers.h"
 #include "GUI_QML/InputItem.h"
 #include "GUI_QML/LocalizerWrapper.h"
 #include "GUI_QML/MainWindow.h"
+#include "GUI_QML/PlatformWrapper.h"
 #include "GUI_QML/QmlTypes.h"
 #include "GUI_QML/RenderItem.h"
 #include "GUI_QML/SettingsWrapper.h"
@@ -278,6 +280,13 @@ TEST(InputConversion, DevicePixelsButtonsAndModifiers)
     EXPECT_EQ(qml::InputItem::buttonOf(Qt::BackButton), 0);
     EXPECT_EQ(qml::InputItem::buttonOf(Qt::MiddleButton), 4);
     EXPECT_EQ(qml::InputItem::buttonsOf(Qt::LeftButton | Qt::ForwardButton), 1);
+    // The digit row by its X11 key code, whatever the layout's key symbol; other keys pass.
+    const std::pair<quint32, int> digits[] = {{10, 18}, {11, 19}, {12, 20}, {13, 21}, {14, 23}, {15, 22}};
+    for (const auto& d : digits)
+        EXPECT_EQ(qml::InputItem::nativeKeyOf(d.first, 0x26), d.second) << d.first;
+    EXPECT_EQ(qml::InputItem::nativeKeyOf(9, 0xff1b), 0xff1b);
+    EXPECT_EQ(qml::InputItem::nativeKeyOf(16, 0x37), 0x37);
+    EXPECT_EQ(qml::InputItem::nativeKeyOf(0, 33554431), 33554431);
 }
 
 TEST(InputItemEvents, EventsReachTheEngineAsItsCallsExpect)
@@ -310,6 +319,62 @@ TEST(InputItemEvents, EventsReachTheEngineAsItsCallsExpect)
         "wheel 0,0,3,4,2,10", "rotate 21", "rotateEnd", "focusOut", "dragEnter matériau null 5,6",
     };
     EXPECT_EQ(target.calls, expected);
+}
+
+TEST(InputItemEvents, DragsCarryCopiesOfTheCatalogueRecords)
+{
+    qml::InputItem item;
+    core::DatabaseManager::ObjectInformation sofa;
+    sofa.id = "sofa_3";
+    sofa.category = "Salon";
+    core::DatabaseManager::MaterialInformation oak;
+    oak.id = "ch\u00eane";
+    auto* object = new qml::ObjectProperties(sofa);
+    auto* material = new qml::MaterialProperties(oak);
+    const auto* objectCopy = static_cast<const core::DatabaseManager::ObjectInformation*>(item.dragPayload(object));
+    const auto* materialCopy =
+        static_cast<const core::DatabaseManager::MaterialInformation*>(item.dragPayload(material));
+    // The views QML made go away; the copies stay the item's.
+    delete object;
+    delete material;
+    ASSERT_NE(objectCopy, nullptr);
+    ASSERT_NE(materialCopy, nullptr);
+    EXPECT_EQ(objectCopy->id, "sofa_3");
+    EXPECT_EQ(objectCopy->category, "Salon");
+    EXPECT_EQ(materialCopy->id, "ch\u00eane");
+    // A second object drag reuses the one record; any other data gives no payload.
+    sofa.id = "armchair";
+    qml::ObjectProperties second(sofa);
+    EXPECT_EQ(item.dragPayload(&second), objectCopy);
+    EXPECT_EQ(objectCopy->id, "armchair");
+    QObject other;
+    EXPECT_EQ(item.dragPayload(&other), nullptr);
+    EXPECT_EQ(item.dragPayload(nullptr), nullptr);
+}
+
+TEST(PlatformWrapperTest, APickedContactFillsTheSameObjectEachTime)
+{
+    qml::PlatformWrapper wrapper;
+    Spy changes(&wrapper, &qml::PlatformWrapper::contactChanged);
+    EXPECT_EQ(wrapper.contact(), nullptr);
+    std::map<std::string, std::string> first = {{"Lastname", "Lef\u00e8vre"}, {"Firstname", "Zo\u00e9"},
+                                                {"City", "Besan\u00e7on"},     {"PostalCode", "25000"},
+                                                {"ISOCountry", "FR"},           {"Phone", "+33 3 81"}};
+    wrapper.onContactPicked(first);
+    QObject* contact = wrapper.contact();
+    ASSERT_NE(contact, nullptr);
+    EXPECT_EQ(contact->property("lastname").toString(), QString::fromUtf8("Lef\u00e8vre"));
+    EXPECT_EQ(contact->property("city").toString(), QString::fromUtf8("Besan\u00e7on"));
+    EXPECT_EQ(contact->property("isoCountry").toString(), QStringLiteral("FR"));
+    // A contact without its postal address empties the address fields of the one before.
+    std::map<std::string, std::string> second = {{"Lastname", "Martin"}, {"Email", "m@example.org"}};
+    wrapper.onContactPicked(second);
+    EXPECT_EQ(wrapper.contact(), contact);
+    EXPECT_EQ(contact->property("lastname").toString(), QStringLiteral("Martin"));
+    EXPECT_EQ(contact->property("email").toString(), QStringLiteral("m@example.org"));
+    EXPECT_TRUE(contact->property("city").toString().isEmpty());
+    EXPECT_TRUE(contact->property("postalCode").toString().isEmpty());
+    EXPECT_EQ(changes.count(), 2);
 }
 
 TEST(InputItemClock, EachUpdateMeasuresTheTimeSinceThePrevious)
@@ -458,8 +523,8 @@ TEST(InputItemBorderZones, KeptByTheCameraInDevicePixels)
     item.setProperty("leftBorderZone", 12.0);
     item.setProperty("bottomBorderZone", 7.0);
     EXPECT_FLOAT_EQ(item.property("leftBorderZone").toFloat(), 12.0f);
-    EXPECT_FLOAT_EQ(camera.getBorderZone(0), 12.0f * static_cast<float>(qApp->devicePixelRatio()));
-    EXPECT_FLOAT_EQ(camera.getBorderZone(3), 7.0f * static_cast<float>(qApp->devicePixelRatio()));
+    EXPECT_FLOAT_EQ(camera.getBorderZone(0), 12.0f * static_cast<float>(qGuiApp->devicePixelRatio()));
+    EXPECT_FLOAT_EQ(camera.getBorderZone(3), 7.0f * static_cast<float>(qGuiApp->devicePixelRatio()));
     EXPECT_EQ(left.count(), 1);
 }
 
@@ -493,7 +558,9 @@ TEST(ShellEnumerations, EveryRegisteredTypeImportsAtVersionOne)
         {"InputType", "InputType"},      {"PerspectiveCameraState", "PerspectiveCameraState"},
         {"AdMobId", "AdMobId"},          {"Permissions", "Permissions"},
         {"CotationEditor", "CotationEditor"}, {"LocSuffix", "LocSuffix"},
-        {"DMVFileDialog", "DMVFileDialog"},
+        {"DMVFileDialog", "DMVFileDialog"}, {"ImageSelector", "ImageSelector"},
+        {"ObjectsDB", "ObjectsDB"},      {"PlatformWrapper", "PlatformWrapper"},
+        {"ObjectPreviewItem", "ObjectPreviewItem"},
     };
     for (const auto& type : types) {
         QQmlComponent component(&engine);

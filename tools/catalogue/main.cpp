@@ -271,11 +271,18 @@ int main(int argc, char** argv)
             && ok;
         ok = writeMaterialFile(m.id, texturePath, out + "/Materials/" + id + ".mat") && ok;
     }
-    // What walls wear before the user chooses: a warm paint on the sides, plaster on top and
-    // below. Not catalogue entries, so they stay out of the materials table.
-    const std::vector<Material> wallFinishes = {{"beige_006", "", paint(QColor(226, 214, 190), 140)},
-                                                {"enduit_004", "", concrete(QColor(232, 230, 224), 141)}};
-    for (const Material& m : wallFinishes) {
+    // What walls, floors, terrain and ceilings wear before the user chooses: a warm paint on
+    // wall sides, plaster on wall tops and bottoms, a parquet in rooms, a lawn on terrain, a
+    // white ceiling and the grey of a printed floor slab. Not catalogue entries, so they stay
+    // out of the materials table.
+    const std::vector<Material> defaultFinishes = {
+        {"beige_006", "", paint(QColor(226, 214, 190), 140)},
+        {"enduit_004", "", concrete(QColor(232, 230, 224), 141)},
+        {"parquet_022", "", woodFloor(QColor(196, 152, 102), 142)},
+        {"ground_herbe_1", "", grass(QColor(96, 148, 64), 143)},
+        {"blanc_001", "", paint(QColor(248, 248, 246), 144)},
+        {"gris_001", "", paint(QColor(150, 150, 150), 145)}};
+    for (const Material& m : defaultFinishes) {
         const std::string texturePath = "Textures/Materials/" + m.id + ".webp";
         ok = writeImage(draw(m.painter), out + "/" + QString::fromStdString(texturePath)) && ok;
         ok = writeMaterialFile(m.id, texturePath, out + "/Materials/" + QString::fromStdString(m.id) + ".mat") && ok;

@@ -56,6 +56,7 @@ class SceneSaver;
 class Settings;
 class SkinManager;
 class ThumbnailManager;
+class Tool;
 class ToolManager;
 
 // A favourite material with its overlay colour (components on the 0 to 255 scale; the first
@@ -177,6 +178,8 @@ public:
     void setSelectedToolIfDifferent(int toolState);
     void setSelectedBrowser(int browserState);
     void setSelectedBrowserIfDifferent(int browserState);
+    // Null until the tool manager exists.
+    Tool* getCurrentTool() const;
     int getSelectedTool() const;
     int getSelectedBrowser() const;
     // ---- The settings' host ----
@@ -309,9 +312,9 @@ public:
     ContextualMenuInterface* getContextualMenuInterface() const { return m_contextualMenuInterface; }
     DeveloperModule* getDeveloperModule() const { return m_developerModule; }
     ThumbnailManager* getThumbnailManager() const { return m_thumbnailManager; }
-    // The camera of the main view. initialize adopts the one the scene manager made, else
-    // makes its own and moves it each frame; a manager handed over here replaces that one
-    // (the application follows it, the main viewport draws through its camera).
+    // The camera of the main view: the scene manager's from initialize on. One handed over
+    // here (a view without a scene) is followed the same way; the main viewport draws
+    // through its camera.
     CameraManager* getCameraManager() const { return m_cameraManager; }
     void setCameraManager(CameraManager* cameraManager);
 
@@ -375,9 +378,8 @@ private:
     ThumbnailManager* m_thumbnailManager = nullptr;
     Settings* m_settings = nullptr;
     ArchitectureSite* m_currentSite = nullptr;
+    // The scene manager's; not owned.
     CameraManager* m_cameraManager = nullptr;
-    // The camera manager the application made itself while no scene manager brings one.
-    CameraManager* m_ownedCameraManager = nullptr;
     utilities::UndoStack* m_undoStack = nullptr;
     ContextualMenuInterface* m_contextualMenuInterface = nullptr;
     utilities::GalleryManager* m_galleryManager = nullptr;

@@ -10,10 +10,14 @@
 #include "Core/Application/SceneSaver.h"
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/ThumbnailManager.h"
+#include "Core/Interaction/GUIManager.h"
+#include "Core/Tools/SelectionTool.h"
+#include "Core/Tools/ToolManager.h"
 #include "Engine3D/GL/RenderDriver.h"
 #include "Core/Entities/LightManager.h"
 #include "Core/Presentation/DayTimeManager.h"
 #include "Engine3D/CELShadingPostEffect.h"
+#include "Engine3D/GUI/GUILayer.h"
 #include "Engine3D/LensFlarePostEffect.h"
 #include "Engine3D/LightEngine.h"
 #include "Engine3D/LightScatteringPostEffect.h"
@@ -154,21 +158,23 @@ void Application::initialize()
         addPostEffect(m_bloomEffects[pass]);
     }
     m_profiler = new Profiler();
-    createSceneManager();
+    // A scene manager made ahead (a scene without a view) already follows the application.
+    const bool sceneListening = m_sceneManager != nullptr;
+    if (!m_sceneManager)
+        m_sceneManager = new SceneManager();
     if (!m_developerModule)
         m_developerModule = new DeveloperModule();
+    m_toolManager = new ToolManager();
+    // The contextual menu is created here once its layer lands.
+    m_guiManager = new GUIManager();
     m_thumbnailManager = new ThumbnailManager();
-    // Created here, in this order, as their layers land: tool manager,
-    // contextual menu, GUI manager (before the thumbnail manager); then the GUI manager
-    // gets the pick layer, and the GUI manager and then the scene manager join the listeners.
-    // The scene manager brings the camera manager; until one exists the application keeps
-    // its own, so the main view always has a camera.
-    if (!m_cameraManager && !CameraManager::instance()) {
-        m_ownedCameraManager = new CameraManager();
-        setCameraManager(m_ownedCameraManager);
-    } else if (!m_cameraManager) {
-        setCameraManager(CameraManager::instance());
-    }
+    setCameraManager(m_sceneManager->getCameraManager());
+    m_guiManager->setPickLayer(m_pickLayer);
+    if (engine3D::GUILayer* layer = m_guiManager->getGUILayer())
+        layer->attachToNode(m_cameraManager ? m_cameraManager->getCameraNode() : nullptr);
+    addListener(m_guiManager);
+    if (!sceneListening)
+        addListener(m_sceneManager);
     engine3D::RenderDriver::popState();
 
     broadcast([](ApplicationListener* l) { l->onInitialized(); });
@@ -206,9 +212,6 @@ void Application::setCameraManager(CameraManager* cameraManager)
         }
     }
     m_cameraManager = cameraManager;
-    // A manager handed over by its owner replaces the application's own.
-    if (m_ownedCameraManager && m_ownedCameraManager != cameraManager)
-        deleteAndNull(m_ownedCameraManager);
     if (!cameraManager)
         return;
     cameraManager->addListener(&g_cameraRelay);
@@ -249,16 +252,15 @@ void Application::destroyManagers()
     deleteAndNull(m_projectManager);
     deleteAndNull(m_projectDelegate);
 #endif
-    // Contextual menu and tool manager go here once they exist.
-    // The application's own camera manager goes with the scene manager's slot below.
-    CameraManager* ownCamera = m_ownedCameraManager;
-    m_ownedCameraManager = nullptr;
+    // The contextual menu goes here once it exists.
+    deleteAndNull(m_toolManager);
     setCameraManager(nullptr);
-    // The GUI manager's listener entry is nulled here.
+    if (m_guiManager)
+        removeListener(m_guiManager);
     deleteAndNull(m_thumbnailManager);
     // Then the developer module, GUI manager and scene manager go.
     deleteAndNull(m_developerModule);
-    delete ownCamera;
+    deleteAndNull(m_guiManager);
     waitForSaves();
     deleteAndNull(m_sceneSaver);
     if (m_sceneManager) {
@@ -369,9 +371,6 @@ void Application::updateSceneManagers(EEditionModeState mode, float dt)
     takeSaveOutcomes();
     if (m_sceneManager)
         m_sceneManager->update(mode, dt, 0.0f);
-    // Without a scene manager the application moves its own camera.
-    else if (m_ownedCameraManager)
-        m_ownedCameraManager->update(dt);
 }
 
 void Application::refreshContextualMenu()
@@ -403,23 +402,29 @@ void Application::saveSettings()
 
 bool Application::isWindowFullscreen() const { return m_settings && m_settings->isWindowFullscreen(); }
 
-int Application::getSelectedTool() const
+Tool* Application::getCurrentTool() const { return m_toolManager ? m_toolManager->getCurrentTool() : nullptr; }
+
+int Application::getSelectedTool() const { return m_toolManager ? m_toolManager->getToolState() : kNoTool; }
+
+int Application::getSelectedBrowser() const { return m_toolManager ? m_toolManager->getBrowserState() : kNoBrowser; }
+
+void Application::applySelectedTool(int toolState)
 {
-    // The tool manager's tool state.
-    return kNoTool;
+    if (m_toolManager && toolState >= 0)
+        m_toolManager->setToolState(static_cast<unsigned>(toolState));
 }
 
-int Application::getSelectedBrowser() const
+void Application::applySelectedBrowser(int browserState)
 {
-    // The tool manager's browser state.
-    return kNoBrowser;
+    if (m_toolManager && browserState >= 0)
+        m_toolManager->setBrowserState(static_cast<unsigned>(browserState));
 }
 
-void Application::applySelectedTool(int /*toolState*/) {}
-
-void Application::applySelectedBrowser(int /*browserState*/) {}
-
-void Application::clearSelection() {}
+void Application::clearSelection()
+{
+    if (SelectionTool* tool = m_toolManager ? m_toolManager->getSelectionTool() : nullptr)
+        tool->clearSelection();
+}
 
 void Application::resetPrintExporter()
 {
@@ -476,9 +481,15 @@ bool Application::siteAndCameraOrientations(math::Quaternion<float>& site, math:
 
 bool Application::cameraTransformPoint(const math::Vector3<float>& world, math::Vector2<float>& ndc) const
 {
-    if (!m_cameraManager || !m_cameraManager->getCamera())
+    engine3D::Camera* camera = m_cameraManager ? m_cameraManager->getCamera() : nullptr;
+    if (!camera)
         return false;
-    ndc = m_cameraManager->getCamera()->transformPoint(world);
+    const math::Vector4<float> clip = math::Matrix4<float>::transformVector4(camera->getFrustum().getViewProjection(),
+                                                                             {world.x, world.y, world.z, 1.0f});
+    // A perspective camera needs the division; a point behind the eye has no place on screen.
+    if (!(clip.w > 0.0f))
+        return false;
+    ndc = {clip.x / clip.w, clip.y / clip.w};
     return true;
 }
 

@@ -5,8 +5,11 @@
 #include "Core/Application/Application.h"
 #include "Core/Entities/Entity.h"
 #include "Core/Entities/SubEntity.h"
+#include "Engine3D/GUI/GUIComponentGeometry.h"
+#include "Engine3D/Scene/Camera.h"
 #include "Engine3D/Scene/PickLayer.h"
 #include "Engine3D/Scene/RenderableEntity.h"
+#include "Engine3D/Scene/Viewport.h"
 #include "Platform/PlatformSpecifications.h"
 
 namespace core {
@@ -27,6 +30,29 @@ const void* entityKey(const engine3D::Pickable* pickable)
     SubEntity* part = subEntityOf(pickable);
     return part ? static_cast<const void*>(part->getOwner()) : nullptr;
 }
+
+// The interface laid over the view is no part of what a scene pick sees, nor does it hide it.
+class SceneOnlyPick {
+public:
+    explicit SceneOnlyPick(engine3D::Viewport* viewport) : m_camera(viewport ? viewport->getCamera() : nullptr)
+    {
+        if (m_camera) {
+            m_mask = m_camera->pickMask;
+            m_camera->pickMask &= ~engine3D::GUIComponentGeometry::kVisibilityBit;
+        }
+    }
+    ~SceneOnlyPick()
+    {
+        if (m_camera)
+            m_camera->pickMask = m_mask;
+    }
+    SceneOnlyPick(const SceneOnlyPick&) = delete;
+    SceneOnlyPick& operator=(const SceneOnlyPick&) = delete;
+
+private:
+    engine3D::Camera* m_camera;
+    std::uint32_t m_mask = 0;
+};
 
 } // namespace
 
@@ -53,6 +79,7 @@ void Application::pickInRadius(float x, float y, PickCandidateList& out)
     if (halfSide < 1.0f)
         return;
     std::vector<engine3D::PickGroupResult> groups;
+    const SceneOnlyPick sceneOnly(m_mainViewport);
     m_pickLayer->pickInRect(x, y, {}, groups, halfSide);
     rankPickCandidates(groups, radius, halfSide, &subEntityKey, out);
 }
@@ -77,6 +104,7 @@ void Application::pickAllInRadius(float x, float y, const std::vector<Entity*>& 
                         exclusions.push_back(renderable->getPickable());
     }
     std::vector<engine3D::PickGroupResult> groups;
+    const SceneOnlyPick sceneOnly(m_mainViewport);
     m_pickLayer->pickInRect(x, y, exclusions, groups, halfSide);
     rankPickCandidates(groups, radius, halfSide, &entityKey, out);
 }

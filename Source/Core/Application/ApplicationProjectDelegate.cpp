@@ -3,6 +3,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Application/SceneManager.h"
 #include "Core/Presentation/CameraManager.h"
+#include "Core/Entities/ThumbnailManager.h"
 #include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
 #include "Platform/FileHelper.h"
@@ -44,6 +45,12 @@ int ApplicationProjectDelegate::getPerspectiveCameraState()
 {
     const CameraManager* cameras = m_application.getCameraManager();
     return cameras ? static_cast<int>(cameras->getPerspectiveCameraState()) : 0;
+}
+
+void ApplicationProjectDelegate::captureProjectThumbnail(const std::string& path)
+{
+    if (ThumbnailManager* thumbnails = m_application.getThumbnailManager())
+        thumbnails->captureProjectThumbnail(path, false);
 }
 
 void ApplicationProjectDelegate::setProjectIndexToLoadAtStart(int index)

@@ -8,7 +8,7 @@ class Application;
 
 // What the project library asks of the running application: translations, the first-launch
 // flag, the product, the browser, closing the open project, the start-up index and the
-// current architecture, the scenes it opens and the template's empty scene.
+// current architecture, the scenes it opens, their thumbnails and the template's empty scene.
 class ApplicationProjectDelegate : public ProjectManagerDelegate {
 public:
     explicit ApplicationProjectDelegate(Application& application) : m_application(application) {}
@@ -20,6 +20,7 @@ public:
     void closeCurrentProject() override;
     bool loadProject(const std::string& scenePath) override;
     bool saveProjectWithThumbnail(const std::string& scenePath) override;
+    void captureProjectThumbnail(const std::string& path) override;
     void setProjectIndexToLoadAtStart(int index) override;
     int getPerspectiveCameraState() override;
     arch::Architecture* getCurrentArchitecture() override;

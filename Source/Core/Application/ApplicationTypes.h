@@ -36,6 +36,11 @@ enum EApplicationDeviceState : int {
 enum EToolState : int {
     ToolStateNone = 0,
     ToolStateSelection = 1,
+    ToolStateTerrainTrace = 2,
+    ToolStateRoomTrace = 3,
+    ToolStateWallTrace = 4,
+    ToolStateWireTrace = 5,
+    ToolStateCommentTrace = 6,
     ToolStatePipette = 7
 };
 

@@ -21,6 +21,7 @@
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/TranslateGripWall.h"
 #include "Core/Presentation/DayTimeManager.h"
+#include "Core/Entities/TranslateGripWire.h"
 #include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/core.pb.h"
@@ -263,6 +264,16 @@ void SceneManager::updateSunShadowBounds()
 }
 
 void SceneManager::clear() { m_siteManager->removeAllArchitectureSites(); }
+
+TranslateGripWire* SceneManager::getWireGrip(int end)
+{
+    std::unique_ptr<TranslateGripWire>& grip = m_wireGrips[end & 1];
+    // A grip builds GPU resources: without a context there is none to make.
+    const engine3D::RenderEngine* engine = engine3D::RenderEngine::instance();
+    if (!grip && engine && engine->initialized())
+        grip = std::make_unique<TranslateGripWire>(static_cast<std::uint8_t>(end & 1), nullptr);
+    return grip.get();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Lighting by mode

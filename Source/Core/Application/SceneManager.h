@@ -44,6 +44,7 @@ class Grid;
 class LightManager;
 class SubEntity;
 class TranslateGripWall;
+class TranslateGripWire;
 
 // A plane n . p + d = 0 (n need not be unit length).
 struct PickPlane {
@@ -139,6 +140,8 @@ public:
     void updateSunShadowBounds();
     // The two grips a selected wall stands on its faces (null without a GL context).
     TranslateGripWall* getWallGrip(int side) const { return m_wallGrips[side & 1].get(); }
+    // The grip at a selected wire's start (0) or end (1); null without an OpenGL context.
+    TranslateGripWire* getWireGrip(int end);
     EEditionModeState getEditionModeState() const { return m_editionModeState.get(); }
 
     void emptySlot() {}
@@ -162,6 +165,8 @@ private:
     std::unique_ptr<proto::core::DayTimeManager> m_dayTimeRecord;
     std::unique_ptr<ArchitectureSiteManager> m_siteManager;
     std::unique_ptr<CameraManager> m_cameraManager;
+    // Made on first use (they need the engine); gone after the sites.
+    std::unique_ptr<TranslateGripWire> m_wireGrips[2];
     std::unique_ptr<engine3D::Scene> m_scene;
     std::unique_ptr<Background> m_background;
     std::unique_ptr<TranslateGripWall> m_wallGrips[2];

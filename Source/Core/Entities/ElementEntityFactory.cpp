@@ -8,9 +8,14 @@
 #include "Architecture/Room.h"
 #include "Architecture/Wall.h"
 #include "Architecture/Wire.h"
+#include "Core/Entities/CommentEntity.h"
+#include "Core/Entities/ControlPointEntity.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/ObjectEntity.h"
+#include "Core/Entities/PlanEntity.h"
+#include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/WallEntity.h"
+#include "Core/Entities/WireEntity.h"
 #include "Engine3D/GL/RenderDriver.h"
 
 namespace core {
@@ -24,6 +29,14 @@ ElementEntityFactory* g_factory = &g_builtInFactory;
 // element is still bound, drawing nothing.
 bool drawable() { return engine3D::RenderDriver::capabilitiesDetected(); }
 
+template <class Drawn, class Element>
+ElementEntity* drawnOrBound(Element* element, StoreyNode* node)
+{
+    if (drawable())
+        return new Drawn(element, node);
+    return new ElementEntity(element, node);
+}
+
 } // namespace
 
 ElementEntityFactory& ElementEntityFactory::instance() { return *g_factory; }
@@ -35,41 +48,37 @@ void ElementEntityFactory::setInstance(ElementEntityFactory* factory)
 
 ElementEntity* ElementEntityFactory::createWallEntity(arch::Wall* wall, StoreyNode* node)
 {
-    if (drawable())
-        return new WallEntity(wall, node);
-    return new ElementEntity(wall, node);
+    return drawnOrBound<WallEntity>(wall, node);
 }
 
 ElementEntity* ElementEntityFactory::createControlPointEntity(arch::ControlPoint* point, StoreyNode* node)
 {
-    return new ElementEntity(point, node);
+    return drawnOrBound<ControlPointEntity>(point, node);
 }
 
 ElementEntity* ElementEntityFactory::createRoomEntity(arch::Room* room, StoreyNode* node)
 {
-    return new ElementEntity(room, node);
+    return drawnOrBound<RoomEntity>(room, node);
 }
 
 ElementEntity* ElementEntityFactory::createObjectEntity(arch::Object* object, StoreyNode* node)
 {
-    if (drawable())
-        return new ObjectEntity(object, node);
-    return new ElementEntity(object, node);
+    return drawnOrBound<ObjectEntity>(object, node);
 }
 
 ElementEntity* ElementEntityFactory::createPlanEntity(arch::Plan* plan, StoreyNode* node)
 {
-    return new ElementEntity(plan, node);
+    return drawnOrBound<PlanEntity>(plan, node);
 }
 
 ElementEntity* ElementEntityFactory::createWireEntity(arch::Wire* wire, StoreyNode* node)
 {
-    return new ElementEntity(wire, node);
+    return drawnOrBound<WireEntity>(wire, node);
 }
 
 ElementEntity* ElementEntityFactory::createCommentEntity(arch::Comment* comment, StoreyNode* node)
 {
-    return new ElementEntity(comment, node);
+    return drawnOrBound<CommentEntity>(comment, node);
 }
 
 bool ElementEntityFactory::wallFacesMatch(const ElementEntity* entity, const arch::Wall* wall) const

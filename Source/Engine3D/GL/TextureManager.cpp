@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Engine3D/GL/RenderDriver.h"
+#include "Engine3D/GL/SvgImage.h"
 #include "Engine3D/GL/Texture.h"
 #include "Engine3D/GL/TextureFile.h"
 #include "Platform/FileHelper.h"
@@ -80,8 +81,10 @@ bool TextureManager::load(Texture& texture, const std::string& path, bool genera
         return true;
     }
     int width = 0, height = 0;
-    bool hasAlpha = false;
-    std::unique_ptr<unsigned char[]> pixels(platform::FileHelper::loadImage(path.c_str(), width, height, hasAlpha));
+    bool hasAlpha = SvgImage::isSvgPath(path);
+    std::unique_ptr<unsigned char[]> pixels(hasAlpha ? SvgImage::load(path, width, height)
+                                                     : std::unique_ptr<unsigned char[]>(platform::FileHelper::loadImage(
+                                                           path.c_str(), width, height, hasAlpha)));
     if (!pixels)
         return false;
     texture.create(path, static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), hasAlpha,

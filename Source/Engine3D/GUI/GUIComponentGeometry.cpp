@@ -28,6 +28,7 @@ bool engineReady()
 GUIComponentGeometry::GUIComponentGeometry(GUIComponent* component)
     : m_transformDirty(this), m_component(component), m_material(new Material()), m_renderable(new Renderable())
 {
+    setVisibilityMask(kVisibilityBit);
     Pass* pass = m_material->getPass();
     pass->setFeatureFlag(PassData::BlendFunction | PassData::Scissor, true);
     pass->setColor(1.0f, 1.0f, 1.0f, 1.0f);

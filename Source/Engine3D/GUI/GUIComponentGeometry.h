@@ -17,6 +17,10 @@ class Renderable;
 // component's geometry node over its rectangle and clipped to its parent's rectangle.
 class GUIComponentGeometry : public MovableObject {
 public:
+    // The visibility bit of every interface geometry, outside the scene's pick masks, so that
+    // a scene pick looks through the interface laid over the view.
+    static constexpr std::uint32_t kVisibilityBit = 0x80000000u;
+
     explicit GUIComponentGeometry(GUIComponent* component);
     ~GUIComponentGeometry() override;
 

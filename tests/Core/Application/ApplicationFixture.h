@@ -9,7 +9,10 @@
 #include "Core/Application/Application.h"
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
+#include "Engine3D/RenderTarget.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
+#include "Utilities/UndoCommand.h"
+#include "support/OffscreenGL.h"
 #include "support/TestSupport.h"
 
 namespace dmvtest {
@@ -94,12 +97,38 @@ protected:
     ~ApplicationTest() override
     {
         app.reset();
+        target.reset();
         platformObject.reset();
+    }
+
+    // The application started over an offscreen target of that size, as the front end starts
+    // it; false without a GL context.
+    bool startOnTarget(int width, int height)
+    {
+        if (!makeOffscreenGLCurrent())
+            return false;
+        app->createManagers();
+        app->initializeRenderEngine();
+        target.reset(new engine3D::RenderTarget());
+        target->setSize(width, height);
+        app->setMainRenderTarget(target.get());
+        app->initialize();
+        return true;
     }
 
     ScratchDir scratch;
     std::unique_ptr<platform::PlatformSpecificationsQtPlatforms> platformObject;
     std::unique_ptr<TestApplication> app;
+    std::unique_ptr<engine3D::RenderTarget> target;
+};
+
+// Adds one to a counter; undo takes it back.
+class CountingCommand : public utilities::UndoCommand {
+public:
+    explicit CountingCommand(int* counter) : counter(counter) {}
+    void redo() override { ++*counter; }
+    void undo() override { --*counter; }
+    int* counter;
 };
 
 } // namespace dmvtest

@@ -8,6 +8,8 @@
 #include "Core/Application/ApplicationFixture.h"
 #include "Core/Application/SceneManager.h"
 #include "Core/Entities/LightManager.h"
+#include "Core/Interaction/GUIInteractionComponent.h"
+#include "Core/Interaction/GUIManager.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/DayTimeManager.h"
 #include "Core/Presentation/FakeCameraClock.h"
@@ -107,6 +109,17 @@ TEST_F(ApplicationStartupGLTest, StartUpBuildsTheViewAndTeardownUndoesIt)
         EXPECT_NE(std::find(effects.begin(), effects.end(), bloom), effects.end());
     }
     EXPECT_EQ(listener.only("initialized").size(), 1u);
+    // The GUI manager's effects come last (after the blooms and the day time's effects), off
+    // until the interface asks.
+    core::GUIManager* gui = app->getGUIManager();
+    ASSERT_NE(gui, nullptr);
+    ASSERT_NE(gui->getInteractionComponent(), nullptr);
+    const auto& effects = viewport->getPostEffects();
+    ASSERT_GE(effects.size(), 4u);
+    const std::size_t last = effects.size() - 1;
+    EXPECT_EQ(effects[last - 1], gui->getBlurEffect());
+    EXPECT_EQ(effects[last], gui->getColorEffect());
+    EXPECT_FALSE(effects[last - 1]->enabled || effects[last]->enabled);
 
     // A second start-up changes nothing.
     const std::size_t maps = LightEngine::instance().getShadowMaps().size();
@@ -138,6 +151,8 @@ TEST_F(ApplicationStartupGLTest, StartUpBuildsTheViewAndTeardownUndoesIt)
     EXPECT_EQ(app->getRenderEngine(), nullptr);
     EXPECT_EQ(app->getCameraManager(), nullptr);
     EXPECT_EQ(core::CameraManager::instance(), nullptr);
+    EXPECT_EQ(app->getGUIManager(), nullptr);
+    EXPECT_EQ(core::GUIManager::instance(), nullptr);
     EXPECT_EQ(listener.only("terminating").size(), 1u);
     app.reset();
 }
@@ -164,8 +179,9 @@ TEST_F(ApplicationStartupGLTest, TheApplicationsCameraMovesEachFrameAndSettlesTh
     EXPECT_EQ(camera->getCameraState(), core::CameraState3D);
     EXPECT_EQ(app->getMainViewport()->getCamera(), camera->getCamera());
 
-    // A dimension editor is placed where the camera shows its point: the orbit's centre
-    // (the origin) at the middle of the target, in logical pixels.
+    // A dimension editor is placed where the camera shows its point: the orbit looks at eye
+    // height, so a point on its line of sight is at the middle of the target and the floor's
+    // origin below it, inside the target (the perspective divides), in logical pixels.
     struct CotationListener : core::ApplicationListener {
         void onShowCotation(core::CotationEntity*, const math::Vector2<float>& p, bool, float, float) override
         {
@@ -175,21 +191,24 @@ TEST_F(ApplicationStartupGLTest, TheApplicationsCameraMovesEachFrameAndSettlesTh
     } cotation;
     app->addListener(&cotation);
     static char entityStandIn;
-    app->showCotation(reinterpret_cast<core::CotationEntity*>(&entityStandIn), {0, 0, 0}, false, 1, 0);
+    auto* standIn = reinterpret_cast<core::CotationEntity*>(&entityStandIn);
     const float ratio = float(platformObject->devicePixelRatio());
+    engine3D::Camera* eye = camera->getCamera();
+    app->showCotation(standIn, eye->getPosition() + eye->getDirection() * 10.0f, false, 1, 0);
     EXPECT_NEAR(cotation.point.x, 32.0f / ratio, 0.5f);
     EXPECT_NEAR(cotation.point.y, 24.0f / ratio, 0.5f);
+    app->showCotation(standIn, {0, 0, 0}, false, 1, 0);
+    EXPECT_NEAR(cotation.point.x, 32.0f / ratio, 0.5f);
+    EXPECT_GT(cotation.point.y, 24.0f / ratio + 1.0f);
+    EXPECT_LT(cotation.point.y, 48.0f / ratio);
+    // Behind the eye there is no place on screen.
+    app->showCotation(standIn, eye->getPosition() - eye->getDirection() * 10.0f, false, 1, 0);
+    EXPECT_EQ(cotation.point, math::Vector2<float>(0, 0));
     app->removeListener(&cotation);
 
-    // A camera manager handed over by its owner replaces the application's own.
-    {
-        core::CameraManager handed;
-        app->setCameraManager(&handed);
-        EXPECT_EQ(app->getMainViewport()->getCamera(), handed.getCamera());
-        app->update(0.02f);
-        app->setCameraManager(nullptr);
-        EXPECT_EQ(app->getMainViewport()->getCamera(), nullptr);
-    }
+    // The scene manager's camera is the one the application follows; no second one is made.
+    EXPECT_EQ(camera, app->getSceneManager()->getCameraManager());
+    EXPECT_EQ(core::CameraManager::instance(), camera);
     app->terminate();
 }
 

@@ -9,14 +9,7 @@ namespace {
 
 using dmvtest::ApplicationTest;
 
-// Adds one to a counter; undo takes it back.
-class Step : public utilities::UndoCommand {
-public:
-    explicit Step(int* counter) : counter(counter) {}
-    void redo() override { ++*counter; }
-    void undo() override { --*counter; }
-    int* counter;
-};
+using Step = dmvtest::CountingCommand;
 
 class CommandGroupTest : public ApplicationTest {
 protected:

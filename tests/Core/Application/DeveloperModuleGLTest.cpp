@@ -31,13 +31,7 @@ class DeveloperModuleGLTest : public dmvtest::ApplicationTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dmvtest::makeOffscreenGLCurrent()) << "no GL context";
-        app->createManagers();
-        app->initializeRenderEngine();
-        target.reset(new engine3D::RenderTarget());
-        target->setSize(64, 48);
-        app->setMainRenderTarget(target.get());
-        app->initialize();
+        ASSERT_TRUE(startOnTarget(64, 48)) << "no GL context";
         dayTime = std::make_unique<core::DayTimeManager>();
         module = std::make_unique<DeveloperModule>();
         module->addListener(&effects);
@@ -49,7 +43,6 @@ protected:
         app.reset();
         target.reset();
     }
-    std::unique_ptr<engine3D::RenderTarget> target;
     std::unique_ptr<core::DayTimeManager> dayTime;
     std::unique_ptr<DeveloperModule> module;
     Effects effects;

@@ -51,14 +51,28 @@ TEST(SceneFileKillTest, AKilledSaveAlwaysLeavesALoadableSavedState)
     std::string previous = initial;
     int changed = 0;
     for (int round = 0; round < 200; ++round) {
+        // The child says when its first save is done, so every kill lands after one save
+        // however slow the build (sanitizers) or the machine.
+        int saved[2];
+        ASSERT_EQ(pipe(saved), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            close(saved[0]);
             for (int k = 0;; ++k) {
                 manager->getCameraManager()->setOrthoZoom(static_cast<float>(5 + (k + round) % 90));
                 app.saveProject(scene, false);
+                if (k == 0) {
+                    const char done = 1;
+                    (void)!write(saved[1], &done, 1);
+                    close(saved[1]);
+                }
             }
         }
+        close(saved[1]);
+        char done = 0;
+        (void)!read(saved[0], &done, 1);
+        close(saved[0]);
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         kill(child, SIGKILL);
         int status = 0;

@@ -61,13 +61,7 @@ class ScenePlanAidsGLTest : public dmvtest::ApplicationTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dmvtest::makeOffscreenGLCurrent()) << "no GL context";
-        app->createManagers();
-        app->initializeRenderEngine();
-        target.reset(new engine3D::RenderTarget());
-        target->setSize(640, 480);
-        app->setMainRenderTarget(target.get());
-        app->initialize();
+        ASSERT_TRUE(startOnTarget(640, 480)) << "no GL context";
         ASSERT_NE(scene(), nullptr);
     }
     void TearDown() override
@@ -93,7 +87,6 @@ protected:
         return std::sqrt(std::max(0.0f, d.dot(d) - along * along));
     }
 
-    std::unique_ptr<engine3D::RenderTarget> target;
 };
 
 TEST_F(ScenePlanAidsGLTest, PixelsMeetPlanesOnTheCameraAxisOrOneHundredUnitsAhead)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "Architecture/Comment.h"
@@ -23,14 +24,24 @@ namespace {
 
 class StructureEntityTest : public ::testing::Test {
 protected:
-    StructureEntityTest() : manager(&root), site(manager.createArchitectureSite()), node(&house.storey(), site) {}
-    ~StructureEntityTest() override { manager.removeAllArchitectureSites(); }
+    StructureEntityTest()
+        : manager(&root), site(manager.createArchitectureSite()),
+          storeyNode(std::make_unique<core::StoreyNode>(&house.storey(), site)), node(*storeyNode)
+    {
+    }
+    // The storey node lets its entities' nodes go from its site: it goes before the site does.
+    ~StructureEntityTest() override
+    {
+        storeyNode.reset();
+        manager.removeAllArchitectureSites();
+    }
 
     engine3D::SceneNode root{"root"};
     core::ArchitectureSiteManager manager;
     core::ArchitectureSite* site;
     dmvtest::HouseFixture house;
-    core::StoreyNode node;
+    std::unique_ptr<core::StoreyNode> storeyNode;
+    core::StoreyNode& node;
 };
 
 // A wall that hands the cutter one volume of its own, as object entities do for their wall.

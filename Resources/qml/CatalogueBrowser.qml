@@ -1,0 +1,234 @@
+import QtQuick 2.15
+import ObjectsDB 1.0
+import DragData 1.0
+
+// The catalogue beside the plan: categories, a search, and tiles of objects or materials
+// that are dragged onto the plan.
+Rectangle {
+    id: browser
+    property QtObject skin
+    // Where dragged tiles are dropped: the plan's input item.
+    property Item dropTarget
+    property string category: ""
+    property string search: ""
+    property bool materials: false
+    // A tile clicked (not dragged): its record, to look at closer.
+    signal objectPicked(QtObject record)
+    // The catalogue's root category of materials; every other root holds objects.
+    readonly property string materialRoot: "Materiaux"
+    readonly property var categories: {
+        if (!db.categoriesChanged)
+            return []
+        if (browser.materials)
+            return db.getSubCategories(browser.materialRoot)
+        return db.getSubCategories("").filter(function (c) { return c.id !== browser.materialRoot })
+    }
+    readonly property var tiles: {
+        if (!db.objectsChanged || !db.materialsChanged)
+            return []
+        if (browser.search !== "")
+            return browser.materials ? db.getMaterialsBySearch(browser.search, browser.category)
+                                     : db.getObjectsBySearch(browser.search, browser.category)
+        if (browser.category === "")
+            return []
+        if (!browser.materials)
+            return db.getObjects(browser.category)
+        if (browser.category === "ImportedMaterials")
+            return db.getImportedMaterials()
+        if (browser.category === "FavoritesMaterials")
+            return application.favoritesMaterials ? application.getFavoritesMaterials() : []
+        return db.getMaterials(browser.category)
+    }
+    onMaterialsChanged: category = ""
+
+    color: "#ffffff"
+    border.color: skin.gridDivision_0
+
+    function imageOf(path) {
+        if (!path || path === "")
+            return ""
+        return "file://" + (path.charAt(0) === "/" ? path : application.getResource(path))
+    }
+
+    ObjectsDB { id: db }
+
+    Column {
+        id: head
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 10 }
+        spacing: 8
+
+        Row {
+            spacing: 6
+            DmButton {
+                objectName: "objectsTab"
+                text: qsTr("Objects")
+                accent: browser.skin.accentuationColor
+                checked: !browser.materials
+                onClicked: browser.materials = false
+            }
+            DmButton {
+                objectName: "materialsTab"
+                text: qsTr("Materials")
+                accent: browser.skin.accentuationColor
+                checked: browser.materials
+                onClicked: browser.materials = true
+            }
+        }
+
+        Rectangle {
+            width: parent.width
+            height: 30
+            radius: 6
+            border.color: searchField.activeFocus ? browser.skin.accentuationColor : browser.skin.gridDivision_1
+            TextInput {
+                id: searchField
+                objectName: "catalogueSearch"
+                anchors { fill: parent; leftMargin: 8; rightMargin: 8 }
+                verticalAlignment: TextInput.AlignVCenter
+                font.pixelSize: 13
+                clip: true
+                onTextChanged: browser.search = text
+            }
+            Text {
+                anchors { fill: parent; leftMargin: 8 }
+                verticalAlignment: Text.AlignVCenter
+                visible: searchField.text === "" && !searchField.activeFocus
+                text: qsTr("Search")
+                font.pixelSize: 13
+                color: "#8c99ab"
+            }
+        }
+
+        Flow {
+            width: parent.width
+            spacing: 4
+            Repeater {
+                model: browser.categories
+                DmButton {
+                    text: modelData.title
+                    accent: browser.skin.accentuationColor
+                    checked: browser.category === modelData.id
+                    onClicked: browser.category = browser.category === modelData.id ? "" : modelData.id
+                }
+            }
+        }
+    }
+
+    GridView {
+        id: grid
+        objectName: "catalogueTiles"
+        anchors { left: parent.left; right: parent.right; top: head.bottom; bottom: parent.bottom; margins: 10 }
+        clip: true
+        cellWidth: Math.floor(width / 2)
+        cellHeight: cellWidth + 22
+        model: browser.tiles
+
+        delegate: Item {
+            id: tile
+            width: grid.cellWidth
+            height: grid.cellHeight
+
+            DragData {
+                id: payload
+                type: browser.materials ? "material" : "object"
+                data: modelData
+            }
+
+            Rectangle {
+                id: plate
+                anchors { fill: parent; margins: 3 }
+                radius: 6
+                color: area.containsMouse ? "#edf2f7" : "#f7fafc"
+                border.color: browser.skin.gridDivision_0
+                Image {
+                    anchors { left: parent.left; right: parent.right; top: parent.top; margins: 6 }
+                    height: width
+                    fillMode: Image.PreserveAspectFit
+                    asynchronous: true
+                    source: browser.materials ? browser.imageOf(modelData.fileName) : browser.imageOf(modelData.thumbnail)
+                }
+                Text {
+                    anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 4 }
+                    horizontalAlignment: Text.AlignHCenter
+                    elide: Text.ElideRight
+                    font.pixelSize: 11
+                    color: browser.skin.dimensionTextColor
+                    text: browser.materials ? modelData.id : modelData.title
+                }
+            }
+
+            // A material's star keeps it among the favourites.
+            Text {
+                id: star
+                objectName: "favouriteStar"
+                visible: browser.materials
+                readonly property bool on: browser.materials && application.favoritesMaterials
+                                           && application.isFavoriteMaterial(modelData.id, modelData.overlayColor)
+                anchors { right: parent.right; top: parent.top; margins: 8 }
+                z: 1
+                text: on ? "\u2605" : "\u2606"
+                font.pixelSize: 18
+                color: on ? "#f2c94c" : "#8c99ab"
+                Accessible.name: qsTr("Favourites")
+                MouseArea {
+                    anchors.fill: parent
+                    anchors.margins: -4
+                    onClicked: {
+                        if (star.on)
+                            application.removeFavoriteMaterial(modelData.id, modelData.overlayColor)
+                        else
+                            application.addFavoriteMaterial(modelData.id, modelData.overlayColor,
+                                                            modelData.overlayColorIndexes)
+                    }
+                }
+            }
+
+            // Dragging a tile over the plan hands its record to the engine, as a drop does.
+            MouseArea {
+                id: area
+                anchors.fill: parent
+                hoverEnabled: true
+                property bool over: false
+                function planPoint(mouse) {
+                    return browser.dropTarget ? mapToItem(browser.dropTarget, mouse.x, mouse.y) : null
+                }
+                onPositionChanged: {
+                    if (!pressed || !browser.dropTarget)
+                        return
+                    var p = planPoint(mouse)
+                    var inside = p.x >= 0 && p.y >= 0 && p.x < browser.dropTarget.width && p.y < browser.dropTarget.height
+                                 && !browser.contains(mapToItem(browser, mouse.x, mouse.y))
+                    if (inside && !over)
+                        browser.dropTarget.enterDrag(payload.type, payload.data, p.x, p.y)
+                    else if (inside)
+                        browser.dropTarget.moveDrag(payload.type, payload.data, p.x, p.y)
+                    else if (over)
+                        browser.dropTarget.exitDrag(payload.type, payload.data, p.x, p.y)
+                    over = inside
+                }
+                onClicked: {
+                    if (!browser.materials)
+                        browser.objectPicked(modelData)
+                }
+                onReleased: {
+                    if (over && browser.dropTarget) {
+                        var p = planPoint(mouse)
+                        browser.dropTarget.dropDrag(payload.type, payload.data, p.x, p.y)
+                    }
+                    over = false
+                }
+            }
+        }
+    }
+
+    Text {
+        anchors.centerIn: grid
+        visible: grid.count === 0
+        width: grid.width
+        wrapMode: Text.WordWrap
+        horizontalAlignment: Text.AlignHCenter
+        text: qsTr("Pick a category or search the catalogue.")
+        font.pixelSize: 12
+        color: "#8c99ab"
+    }
+}

@@ -1,0 +1,54 @@
+import QtQuick 2.15
+
+// The interface's one button: a label (and an optional glyph) on a rounded plate that
+// takes the skin's accent when checked or pressed.
+Rectangle {
+    id: button
+    property alias text: label.text
+    property string glyph: ""
+    property bool checked: false
+    property bool checkable: false
+    property color accent: "#2f80ed"
+    property color ink: "#1a202c"
+    signal clicked()
+
+    implicitWidth: Math.max(36, row.implicitWidth + 20)
+    implicitHeight: 32
+    radius: 6
+    opacity: enabled ? 1.0 : 0.4
+    color: checked ? accent : (area.pressed ? Qt.darker("#edf2f7", 1.08) : (area.containsMouse ? "#edf2f7" : "transparent"))
+    border.width: checked ? 0 : 1
+    border.color: "#d5dbe3"
+    Accessible.role: Accessible.Button
+    Accessible.name: label.text
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 6
+        Text {
+            visible: button.glyph !== ""
+            text: button.glyph
+            font.pixelSize: 16
+            color: button.checked ? "white" : button.ink
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            id: label
+            font.pixelSize: 13
+            color: button.checked ? "white" : button.ink
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        onClicked: {
+            if (button.checkable)
+                button.checked = !button.checked
+            button.clicked()
+        }
+    }
+}

@@ -1,0 +1,120 @@
+import QtQuick 2.15
+import ImageSelector 1.0
+
+// A picture of a floor plan laid under the active storey: its file and how wide it is on
+// the ground; laying it is one undo step.
+Rectangle {
+    id: dialog
+    property QtObject skin
+    signal closed()
+
+    width: 440
+    height: column.implicitHeight + 32
+    radius: 10
+    color: "#ffffff"
+    border.color: skin.gridDivision_1
+
+    property string message: ""
+
+    ImageSelector {
+        id: selector
+        onImageProcessed: {
+            if (isNaN(ratio)) {
+                dialog.message = qsTr("This picture cannot be read.")
+                return
+            }
+            var width = localizer.evaluateDimensions(widthField.text, settings.inMeters)
+            if (isNaN(width) || width <= 0) {
+                dialog.message = qsTr("Type the plan's width.")
+                return
+            }
+            if (selector.createPlan(img, width, width / ratio))
+                dialog.closed()
+            else
+                dialog.message = qsTr("This picture cannot be read.")
+        }
+    }
+
+    MouseArea { anchors.fill: parent }
+
+    Column {
+        id: column
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }
+        spacing: 8
+
+        Text {
+            text: qsTr("Plan from a picture")
+            font.pixelSize: 18
+            font.bold: true
+            color: dialog.skin.dimensionTextColor
+        }
+
+        Text {
+            text: qsTr("Picture file")
+            font.pixelSize: 13
+            color: dialog.skin.dimensionTextColor
+        }
+        Rectangle {
+            width: parent.width
+            height: 30
+            radius: 6
+            border.color: pathField.activeFocus ? dialog.skin.accentuationColor : dialog.skin.gridDivision_1
+            TextInput {
+                id: pathField
+                objectName: "planPicturePath"
+                anchors { fill: parent; leftMargin: 8; rightMargin: 8 }
+                verticalAlignment: TextInput.AlignVCenter
+                font.pixelSize: 13
+                clip: true
+                text: application.picturesLocation().toString().replace("file://", "") + "/"
+            }
+        }
+
+        Text {
+            text: qsTr("Width")
+            font.pixelSize: 13
+            color: dialog.skin.dimensionTextColor
+        }
+        Rectangle {
+            width: 140
+            height: 30
+            radius: 6
+            border.color: widthField.activeFocus ? dialog.skin.accentuationColor : dialog.skin.gridDivision_1
+            TextInput {
+                id: widthField
+                objectName: "planPictureWidth"
+                anchors { fill: parent; leftMargin: 8; rightMargin: 8 }
+                verticalAlignment: TextInput.AlignVCenter
+                font.pixelSize: 13
+                text: localizer.localizeDimensions(10, settings.inMeters)
+            }
+        }
+
+        Text {
+            visible: dialog.message !== ""
+            text: dialog.message
+            font.pixelSize: 12
+            color: dialog.skin.invalidColor
+        }
+
+        Row {
+            anchors.right: parent.right
+            spacing: 8
+            DmButton {
+                text: qsTr("Cancel")
+                accent: dialog.skin.accentuationColor
+                onClicked: dialog.closed()
+            }
+            DmButton {
+                objectName: "planPictureApply"
+                text: qsTr("Apply")
+                accent: dialog.skin.accentuationColor
+                checked: true
+                onClicked: {
+                    dialog.message = ""
+                    selector.processImage(pathField.text)
+                }
+            }
+        }
+    }
+}

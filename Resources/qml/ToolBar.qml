@@ -1,0 +1,148 @@
+import QtQuick 2.15
+import ToolState 1.0
+import EditionModeState 1.0
+
+// The bar over the plan: projects, undo and redo, the editing tools, the views, the
+// catalogue and the settings.
+Rectangle {
+    id: bar
+    property QtObject skin
+    property bool ready: false
+    // The tool the user picked last; the core answers which one is active.
+    property int tool: ToolState.ToolStateSelectionTool
+    property bool catalogueOpen: false
+    signal projectsRequested()
+    signal settingsRequested()
+    signal catalogueToggled()
+    signal planPictureRequested()
+
+    // Too narrow for one line: the tools go to a second line under the others.
+    readonly property bool narrow: left.width + tools.width + right.width + 48 > width
+    height: narrow ? 88 : 48
+    color: "#ffffff"
+
+    readonly property int mode: ready ? application.editionMode : EditionModeState.EditionModeStateEditionMode2D
+    readonly property bool in3D: mode === EditionModeState.EditionModeStateEditionMode3D
+                                 || mode === EditionModeState.EditionModeStateTransition2DTo3D
+
+    function pickTool(value) {
+        if (!ready)
+            return
+        application.selectedTool = value
+        tool = value
+    }
+
+    Row {
+        id: left
+        anchors { left: parent.left; leftMargin: 10; top: parent.top; topMargin: 8 }
+        spacing: 6
+        DmButton {
+            objectName: "projectsButton"
+            text: qsTr("Projects")
+            accent: bar.skin.accentuationColor
+            enabled: bar.ready
+            onClicked: bar.projectsRequested()
+        }
+        DmButton {
+            objectName: "undoButton"
+            glyph: "\u21b6"
+            accent: bar.skin.accentuationColor
+            enabled: bar.ready && application.isUndoable
+            Accessible.name: qsTr("Undo")
+            onClicked: application.undo()
+        }
+        DmButton {
+            objectName: "redoButton"
+            glyph: "\u21b7"
+            accent: bar.skin.accentuationColor
+            enabled: bar.ready && application.isRedoable
+            Accessible.name: qsTr("Redo")
+            onClicked: application.redo()
+        }
+    }
+
+    Row {
+        id: tools
+        x: bar.narrow ? 10 : left.x + left.width + 18
+        y: bar.narrow ? 48 : 8
+        spacing: 4
+        Repeater {
+            id: toolsIn3D
+            model: bar.in3D
+                   ? [{ label: qsTr("Select"), value: ToolState.ToolStateSelectionTool },
+                      { label: qsTr("Paint"), value: ToolState.ToolStatePaintBrushTool3D },
+                      { label: qsTr("Pipette"), value: ToolState.ToolStatePipetteTool3D }]
+                   : [{ label: qsTr("Select"), value: ToolState.ToolStateSelectionTool },
+                      { label: qsTr("Wall"), value: ToolState.ToolStateWallTraceTool },
+                      { label: qsTr("Room"), value: ToolState.ToolStateRoomTraceTool },
+                      { label: qsTr("Terrain"), value: ToolState.ToolStateTerrainTraceTool },
+                      { label: qsTr("Wire"), value: ToolState.ToolStateWireTraceTool },
+                      { label: qsTr("Comment"), value: ToolState.ToolStateCommentTraceTool }]
+            DmButton {
+                text: modelData.label
+                accent: bar.skin.accentuationColor
+                enabled: bar.ready && !(bar.ready && application.isInVisitorMode)
+                checked: bar.tool === modelData.value
+                onClicked: bar.pickTool(modelData.value)
+            }
+        }
+    }
+
+    Row {
+        id: right
+        anchors { right: parent.right; rightMargin: 10; top: parent.top; topMargin: 8 }
+        spacing: 6
+        DmButton {
+            objectName: "viewButton"
+            text: bar.in3D ? qsTr("2D") : qsTr("3D")
+            accent: bar.skin.accentuationColor
+            enabled: bar.ready
+            onClicked: application.switchEditionMode()
+        }
+        DmButton {
+            objectName: "visitButton"
+            text: qsTr("Visit in 3D")
+            accent: bar.skin.accentuationColor
+            enabled: bar.ready && bar.in3D
+            checked: bar.ready && application.isInVisitorMode
+            onClicked: application.isInVisitorMode = !application.isInVisitorMode
+        }
+        DmButton {
+            objectName: "planPictureButton"
+            glyph: "\u25a6"
+            accent: bar.skin.accentuationColor
+            enabled: bar.ready && !bar.in3D && projectManager.hasCurrentProject
+            Accessible.name: qsTr("Plan from a picture")
+            onClicked: bar.planPictureRequested()
+        }
+        DmButton {
+            objectName: "screenshotButton"
+            glyph: "\u25a3"
+            accent: bar.skin.accentuationColor
+            enabled: bar.ready && application.screenshots.length < application.maxScreenshots
+            Accessible.name: qsTr("Screenshot")
+            onClicked: application.takeScreenshot()
+        }
+        DmButton {
+            objectName: "catalogueButton"
+            text: qsTr("Catalogue")
+            accent: bar.skin.accentuationColor
+            enabled: bar.ready
+            checked: bar.catalogueOpen
+            onClicked: bar.catalogueToggled()
+        }
+        DmButton {
+            objectName: "settingsButton"
+            glyph: "\u2699"
+            accent: bar.skin.accentuationColor
+            Accessible.name: qsTr("Settings")
+            onClicked: bar.settingsRequested()
+        }
+    }
+
+    Rectangle {
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        height: 1
+        color: bar.skin.gridDivision_1
+    }
+}

@@ -1,0 +1,306 @@
+#include "Core/Entities/PlanEntity.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Architecture/Storey.h"
+#include "Core/Application/Application.h"
+#include "Core/Application/ArchitectureSite.h"
+#include "Core/Entities/StoreyNode.h"
+#include "Core/Entities/SubEntity.h"
+#include "Core/Presentation/DayTimeManager.h"
+#include "Core/Presentation/SkinManager.h"
+#include "Engine3D/CELShadingPostEffect.h"
+#include "Engine3D/GL/GeometryBuffer.h"
+#include "Engine3D/GL/TextureManager.h"
+#include "Engine3D/MaterialManager.h"
+#include "Engine3D/MeshData.h"
+#include "Engine3D/SAOPostEffect.h"
+#include "Engine3D/Scene/RenderableEntity.h"
+#include "Engine3D/Scene/SceneNode.h"
+
+namespace core {
+
+namespace {
+
+bool finite(const math::Vector3<float>& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+std::string projectImagePath()
+{
+    Application* application = Application::instance();
+    const std::string scene = application ? application->getCurrentProjectScenePath() : std::string();
+    const std::size_t slash = scene.find_last_of('/');
+    return (slash == std::string::npos ? std::string(".") : scene.substr(0, slash)) + PlanEntity::kImageName;
+}
+
+} // namespace
+
+math::Transform3<float> PlanEntity::toEngine(const math::Transform3f& m)
+{
+    math::Transform3<float> e;
+    e.position = {m.position.y, m.position.z, m.position.x};
+    e.orientation = math::Quaternion<float>(m.orientation.w, m.orientation.y, m.orientation.z, m.orientation.x);
+    e.scale = {m.scale.y, m.scale.z, m.scale.x};
+    return e;
+}
+
+math::Transform3f PlanEntity::toModel(const math::Transform3<float>& e)
+{
+    math::Transform3f m;
+    m.position = {e.position.z, e.position.x, e.position.y};
+    m.orientation = math::Quaternion<float>(e.orientation.w, e.orientation.z, e.orientation.x, e.orientation.y);
+    m.scale = {e.scale.z, e.scale.x, e.scale.y};
+    return m;
+}
+
+PlanEntity::PlanEntity(arch::Plan* plan, StoreyNode* node) : ElementEntity(plan, node)
+{
+    setSceneNode(new engine3D::SceneNode(std::string()));
+    const bool active = isStoreyNodeActive();
+    setSelectable(active);
+
+    m_planPart = createSubEntity("Plan");
+    // Half the plan's own size each way, halved again on a high-density screen.
+    float a = plan ? plan->echelle().x * 0.5f : 0.5f;
+    float b = plan ? plan->echelle().y * 0.5f : 0.5f;
+    SkinManager* skins = SkinManager::instance();
+    if (skins && skins->isRetina()) {
+        a *= 0.5f;
+        b *= 0.5f;
+    }
+    if (!std::isfinite(a) || !std::isfinite(b))
+        a = b = 0.0f;
+    const math::Vector2<float> corners[4] = {{-a, -b}, {-a, b}, {a, b}, {a, -b}};
+    math::Vector3<float> quad[4];
+    for (int i = 0; i < 4; ++i)
+        quad[i] = {corners[i].y, kLift, corners[i].x};
+    const math::Vector2<float> uvs[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    {
+        engine3D::MeshData mesh;
+        mesh.appendTexturedQuad(quad, uvs);
+        mesh.setAllNormals({0.0f, 1.0f, 0.0f});
+        auto* renderable = new engine3D::RenderableEntity("Plan");
+        renderable->setGeometry(engine3D::buildGeometryBuffer(mesh, false, engine3D::EBufferUsage::StaticDraw));
+        renderable->updateBoundingBox();
+        m_planPart->addRenderable(renderable);
+    }
+    m_planPart->setPickable(true);
+    engine3D::Material* material = m_planPart->getMaterial();
+    material->setShader("DiffuseColorTexture");
+    material->setDiffuseColor(1.0f, 1.0f, 1.0f, plan ? std::min(1.0f, std::max(0.0f, plan->opacity())) : 1.0f);
+    material->setTexture(projectImagePath(), false, false);
+    m_planPart->setMeshPart(active);
+    m_planPart->setVisible(true);
+
+    m_followerNode = new engine3D::SceneNode(std::string());
+    if (ArchitectureSite* site = getArchitectureSite())
+        if (engine3D::SceneNode* root = site->getSceneNode())
+            m_followerNode->setParent(root);
+    updateTransform();
+    if (plan) {
+        plan->addListener(static_cast<arch::PlanListener*>(this));
+        m_listenedPlan = plan;
+    }
+    if (CameraManager* camera = CameraManager::instance())
+        camera->addListener(this);
+}
+
+PlanEntity::~PlanEntity()
+{
+    if (DayTimeManager* day = DayTimeManager::instance())
+        for (std::size_t i = 0; i < m_planPart->getRenderableCount(); ++i)
+            if (engine3D::Renderable* r = m_planPart->getRenderable(i)) {
+                day->removeLightScatteringRenderable(r);
+                if (engine3D::SAOPostEffect* sao = day->getSsaoEffect())
+                    sao->removeRenderable(r);
+                if (engine3D::CELShadingPostEffect* cel = day->getCELShadingEffect())
+                    cel->removeRenderable(r);
+            }
+    if (m_dragGroup)
+        if (Application* application = Application::instance())
+            application->cancelCommandGroup(m_dragGroup);
+    if (m_listenedPlan)
+        m_listenedPlan->removeListener(static_cast<arch::PlanListener*>(this));
+    engine3D::SceneNode* node = getSceneNode();
+    setSceneNode(nullptr);
+    if (node)
+        node->setParent(nullptr);
+    delete node;
+    m_followerNode->setParent(nullptr);
+    delete m_followerNode;
+    if (CameraManager* camera = CameraManager::instance())
+        camera->removeListener(this);
+}
+
+arch::Plan* PlanEntity::getPlan() const
+{
+    arch::Element* element = getElement();
+    return element ? element->asPlan() : nullptr;
+}
+
+float PlanEntity::storeyAltitude() const
+{
+    const arch::Plan* plan = getPlan();
+    return plan ? plan->storeyAltitude() : 0.0f;
+}
+
+void PlanEntity::onAddedToScene()
+{
+    ElementEntity::onAddedToScene();
+    if (Settings* settings = Settings::instance())
+        settings->addListener(this);
+    m_inScene = true;
+}
+
+void PlanEntity::onRemovedFromScene()
+{
+    if (m_inScene)
+        if (Settings* settings = Settings::instance())
+            settings->removeListener(this);
+    m_inScene = false;
+    if (engine3D::Texture* texture = m_planPart->getMaterial()->diffuseTexture())
+        engine3D::TextureManager::instance().release(texture);
+    m_planPart->removeAllRenderables();
+    Entity::onRemovedFromScene();
+}
+
+void PlanEntity::update()
+{
+    ElementEntity::update();
+    m_opacity.get();
+}
+
+float PlanEntity::opacityBinding()
+{
+    const arch::Plan* plan = getPlan();
+    return plan ? plan->opacity() : 1.0f;
+}
+
+void PlanEntity::onOpacityChanged()
+{
+    const float opacity = m_opacity.getStoredValue();
+    if (!m_planPart || !std::isfinite(opacity))
+        return;
+    utilities::ScopedCaptureOff off;
+    m_planPart->setOpacity(std::min(1.0f, std::max(0.0f, opacity)));
+}
+
+void PlanEntity::setOpacity(float opacity)
+{
+    arch::Plan* plan = getPlan();
+    if (!plan || !std::isfinite(opacity))
+        return;
+    plan->setOpacityWithoutCommand(std::min(1.0f, std::max(0.0f, opacity)));
+}
+
+void PlanEntity::updateTransform()
+{
+    const arch::Plan* plan = getPlan();
+    engine3D::SceneNode* node = getSceneNode();
+    if (!plan || !node)
+        return;
+    math::Transform3<float> transform = toEngine(plan->transform());
+    // The picture lies on its storey's floor.
+    transform.position.y += storeyAltitude();
+    if (!finite(transform.position) || !finite(transform.scale))
+        return;
+    utilities::ScopedCaptureOff off;
+    node->setTransform(transform);
+    m_followerNode->setPosition(transform.position);
+}
+
+math::AABB3<float> PlanEntity::getWorldBounds()
+{
+    updateTransform();
+    return getWorldAABB();
+}
+
+void PlanEntity::resetTransform()
+{
+    arch::Plan* plan = getPlan();
+    if (!plan)
+        return;
+    math::Transform3<float> reset = m_rememberedTransform;
+    reset.orientation = math::Quaternion<float>();
+    plan->setTransform(toModel(reset));
+}
+
+void PlanEntity::onSelected()
+{
+    ElementEntity::onSelected();
+    updateTransform();
+    setDraggable(true);
+    m_opacity.markDirty();
+}
+
+void PlanEntity::onDeselected()
+{
+    setDraggable(false);
+    ElementEntity::onDeselected();
+    m_opacity.markDirty();
+}
+
+void PlanEntity::onValidChanged(arch::Element* element, bool valid) { ElementEntity::onValidChanged(element, valid); }
+
+void PlanEntity::onPlanMaterialAssigned(const std::string& key, const std::string& material)
+{
+    const std::size_t at = key.rfind(".material");
+    if (at == std::string::npos || material.empty())
+        return;
+    if (SubEntity* part = getSubEntity(key.substr(0, at)))
+        engine3D::MaterialManager::instance().loadMaterial(material, *part->getMaterial());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drag
+
+void PlanEntity::onDragBegin(SubEntity*, const math::Vector3<float>& point, bool)
+{
+    const arch::Plan* plan = getPlan();
+    engine3D::SceneNode* node = getSceneNode();
+    if (!plan || !node || !finite(point))
+        return;
+    m_rememberedTransform = toEngine(plan->transform());
+    const math::Vector3<float> at = node->getTransform().position;
+    m_dragOffset = at - point;
+    m_dragStart = at;
+    Application* application = Application::instance();
+    if (isSelectable() && application && !m_dragGroup)
+        m_dragGroup = application->beginCommandGroup(true);
+}
+
+int PlanEntity::onDragMove(SubEntity*, const math::Vector3<float>& point, bool)
+{
+    arch::Plan* plan = getPlan();
+    if (!plan || !isDragging() || !finite(point))
+        return 0;
+    Application* application = Application::instance();
+    if (m_dragGroup && application)
+        application->revertCommandGroup();
+    math::Transform3<float> moved = m_rememberedTransform;
+    moved.position = point + m_dragOffset;
+    // The node carries the storey's altitude on top of the plan's own height.
+    moved.position.y = m_rememberedTransform.position.y;
+    plan->setTransform(toModel(moved));
+    return 1;
+}
+
+int PlanEntity::onDragEnd(SubEntity*, const math::Vector3<float>&, bool)
+{
+    bool ended = false;
+    Application* application = Application::instance();
+    if (m_dragGroup && application) {
+        if (isElementValid()) {
+            application->endCommandGroup(m_dragGroup);
+            ended = true;
+        } else {
+            application->cancelCommandGroup(m_dragGroup);
+        }
+    }
+    m_dragGroup = nullptr;
+    m_dragOffset = {kNoDrag, kNoDrag, kNoDrag};
+    m_dragStart = {kNoDrag, kNoDrag, kNoDrag};
+    return ended ? 1 : 0;
+}
+
+} // namespace core

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <string>
+
+#include "Architecture/Plan.h"
+#include "Core/Entities/ElementEntity.h"
+#include "Core/Presentation/CameraManager.h"
+#include "Core/Presentation/Settings.h"
+#include "Math/AABB3.h"
+#include "Math/Transform3.h"
+#include "Utilities/Property.h"
+
+namespace engine3D {
+class SceneNode;
+} // namespace engine3D
+
+namespace utilities {
+class UndoCommandGroup;
+} // namespace utilities
+
+namespace core {
+
+// The picture of an existing floor plan laid under a storey's drawing ("plan.png" of the
+// project): one textured rectangle at the plan's transform and opacity, dragged as one undo step.
+class PlanEntity : public ElementEntity, public CameraManagerListener, public arch::PlanListener, public SettingsListener {
+public:
+    static constexpr const char* kImageName = "/plan.png";
+    static constexpr float kLift = 0.0015f;
+
+    PlanEntity(arch::Plan* plan, StoreyNode* node);
+    ~PlanEntity() override;
+
+    void onAddedToScene() override;
+    void onRemovedFromScene() override;
+    // The picture's visibility is not switched from outside.
+    void setVisible(bool) override {}
+    void onDragBegin(SubEntity* part, const math::Vector3<float>& point, bool flag) override;
+    int onDragMove(SubEntity* part, const math::Vector3<float>& point, bool flag) override;
+    int onDragEnd(SubEntity* part, const math::Vector3<float>& point, bool flag) override;
+    // A material dropped on the picture is taken and ignored.
+    bool onMaterialDragEnter(SubEntity*, const void*, engine3D::Material*, bool) override { return true; }
+    void onMaterialDragLeave(SubEntity*, const void*, engine3D::Material*, bool) override {}
+    void onMaterialDrop(SubEntity*, const void*, engine3D::Material*, bool) override {}
+    void onMaterialDragOver(SubEntity*, const void*, engine3D::Material*, bool) override {}
+    void update() override;
+    void onSelected() override;
+    void onDeselected() override;
+    PlanEntity* asPlanEntity() override { return this; }
+    const PlanEntity* asPlanEntity() const override { return this; }
+    void onValidChanged(arch::Element* element, bool valid) override;
+    void onTransformChanged(arch::Plan*, const math::Transform3f&) override { updateTransform(); }
+
+    // Tracked read; null when unbound.
+    arch::Plan* getPlan() const;
+    void updateTransform();
+    math::AABB3<float> getWorldBounds();
+    bool isScaling() const { return false; }
+    // Clamped to [0, 1], set on the plan directly; a non-finite value changes nothing.
+    void setOpacity(float opacity);
+    // One undoable change back to the remembered position and scale, unrotated.
+    void resetTransform();
+    // A material named in a plan key "<part>.material" onto that part.
+    void onPlanMaterialAssigned(const std::string& key, const std::string& material);
+    bool isDragging() const { return m_dragStart.x != kNoDrag; }
+    engine3D::SceneNode* getFollowerNode() const { return m_followerNode; }
+
+    // The frame change between the plan's z-up model and the engine's y-up scene.
+    static math::Transform3<float> toEngine(const math::Transform3f& model);
+    static math::Transform3f toModel(const math::Transform3<float>& engine);
+
+    float opacityBinding();
+    void onOpacityChanged();
+
+private:
+    static constexpr float kNoDrag = 3.4028235e38f;
+    float storeyAltitude() const;
+
+    math::Transform3<float> m_rememberedTransform;
+    math::Vector3<float> m_dragOffset{kNoDrag, kNoDrag, kNoDrag};
+    math::Vector3<float> m_dragStart{kNoDrag, kNoDrag, kNoDrag};
+    utilities::UndoCommandGroup* m_dragGroup = nullptr;
+    engine3D::SceneNode* m_followerNode = nullptr;
+    SubEntity* m_planPart = nullptr;
+    arch::Plan* m_listenedPlan = nullptr;
+    bool m_inScene = false;
+    utilities::Property<float, PlanEntity, &PlanEntity::opacityBinding, &PlanEntity::onOpacityChanged> m_opacity{this};
+};
+
+} // namespace core

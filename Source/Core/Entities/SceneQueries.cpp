@@ -1,0 +1,49 @@
+#include "Core/Entities/SceneQueries.h"
+
+#include "Core/Application/Application.h"
+#include "Core/Entities/ThumbnailManager.h"
+#include "Core/Presentation/CameraManager.h"
+
+namespace core {
+
+int SceneQueries::editionMode()
+{
+    Application* application = Application::instance();
+    return application ? application->getEditionModeState() : EditionModeStateEditionMode2D;
+}
+
+int SceneQueries::capturingMode()
+{
+    ThumbnailManager* thumbnails = ThumbnailManager::instance();
+    return thumbnails ? thumbnails->getCapturingMode() : ThumbnailManager::CapturingNone;
+}
+
+CameraManager* SceneQueries::cameraManager()
+{
+    Application* application = Application::instance();
+    CameraManager* camera = application ? application->getCameraManager() : nullptr;
+    return camera ? camera : CameraManager::instance();
+}
+
+int SceneQueries::perspectiveState()
+{
+    CameraManager* camera = cameraManager();
+    return camera ? camera->getPerspectiveCameraState() : OrbitalCamera;
+}
+
+math::Vector4<float> SceneQueries::skinColour(SkinManager::Color SkinManager::*member, float alpha)
+{
+    SkinManager* skins = SkinManager::instance();
+    math::Vector4<float> colour = skins ? (skins->*member).get() : math::Vector4<float>(1, 1, 1, 1);
+    if (alpha >= 0.0f)
+        colour.w = alpha;
+    return colour;
+}
+
+bool SceneQueries::isPrintMode(int mode)
+{
+    return mode == EditionModeStatePrint3D || mode == EditionModeStateTransition2DToPrint3D ||
+           mode == EditionModeStateTransition3DToPrint3D;
+}
+
+} // namespace core

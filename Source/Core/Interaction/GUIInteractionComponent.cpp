@@ -1,0 +1,421 @@
+#include "Core/Interaction/GUIInteractionComponent.h"
+
+#include <algorithm>
+
+#include "Architecture/Object.h"
+#include "Core/Application/Application.h"
+#include "Core/Application/SceneManager.h"
+#include "Core/Entities/Entity.h"
+#include "Core/Presentation/Settings.h"
+#include "Core/Tools/Tool.h"
+
+namespace core {
+
+namespace {
+
+using engine3D::Alt;
+using engine3D::Ctrl;
+using engine3D::Shift;
+
+Application* application() { return Application::instance(); }
+
+} // namespace
+
+GUIInteractionComponent::GUIInteractionComponent(const engine3D::GUIClock* clock)
+    : m_gestureRecognizer(nullptr, clock)
+{
+    setName("GUIInteractionComponent");
+    m_gestureRecognizer.addListener(this);
+    followCamera(CameraManager::instance());
+    followCurrentSite();
+}
+
+GUIInteractionComponent::~GUIInteractionComponent()
+{
+    followCamera(nullptr);
+    m_gestureRecognizer.removeListener(this);
+    detachFromScene();
+}
+
+void GUIInteractionComponent::followCamera(CameraManager* camera)
+{
+    if (m_camera)
+        m_camera->removeListener(this);
+    m_camera = camera;
+    if (m_camera)
+        m_camera->addListener(this);
+}
+
+void GUIInteractionComponent::redraw() const
+{
+    if (Application* app = application())
+        app->requestRedraw();
+}
+
+Tool* GUIInteractionComponent::currentTool() const
+{
+    Application* app = application();
+    return app ? app->getCurrentTool() : nullptr;
+}
+
+bool GUIInteractionComponent::hasSelection() const
+{
+    // The selection model comes with the selection tool; until then nothing is selected.
+    return false;
+}
+
+void GUIInteractionComponent::selectTool(int toolState)
+{
+    if (Application* app = application())
+        app->setSelectedTool(toolState);
+}
+
+void GUIInteractionComponent::selectBrowser(int browserState)
+{
+    if (Application* app = application())
+        app->setSelectedBrowser(browserState);
+}
+
+int GUIInteractionComponent::selectedTool() const
+{
+    Application* app = application();
+    return app ? app->getSelectedTool() : Application::kNoTool;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pointer and touch
+
+void GUIInteractionComponent::onMousePress(engine3D::GUIMouseEvent& e)
+{
+    m_gestureRecognizer.onMousePress(e);
+    // One press at a time: a second button only reaches the recogniser.
+    if (m_heldButton != 0)
+        return;
+    m_heldButton = e.button;
+    if (Tool* tool = currentTool())
+        tool->onMousePress(e);
+    redraw();
+}
+
+void GUIInteractionComponent::onMouseHover(engine3D::GUIMouseEvent& e)
+{
+    if (Tool* tool = currentTool())
+        tool->onMouseHover(e);
+}
+
+void GUIInteractionComponent::onMouseDrag(engine3D::GUIMouseEvent& e)
+{
+    m_gestureRecognizer.onMouseMove(e);
+    if (m_heldButton == 0 || !(e.buttons & m_heldButton))
+        return;
+    if (Tool* tool = currentTool())
+        tool->onMouseDrag(e);
+    redraw();
+}
+
+void GUIInteractionComponent::onMouseRelease(engine3D::GUIMouseEvent& e)
+{
+    // The release position reaches the tool as a last drag.
+    onMouseDrag(e);
+    m_gestureRecognizer.onMouseRelease(e);
+    if (e.button != m_heldButton)
+        return;
+    m_heldButton = 0;
+    if (Tool* tool = currentTool())
+        tool->onMouseRelease(e);
+    redraw();
+}
+
+void GUIInteractionComponent::onTouchPress(engine3D::GUITouchEvent& e)
+{
+    m_gestureRecognizer.onTouchPress(e);
+    if (Tool* tool = currentTool())
+        tool->onTouchPress(e);
+    redraw();
+}
+
+void GUIInteractionComponent::onTouchMove(engine3D::GUITouchEvent& e)
+{
+    m_gestureRecognizer.onTouchMove(e);
+    if (Tool* tool = currentTool())
+        tool->onTouchMove(e);
+    redraw();
+}
+
+void GUIInteractionComponent::onTouchRelease(engine3D::GUITouchEvent& e)
+{
+    onTouchMove(e);
+    m_gestureRecognizer.onTouchRelease(e);
+    if (Tool* tool = currentTool())
+        tool->onTouchRelease(e);
+    redraw();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Wheel and rotation
+
+void GUIInteractionComponent::onWheel(engine3D::GUIWheelEvent& e)
+{
+    if (m_camera)
+        m_camera->onWheel(e);
+    redraw();
+}
+
+void GUIInteractionComponent::onRotateGesture(engine3D::GUIGestureRotateEvent& e)
+{
+    if (!hasSelection()) {
+        if (m_camera)
+            m_camera->onRotateGesture(e);
+    } else if (Tool* tool = currentTool()) {
+        tool->onRotateGesture(e);
+    }
+    redraw();
+}
+
+void GUIInteractionComponent::onRotateGestureEnd(engine3D::GUIGestureRotateEvent& e)
+{
+    if (hasSelection())
+        if (Tool* tool = currentTool())
+            tool->onRotateGestureEnd(e);
+    redraw();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys
+
+void GUIInteractionComponent::onKeyPress(engine3D::GUIKeyEvent& e)
+{
+    if (m_camera)
+        m_camera->onKeyPress(e);
+    Application* app = application();
+    // No shortcut may change the tool or the history in the middle of a drawing.
+    if (e.accepted || !app || app->hasCommandGroup())
+        return;
+    handleShortcut(e);
+    const bool alt = (e.modifiers & Alt) != 0;
+    const bool ctrl = (e.modifiers & Ctrl) != 0;
+    if (e.key == kKeyZ && !alt) {
+        if (ctrl && (e.modifiers & Shift)) {
+            if (app->canRedo())
+                app->redo();
+        } else if (ctrl && app->canUndo()) {
+            app->undo();
+        }
+        e.accepted = true;
+    } else if (e.key == kKeyB && !alt) {
+        if (ctrl)
+            app->switchEditionMode();
+        e.accepted = true;
+    }
+    redraw();
+}
+
+void GUIInteractionComponent::handleShortcut(engine3D::GUIKeyEvent& e)
+{
+    const std::int32_t* digit = std::find(std::begin(kDigitKeys), std::end(kDigitKeys), e.nativeKey);
+    if (digit == std::end(kDigitKeys))
+        return;
+    const int index = static_cast<int>(digit - std::begin(kDigitKeys));
+    const bool alt = (e.modifiers & Alt) != 0;
+    const bool ctrl = (e.modifiers & Ctrl) != 0;
+    Application* app = application();
+    // The materials key is taken in every mode and only acts in 3D.
+    if (index == 5) {
+        if (ctrl && !alt && app && app->getEditionModeState() == EditionModeStateEditionMode3D)
+            selectBrowser(BrowserStateMaterials);
+        e.accepted = true;
+        return;
+    }
+    if (alt)
+        return;
+    e.accepted = true;
+    if (!ctrl)
+        return;
+    switch (index) {
+    case 0:
+    case 1:
+    case 2:
+        selectBrowser(BrowserStateNone);
+        // Terrain, room and wall tracers.
+        selectTool(2 + index);
+        break;
+    case 3:
+        selectBrowser(BrowserStateJoineries);
+        break;
+    case 4:
+        selectBrowser(BrowserStateFurnitures);
+        break;
+    default:
+        break;
+    }
+}
+
+void GUIInteractionComponent::onKeyRelease(engine3D::GUIKeyEvent& e)
+{
+    if (m_camera)
+        m_camera->onKeyRelease(e);
+    Application* app = application();
+    if (e.accepted || !app || app->hasCommandGroup())
+        return;
+    if (e.key == kKeyEscape || e.key == kKeyBack) {
+        const int tool = selectedTool();
+        // The application's reset: a tracer here always differs from the reset's target.
+        if (tool != ToolStateNone && tool != ToolStateSelection)
+            selectTool(app->isInVisitorMode() ? ToolStateNone : ToolStateSelection);
+        e.accepted = true;
+    } else if (e.key == kKeyReturn && (e.modifiers & Alt)) {
+        app->setFullscreen(!app->isWindowFullscreen());
+    }
+    redraw();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Gestures
+
+void GUIInteractionComponent::onTap(const engine3D::GUIGestureState* gesture)
+{
+    Tool* tool = currentTool();
+    if (!tool || !gesture || !tool->onTap(*gesture))
+        selectBrowser(BrowserStateNone);
+    if (Application* app = application())
+        app->requestHideMenus();
+    redraw();
+}
+
+void GUIInteractionComponent::onDoubleTap(const engine3D::GUIGestureState* gesture)
+{
+    if (m_camera && gesture)
+        m_camera->moveToPoint(*gesture);
+    redraw();
+}
+
+void GUIInteractionComponent::routeDrag(const engine3D::GUIGestureState* gesture, ToolDrag toolCall, EDragPhase phase)
+{
+    if (!gesture)
+        return;
+    Tool* tool = currentTool();
+    if (!(tool && (tool->*toolCall)(*gesture)) && m_camera) {
+        if (phase == DragBegins)
+            m_camera->beginDrag(gesture->current);
+        else if (phase == DragMoves)
+            m_camera->updateDrag(*gesture);
+        else
+            m_camera->endDrag(gesture->current);
+    }
+    redraw();
+}
+
+void GUIInteractionComponent::onDragBegin(const engine3D::GUIGestureState* gesture)
+{
+    routeDrag(gesture, &Tool::onDragBegin, DragBegins);
+}
+
+void GUIInteractionComponent::onDragMove(const engine3D::GUIGestureState* gesture)
+{
+    routeDrag(gesture, &Tool::onDragMove, DragMoves);
+}
+
+void GUIInteractionComponent::onDragEnd(const engine3D::GUIGestureState* gesture)
+{
+    routeDrag(gesture, &Tool::onDragEnd, DragEnds);
+}
+
+void GUIInteractionComponent::onPinchBegin(const engine3D::GUIGestureState*)
+{
+    if (m_camera)
+        m_camera->beginPinch();
+    redraw();
+}
+
+void GUIInteractionComponent::onPinchUpdate(const engine3D::GUIGestureState* gesture)
+{
+    if (m_camera && gesture)
+        m_camera->updatePinch(*gesture);
+    redraw();
+}
+
+void GUIInteractionComponent::onPinchEnd(const engine3D::GUIGestureState*)
+{
+    if (m_camera)
+        m_camera->endPinch();
+    redraw();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame, camera and entities
+
+void GUIInteractionComponent::update(float seconds)
+{
+    Application* app = application();
+    const std::int64_t frame = app ? static_cast<std::int64_t>(app->getFrameSwappedCount()) : m_lastFrameCount + 1;
+    // Recognised once per presented frame, however often the engine updates in between.
+    if (frame == m_lastFrameCount)
+        return;
+    m_lastFrameCount = frame;
+    m_gestureRecognizer.update(seconds);
+}
+
+void GUIInteractionComponent::setObjectDrag(Entity* entity, SubEntity* grip, utilities::UndoCommandGroup* group,
+                                            const math::Vector2<int>& pixel)
+{
+    m_draggedEntity = entity;
+    m_dragGrip = grip;
+    m_commandGroup = group;
+    m_lastDragPixel = pixel;
+    auto* element = dynamic_cast<ElementEntity*>(entity);
+    auto* object = element ? dynamic_cast<arch::Object*>(element->getElement()) : nullptr;
+    if (object && m_camera)
+        m_cameraToObjectOffset = m_camera->getCameraPosition() - object->getTransform().position;
+    if (object)
+        m_dragPlaneDistance = object->getTransform().position.y;
+}
+
+void GUIInteractionComponent::abortDrag()
+{
+    if (m_draggedEntity && m_dragGrip)
+        m_draggedEntity->cancelDrag(m_dragGrip);
+    m_draggedEntity = nullptr;
+    m_dragGrip = nullptr;
+    m_materialTarget = nullptr;
+    m_commandGroup = nullptr;
+}
+
+void GUIInteractionComponent::onCameraMoved(const math::Transform3<float>&)
+{
+    if (!m_draggedEntity)
+        return;
+    auto* element = dynamic_cast<ElementEntity*>(m_draggedEntity);
+    auto* object = element ? dynamic_cast<arch::Object*>(element->getElement()) : nullptr;
+    if (object && m_camera) {
+        math::Transform3f transform = object->getTransform();
+        transform.position = m_camera->getCameraPosition() - m_cameraToObjectOffset;
+        object->applyTransform(transform);
+    }
+    SceneManager* scene = SceneManager::instance();
+    if (!m_dragGrip || !scene)
+        return;
+    PickPlane plane;
+    plane.normal = m_dragPlaneNormal;
+    plane.d = m_dragPlaneDistance;
+    math::Vector3<float> point = scene->screenToPlane(m_lastDragPixel, plane);
+    point.x = std::clamp(point.x, -kDragLimit, kDragLimit);
+    point.z = std::clamp(point.z, -kDragLimit, kDragLimit);
+    m_draggedEntity->onDragMove(m_dragGrip, point, false);
+}
+
+void GUIInteractionComponent::onEntityRemoved(ElementEntity* entity)
+{
+    if (!entity)
+        return;
+    // A dragged entity that leaves (an undo, a removed storey) ends its drag first.
+    if (entity == m_draggedEntity) {
+        abortDrag();
+        return;
+    }
+    if (m_dragGrip && entity->hasSubEntity(m_dragGrip))
+        m_dragGrip = nullptr;
+    if (m_materialTarget && entity->hasSubEntity(m_materialTarget))
+        m_materialTarget = nullptr;
+}
+
+} // namespace core

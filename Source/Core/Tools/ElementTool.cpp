@@ -1,0 +1,111 @@
+#include "Core/Tools/ElementTool.h"
+
+#include "Architecture/ControlPoint.h"
+#include "Architecture/Node.h"
+#include "Architecture/NodeAnchor.h"
+#include "Architecture/Storey.h"
+#include "Architecture/Wall.h"
+#include "Core/Application/Application.h"
+#include "Core/Tools/AutomaticRoomCreator.h"
+#include "Core/Tools/MergeSolver.h"
+#include "Core/Tools/SelectionTool.h"
+#include "Core/Tools/ToolGestures.h"
+
+namespace core {
+
+void ElementTool::cancel()
+{
+    if (m_selectionTool)
+        m_selectionTool->cancel();
+}
+
+TranslateStructureTool::TranslateStructureTool(SelectionTool* selectionTool,
+                                               const std::vector<arch::Id>& controlPointIds,
+                                               const std::vector<arch::Id>& elementIds)
+    : ElementTool(selectionTool), m_controlPointIds(controlPointIds), m_elementIds(elementIds),
+      m_solver(std::make_unique<MergeSolver>(toolGestures::activeStorey()))
+{
+}
+
+TranslateStructureTool::~TranslateStructureTool() = default;
+
+void TranslateStructureTool::cancel()
+{
+    if (!m_group)
+        return;
+    if (Application* application = Application::instance())
+        application->cancelCommandGroup(m_group);
+    m_group = nullptr;
+}
+
+bool TranslateStructureTool::begin(const math::Vector3<float>& grabPoint)
+{
+    Application* application = Application::instance();
+    if (!application)
+        return false;
+    m_group = application->beginCommandGroup(true);
+    m_grab = toolGestures::planOf(grabPoint);
+    m_solver->openFrame();
+    return true;
+}
+
+bool TranslateStructureTool::move(const math::Vector3<float>& point)
+{
+    const math::Vector2f delta = toolGestures::planOf(point) - m_grab;
+    m_solver->undoFrame();
+    m_solver->beginFrame();
+    m_solver->beginMove(m_controlPointIds, m_elementIds);
+    if (arch::Storey* storey = toolGestures::activeStorey())
+        for (const arch::Id& id : m_controlPointIds)
+            // Read after the undo, so the displacement always counts from the grab.
+            if (arch::ControlPoint* p = storey->getControlPoint(id))
+                p->moveNodes(p->position() + delta);
+    m_solver->endMove(true, {}, false);
+    m_solver->updateValidity();
+    return true;
+}
+
+bool TranslateStructureTool::end(const math::Vector3<float>&)
+{
+    arch::Storey* storey = toolGestures::activeStorey();
+    Application* application = Application::instance();
+    if (!storey || !application) {
+        cancel();
+        return false;
+    }
+    const bool invalidBefore = storey->hasInvalidElement();
+    m_solver->keepFrame();
+    bool allowed = true;
+    bool terrain = true;
+    bool anyVisible = false;
+    for (const arch::Id& id : m_elementIds) {
+        if (storey->getRoom(id)) {
+            allowed = false;
+            continue;
+        }
+        arch::Wall* wall = storey->getWall(id);
+        if (!wall)
+            continue;
+        if (!wall->rooms().empty())
+            allowed = false;
+        anyVisible = anyVisible || wall->isVisible();
+        const arch::NodeAnchorSide* side = wall->nodeAnchorSide(0, arch::Wall::LeftSide);
+        if (!side)
+            side = wall->nodeAnchorSide(0, arch::Wall::RightSide);
+        terrain = side ? side->forTerrain() : false;
+    }
+    if (allowed) {
+        std::vector<arch::Id> pointIds = m_controlPointIds;
+        AutomaticRoomCreator(storey).createRoomsFromWalls(pointIds, "", "", terrain, anyVisible);
+    }
+    if (invalidBefore || storey->hasInvalidElement()) {
+        cancel();
+        return false;
+    }
+    if (m_group)
+        application->endCommandGroup(m_group);
+    m_group = nullptr;
+    return true;
+}
+
+} // namespace core

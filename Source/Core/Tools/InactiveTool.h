@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Core/Tools/Tool.h"
+
+namespace core {
+
+// The tool of the "no tool" state: it takes no input, so every drag goes to the camera. It
+// also holds the places of the tracers that have not landed yet.
+class InactiveTool : public Tool {
+public:
+    void cancel() override {}
+};
+
+} // namespace core

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "Core/Application/ApplicationTypes.h"
+#include "Core/Entities/ElementEntity.h"
+#include "Core/Tools/SelectionModel.h"
+#include "Utilities/StateMachine.h"
+
+namespace core {
+
+class SelectionTool;
+class Tool;
+
+class ToolManagerListener {
+public:
+    virtual ~ToolManagerListener() = default;
+    virtual void onToolStateChanged(int) {}
+    virtual void onBrowserStateChanged(int) {}
+};
+
+// Owns the eight editing tools and decides which one has the input: two small table-driven
+// machines, one for the tool and one for the catalogue browser's page.
+class ToolManager : public ElementEntityInstanciationListener, public SelectionModelListener {
+public:
+    static constexpr int kToolCount = 8;
+    static constexpr int kBrowserCount = 5;
+    static constexpr int kDefaultToolState = ToolStateSelection;
+
+    ToolManager();
+    ~ToolManager() override;
+    ToolManager(const ToolManager&) = delete;
+    ToolManager& operator=(const ToolManager&) = delete;
+
+    static ToolManager* instance();
+
+    SelectionTool* getSelectionTool() const;
+    Tool* getTool(int state) const;
+    // Null while the tool machine is stopped.
+    Tool* getCurrentTool() const;
+    // -1 while stopped.
+    int getToolState() const { return static_cast<int>(m_toolMachine.getState()); }
+    int getBrowserState() const { return static_cast<int>(m_browserMachine.getState()); }
+    void setToolState(unsigned state);
+    void setBrowserState(unsigned state);
+    void closeBrowser() { setBrowserState(BrowserStateNone); }
+
+    void addListener(ToolManagerListener* listener);
+    void removeListener(ToolManagerListener* listener);
+
+    void onEntityAdded(ElementEntity* entity) override;
+    void onEntityRemoved(ElementEntity* entity) override;
+    void onSelectionChanged() override {}
+
+private:
+    using Machine = utilities::StateMachine<ToolManager>;
+    void onBrowserPageEntered(Machine::State previous);
+
+    Machine m_toolMachine{kToolCount};
+    Machine m_browserMachine{kBrowserCount};
+    std::array<std::unique_ptr<Tool>, kToolCount> m_tools;
+    std::vector<ToolManagerListener*> m_listeners;
+};
+
+} // namespace core

@@ -1,0 +1,228 @@
+#include "Core/Tools/WallTracer.h"
+
+#include <vector>
+
+#include "Architecture/Architecture.h"
+#include "Architecture/ControlPoint.h"
+#include "Architecture/Node.h"
+#include "Architecture/NodeAnchor.h"
+#include "Architecture/NodeList.h"
+#include "Architecture/Storey.h"
+#include "Architecture/Wall.h"
+#include "Core/Application/Application.h"
+#include "Core/Application/SceneManager.h"
+#include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/StoreyNode.h"
+#include "Core/Presentation/CameraManager.h"
+#include "Core/Tools/AutomaticRoomCreator.h"
+#include "Core/Tools/MergeSolver.h"
+#include "Core/Tools/SelectionModel.h"
+#include "Core/Tools/SelectionTool.h"
+#include "Core/Tools/ToolGestures.h"
+#include "Core/Tools/ToolManager.h"
+#include "Platform/PlatformSpecifications.h"
+
+namespace core {
+
+namespace tg = toolGestures;
+
+namespace {
+
+std::vector<arch::Id> wallIdsOf(const arch::NodeList* list)
+{
+    std::vector<arch::Wall*> walls;
+    list->getSegmentElements(walls);
+    std::vector<arch::Id> ids;
+    for (const arch::Wall* wall : walls)
+        if (wall)
+            ids.push_back(wall->getId());
+    return ids;
+}
+
+void shapeSides(arch::Node* node, float height, float halfThickness)
+{
+    for (int anchor = 0; anchor < 2; ++anchor)
+        for (int side = 0; side < 2; ++side)
+            if (arch::NodeAnchorSide* s = node->anchorSide(anchor, side)) {
+                s->setHeight(height);
+                s->setThickness(halfThickness);
+                s->setForTerrain(false);
+            }
+}
+
+} // namespace
+
+WallTracer::WallTracer(int kind) : m_kind(kind) {}
+
+WallTracer::~WallTracer() { cancel(); }
+
+math::Vector2f WallTracer::planAt(const engine3D::GUIPixel& pixel) const
+{
+    const math::Vector2f plan = tg::planOf(tg::castOnPlane(tg::pixelOf(pixel), 0.0f));
+    return {tg::clampToSite(plan.x), tg::clampToSite(plan.y)};
+}
+
+bool WallTracer::onTap(const engine3D::GUIGestureState& gesture)
+{
+    if (!tg::isPrimary(gesture))
+        return false;
+    if (Application* application = Application::instance())
+        application->resetSelectedTool();
+    return true;
+}
+
+bool WallTracer::onDragBegin(const engine3D::GUIGestureState& gesture)
+{
+    if (!tg::isSingleDrag(gesture))
+        return false;
+    if (CameraManager* camera = tg::cameraManager())
+        camera->setBorderScrollSuppressed(true);
+    m_start = planAt(gesture.gestureStart);
+    m_storey = tg::activeStorey();
+    const AxisSnap snap =
+        SceneManager::computeAxisSnap(m_storey, {}, {}, m_start, tg::orthoViewWidth() * kSnapShare);
+    m_start = snap.snapped;
+    return true;
+}
+
+bool WallTracer::onDragMove(const engine3D::GUIGestureState& gesture)
+{
+    if (!tg::isSingleDrag(gesture))
+        return false;
+    if (CameraManager* camera = tg::cameraManager())
+        camera->updateBorderScrolling(tg::pixelOf(gesture.current), false, false);
+    if (!m_storey)
+        return false;
+    const math::Vector2f end = planAt(gesture.current);
+    if (!m_nodeListId.isValid()) {
+        const float length = (end - m_start).length();
+        if (length <= kMinimumLength || length <= tg::orthoViewWidth() * kViewShare)
+            return true;
+        createWall(end);
+        return true;
+    }
+    if (arch::NodeList* list = m_storey->getNodeList(m_nodeListId))
+        runFrame(list, true, &end);
+    return true;
+}
+
+bool WallTracer::onDragEnd(const engine3D::GUIGestureState& gesture)
+{
+    if (!tg::isSingleDrag(gesture) || !m_storey)
+        return false;
+    if (CameraManager* camera = tg::cameraManager())
+        camera->stopBorderScrolling(tg::pixelOf(gesture.current), false);
+    if (m_nodeListId.isValid()) {
+        const bool invalidBefore = m_storey->hasInvalidElement();
+        if (m_solver)
+            m_solver->keepFrame();
+        if (arch::NodeList* list = m_storey->getNodeList(m_nodeListId)) {
+            std::vector<arch::Node*> nodes;
+            list->getNodes(nodes);
+            std::vector<arch::Id> pointIds;
+            for (const arch::Node* node : nodes)
+                if (node && node->controlPoint())
+                    pointIds.push_back(node->controlPoint()->getId());
+            AutomaticRoomCreator(m_storey).createRoomsFromWalls(pointIds, "", "", false, true);
+        }
+        if (invalidBefore || m_storey->hasInvalidElement()) {
+            cancel();
+        } else if (m_group) {
+            if (Application* application = Application::instance())
+                application->endCommandGroup(m_group);
+        }
+        m_group = nullptr;
+        m_nodeListId = arch::Id();
+    }
+    m_storey = nullptr;
+    m_solver.reset();
+    return true;
+}
+
+void WallTracer::cancel()
+{
+    if (m_group) {
+        if (Application* application = Application::instance())
+            application->cancelCommandGroup(m_group);
+        m_group = nullptr;
+    }
+    m_nodeListId = arch::Id();
+    m_storey = nullptr;
+    m_solver.reset();
+}
+
+void WallTracer::createWall(const math::Vector2f& end)
+{
+    Application* application = Application::instance();
+    if (!application)
+        return;
+    m_group = application->beginCommandGroup(false);
+    const arch::Architecture* architecture = m_storey->getArchitecture();
+    const float height = architecture ? architecture->getDefaultWallHeight() : arch::Architecture::DefaultWallHeight;
+    const float halfThickness =
+        0.5f * (architecture ? architecture->getDefaultWallThickness() : arch::Architecture::DefaultWallThickness);
+    arch::NodeList* list = m_storey->createNodeList();
+    arch::Node* first = m_storey->createNodeAt(m_start, 1);
+    arch::Node* second = first ? m_storey->createNodeAt(end, 1) : nullptr;
+    if (!list || !first || !second || !first->controlPoint() || !second->controlPoint()) {
+        // Nothing half-built stays behind.
+        cancel();
+        return;
+    }
+    shapeSides(first, height, halfThickness);
+    shapeSides(second, height, halfThickness);
+    list->appendNode(first);
+    list->appendNode(second);
+    m_storey->createWallBetween(first->controlPoint(), second->controlPoint());
+    if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance())
+        p->analyticsLogEvent("Add new free wall", false);
+    m_nodeListId = list->getId();
+    selectNewWalls(list);
+
+    m_solver = std::make_unique<MergeSolver>(m_storey);
+    m_solver->openFrame();
+    runFrame(list, false, nullptr);
+    m_solver->keepFrame();
+    m_solver->openFrame();
+}
+
+void WallTracer::runFrame(arch::NodeList* list, bool lastNode, const math::Vector2f* moveTo)
+{
+    if (!m_solver)
+        return;
+    m_solver->undoFrame();
+    m_solver->beginFrame();
+    // The undone frame may have taken nodes back out of the list.
+    arch::Node* node = lastNode ? list->lastNode() : list->firstNode();
+    arch::ControlPoint* point = node ? node->controlPoint() : nullptr;
+    std::vector<arch::Id> pointIds;
+    if (point)
+        pointIds.push_back(point->getId());
+    m_solver->beginMove(pointIds, wallIdsOf(list));
+    if (point && moveTo)
+        point->moveNodes(*moveTo);
+    m_solver->endMove(true, {}, false);
+    m_solver->updateValidity();
+}
+
+void WallTracer::selectNewWalls(arch::NodeList* list)
+{
+    ToolManager* tools = ToolManager::instance();
+    SelectionModel* selection = tools && tools->getSelectionTool() ? tools->getSelectionTool()->getSelectionModel() : nullptr;
+    if (!selection)
+        return;
+    selection->clear(true);
+    StoreyNode* node = tg::activeStoreyNode();
+    if (!node)
+        return;
+    std::vector<arch::Wall*> walls;
+    list->getSegmentElements(walls);
+    // Reading the wall entities once makes the new wall's entity at once.
+    const StoreyNode::EntityList& entities = node->getWallEntities();
+    for (ElementEntity* entity : entities)
+        for (const arch::Wall* wall : walls)
+            if (entity && entity->getElement() == wall)
+                selection->select(entity, false);
+}
+
+} // namespace core

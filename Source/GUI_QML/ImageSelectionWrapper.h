@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+
+namespace qml {
+
+// A picked picture made ready to lie under the plan (turned, scaled to a working size, saved
+// as a PNG in the temporary folder), then laid under the active storey as one undo step.
+class ImageSelectionWrapper : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QSize imgSize READ imgSize CONSTANT)
+public:
+    explicit ImageSelectionWrapper(QObject* parent = nullptr);
+
+    QSize imgSize() const { return m_size; }
+
+    Q_INVOKABLE void processImage(const QUrl& fineName, float angle = 0.0f, float width = 1024.0f);
+    Q_INVOKABLE void processImage(const QString& fineName, float angle = 0.0f, float width = 1024.0f);
+    // False (and no plan) without an open project or a readable picture.
+    Q_INVOKABLE bool createPlan(const QString& fileName, float width, float height);
+
+signals:
+    void imageSelected(QString img);
+    void imageProcessed(QString img, float ratio);
+    void planCreated();
+
+private:
+    QSize m_size;
+    float m_ratio = 0.0f;
+};
+
+} // namespace qml

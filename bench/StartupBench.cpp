@@ -1,0 +1,270 @@
+// From launch until the program's window shows its project and the process rests (under 5 %
+// of one core for a second), and its peak resident memory then: the real interface against
+// a bare one on the same program, with the empty default project and with grid houses
+// (n x m rooms of 4.0 x 3.5 m, walls 0.2 m thick and 2.5 m high, k armchairs of
+// 0.87 x 0.92 x 0.87 m placed room by room on a 3 x 2 slot layout).
+#include "GLBench.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <unistd.h>
+
+#include <vector>
+
+#include "Architecture/Architecture.h"
+#include "Architecture/Room.h"
+#include "Architecture/Shallow.h"
+#include "Architecture/Storey.h"
+#include "Core/Application/SceneSaver.h"
+#include "Core/core.pb.h"
+#include "GUI_QML/ProgramSession.h"
+#include "support/GridHouse.h"
+#include "support/HouseFixture.h"
+#include "support/WaitFor.h"
+
+namespace {
+
+const char* const kBareInterface = R"(
+import QtQuick 2.15
+import RenderItem 1.0
+Item {
+    width: 1024; height: 600
+    QtObject { objectName: "dmGUI" }
+    Loader { active: application.initialized; anchors.fill: parent; sourceComponent: Scene3D {} }
+    Connections {
+        target: application
+        function onInitializedChanged(ready) {
+            application.loadDatabase()
+            projectManager.setCurrentProject(application.getProjectIndexToLoadAtStart())
+        }
+        function onIsAboutToQuitChanged(quitting) { application.killApp() }
+    }
+}
+)";
+
+struct HouseSize {
+    const char* name;
+    int columns, rows, armchairs;
+};
+const HouseSize kHouses[] = {{"small", 4, 5, 120}, {"large", 18, 18, 1500}, {"huge", 31, 31, 4000}};
+
+// The grid house as the architecture of the scene file's first site.
+bool writeGridHouse(const QString& scenePath, const HouseSize& size)
+{
+    QFile in(scenePath);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    proto::core::SceneManager record;
+    if (!record.ParseFromString(in.readAll().toStdString()) ||
+        record.architecture_site_manager().architecture_sites_size() == 0)
+        return false;
+    in.close();
+    dmvtest::HouseFixture house;
+    dmvtest::GridHouseShape shape;
+    shape.columns = size.columns;
+    shape.rows = size.rows;
+    shape.cellWidth = 4.0f;
+    shape.cellDepth = 3.5f;
+    shape.rooms = true;
+    dmvtest::buildGridHouse(house, shape);
+    int placed = 0;
+    house.inGroup([&] {
+        for (int cell = 0; cell < size.columns * size.rows && placed < size.armchairs; ++cell) {
+            const float x0 = (cell % size.columns) * 4.0f;
+            const float y0 = (cell / size.columns) * 3.5f;
+            for (int slot = 0; slot < 6 && placed < size.armchairs; ++slot, ++placed) {
+                arch::ShallowObject chair;
+                chair.transform.position = {x0 + 4.0f * (1 + slot % 3) / 4.0f, y0 + 3.5f * (1 + slot / 3) / 3.0f, 0.0f};
+                chair.bounds = math::AABB3f({-0.435f, -0.46f, 0.0f}, {0.435f, 0.46f, 0.87f});
+                chair.typeName = "armchair";
+                house.storey().createObject(chair);
+            }
+        }
+    });
+    house.architecture().saveToProto(
+        record.mutable_architecture_site_manager()->mutable_architecture_sites(0)->mutable_architecture());
+    return core::SceneSaver::write(scenePath.toStdString(), record) == core::SceneSaver::EResult::Saved;
+}
+
+// The process's user and system time, in seconds; -1 when it cannot be read.
+double cpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QString text = QString::fromLatin1(stat.readAll());
+    // Fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+    const QStringList fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return (fields.at(11).toDouble() + fields.at(12).toDouble()) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The peak resident set in MiB; -1 when it cannot be read.
+double peakMiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QRegularExpressionMatch m = QRegularExpression("VmHWM:\\s+(\\d+) kB").match(QString::fromLatin1(status.readAll()));
+    return m.hasMatch() ? m.captured(1).toDouble() / 1024.0 : -1;
+}
+
+// One launch of a session that the caller prepared; false (with the reason) when it failed.
+bool launchToRest(dmvtest::ProgramSession& session, double& ready, double& peak, std::string& why)
+{
+    {
+        QElapsedTimer clock;
+        clock.start();
+        session.start();
+        const qint64 pid = session.pid();
+        // Shown: the engine bound and the project loaded.
+        const int loadsBefore = session.output().count("Loading project");
+        if (!dmvtest::waitFor([&] { return session.output().count("Loading project") > loadsBefore || !session.running(); },
+                              60000) ||
+            !session.running()) {
+            why = ("no project shown: " + session.output().right(2000)).toStdString();
+            return false;
+        }
+        // At rest: a whole second under 5 % of one core; ready when the first such second
+        // began, found among samples a tenth of a second apart.
+        struct Sample {
+            double time, cpu;
+        };
+        std::vector<Sample> samples{{clock.elapsed() / 1000.0, cpuSeconds(pid)}};
+        std::size_t first = 0;
+        ready = -1;
+        while (ready < 0 && clock.elapsed() < 60000 && session.running()) {
+            QThread::msleep(100);
+            QCoreApplication::processEvents();
+            const Sample now{clock.elapsed() / 1000.0, cpuSeconds(pid)};
+            samples.push_back(now);
+            while (first < samples.size() && now.time - samples[first].time >= 1.0) {
+                const Sample& from = samples[first];
+                if (now.cpu - from.cpu < 0.05 * (now.time - from.time)) {
+                    ready = from.time;
+                    break;
+                }
+                ++first;
+            }
+        }
+        peak = peakMiB(pid);
+        session.close(session.window());
+        session.finish(10000);
+        if (ready < 0) {
+            why = "the program never came to rest";
+            return false;
+        }
+        return true;
+    }
+}
+
+void report(benchmark::State& state, double ready, double peak)
+{
+    state.SetIterationTime(ready);
+    state.counters["ready_s"] = ready;
+    state.counters["peak_MiB"] = peak;
+}
+
+void runEmptyStart(benchmark::State& state, dmvtest::ProgramSession::Interface kind)
+{
+    for (auto _ : state) {
+        dmvtest::ProgramSession session(kind, kBareInterface);
+        double ready = 0, peak = 0;
+        std::string why;
+        if (!launchToRest(session, ready, peak, why)) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        report(state, ready, peak);
+    }
+}
+
+void BM_RealInterface(benchmark::State& state) { runEmptyStart(state, dmvtest::ProgramSession::Interface::Real); }
+void BM_BareInterface(benchmark::State& state) { runEmptyStart(state, dmvtest::ProgramSession::Interface::Probe); }
+
+// One home per house and interface, its first launch (which lays the default project down)
+// not counted; the house then replaces that project's scene.
+void BM_GridHouse(benchmark::State& state, const HouseSize& size, dmvtest::ProgramSession::Interface kind)
+{
+    dmvtest::ProgramSession first(kind, kBareInterface);
+    double ready = 0, peak = 0;
+    std::string why;
+    if (!launchToRest(first, ready, peak, why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    // The default project's scene: the largest (the new-project template is empty).
+    QString scene;
+    const QDir projects(first.dataFolder() + "/projects");
+    for (const QString& folder : projects.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QFileInfo file(projects.filePath(folder + "/project.proto"));
+        if (file.exists() && (scene.isEmpty() || file.size() > QFileInfo(scene).size()))
+            scene = file.filePath();
+    }
+    if (scene.isEmpty() || !writeGridHouse(scene, size)) {
+        state.SkipWithError("the grid house could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        first.start();
+        if (!launchToRest(first, ready, peak, why)) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+        const QString log = first.output();
+        if (log.contains("Can't open project") || log.contains("Can't parse project") ||
+            log.contains("created with a newer version")) {
+            state.SkipWithError("the grid house did not load");
+            return;
+        }
+        report(state, ready, peak);
+    }
+    state.counters["scene_KiB"] = QFileInfo(scene).size() / 1024.0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    dmvbench::PrivateDisplay display;
+    if (!display.ensure()) {
+        std::printf("StartupBench skipped: no display and no Xvfb to start\n");
+        return 0;
+    }
+    QGuiApplication app(argc, argv);
+    // One warm-up launch, then the median of five.
+    const int repetitions = dmvbench::smoke() ? 1 : 5;
+    std::vector<benchmark::internal::Benchmark*> all = {
+        benchmark::RegisterBenchmark("EmptyStart/RealInterface", BM_RealInterface),
+        benchmark::RegisterBenchmark("EmptyStart/BareInterface", BM_BareInterface)};
+    for (const HouseSize& size : kHouses) {
+        if (dmvbench::smoke() && std::string(size.name) != "small")
+            continue;
+        all.push_back(benchmark::RegisterBenchmark((std::string("GridHouse/") + size.name + "/RealInterface").c_str(),
+                                                   BM_GridHouse, size, dmvtest::ProgramSession::Interface::Real));
+        all.push_back(benchmark::RegisterBenchmark((std::string("GridHouse/") + size.name + "/BareInterface").c_str(),
+                                                   BM_GridHouse, size, dmvtest::ProgramSession::Interface::Probe));
+    }
+    for (auto* b : all)
+        b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(repetitions);
+    if (!dmvbench::smoke()) {
+        dmvtest::ProgramSession warmUp(dmvtest::ProgramSession::Interface::Real);
+        warmUp.start();
+        dmvtest::waitFor([&] { return warmUp.output().contains("Loading project") || !warmUp.running(); }, 60000);
+        warmUp.close(warmUp.window());
+        warmUp.finish(10000);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,90 @@
+#include <GL/glew.h>
+
+#include <gtest/gtest.h>
+
+#include "Architecture/Comment.h"
+#include "Architecture/Object.h"
+#include "Architecture/Storey.h"
+#include "Core/Application/EngineFixture.h"
+#include "Core/Application/SceneManager.h"
+#include "Core/Entities/CommentEntity.h"
+#include "Core/Entities/StoreyNode.h"
+#include "Core/Interaction/GUIInteractionComponent.h"
+#include "Core/Presentation/CameraManager.h"
+#include "Engine3D/Scene/SceneNode.h"
+
+namespace {
+
+using InteractionDragGLTest = dmvtest::EngineApplicationTest;
+
+// An entity that leaves the storey while it is dragged (its creation undone) takes the drag
+// along: the component keeps no pointer to it or to its parts.
+TEST_F(InteractionDragGLTest, ARemovedEntityEndsItsDragAndIsForgotten)
+{
+    app->projectOpen = true;
+    app->createSceneManager();
+    core::ArchitectureSite* site = core::ArchitectureSiteManager::instance()->createArchitectureSite();
+    core::GUIInteractionComponent component;
+
+    arch::ShallowComment snapshot;
+    app->beginCommandGroup();
+    arch::Comment* comment = site->getActiveStorey()->createComment(snapshot);
+    app->beginCommandGroup(true);
+    arch::Comment* other = site->getActiveStorey()->createComment(snapshot);
+    app->endCommandGroup();
+    app->endCommandGroup();
+    core::CommentEntity* dragged = nullptr;
+    core::CommentEntity* target = nullptr;
+    for (core::ElementEntity* entity : site->getActiveStoreyNode()->getEntities())
+        if (core::CommentEntity* c = entity->asCommentEntity())
+            (c->getComment() == comment ? dragged : target) = c;
+    ASSERT_NE(dragged, nullptr);
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(other, nullptr);
+    dragged->update();
+    target->update();
+
+    component.setObjectDrag(dragged, dragged->getMarkerPart(), nullptr, {10, 10});
+    component.setMaterialTarget(target->getMarkerPart());
+    app->undo();
+    EXPECT_EQ(component.getDraggedEntity(), nullptr);
+    EXPECT_EQ(component.getDragGrip(), nullptr);
+    EXPECT_EQ(component.getMaterialTarget(), nullptr);
+    // Moving the camera afterwards touches nothing that is gone.
+    component.onCameraMoved({});
+    app->getSceneManager()->clear();
+}
+
+// Border scrolling moves the camera under a dragged catalogue object: the object keeps its
+// place relative to the camera, without an undo step.
+TEST_F(InteractionDragGLTest, ADraggedObjectTravelsWithTheCamera)
+{
+    app->projectOpen = true;
+    app->createSceneManager();
+    core::ArchitectureSite* site = core::ArchitectureSiteManager::instance()->createArchitectureSite();
+    core::GUIInteractionComponent component;
+    arch::ShallowObject snapshot;
+    snapshot.transform.position = {1, 0, 2};
+    app->beginCommandGroup();
+    arch::Object* object = site->getActiveStorey()->createObject(snapshot);
+    app->endCommandGroup();
+    ASSERT_NE(object, nullptr);
+    auto* entity = static_cast<core::ElementEntity*>(object->userData());
+    ASSERT_NE(entity, nullptr);
+    core::CameraManager* camera = core::CameraManager::instance();
+    camera->getCameraNode()->setPosition({0, 10, 0});
+    component.setObjectDrag(entity, nullptr, nullptr, {10, 10});
+    const std::size_t steps = app->getUndoStack()->size();
+
+    camera->getCameraNode()->setPosition({3, 10, -1});
+    component.onCameraMoved({});
+    EXPECT_EQ(object->getTransform().position, math::Vector3f(4, 0, 1));
+    EXPECT_EQ(app->getUndoStack()->size(), steps);
+    component.abortDrag();
+    camera->getCameraNode()->setPosition({9, 10, 9});
+    component.onCameraMoved({});
+    EXPECT_EQ(object->getTransform().position, math::Vector3f(4, 0, 1)) << "no drag, no move";
+    app->getSceneManager()->clear();
+}
+
+} // namespace

@@ -1,0 +1,204 @@
+#include <GL/glew.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Architecture/ControlPoint.h"
+#include "Architecture/Room.h"
+#include "Architecture/Storey.h"
+#include "Architecture/Wall.h"
+#include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/Entity.h"
+#include "Core/Entities/SubEntity.h"
+#include "Core/Entities/StoreyNode.h"
+#include "Core/Tools/ElementTool.h"
+#include "Core/Tools/SelectionTool.h"
+#include "Core/Tools/ToolFixture.h"
+#include "Core/Tools/ToolManager.h"
+#include "Core/Tools/WallTracer.h"
+#include "Engine3D/GL/GeometryBuffer.h"
+#include "Engine3D/Scene/RenderableEntity.h"
+#include "Engine3D/Scene/SceneNode.h"
+
+namespace {
+
+using dmvtest::Plan;
+
+// A selectable box standing on the ground at the plan's origin.
+class Box : public core::Entity {
+public:
+    Box(const std::string& name, float half, float height) : core::Entity(0)
+    {
+        core::SubEntity* part = createSubEntity(name);
+        auto renderable = new engine3D::RenderableEntity(name);
+        renderable->setGeometry(engine3D::GeometryBuffer::createSolidBox({{-half, 0.0f, -half}, {half, height, half}}));
+        renderable->updateBoundingBox();
+        part->addRenderable(renderable);
+        part->setPickable(true);
+        setSelectable(true);
+    }
+};
+
+class SelectionToolGLTest : public dmvtest::ToolGLTest {
+protected:
+    void SetUp() override
+    {
+        ToolGLTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        tools = app->getToolManager();
+        tracer = dynamic_cast<core::WallTracer*>(tools->getTool(4));
+        ASSERT_NE(tracer, nullptr);
+    }
+    void outline(const std::vector<Plan>& points)
+    {
+        for (std::size_t i = 0; i + 1 < points.size(); ++i)
+            ASSERT_TRUE(traceWall(tracer, points[i], points[i + 1]));
+    }
+    arch::Wall* wallBetween(const Plan& a, const Plan& b) const
+    {
+        for (arch::Wall* wall : storey()->getWalls()) {
+            const Plan p = wall->controlPoint(0)->position(), q = wall->controlPoint(1)->position();
+            if (((p - a).length() < 0.05f && (q - b).length() < 0.05f) || ((p - b).length() < 0.05f && (q - a).length() < 0.05f))
+                return wall;
+        }
+        return nullptr;
+    }
+    core::ElementEntity* entityOf(const arch::Element* element) const
+    {
+        core::StoreyNode* node = app->getSceneManager()
+                                     ->getArchitectureSiteManager()
+                                     ->getCurrentArchitectureSite()
+                                     ->getActiveStoreyNode();
+        for (const auto* list : {&node->getWallEntities(), &node->getControlPointEntities(), &node->getEntities()})
+            for (core::ElementEntity* entity : *list)
+                if (entity && entity->getElement() == element)
+                    return entity;
+        return nullptr;
+    }
+    core::SelectionTool* selection() const { return tools->getSelectionTool(); }
+
+    core::ToolManager* tools = nullptr;
+    core::WallTracer* tracer = nullptr;
+};
+
+TEST_F(SelectionToolGLTest, DeletingTheWallBetweenTwoRoomsLeavesOneMergedRoomInOneUndoStep)
+{
+    outline({{0, 0}, {2, 0}, {2, 3}, {0, 3}, {0, 0}});
+    outline({{2, 0}, {4, 0}, {4, 3}, {2, 3}});
+    ASSERT_EQ(storey()->getRooms().size(), 2u);
+    const std::size_t walls = storey()->getWalls().size();
+    const int steps = app->getUndoStack()->getIndex();
+    arch::Wall* shared = wallBetween({2, 0}, {2, 3});
+    ASSERT_NE(shared, nullptr);
+    core::ElementEntity* entity = entityOf(shared);
+    ASSERT_NE(entity, nullptr);
+    selection()->select(entity, true);
+    selection()->deleteSelection();
+    frame();
+    EXPECT_EQ(storey()->getWalls().size(), walls - 1);
+    ASSERT_EQ(storey()->getRooms().size(), 1u);
+    EXPECT_EQ(app->getUndoStack()->getIndex(), steps + 1);
+    app->undo();
+    frame();
+    EXPECT_EQ(storey()->getRooms().size(), 2u);
+    EXPECT_EQ(storey()->getWalls().size(), walls);
+}
+
+TEST_F(SelectionToolGLTest, AWallDeletedWithItsOwnControlPointsSkipsWhatWentWithIt)
+{
+    outline({{0, 0}, {3, 0}});
+    arch::Wall* wall = wallBetween({0, 0}, {3, 0});
+    ASSERT_NE(wall, nullptr);
+    std::vector<core::ElementEntity*> picked = {entityOf(wall), entityOf(wall->controlPoint(0)),
+                                                entityOf(wall->controlPoint(1))};
+    for (core::ElementEntity* entity : picked)
+        ASSERT_NE(entity, nullptr);
+    selection()->select(picked[0], true);
+    selection()->select(picked[1], false);
+    selection()->select(picked[2], false);
+    selection()->deleteSelection();
+    frame();
+    EXPECT_TRUE(storey()->getWalls().empty());
+    EXPECT_TRUE(selection()->getSelectionModel()->isEmpty());
+    EXPECT_FALSE(app->hasCommandGroup());
+    app->undo();
+    frame();
+    EXPECT_EQ(storey()->getWalls().size(), 1u);
+}
+
+TEST_F(SelectionToolGLTest, AStructureDraggedBackToItsGrabPointStaysAndADraggedOneMovesInOneStep)
+{
+    outline({{0, 0}, {3, 0}});
+    arch::Wall* wall = wallBetween({0, 0}, {3, 0});
+    ASSERT_NE(wall, nullptr);
+    const std::vector<arch::Id> points = {wall->controlPoint(0)->getId(), wall->controlPoint(1)->getId()};
+    const std::vector<arch::Id> elements = {wall->getId()};
+    const int steps = app->getUndoStack()->getIndex();
+    auto world = [](const Plan& p) { return math::Vector3<float>(p.y, 0.0f, p.x); };
+    auto run = [&](const Plan& end) {
+        utilities::UndoCommandGroup* group = app->beginCommandGroup(false);
+        core::TranslateStructureTool tool(selection(), points, elements);
+        EXPECT_TRUE(tool.begin(world({1, 0})));
+        EXPECT_TRUE(tool.move(world({1, 2})));
+        EXPECT_TRUE(tool.move(world(end)));
+        const bool kept = tool.end(world(end));
+        if (kept)
+            app->endCommandGroup(group);
+        else
+            app->cancelCommandGroup(group);
+        frame();
+        return kept;
+    };
+    auto at = [&](int i) { return storey()->getControlPoint(points[i])->position(); };
+    const Plan start[2] = {at(0), at(1)};
+    EXPECT_TRUE(run({1, 0}));
+    EXPECT_EQ(at(0), start[0]);
+    EXPECT_EQ(at(1), start[1]);
+
+    EXPECT_TRUE(run({1, 1}));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_LT((at(i) - (start[i] + Plan(0, 1))).length(), 1e-5f);
+    EXPECT_EQ(app->getUndoStack()->getIndex(), steps + 2);
+    app->undo();
+    EXPECT_EQ(at(0), start[0]);
+}
+
+TEST_F(SelectionToolGLTest, TapsAtOneSpotWalkDownThroughTheStackAndStartOverFromTheTop)
+{
+    Box small("small", 0.1f, 0.5f), middle("middle", 0.5f, 0.3f), large("large", 2.0f, 0.1f);
+    engine3D::SceneNode* node = new engine3D::SceneNode("boxes");
+    for (Box* box : {&small, &middle, &large})
+        node->attachObject(box);
+    node->setParent(app->getSceneManager()->getRootSceneNode());
+    frame();
+    core::SelectionTool* tool = selection();
+    const core::SelectionModel* model = tool->getSelectionModel();
+    auto tapAt = [&](const engine3D::GUIPixel& pixel) {
+        engine3D::GUIGestureState g;
+        g.origin = g.gestureStart = g.previous = g.current = pixel;
+        g.buttons = 1;
+        g.pointerCount = 1;
+        g.tapping = true;
+        // A tap with the selection tool also closes the browser.
+        EXPECT_FALSE(tool->onTap(g));
+        return model->isEmpty() ? nullptr : model->getSelection().front();
+    };
+    const engine3D::GUIPixel spot = pixelAt({0, 0});
+    std::vector<core::Entity*> picked;
+    for (int tap = 0; tap < 5; ++tap)
+        picked.push_back(tapAt(spot));
+    const std::vector<core::Entity*> expected = {&small, &middle, &large, nullptr, &small};
+    EXPECT_EQ(picked, expected);
+    // Within 5 mm the walk goes on; 6 mm away (at 100 dpi, 24 pixels) it starts again.
+    EXPECT_EQ(tapAt({spot.x + 3, spot.y}), &middle);
+    tapAt({spot.x + 3 + 24, spot.y});
+    EXPECT_EQ(tapAt(spot), &small);
+    // A tap on nothing clears the selection.
+    EXPECT_EQ(tapAt(pixelAt({10, 10})), nullptr);
+    for (Box* box : {&small, &middle, &large})
+        node->detachObject(box);
+    delete node;
+}
+
+} // namespace

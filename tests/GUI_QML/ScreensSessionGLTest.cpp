@@ -1,0 +1,483 @@
+// The interface's screens in the real program, driven as a user drives them: real clicks on
+// the tool bar, the project library, the settings dialog and the catalogue, looked at
+// through screenshots.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QThread>
+
+#include <unistd.h>
+
+#include "GUI_QML/ProgramSession.h"
+#include "support/WaitFor.h"
+
+namespace {
+
+using dmvtest::ProgramSession;
+
+// Places in the default 1024 x 600 window, where the interface lays its controls out.
+const QPoint kProjectsButton(44, 24);
+const QPoint kNewProjectButton(900, 28);
+const QPoint kSettingsButton(996, 24);
+const QPoint kImperialButton(650, 158);
+const QPoint kSettingsCloseButton(679, 472);
+const QPoint kCatalogueButton(930, 24);
+const QPoint kLivingRoomCategory(780, 188);
+const QPoint kFirstTile(800, 330);
+const QPoint kMaterialsTab(845, 74);
+const QPoint kWoodFloorsCategory(780, 152);
+const QPoint kFavouritesCategory(775, 222);
+const QPoint kFirstTileStar(855, 270);
+const QPoint kPreviewCorner(476, 64);
+const QPoint kViewButton(694, 24);
+const QPoint kPlanPictureButton(824, 24);
+const QPoint kPlanPicturePath(512, 278);
+const QPoint kPlanPictureApply(688, 381);
+const QPoint kDayTimePanel(150, 560);
+const QColor kLibraryColour("#f2f4f7");
+
+class ScreensSession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_session.start();
+        m_window = m_session.window();
+        ASSERT_NE(m_window, 0u) << m_session.output().toStdString();
+        ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("onSceneGraphInitialized2"); }, 20000));
+        QThread::msleep(400);
+    }
+
+    void click(const QPoint& at)
+    {
+        m_session.run("xdotool", {"mousemove", "--window", QString::number(m_window), QString::number(at.x()),
+                                  QString::number(at.y()), "click", "1"});
+        QThread::msleep(500);
+    }
+
+    // Saved beside the test's own files for a look afterwards.
+    QImage shot(const QString& name)
+    {
+        const QImage image = m_session.screenshot();
+        image.save(QDir::tempPath() + "/domovia-screens-" + name + ".png");
+        return image;
+    }
+
+    // A screenshot once what the action asked for shows (or after five seconds): the window
+    // may take a few frames on a loaded machine.
+    template <typename Shows>
+    QImage shotWhen(const QString& name, Shows shows)
+    {
+        QImage image = shot(name);
+        for (int i = 0; i < 20 && !shows(image); ++i) {
+            QThread::msleep(250);
+            image = shot(name);
+        }
+        return image;
+    }
+
+    int count(const QString& text) { return m_session.output().count(text); }
+
+    void finish()
+    {
+        m_session.close(m_window);
+        ASSERT_EQ(m_session.finish(), 0) << m_session.output().toStdString();
+        EXPECT_FALSE(m_session.output().contains(".qml:")) << m_session.output().toStdString();
+    }
+
+    ProgramSession m_session{ProgramSession::Interface::Real};
+    unsigned long m_window = 0;
+};
+
+TEST_F(ScreensSession, TheLibraryMakesAndOpensANewProject)
+{
+    // First launch: the default project is open, so the plan shows, not the library. The
+    // window may show before the project has loaded on a busy machine.
+    dmvtest::waitFor([&] { return count("Loading project") > 0; }, 20000);
+    EXPECT_EQ(count("Loading project"), 1) << m_session.output().toStdString();
+    EXPECT_NE(shot("start").pixelColor(500, 300), kLibraryColour);
+    click(kProjectsButton);
+    const QImage library =
+        shotWhen("library", [](const QImage& i) { return i.pixelColor(500, 400) == kLibraryColour; });
+    EXPECT_EQ(library.pixelColor(500, 400), kLibraryColour);
+    // The default project's tile with its thumbnail, left of an empty stretch.
+    EXPECT_NE(library.pixelColor(120, 140), kLibraryColour);
+    const QDir folder(m_session.dataFolder() + "/projects");
+    const int before = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    click(kNewProjectButton);
+    ASSERT_TRUE(dmvtest::waitFor([&] { return count("Loading project") == 2; }, 5000))
+        << m_session.output().toStdString();
+    // Opening closes the library.
+    EXPECT_NE(shotWhen("new-project", [](const QImage& i) { return i.pixelColor(500, 300) != kLibraryColour; })
+                  .pixelColor(500, 300),
+              kLibraryColour);
+    EXPECT_FALSE(m_session.output().contains("Can't open project")) << m_session.output().toStdString();
+    finish();
+    // One more project folder, with its scene.
+    const QStringList projects = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_EQ(projects.size(), before + 1) << projects.join(' ').toStdString();
+    int scenes = 0;
+    for (const QString& project : projects)
+        scenes += QFileInfo::exists(folder.filePath(project + "/project.proto"));
+    EXPECT_EQ(scenes, projects.size());
+}
+
+TEST_F(ScreensSession, SettingsChangedInTheDialogAreSavedWhenItCloses)
+{
+    const QImage plan = shot("settings-before");
+    click(kSettingsButton);
+    const QImage dialog =
+        shotWhen("settings", [](const QImage& i) { return i.pixelColor(500, 420) == QColor(255, 255, 255); });
+    // The dialog in the middle, white, over a dimmed window.
+    EXPECT_EQ(dialog.pixelColor(500, 420), QColor(255, 255, 255));
+    EXPECT_NE(dialog.pixelColor(200, 300), QColor(255, 255, 255));
+    click(kImperialButton);
+    click(kSettingsCloseButton);
+    // Closed: the plan again where the dialog stood.
+    const QImage closed = shotWhen(
+        "settings-closed", [&](const QImage& i) { return i.pixelColor(500, 420) == plan.pixelColor(500, 420); });
+    EXPECT_EQ(closed.pixelColor(500, 420), plan.pixelColor(500, 420));
+    bool inMeters = true;
+    ASSERT_TRUE(m_session.withSettings(true, [&](core::Settings& stored) {
+        inMeters = stored.isInMeters();
+        return true;
+    }));
+    EXPECT_FALSE(inMeters);
+    finish();
+}
+
+TEST_F(ScreensSession, TheCatalogueListsACategorysObjectsWithTheirPictures)
+{
+    const QImage before = shot("catalogue-closed");
+    click(kCatalogueButton);
+    click(kLivingRoomCategory);
+    const QImage open =
+        shotWhen("catalogue", [](const QImage& i) { return i.pixelColor(800, 330) != QColor(255, 255, 255); });
+    // The panel on the right, and tiles under the categories that differ from the panel.
+    EXPECT_EQ(open.pixelColor(1000, 100), QColor(255, 255, 255));
+    EXPECT_NE(before.pixelColor(1000, 100), QColor(255, 255, 255));
+    int picture = 0;
+    for (int x = 750; x < 860; x += 4)
+        for (int y = 300; y < 400; y += 4)
+            picture += open.pixelColor(x, y) != QColor("#f7fafc") && open.pixelColor(x, y) != QColor("#edf2f7");
+    EXPECT_GT(picture, 50) << "no object picture in the first tile";
+
+    // A click on the tile turns the object in 3D beside the catalogue, on the preview's grey;
+    // a drag over it turns it.
+    click(kFirstTile);
+    const QImage preview = shotWhen(
+        "preview", [](const QImage& i) { return i.pixelColor(kPreviewCorner) == QColor(245, 245, 245); });
+    EXPECT_EQ(preview.pixelColor(kPreviewCorner), QColor(245, 245, 245));
+    int model = 0;
+    for (int x = kPreviewCorner.x(); x < kPreviewCorner.x() + 230; x += 5)
+        for (int y = kPreviewCorner.y(); y < kPreviewCorner.y() + 230; y += 5)
+            model += preview.pixelColor(x, y) != QColor(245, 245, 245);
+    EXPECT_GT(model, 100) << "no model in the preview";
+    const QString id = QString::number(m_window);
+    m_session.run("xdotool", {"mousemove", "--window", id, "590", "180", "mousedown", "1", "mousemove", "--window",
+                              id, "650", "200", "mousemove", "--window", id, "700", "220", "mouseup", "1"});
+    QThread::msleep(500);
+    const QImage turned = shot("preview-turned");
+    int changed = 0;
+    for (int x = kPreviewCorner.x(); x < kPreviewCorner.x() + 230; x += 5)
+        for (int y = kPreviewCorner.y(); y < kPreviewCorner.y() + 230; y += 5)
+            changed += turned.pixelColor(x, y) != preview.pixelColor(x, y);
+    EXPECT_GT(changed, 20) << "the drag did not turn the model";
+    finish();
+}
+
+TEST_F(ScreensSession, AStarredMaterialIsListedAmongTheFavourites)
+{
+    click(kCatalogueButton);
+    click(kMaterialsTab);
+    click(kFavouritesCategory);
+    // No favourite yet: the panel's white where a tile would be.
+    EXPECT_EQ(shot("no-favourite").pixelColor(kFirstTile), QColor(255, 255, 255));
+    click(kWoodFloorsCategory);
+    click(kFirstTileStar);
+    click(kFavouritesCategory);
+    EXPECT_NE(shotWhen("favourite", [](const QImage& i) { return i.pixelColor(kFirstTile) != QColor(255, 255, 255); })
+                  .pixelColor(kFirstTile),
+              QColor(255, 255, 255));
+    finish();
+}
+
+TEST_F(ScreensSession, TheViewButtonGoesTo3DWithItsDayTimeControlsAndBack)
+{
+    const QColor plan = shot("2d").pixelColor(kDayTimePanel);
+    click(kViewButton);
+    QThread::msleep(800);
+    EXPECT_NE(shotWhen("3d", [&](const QImage& i) { return i.pixelColor(kDayTimePanel) != plan; }).pixelColor(kDayTimePanel),
+              plan);
+    click(kViewButton);
+    QThread::msleep(800);
+    EXPECT_EQ(
+        shotWhen("back-to-2d", [&](const QImage& i) { return i.pixelColor(kDayTimePanel) == plan; }).pixelColor(kDayTimePanel),
+        plan);
+    finish();
+}
+
+TEST_F(ScreensSession, APictureTypedInThePlanDialogLiesInTheProject)
+{
+    QImage picture(800, 400, QImage::Format_RGB32);
+    picture.fill(QColor("#dde3ea"));
+    const QString path = m_session.home() + "/plan picture.png";
+    ASSERT_TRUE(picture.save(path));
+    click(kPlanPictureButton);
+    EXPECT_EQ(shotWhen("plan-dialog", [](const QImage& i) { return i.pixelColor(500, 240) == QColor(255, 255, 255); })
+                  .pixelColor(500, 240),
+              QColor(255, 255, 255));
+    click(kPlanPicturePath);
+    const QString id = QString::number(m_window);
+    m_session.run("xdotool", {"key", "--window", id, "ctrl+a"});
+    m_session.run("xdotool", {"type", "--window", id, path});
+    QThread::msleep(300);
+    click(kPlanPictureApply);
+    // Laid: the dialog closed, and the picture is the project's.
+    EXPECT_NE(shotWhen("plan-laid", [](const QImage& i) { return i.pixelColor(500, 240) != QColor(255, 255, 255); })
+                  .pixelColor(500, 240),
+              QColor(255, 255, 255));
+    finish();
+    int laid = 0;
+    const QDir projects(m_session.dataFolder() + "/projects");
+    for (const QString& project : projects.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        laid += QImage(projects.filePath(project + "/plan.png")).size() == QSize(1024, 512);
+    EXPECT_EQ(laid, 1) << m_session.output().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+const char* const kScreenshotProbe = R"(
+import QtQuick 2.15
+import RenderItem 1.0
+Item {
+    width: 1024; height: 600
+    QtObject { objectName: "dmGUI" }
+    Loader { active: application.initialized; anchors.fill: parent; sourceComponent: Scene3D {} }
+    function names() {
+        return application.screenshots.map(function (p) { return p.substring(p.lastIndexOf("/") + 1) }).join(",")
+    }
+    Connections {
+        target: application
+        function onInitializedChanged(ready) {
+            // Nothing to picture without a project.
+            application.takeScreenshot()
+            console.log("SHOTS none=" + names())
+            projectManager.setCurrentProject(0)
+            application.takeScreenshot()
+            application.takeThumbnailAsScreenshot()
+            application.takeScreenshot()
+            console.log("SHOTS taken=" + names())
+            application.removeScreenshot(application.getTempPath() + "/DMVAScreenshots/../../outside.jpg")
+            application.removeScreenshot(application.getTempPath() + "/DMVAScreenshots/Screenshot_02.jpg")
+            application.takeScreenshot()
+            console.log("SHOTS after=" + names())
+            application.killApp()
+        }
+    }
+}
+)";
+
+} // namespace
+
+TEST(ScreenshotsSession, PicturesAreNumberedPastAnEarlierRunsAndOnlyTheirOwnAreRemoved)
+{
+    ProgramSession session(ProgramSession::Interface::Probe, kScreenshotProbe);
+    const QString temp = session.home() + "/tmp/domovia-" + QString::number(::geteuid());
+    QDir().mkpath(temp + "/DMVAScreenshots");
+    ProgramSession::write(temp + "/DMVAScreenshots/Screenshot_00.jpg", "left by an earlier run");
+    ProgramSession::write(session.home() + "/tmp/outside.jpg", "not a screenshot");
+    session.start();
+    ASSERT_EQ(session.finish(30000), 0) << session.output().toStdString();
+    const QString log = session.output();
+    EXPECT_TRUE(log.contains("SHOTS none=Screenshot_00.jpg")) << log.toStdString();
+    // The earlier run's picture keeps its number and its bytes; this run starts after it.
+    EXPECT_TRUE(log.contains("SHOTS taken=Screenshot_00.jpg,Screenshot_01.jpg,Screenshot_02.jpg,Screenshot_03.jpg"))
+        << log.toStdString();
+    QFile earlier(temp + "/DMVAScreenshots/Screenshot_00.jpg");
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), QByteArray("left by an earlier run"));
+    // Number 2 removed, the next one follows the last taken.
+    EXPECT_TRUE(log.contains("SHOTS after=Screenshot_00.jpg,Screenshot_01.jpg,Screenshot_03.jpg,Screenshot_04.jpg"))
+        << log.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(session.home() + "/tmp/outside.jpg"));
+    EXPECT_TRUE(log.contains("Not a screenshot, not removed")) << log.toStdString();
+    // A real picture of the view at the window's size.
+    EXPECT_EQ(QImage(temp + "/DMVAScreenshots/Screenshot_01.jpg").size(), QSize(1024, 600));
+}
+
+namespace {
+
+// The bar's white across its top line at these device pixels, the plan below it: the
+// interface fits the window.
+void expectBarOverPlan(const QImage& shot, int width, int barBottom)
+{
+    for (int x = 4; x < width - 4; x += 8)
+        EXPECT_EQ(shot.pixelColor(x, 2), QColor(255, 255, 255)) << x;
+    const QColor plan = shot.pixelColor(width / 2, barBottom + 40);
+    EXPECT_NE(plan, QColor(255, 255, 255));
+    EXPECT_NE(plan, kLibraryColour);
+    EXPECT_EQ(shot.pixelColor(width / 4, barBottom + 100), plan);
+}
+
+} // namespace
+
+TEST(ScreensLayout, TheInterfaceFitsAWideWindowAndADoubleDensityScreen)
+{
+    struct Case {
+        const char* name;
+        int width, height;
+        const char* scale;
+        int deviceWidth;
+        int barBottom;
+        QPoint newProject;
+    } cases[] = {{"1280x800", 1280, 800, "1", 1280, 48, {1156, 28}},
+                 {"dpr2", 640, 480, "2", 1280, 2 * 88, {1030, 56}}};
+    for (const Case& c : cases) {
+        ProgramSession session(ProgramSession::Interface::Real);
+        ASSERT_TRUE(session.storeWindow(0, 0, c.width, c.height, false, false));
+        QProcessEnvironment env;
+        env.insert("QT_SCALE_FACTOR", c.scale);
+        session.start({}, env);
+        const unsigned long window = session.window();
+        ASSERT_NE(window, 0u) << session.output().toStdString();
+        ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("onSceneGraphInitialized2"); }, 20000));
+        QThread::msleep(600);
+        // Settings stored before the first start: no default project, the library opens
+        // first and a new project leads to the editor.
+        session.run("xdotool", {"mousemove", "--window", QString::number(window), QString::number(c.newProject.x()),
+                                QString::number(c.newProject.y()), "click", "1"});
+        ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("Loading project"); }, 5000))
+            << session.output().toStdString();
+        QThread::msleep(600);
+        const QImage shot = session.screenshot();
+        shot.save(QDir::tempPath() + "/domovia-screens-" + c.name + ".png");
+        expectBarOverPlan(shot, c.deviceWidth, c.barBottom);
+        session.close(window);
+        EXPECT_EQ(session.finish(), 0);
+        EXPECT_FALSE(session.output().contains(".qml:")) << session.output().toStdString();
+    }
+}
+
+namespace {
+
+const char* const kPlanProbe = R"(
+import QtQuick 2.15
+import ImageSelector 1.0
+Item {
+    width: 1024; height: 600
+    QtObject { objectName: "dmGUI" }
+    ImageSelector {
+        id: selector
+        onImageProcessed: console.log("PLAN processed " + img.substring(img.lastIndexOf("/") + 1) + " ratio="
+                                      + ratio.toFixed(3) + " size=" + selector.imgSize.width + "x" + selector.imgSize.height)
+    }
+    Connections {
+        target: application
+        function onInitializedChanged(ready) {
+            var pictures = application.getTempPath() + "/../"
+            // Before any project is open no plan is made.
+            console.log("PLAN without project " + selector.createPlan("file:///nothing.png", 10, 5))
+            projectManager.setCurrentProject(0)
+            selector.processImage("file://" + pictures + "unreadable.jpeg")
+            console.log("PLAN unreadable " + selector.createPlan("file:///" + application.getTempPath() + "/unreadable.png", 10, 5)
+                        + " undoable=" + application.isUndoable)
+            selector.processImage(pictures + "wide.jpeg", 90)
+            selector.processImage(pictures + "wide.jpeg")
+            console.log("PLAN made " + selector.createPlan("file:///" + application.getTempPath() + "/wide.png", 20.48, 10.24)
+                        + " undoable=" + application.isUndoable)
+            application.undo()
+            console.log("PLAN after undo undoable=" + application.isUndoable + " redoable=" + application.isRedoable)
+            application.killApp()
+        }
+    }
+}
+)";
+
+} // namespace
+
+TEST(PlanPictureSession, APickedPictureIsScaledTurnedAndLaidAsOneUndoStep)
+{
+    ProgramSession session(ProgramSession::Interface::Probe, kPlanProbe);
+    QImage wide(2048, 1024, QImage::Format_RGB32);
+    wide.fill(QColor("#336699"));
+    ASSERT_TRUE(wide.save(session.home() + "/tmp/wide.jpeg", "JPEG"));
+    ProgramSession::write(session.home() + "/tmp/unreadable.jpeg", "not a picture");
+    session.start();
+    ASSERT_EQ(session.finish(30000), 0) << session.output().toStdString();
+    const QString log = session.output();
+    const QStringList expected = {
+        "PLAN without project false",
+        "PLAN processed unreadable.png ratio=NaN size=0x0",
+        "PLAN unreadable false undoable=false",
+        // Turned a quarter: half as wide as high, kept within the working square.
+        "PLAN processed wide.png ratio=0.500 size=512x1024",
+        "PLAN processed wide.png ratio=2.000 size=1024x512",
+        "PLAN made true undoable=true",
+        "PLAN after undo undoable=false redoable=true",
+    };
+    int from = 0;
+    for (const QString& line : expected) {
+        const int at = log.indexOf(line, from);
+        EXPECT_GE(at, 0) << line.toStdString() << "\n" << log.toStdString();
+        from = at < 0 ? from : at;
+    }
+    EXPECT_TRUE(log.contains("cannot be read: no plan is made")) << log.toStdString();
+    // The picture went into the project; its temporary copy is gone.
+    const QStringList plans = QDir(session.dataFolder() + "/projects").entryList({"*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+    int withPlan = 0;
+    for (const QString& project : plans)
+        withPlan += QImage(session.dataFolder() + "/projects/" + project + "/plan.png").size() == QSize(1024, 512);
+    EXPECT_EQ(withPlan, 1);
+    EXPECT_FALSE(QFileInfo::exists(session.home() + "/tmp/domovia-" + QString::number(::geteuid()) + "/wide.png"));
+}
+
+namespace {
+
+// The width of the checked tool's button (the skin's accent) across the bar.
+int checkedToolWidth(const QImage& shot)
+{
+    int width = 0;
+    for (int x = 150; x < 400; ++x)
+        width += shot.pixelColor(x, 12) == QColor("#2f80ed");
+    return width;
+}
+
+QImage barIn(const QString& language, QString* log)
+{
+    ProgramSession session(ProgramSession::Interface::Real);
+    QProcessEnvironment env;
+    env.insert("LANG", language);
+    env.insert("LC_ALL", "");
+    env.insert("LANGUAGE", "");
+    session.start({}, env);
+    const unsigned long window = session.window();
+    if (window == 0 || !dmvtest::waitFor([&] { return session.output().contains("onSceneGraphInitialized2"); }, 20000))
+        return QImage();
+    QThread::msleep(600);
+    const QImage shot = session.screenshot();
+    shot.save(QDir::tempPath() + "/domovia-screens-" + language + ".png");
+    session.close(window);
+    session.finish();
+    *log = session.output();
+    return shot;
+}
+
+} // namespace
+
+TEST(ScreensLanguage, TheInterfaceSpeaksTheSystemsLanguage)
+{
+    QString englishLog;
+    QString frenchLog;
+    const QImage english = barIn("en_GB.UTF-8", &englishLog);
+    const QImage french = barIn("fr_FR.UTF-8", &frenchLog);
+    ASSERT_FALSE(english.isNull()) << englishLog.toStdString();
+    ASSERT_FALSE(french.isNull()) << frenchLog.toStdString();
+    EXPECT_TRUE(frenchLog.contains("language :  fr")) << frenchLog.toStdString();
+    // "Sélection" is wider than "Select".
+    EXPECT_GT(checkedToolWidth(english), 30);
+    EXPECT_GT(checkedToolWidth(french), checkedToolWidth(english) + 8);
+}
