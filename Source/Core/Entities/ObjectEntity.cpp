@@ -86,6 +86,8 @@ ObjectEntity::ObjectEntity(arch::Object* object, StoreyNode* node) : ElementEnti
         part->setPickable(m_materialParts.empty());
         part->setProperty(SubEntity::PropertyModelSurface, false);
     }
+    if (object && object->constraintKind() == kConstraintInWall)
+        buildPlanPictures(*object);
     if (object)
         onTransformChanged(object, object->getTransform());
     for (SubEntity* part : m_materialParts)
@@ -150,8 +152,13 @@ void ObjectEntity::setElement(arch::Element* element)
 void ObjectEntity::update()
 {
     ElementEntity::update();
+    m_attachedWallSideSeen.get();
+    m_assignedLight.get();
     m_materialNames.get();
     m_visibleDirty.get();
+    m_transform.get();
+    m_bayViewDirty.get();
+    m_renderingStateDirty.get();
 }
 
 void ObjectEntity::setVisible(bool /*visible*/) { m_visibleDirty.markDirty(); }
@@ -191,13 +198,6 @@ math::Transform3<float> ObjectEntity::getTransform() const
 {
     const arch::Object* object = getObject();
     return object ? toSceneTransform(object->getTransform()) : math::Transform3<float>();
-}
-
-void ObjectEntity::onTransformChanged(arch::Object* object, const math::Transform3f& transform)
-{
-    if (engine3D::SceneNode* node = getSceneNode())
-        if (object)
-            node->setTransform(toSceneTransform(transform));
 }
 
 void ObjectEntity::clampAltitudeAfterLoad()

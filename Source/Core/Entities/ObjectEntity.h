@@ -7,10 +7,12 @@
 #include "Architecture/Object.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/ObjectBooleanManager.h"
+#include "Math/Segment2.h"
 #include "Math/Transform3.h"
 #include "Utilities/Property.h"
 
 namespace engine3D {
+class Light;
 class Pickable;
 } // namespace engine3D
 
@@ -46,6 +48,26 @@ public:
 
     // arch::ObjectListener
     void onTransformChanged(arch::Object* object, const math::Transform3f& transform) override;
+    void onConstraintChanged(arch::Object* object, const arch::ObjectConstraint& constraint) override;
+
+    void onSelected() override;
+    void onDeselected() override;
+    void onDragBegin(SubEntity* part, const math::Vector3<float>& point, bool flag) override;
+    int onDragMove(SubEntity* part, const math::Vector3<float>& point, bool flag) override;
+    int onDragEnd(SubEntity* part, const math::Vector3<float>& point, bool flag) override;
+    void refreshVisibility();
+    // A catalogue object dropped into the view: selected and dragged from the point; the part
+    // that takes the moves, null for a model without parts.
+    SubEntity* placeDroppedObject(const math::Vector3<float>& point);
+    bool isDragging() const { return m_dragStartPosition.x != kNoDrag; }
+    bool isScaling() const { return m_scaling; }
+    void setScaling(bool scaling) { m_scaling = scaling; }
+    // The wall face a camera at `camera` sees of a wall running along `wall` with the object
+    // at `entity` (scene axes): 4 on the side of the wall's left normal, else 1.
+    static int wallSideSeen(const math::Segment2f& wall, const math::Vector3<float>& camera,
+                            const math::Vector3<float>& entity);
+    // The object's scene transform with its altitude kept off the floor's surface.
+    static math::Transform3<float> placedSceneTransform(const math::Transform3f& model, int constraintKind);
 
     arch::Object* getObject() const;
     // The object's transform in scene axes.
@@ -82,8 +104,23 @@ public:
     MaterialNames materialNamesBinding();
     void onMaterialNamesChanged();
     unsigned int visibleDirtyBinding();
+    int attachedWallSideSeenBinding();
+    math::Transform3<float> transformBinding();
+    unsigned int renderingStateDirtyBinding();
+    unsigned int bayViewSubEntityDirtyBinding();
+    engine3D::Light* assignedLightBinding();
+    // The lights of a room reach the model only, not its plan pictures.
+    void addShadowLight(engine3D::Light* light) override;
+    void removeShadowLight(engine3D::Light* light) override;
+    void addPointLight(engine3D::Light* light) override;
+    void removePointLight(engine3D::Light* light) override;
 
 private:
+    static constexpr float kNoDrag = 3.4028235e38f;
+
+    arch::Wall* attachedWall() const;
+    void buildPlanPictures(const arch::Object& object);
+    void setHighlightedWall(arch::Wall* wall);
     void completeMaterialNames(arch::Object* object);
     void showModel(bool shown);
     void forgetListenedObject();
@@ -94,6 +131,27 @@ private:
     std::vector<SubEntity*> m_volumeParts;
     utilities::UndoCommandGroup* m_materialCommandGroup = nullptr;
     arch::Object* m_listenedObject = nullptr;
+    utilities::UndoCommandGroup* m_moveCommandGroup = nullptr;
+    math::Transform3<float> m_dragStartTransform;
+    math::Vector3<float> m_grabOffset{kNoDrag, kNoDrag, kNoDrag};
+    math::Vector3<float> m_dragStartPosition{kNoDrag, kNoDrag, kNoDrag};
+    // By id: the wall may go while it is highlighted.
+    arch::Id m_highlightedWall;
+    bool m_scaling = false;
+    utilities::Property<engine3D::Light*, ObjectEntity, &ObjectEntity::assignedLightBinding,
+                        &ObjectEntity::emptySlot>
+        m_assignedLight{this};
+    utilities::Property<int, ObjectEntity, &ObjectEntity::attachedWallSideSeenBinding, &ObjectEntity::emptySlot>
+        m_attachedWallSideSeen{this};
+    utilities::Property<math::Transform3<float>, ObjectEntity, &ObjectEntity::transformBinding,
+                        &ObjectEntity::emptySlot>
+        m_transform{this};
+    utilities::Property<unsigned int, ObjectEntity, &ObjectEntity::renderingStateDirtyBinding,
+                        &ObjectEntity::emptySlot>
+        m_renderingStateDirty{this};
+    utilities::Property<unsigned int, ObjectEntity, &ObjectEntity::bayViewSubEntityDirtyBinding,
+                        &ObjectEntity::emptySlot>
+        m_bayViewDirty{this};
     utilities::Property<unsigned int, ObjectEntity, &ObjectEntity::visibleDirtyBinding, &ObjectEntity::emptySlot>
         m_visibleDirty{this};
     utilities::Property<MaterialNames, ObjectEntity, &ObjectEntity::materialNamesBinding,

@@ -12,6 +12,7 @@
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/ElementEntityFactory.h"
+#include "Core/Entities/ObjectEntity.h"
 #include "Core/Presentation/SkinManager.h"
 #include "Engine3D/Mesh.h"
 #include "Platform/Logger.h"
@@ -189,7 +190,10 @@ arch::Object* StoreyNode::createObject(const arch::ShallowObject& snapshot, bool
     if (!m_storey || !resources)
         return nullptr;
     std::vector<engine3D::Mesh*> meshes;
-    resources->loadMesh("default", snapshot.typeName, meshes);
+    // A catalogue id names its model under the resources; a model file stands for itself.
+    const std::string& name = snapshot.typeName;
+    const bool file = name.size() > 4 && name.compare(name.size() - 4, 4, ".mod") == 0;
+    resources->loadMesh("default", file ? name : ObjectEntity::modelPath(name), meshes);
     arch::ShallowObject object = snapshot;
     object.bounds = math::AABB3f();
     bool any = false;

@@ -4,6 +4,8 @@
 
 #include "Core/Entities/Entity.h"
 #include "Core/Presentation/Settings.h"
+#include "Engine3D/GL/GeometryBuffer.h"
+#include "Engine3D/MeshData.h"
 #include "Engine3D/Scene/RenderableEntity.h"
 #include "Engine3D/Scene/SceneNode.h"
 
@@ -318,6 +320,23 @@ math::Transform3<float> SubEntity::pixelPerfectTransformBinding()
         return result;
     result.scale = {v.x * height, vertical ? v.y * width : v.y, v.z * width};
     return result;
+}
+
+bool SubEntity::fillRenderable(std::size_t index, const char* name, const engine3D::MeshData& mesh, float sortKey)
+{
+    engine3D::RenderableEntity* renderable = getRenderableEntity(index);
+    if (!renderable) {
+        renderable = new engine3D::RenderableEntity(name);
+        renderable->setGeometry(engine3D::buildGeometryBuffer(mesh, false, engine3D::EBufferUsage::DynamicDraw));
+        renderable->setSortOrder(sortKey);
+        setRenderable(index, renderable);
+    } else if (!renderable->fillFromMeshData(mesh)) {
+        return false;
+    }
+    if (renderable->getGeometry())
+        renderable->updateBoundingBox();
+    refreshRenderable(index);
+    return true;
 }
 
 } // namespace core

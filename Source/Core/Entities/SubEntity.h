@@ -14,6 +14,7 @@
 #include "Utilities/Property.h"
 
 namespace engine3D {
+class MeshData;
 class Light;
 class Renderable;
 class RenderableEntity;
@@ -66,6 +67,9 @@ public:
     void setRenderable(std::size_t index, engine3D::RenderableEntity* renderable);
     void addRenderable(engine3D::RenderableEntity* renderable) { setRenderable(m_renderables.size(), renderable); }
     void refreshRenderable(std::size_t index);
+    // The renderable at the index made from the mesh on first use (dynamic draw), refilled in
+    // place later; false when the mesh could not be taken.
+    bool fillRenderable(std::size_t index, const char* name, const engine3D::MeshData& mesh, float sortKey);
     void removeRenderable(engine3D::RenderableEntity* renderable);
     void removeAllRenderables();
     void forwardRenderQueue(engine3D::RenderQueue* queue, int pass, std::uint32_t mask);

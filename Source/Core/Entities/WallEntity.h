@@ -103,6 +103,7 @@ public:
     void onFaceLeftMaterialNameChanged();
     void onFaceRightMaterialNameChanged();
     AssignedLight assignedLightBinding();
+    const AssignedLight& getAssignedLight() const { return m_assignedLight.get(); }
     void rebuildWallFaces();
     // How many times any wall rebuilt its faces (profiling).
     static std::uint64_t faceRebuilds();

@@ -370,8 +370,47 @@ void GUIInteractionComponent::setObjectDrag(Entity* entity, SubEntity* grip, uti
         m_dragPlaneDistance = object->getTransform().position.y;
 }
 
+void GUIInteractionComponent::takeCatalogueDrag(const engine3D::GUIDragAndDropEvent& e)
+{
+    setObjectDrag(m_dragAndDrop.getDraggedEntity(), m_dragAndDrop.getDragGrip(), nullptr, {e.pixel.x, e.pixel.y});
+}
+
+void GUIInteractionComponent::onDragEnter(engine3D::GUIDragAndDropEvent& e)
+{
+    m_dragAndDrop.onDragEnter(e);
+    takeCatalogueDrag(e);
+    e.accepted = true;
+}
+
+void GUIInteractionComponent::onDragMove(engine3D::GUIDragAndDropEvent& e)
+{
+    m_dragAndDrop.onDragMove(e);
+    takeCatalogueDrag(e);
+    e.accepted = true;
+}
+
+void GUIInteractionComponent::onDrop(engine3D::GUIDragAndDropEvent& e)
+{
+    m_dragAndDrop.onDrop(e);
+    takeCatalogueDrag(e);
+    e.accepted = true;
+}
+
+void GUIInteractionComponent::onDragExit(engine3D::GUIDragAndDropEvent& e)
+{
+    m_dragAndDrop.onDragExit(e);
+    takeCatalogueDrag(e);
+    e.accepted = true;
+}
+
 void GUIInteractionComponent::abortDrag()
 {
+    // A catalogue drag ends through its own handler, whose group takes the object with it.
+    if (m_draggedEntity && m_draggedEntity == m_dragAndDrop.getDraggedEntity()) {
+        m_draggedEntity = nullptr;
+        m_dragGrip = nullptr;
+    }
+    m_dragAndDrop.abortDrag();
     if (m_draggedEntity && m_dragGrip)
         m_draggedEntity->cancelDrag(m_dragGrip);
     m_draggedEntity = nullptr;

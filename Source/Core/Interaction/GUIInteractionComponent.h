@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Interaction/DragAndDrop.h"
+
 #include <cstdint>
 
 #include "Core/Entities/ElementEntity.h"
@@ -51,6 +53,10 @@ public:
     void onRotateGestureEnd(engine3D::GUIGestureRotateEvent& e) override;
     void onKeyPress(engine3D::GUIKeyEvent& e) override;
     void onKeyRelease(engine3D::GUIKeyEvent& e) override;
+    void onDragEnter(engine3D::GUIDragAndDropEvent& e) override;
+    void onDragMove(engine3D::GUIDragAndDropEvent& e) override;
+    void onDrop(engine3D::GUIDragAndDropEvent& e) override;
+    void onDragExit(engine3D::GUIDragAndDropEvent& e) override;
     void update(float seconds) override;
 
     void onEntityAdded(ElementEntity*) override {}
@@ -98,6 +104,8 @@ private:
     void followCamera(CameraManager* camera);
     void redraw() const;
     void handleShortcut(engine3D::GUIKeyEvent& e);
+    // The catalogue drag's object, followed by the camera like any object drag.
+    void takeCatalogueDrag(const engine3D::GUIDragAndDropEvent& e);
 
     engine3D::GUIGestureRecognizer m_gestureRecognizer;
     std::int32_t m_heldButton = 0;
@@ -112,6 +120,7 @@ private:
     math::Vector3<float> m_cameraToObjectOffset{0.0f, 0.0f, 0.0f};
     std::int64_t m_lastFrameCount = -1;
     CameraManager* m_camera = nullptr;
+    DragAndDrop m_dragAndDrop;
 };
 
 } // namespace core

@@ -1,18 +1,31 @@
 #include "Engine3D/GLFixture.h"
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Architecture/Object.h"
 #include "Architecture/Storey.h"
+#include "Core/Application/Application.h"
+#include "Core/Application/ArchitectureSite.h"
+#include "Core/Application/ArchitectureSiteManager.h"
+#include "EditorSite.h"
 #include "Core/Catalogue/JoinedMaterialTable.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/StoreyNode.h"
+#include "Core/Interaction/DragAndDrop.h"
+#include "Engine3D/GL/Texture.h"
+#include "Engine3D/GUI/GUIEvent.h"
+#include "Platform/FileHelper.h"
 #include "Core/Entities/SubEntity.h"
+#include "Engine3D/PassData.h"
+#include "Utilities/UndoStack.h"
 #include "Engine3D/GL/TextureManager.h"
 #include "Engine3D/MeshManager.h"
+#include "Engine3D/Scene/RenderableEntity.h"
 #include "Engine3D/Scene/SceneNode.h"
 #include "ObjModel.h"
 #include "Platform/Logger.h"
@@ -72,6 +85,56 @@ TEST(ObjectEntityTransformTest, ModelAxesBecomeSceneAxes)
         EXPECT_NEAR(turned.y, expected.y, 1e-5f);
         EXPECT_NEAR(turned.z, expected.z, 1e-5f);
     }
+}
+
+TEST(ObjectEntityPlacementTest, OnlyObjectsHeldByAWallOrCeilingLeaveTheFloorsSurface)
+{
+    struct Case {
+        int kind;
+        float altitude;
+        float drawn;
+    };
+    const std::vector<Case> cases = {
+        {arch::Object::FreeStanding, 0.01f, 0.02f}, {arch::Object::FloorFixture, -1.0f, 0.02f},
+        {1, 0.5f, 0.5f},
+        {arch::Object::Opening, 0.01f, 0.01f}, {arch::Object::CeilingFixture, 0.01f, 0.01f},
+        {arch::Object::WallOpening, 0.01f, 0.01f},
+    };
+    for (const Case& c : cases) {
+        math::Transform3f model;
+        model.position = {1.0f, 2.0f, c.altitude};
+        const math::Transform3<float> scene = ObjectEntity::placedSceneTransform(model, c.kind);
+        EXPECT_FLOAT_EQ(scene.position.y, c.drawn) << c.kind;
+        EXPECT_EQ(scene.position.x, 2.0f);
+        EXPECT_EQ(scene.position.z, 1.0f);
+    }
+    math::Transform3f unknown;
+    unknown.position.z = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_TRUE(std::isnan(ObjectEntity::placedSceneTransform(unknown, 0).position.y));
+}
+
+TEST(ObjectEntityPlacementTest, TheSideSeenIsTheOneTheCameraStandsOn)
+{
+    // Plan (x, y) is scene (y, z, x); the wall runs along plan x, its left normal is plan +y.
+    const math::Segment2f wall({0, 0}, {4, 0});
+    const math::Vector3<float> window(0.0f, 1.0f, 2.0f);
+    struct Case {
+        math::Segment2f wall;
+        math::Vector3<float> camera;
+        int side;
+    };
+    const std::vector<Case> cases = {
+        {wall, {5.0f, 1.5f, 2.0f}, 4},
+        {wall, {-5.0f, 1.5f, 2.0f}, 1},
+        // Seen aslant or from high above, only the plan direction counts.
+        {wall, {0.1f, 30.0f, -6.0f}, 4},
+        {math::Segment2f({4, 0}, {0, 0}), {5.0f, 1.5f, 2.0f}, 1},
+        // A wall of no length has no normal to stand beside.
+        {math::Segment2f({1, 1}, {1, 1}), {5.0f, 1.5f, 2.0f}, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ObjectEntity::wallSideSeen(c.wall, c.camera, window), c.side)
+            << c.camera.x << " " << c.camera.y << " " << c.camera.z;
 }
 
 // Objects whose models the model tool wrote under the resources' "Database/Models".
@@ -150,7 +213,7 @@ TEST_F(ObjectEntityGLTest, ConstructionNamesEveryPartWithoutAnUndoStep)
     EXPECT_EQ(house.undoStack().getIndex(), steps);
     // The scene node stands where the object does, in scene axes.
     ASSERT_NE(entity->getSceneNode(), nullptr);
-    EXPECT_EQ(entity->getSceneNode()->getTransform().position, (math::Vector3<float>{2.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(entity->getSceneNode()->getTransform().position, (math::Vector3<float>{2.0f, 0.02f, 1.0f}));
 }
 
 TEST_F(ObjectEntityGLTest, AnUnloadableMaterialKeepsTheDefaultWithOneInfoLine)
@@ -230,6 +293,301 @@ TEST_F(ObjectEntityGLTest, ThePrintableModelStandsBesideTheDrawnOneInItsMaterial
     EXPECT_TRUE(hung->loadPrintableModel("default", ObjectEntity::modelPath(id)));
     EXPECT_FALSE(hung->hasPrintableModel());
     EXPECT_FALSE(entityOf(addObject("absent"))->loadPrintableModel("default", ObjectEntity::modelPath("absent")));
+}
+
+TEST_F(ObjectEntityGLTest, AnOpeningIsDrawnInThePlanByItsBayOnlyFromBoundsAndPicturesThatHoldUp)
+{
+    const std::string id = writeModel({"frame"});
+    // A top picture that does not decode gives no part rather than a quad without a texture.
+    ASSERT_TRUE(platform::FileHelper::makePath(root.file("Database/Topview")));
+    ASSERT_TRUE(platform::FileHelper::writeFile(root.file("Database/Topview/" + id + "_top.webp"), "not a picture"));
+    ObjectEntity* window = entityOf(addObject(id, 0.9f, arch::Object::Opening));
+    ASSERT_NE(window, nullptr);
+    window->update();
+    core::SubEntity* bay = window->getSubEntity("bayView");
+    ASSERT_NE(bay, nullptr);
+    EXPECT_EQ(window->getSubEntity("topView"), nullptr);
+    EXPECT_EQ(window->getSubEntity("bayTopView"), nullptr);
+    EXPECT_TRUE(bay->isVisible());
+    // In the plan the bay stands for the model, half the width across and the default
+    // thickness deep, above the opening.
+    EXPECT_FALSE(window->getSubEntity("frame")->isVisible());
+    ASSERT_EQ(bay->getRenderableCount(), 1u);
+    const math::AABB3<float>& box = bay->getRenderableEntity(0)->getGeometryAABB();
+    EXPECT_FLOAT_EQ(box.minimum.x, -0.5f);
+    EXPECT_FLOAT_EQ(box.maximum.z, 0.1f);
+    EXPECT_FLOAT_EQ(box.maximum.y, 0.9f + 1.0f + 0.01f);
+    // Scene position keeps the opening's own altitude.
+    EXPECT_FLOAT_EQ(window->getSceneNode()->getTransform().position.y, 0.9f);
+
+    arch::ShallowObject hollow;
+    hollow.constraintKind = arch::Object::Opening;
+    hollow.typeName = id;
+    ObjectEntity* empty = entityOf(house.storey().createObjectWithoutCommand(hollow));
+    ASSERT_NE(empty, nullptr);
+    empty->update();
+    ASSERT_NE(empty->getSubEntity("bayView"), nullptr);
+    EXPECT_EQ(empty->getSubEntity("bayView")->getRenderableCount(), 0u);
+}
+
+TEST_F(ObjectEntityGLTest, WithoutARoomOrWallLightTheModelIsLitByTheSun)
+{
+    const std::string id = writeModel({"seat"});
+    ObjectEntity* entity = entityOf(addObject(id));
+    ASSERT_NE(entity, nullptr);
+    core::SubEntity* seat = entity->getSubEntity("seat");
+    seat->setSunLit(false);
+    entity->update();
+    EXPECT_TRUE(seat->hasProperty(core::SubEntity::PropertySunLit));
+}
+
+// Objects dragged in the application's site, whose command groups reach its history.
+class ObjectEntityDragGLTest : public ObjectEntityGLTest {
+protected:
+    void SetUp() override
+    {
+        ObjectEntityGLTest::SetUp();
+        editor = std::make_unique<dmvtest::EditorSite>();
+        application = editor->application.get();
+        site = editor->site;
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        ObjectEntityGLTest::TearDown();
+    }
+    arch::Object* addSiteObject(const std::string& typeName)
+    {
+        arch::ShallowObject snapshot;
+        snapshot.transform.position = {1.0f, 2.0f, 0.0f};
+        snapshot.bounds = math::AABB3f({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 1.0f});
+        snapshot.typeName = typeName;
+        return site->getActiveStorey()->createObjectWithoutCommand(snapshot);
+    }
+
+    std::unique_ptr<dmvtest::EditorSite> editor;
+    core::Application* application = nullptr;
+    core::ArchitectureSite* site = nullptr;
+};
+
+TEST_F(ObjectEntityDragGLTest, AValidDragIsOneUndoStepAnInvalidOneGoesBack)
+{
+    const std::string id = writeModel({"seat"});
+    for (const bool valid : {true, false}) {
+        arch::Object* object = addSiteObject(id);
+        ObjectEntity* entity = entityOf(object);
+        ASSERT_NE(entity, nullptr);
+        entity->setSelected(true);
+        EXPECT_TRUE(entity->isDraggable());
+        const std::size_t steps = application->getUndoStack()->size();
+        // Grabbed 0.25 off its centre, moved 1 along scene x (plan y) and 0.5 along scene z.
+        const math::Vector3<float> grab(2.25f, 0.4f, 1.0f);
+        entity->onDragBegin(nullptr, grab, false);
+        EXPECT_TRUE(entity->isDragging());
+        entity->onDragMove(nullptr, grab + math::Vector3<float>(1.0f, 3.0f, 0.5f), false);
+        EXPECT_FLOAT_EQ(object->getTransform().position.x, 1.5f);
+        EXPECT_FLOAT_EQ(object->getTransform().position.y, 3.0f);
+        // The altitude stays the drag start's.
+        EXPECT_FLOAT_EQ(object->getTransform().position.z, 0.0f);
+        if (!valid)
+            object->setValidWithoutCommand(false);
+        EXPECT_EQ(entity->onDragEnd(nullptr, grab, false) != 0, valid);
+        EXPECT_FALSE(entity->isDragging());
+        EXPECT_EQ(application->getUndoStack()->size(), steps + (valid ? 1u : 0u)) << valid;
+        EXPECT_FLOAT_EQ(object->getTransform().position.x, valid ? 1.5f : 1.0f) << valid;
+        EXPECT_FLOAT_EQ(object->getTransform().position.y, valid ? 3.0f : 2.0f) << valid;
+        if (valid) {
+            application->undo();
+            EXPECT_FLOAT_EQ(object->getTransform().position.y, 2.0f);
+        }
+        entity->setSelected(false);
+        EXPECT_FALSE(entity->isDraggable());
+    }
+}
+
+TEST_F(ObjectEntityDragGLTest, SelectionHighlightsTheModelAndDeselectionEndsScaling)
+{
+    const std::string id = writeModel({"seat"});
+    arch::Object* object = addSiteObject(id);
+    ObjectEntity* entity = entityOf(object);
+    ASSERT_NE(entity, nullptr);
+    core::SubEntity* seat = entity->getSubEntity("seat");
+    ASSERT_NE(seat, nullptr);
+    entity->update();
+    EXPECT_EQ(seat->getMaterial()->getPass()->data.filter, engine3D::FILTER_NONE);
+    entity->setSelected(true);
+    entity->setScaling(true);
+    entity->update();
+    EXPECT_EQ(seat->getMaterial()->getPass()->data.filter, engine3D::FILTER_HIGHLIGHT);
+    entity->setSelected(false);
+    EXPECT_FALSE(entity->isScaling());
+    entity->update();
+    EXPECT_EQ(seat->getMaterial()->getPass()->data.filter, engine3D::FILTER_NONE);
+    // An invalid object shows so though nothing selects it.
+    object->setValidWithoutCommand(false);
+    entity->update();
+    EXPECT_EQ(seat->getMaterial()->getPass()->data.filter, engine3D::FILTER_HIGHLIGHT);
+}
+
+engine3D::GUIDragAndDropEvent dragEvent(std::int32_t type, const char* dataType, void* payload)
+{
+    const engine3D::GUIPositions at = engine3D::GUIPositions::unrelocated({10, 10}, {0.5f, 0.5f}, {10.0f, 10.0f});
+    return engine3D::GUIDragAndDropEvent(type, at, dataType, payload);
+}
+
+TEST_F(ObjectEntityDragGLTest, ACatalogueObjectDraggedOutLeavesNothingAndADropIsOneUndoStep)
+{
+    core::DatabaseManager::ObjectInformation record;
+    record.id = writeModel({"seat"});
+    record.constraintType = arch::Object::FreeStanding;
+    arch::Storey* storey = site->getActiveStorey();
+    const std::size_t steps = application->getUndoStack()->size();
+    {
+        core::DragAndDrop drop;
+        auto enter = dragEvent(engine3D::DragEnter, "Object", &record);
+        drop.onDragEnter(enter);
+        ASSERT_NE(drop.getDraggedEntity(), nullptr);
+        EXPECT_EQ(storey->getObjects().size(), 1u);
+        auto exit = dragEvent(engine3D::DragExit, "Object", &record);
+        drop.onDragExit(exit);
+        EXPECT_TRUE(storey->getObjects().empty());
+        EXPECT_FALSE(application->hasCommandGroup());
+        EXPECT_EQ(application->getUndoStack()->size(), steps);
+    }
+    {
+        core::DragAndDrop drop;
+        auto enter = dragEvent(engine3D::DragEnter, "Object", &record);
+        drop.onDragEnter(enter);
+        auto move = dragEvent(engine3D::DragMove, "Object", &record);
+        drop.onDragMove(move);
+        auto dropped = dragEvent(engine3D::Drop, "Object", &record);
+        drop.onDrop(dropped);
+        EXPECT_EQ(drop.getDraggedEntity(), nullptr);
+        ASSERT_EQ(storey->getObjects().size(), 1u);
+        EXPECT_EQ(storey->getObjects().front()->typeName(), record.id);
+        EXPECT_FALSE(application->hasCommandGroup());
+        EXPECT_EQ(application->getUndoStack()->size(), steps + 1);
+        application->undo();
+        EXPECT_TRUE(storey->getObjects().empty());
+    }
+}
+
+TEST_F(ObjectEntityDragGLTest, ADropWithoutAModelOrRecordMakesNothingAndClosesItsGroup)
+{
+    core::DatabaseManager::ObjectInformation absent;
+    absent.id = "nosuchmodel";
+    const std::size_t steps = application->getUndoStack()->size();
+    for (void* payload : {static_cast<void*>(&absent), static_cast<void*>(nullptr)}) {
+        for (const std::int32_t end : {std::int32_t(engine3D::Drop), std::int32_t(engine3D::DragExit)}) {
+            core::DragAndDrop drop;
+            auto enter = dragEvent(engine3D::DragEnter, "Object", payload);
+            drop.onDragEnter(enter);
+            EXPECT_EQ(drop.getDraggedEntity(), nullptr);
+            auto move = dragEvent(engine3D::DragMove, "Object", payload);
+            drop.onDragMove(move);
+            auto last = dragEvent(end, "Object", payload);
+            if (end == engine3D::Drop)
+                drop.onDrop(last);
+            else
+                drop.onDragExit(last);
+            EXPECT_TRUE(site->getActiveStorey()->getObjects().empty());
+            EXPECT_FALSE(application->hasCommandGroup());
+            EXPECT_EQ(application->getUndoStack()->size(), steps);
+        }
+    }
+    // An abort with nothing dragged ends nothing and leaves no group open.
+    core::DragAndDrop idle;
+    auto enter = dragEvent(engine3D::DragEnter, "Object", &absent);
+    idle.onDragEnter(enter);
+    idle.abortDrag();
+    EXPECT_FALSE(application->hasCommandGroup());
+}
+
+TEST_F(ObjectEntityDragGLTest, AnAbortedObjectDragEndsTheObjectsDragOnce)
+{
+    core::DatabaseManager::ObjectInformation record;
+    record.id = writeModel({"seat"});
+    core::DragAndDrop drop;
+    auto enter = dragEvent(engine3D::DragEnter, "Object", &record);
+    drop.onDragEnter(enter);
+    auto* entity = static_cast<ObjectEntity*>(drop.getDraggedEntity());
+    ASSERT_NE(entity, nullptr);
+    EXPECT_TRUE(entity->isDragging());
+    drop.abortDrag();
+    EXPECT_EQ(drop.getDragGrip(), nullptr);
+    EXPECT_TRUE(site->getActiveStorey()->getObjects().empty());
+    EXPECT_FALSE(application->hasCommandGroup());
+}
+
+TEST(DragAndDropTest, DragPointsStayOnTheGroundWithinThePlan)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        math::Vector3<float> in, out;
+    };
+    const std::vector<Case> cases = {
+        {{1.0f, 2.0f, -3.0f}, {1.0f, 0.0f, -3.0f}},
+        {{80.0f, 0.5f, -120.0f}, {50.0f, 0.0f, -50.0f}},
+        {{-50.0f, 0.0f, 50.0f}, {-50.0f, 0.0f, 50.0f}},
+        {{nan, nan, 1e30f}, {0.0f, 0.0f, 50.0f}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(core::DragAndDrop::clampToPlan(c.in), c.out) << c.in.x << " " << c.in.z;
+}
+
+TEST(DragAndDropTest, AnOverlayMaterialIsNamedByItsColourAndIndexes)
+{
+    core::DatabaseManager::MaterialInformation record;
+    record.id = "Material";
+    EXPECT_EQ(core::DragAndDrop::overlayName(record), "Material");
+    record.overlayColor[0] = 255.0f;
+    record.overlayColor[1] = 128.0f;
+    record.overlayColor[2] = 5.0f;
+    record.overlayColorIndexes[0] = 3.0f;
+    record.overlayColorIndexes[1] = 12.0f;
+    EXPECT_EQ(core::DragAndDrop::overlayName(record), "Material_ovcolff80 5colpic03contpic12");
+}
+
+TEST_F(ObjectEntityGLTest, AProjectTakesTheDraggedMaterialAndOnlyTheUsersTexture)
+{
+    dmvtest::ScratchDir project;
+    dmvtest::ScratchDir imported;
+    const std::string id = "Material_ovcolff80 5colpic03contpic12";
+    const float tint[3] = {255.0f, 128.0f, 5.0f};
+    engine3D::Material material("Material");
+    material.setName("Material");
+
+    // Without a project the material stays loaded but nothing is written.
+    {
+        dmvtest::LogCapture log;
+        EXPECT_FALSE(core::DragAndDrop::copyIntoProject(material, id, "Material", tint, true, "", imported.path()));
+        EXPECT_TRUE(log.contains(Logger::WARNING, "no project is open"));
+    }
+    engine3D::Texture shipped("Resources/Database/Textures/wood.webp", 1, 1, false, false, 0, 1, 0);
+    material.getPass()->data.textures[0] = &shipped;
+    ASSERT_TRUE(core::DragAndDrop::copyIntoProject(material, id, "Material", tint, true, project.path(),
+                                                   imported.path()));
+    EXPECT_TRUE(platform::FileHelper::exists(project.path() + "/Materials/" + id + ".mat"));
+    EXPECT_FALSE(platform::FileHelper::exists(project.path() + "/wood.webp"));
+    EXPECT_NEAR(material.getPass()->data.overlayColor[1], 128.0f / 255.0f, 1e-5f);
+
+    // A user's picture is copied once and never overwritten.
+    ASSERT_TRUE(platform::FileHelper::writeFile(imported.file("photo.webp"), "picture"));
+    engine3D::Texture photo(imported.file("photo.webp"), 1, 1, false, false, 0, 1, 0);
+    material.getPass()->data.textures[0] = &photo;
+    ASSERT_TRUE(platform::FileHelper::writeFile(imported.file("Material.mat"), "imported"));
+    EXPECT_TRUE(core::DragAndDrop::copyIntoProject(material, id, "Material", nullptr, false, project.path(),
+                                                   imported.path()));
+    std::string text;
+    ASSERT_TRUE(platform::FileHelper::readFile(project.path() + "/photo.webp", text));
+    EXPECT_EQ(text, "picture");
+    // The renamed material's imported original follows it into the project.
+    EXPECT_TRUE(platform::FileHelper::exists(project.path() + "/Materials/Material.mat"));
+    ASSERT_TRUE(platform::FileHelper::writeFile(imported.file("photo.webp"), "changed"));
+    core::DragAndDrop::copyIntoProject(material, id, "Material", nullptr, false, project.path(), imported.path());
+    ASSERT_TRUE(platform::FileHelper::readFile(project.path() + "/photo.webp", text));
+    EXPECT_EQ(text, "picture");
+    material.getPass()->data.textures[0] = nullptr;
 }
 
 } // namespace

@@ -1,0 +1,332 @@
+#include "Core/Interaction/DragAndDrop.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Architecture/Object.h"
+#include "Architecture/Storey.h"
+#include "Core/Application/Application.h"
+#include "Core/Application/ArchitectureSite.h"
+#include "Core/Application/SceneManager.h"
+#include "Core/Entities/ObjectEntity.h"
+#include "Core/Entities/StoreyNode.h"
+#include "Core/Entities/SubEntity.h"
+#include "Core/Presentation/CameraManager.h"
+#include "Core/Projects/Project.h"
+#include "Core/Projects/ProjectManager.h"
+#include "Engine3D/GL/Texture.h"
+#include "Engine3D/GUI/GUIEvent.h"
+#include "Engine3D/MaterialManager.h"
+#include "Engine3D/Scene/SceneNode.h"
+#include "Platform/FileHelper.h"
+#include "Platform/Logger.h"
+
+namespace core {
+
+namespace {
+
+constexpr float kByteToUnit = 0.003921569f;
+
+math::Vector2<int> toPixel(const engine3D::GUIPixel& p) { return {p.x, p.y}; }
+
+void requestRedraw()
+{
+    if (Application* application = Application::instance())
+        application->requestRedraw();
+}
+
+std::string currentProjectFolder()
+{
+    Application* application = Application::instance();
+    ProjectManager* projects = application ? application->getProjectManager() : nullptr;
+    Project* project = projects ? projects->getCurrentProject() : nullptr;
+    return project ? project->getBackupLocation() : std::string();
+}
+
+std::string importedMaterialsFolder()
+{
+    Application* application = Application::instance();
+    ProjectManager* projects = application ? application->getProjectManager() : nullptr;
+    return projects ? projects->getImportedMaterialsPath() : std::string();
+}
+
+bool hasOverlay(const DatabaseManager::MaterialInformation& record) { return record.overlayColorIndexes[0] != -1.0f; }
+
+} // namespace
+
+DragAndDrop::~DragAndDrop() { cancelGroup(); }
+
+std::string DragAndDrop::overlayName(const DatabaseManager::MaterialInformation& record)
+{
+    if (!hasOverlay(record))
+        return record.id;
+    const float* c = record.overlayColor;
+    return record.id + engine3D::MaterialManager::overlaySuffix(
+                           static_cast<int>(c[0]), static_cast<int>(c[1]), static_cast<int>(c[2]),
+                           static_cast<int>(record.overlayColorIndexes[0]),
+                           static_cast<int>(record.overlayColorIndexes[1]));
+}
+
+math::Vector3<float> DragAndDrop::clampToPlan(const math::Vector3<float>& point)
+{
+    // NaN (a ray parallel to the plane) lands on the centre rather than outside the square.
+    auto clamp = [](float v) { return std::isnan(v) ? 0.0f : std::min(std::max(v, -kDragLimit), kDragLimit); };
+    return {clamp(point.x), 0.0f, clamp(point.z)};
+}
+
+bool DragAndDrop::copyIntoProject(engine3D::Material& material, const std::string& id, const std::string& entryId,
+                                  const float* tint255, bool logTexture, const std::string& projectFolder,
+                                  const std::string& importedMaterials)
+{
+    if (material.getName().empty())
+        return false;
+    if (projectFolder.empty()) {
+        LOG_WARNING("Material \"%s\" not copied: no project is open", id.c_str());
+        return false;
+    }
+    if (const engine3D::Texture* texture = material.getPass()->texture(0)) {
+        const std::string& path = texture->name();
+        const std::size_t slash = path.rfind('/');
+        const std::string target = projectFolder + "/" + (slash == std::string::npos ? path : path.substr(slash + 1));
+        if (logTexture)
+            LOG_INFO("Tex Name: %s", target.c_str());
+        // The catalogue's own textures are found in the resources; only a user's picture travels.
+        if (path.find("Database/Textures/") == std::string::npos && !platform::FileHelper::exists(target))
+            platform::FileHelper::copyFile(path, target);
+    }
+    const std::string materials = projectFolder + "/Materials";
+    if (!platform::FileHelper::exists(materials))
+        platform::FileHelper::makePath(materials);
+    if (tint255)
+        material.setOverlayColor(tint255[0] * kByteToUnit, tint255[1] * kByteToUnit, tint255[2] * kByteToUnit);
+    const bool saved = material.saveToFile(materials + "/" + id + ".mat");
+    if (id != entryId && !importedMaterials.empty()) {
+        const std::string imported = importedMaterials + "/" + entryId + ".mat";
+        const std::string copy = materials + "/" + entryId + ".mat";
+        if (platform::FileHelper::exists(imported) && !platform::FileHelper::exists(copy))
+            platform::FileHelper::copyFile(imported, copy);
+    }
+    return saved;
+}
+
+math::Vector3<float> DragAndDrop::pointOnDragPlane(const math::Vector2<int>& pixel) const
+{
+    SceneManager* scene = SceneManager::instance();
+    if (!scene)
+        return {0.0f, 0.0f, 0.0f};
+    PickPlane plane;
+    plane.normal = {0.0f, -1.0f, 0.0f};
+    plane.d = m_dragPlaneDistance;
+    return clampToPlan(scene->screenToPlane(pixel, plane));
+}
+
+void DragAndDrop::cancelGroup()
+{
+    if (!m_commandGroup)
+        return;
+    if (Application* application = Application::instance())
+        application->cancelCommandGroup(m_commandGroup);
+    m_commandGroup = nullptr;
+}
+
+void DragAndDrop::forgetMaterial()
+{
+    m_materialTarget = nullptr;
+    m_draggedMaterial.setName(std::string());
+}
+
+void DragAndDrop::onDragEnter(engine3D::GUIDragAndDropEvent& e)
+{
+    m_dataType = e.dataType;
+    if (CameraManager* camera = CameraManager::instance()) {
+        camera->setBorderScrollSuppressed(true);
+        camera->updateBorderScrolling(toPixel(e.localPixel), false, false);
+    }
+    if (isObjectKind())
+        enterObject(e);
+    else if (isMaterialKind())
+        enterMaterial(e);
+}
+
+void DragAndDrop::enterObject(engine3D::GUIDragAndDropEvent& e)
+{
+    Application* application = Application::instance();
+    ArchitectureSite* site = application ? application->getCurrentSite() : nullptr;
+    if (!application || !site)
+        return;
+    SceneManager* scene = SceneManager::instance();
+    const math::Vector3<float> point = scene ? scene->pickWorldPoint(toPixel(e.pixel)) : math::Vector3<float>();
+    arch::ShallowObject snapshot;
+    const auto* record = static_cast<const DatabaseManager::ObjectInformation*>(e.payload);
+    if (m_dataType == "Object" && record) {
+        snapshot.constraintKind = record->constraintType;
+        snapshot.typeName = record->id;
+    }
+    // The copy kinds wait for the contextual menu's copy; until then they make nothing.
+    m_commandGroup = application->beginCommandGroup(false);
+    StoreyNode* node = site->getActiveStoreyNode();
+    // Without a record or a model there is nothing to place; the group goes at drop or exit.
+    if (!node || snapshot.typeName.empty() || !arch::hasModel(snapshot.typeName))
+        return;
+    arch::Object* object = node->createObject(snapshot, true);
+    auto* element = object ? static_cast<ElementEntity*>(object->userData()) : nullptr;
+    ObjectEntity* entity = element ? element->asObjectEntity() : nullptr;
+    if (!entity)
+        return;
+    m_draggedEntity = entity;
+    if (const engine3D::SceneNode* placement = entity->getSceneNode())
+        m_dragPlaneDistance = placement->getTransform().position.y;
+    m_dragGrip = entity->placeDroppedObject(point);
+}
+
+void DragAndDrop::enterMaterial(engine3D::GUIDragAndDropEvent& e)
+{
+    auto* record = static_cast<DatabaseManager::MaterialInformation*>(e.payload);
+    if (!record)
+        return;
+    engine3D::MaterialManager& materials = engine3D::MaterialManager::instance();
+    const std::string entryId = record->id;
+    const std::string folder = currentProjectFolder();
+    const std::string imported = importedMaterialsFolder();
+    if (m_dataType == "Material" && !record->imported) {
+        if (!hasOverlay(*record)) {
+            materials.loadMaterial(record->id + ".mat", m_draggedMaterial);
+            return;
+        }
+        record->id = overlayName(*record);
+        materials.loadMaterial(record->id + ".mat", m_draggedMaterial);
+        copyIntoProject(m_draggedMaterial, record->id, entryId, record->overlayColor, true, folder, imported);
+        const float* c = record->overlayColor;
+        if (engine3D::Material* cached = materials.findMaterial(record->id))
+            cached->setOverlayColor(c[0] * kByteToUnit, c[1] * kByteToUnit, c[2] * kByteToUnit);
+        return;
+    }
+    // An imported picture, or a kind without a colour of its own to add: tinted at once.
+    if (hasOverlay(*record)) {
+        record->id = overlayName(*record);
+        materials.loadMaterial(record->id + ".mat", m_draggedMaterial);
+        const float* c = record->overlayColor;
+        m_draggedMaterial.setOverlayColor(c[0] * kByteToUnit, c[1] * kByteToUnit, c[2] * kByteToUnit);
+    } else {
+        materials.loadMaterial(record->id + ".mat", m_draggedMaterial);
+    }
+    copyIntoProject(m_draggedMaterial, record->id, entryId, nullptr, true, folder, imported);
+}
+
+void DragAndDrop::onDragMove(engine3D::GUIDragAndDropEvent& e)
+{
+    const math::Vector3<float> point = pointOnDragPlane(toPixel(e.pixel));
+    m_lastDragPixel = toPixel(e.pixel);
+    CameraManager* camera = CameraManager::instance();
+    if (camera)
+        camera->updateBorderScrolling(toPixel(e.localPixel), false, false);
+    if (isObjectKind()) {
+        if (m_dragGrip && m_dragGrip->getOwner())
+            m_dragGrip->getOwner()->onDragMove(m_dragGrip, point, false);
+        if (m_draggedEntity && camera)
+            if (const engine3D::SceneNode* node = m_draggedEntity->getSceneNode())
+                m_cameraToObjectOffset = camera->getCameraPosition() - node->getTransform().position;
+    } else if (isMaterialKind()) {
+        SceneManager* scene = SceneManager::instance();
+        SubEntity* picked = scene ? scene->pickEntityAt(toPixel(e.pixel), &m_materialHit) : nullptr;
+        const bool loaded = !m_draggedMaterial.getName().empty();
+        if (picked != m_materialTarget) {
+            if (m_materialTarget && loaded)
+                m_materialTarget->getOwner()->onMaterialDragLeave(m_materialTarget, &m_materialHit,
+                                                                  &m_draggedMaterial, false);
+            if (picked && picked->getOwner() &&
+                picked->getOwner()->acceptsMaterialDragTarget(m_materialTarget, &m_materialHit, &m_draggedMaterial,
+                                                              false))
+                m_materialTarget = picked;
+            if (m_materialTarget && loaded)
+                m_materialTarget->getOwner()->onMaterialDragEnter(m_materialTarget, &m_materialHit,
+                                                                  &m_draggedMaterial, false);
+        } else if (m_materialTarget && loaded) {
+            m_materialTarget->getOwner()->onMaterialDragOver(m_materialTarget, &m_materialHit, &m_draggedMaterial,
+                                                             false);
+        }
+    }
+    requestRedraw();
+}
+
+void DragAndDrop::onDrop(engine3D::GUIDragAndDropEvent& e)
+{
+    if (CameraManager* camera = CameraManager::instance())
+        camera->stopBorderScrolling(toPixel(e.pixel), true);
+    Application* application = Application::instance();
+    if (isObjectKind()) {
+        auto* entity = m_draggedEntity ? static_cast<ObjectEntity*>(m_draggedEntity) : nullptr;
+        const arch::Object* object = entity ? entity->getObject() : nullptr;
+        if (m_dragGrip && m_dragGrip->getOwner())
+            m_dragGrip->getOwner()->onDragEnd(m_dragGrip, pointOnDragPlane(toPixel(e.pixel)), false);
+        if (entity) {
+            entity->setDraggable(false);
+            // Before the group closes: a cancelled group takes the entity with its object.
+            entity->setSelected(false);
+        }
+        if (object && object->isValid() && m_commandGroup && application) {
+            const std::string typeName = object->typeName();
+            const bool joinery = object->constraintKind() == arch::Object::Opening;
+            application->endCommandGroup(m_commandGroup);
+            m_commandGroup = nullptr;
+            if (SceneManager* scene = SceneManager::instance()) {
+                if (joinery)
+                    scene->addJoineryToHistory(typeName);
+                else
+                    scene->addObjectToHistory(typeName);
+            }
+        } else {
+            cancelGroup();
+        }
+        m_draggedEntity = nullptr;
+    } else if (isMaterialKind()) {
+        if (m_materialTarget && !m_draggedMaterial.getName().empty())
+            m_materialTarget->getOwner()->onMaterialDrop(m_materialTarget, &m_materialHit, &m_draggedMaterial,
+                                                         false);
+        forgetMaterial();
+    }
+    m_dragGrip = nullptr;
+    requestRedraw();
+}
+
+void DragAndDrop::onDragExit(engine3D::GUIDragAndDropEvent& e)
+{
+    if (CameraManager* camera = CameraManager::instance())
+        camera->stopBorderScrolling(toPixel(e.pixel), false);
+    if (isObjectKind()) {
+        SceneManager* scene = SceneManager::instance();
+        const math::Vector3<float> point = scene ? scene->pickWorldPoint(toPixel(e.pixel)) : math::Vector3<float>();
+        if (m_draggedEntity && m_dragGrip)
+            m_draggedEntity->onDragEnd(m_dragGrip, point, false);
+        cancelGroup();
+        m_draggedEntity = nullptr;
+    } else if (isMaterialKind()) {
+        if (m_materialTarget && !m_draggedMaterial.getName().empty() &&
+            m_materialTarget->getOwner()->acceptsMaterialDragTarget(m_materialTarget, &m_materialHit,
+                                                                    &m_draggedMaterial, false))
+            m_materialTarget->getOwner()->onMaterialDragLeave(m_materialTarget, &m_materialHit, &m_draggedMaterial,
+                                                              false);
+        forgetMaterial();
+    }
+    m_dragGrip = nullptr;
+}
+
+void DragAndDrop::abortDrag()
+{
+    const math::Vector3<float> origin(0.0f, 0.0f, 0.0f);
+    // Each entity ends its drag once, and only a drag that began.
+    Entity* gripOwner = m_dragGrip ? m_dragGrip->getOwner() : nullptr;
+    if (m_draggedEntity && m_dragGrip)
+        m_draggedEntity->onDragEnd(m_dragGrip, origin, false);
+    if (gripOwner && gripOwner != m_draggedEntity)
+        gripOwner->onDragEnd(m_dragGrip, origin, false);
+    m_draggedEntity = nullptr;
+    m_dragGrip = nullptr;
+    if (!m_draggedMaterial.getName().empty() && m_materialTarget)
+        m_materialTarget->getOwner()->onMaterialDragLeave(m_materialTarget, &m_materialHit, &m_draggedMaterial, false);
+    forgetMaterial();
+    cancelGroup();
+    requestRedraw();
+}
+
+} // namespace core

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+
+#include "Core/Application/Application.h"
+#include "Core/Application/ArchitectureSite.h"
+#include "Core/Application/ArchitectureSiteManager.h"
+
+namespace dmvtest {
+
+// An application with one current site, so that command groups reach its history.
+struct EditorSite {
+    EditorSite()
+    {
+        sites->addListener(application.get());
+        site = sites->createArchitectureSite();
+    }
+    ~EditorSite() { sites->removeAllArchitectureSites(); }
+    EditorSite(const EditorSite&) = delete;
+    EditorSite& operator=(const EditorSite&) = delete;
+
+    std::unique_ptr<core::Application> application = std::make_unique<core::Application>();
+    std::unique_ptr<core::ArchitectureSiteManager> sites = std::make_unique<core::ArchitectureSiteManager>(nullptr);
+    core::ArchitectureSite* site = nullptr;
+};
+
+} // namespace dmvtest
