@@ -78,23 +78,27 @@ std::vector<int> positions(const QString& text, const QStringList& lines)
 }
 
 // The middle of the window shows the plan: mostly the skin's background, crossed by the
-// grid's lines in their skin colours (the finest darkest) both ways.
+// grid's lines both ways. Which grid level is darkest there depends on the zoom the opened
+// project leaves, so a line is any bluish grey darker than the background.
 void expectPlan(const QImage& shot)
 {
-    const QColor background("#eef1f5"), fine("#8c99ab");
-    int plain = 0, total = 0, fineRows = 0, fineColumns = 0;
+    const QColor background("#eef1f5");
+    const auto isLine = [&](const QColor& c) {
+        return c != background && c.blue() >= c.red() && c.lightness() < background.lightness();
+    };
+    int plain = 0, total = 0, lineRows = 0, lineColumns = 0;
     for (int y = 200; y < 400; ++y)
         for (int x = 400; x < 600; ++x) {
             ++total;
             plain += shot.pixelColor(x, y) == background;
         }
     for (int y = 200; y < 400; ++y)
-        fineRows += shot.pixelColor(503, y) == fine;
+        lineRows += isLine(shot.pixelColor(503, y));
     for (int x = 400; x < 600; ++x)
-        fineColumns += shot.pixelColor(x, 303) == fine;
+        lineColumns += isLine(shot.pixelColor(x, 303));
     EXPECT_GT(plain, total / 2) << shot.pixelColor(500, 300).name().toStdString();
-    EXPECT_GT(fineRows, 0) << "no grid line crosses the middle column";
-    EXPECT_GT(fineColumns, 0) << "no grid line crosses the middle row";
+    EXPECT_GT(lineRows, 0) << "no grid line crosses the middle column";
+    EXPECT_GT(lineColumns, 0) << "no grid line crosses the middle row";
 }
 
 TEST(ShellSession, RealWindowShowsThePlanBackgroundUnderTheInterfaceAndEndsInOrder)
