@@ -26,6 +26,9 @@ const QPoint kSettingsCloseButton(679, 472);
 const QPoint kCatalogueButton(930, 24);
 const QPoint kLivingRoomCategory(780, 188);
 const QPoint kFirstTile(800, 330);
+const QPoint kCoffeeTableTile(943, 480);
+const QPoint kUndoButton(102, 24);
+const QPoint kPlanDropPoint(300, 300);
 const QPoint kMaterialsTab(845, 74);
 const QPoint kWoodFloorsCategory(780, 152);
 const QPoint kFavouritesCategory(775, 222);
@@ -184,6 +187,35 @@ TEST_F(ScreensSession, TheCatalogueListsACategorysObjectsWithTheirPictures)
         for (int y = kPreviewCorner.y(); y < kPreviewCorner.y() + 230; y += 5)
             changed += turned.pixelColor(x, y) != preview.pixelColor(x, y);
     EXPECT_GT(changed, 20) << "the drag did not turn the model";
+    finish();
+}
+
+TEST_F(ScreensSession, ATileDraggedOntoThePlanLeavesItsObjectThereAsOneUndoStep)
+{
+    click(kCatalogueButton);
+    click(kLivingRoomCategory);
+    shotWhen("drop-catalogue", [](const QImage& i) { return i.pixelColor(kCoffeeTableTile) != QColor(255, 255, 255); });
+    const QColor empty = shot("drop-before").pixelColor(kPlanDropPoint);
+    // A real pointer drag: across the tile grid first (which scrolls on a vertical drag), then
+    // over the plan, so the grid must not take the pointer on the way.
+    const QString id = QString::number(m_window);
+    QStringList drag{"mousemove", "--window", id, QString::number(kCoffeeTableTile.x()),
+                     QString::number(kCoffeeTableTile.y()), "mousedown", "1"};
+    for (int step = 1; step <= 10; ++step) {
+        const QPoint p = kCoffeeTableTile + (kPlanDropPoint - kCoffeeTableTile) * step / 10;
+        drag << "sleep" << "0.1" << "mousemove" << "--window" << id << QString::number(p.x())
+             << QString::number(p.y());
+    }
+    drag << "sleep" << "0.3" << "mouseup" << "1";
+    m_session.run("xdotool", drag);
+    const QImage dropped =
+        shotWhen("dropped", [&](const QImage& i) { return i.pixelColor(kPlanDropPoint) != empty; });
+    EXPECT_NE(dropped.pixelColor(kPlanDropPoint), empty) << "no object where the tile was dropped";
+    // One undo takes the whole drop away.
+    click(kUndoButton);
+    const QImage undone =
+        shotWhen("drop-undone", [&](const QImage& i) { return i.pixelColor(kPlanDropPoint) == empty; });
+    EXPECT_EQ(undone.pixelColor(kPlanDropPoint), empty);
     finish();
 }
 
