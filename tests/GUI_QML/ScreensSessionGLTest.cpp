@@ -23,6 +23,7 @@ const QPoint kNewProjectButton(900, 28);
 const QPoint kSettingsButton(996, 24);
 const QPoint kImperialButton(650, 158);
 const QPoint kSettingsCloseButton(679, 472);
+const QPoint kRoomNamesSwitch(669, 348);
 const QPoint kCatalogueButton(930, 24);
 const QPoint kLivingRoomCategory(780, 188);
 const QPoint kFirstTile(800, 330);
@@ -147,6 +148,30 @@ TEST_F(ScreensSession, SettingsChangedInTheDialogAreSavedWhenItCloses)
         return true;
     }));
     EXPECT_FALSE(inMeters);
+    finish();
+}
+
+TEST_F(ScreensSession, RoomNamesTurnedOnShowEachRoomsLabelInThePlan)
+{
+    // Where the default house's two labels stand, clear of walls and furniture outlines.
+    const QRect labels[] = {QRect(590, 183, 100, 30), QRect(820, 183, 75, 30)};
+    const auto dark = [&](const QImage& image, const QRect& r) {
+        int n = 0;
+        for (int x = r.left(); x <= r.right(); ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                n += qGray(image.pixel(x, y)) < 120;
+        return n;
+    };
+    const QImage off = shot("labels-off");
+    for (const QRect& r : labels)
+        EXPECT_EQ(dark(off, r), 0) << "a label shows with room names off";
+    click(kSettingsButton);
+    click(kRoomNamesSwitch);
+    click(kSettingsCloseButton);
+    const QImage on = shotWhen("labels-on", [&](const QImage& i) { return dark(i, labels[1]) > 0; });
+    // Text in the skin's name colour: a few dozen dark pixels per label.
+    for (const QRect& r : labels)
+        EXPECT_GT(dark(on, r), 40) << "no label text at " << r.x() << "," << r.y();
     finish();
 }
 
