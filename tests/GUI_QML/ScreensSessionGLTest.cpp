@@ -3,6 +3,8 @@
 // through screenshots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -24,6 +26,8 @@ const QPoint kSettingsButton(996, 24);
 const QPoint kImperialButton(650, 158);
 const QPoint kSettingsCloseButton(679, 472);
 const QPoint kRoomNamesSwitch(669, 348);
+const QPoint kSelectTool(208, 24);
+const QPoint kWallTool(263, 24);
 const QPoint kCatalogueButton(930, 24);
 const QPoint kLivingRoomCategory(780, 188);
 const QPoint kFirstTile(800, 330);
@@ -172,6 +176,46 @@ TEST_F(ScreensSession, RoomNamesTurnedOnShowEachRoomsLabelInThePlan)
     // Text in the skin's name colour: a few dozen dark pixels per label.
     for (const QRect& r : labels)
         EXPECT_GT(dark(on, r), 40) << "no label text at " << r.x() << "," << r.y();
+    finish();
+}
+
+TEST_F(ScreensSession, ANewWallsGripsKeepTheirSizeInPixels)
+{
+    // A free wall drawn left of the house, then selected.
+    click(kWallTool);
+    const QString id = QString::number(m_window);
+    QStringList drag{"mousemove", "--window", id, "100", "450", "mousedown", "1"};
+    for (int x = 150; x <= 400; x += 50)
+        drag << "sleep" << "0.1" << "mousemove" << "--window" << id << QString::number(x) << "450";
+    drag << "sleep" << "0.3" << "mouseup" << "1";
+    m_session.run("xdotool", drag);
+    QThread::msleep(500);
+    click(kSelectTool);
+    click(QPoint(250, 450));
+    // The span of the dark picture outlines inside a band, across it or down it.
+    const auto extent = [](const QImage& image, const QRect& band, bool across) {
+        int low = 1 << 20, high = -1;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x)
+                if (qGray(image.pixel(x, y)) < 80) {
+                    low = std::min(low, across ? x : y);
+                    high = std::max(high, across ? x : y);
+                }
+        return high - low;
+    };
+    const QRect faceBand(60, 392, 420, 19);
+    const QImage selected = shotWhen("wall-grips", [&](const QImage& i) { return extent(i, faceBand, true) > 0; });
+    // The face grip is 120 units wide and a control point 75: at this zoom about as many pixels
+    // (their pictures leave a margin).
+    const int faceGrip = extent(selected, faceBand, true);
+    EXPECT_GT(faceGrip, 90);
+    EXPECT_LT(faceGrip, 140);
+    // The wall's start, snapped to the grid near where the drag began: its grip seen down a column.
+    int endGrip = 0;
+    for (int x = 100; x < 200; x += 4)
+        endGrip = std::max(endGrip, extent(selected, QRect(x, 400, 1, 100), false));
+    EXPECT_GT(endGrip, 50);
+    EXPECT_LT(endGrip, 90);
     finish();
 }
 
