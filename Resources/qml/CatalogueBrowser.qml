@@ -130,7 +130,7 @@ Rectangle {
 
             DragData {
                 id: payload
-                type: browser.materials ? "material" : "object"
+                type: browser.materials ? "Material" : "Object"
                 data: modelData
             }
 
@@ -188,6 +188,8 @@ Rectangle {
                 id: area
                 anchors.fill: parent
                 hoverEnabled: true
+                // Otherwise the grid takes the pointer as a flick once it moves, and the tile never reaches the plan.
+                preventStealing: true
                 property bool over: false
                 function planPoint(mouse) {
                     return browser.dropTarget ? mapToItem(browser.dropTarget, mouse.x, mouse.y) : null

@@ -3,6 +3,8 @@
 // through screenshots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -23,9 +25,15 @@ const QPoint kNewProjectButton(900, 28);
 const QPoint kSettingsButton(996, 24);
 const QPoint kImperialButton(650, 158);
 const QPoint kSettingsCloseButton(679, 472);
+const QPoint kRoomNamesSwitch(669, 348);
+const QPoint kSelectTool(208, 24);
+const QPoint kWallTool(263, 24);
 const QPoint kCatalogueButton(930, 24);
 const QPoint kLivingRoomCategory(780, 188);
 const QPoint kFirstTile(800, 330);
+const QPoint kCoffeeTableTile(943, 480);
+const QPoint kUndoButton(102, 24);
+const QPoint kPlanDropPoint(300, 300);
 const QPoint kMaterialsTab(845, 74);
 const QPoint kWoodFloorsCategory(780, 152);
 const QPoint kFavouritesCategory(775, 222);
@@ -147,6 +155,70 @@ TEST_F(ScreensSession, SettingsChangedInTheDialogAreSavedWhenItCloses)
     finish();
 }
 
+TEST_F(ScreensSession, RoomNamesTurnedOnShowEachRoomsLabelInThePlan)
+{
+    // Where the default house's two labels stand, clear of walls and furniture outlines.
+    const QRect labels[] = {QRect(590, 183, 100, 30), QRect(820, 183, 75, 30)};
+    const auto dark = [&](const QImage& image, const QRect& r) {
+        int n = 0;
+        for (int x = r.left(); x <= r.right(); ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                n += qGray(image.pixel(x, y)) < 120;
+        return n;
+    };
+    const QImage off = shot("labels-off");
+    for (const QRect& r : labels)
+        EXPECT_EQ(dark(off, r), 0) << "a label shows with room names off";
+    click(kSettingsButton);
+    click(kRoomNamesSwitch);
+    click(kSettingsCloseButton);
+    const QImage on = shotWhen("labels-on", [&](const QImage& i) { return dark(i, labels[1]) > 0; });
+    // Text in the skin's name colour: a few dozen dark pixels per label.
+    for (const QRect& r : labels)
+        EXPECT_GT(dark(on, r), 40) << "no label text at " << r.x() << "," << r.y();
+    finish();
+}
+
+TEST_F(ScreensSession, ANewWallsGripsKeepTheirSizeInPixels)
+{
+    // A free wall drawn left of the house, then selected.
+    click(kWallTool);
+    const QString id = QString::number(m_window);
+    QStringList drag{"mousemove", "--window", id, "100", "450", "mousedown", "1"};
+    for (int x = 150; x <= 400; x += 50)
+        drag << "sleep" << "0.1" << "mousemove" << "--window" << id << QString::number(x) << "450";
+    drag << "sleep" << "0.3" << "mouseup" << "1";
+    m_session.run("xdotool", drag);
+    QThread::msleep(500);
+    click(kSelectTool);
+    click(QPoint(250, 450));
+    // The span of the dark picture outlines inside a band, across it or down it.
+    const auto extent = [](const QImage& image, const QRect& band, bool across) {
+        int low = 1 << 20, high = -1;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x)
+                if (qGray(image.pixel(x, y)) < 80) {
+                    low = std::min(low, across ? x : y);
+                    high = std::max(high, across ? x : y);
+                }
+        return high - low;
+    };
+    const QRect faceBand(60, 392, 420, 19);
+    const QImage selected = shotWhen("wall-grips", [&](const QImage& i) { return extent(i, faceBand, true) > 0; });
+    // The face grip is 120 units wide and a control point 75: at this zoom about as many pixels
+    // (their pictures leave a margin).
+    const int faceGrip = extent(selected, faceBand, true);
+    EXPECT_GT(faceGrip, 90);
+    EXPECT_LT(faceGrip, 140);
+    // The wall's start, snapped to the grid near where the drag began: its grip seen down a column.
+    int endGrip = 0;
+    for (int x = 100; x < 200; x += 4)
+        endGrip = std::max(endGrip, extent(selected, QRect(x, 400, 1, 100), false));
+    EXPECT_GT(endGrip, 50);
+    EXPECT_LT(endGrip, 90);
+    finish();
+}
+
 TEST_F(ScreensSession, TheCatalogueListsACategorysObjectsWithTheirPictures)
 {
     const QImage before = shot("catalogue-closed");
@@ -184,6 +256,35 @@ TEST_F(ScreensSession, TheCatalogueListsACategorysObjectsWithTheirPictures)
         for (int y = kPreviewCorner.y(); y < kPreviewCorner.y() + 230; y += 5)
             changed += turned.pixelColor(x, y) != preview.pixelColor(x, y);
     EXPECT_GT(changed, 20) << "the drag did not turn the model";
+    finish();
+}
+
+TEST_F(ScreensSession, ATileDraggedOntoThePlanLeavesItsObjectThereAsOneUndoStep)
+{
+    click(kCatalogueButton);
+    click(kLivingRoomCategory);
+    shotWhen("drop-catalogue", [](const QImage& i) { return i.pixelColor(kCoffeeTableTile) != QColor(255, 255, 255); });
+    const QColor empty = shot("drop-before").pixelColor(kPlanDropPoint);
+    // A real pointer drag: across the tile grid first (which scrolls on a vertical drag), then
+    // over the plan, so the grid must not take the pointer on the way.
+    const QString id = QString::number(m_window);
+    QStringList drag{"mousemove", "--window", id, QString::number(kCoffeeTableTile.x()),
+                     QString::number(kCoffeeTableTile.y()), "mousedown", "1"};
+    for (int step = 1; step <= 10; ++step) {
+        const QPoint p = kCoffeeTableTile + (kPlanDropPoint - kCoffeeTableTile) * step / 10;
+        drag << "sleep" << "0.1" << "mousemove" << "--window" << id << QString::number(p.x())
+             << QString::number(p.y());
+    }
+    drag << "sleep" << "0.3" << "mouseup" << "1";
+    m_session.run("xdotool", drag);
+    const QImage dropped =
+        shotWhen("dropped", [&](const QImage& i) { return i.pixelColor(kPlanDropPoint) != empty; });
+    EXPECT_NE(dropped.pixelColor(kPlanDropPoint), empty) << "no object where the tile was dropped";
+    // One undo takes the whole drop away.
+    click(kUndoButton);
+    const QImage undone =
+        shotWhen("drop-undone", [&](const QImage& i) { return i.pixelColor(kPlanDropPoint) == empty; });
+    EXPECT_EQ(undone.pixelColor(kPlanDropPoint), empty);
     finish();
 }
 
