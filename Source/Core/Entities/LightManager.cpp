@@ -4,8 +4,13 @@
 #include <map>
 #include <set>
 
+#include "Architecture/Room.h"
+#include "Architecture/Wall.h"
+#include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
 #include "Core/Application/SceneManager.h"
+#include "Core/Entities/RoomEntity.h"
+#include "Core/Entities/StoreyNode.h"
 #include "Engine3D/Frustum.h"
 #include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/Light.h"
@@ -68,6 +73,22 @@ private:
     std::set<const engine3D::Light*> m_placed;
 };
 
+ArchitectureSite* currentSite()
+{
+    ArchitectureSiteManager* sites = ArchitectureSiteManager::instance();
+    return sites ? sites->getCurrentArchitectureSite() : nullptr;
+}
+
+std::vector<RoomEntity*> roomEntitiesOf(const StoreyNode* node)
+{
+    std::vector<RoomEntity*> out;
+    if (node)
+        for (ElementEntity* entity : node->getEntities())
+            if (RoomEntity* room = entity ? entity->asRoomEntity() : nullptr)
+                out.push_back(room);
+    return out;
+}
+
 bool visible(engine3D::Frustum* view, const math::AABB3<float>& box) { return view && view->intersects(box); }
 
 } // namespace
@@ -100,14 +121,48 @@ void LightManager::setShadowsEnabled(bool on)
         return;
     const std::uint32_t bit = engine3D::RenderEngine::FLAG_SHADOWS;
     engine->setDebugFlags(on ? engine->flags() | bit : engine->flags() & ~bit);
-    // Room lamps shine brighter with shadows (1.3 against 1.0); the room entities take
-    // their refresh here once they carry lamps.
+    if (ArchitectureSite* site = currentSite())
+        for (const auto& entry : site->getStoreyNodes())
+            for (RoomEntity* room : roomEntitiesOf(entry.second))
+                room->refreshLightIntensity();
 }
 
 std::vector<RoomLight> LightManager::collectRoomLights() const
 {
-    // The room entities of the active storey hand in their lamps here once they carry them.
-    return {};
+    ArchitectureSite* site = currentSite();
+    const std::vector<RoomEntity*> entities = roomEntitiesOf(site ? site->getActiveStoreyNode() : nullptr);
+    std::map<const arch::Room*, std::size_t> indexOf;
+    for (RoomEntity* entity : entities)
+        if (const arch::Room* room = entity->getRoom())
+            indexOf.emplace(room, indexOf.size());
+    std::vector<RoomLight> out;
+    out.reserve(indexOf.size());
+    for (RoomEntity* entity : entities) {
+        const arch::Room* room = entity->getRoom();
+        if (!room)
+            continue;
+        RoomLight light;
+        light.light = entity->getLight();
+        light.ceilingVisible = entity->isCeilingVisible();
+        light.contour = room->getGeometry();
+        light.box = entity->getLightBounds();
+        std::vector<arch::Element*> segments;
+        room->collectSegmentElements(segments);
+        for (arch::Element* element : segments) {
+            const arch::Wall* wall = dynamic_cast<const arch::Wall*>(element);
+            if (!wall)
+                continue;
+            std::vector<std::size_t> across;
+            for (const arch::Room* other : wall->rooms()) {
+                const auto found = indexOf.find(other);
+                if (found != indexOf.end())
+                    across.push_back(found->second);
+            }
+            light.wallRooms.push_back(std::move(across));
+        }
+        out.push_back(std::move(light));
+    }
+    return out;
 }
 
 void LightManager::assignLights()

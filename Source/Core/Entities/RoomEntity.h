@@ -69,6 +69,10 @@ public:
     // The room's box in engine axes; empty without a room.
     math::AABB3<float> getLightBounds() const;
     engine3D::Light* getLight() const { return m_light; }
+    // Tracked reads: the lamp lighting the room (null for a room open to the sky), and
+    // whether the room is closed by a ceiling.
+    engine3D::Light* getAssignedLight() const { return m_assignedLight.get(); }
+    bool isCeilingVisible() const { return m_isCeilingVisible.get(); }
     TextEntity* getLabel() const { return m_label; }
     engine3D::SceneNode* getLabelNode() const { return m_labelNode; }
     engine3D::SceneNode* getLabelRootNode() const { return m_labelRootNode; }

@@ -5,11 +5,13 @@
 
 #include "Architecture/NodeAnchor.h"
 #include "Architecture/Object.h"
+#include "Architecture/Room.h"
 #include "Architecture/Storey.h"
 #include "Core/Application/Application.h"
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/SceneManager.h"
 #include "Core/Entities/ObjectEntity.h"
+#include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/TextEntity.h"
@@ -896,6 +898,37 @@ void WallEntity::onFaceRightMaterialNameChanged()
 // ---------------------------------------------------------------------------------------------
 // Lights
 
+namespace {
+
+// The lamp of the room's entity, null when the room has no entity or is open to the sky.
+// Tracked, so the faces follow the room closing, opening or gaining its entity.
+engine3D::Light* roomLampOf(const arch::Room* room)
+{
+    auto* entity = room ? static_cast<ElementEntity*>(room->userData()) : nullptr;
+    const RoomEntity* roomEntity = entity ? entity->asRoomEntity() : nullptr;
+    return roomEntity ? roomEntity->getAssignedLight() : nullptr;
+}
+
+} // namespace
+
+void WallEntity::lightFaces(std::initializer_list<int> faces, engine3D::Light* lamp, bool firstPerson)
+{
+    for (int face : faces) {
+        SubEntity* part = m_faces[face];
+        part->setAmbientRatio(0.3f);
+        if (!lamp) {
+            part->setSunLit(true);
+            part->setTinted(true);
+            part->setShadingParamA(1.0f);
+            continue;
+        }
+        part->addPointLight(lamp);
+        if (firstPerson)
+            part->addShadowLight(lamp);
+        part->setShadingParamA(firstPerson ? 0.6666667f : 1.0f);
+    }
+}
+
 WallEntity::AssignedLight WallEntity::assignedLightBinding()
 {
     arch::Wall* wall = getWall();
@@ -904,6 +937,16 @@ WallEntity::AssignedLight WallEntity::assignedLightBinding()
     const int camera = perspectiveState();
     const bool selected = isSelected();
     SceneManager* scene = SceneManager::instance();
+    AssignedLight lamps;
+    const arch::Room* around = ready ? wall->getSideRoom() : nullptr;
+    if (ready && mode != EditionModeStateEditionMode2D) {
+        if (around) {
+            lamps.left = lamps.right = roomLampOf(around);
+        } else {
+            lamps.left = roomLampOf(wall->findSideRoom(arch::Wall::LeftSide));
+            lamps.right = roomLampOf(wall->findSideRoom(arch::Wall::RightSide));
+        }
+    }
     utilities::ScopedCaptureOff off;
     forEachFace([](SubEntity* face) {
         face->setSunLit(false);
@@ -927,18 +970,14 @@ WallEntity::AssignedLight WallEntity::assignedLightBinding()
     if (engine3D::Light* sun = scene ? scene->getSunLight() : nullptr)
         for (int face : {FaceLeft, FaceRight, FaceFrontLeft, FaceFrontRight, FaceBackLeft, FaceBackRight, FaceTop})
             m_faces[face]->addShadowLight(sun);
-    // No room entity lends a light yet: every vertical face takes the lights of the sky.
-    for (int face = 0; face < FaceTop; ++face) {
-        m_faces[face]->setSunLit(true);
-        m_faces[face]->setTinted(true);
-        m_faces[face]->setShadingParamA(1.0f);
-        m_faces[face]->setAmbientRatio(0.3f);
-    }
+    const bool firstPerson = camera == FPSCamera;
+    lightFaces({FaceLeft, FaceFrontLeft, FaceBackLeft}, lamps.left, firstPerson);
+    lightFaces({FaceRight, FaceFrontRight, FaceBackRight}, lamps.right, firstPerson);
     m_faces[FaceTop]->setSunLit(true);
     m_faces[FaceTop]->setTinted(!selected);
     if (isPrintMode(mode))
         forEachFace([](SubEntity* face) { face->setTinted(false); });
-    return AssignedLight();
+    return lamps;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,8 @@ private:
     void setLines(SubEntity* part, const char* name, const std::vector<math::Vector3<float>>& points);
     std::string sideMaterialName(int code, const std::string& current) const;
     void applyFaceMaterial(const std::string& name, std::initializer_list<int> faces);
+    // One side's three vertical faces: lit by the room's lamp, or by the sky without one.
+    void lightFaces(std::initializer_list<int> faces, engine3D::Light* lamp, bool firstPerson);
     void applyStoreyOpacity();
     void markNeighboursDimensionsDirty();
     void attachGrips(bool attach);

@@ -3,12 +3,16 @@
 #include <QFile>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "Architecture/Object.h"
+#include "Architecture/Room.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
@@ -27,11 +31,20 @@
 #include "Engine3D/GL/GeometryBuffer.h"
 #include "Engine3D/RenderTarget.h"
 #include "Engine3D/Scene/RenderableEntity.h"
+#include "Core/Entities/LightManager.h"
+#include "Core/Entities/RoomEntity.h"
+#include "Engine3D/GL/RenderDriver.h"
+#include "Engine3D/Light.h"
+#include "Engine3D/LightEngine.h"
+#include "Engine3D/Scene/SceneNode.h"
 #include "Platform/ResourcesManager.h"
 #include "Utilities/UndoStack.h"
 #include "support/TestSupport.h"
 
+using core::RoomEntity;
+using core::SubEntity;
 using core::WallEntity;
+using engine3D::Light;
 
 namespace {
 
@@ -298,6 +311,148 @@ TEST_F(HouseSceneGLTest, OpeningsShowTheirModelOnlyOutsideThePlanAndNeverTheirCu
     for (core::ObjectEntity* opening : openings) {
         EXPECT_TRUE(shown(opening->getMaterialParts()));
         EXPECT_FALSE(shown(opening->getVolumeParts()));
+    }
+}
+
+template <typename Entity>
+Entity* entityOf(const arch::Element* element)
+{
+    auto* entity = element ? static_cast<core::ElementEntity*>(element->userData()) : nullptr;
+    if constexpr (std::is_same_v<Entity, RoomEntity>)
+        return entity ? entity->asRoomEntity() : nullptr;
+    else
+        return entity ? entity->asWallEntity() : nullptr;
+}
+
+std::vector<RoomEntity*> roomsOf(const arch::Storey* storey)
+{
+    std::vector<RoomEntity*> out;
+    for (arch::Room* room : storey->getRooms())
+        if (RoomEntity* entity = entityOf<RoomEntity>(room))
+            out.push_back(entity);
+    return out;
+}
+
+// The walls around the rooms, each once.
+std::vector<arch::Wall*> wallsAround(const std::vector<RoomEntity*>& rooms)
+{
+    std::vector<arch::Wall*> out;
+    for (const RoomEntity* room : rooms) {
+        std::vector<arch::Element*> segments;
+        room->getRoom()->collectSegmentElements(segments);
+        for (arch::Element* element : segments)
+            if (auto* wall = dynamic_cast<arch::Wall*>(element))
+                if (std::find(out.begin(), out.end(), wall) == out.end())
+                    out.push_back(wall);
+    }
+    return out;
+}
+
+// The first-person viewer standing in the middle of the room.
+void firstPersonAt(core::Application& application, const RoomEntity* room)
+{
+    core::CameraManager* cameras = application.getCameraManager();
+    cameras->setPerspectiveCameraState(core::FPSCamera);
+    application.update(0.0f);
+    const math::Vector2f c = room->getRoom()->getContourCentroid();
+    cameras->getCameraNode()->setPosition({c.y, 1.6f, c.x});
+}
+
+TEST_F(HouseSceneGLTest, TheLampOfTheRoomAroundTheViewerTakesTheSlotAfterTheSun)
+{
+    ASSERT_TRUE(enterThreeDimensions());
+    const std::vector<RoomEntity*> rooms = roomsOf(node->getStorey());
+    ASSERT_GE(rooms.size(), 2u);
+    if (!engine3D::RenderDriver::isDepthTextureSupported())
+        GTEST_SKIP() << "no depth textures";
+    core::LightManager* manager = core::LightManager::instance();
+    ASSERT_NE(manager, nullptr);
+    manager->setShadowsEnabled(true);
+    for (const RoomEntity* room : rooms)
+        EXPECT_FLOAT_EQ(room->getLight()->color[0], 1.3f);
+    engine3D::LightEngine& engine = engine3D::LightEngine::instance();
+    const std::vector<engine3D::ShadowMap> saved = engine.getShadowMaps();
+    const int savedCount = engine.getShadowCount();
+    engine.getShadowMaps().assign(2, engine3D::ShadowMap());
+    engine.setShadowCount(2);
+
+    for (std::size_t inside = 0; inside < 2; ++inside) {
+        firstPersonAt(*application, rooms[inside]);
+        // The frame's update set the shadows by the quality setting; the switch turns them on.
+        manager->setShadowsEnabled(true);
+        manager->assignLights();
+        EXPECT_EQ(engine.getShadowMaps()[0].owner, application->getSceneManager()->getSunLight()) << inside;
+        EXPECT_EQ(engine.getShadowMaps()[1].owner, rooms[inside]->getLight()) << inside;
+        EXPECT_NE(rooms[inside]->getLight()->getShadowMap(), nullptr) << inside;
+        EXPECT_EQ(rooms[1 - inside]->getLight()->getShadowMap(), nullptr) << inside;
+    }
+
+    for (engine3D::ShadowMap& map : engine.getShadowMaps())
+        if (map.owner)
+            map.owner->setShadowMap(nullptr);
+    engine.getShadowMaps() = saved;
+    engine.setShadowCount(savedCount);
+    manager->setShadowsEnabled(false);
+    EXPECT_FLOAT_EQ(rooms[0]->getLight()->color[0], 1.0f);
+}
+
+TEST_F(HouseSceneGLTest, EachSideOfAWallTakesTheLampOfTheRoomOnIt)
+{
+    ASSERT_TRUE(enterThreeDimensions());
+    const std::vector<RoomEntity*> rooms = roomsOf(node->getStorey());
+    ASSERT_GE(rooms.size(), 2u);
+    Light* lampA = rooms[0]->getLight();
+    Light* lampB = rooms[1]->getLight();
+    const auto lit = [](const WallEntity* entity, const char* face, const Light* lamp) {
+        const std::vector<Light*>& lights = entity->getSubEntity(face)->getPointLights();
+        return lamp ? lights.size() == 1 && lights[0] == lamp : lights.empty();
+    };
+    std::size_t shared = 0;
+    std::size_t outer = 0;
+    for (bool firstPerson : {false, true}) {
+        if (firstPerson)
+            firstPersonAt(*application, rooms[0]);
+        for (arch::Wall* wall : wallsAround(rooms)) {
+            WallEntity* entity = entityOf<WallEntity>(wall);
+            ASSERT_NE(entity, nullptr);
+            entity->update();
+            const WallEntity::AssignedLight lamps = entity->getAssignedLight();
+            std::vector<Light*> expected;
+            for (arch::Room* room : wall->rooms())
+                expected.push_back(entityOf<RoomEntity>(room)->getLight());
+            if (expected.size() == 2) {
+                ++shared;
+                EXPECT_TRUE((lamps.left == lampA && lamps.right == lampB) ||
+                            (lamps.left == lampB && lamps.right == lampA));
+            } else {
+                ASSERT_EQ(expected.size(), 1u);
+                ++outer;
+                // The outside of the house has no room and no lamp.
+                EXPECT_TRUE((lamps.left == expected[0]) != (lamps.right == expected[0]));
+                EXPECT_TRUE(lamps.left == nullptr || lamps.right == nullptr);
+            }
+            for (const char* face : {"left", "frontLeft", "backLeft"}) {
+                EXPECT_TRUE(lit(entity, face, lamps.left)) << face;
+                EXPECT_EQ(entity->getSubEntity(face)->hasProperty(SubEntity::PropertySunLit), lamps.left == nullptr);
+                EXPECT_EQ(entity->getSubEntity(face)->hasShadowLight(lamps.left), firstPerson && lamps.left);
+            }
+            for (const char* face : {"right", "frontRight", "backRight"}) {
+                EXPECT_TRUE(lit(entity, face, lamps.right)) << face;
+                EXPECT_EQ(entity->getSubEntity(face)->hasProperty(SubEntity::PropertySunLit), lamps.right == nullptr);
+                EXPECT_EQ(entity->getSubEntity(face)->hasShadowLight(lamps.right), firstPerson && lamps.right);
+            }
+        }
+    }
+    EXPECT_GT(shared, 0u);
+    EXPECT_GT(outer, 0u);
+
+    // Back in the plan the faces are lit by nothing.
+    application->setEditionModeState(core::EditionModeStateEditionMode2D);
+    application->update(0.0f);
+    for (arch::Wall* wall : wallsAround(rooms)) {
+        WallEntity* entity = entityOf<WallEntity>(wall);
+        entity->update();
+        EXPECT_EQ(entity->getAssignedLight(), WallEntity::AssignedLight());
     }
 }
 
