@@ -15,6 +15,8 @@ scripts/build.sh asan
 ctest --preset asan
 # Model results may not hang on addresses, container order by address or uninitialised
 # memory: the seeded random edits end in the same house in both builds.
+# The sanitizer run takes the leak suppressions its test preset sets (Qt's offscreen plugin).
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 house() { "$1" --gtest_filter='RandomHouseEditsTest.TwoThousand*' | grep '^house fingerprint'; }
 release=$(house build/default/tests/test_architecture)
 sanitized=$(house build/asan/tests/test_architecture)
