@@ -218,6 +218,70 @@ TEST_F(ScreensSession, TheViewButtonGoesTo3DWithItsDayTimeControlsAndBack)
     finish();
 }
 
+namespace {
+
+const QPoint kUndoButton(112, 24);
+const QPoint kThicknessField(185, 110);
+const QPoint kContextPanelInside(30, 140);
+const QRect kPanelArea(0, 48, 290, 260);
+
+// The plan's dark ink (walls and their outline) outside the bar and the context panel.
+int wallInk(const QImage& shot)
+{
+    int ink = 0;
+    for (int y = 50; y < shot.height(); y += 2)
+        for (int x = 0; x < shot.width(); x += 2)
+            ink += !kPanelArea.contains(x, y) && qGray(shot.pixel(x, y)) < 140;
+    return ink;
+}
+
+// Where a wall is drawn, away from the panel: a point inside a run of wall fill.
+QPoint wallPoint(const QImage& shot)
+{
+    const QColor fill("#4a5568");
+    for (int y = 320; y < shot.height() - 20; ++y)
+        for (int x = 300; x < shot.width() - 20; ++x)
+            if (shot.pixelColor(x, y) == fill && shot.pixelColor(x + 2, y) == fill && shot.pixelColor(x, y + 2) == fill)
+                return QPoint(x + 1, y + 1);
+    for (int y = 60; y < shot.height() - 20; ++y)
+        for (int x = 300; x < shot.width() - 20; ++x)
+            if (shot.pixelColor(x, y) == fill && shot.pixelColor(x + 2, y) == fill && shot.pixelColor(x, y + 2) == fill)
+                return QPoint(x + 1, y + 1);
+    return QPoint();
+}
+
+} // namespace
+
+TEST_F(ScreensSession, AWallsThicknessTypedInTheContextPanelIsOneUndoStep)
+{
+    dmvtest::waitFor([&] { return count("Loading project") > 0; }, 20000);
+    QThread::msleep(600);
+    const QImage plan = shot("context-before");
+    const QColor empty = plan.pixelColor(kContextPanelInside);
+    const QPoint wall = wallPoint(plan);
+    ASSERT_FALSE(wall.isNull()) << "no wall in the default project's plan";
+    click(wall);
+    // Selected: the panel stands under the bar on the left.
+    const QImage selected =
+        shotWhen("context-wall", [&](const QImage& i) { return i.pixelColor(kContextPanelInside) != empty; });
+    ASSERT_NE(selected.pixelColor(kContextPanelInside), empty);
+    const int thin = wallInk(selected);
+
+    click(kThicknessField);
+    const QString id = QString::number(m_window);
+    m_session.run("xdotool", {"key", "--window", id, "ctrl+a"});
+    m_session.run("xdotool", {"type", "--window", id, "0.6"});
+    m_session.run("xdotool", {"key", "--window", id, "Return"});
+    const QImage thick = shotWhen("context-thick", [&](const QImage& i) { return wallInk(i) > thin + 200; });
+    EXPECT_GT(wallInk(thick), thin + 200) << "the wall did not thicken";
+
+    // One undo takes the whole change back.
+    click(kUndoButton);
+    const QImage undone = shotWhen("context-undone", [&](const QImage& i) { return wallInk(i) < thin + 100; });
+    EXPECT_NEAR(wallInk(undone), thin, 100);
+    finish();
+}
+
 TEST_F(ScreensSession, APictureTypedInThePlanDialogLiesInTheProject)
 {
     QImage picture(800, 400, QImage::Format_RGB32);
