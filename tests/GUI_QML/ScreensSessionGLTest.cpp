@@ -224,6 +224,8 @@ const QPoint kUndoButton(112, 24);
 const QPoint kThicknessField(185, 110);
 const QPoint kContextPanelInside(30, 140);
 const QRect kPanelArea(0, 48, 290, 260);
+const QPoint kNameField(185, 146);
+const QPoint kCeilingButton(27, 192);
 
 // The plan's dark ink (walls and their outline) outside the bar and the context panel.
 int wallInk(const QImage& shot)
@@ -279,6 +281,45 @@ TEST_F(ScreensSession, AWallsThicknessTypedInTheContextPanelIsOneUndoStep)
     click(kUndoButton);
     const QImage undone = shotWhen("context-undone", [&](const QImage& i) { return wallInk(i) < thin + 100; });
     EXPECT_NEAR(wallInk(undone), thin, 100);
+    // Nothing is left to undo: the button is dimmed as before the change.
+    const QRect undo(86, 10, 30, 28);
+    EXPECT_EQ(undone.copy(undo), plan.copy(undo));
+    finish();
+}
+
+TEST_F(ScreensSession, ARoomsContextPanelRenamesItAndSwitchesItsCeiling)
+{
+    dmvtest::waitFor([&] { return count("Loading project") > 0; }, 20000);
+    QThread::msleep(600);
+    const QImage plan = shot("room-before");
+    const QColor empty = plan.pixelColor(kContextPanelInside);
+    click(QPoint(690, 261));
+    const QImage selected =
+        shotWhen("room-selected", [&](const QImage& i) { return i.pixelColor(kContextPanelInside) != empty; });
+    ASSERT_NE(selected.pixelColor(kContextPanelInside), empty);
+    const QRect label(585, 175, 120, 45);
+    const QImage named = selected.copy(label);
+
+    // A typed name shows in the plan, and one undo brings the old one back.
+    click(kNameField);
+    const QString id = QString::number(m_window);
+    m_session.run("xdotool", {"key", "--window", id, "ctrl+a"});
+    m_session.run("xdotool", {"type", "--window", id, "Atelier"});
+    m_session.run("xdotool", {"key", "--window", id, "Return"});
+    EXPECT_NE(shotWhen("room-renamed", [&](const QImage& i) { return i.copy(label) != named; }).copy(label), named);
+    click(kUndoButton);
+    EXPECT_EQ(shotWhen("room-name-undone", [&](const QImage& i) { return i.copy(label) == named; }).copy(label), named);
+
+    // The ceiling button shows the room's own state: off after a click, on after another.
+    EXPECT_EQ(selected.pixelColor(kCeilingButton), QColor("#2f80ed"));
+    click(kCeilingButton);
+    EXPECT_NE(shotWhen("room-no-ceiling", [](const QImage& i) { return i.pixelColor(kCeilingButton) != QColor("#2f80ed"); })
+                  .pixelColor(kCeilingButton),
+              QColor("#2f80ed"));
+    click(kCeilingButton);
+    EXPECT_EQ(shotWhen("room-ceiling", [](const QImage& i) { return i.pixelColor(kCeilingButton) == QColor("#2f80ed"); })
+                  .pixelColor(kCeilingButton),
+              QColor("#2f80ed"));
     finish();
 }
 
