@@ -323,6 +323,33 @@ TEST_F(ScreensSession, ARoomsContextPanelRenamesItAndSwitchesItsCeiling)
     finish();
 }
 
+TEST_F(ScreensSession, AnObjectsContextPanelMirrorsIt)
+{
+    dmvtest::waitFor([&] { return count("Loading project") > 0; }, 20000);
+    QThread::msleep(600);
+    const QImage plan = shot("object-before");
+    const QColor empty = plan.pixelColor(kContextPanelInside);
+    click(QPoint(893, 157));
+    const QImage selected =
+        shotWhen("object-selected", [&](const QImage& i) { return i.pixelColor(kContextPanelInside) != empty; });
+    ASSERT_NE(selected.pixelColor(kContextPanelInside), empty);
+    const QRect bed(828, 115, 104, 83);
+    const QImage straight = selected.copy(bed);
+    const QPoint mirrorButton(26, 124);
+    EXPECT_NE(selected.pixelColor(mirrorButton), QColor("#2f80ed"));
+
+    // Mirrored in the plan, the button checked; one undo turns it back.
+    click(mirrorButton);
+    const QImage mirrored = shotWhen("object-mirrored", [&](const QImage& i) { return i.copy(bed) != straight; });
+    EXPECT_NE(mirrored.copy(bed), straight);
+    EXPECT_EQ(mirrored.pixelColor(mirrorButton), QColor("#2f80ed"));
+    click(kUndoButton);
+    const QImage undone = shotWhen("object-unmirrored", [&](const QImage& i) { return i.copy(bed) == straight; });
+    EXPECT_EQ(undone.copy(bed), straight);
+    EXPECT_NE(undone.pixelColor(mirrorButton), QColor("#2f80ed"));
+    finish();
+}
+
 TEST_F(ScreensSession, APictureTypedInThePlanDialogLiesInTheProject)
 {
     QImage picture(800, 400, QImage::Format_RGB32);
