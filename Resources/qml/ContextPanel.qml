@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 import ContextualMenuInterface 1.0
 
 // What can be done to the selection, by its kind: a wall's thickness and height, a room's
@@ -159,9 +160,37 @@ Rectangle {
             }
         }
 
+        Row {
+            visible: menu.isChangingOpacityAvailable
+            spacing: 8
+            Text {
+                width: 90
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Opacity")
+                font.pixelSize: 13
+                color: panel.skin.dimensionTextColor
+            }
+            // One drag, one undo step.
+            Slider {
+                width: 130
+                from: 0
+                to: 1
+                value: menu.opacity
+                onPressedChanged: pressed ? menu.beginOpacityModification() : menu.endOpacityModification()
+                onMoved: menu.opacity = value
+            }
+        }
+
         Flow {
             width: parent.width
             spacing: 6
+            DmButton {
+                visible: menu.isAddControlPointAvailable
+                enabled: menu.isAddControlPointEnabled
+                text: qsTr("Split")
+                accent: panel.skin.accentuationColor
+                onClicked: menu.addControlPoint()
+            }
             DmButton {
                 visible: menu.isCeilingVisibleAvailable
                 text: qsTr("Ceiling")
