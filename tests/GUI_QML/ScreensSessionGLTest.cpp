@@ -287,6 +287,30 @@ TEST_F(ScreensSession, AWallsThicknessTypedInTheContextPanelIsOneUndoStep)
     finish();
 }
 
+TEST_F(ScreensSession, AWallSplitFromTheContextPanelIsOneUndoStep)
+{
+    dmvtest::waitFor([&] { return count("Loading project") > 0; }, 20000);
+    QThread::msleep(600);
+    const QImage plan = shot("split-before");
+    const QColor empty = plan.pixelColor(kContextPanelInside);
+    const QPoint wall = wallPoint(plan);
+    ASSERT_FALSE(wall.isNull());
+    click(wall);
+    ASSERT_NE(shotWhen("split-wall", [&](const QImage& i) { return i.pixelColor(kContextPanelInside) != empty; })
+                  .pixelColor(kContextPanelInside),
+              empty);
+    // Split: the selection goes with the old wall, and there is one step to undo.
+    const QRect undo(86, 10, 30, 28);
+    click(QPoint(44, 148));
+    const QImage split = shotWhen("split-done", [&](const QImage& i) { return i.copy(undo) != plan.copy(undo); });
+    EXPECT_NE(split.copy(undo), plan.copy(undo));
+    EXPECT_EQ(split.pixelColor(kContextPanelInside), empty);
+    click(kUndoButton);
+    EXPECT_EQ(shotWhen("split-undone", [&](const QImage& i) { return i.copy(undo) == plan.copy(undo); }).copy(undo),
+              plan.copy(undo));
+    finish();
+}
+
 TEST_F(ScreensSession, ARoomsContextPanelRenamesItAndSwitchesItsCeiling)
 {
     dmvtest::waitFor([&] { return count("Loading project") > 0; }, 20000);
