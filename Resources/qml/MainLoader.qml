@@ -103,6 +103,18 @@ Item {
         sourceComponent: DimensionEditor { skin: root.theme }
     }
 
+    // What can be done to the selection, under the bar on the left.
+    Loader {
+        id: context
+        objectName: "contextPanel"
+        anchors { left: parent.left; top: toolBar.bottom; margins: 12 }
+        active: root.screensUp
+        sourceComponent: ContextPanel {
+            skin: root.theme
+            onReleased: picking.forceActiveFocus()
+        }
+    }
+
     Loader {
         id: dayTime
         anchors { left: parent.left; bottom: parent.bottom; margins: 12 }

@@ -62,7 +62,8 @@ TEST(InterfaceFiles, EveryShownTextHasItsEnglishAndFrenchRows)
         // A missing row or an empty cell gives the key back; French texts differ from their
         // keys except where both languages write the same word.
         const bool sameWord = k == "2D" || k == "3D" || k == "OK" || k == "Catalogue" || k == "Pipette"
-                              || k == "Terrain" || k == "Dimensions" || k == "Licences";
+                              || k == "Terrain" || k == "Dimensions" || k == "Licences" || k == "Altitude"
+                              || k == "Visible";
         EXPECT_TRUE(sameWord || table.translate(k) != k) << "no French for \"" << k << "\"";
         EXPECT_FALSE(inEnglish.translate(k).empty()) << k;
     }

@@ -319,6 +319,162 @@ TEST_F(ScreensSession, TheViewButtonGoesTo3DWithItsDayTimeControlsAndBack)
     finish();
 }
 
+namespace {
+
+const QPoint kUndoButton(112, 24);
+const QPoint kThicknessField(185, 110);
+const QPoint kContextPanelInside(30, 140);
+const QRect kPanelArea(0, 48, 290, 260);
+const QPoint kNameField(185, 146);
+const QPoint kCeilingButton(27, 192);
+
+// The plan's dark ink (walls and their outline) outside the bar and the context panel.
+int wallInk(const QImage& shot)
+{
+    int ink = 0;
+    for (int y = 50; y < shot.height(); y += 2)
+        for (int x = 0; x < shot.width(); x += 2)
+            ink += !kPanelArea.contains(x, y) && qGray(shot.pixel(x, y)) < 140;
+    return ink;
+}
+
+// Where a wall is drawn, away from the panel: a point inside a run of wall fill.
+QPoint wallPoint(const QImage& shot)
+{
+    const QColor fill("#4a5568");
+    for (int y = 320; y < shot.height() - 20; ++y)
+        for (int x = 300; x < shot.width() - 20; ++x)
+            if (shot.pixelColor(x, y) == fill && shot.pixelColor(x + 2, y) == fill && shot.pixelColor(x, y + 2) == fill)
+                return QPoint(x + 1, y + 1);
+    for (int y = 60; y < shot.height() - 20; ++y)
+        for (int x = 300; x < shot.width() - 20; ++x)
+            if (shot.pixelColor(x, y) == fill && shot.pixelColor(x + 2, y) == fill && shot.pixelColor(x, y + 2) == fill)
+                return QPoint(x + 1, y + 1);
+    return QPoint();
+}
+
+} // namespace
+
+TEST_F(ScreensSession, AWallsThicknessTypedInTheContextPanelIsOneUndoStep)
+{
+    dmvtest::waitFor([&] { return count("Loading project") > 0; }, 20000);
+    QThread::msleep(600);
+    const QImage plan = shot("context-before");
+    const QColor empty = plan.pixelColor(kContextPanelInside);
+    const QPoint wall = wallPoint(plan);
+    ASSERT_FALSE(wall.isNull()) << "no wall in the default project's plan";
+    click(wall);
+    // Selected: the panel stands under the bar on the left.
+    const QImage selected =
+        shotWhen("context-wall", [&](const QImage& i) { return i.pixelColor(kContextPanelInside) != empty; });
+    ASSERT_NE(selected.pixelColor(kContextPanelInside), empty);
+    const int thin = wallInk(selected);
+
+    click(kThicknessField);
+    const QString id = QString::number(m_window);
+    m_session.run("xdotool", {"key", "--window", id, "ctrl+a"});
+    m_session.run("xdotool", {"type", "--window", id, "0.6"});
+    m_session.run("xdotool", {"key", "--window", id, "Return"});
+    const QImage thick = shotWhen("context-thick", [&](const QImage& i) { return wallInk(i) > thin + 200; });
+    EXPECT_GT(wallInk(thick), thin + 200) << "the wall did not thicken";
+
+    // One undo takes the whole change back.
+    click(kUndoButton);
+    const QImage undone = shotWhen("context-undone", [&](const QImage& i) { return wallInk(i) < thin + 100; });
+    EXPECT_NEAR(wallInk(undone), thin, 100);
+    // Nothing is left to undo: the button is dimmed as before the change.
+    const QRect undo(86, 10, 30, 28);
+    EXPECT_EQ(undone.copy(undo), plan.copy(undo));
+    finish();
+}
+
+TEST_F(ScreensSession, AWallSplitFromTheContextPanelIsOneUndoStep)
+{
+    dmvtest::waitFor([&] { return count("Loading project") > 0; }, 20000);
+    QThread::msleep(600);
+    const QImage plan = shot("split-before");
+    const QColor empty = plan.pixelColor(kContextPanelInside);
+    const QPoint wall = wallPoint(plan);
+    ASSERT_FALSE(wall.isNull());
+    click(wall);
+    ASSERT_NE(shotWhen("split-wall", [&](const QImage& i) { return i.pixelColor(kContextPanelInside) != empty; })
+                  .pixelColor(kContextPanelInside),
+              empty);
+    // Split: the selection goes with the old wall, and there is one step to undo.
+    const QRect undo(86, 10, 30, 28);
+    click(QPoint(44, 148));
+    const QImage split = shotWhen("split-done", [&](const QImage& i) { return i.copy(undo) != plan.copy(undo); });
+    EXPECT_NE(split.copy(undo), plan.copy(undo));
+    EXPECT_EQ(split.pixelColor(kContextPanelInside), empty);
+    click(kUndoButton);
+    EXPECT_EQ(shotWhen("split-undone", [&](const QImage& i) { return i.copy(undo) == plan.copy(undo); }).copy(undo),
+              plan.copy(undo));
+    finish();
+}
+
+TEST_F(ScreensSession, ARoomsContextPanelRenamesItAndSwitchesItsCeiling)
+{
+    dmvtest::waitFor([&] { return count("Loading project") > 0; }, 20000);
+    QThread::msleep(600);
+    const QImage plan = shot("room-before");
+    const QColor empty = plan.pixelColor(kContextPanelInside);
+    click(QPoint(690, 261));
+    const QImage selected =
+        shotWhen("room-selected", [&](const QImage& i) { return i.pixelColor(kContextPanelInside) != empty; });
+    ASSERT_NE(selected.pixelColor(kContextPanelInside), empty);
+    const QRect label(585, 175, 120, 45);
+    const QImage named = selected.copy(label);
+
+    // A typed name shows in the plan, and one undo brings the old one back.
+    click(kNameField);
+    const QString id = QString::number(m_window);
+    m_session.run("xdotool", {"key", "--window", id, "ctrl+a"});
+    m_session.run("xdotool", {"type", "--window", id, "Atelier"});
+    m_session.run("xdotool", {"key", "--window", id, "Return"});
+    EXPECT_NE(shotWhen("room-renamed", [&](const QImage& i) { return i.copy(label) != named; }).copy(label), named);
+    click(kUndoButton);
+    EXPECT_EQ(shotWhen("room-name-undone", [&](const QImage& i) { return i.copy(label) == named; }).copy(label), named);
+
+    // The ceiling button shows the room's own state: off after a click, on after another.
+    EXPECT_EQ(selected.pixelColor(kCeilingButton), QColor("#2f80ed"));
+    click(kCeilingButton);
+    EXPECT_NE(shotWhen("room-no-ceiling", [](const QImage& i) { return i.pixelColor(kCeilingButton) != QColor("#2f80ed"); })
+                  .pixelColor(kCeilingButton),
+              QColor("#2f80ed"));
+    click(kCeilingButton);
+    EXPECT_EQ(shotWhen("room-ceiling", [](const QImage& i) { return i.pixelColor(kCeilingButton) == QColor("#2f80ed"); })
+                  .pixelColor(kCeilingButton),
+              QColor("#2f80ed"));
+    finish();
+}
+
+TEST_F(ScreensSession, AnObjectsContextPanelMirrorsIt)
+{
+    dmvtest::waitFor([&] { return count("Loading project") > 0; }, 20000);
+    QThread::msleep(600);
+    const QImage plan = shot("object-before");
+    const QColor empty = plan.pixelColor(kContextPanelInside);
+    click(QPoint(893, 157));
+    const QImage selected =
+        shotWhen("object-selected", [&](const QImage& i) { return i.pixelColor(kContextPanelInside) != empty; });
+    ASSERT_NE(selected.pixelColor(kContextPanelInside), empty);
+    const QRect bed(828, 115, 104, 83);
+    const QImage straight = selected.copy(bed);
+    const QPoint mirrorButton(26, 124);
+    EXPECT_NE(selected.pixelColor(mirrorButton), QColor("#2f80ed"));
+
+    // Mirrored in the plan, the button checked; one undo turns it back.
+    click(mirrorButton);
+    const QImage mirrored = shotWhen("object-mirrored", [&](const QImage& i) { return i.copy(bed) != straight; });
+    EXPECT_NE(mirrored.copy(bed), straight);
+    EXPECT_EQ(mirrored.pixelColor(mirrorButton), QColor("#2f80ed"));
+    click(kUndoButton);
+    const QImage undone = shotWhen("object-unmirrored", [&](const QImage& i) { return i.copy(bed) == straight; });
+    EXPECT_EQ(undone.copy(bed), straight);
+    EXPECT_NE(undone.pixelColor(mirrorButton), QColor("#2f80ed"));
+    finish();
+}
+
 TEST_F(ScreensSession, APictureTypedInThePlanDialogLiesInTheProject)
 {
     QImage picture(800, 400, QImage::Format_RGB32);
