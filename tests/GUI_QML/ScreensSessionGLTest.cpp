@@ -321,7 +321,6 @@ TEST_F(ScreensSession, TheViewButtonGoesTo3DWithItsDayTimeControlsAndBack)
 
 namespace {
 
-const QPoint kUndoButton(112, 24);
 const QPoint kThicknessField(185, 110);
 const QPoint kContextPanelInside(30, 140);
 const QRect kPanelArea(0, 48, 290, 260);
