@@ -2,13 +2,13 @@
 // triangulated, against libpolyclipping's integer difference of the same rings (area only).
 #include <benchmark/benchmark.h>
 
-#include <clipper.hpp>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "ClipperReference.h"
 #include "Core/Entities/GroundEntity.h"
 
 namespace {
@@ -34,29 +34,15 @@ std::vector<math::MultiPolygonf> footprints(int count)
     return cuts;
 }
 
-ClipperLib::Path toPath(const math::Polygon2f& ring)
-{
-    ClipperLib::Path p;
-    for (const math::Vector2f& v : ring)
-        p.emplace_back(ClipperLib::cInt(std::llround(v.x * kClipperScale)),
-                       ClipperLib::cInt(std::llround(v.y * kClipperScale)));
-    return p;
-}
-
 double clipperGroundArea(const std::vector<math::MultiPolygonf>& cuts)
 {
     const float h = core::GroundEntity::kHalfSide;
-    ClipperLib::Clipper c;
-    c.AddPath(toPath(math::Polygon2f{{-h, -h}, {h, -h}, {h, h}, {-h, h}}), ClipperLib::ptSubject, true);
+    ClipperLib::Paths holes;
     for (const math::MultiPolygonf& cut : cuts)
         for (const math::Polygon2f& ring : cut.contours)
-            c.AddPath(toPath(ring), ClipperLib::ptClip, true);
-    ClipperLib::Paths out;
-    c.Execute(ClipperLib::ctDifference, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    double a = 0;
-    for (const ClipperLib::Path& p : out)
-        a += ClipperLib::Area(p);
-    return a / (kClipperScale * kClipperScale);
+            holes.push_back(dmvbench::toClipperPath(ring, kClipperScale));
+    const ClipperLib::Path square = dmvbench::toClipperPath(math::Polygon2f{{-h, -h}, {h, -h}, {h, h}, {-h, h}}, kClipperScale);
+    return dmvbench::clipperArea(dmvbench::clipperExecute(ClipperLib::ctDifference, {square}, holes), kClipperScale);
 }
 
 double triangleArea(const std::vector<math::Vector2f>& t)

@@ -2,7 +2,6 @@
 // through the polygon library) against libpolyclipping's integer union of the same triangles.
 #include <benchmark/benchmark.h>
 
-#include <clipper.hpp>
 
 #include <cmath>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ClipperReference.h"
 #include "Core/Entities/StructureEntity.h"
 #include "Math/GeometryAlgo.h"
 
@@ -90,8 +90,7 @@ ClipperLib::Paths toClipper(const Triangles& triangles)
     for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
         ClipperLib::Path p;
         for (size_t k = i; k < i + 3; ++k)
-            p.emplace_back(ClipperLib::cInt(std::llround(double(triangles[k].x) * kClipperScale)),
-                           ClipperLib::cInt(std::llround(double(triangles[k].y) * kClipperScale)));
+            p.push_back(dmvbench::toClipperPoint(triangles[k].x, triangles[k].y, kClipperScale));
         // A closed volume's two sides wind both ways: turned alike, as our union turns them.
         if (!ClipperLib::Orientation(p))
             ClipperLib::ReversePath(p);
@@ -103,14 +102,7 @@ ClipperLib::Paths toClipper(const Triangles& triangles)
 
 double clipperArea(const ClipperLib::Paths& paths)
 {
-    ClipperLib::Clipper c;
-    c.AddPaths(paths, ClipperLib::ptSubject, true);
-    ClipperLib::Paths out;
-    c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    double a = 0;
-    for (const ClipperLib::Path& p : out)
-        a += ClipperLib::Area(p);
-    return a / (kClipperScale * kClipperScale);
+    return dmvbench::clipperArea(dmvbench::clipperExecute(ClipperLib::ctUnion, paths), kClipperScale);
 }
 
 } // namespace
@@ -146,13 +138,8 @@ int main(int argc, char** argv)
         })->Unit(benchmark::kMicrosecond);
         const ClipperLib::Paths paths = toClipper(set.triangles);
         benchmark::RegisterBenchmark(("MergeTriangles/Clipper/" + set.name).c_str(), [paths](benchmark::State& s) {
-            for (auto _ : s) {
-                ClipperLib::Clipper c;
-                c.AddPaths(paths, ClipperLib::ptSubject, true);
-                ClipperLib::Paths out;
-                c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-                benchmark::DoNotOptimize(out);
-            }
+            for (auto _ : s)
+                benchmark::DoNotOptimize(dmvbench::clipperExecute(ClipperLib::ctUnion, paths));
         })->Unit(benchmark::kMicrosecond);
     }
     benchmark::Initialize(&argc, argv);

@@ -2,13 +2,13 @@
 // pairwise cascade, against the integer clipper of libpolyclipping on the same rings.
 #include <benchmark/benchmark.h>
 
-#include <clipper.hpp>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "ClipperReference.h"
 #include "Math/GeometryAlgo.h"
 
 namespace {
@@ -84,35 +84,18 @@ ClipperLib::Paths toClipper(const std::vector<Polygon2f>& walls)
     for (const Polygon2f& w : walls) {
         ClipperLib::Path p;
         for (const math::Vector2f& v : w)
-            p.emplace_back(ClipperLib::cInt(std::llround(v.x * kClipperScale)),
-                           ClipperLib::cInt(std::llround(v.y * kClipperScale)));
+            p.push_back(dmvbench::toClipperPoint(v.x, v.y, kClipperScale));
         paths.push_back(std::move(p));
     }
     return paths;
 }
 
-ClipperLib::Paths clipperUnion(const ClipperLib::Paths& paths)
-{
-    ClipperLib::Clipper c;
-    c.AddPaths(paths, ClipperLib::ptSubject, true);
-    ClipperLib::Paths out;
-    c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    return out;
-}
-
-double clipperArea(const ClipperLib::Paths& paths)
-{
-    double a = 0;
-    for (const ClipperLib::Path& p : paths)
-        a += ClipperLib::Area(p);
-    return a / (kClipperScale * kClipperScale);
-}
 
 // All three must agree before anything is timed.
 bool crossCheck(int cells, double& area)
 {
     const std::vector<Polygon2f> walls = gridHouseWalls(cells);
-    area = clipperArea(clipperUnion(toClipper(walls)));
+    area = dmvbench::clipperArea(dmvbench::clipperExecute(ClipperLib::ctUnion, toClipper(walls)), kClipperScale);
     const double one = GeometryAlgo::polygonArea(unionOneAtATime(walls));
     const double cascade = GeometryAlgo::polygonArea(unionCascade(walls));
     const double tol = 1e-4 * area;
@@ -146,7 +129,7 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("Union/Clipper/" + std::to_string(n)).c_str(), [cells](benchmark::State& s) {
             const ClipperLib::Paths paths = toClipper(gridHouseWalls(cells));
             for (auto _ : s)
-                benchmark::DoNotOptimize(clipperUnion(paths));
+                benchmark::DoNotOptimize(dmvbench::clipperExecute(ClipperLib::ctUnion, paths));
         })->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Union/Cascade/" + std::to_string(n)).c_str(),
                                      [cells](benchmark::State& s) { run(s, cells, unionCascade); })

@@ -3,13 +3,13 @@
 // same rings; then the CPU mesh building of every room of a grid house as at the switch to 3D.
 #include <benchmark/benchmark.h>
 
-#include <clipper.hpp>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "ClipperReference.h"
 #include "Core/Entities/RoomGeometry.h"
 
 namespace {
@@ -46,32 +46,6 @@ List footprints(int n)
     return out;
 }
 
-ClipperLib::Path toPath(const Polygon2f& ring)
-{
-    ClipperLib::Path p;
-    for (const math::Vector2f& v : ring)
-        p.emplace_back(ClipperLib::cInt(std::llround(v.x * kClipperScale)),
-                       ClipperLib::cInt(std::llround(v.y * kClipperScale)));
-    return p;
-}
-
-ClipperLib::Paths clipperFloor(const ClipperLib::Path& room, const ClipperLib::Paths& holes)
-{
-    ClipperLib::Clipper c;
-    c.AddPath(room, ClipperLib::ptSubject, true);
-    c.AddPaths(holes, ClipperLib::ptClip, true);
-    ClipperLib::Paths out;
-    c.Execute(ClipperLib::ctDifference, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    return out;
-}
-
-double clipperArea(const ClipperLib::Paths& paths)
-{
-    double a = 0;
-    for (const ClipperLib::Path& p : paths)
-        a += ClipperLib::Area(p);
-    return a / (kClipperScale * kClipperScale);
-}
 
 double trianglesArea(const RoomGeometry::Triangles& t)
 {
@@ -86,8 +60,10 @@ bool crossCheck(int n)
     const List feet = footprints(n);
     ClipperLib::Paths holes;
     for (const MultiPolygonf& f : feet)
-        holes.push_back(toPath(f.contours.front()));
-    const double reference = clipperArea(clipperFloor(toPath(roomOutline().contours.front()), holes));
+        holes.push_back(dmvbench::toClipperPath(f.contours.front(), kClipperScale));
+    const double reference = dmvbench::clipperArea(
+        dmvbench::clipperExecute(ClipperLib::ctDifference, {dmvbench::toClipperPath(roomOutline().contours.front(), kClipperScale)}, holes),
+        kClipperScale);
     RoomGeometry::Triangles floor;
     RoomGeometry::buildFloor(roomOutline(), feet, false, floor);
     const double ours = trianglesArea(floor);
@@ -136,10 +112,10 @@ int main(int argc, char** argv)
                                          const List feet = footprints(n);
                                          ClipperLib::Paths holes;
                                          for (const MultiPolygonf& f : feet)
-                                             holes.push_back(toPath(f.contours.front()));
-                                         const ClipperLib::Path room = toPath(roomOutline().contours.front());
+                                             holes.push_back(dmvbench::toClipperPath(f.contours.front(), kClipperScale));
+                                         const ClipperLib::Path room = dmvbench::toClipperPath(roomOutline().contours.front(), kClipperScale);
                                          for (auto _ : s)
-                                             benchmark::DoNotOptimize(clipperFloor(room, holes));
+                                             benchmark::DoNotOptimize(dmvbench::clipperExecute(ClipperLib::ctDifference, {room}, holes));
                                      })
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("Floor/Ours/difference/" + std::to_string(n)).c_str(),
