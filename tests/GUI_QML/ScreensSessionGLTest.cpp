@@ -72,13 +72,13 @@ protected:
         return image;
     }
 
-    // A screenshot once what the action asked for shows (or after five seconds): the window
-    // may take a few frames on a loaded machine.
+    // A screenshot once what the action asked for shows (or after the given seconds): the
+    // window may take a few frames on a loaded machine, a switch of view many more.
     template <typename Shows>
-    QImage shotWhen(const QString& name, Shows shows)
+    QImage shotWhen(const QString& name, Shows shows, int seconds = 5)
     {
         QImage image = shot(name);
-        for (int i = 0; i < 20 && !shows(image); ++i) {
+        for (int i = 0; i < seconds * 4 && !shows(image); ++i) {
             QThread::msleep(250);
             image = shot(name);
         }
@@ -309,12 +309,15 @@ TEST_F(ScreensSession, TheViewButtonGoesTo3DWithItsDayTimeControlsAndBack)
     const QColor plan = shot("2d").pixelColor(kDayTimePanel);
     click(kViewButton);
     QThread::msleep(800);
-    EXPECT_NE(shotWhen("3d", [&](const QImage& i) { return i.pixelColor(kDayTimePanel) != plan; }).pixelColor(kDayTimePanel),
+    // The 3D view with its effects draws slowly under llvmpipe when other GL tests run beside.
+    EXPECT_NE(shotWhen("3d", [&](const QImage& i) { return i.pixelColor(kDayTimePanel) != plan; }, 30)
+                  .pixelColor(kDayTimePanel),
               plan);
     click(kViewButton);
     QThread::msleep(800);
     EXPECT_EQ(
-        shotWhen("back-to-2d", [&](const QImage& i) { return i.pixelColor(kDayTimePanel) == plan; }).pixelColor(kDayTimePanel),
+        shotWhen("back-to-2d", [&](const QImage& i) { return i.pixelColor(kDayTimePanel) == plan; }, 30)
+            .pixelColor(kDayTimePanel),
         plan);
     finish();
 }
