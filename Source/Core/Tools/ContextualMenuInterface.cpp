@@ -30,30 +30,36 @@ namespace {
 
 ContextualMenuInterface* g_instance = nullptr;
 
-SelectionTool* selectionTool()
+ToolManager* toolManager()
 {
     Application* application = Application::instance();
-    ToolManager* tools = application ? application->getToolManager() : nullptr;
+    return application ? application->getToolManager() : nullptr;
+}
+
+SelectionTool* selectionTool()
+{
+    ToolManager* tools = toolManager();
     return tools ? tools->getSelectionTool() : nullptr;
 }
 
-// The selection tool as the menu's selection owner.
+// The application's tool manager as the menu's selection owner, looked up at each call: the
+// menu may outlive a tool manager or come before it.
 class ToolSelection : public SelectionActions {
 public:
     void clearSelection() override
     {
-        if (SelectionTool* tool = selectionTool())
-            tool->clearSelection();
+        if (ToolManager* tools = toolManager())
+            tools->clearSelection();
     }
     void deleteSelection() override
     {
-        if (SelectionTool* tool = selectionTool())
-            tool->deleteSelection();
+        if (ToolManager* tools = toolManager())
+            tools->deleteSelection();
     }
     void select(Entity* entity) override
     {
-        if (SelectionTool* tool = selectionTool())
-            tool->select(entity, true);
+        if (ToolManager* tools = toolManager())
+            tools->select(entity);
     }
 };
 
