@@ -40,6 +40,7 @@ Rectangle {
                         library.open(index)
                 }
             }
+            SurfaceReport { skin: library.skin }
             DmButton {
                 objectName: "closeLibraryButton"
                 text: qsTr("Close")

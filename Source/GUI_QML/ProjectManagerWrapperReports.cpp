@@ -2,6 +2,7 @@
 // their 3D meshes, so the scene goes to 3D and is updated for the length of the call.
 #include "GUI_QML/ProjectManagerWrapper.h"
 
+#include <QQmlEngine>
 #include <QScopedPointer>
 
 #include <unordered_map>
@@ -184,12 +185,17 @@ void countSide(const StoreyEntities& entities, arch::Wall* wall, int side, Mater
     merge(list, entry);
 }
 
+// Whoever receives an entry owns it: in QML that is the script engine, which keeps or drops it.
+void handOver(QObject* entry) { QQmlEngine::setObjectOwnership(entry, QQmlEngine::JavaScriptOwnership); }
+
 QList<QObject*> toObjects(const MaterialList& list)
 {
     QList<QObject*> out;
     out.reserve(list.size());
-    for (ProjectMaterialProperties* entry : list)
+    for (ProjectMaterialProperties* entry : list) {
+        handOver(entry);
         out.append(entry);
+    }
     return out;
 }
 
@@ -284,6 +290,7 @@ QList<QObject*> ProjectManagerWrapper::getCurrentProjectRoomsSurfaces()
         report->setWallSurface(wallSum);
         report->setMaterials(toObjects(materials));
         if (report->surface() > 0.0f || report->wallSurface() > 0.0f) {
+            handOver(report);
             answer.append(report);
         } else {
             qDeleteAll(materials);
@@ -300,6 +307,7 @@ QList<QObject*> ProjectManagerWrapper::getCurrentProjectRoomsSurfaces()
     outside->setWallSurface(outsideWalls);
     outside->setMaterials(toObjects(outsideMaterials));
     if (outside->surface() > 0.0f || outside->wallSurface() > 0.0f) {
+        handOver(outside);
         answer.append(outside);
     } else {
         qDeleteAll(outsideMaterials);
