@@ -29,6 +29,7 @@ Rectangle {
         Row {
             anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
             spacing: 8
+            SurfaceReport { skin: library.skin }
             DmButton {
                 objectName: "newProjectButton"
                 text: qsTr("New project")
@@ -40,7 +41,6 @@ Rectangle {
                         library.open(index)
                 }
             }
-            SurfaceReport { skin: library.skin }
             DmButton {
                 objectName: "closeLibraryButton"
                 text: qsTr("Close")

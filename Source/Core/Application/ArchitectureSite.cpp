@@ -67,6 +67,7 @@ void ArchitectureSite::onStoreyCreated(arch::Storey* storey)
     StoreyNode* node = createStoreyNode(storey, this);
     m_storeyNodes[storey] = node;
     m_listeners.broadcast([node](ArchitectureSiteListener* l) { l->onStoreyNodeAdded(node); });
+    offerStoreyNodeToRuler(m_rulerEntity, node, true);
     setActiveStorey(storey);
 }
 
@@ -79,6 +80,7 @@ void ArchitectureSite::onStoreyDestroying(arch::Storey* storey)
         setActiveStorey(nullptr);
     StoreyNode* node = it->second;
     m_listeners.broadcast([node](ArchitectureSiteListener* l) { l->onStoreyNodeRemoved(node); });
+    offerStoreyNodeToRuler(m_rulerEntity, node, false);
     // Erased by key: a listener may have changed the map meanwhile.
     destroyStoreyNode(node);
     m_storeyNodes.erase(storey);
