@@ -15,6 +15,10 @@
 #include "Core/Application/ArchitectureSiteManager.h"
 #include "Core/Application/SceneManager.h"
 #include "Core/Entities/ObjectBooleanManager.h"
+#include "Core/Entities/StoreyNode.h"
+#include "Core/Entities/SubEntity.h"
+#include "Core/Entities/WallEntity.h"
+#include "Engine3D/Material.h"
 #include "Core/core.pb.h"
 #include "Engine3D/FramebufferTarget.h"
 #include "Engine3D/RenderTarget.h"
@@ -179,6 +183,65 @@ TEST_F(SurfaceReportTest, AnEmptyStoreyGivesNoEntryAtAll)
     QList<QObject*> rooms = wrapper->getCurrentProjectRoomsSurfaces();
     EXPECT_TRUE(rooms.isEmpty());
     EXPECT_TRUE(wrapper->getCurrentProjectMaterialsSurfaces().isEmpty());
+}
+
+TEST_F(SurfaceReportTest, AWallBetweenTwoRoomsGivesOneSideToEachAndNothingOutside)
+{
+    dmvtest::HouseFixture house;
+    house.addRoom(house.addChain({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, true, 0.1f, 2.5f));
+    house.addRoom(house.addChain({{4, 0}, {8, 0}, {8, 3}, {4, 3}}, true, 0.1f, 2.5f));
+    load(house);
+    ASSERT_EQ(site->getActiveStorey()->getWalls().size(), 7u);
+
+    QList<QObject*> rooms = wrapper->getCurrentProjectRoomsSurfaces();
+    ASSERT_EQ(rooms.size(), 3);
+    for (int i = 0; i < 2; ++i) {
+        auto* room = qobject_cast<RoomProperties*>(rooms[i]);
+        EXPECT_NEAR(room->wallSurface(), 13.2f * 2.5f, 1e-2f) << i;
+        EXPECT_NEAR(room->surface(), 3.8f * 2.8f, 1e-3f) << i;
+    }
+    // The outer faces only: 8.2 + 3.2 twice.
+    EXPECT_NEAR(qobject_cast<RoomProperties*>(rooms[2])->wallSurface(), 22.8f * 2.5f, 1e-2f);
+    release(rooms);
+}
+
+TEST_F(SurfaceReportTest, TheSameMaterialUnderAnotherOverlayColourIsAnEntryOfItsOwn)
+{
+    dmvtest::HouseFixture house;
+    buildRoomAndFreeWall(house);
+    load(house);
+    application->setEditionModeState(core::EditionModeStateEditionMode3D);
+    application->update(0.0f);
+    core::WallEntity* painted = nullptr;
+    for (core::ElementEntity* entity : site->getActiveStoreyNode()->getWallEntities())
+        if (core::WallEntity* wall = entity->asWallEntity())
+            if (wall->getWall() && wall->getWall()->isFree())
+                painted = wall;
+    ASSERT_NE(painted, nullptr);
+    for (int face = 0; face < 6; ++face)
+        painted->getFace(face)->getMaterial()->setOverlayColor(1.0f, 0.5f, 0.0f);
+    float paintedSides = 0.0f;
+    for (int face = 0; face < 6; ++face)
+        paintedSides += painted->getFaceArea(face);
+
+    QList<QObject*> materials = wrapper->getCurrentProjectMaterialsSurfaces();
+    const QString paint = qobject_cast<ProjectMaterialProperties*>(materials[0])->name();
+    int sameName = 0;
+    for (QObject* o : materials) {
+        auto* m = qobject_cast<ProjectMaterialProperties*>(o);
+        if (m->name() != paint)
+            continue;
+        ++sameName;
+        if (m->overlayColor() == QColor(255, 127, 0)) {
+            EXPECT_NEAR(m->surface(), paintedSides, 1e-3f);
+            EXPECT_GT(m->rolls(), 0.0f);
+        } else {
+            EXPECT_EQ(m->overlayColor(), QColor(255, 255, 255));
+            EXPECT_NEAR(m->surface(), 28.0f * 2.5f, 2e-2f);
+        }
+    }
+    EXPECT_EQ(sameName, 2);
+    qDeleteAll(materials);
 }
 
 } // namespace
