@@ -14,6 +14,7 @@
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
 #include "Core/Application/SceneManager.h"
+#include "Core/Catalogue/DatabaseManager.h"
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
@@ -114,7 +115,10 @@ TEST_F(SurfaceReportTest, TheRoomCountsItsInnerSidesAndTheOutsideEntryComesLastW
 {
     dmvtest::HouseFixture house;
     buildRoomAndFreeWall(house);
+    house.storey().getRooms().front()->setFloorMaterialWithoutCommand("floor_oak");
     load(house);
+    core::DatabaseManager catalogue;
+    catalogue.load(dmvtest::sourcePath("Resources/Database"), "en");
     ASSERT_EQ(application->getEditionModeState(), core::EditionModeStateEditionMode2D);
 
     QList<QObject*> rooms = wrapper->getCurrentProjectRoomsSurfaces();
@@ -137,11 +141,14 @@ TEST_F(SurfaceReportTest, TheRoomCountsItsInnerSidesAndTheOutsideEntryComesLastW
     ASSERT_EQ(room->materials().size(), 3);
     EXPECT_NEAR(materialsSurface(*room) - room->surface() - room->ceilingSurface(), room->wallSurface(), 1e-2f);
     EXPECT_NEAR(materialsSurface(*outside), outside->wallSurface(), 1e-2f);
-    for (QObject* o : room->materials()) {
-        auto* m = qobject_cast<ProjectMaterialProperties*>(o);
-        EXPECT_FALSE(std::isnan(m->rolls()));
-        EXPECT_EQ(m->category(), "null") << m->name().toStdString();
-    }
+    for (QObject* o : room->materials())
+        EXPECT_FALSE(std::isnan(qobject_cast<ProjectMaterialProperties*>(o)->rolls()));
+    // The floor's catalogue record: its category and picture.
+    auto* floor = qobject_cast<ProjectMaterialProperties*>(room->materials().front());
+    EXPECT_EQ(floor->name(), "floor_oak");
+    EXPECT_EQ(floor->category(), "Parquets");
+    EXPECT_FALSE(floor->fileName().isEmpty());
+    EXPECT_EQ(floor->rolls(), 0.0f);
     release(rooms);
 }
 
