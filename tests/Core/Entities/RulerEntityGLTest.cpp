@@ -15,7 +15,11 @@
 #include "Core/Entities/TextEntity.h"
 #include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
+#include "Engine3D/GL/Texture.h"
+#include "Engine3D/Material.h"
 #include "Engine3D/Scene/SceneNode.h"
+#include "Platform/ResourcesManager.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -26,6 +30,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
+        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
         editor = std::make_unique<dmvtest::EditorSite>();
         ruler = editor->site->getRulerEntity();
         source.setPlanExtents({10.0f, 6.0f});
@@ -38,6 +43,7 @@ protected:
     {
         core::PrintRulerSource::setInstance(nullptr);
         editor.reset();
+        resources.reset();
     }
     void toMode(core::EEditionModeState mode)
     {
@@ -46,6 +52,8 @@ protected:
     }
     std::string text(int label) const { return ruler->getLabel(label)->getText(); }
 
+    dmvtest::ScratchDir scratch;
+    std::unique_ptr<core::ResourcesManager> resources;
     core::Settings settings;
     core::Localizer localizer;
     core::PrintRulerSource source;
@@ -56,6 +64,10 @@ protected:
 TEST_F(RulerEntityTest, MetricDoubledSizesShowTwiceTheExtentWithStripsAndLabelsAtHalfScale)
 {
     ASSERT_NE(ruler, nullptr);
+    // The strip picture the build draws, one unit wide.
+    const engine3D::Texture* strip = ruler->getMeshSubEntity()->getMaterial()->texture(0);
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->width(), 256u);
     source.setDoubling(1);
     toMode(core::EditionModeStatePrint3D);
     EXPECT_TRUE(ruler->getMeshSubEntity()->isVisible());
