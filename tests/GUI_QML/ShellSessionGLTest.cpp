@@ -23,8 +23,11 @@ using dmvtest::ProgramSession;
 
 const char* const kProbe = R"(
 import QtQuick 2.15
+import ContextualMenuInterface 1.0
 import RenderItem 1.0
 import InputItem 1.0
+import ObjectPreviewItem 1.0
+import DeveloperModule 1.0
 import DragData 1.0
 import WindowDecoration 1.0
 import ToolState 1.0
@@ -46,7 +49,8 @@ Item {
     QtObject { objectName: "dmGUI"; property color wallStrokeColor: "red" }
     Component.onCompleted: console.log("PROBE before localizer=" + typeof localizer + " projectManager="
         + typeof projectManager + " projectsModel=" + typeof projectsModel + " initialized=" + application.initialized
-        + " settings=" + typeof settings + " skinManager=" + typeof skinManager)
+        + " settings=" + typeof settings + " skinManager=" + typeof skinManager + " onlineDatabase="
+        + typeof onlineDatabase + " online=" + (typeof onlineDatabase !== "undefined" && onlineDatabase.isAvailable()))
     Loader { active: application !== null && application.initialized; anchors.fill: parent; sourceComponent: Scene3D {} }
     Rectangle { x: 0; y: 0; width: 64; height: 64; color: "#3366cc" }
     Connections {
@@ -166,7 +170,7 @@ TEST(ShellSession, StartUpAndTwoCloseRequestsAsTheInterfaceSeesThem)
     ASSERT_EQ(session.finish(), 0) << session.output().toStdString();
     const QString log = session.output();
     EXPECT_TRUE(log.contains("PROBE before localizer=undefined projectManager=undefined projectsModel=undefined "
-                             "initialized=false settings=object skinManager=object"))
+                             "initialized=false settings=object skinManager=object onlineDatabase=object online=false"))
         << log.toStdString();
     // Once, during the frame that bound the engine: one frame had been swapped before it.
     EXPECT_TRUE(log.contains("PROBE initialized=true count=1 frames=1 localizer=object tools=true startup=" + project))
