@@ -11,6 +11,11 @@ Rectangle {
     readonly property bool failed: online !== null && !online.connectionOK
     readonly property bool ready: online !== null && online.newDBAvailable
 
+    function install() {
+        online.finishDownloadingAssets()
+        online.newDBAvailable = false
+    }
+
     visible: online !== null && online.isAvailable() && (downloading || failed || ready)
     width: 280
     height: column.implicitHeight + 20
@@ -55,10 +60,7 @@ Rectangle {
                 visible: panel.ready
                 text: qsTr("Install")
                 accent: panel.skin.accentuationColor
-                onClicked: {
-                    panel.online.finishDownloadingAssets()
-                    panel.online.newDBAvailable = false
-                }
+                onClicked: panel.install()
             }
             DmButton {
                 visible: panel.failed

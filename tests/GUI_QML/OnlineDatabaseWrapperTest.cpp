@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QNetworkProxy>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -425,6 +428,43 @@ TEST(OnlineDatabase, TheApplicationDrivesRunsAndTheAnnouncement)
     f.application->setApplicationDeviceState(3);
     dmvtest::waitFor([] { return false; }, 200);
     EXPECT_EQ(f.server.totalRequests(), total);
+}
+
+// What the interface shows of it: nothing while idle, the failure, then the waiting update.
+TEST(OnlineDatabase, TheInterfaceShowsAFailureAndAnUpdateWaitingToBeInstalled)
+{
+    OnlineFixture f;
+    f.publish(kFirstSet);
+    f.run();
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty("onlineDatabase", f.online.get());
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.15\nOnlineDatabaseProgress { skin: QtObject { property color gridDivision_0: "
+                      "\"grey\"; property color gridDivision_1: \"grey\"; property color invalidColor: \"red\"; "
+                      "property color dimensionTextColor: \"black\"; property color accentuationColor: \"blue\" } }",
+                      QUrl::fromLocalFile(QString::fromStdString(dmvtest::sourcePath("Resources/qml")) + "/Probe.qml"));
+    std::unique_ptr<QObject> panel(component.create());
+    ASSERT_TRUE(panel) << component.errorString().toStdString();
+    QObject* text = panel->findChild<QObject*>("onlineStateText");
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE(panel->property("visible").toBool());
+
+    f.server.routes[f.serverPath(f.online->getHashFileName())].body = "garbage\n";
+    f.run();
+    EXPECT_TRUE(panel->property("visible").toBool());
+    EXPECT_EQ(text->property("text").toString(), QString("The online catalogue could not be updated."));
+
+    QMap<QString, QByteArray> second = kFirstSet;
+    second["objects.csv"] = "id;name\n";
+    f.publish(second);
+    f.online->onProjectLoading();
+    f.run();
+    EXPECT_TRUE(panel->property("visible").toBool());
+    EXPECT_EQ(text->property("text").toString(), QString("New catalogue items are ready."));
+    // The panel's install button does what it says, and the panel goes.
+    ASSERT_TRUE(QMetaObject::invokeMethod(panel.get(), "install"));
+    EXPECT_EQ(f.installed("objects.csv"), second["objects.csv"]);
+    EXPECT_FALSE(panel->property("visible").toBool());
 }
 
 TEST(OnlineDatabase, DeveloperToolsListHashAndDamageTheSet)
