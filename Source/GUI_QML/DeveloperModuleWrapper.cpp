@@ -31,6 +31,12 @@ void write(void (core::DeveloperModule::*set)(Value), Value value)
         (m->*set)(value);
 }
 
+void call(void (core::DeveloperModule::*command)())
+{
+    if (core::DeveloperModule* m = module())
+        (m->*command)();
+}
+
 arch::Architecture* currentArchitecture()
 {
     core::ArchitectureSiteManager* sites = core::ArchitectureSiteManager::instance();
@@ -117,11 +123,7 @@ bool DeveloperModuleWrapper::isDeveloperModeActive() const
     return m && m->isDeveloperModeActive();
 }
 
-void DeveloperModuleWrapper::dropAllObjects()
-{
-    if (core::DeveloperModule* m = module())
-        m->dropAllObjects();
-}
+void DeveloperModuleWrapper::dropAllObjects() { call(&core::DeveloperModule::dropAllObjects); }
 
 void DeveloperModuleWrapper::goToSegfault()
 {
@@ -129,49 +131,21 @@ void DeveloperModuleWrapper::goToSegfault()
     LOG_WARNING("goToSegfault: ignored, this build does not stop on request");
 }
 
-void DeveloperModuleWrapper::startProfiling()
-{
-    if (core::DeveloperModule* m = module())
-        m->startProfiling();
-}
+void DeveloperModuleWrapper::startProfiling() { call(&core::DeveloperModule::startProfiling); }
 
-void DeveloperModuleWrapper::stopProfiling()
-{
-    if (core::DeveloperModule* m = module())
-        m->stopProfiling();
-}
+void DeveloperModuleWrapper::stopProfiling() { call(&core::DeveloperModule::stopProfiling); }
 
 void DeveloperModuleWrapper::dumpBenchmarkRecords() {}
 
-void DeveloperModuleWrapper::dumpBenchmarkRecordsSortByTime()
-{
-    if (core::DeveloperModule* m = module())
-        m->dumpBenchmarkRecordsSortByTime();
-}
+void DeveloperModuleWrapper::dumpBenchmarkRecordsSortByTime() { call(&core::DeveloperModule::dumpBenchmarkRecordsSortByTime); }
 
-void DeveloperModuleWrapper::dumpArchitecture()
-{
-    if (core::DeveloperModule* m = module())
-        m->dumpArchitecture();
-}
+void DeveloperModuleWrapper::dumpArchitecture() { call(&core::DeveloperModule::dumpArchitecture); }
 
-void DeveloperModuleWrapper::dumpGeogebra()
-{
-    if (core::DeveloperModule* m = module())
-        m->dumpGeogebra();
-}
+void DeveloperModuleWrapper::dumpGeogebra() { call(&core::DeveloperModule::dumpGeogebra); }
 
-void DeveloperModuleWrapper::dumpGeogebraAnimation()
-{
-    if (core::DeveloperModule* m = module())
-        m->dumpGeogebraAnimation();
-}
+void DeveloperModuleWrapper::dumpGeogebraAnimation() { call(&core::DeveloperModule::dumpGeogebraAnimation); }
 
-void DeveloperModuleWrapper::dumpMeshManager()
-{
-    if (core::DeveloperModule* m = module())
-        m->dumpMeshManager();
-}
+void DeveloperModuleWrapper::dumpMeshManager() { call(&core::DeveloperModule::dumpMeshManager); }
 
 void DeveloperModuleWrapper::exportAll() {}
 

@@ -144,28 +144,27 @@ void OnlineDatabaseWrapper::setNewDBAvailable(bool available)
     emit newDBAvailableChanged();
 }
 
+void OnlineDatabaseWrapper::setFlag(bool& flag, bool value, void (OnlineDatabaseWrapper::*changed)())
+{
+    if (value == flag)
+        return;
+    flag = value;
+    emit(this->*changed)();
+}
+
 void OnlineDatabaseWrapper::setMustDownloadAssets(bool value)
 {
-    if (value == m_mustDownloadAssets)
-        return;
-    m_mustDownloadAssets = value;
-    emit mustDownloadAssetsChanged();
+    setFlag(m_mustDownloadAssets, value, &OnlineDatabaseWrapper::mustDownloadAssetsChanged);
 }
 
 void OnlineDatabaseWrapper::setConnectionOK(bool value)
 {
-    if (value == m_connectionOK)
-        return;
-    m_connectionOK = value;
-    emit connectionOKChanged();
+    setFlag(m_connectionOK, value, &OnlineDatabaseWrapper::connectionOKChanged);
 }
 
 void OnlineDatabaseWrapper::setEntireDBDownloaded(bool value)
 {
-    if (value == m_entireDBDownloaded)
-        return;
-    m_entireDBDownloaded = value;
-    emit entireDBDownloadedChanged();
+    setFlag(m_entireDBDownloaded, value, &OnlineDatabaseWrapper::entireDBDownloadedChanged);
 }
 
 bool OnlineDatabaseWrapper::isAvailable() const

@@ -69,6 +69,8 @@ public:
     QString getServerFolder() const { return m_serverFolder; }
     QString getFileListName() const { return m_fileListName; }
     QString getHashFileName() const { return m_hashFileName; }
+    // Requests of the current run not yet answered.
+    int getRequestsInFlight() const { return static_cast<int>(m_inFlight.size()); }
     // Folder the developer tool lists, ending in "/".
     void setGenerateRoot(const QString& root) { m_generateRoot = root; }
 
@@ -108,6 +110,7 @@ private:
     void startNextDownloads();
     void announceOrInstall(bool installNow);
     void logProgress() const;
+    void setFlag(bool& flag, bool value, void (OnlineDatabaseWrapper::*changed)());
     void setMustDownloadAssets(bool value);
     void setConnectionOK(bool value);
     void setEntireDBDownloaded(bool value);

@@ -170,18 +170,18 @@ struct OnlineFixture {
         settle();
     }
 
-    // Until no new request came for a while (replies are handled in between).
+    // Until every request is answered and handled, and no new one came for a while.
     void settle()
     {
         int seen = -1;
         QElapsedTimer quiet;
         quiet.start();
         dmvtest::waitFor([&] {
-            if (server.totalRequests() != seen) {
+            if (server.totalRequests() != seen || online->getRequestsInFlight() != 0) {
                 seen = server.totalRequests();
                 quiet.restart();
             }
-            return quiet.elapsed() > 300;
+            return quiet.elapsed() > 200;
         }, 15000);
     }
 
