@@ -28,6 +28,7 @@
 #include "GUI_QML/LibraryFaces.h"
 #include "GUI_QML/LocalizerWrapper.h"
 #include "GUI_QML/MainWindow.h"
+#include "GUI_QML/OnlineDatabaseWrapper.h"
 #include "GUI_QML/QmlTypes.h"
 #include "GUI_QML/QtText.h"
 #include "GUI_QML/RenderItem.h"
@@ -227,6 +228,8 @@ bool ApplicationWrapper::initialize()
     m_localizerWrapper = new LocalizerWrapper();
     QQmlContext* context = m_view->rootContext();
     context->setContextProperty(QStringLiteral("application"), this);
+    m_onlineDatabaseWrapper = new OnlineDatabaseWrapper();
+    context->setContextProperty(QStringLiteral("onlineDatabase"), m_onlineDatabaseWrapper);
     m_skinManagerWrapper = new SkinManagerWrapper();
     context->setContextProperty(QStringLiteral("skinManager"), m_skinManagerWrapper);
     if (core::Settings::instance()) {
@@ -267,7 +270,14 @@ void ApplicationWrapper::onBeforeRendering()
     disconnect(m_view, &QQuickWindow::beforeRendering, this, &ApplicationWrapper::onBeforeRendering);
     if (m_renderWindow)
         return;
-    m_core->notifySceneGraphInitialized();
+    static bool onlineUpdateStarted = false;
+    OnlineDatabaseWrapper* online = OnlineDatabaseWrapper::getInstance();
+    if (!m_core->isOnlineDatabaseEnabled() || !online || onlineUpdateStarted) {
+        m_core->notifySceneGraphInitialized();
+        return;
+    }
+    onlineUpdateStarted = true;
+    online->onFirstFrame();
 }
 
 void ApplicationWrapper::onSceneGraphInitialized2()

@@ -4,6 +4,7 @@
 
 #include "GUI_QML/ContextualMenuInterfaceWrapper.h"
 #include "GUI_QML/CotationWrapper.h"
+#include "GUI_QML/DeveloperModuleWrapper.h"
 #include "GUI_QML/EnumWrappers.h"
 #include "GUI_QML/ImageSelectionWrapper.h"
 #include "GUI_QML/InputItem.h"
@@ -25,6 +26,7 @@ void registerQmlTypes()
     qmlRegisterType<RenderItem>("RenderItem", 1, 0, "Scene3D");
     qmlRegisterType<InputItem>("InputItem", 1, 0, "Scene3DPicking");
     qmlRegisterType<ObjectPreviewItem>("ObjectPreviewItem", 1, 0, "ObjectPreviewItem");
+    qmlRegisterType<DeveloperModuleWrapper>("DeveloperModule", 1, 0, "DeveloperModule");
     LibraryFaces::registerLibraryTypes();
     qmlRegisterType<DragData>("DragData", 1, 0, "DragData");
     qmlRegisterType<WindowDecoration>("WindowDecoration", 1, 0, "WindowDecoration");

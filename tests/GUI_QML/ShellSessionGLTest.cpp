@@ -23,8 +23,11 @@ using dmvtest::ProgramSession;
 
 const char* const kProbe = R"(
 import QtQuick 2.15
+import ContextualMenuInterface 1.0
 import RenderItem 1.0
 import InputItem 1.0
+import ObjectPreviewItem 1.0
+import DeveloperModule 1.0
 import DragData 1.0
 import WindowDecoration 1.0
 import ToolState 1.0
@@ -46,7 +49,8 @@ Item {
     QtObject { objectName: "dmGUI"; property color wallStrokeColor: "red" }
     Component.onCompleted: console.log("PROBE before localizer=" + typeof localizer + " projectManager="
         + typeof projectManager + " projectsModel=" + typeof projectsModel + " initialized=" + application.initialized
-        + " settings=" + typeof settings + " skinManager=" + typeof skinManager)
+        + " settings=" + typeof settings + " skinManager=" + typeof skinManager + " onlineDatabase="
+        + typeof onlineDatabase + " online=" + (typeof onlineDatabase !== "undefined" && onlineDatabase.isAvailable()))
     Loader { active: application !== null && application.initialized; anchors.fill: parent; sourceComponent: Scene3D {} }
     Rectangle { x: 0; y: 0; width: 64; height: 64; color: "#3366cc" }
     Connections {
@@ -166,7 +170,7 @@ TEST(ShellSession, StartUpAndTwoCloseRequestsAsTheInterfaceSeesThem)
     ASSERT_EQ(session.finish(), 0) << session.output().toStdString();
     const QString log = session.output();
     EXPECT_TRUE(log.contains("PROBE before localizer=undefined projectManager=undefined projectsModel=undefined "
-                             "initialized=false settings=object skinManager=object"))
+                             "initialized=false settings=object skinManager=object onlineDatabase=object online=false"))
         << log.toStdString();
     // Once, during the frame that bound the engine: one frame had been swapped before it.
     EXPECT_TRUE(log.contains("PROBE initialized=true count=1 frames=1 localizer=object tools=true startup=" + project))
@@ -276,6 +280,44 @@ TEST(ShellSession, RealPointerAndKeysOverThePlanLeaveAWorkingWindow)
     session.close(window);
     ASSERT_EQ(session.finish(), 0) << session.output().toStdString();
     EXPECT_TRUE(session.output().contains("Teardown: delete the core"));
+}
+
+// The developer panel is no menu entry: its keys open it over the plan, and again close it.
+TEST(ShellSession, TheDeveloperKeysOpenAndCloseTheDeveloperPanel)
+{
+    ProgramSession session(ProgramSession::Interface::Real);
+    session.start();
+    const unsigned long window = session.window();
+    ASSERT_NE(window, 0u) << session.output().toStdString();
+    ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("onSceneGraphInitialized2"); }, 20000));
+    const QString id = QString::number(window);
+    session.run("xdotool", {"windowfocus", "--sync", id});
+    QThread::msleep(500);
+    // The panel's plate over the plan, right under the tool bar: lighter than the plan there.
+    const auto panelShown = [](const QImage& shot) {
+        int light = 0;
+        for (int y = 120; y < 160; ++y)
+            for (int x = shot.width() > 0 ? 780 : 0; x < 980; ++x)
+                light += shot.pixelColor(x, y).lightness() > 248;
+        return light > 200 * 40 / 2;
+    };
+    const QImage before = session.screenshot();
+    ASSERT_FALSE(before.isNull());
+    EXPECT_FALSE(panelShown(before));
+    session.run("xdotool", {"key", "--window", id, "ctrl+shift+d"});
+    QThread::msleep(800);
+    const QImage open = session.screenshot();
+    EXPECT_TRUE(panelShown(open));
+    // Its "Log the model" button writes the open project's summary to the log.
+    session.run("xdotool", {"mousemove", "--window", id, "795", "486", "click", "1"});
+    EXPECT_TRUE(dmvtest::waitFor([&] { return session.output().contains("ARCHITECTURE ====="); }, 5000))
+        << session.output().toStdString();
+    session.run("xdotool", {"key", "--window", id, "ctrl+shift+d"});
+    QThread::msleep(800);
+    EXPECT_FALSE(panelShown(session.screenshot()));
+    session.close(window);
+    ASSERT_EQ(session.finish(), 0) << session.output().toStdString();
+    EXPECT_FALSE(session.output().contains(".qml:")) << session.output().toStdString();
 }
 
 } // namespace

@@ -284,7 +284,9 @@ public:
     bool isExportFor3DPrintProgressVisible() const { return m_exportProgressVisible; }
     bool isWebViewAvailable() const { return true; }
     bool isPrint3DServiceViewAvailable() const { return true; }
-    bool isOnlineDatabaseEnabled() const { return false; }
+    // Off in this edition; the online catalogue's tests switch it on.
+    bool isOnlineDatabaseEnabled() const { return m_onlineDatabaseEnabled; }
+    void setOnlineDatabaseEnabled(bool enabled) { m_onlineDatabaseEnabled = enabled; }
     bool canMoveObjectsInFirstPersonView() const { return false; }
 
     // ---- Managers (null until created) ----
@@ -405,6 +407,7 @@ private:
     bool m_initialized = false;
     std::uint64_t m_frameSwappedCount = 0;
     int m_maxTextureSizeLimit = 0;
+    bool m_onlineDatabaseEnabled = false;
     std::vector<FavoriteMaterial> m_favoriteMaterials;
     std::vector<std::string> m_seenWhatsNew;
     std::vector<std::string> m_chipsToHide;
