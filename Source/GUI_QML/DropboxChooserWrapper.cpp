@@ -190,8 +190,10 @@ void DropboxChooserWrapper::listInto(const QString& localFolder)
 {
     utilities::CloudClient client(m_accessToken, m_settings);
     const QStringList names = client.lsFolder(QString());
-    platform::FileHelper::removeRecursively(toUtf8(localFolder));
-    QDir().mkpath(localFolder);
+    const QString folder = QDir(localFolder).absolutePath();
+    if (QFileInfo::exists(folder) && !platform::FileHelper::removeRecursively(toUtf8(folder)))
+        LOG_WARNING("Can't empty %s", folder.toUtf8().constData());
+    QDir().mkpath(folder);
     m_files.clear();
     for (const QString& listed : names) {
         LOG_INFO("Found file %s", listed.toUtf8().constData());
