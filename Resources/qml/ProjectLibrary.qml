@@ -41,6 +41,12 @@ Rectangle {
                 }
             }
             DmButton {
+                objectName: "cloudButton"
+                text: qsTr("Cloud and gallery")
+                accent: library.skin.accentuationColor
+                onClicked: cloudPanel.active = true
+            }
+            DmButton {
                 objectName: "closeLibraryButton"
                 text: qsTr("Close")
                 accent: library.skin.accentuationColor
@@ -198,6 +204,17 @@ Rectangle {
                     }
                 }
             }
+        }
+    }
+
+    Loader {
+        id: cloudPanel
+        active: false
+        anchors.centerIn: parent
+        z: 2
+        sourceComponent: CloudPanel {
+            skin: library.skin
+            onClosed: cloudPanel.active = false
         }
     }
 }
