@@ -10,7 +10,7 @@ Rectangle {
     signal closed()
 
     width: 600
-    height: 560
+    height: content.implicitHeight + 40
     radius: 8
     color: "#ffffff"
     border.color: panel.skin ? panel.skin.gridDivision_0 : "#d5dbe3"
@@ -86,7 +86,8 @@ Rectangle {
     }
 
     Column {
-        anchors { fill: parent; margins: 20 }
+        id: content
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 20 }
         spacing: 10
 
         Item {

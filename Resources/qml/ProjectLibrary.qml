@@ -30,6 +30,12 @@ Rectangle {
             anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
             spacing: 8
             DmButton {
+                objectName: "cloudButton"
+                text: qsTr("Cloud and gallery")
+                accent: library.skin.accentuationColor
+                onClicked: cloudPanel.active = true
+            }
+            DmButton {
                 objectName: "newProjectButton"
                 text: qsTr("New project")
                 accent: library.skin.accentuationColor
@@ -39,12 +45,6 @@ Rectangle {
                     if (index >= 0)
                         library.open(index)
                 }
-            }
-            DmButton {
-                objectName: "cloudButton"
-                text: qsTr("Cloud and gallery")
-                accent: library.skin.accentuationColor
-                onClicked: cloudPanel.active = true
             }
             DmButton {
                 objectName: "closeLibraryButton"
@@ -210,7 +210,7 @@ Rectangle {
     Loader {
         id: cloudPanel
         active: false
-        anchors.centerIn: parent
+        anchors { horizontalCenter: parent.horizontalCenter; top: head.bottom; topMargin: 16 }
         z: 2
         sourceComponent: CloudPanel {
             skin: library.skin
