@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
@@ -287,6 +289,18 @@ TEST_F(DropboxChooserGLTest, TheListingShowsArchivesWithThumbnailsDatesAndReadab
     EXPECT_TRUE(chooser.isReadable("Maison_2017_05_05_12_59_07_042"));
     EXPECT_FALSE(chooser.isReadable("Newer_2018_01_02_03_04_05_006"));
     EXPECT_FALSE(chooser.isReadable("Nobody_2017_05_05_12_59_07_042"));
+    // The interface reads the same lists as properties.
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.15\nQtObject { property QtObject chooser\n"
+                      "  property string first: chooser ? chooser.files[0] + '|' + chooser.images[0] : ''\n"
+                      "  property int old: chooser ? chooser.fullNamesV2.length : -1 }",
+                      QUrl());
+    std::unique_ptr<QObject> view(component.create());
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    view->setProperty("chooser", QVariant::fromValue<QObject*>(&chooser));
+    EXPECT_EQ(view->property("first").toString(), chooser.files().at(0) + '|' + chooser.images().at(0));
+    EXPECT_EQ(view->property("old").toInt(), 1);
 
     // The local folder: thumbnails and metadata, the file that is no archive, nothing else.
     const QDir local(chooser.getTempPath());

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QNetworkReply>
 #include <QSettings>
 #include <QSignalSpy>
@@ -240,14 +241,19 @@ TEST_F(GalleryTest, APublicationSendsOneRecordThenOneImagePerScreenshot)
     EXPECT_EQ(server.requests[0].headers.value("content-type"), "application/x-www-form-urlencoded");
     const auto uploads = server.to("postFile.php");
     ASSERT_EQ(uploads.size(), 3u);
-    for (int i = 0; i < 3; ++i) {
-        const QByteArray& body = uploads[i].body;
+    // Uploads travel side by side: each pairs its screenshot with the id at the same position
+    // among the ids in their order of arrival.
+    QMap<QByteArray, QByteArray> fileOfGuid;
+    for (const auto& upload : uploads) {
+        const QByteArray& body = upload.body;
         EXPECT_EQ(dmvtest::multipartValue(body, "id"), "42");
-        EXPECT_EQ(dmvtest::multipartValue(body, "guid"), "img" + QByteArray::number(i + 1));
-        EXPECT_EQ(dmvtest::multipartValue(body, "fichier"), "jpeg bytes " + QByteArray::number(i + 1));
-        EXPECT_EQ(dmvtest::multipartValue(body, "thumbnail"), "jpeg bytes " + QByteArray::number(i + 1));
+        EXPECT_EQ(dmvtest::multipartValue(body, "fichier"), dmvtest::multipartValue(body, "thumbnail"));
         EXPECT_TRUE(body.contains("form-data; name=\"fichier\"; filename=\"filename.jpg\""));
+        fileOfGuid.insert(dmvtest::multipartValue(body, "guid"), dmvtest::multipartValue(body, "fichier"));
     }
+    ASSERT_EQ(gallery.getImageIds().size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(fileOfGuid.value(gallery.getImageIds()[i].toLatin1()), "jpeg bytes " + QByteArray::number(i + 1));
     // The project now carries the gallery id, and the next publication sends it.
     EXPECT_EQ(project.galleryId, "42");
     EXPECT_TRUE(gallery.getGalleryProjectIds().contains("42"));
