@@ -31,6 +31,12 @@ Rectangle {
             spacing: 8
             SurfaceReport { skin: library.skin }
             DmButton {
+                objectName: "cloudButton"
+                text: qsTr("Cloud and gallery")
+                accent: library.skin.accentuationColor
+                onClicked: cloudPanel.active = true
+            }
+            DmButton {
                 objectName: "newProjectButton"
                 text: qsTr("New project")
                 accent: library.skin.accentuationColor
@@ -199,6 +205,17 @@ Rectangle {
                     }
                 }
             }
+        }
+    }
+
+    Loader {
+        id: cloudPanel
+        active: false
+        anchors { horizontalCenter: parent.horizontalCenter; top: head.bottom; topMargin: 16 }
+        z: 2
+        sourceComponent: CloudPanel {
+            skin: library.skin
+            onClosed: cloudPanel.active = false
         }
     }
 }

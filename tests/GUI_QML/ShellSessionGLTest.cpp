@@ -42,6 +42,8 @@ import LocSuffix 1.0
 import DMVFileDialog 1.0
 import ObjectsDB 1.0
 import CotationEditor 1.0
+import DropboxChooser 1.0
+import GalleryManager 1.0
 Item {
     id: root
     property int initializedCount: 0

@@ -236,8 +236,9 @@ public:
     // The library position of the imported project, or -1; an empty uuid makes a new project,
     // which goes again when the import fails.
     int importProjectArchive(const std::string& path, const std::string& uuid);
-    // Imports into a new project and opens it (nothing before initialisation ends).
-    void importProject(const std::string& path);
+    // Imports into a new project and opens it (nothing before initialisation ends); the
+    // project's library position once open, or -1 when nothing was imported.
+    int importProject(const std::string& path);
 
     // ---- Favourites, what's new, hint chips ----
     void loadApplicationData();

@@ -34,6 +34,7 @@
 #include "Platform/PlatformSpecifications.h"
 #include "Platform/Profiler.h"
 #include "Platform/ResourcesManager.h"
+#include "Utilities/GalleryManager.h"
 
 // The project library.
 #define DMV_WITH_PROJECT_MANAGER 1
@@ -120,7 +121,7 @@ void Application::createManagers()
     m_projectManager->loadProjects();
 #endif
     m_skinManager = new SkinManager();
-    // The photo-gallery client comes with the project library's sharing.
+    m_galleryManager = new utilities::GalleryManager();
     loadApplicationData();
 }
 
@@ -245,6 +246,7 @@ void Application::terminate()
 
 void Application::destroyManagers()
 {
+    deleteAndNull(m_galleryManager);
     deleteAndNull(m_resourcesManager);
     deleteAndNull(m_localizer);
 #if DMV_WITH_CATALOGUE
