@@ -29,13 +29,13 @@ Rectangle {
         Row {
             anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
             spacing: 8
-            SurfaceReport { skin: library.skin }
             DmButton {
                 objectName: "cloudButton"
                 text: qsTr("Cloud and gallery")
                 accent: library.skin.accentuationColor
                 onClicked: cloudPanel.active = true
             }
+            SurfaceReport { skin: library.skin }
             DmButton {
                 objectName: "newProjectButton"
                 text: qsTr("New project")

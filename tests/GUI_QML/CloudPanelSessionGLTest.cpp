@@ -21,7 +21,7 @@ using dmvtest::FakeHttpServer;
 using dmvtest::ProgramSession;
 
 const QPoint kProjectsButton(44, 24);
-const QPoint kCloudButton(770, 28);
+const QPoint kCloudButton(702, 28);
 const QPoint kLoginField(322, 279);
 const QPoint kPasswordField(509, 279);
 const QPoint kLogInButton(636, 279);
