@@ -44,6 +44,8 @@ import ObjectsDB 1.0
 import CotationEditor 1.0
 import DropboxChooser 1.0
 import GalleryManager 1.0
+import ImageSelector 1.0
+import PlatformWrapper 1.0
 Item {
     id: root
     property int initializedCount: 0
