@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <QDir>
 #include <QFileInfo>
@@ -474,6 +475,68 @@ TEST_F(ScreensSession, AnObjectsContextPanelMirrorsIt)
     const QImage undone = shotWhen("object-unmirrored", [&](const QImage& i) { return i.copy(bed) == straight; });
     EXPECT_EQ(undone.copy(bed), straight);
     EXPECT_NE(undone.pixelColor(mirrorButton), QColor("#2f80ed"));
+    finish();
+}
+
+// A selected object shows its contour and handles; its rotation handle dragged round turns it
+// as one undo step.
+TEST_F(ScreensSession, ASelectedObjectsRotationHandleTurnsItAsOneUndoStep)
+{
+    dmvtest::waitFor([&] { return count("Loading project") > 0; }, 20000);
+    QThread::msleep(600);
+    const QPoint bed(893, 157);
+    const QRect around(700, 40, 320, 320);
+    const QImage plan = shot("grips-before");
+    click(bed);
+    // The handles wear the skin's accent colour: the rotation ring left of the bed, the move
+    // handle right of it.
+    const auto accent = [](QRgb c) { return qRed(c) < 40 && qGreen(c) > 130 && qGreen(c) < 190 && qBlue(c) > 110 && qBlue(c) < 170; };
+    const auto handles = [&](const QImage& image, bool left) {
+        QPoint sum;
+        int n = 0;
+        for (int y = around.top(); y <= around.bottom(); ++y)
+            for (int x = around.left(); x <= around.right(); ++x)
+                if ((x < bed.x()) == left && accent(image.pixel(x, y))) {
+                    sum += QPoint(x, y);
+                    ++n;
+                }
+        return n > 40 ? sum / n : QPoint();
+    };
+    const QImage selected = shotWhen("grips-selected", [&](const QImage& i) {
+        return !handles(i, true).isNull() && !handles(i, false).isNull();
+    });
+    const QPoint ring = handles(selected, true), move = handles(selected, false);
+    ASSERT_FALSE(ring.isNull()) << "no rotation handle";
+    ASSERT_FALSE(move.isNull()) << "no move handle";
+    EXPECT_LT(ring.y(), bed.y()) << "the rotation handle stands beyond the top left corner";
+    EXPECT_GT(move.y(), ring.y());
+    // The contour's strokes frame the bed: darker lines between the bed and the handles.
+    EXPECT_NE(selected.copy(around), plan.copy(around));
+
+    // A quarter turn round the bed's centre, dragged by the ring.
+    const QPointF centre = QPointF(ring + move) / 2.0;
+    const QPointF from = QPointF(ring) - centre;
+    const QString id = QString::number(m_window);
+    QStringList drag{"mousemove", "--window", id, QString::number(ring.x()), QString::number(ring.y()), "mousedown", "1"};
+    for (int step = 1; step <= 12; ++step) {
+        const double a = -1.5707963 * step / 12.0;
+        const QPointF p = centre + QPointF(from.x() * std::cos(a) - from.y() * std::sin(a),
+                                           from.x() * std::sin(a) + from.y() * std::cos(a));
+        drag << "sleep" << "0.08" << "mousemove" << "--window" << id << QString::number(qRound(p.x()))
+             << QString::number(qRound(p.y()));
+    }
+    drag << "sleep" << "0.3" << "mouseup" << "1";
+    m_session.run("xdotool", drag);
+    const QRect body(bed.x() - 70, bed.y() - 70, 140, 140);
+    const QImage turned =
+        shotWhen("grips-turned", [&](const QImage& i) { return i.copy(body) != selected.copy(body); });
+    ASSERT_NE(turned.copy(body), selected.copy(body)) << "the bed did not turn";
+
+    // One undo brings it back as it was.
+    click(kUndoButton);
+    const QImage undone =
+        shotWhen("grips-undone", [&](const QImage& i) { return i.copy(body) == selected.copy(body); });
+    EXPECT_EQ(undone.copy(body), selected.copy(body));
     finish();
 }
 

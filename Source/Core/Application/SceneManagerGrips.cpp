@@ -392,8 +392,19 @@ math::Transform3<float> SceneManager::ObjectGrips::elementTransform(const Select
 
 math::AABB3<float> SceneManager::ObjectGrips::elementBox(const Selected& selected) const
 {
-    if (selected.object)
-        return toSceneBox(selected.object->bounds());
+    if (selected.object) {
+        const math::AABB3<float> box = toSceneBox(selected.object->bounds());
+        if (box.isValid())
+            return box;
+        // An object the catalogue gave no bounds for is outlined by the model it shows.
+        const math::AABB3<float>& drawn = selected.entity->getLocalAABB();
+        if (!drawn.isValid())
+            return box;
+        math::AABB3<float> turned;
+        turned.include(ObjectEntity::toSceneAxes(drawn.minimum));
+        turned.include(ObjectEntity::toSceneAxes(drawn.maximum));
+        return turned;
+    }
     if (selected.plan)
         if (const arch::Plan* plan = selected.entity->asPlanEntity()->getPlan())
             return toSceneBox(plan->bounds());

@@ -17,6 +17,7 @@
 #include "Core/Application/SceneManagerGrips.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/GripPicture.h"
+#include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/PlanEntity.h"
 #include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/StoreyNode.h"
@@ -330,6 +331,42 @@ TEST_F(SelectionGripsGLTest, ASelectedRoomCarriesTheRoomGripUntilDeselected)
     frame();
     EXPECT_TRUE(storey()->getRooms().empty());
     EXPECT_EQ(grip->getSceneNode(), nullptr);
+}
+
+TEST_F(SelectionGripsGLTest, ScaleHandlesShowInScalingModeAndADragIsOneStep)
+{
+    arch::Object* object = addObject(arch::Object::FreeStanding, {1, 1}, 0.5f);
+    selectOnly(object);
+    for (int i = 0; i < Grips::kScaleGripCount; ++i)
+        EXPECT_FALSE(grips->getScaleGrip(i)->isVisible()) << i;
+    auto* entity = entityOf(object)->asObjectEntity();
+    ASSERT_NE(entity, nullptr);
+    entity->setScaling(true);
+    frame();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(grips->getScaleGrip(i)->isVisible()) << i;
+    EXPECT_FALSE(grips->getScaleGrip(8)->isVisible()) << "the top handle is for the 3D view";
+    EXPECT_FALSE(grips->getScaleGrip(9)->isVisible());
+    EXPECT_FALSE(moveGripShown()) << "no moving while scaling";
+
+    // The handle of kind 3 (the model's +x side) pulled out by half a metre.
+    core::ScaleGrip* side = grips->getScaleGrip(3);
+    ASSERT_EQ(side->getKind(), 3);
+    const V3 at = side->getSceneNode()->getWorldTransform().position;
+    const std::size_t before = steps();
+    utilities::UndoCommandGroup* group = app->beginCommandGroup();
+    side->dragBeginAt(at);
+    side->dragMoveAt(at + side->getAxis() * 0.25f);
+    side->dragMoveAt(at + side->getAxis() * 0.5f);
+    side->dragEnd();
+    app->endCommandGroup(group);
+    frame();
+    EXPECT_NEAR(object->getTransform().scale.x, 1.5f, 1e-3f);
+    EXPECT_NEAR(object->getTransform().scale.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(object->getTransform().position.x, 1.25f, 1e-3f) << "the -x face stays";
+    EXPECT_EQ(steps(), before + 1);
+    app->undo();
+    EXPECT_NEAR(object->getTransform().scale.x, 1.0f, 1e-5f);
 }
 
 } // namespace
