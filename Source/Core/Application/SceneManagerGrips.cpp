@@ -392,23 +392,22 @@ math::Transform3<float> SceneManager::ObjectGrips::elementTransform(const Select
 
 math::AABB3<float> SceneManager::ObjectGrips::elementBox(const Selected& selected) const
 {
-    if (selected.object) {
-        const math::AABB3<float> box = toSceneBox(selected.object->bounds());
-        if (box.isValid())
-            return box;
-        // An object the catalogue gave no bounds for is outlined by the model it shows.
-        const math::AABB3<float>& drawn = selected.entity->getLocalAABB();
-        if (!drawn.isValid())
-            return box;
-        math::AABB3<float> turned;
-        turned.include(ObjectEntity::toSceneAxes(drawn.minimum));
-        turned.include(ObjectEntity::toSceneAxes(drawn.maximum));
-        return turned;
-    }
-    if (selected.plan)
-        if (const arch::Plan* plan = selected.entity->asPlanEntity()->getPlan())
-            return toSceneBox(plan->bounds());
-    return math::AABB3<float>();
+    math::AABB3<float> box;
+    if (selected.object)
+        box = toSceneBox(selected.object->bounds());
+    else if (const arch::Plan* plan = selected.plan ? selected.entity->asPlanEntity()->getPlan() : nullptr)
+        box = toSceneBox(plan->bounds());
+    if (box.isValid() || !selected.entity)
+        return box;
+    // An element made without bounds (a plan picture, an object the catalogue gave none) is
+    // outlined by what it draws; a model draws in its file's axes.
+    const math::AABB3<float>& drawn = selected.entity->getLocalAABB();
+    if (!drawn.isValid() || !selected.object)
+        return drawn;
+    math::AABB3<float> turned;
+    turned.include(ObjectEntity::toSceneAxes(drawn.minimum));
+    turned.include(ObjectEntity::toSceneAxes(drawn.maximum));
+    return turned;
 }
 
 void SceneManager::ObjectGrips::hideAll()

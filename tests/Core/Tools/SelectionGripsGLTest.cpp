@@ -8,6 +8,7 @@
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
+#include "Architecture/Plan.h"
 #include "Architecture/Room.h"
 #include "Architecture/Shallow.h"
 #include "Architecture/Storey.h"
@@ -15,6 +16,7 @@
 #include "Architecture/Wire.h"
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/SceneManagerGrips.h"
+#include "Core/Entities/CotationEntity.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/GripPicture.h"
 #include "Core/Entities/ObjectEntity.h"
@@ -367,6 +369,60 @@ TEST_F(SelectionGripsGLTest, ScaleHandlesShowInScalingModeAndADragIsOneStep)
     EXPECT_EQ(steps(), before + 1);
     app->undo();
     EXPECT_NEAR(object->getTransform().scale.x, 1.0f, 1e-5f);
+}
+
+TEST_F(SelectionGripsGLTest, APlanPictureTurnsAndMovesByTheHandlesWithoutDimensionLines)
+{
+    arch::ShallowPlan snapshot;
+    snapshot.echelle = {16.0f, 12.0f};
+    utilities::UndoCommandGroup* created = app->beginCommandGroup();
+    arch::Plan* plan = storey()->createPlan(snapshot);
+    app->endCommandGroup(created);
+    frame();
+    ASSERT_NE(plan, nullptr);
+    selectOnly(plan);
+    ASSERT_TRUE(grips->getRotateGrip()->isVisible());
+    for (int i = 0; i < Grips::kCotationCount; ++i)
+        EXPECT_FALSE(grips->getCotation(i)->isVisible()) << i;
+    // The picture's own size outlines it (a plan carries no bounds of its own).
+    const math::AABB3<float> drawn = entityOf(plan)->getLocalAABB();
+    ASSERT_TRUE(drawn.isValid());
+    const auto& corners = grips->getFootprint();
+    const float a = (corners[1] - corners[0]).length(), b = (corners[3] - corners[0]).length();
+    EXPECT_NEAR(a, drawn.maximum.z - drawn.minimum.z, 0.01f);
+    EXPECT_NEAR(b, drawn.maximum.x - drawn.minimum.x, 0.01f);
+    EXPECT_GT(std::min(a, b), 5.0f);
+
+    rotate({23 * kDegree});
+    EXPECT_NEAR(std::fabs(Q::toEulerAngles(core::PlanEntity::toEngine(plan->transform()).orientation).x), 30 * kDegree,
+                1e-4f);
+    const std::size_t before = steps();
+    core::TranslateGrip* handle = grips->getMoveGrip();
+    utilities::UndoCommandGroup* group = app->beginCommandGroup();
+    handle->onDragBegin(handle->getMainPart(), {5, 0, 5}, true);
+    handle->onDragMove(handle->getMainPart(), {6, 0, 5}, true);
+    handle->onDragEnd(handle->getMainPart(), {6, 0, 5}, true);
+    app->endCommandGroup(group);
+    EXPECT_NEAR(plan->transform().position.y, 1.0f, 1e-4f) << "scene x is the plan's y";
+    EXPECT_EQ(steps(), before + 1);
+}
+
+TEST_F(SelectionGripsGLTest, LeavingTheSceneTakesEveryHandleNodeAway)
+{
+    engine3D::SceneNode root;
+    {
+        Grips extra;
+        extra.enterScene(&root);
+        ASSERT_EQ(root.getChildren().size(), 1u);
+        // The rotation grip hangs under a node of the grips: it is taken off before that goes.
+        EXPECT_NE(extra.getRotateGrip()->getNode()->getParent(), nullptr);
+        extra.exitScene();
+        EXPECT_TRUE(root.getChildren().empty());
+        EXPECT_EQ(extra.getRotateGrip(), nullptr);
+        extra.enterScene(&root);
+        EXPECT_EQ(root.getChildren().size(), 1u);
+    }
+    EXPECT_TRUE(root.getChildren().empty()) << "the destructor leaves the scene too";
 }
 
 } // namespace
