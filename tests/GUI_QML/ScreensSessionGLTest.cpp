@@ -330,6 +330,7 @@ const QPoint kContextPanelInside(30, 140);
 const QRect kPanelArea(0, 48, 290, 260);
 const QPoint kNameField(185, 146);
 const QPoint kCeilingButton(27, 192);
+const QPoint kDimensionsButton(133, 114);
 
 // The plan's dark ink (walls and their outline) outside the bar and the context panel.
 int wallInk(const QImage& shot)
@@ -537,6 +538,24 @@ TEST_F(ScreensSession, ASelectedObjectsRotationHandleTurnsItAsOneUndoStep)
     const QImage undone =
         shotWhen("grips-undone", [&](const QImage& i) { return i.copy(body) == selected.copy(body); });
     EXPECT_EQ(undone.copy(body), selected.copy(body));
+
+    // The panel's dimensions switch puts the object in scaling mode: the scale handles show
+    // round it and the move handle goes.
+    const auto accentIn = [&](const QImage& image, const QRect& area) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                n += accent(image.pixel(x, y)) ? 1 : 0;
+        return n;
+    };
+    const QRect leftOfBed(bed.x() - 170, bed.y() - 25, 60, 50);
+    const QRect atMove(move.x() - 6, move.y() - 6, 13, 13);
+    ASSERT_EQ(accentIn(undone, leftOfBed), 0);
+    ASSERT_GT(accentIn(undone, atMove), 100);
+    click(kDimensionsButton);
+    const QImage scaling = shotWhen("grips-scaling", [&](const QImage& i) { return accentIn(i, leftOfBed) > 0; });
+    EXPECT_GT(accentIn(scaling, leftOfBed), 20) << "no side handle left of the bed";
+    EXPECT_LT(accentIn(scaling, atMove), 20) << "the move handle stays while scaling";
     finish();
 }
 
