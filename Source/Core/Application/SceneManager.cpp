@@ -491,6 +491,25 @@ bool SceneManager::pixelRay(const math::Vector2<int>& pixel, math::Vector3<float
     return true;
 }
 
+bool SceneManager::worldToPixel(const math::Vector3<float>& point, math::Vector2<int>& pixel) const
+{
+    engine3D::Camera* camera = m_cameraManager->getCamera();
+    Application* application = Application::instance();
+    engine3D::RenderTarget* target = application ? application->getMainRenderTarget() : nullptr;
+    if (!camera || !target || target->getWidth() <= 0 || target->getHeight() <= 0)
+        return false;
+    const math::Matrix4<float> m = camera->getFrustum().getProjectionMatrix() * camera->getViewMatrix();
+    const math::Vector4<float> q = math::Matrix4<float>::transformVector4(m, {point.x, point.y, point.z, 1.0f});
+    if (!(q.w > 0.0f))
+        return false;
+    const float w = static_cast<float>(target->getWidth()), h = static_cast<float>(target->getHeight());
+    const float x = (q.x / q.w + 1.0f) * 0.5f * w, y = h - (q.y / q.w + 1.0f) * 0.5f * h;
+    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e6f || std::fabs(y) > 1e6f)
+        return false;
+    pixel = {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
+    return true;
+}
+
 math::Vector3<float> SceneManager::fallbackPoint() const
 {
     engine3D::Camera* camera = m_cameraManager->getCamera();

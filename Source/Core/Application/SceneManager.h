@@ -97,6 +97,8 @@ public:
 
     // ---- Picking ----
     math::Vector3<float> screenToPlane(const math::Vector2<int>& pixel, const PickPlane& plane) const;
+    // The main view's pixel a world point shows at; false without a view or behind the eye.
+    bool worldToPixel(const math::Vector3<float>& point, math::Vector2<int>& pixel) const;
     // The ray parameter, or kNoHit when the ray runs parallel to the plane.
     static float intersectRayPlane(const PickPlane& plane, const math::Vector3<float>& origin,
                                    const math::Vector3<float>& direction);

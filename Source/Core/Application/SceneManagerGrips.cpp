@@ -25,10 +25,8 @@
 #include "Engine3D/GL/GeometryBuffer.h"
 #include "Engine3D/GL/VertexFormat.h"
 #include "Engine3D/MeshData.h"
-#include "Engine3D/Scene/Camera.h"
 #include "Engine3D/Scene/RenderableEntity.h"
 #include "Engine3D/Scene/SceneNode.h"
-#include "Math/Matrix4.h"
 #include "Math/Quaternion.h"
 
 namespace core {
@@ -509,19 +507,16 @@ void SceneManager::ObjectGrips::place(const Selected& selected)
         reach += kRotateGripScalingOffset * m_scaleGrips[0]->getScale().x;
     m_rotateGrip->setPosition(rotated.transformPoint(local[3] + cornerSigns[3] * reach) - centre);
 
-    // Move handle: the corner furthest along the screen's diagonal (1, -1).
+    // Move handle: the corner furthest along the screen's diagonal (1, -1), right and down.
     int best = 0;
-    if (engine3D::Camera* view = camera ? camera->getCamera() : nullptr) {
-        const math::Matrix4<float> m = view->getFrustum().getProjectionMatrix() * view->getViewMatrix();
-        float bestScore = -SceneManager::kNoHit;
+    if (SceneManager* scene = SceneManager::instance()) {
+        bool found = false;
+        int bestScore = 0;
         for (int k = 0; k < 4; ++k) {
-            const V3& p = m_footprint[k];
-            const math::Vector4<float> q = math::Matrix4<float>::transformVector4(m, {p.x, p.y, p.z, 1.0f});
-            if (q.w == 0.0f)
-                continue;
-            const float score = (q.x / q.w - q.y / q.w) * 0.70710677f;
-            if (score > bestScore) {
-                bestScore = score;
+            math::Vector2<int> pixel;
+            if (scene->worldToPixel(m_footprint[k], pixel) && (!found || pixel.x + pixel.y > bestScore)) {
+                found = true;
+                bestScore = pixel.x + pixel.y;
                 best = k;
             }
         }
@@ -685,10 +680,14 @@ void SceneManager::ObjectGrips::onScaleUpdate(ScaleGrip* grip, const V3& displac
     const math::Transform3<float> scaled = scaledTransform(m_scaleStart, elementBox(selected), kind, localDrag,
                                                            editionMode() == EditionModeStateEditionMode2D);
     applyTransform(selected, scaled);
+    // The constraint places the object: it follows the corrected position, or that position
+    // is lost (a floor constraint keeps the object's offset from its room's centre).
     if (hangsOnWall(selected.object)) {
         const arch::ObjectConstraint constraint = selected.object->computeWallConstraint(true);
         if (constraint.nodeList)
             selected.object->setConstraint(constraint);
+    } else if (selected.object && selected.object->getConstraint().nodeList) {
+        selected.object->setConstraint(selected.object->computeFloorConstraint());
     }
 }
 

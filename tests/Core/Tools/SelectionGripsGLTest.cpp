@@ -89,6 +89,16 @@ protected:
         frame();
     }
     std::size_t steps() const { return app->getUndoStack()->size(); }
+    // A room of the size drawn as four free walls from the origin; false when it is not one room.
+    bool drawRoom(float width, float depth)
+    {
+        auto* tracer = dynamic_cast<core::WallTracer*>(app->getToolManager()->getTool(4));
+        const std::vector<Plan> square = {{0, 0}, {width, 0}, {width, depth}, {0, depth}, {0, 0}};
+        for (std::size_t i = 0; i + 1 < square.size(); ++i)
+            if (!tracer || !traceWall(tracer, square[i], square[i + 1]))
+                return false;
+        return storey()->getRooms().size() == 1u;
+    }
     bool moveGripShown() const
     {
         core::SubEntity* part = grips->getMoveGrip()->getOverlayPart();
@@ -303,11 +313,7 @@ TEST_F(SelectionGripsGLTest, AWireEndJoinsANearbyEndExactlyAndATooShortWireIsCan
 
 TEST_F(SelectionGripsGLTest, ASelectedRoomCarriesTheRoomGripUntilDeselected)
 {
-    core::WallTracer* tracer = dynamic_cast<core::WallTracer*>(app->getToolManager()->getTool(4));
-    const std::vector<Plan> square = {{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}};
-    for (std::size_t i = 0; i + 1 < square.size(); ++i)
-        ASSERT_TRUE(traceWall(tracer, square[i], square[i + 1]));
-    ASSERT_EQ(storey()->getRooms().size(), 1u);
+    ASSERT_TRUE(drawRoom(4, 3));
     core::ElementEntity* entity = entityOf(storey()->getRooms().front());
     ASSERT_NE(entity, nullptr);
     auto* room = dynamic_cast<core::RoomEntity*>(entity);
@@ -369,6 +375,18 @@ TEST_F(SelectionGripsGLTest, ScaleHandlesShowInScalingModeAndADragIsOneStep)
     EXPECT_EQ(steps(), before + 1);
     app->undo();
     EXPECT_NEAR(object->getTransform().scale.x, 1.0f, 1e-5f);
+
+    // The same drag as the selection tool hands it over: points where the pointer meets its
+    // horizontal drag plane.
+    frame();
+    core::Entity* handle = side->getEntity();
+    const V3 from = side->getSceneNode()->getWorldTransform().position;
+    group = app->beginCommandGroup();
+    handle->onDragBegin(side->getSubEntity(), from, true);
+    handle->onDragMove(side->getSubEntity(), from + side->getAxis() * 0.5f, true);
+    handle->onDragEnd(side->getSubEntity(), from + side->getAxis() * 0.5f, true);
+    app->endCommandGroup(group);
+    EXPECT_NEAR(object->getTransform().scale.x, 1.5f, 0.05f) << "within a pixel of the pointer";
 }
 
 TEST_F(SelectionGripsGLTest, APlanPictureTurnsAndMovesByTheHandlesWithoutDimensionLines)
@@ -423,6 +441,30 @@ TEST_F(SelectionGripsGLTest, LeavingTheSceneTakesEveryHandleNodeAway)
         EXPECT_EQ(root.getChildren().size(), 1u);
     }
     EXPECT_TRUE(root.getChildren().empty()) << "the destructor leaves the scene too";
+}
+
+TEST_F(SelectionGripsGLTest, AnObjectInARoomKeepsItsOppositeFaceWhenScaled)
+{
+    ASSERT_TRUE(drawRoom(6, 5));
+    arch::Object* object = addObject(arch::Object::FreeStanding, {3, 2}, 0.5f);
+    ASSERT_NE(object, nullptr);
+    utilities::UndoCommandGroup* placed = app->beginCommandGroup();
+    object->setConstraint(object->computeFloorConstraint());
+    app->endCommandGroup(placed);
+    ASSERT_NE(object->getConstraint().nodeList, nullptr) << "held by the room's floor";
+    selectOnly(object);
+    entityOf(object)->asObjectEntity()->setScaling(true);
+    frame();
+
+    core::ScaleGrip* side = grips->getScaleGrip(3);
+    const V3 at = side->getSceneNode()->getWorldTransform().position;
+    utilities::UndoCommandGroup* group = app->beginCommandGroup();
+    side->dragBeginAt(at);
+    side->dragMoveAt(at + side->getAxis() * 1.0f);
+    side->dragEnd();
+    app->endCommandGroup(group);
+    EXPECT_NEAR(object->getTransform().scale.x, 2.0f, 1e-3f);
+    EXPECT_NEAR(object->getTransform().position.x, 3.5f, 1e-3f) << "the -x face stays at 2.5";
 }
 
 } // namespace
