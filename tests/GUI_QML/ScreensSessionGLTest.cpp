@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 #include <QDir>
 #include <QFileInfo>
@@ -329,6 +331,7 @@ const QPoint kContextPanelInside(30, 140);
 const QRect kPanelArea(0, 48, 290, 260);
 const QPoint kNameField(185, 146);
 const QPoint kCeilingButton(27, 192);
+const QPoint kDimensionsButton(133, 114);
 
 // The plan's dark ink (walls and their outline) outside the bar and the context panel.
 int wallInk(const QImage& shot)
@@ -474,6 +477,103 @@ TEST_F(ScreensSession, AnObjectsContextPanelMirrorsIt)
     const QImage undone = shotWhen("object-unmirrored", [&](const QImage& i) { return i.copy(bed) == straight; });
     EXPECT_EQ(undone.copy(bed), straight);
     EXPECT_NE(undone.pixelColor(mirrorButton), QColor("#2f80ed"));
+    finish();
+}
+
+// The pixels of the skin's accent colour (the handles' colour) in an area: how many, and their
+// centre.
+struct AccentSpot {
+    int count = 0;
+    QPoint centre;
+};
+AccentSpot accentIn(const QImage& image, const QRect& area)
+{
+    AccentSpot spot;
+    QPoint sum;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (qRed(c) < 40 && qGreen(c) > 130 && qGreen(c) < 190 && qBlue(c) > 110 && qBlue(c) < 170) {
+                sum += QPoint(x, y);
+                ++spot.count;
+            }
+        }
+    if (spot.count > 0)
+        spot.centre = sum / spot.count;
+    return spot;
+}
+
+// A selected object shows its contour and handles; its rotation handle dragged round turns it,
+// and in scaling mode a side handle dragged out widens it, each as one undo step.
+TEST_F(ScreensSession, ASelectedObjectsHandlesTurnAndScaleItAsOneUndoStepEach)
+{
+    dmvtest::waitFor([&] { return count("Loading project") > 0; }, 20000);
+    QThread::msleep(600);
+    const QPoint bed(893, 157);
+    const QRect leftHalf(700, 40, bed.x() - 700, 320), rightHalf(bed.x(), 40, 1020 - bed.x(), 320);
+    const QImage plan = shot("grips-before");
+    click(bed);
+    // The rotation ring beyond the bed's top left corner, the move handle right of it.
+    const QImage selected = shotWhen("grips-selected", [&](const QImage& i) {
+        return accentIn(i, leftHalf).count > 40 && accentIn(i, rightHalf).count > 40;
+    });
+    const AccentSpot ring = accentIn(selected, leftHalf), move = accentIn(selected, rightHalf);
+    ASSERT_GT(ring.count, 40) << "no rotation handle";
+    ASSERT_GT(move.count, 40) << "no move handle";
+    EXPECT_LT(ring.centre.y(), bed.y());
+    EXPECT_GT(move.centre.y(), ring.centre.y());
+    EXPECT_NE(selected.copy(leftHalf), plan.copy(leftHalf));
+
+    // Drags as the pointer makes them: pressed at the handle, moved in steps, released.
+    const QString id = QString::number(m_window);
+    const auto dragAlong = [&](const QPoint& from, const std::function<QPoint(double)>& at) {
+        QStringList drag{"mousemove", "--window", id, QString::number(from.x()), QString::number(from.y()),
+                         "mousedown", "1"};
+        for (int step = 1; step <= 10; ++step) {
+            const QPoint p = at(step / 10.0);
+            drag << "sleep" << "0.08" << "mousemove" << "--window" << id << QString::number(p.x())
+                 << QString::number(p.y());
+        }
+        drag << "sleep" << "0.3" << "mouseup" << "1";
+        m_session.run("xdotool", drag);
+    };
+    // A change of the bed seen, then one undo that brings it back as it was.
+    const QRect body(bed.x() - 70, bed.y() - 70, 140, 140);
+    const auto changesAndUndoes = [&](const QString& name, const QImage& before) {
+        const QImage changed =
+            shotWhen(name, [&](const QImage& i) { return i.copy(body) != before.copy(body); });
+        EXPECT_NE(changed.copy(body), before.copy(body)) << name.toStdString();
+        click(kUndoButton);
+        const QImage undone =
+            shotWhen(name + "-undone", [&](const QImage& i) { return i.copy(body) == before.copy(body); });
+        EXPECT_EQ(undone.copy(body), before.copy(body)) << name.toStdString();
+        return undone;
+    };
+
+    // A quarter turn round the bed's centre, dragged by the ring.
+    const QPointF centre = QPointF(ring.centre + move.centre) / 2.0;
+    const QPointF arm = QPointF(ring.centre) - centre;
+    dragAlong(ring.centre, [&](double t) {
+        const double a = -1.5707963 * t;
+        return (centre + QPointF(arm.x() * std::cos(a) - arm.y() * std::sin(a),
+                                 arm.x() * std::sin(a) + arm.y() * std::cos(a)))
+            .toPoint();
+    });
+    const QImage unturned = changesAndUndoes("grips-turned", selected);
+
+    // The panel's dimensions switch: the scale handles show round the bed, the move handle goes.
+    const QRect leftOfBed(bed.x() - 170, bed.y() - 25, 60, 50);
+    const QRect atMove(move.centre.x() - 6, move.centre.y() - 6, 13, 13);
+    ASSERT_EQ(accentIn(unturned, leftOfBed).count, 0);
+    ASSERT_GT(accentIn(unturned, atMove).count, 100);
+    click(kDimensionsButton);
+    const QImage scaling = shotWhen("grips-scaling", [&](const QImage& i) { return accentIn(i, leftOfBed).count > 0; });
+    const AccentSpot side = accentIn(scaling, leftOfBed);
+    EXPECT_GT(side.count, 20) << "no side handle left of the bed";
+    EXPECT_LT(accentIn(scaling, atMove).count, 20) << "the move handle stays while scaling";
+    ASSERT_GT(side.count, 0);
+    dragAlong(side.centre, [&](double t) { return side.centre - QPoint(qRound(40 * t), 0); });
+    changesAndUndoes("grips-widened", scaling);
     finish();
 }
 
