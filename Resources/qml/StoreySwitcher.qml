@@ -15,7 +15,8 @@ Rectangle {
         return index === 0 ? qsTr("Ground floor") : qsTr("Floor %1").arg(index)
     }
 
-    width: 168
+    // Room for the longest French names.
+    width: 208
     height: column.implicitHeight + 16
     radius: 8
     color: "#e6ffffff"

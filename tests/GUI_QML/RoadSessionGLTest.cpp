@@ -40,6 +40,9 @@ const QPoint kCeilingButton(27, 192);
 const QPoint kAddStoreyButton(908, 564);
 const QPoint kGroundFloorButton(928, 528);
 const QPoint kUpperFloorButton(928, 492);
+// Beside the add button, and where the confirmation then puts its delete button.
+const QPoint kRemoveStoreyButton(986, 564);
+const QPoint kConfirmRemoveButton(860, 564);
 // The open button of the library's second tile: the projects go by when they were last opened.
 const QPoint kSecondProjectOpen(276, 272);
 
@@ -262,9 +265,18 @@ TEST(RoadSession, AHouseDrawnOnTwoStoreysComesBackAfterARestart)
         return storeys.size() == 2 && storeys[1].walls == 1 && storeys[0].walls == 4;
     }, 10000)) << "the wall is not on the upper storey";
     road.shot("14-upper-wall");
+
+    // A third storey, removed again once the user has confirmed it.
     road.click(kSelectTool);
+    road.click(kAddStoreyButton);
+    ASSERT_TRUE(dmvtest::waitFor([&] { return savedStoreys(scene).size() == 3; }, 10000)) << "no third storey";
+    road.click(kRemoveStoreyButton);
+    road.shot("15-confirm-removal");
+    EXPECT_EQ(savedStoreys(scene).size(), 3u) << "removed before the user confirmed it";
+    road.click(kConfirmRemoveButton);
+    EXPECT_TRUE(dmvtest::waitFor([&] { return savedStoreys(scene).size() == 2; }, 10000)) << "the storey stayed";
     road.click(kGroundFloorButton);
-    road.shotWhen("15-ground-floor", [&](const QImage& i) { return roomFillAt(i, inside) > 500; });
+    road.shotWhen("16-ground-floor", [&](const QImage& i) { return roomFillAt(i, inside) > 500; });
 
     road.quit();
     ASSERT_EQ(road.exitCode(), 0) << session.output().toStdString();
@@ -276,7 +288,7 @@ TEST(RoadSession, AHouseDrawnOnTwoStoreysComesBackAfterARestart)
     ASSERT_TRUE(dmvtest::waitFor([&] { return again.count("Loading project") == 3; }, 20000))
         << session.output().toStdString();
     const QImage reopened =
-        again.shotWhen("16-reopened", [&](const QImage& i) { return roomFillAt(i, inside) > 500; });
+        again.shotWhen("17-reopened", [&](const QImage& i) { return roomFillAt(i, inside) > 500; });
     EXPECT_GT(roomFillAt(reopened, inside), 500) << "the room is not shown after the restart";
     // The other project, then this one again, both from the library.
     const auto fromLibrary = [&](const QPoint& open, int loads, const QString& name) {
@@ -285,13 +297,13 @@ TEST(RoadSession, AHouseDrawnOnTwoStoreysComesBackAfterARestart)
         again.click(open);
         EXPECT_TRUE(dmvtest::waitFor([&] { return again.count("Loading project") == loads; }, 10000)) << name.toStdString();
     };
-    fromLibrary(kSecondProjectOpen, 4, "17-other");
-    fromLibrary(kSecondProjectOpen, 5, "18-this-again");
+    fromLibrary(kSecondProjectOpen, 4, "18-other");
+    fromLibrary(kSecondProjectOpen, 5, "19-this-again");
     const QImage reopenedFromLibrary =
-        again.shotWhen("18-from-library", [&](const QImage& i) { return roomFillAt(i, inside) > 500; });
+        again.shotWhen("19-from-library", [&](const QImage& i) { return roomFillAt(i, inside) > 500; });
     EXPECT_GT(roomFillAt(reopenedFromLibrary, inside), 500);
     again.click(kUpperFloorButton);
-    again.shot("19-upper-floor");
+    again.shot("20-upper-floor");
     again.quit();
     EXPECT_EQ(again.exitCode(), 0);
 
