@@ -52,7 +52,7 @@ Item {
 
 // The house opened, left to settle, then switched to 3D: the time until the 3D view is
 // reached, then the mean time of 60 frames drawn back to back in 3D. QUIET turns the shadows
-// and the screen effects off first.
+// and the screen effects off first (the lens flare is part of every 3D view).
 const char* const kView3DInterface = R"(
 import QtQuick 2.15
 import RenderItem 1.0
@@ -83,11 +83,9 @@ Item {
     Connections {
         target: application
         function onInitializedChanged(ready) {
+            // The low quality draws no shadows, ambient occlusion or light scattering.
             if (QUIET) {
-                settings.maxShadows = 0
-                settings.ssao = false
-                settings.lensFlare = false
-                settings.lightScattering = false
+                settings.graphicalQuality = 0
                 settings.CELShading = 0
             }
             application.loadDatabase()
