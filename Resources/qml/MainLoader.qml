@@ -150,6 +150,14 @@ Item {
     }
 
     Loader {
+        id: storeys
+        objectName: "storeySwitcher"
+        anchors { right: catalogue.active ? catalogue.left : parent.right; bottom: parent.bottom; margins: 12 }
+        active: root.screensUp && projectManager.hasCurrentProject
+        sourceComponent: StoreySwitcher { skin: root.theme }
+    }
+
+    Loader {
         id: catalogue
         anchors { right: parent.right; top: toolBar.bottom; bottom: parent.bottom }
         width: Math.min(300, root.width / 3)

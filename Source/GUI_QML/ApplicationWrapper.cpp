@@ -322,6 +322,51 @@ void ApplicationWrapper::update(float dt)
         return;
     m_core->update(dt);
     m_wiresLength.update();
+    refreshStoreys();
+}
+
+void ApplicationWrapper::refreshStoreys()
+{
+    if (!m_core)
+        return;
+    std::vector<float> altitudes = m_core->getStoreyAltitudes();
+    const int active = m_core->getActiveStoreyIndex();
+    if (altitudes != m_storeyAltitudes) {
+        m_storeyAltitudes.swap(altitudes);
+        emit storeysChanged();
+    }
+    if (active != m_activeStorey) {
+        m_activeStorey = active;
+        emit activeStoreyChanged(active);
+    }
+}
+
+QVariantList ApplicationWrapper::storeys() const
+{
+    QVariantList list;
+    for (float altitude : m_storeyAltitudes)
+        list << QVariant(static_cast<double>(altitude));
+    return list;
+}
+
+void ApplicationWrapper::setActiveStorey(int index)
+{
+    if (m_core && m_core->activateStorey(index))
+        refreshStoreys();
+}
+
+int ApplicationWrapper::addStorey()
+{
+    const int index = m_core ? m_core->addStorey() : -1;
+    refreshStoreys();
+    return index;
+}
+
+bool ApplicationWrapper::removeStorey(int index)
+{
+    const bool removed = m_core && m_core->removeStorey(index);
+    refreshStoreys();
+    return removed;
 }
 
 float ApplicationWrapper::wiresLengthBinding()

@@ -69,22 +69,13 @@ protected:
     // Saved beside the test's own files for a look afterwards.
     QImage shot(const QString& name)
     {
-        const QImage image = m_session.screenshot();
-        image.save(QDir::tempPath() + "/domovia-screens-" + name + ".png");
-        return image;
+        return shotWhen(name, [](const QImage&) { return true; });
     }
 
-    // A screenshot once what the action asked for shows (or after the given seconds): the
-    // window may take a few frames on a loaded machine, a switch of view many more.
     template <typename Shows>
     QImage shotWhen(const QString& name, Shows shows, int seconds = 5)
     {
-        QImage image = shot(name);
-        for (int i = 0; i < seconds * 4 && !shows(image); ++i) {
-            QThread::msleep(250);
-            image = shot(name);
-        }
-        return image;
+        return m_session.screenshotWhen(QDir::tempPath() + "/domovia-screens-" + name + ".png", shows, seconds);
     }
 
     int count(const QString& text) { return m_session.output().count(text); }
@@ -212,9 +203,10 @@ TEST_F(ScreensSession, ANewWallsGripsKeepTheirSizeInPixels)
     const int faceGrip = extent(selected, faceBand, true);
     EXPECT_GT(faceGrip, 90);
     EXPECT_LT(faceGrip, 140);
-    // The wall's start, snapped to the grid near where the drag began: its grip seen down a column.
+    // The wall's start, where the drag was pressed: its grip seen down a column, left of the
+    // face grips.
     int endGrip = 0;
-    for (int x = 100; x < 200; x += 4)
+    for (int x = 60; x < 160; x += 4)
         endGrip = std::max(endGrip, extent(selected, QRect(x, 400, 1, 100), false));
     EXPECT_GT(endGrip, 50);
     EXPECT_LT(endGrip, 90);

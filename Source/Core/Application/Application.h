@@ -228,6 +228,16 @@ public:
     // The scene file of the open project; empty when none is open.
     std::string getCurrentProjectScenePath() const;
 
+    // ---- Storeys of the current site, in altitude order ----
+    std::vector<float> getStoreyAltitudes() const;
+    // -1 without a site or an active storey.
+    int getActiveStoreyIndex() const;
+    // A new empty storey on top of the highest one, made active; its index, or -1.
+    int addStorey();
+    bool activateStorey(int index);
+    // Never the last storey. The undo history goes with it: its commands keep their storey.
+    bool removeStorey(int index);
+
     // ---- Project archives (".dmva": a zip of the project folder, or the older format) ----
     // The archive written for the library's project at the position; "" (logged) on failure.
     std::string exportProjectArchive(int index, const std::string& destination);

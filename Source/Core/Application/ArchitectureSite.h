@@ -83,8 +83,10 @@ public:
 
     void emptySlot() {}
 
-private:
+    // The storey being edited; one of the architecture's, or null.
     void setActiveStorey(arch::Storey* storey);
+
+private:
     void destroyEnvironmentEntities();
 
     // The scene entities of a site. They come with the entity layer; until then each

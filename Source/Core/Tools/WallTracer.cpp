@@ -77,7 +77,10 @@ bool WallTracer::onDragBegin(const engine3D::GUIGestureState& gesture)
         return false;
     if (CameraManager* camera = tg::cameraManager())
         camera->setBorderScrollSuppressed(true);
-    m_start = planAt(gesture.gestureStart);
+    // From the press: the drag is only recognised some pixels further on, and a wall started
+    // there would miss the corner the user pressed on.
+    const bool pressed = gesture.origin.x != engine3D::GUIGestureState::kUnset;
+    m_start = planAt(pressed ? gesture.origin : gesture.gestureStart);
     m_storey = tg::activeStorey();
     const AxisSnap snap =
         SceneManager::computeAxisSnap(m_storey, {}, {}, m_start, tg::orthoViewWidth() * kSnapShare);
