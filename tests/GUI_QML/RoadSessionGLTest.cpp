@@ -1,6 +1,7 @@
 // The whole road as a user takes it, in one real window driven by real X input: a new
 // project from the library, a room of four dragged walls, named in the context panel, an
-// object dragged in from the catalogue, 3D and back, undo and redo, a second storey with a
+// sofa dragged in from the catalogue, a window hung on a wall, 3D and back, undo and redo,
+// a second storey with a
 // wall, then quit and start again: the project comes back as it was left. What is saved is
 // read from the project's own scene file; the screenshots are kept for a look.
 #include <gtest/gtest.h>
@@ -31,7 +32,11 @@ const QPoint kWallTool(263, 24);
 const QPoint kViewButton(694, 24);
 const QPoint kCatalogueButton(930, 24);
 const QPoint kLivingRoomCategory(780, 188);
-const QPoint kCoffeeTableTile(943, 480);
+const QPoint kSofaTile(803, 324);
+const QPoint kWindowsCategory(832, 152);
+// The first window of its category, and a point on the ring's top wall to hang it on.
+const QPoint kFirstWindowTile(803, 324);
+const QPoint kOnTopWall(475, 200);
 const QPoint kRoomNameField(185, 146);
 // The room's ceiling switch in its context panel, on (the skin's accent) for a new room.
 const QPoint kCeilingButton(27, 192);
@@ -226,15 +231,24 @@ TEST(RoadSession, AHouseDrawnOnTwoStoreysComesBackAfterARestart)
     // An object dragged from the catalogue into the room.
     road.click(kCatalogueButton);
     road.click(kLivingRoomCategory);
-    road.shotWhen("07-catalogue", [](const QImage& i) { return i.pixelColor(kCoffeeTableTile) != QColor(255, 255, 255); });
-    road.drag(kCoffeeTableTile, kDropPoint, 10);
+    road.shotWhen("07-catalogue", [](const QImage& i) { return i.pixelColor(kSofaTile) != QColor(255, 255, 255); });
+    road.drag(kSofaTile, kDropPoint, 10);
     const auto objects = [&] {
         const auto storeys = savedStoreys(scene);
         return storeys.empty() ? -1 : storeys[0].objects;
     };
     EXPECT_TRUE(dmvtest::waitFor([&] { return objects() == 1; }, 10000)) << "the object is not in the plan";
     road.click(kCatalogueButton);
-    const QImage furnished = road.shot("08-furnished");
+    road.shot("08-furnished");
+
+    // A window dropped on a wall hangs on it and cuts it.
+    road.click(kCatalogueButton);
+    road.click(kWindowsCategory);
+    road.shotWhen("08b-windows", [](const QImage& i) { return i.pixelColor(kFirstWindowTile) != QColor(255, 255, 255); });
+    road.drag(kFirstWindowTile, kOnTopWall, 10);
+    EXPECT_TRUE(dmvtest::waitFor([&] { return objects() == 2; }, 10000)) << "the window is not in the plan";
+    road.click(kCatalogueButton);
+    const QImage furnished = road.shot("08c-window");
 
     // 3D and back: the walls stand, then the plan is as it was.
     road.click(kViewButton);
@@ -246,13 +260,14 @@ TEST(RoadSession, AHouseDrawnOnTwoStoreysComesBackAfterARestart)
         "10-back-to-2d", [&](const QImage& i) { return roomFillAt(i, inside) > 500; }, 30);
     EXPECT_GT(roomFillAt(back, inside), 500);
 
-    // Undo takes the object away, redo brings it back.
+    // Undo takes the window away, redo brings it back.
     road.click(kUndoButton);
-    EXPECT_TRUE(dmvtest::waitFor([&] { return objects() == 0; }, 10000)) << "undo left the object";
+    EXPECT_TRUE(dmvtest::waitFor([&] { return objects() == 1; }, 10000)) << "undo left the window";
     road.shot("11-undone");
     road.click(kRedoButton);
-    EXPECT_TRUE(dmvtest::waitFor([&] { return objects() == 1; }, 10000)) << "redo did not bring the object back";
+    EXPECT_TRUE(dmvtest::waitFor([&] { return objects() == 2; }, 10000)) << "redo did not bring the window back";
     road.shot("12-redone");
+
 
     // A second storey with a wall of its own, then back to the ground floor.
     road.click(kAddStoreyButton);
@@ -311,7 +326,7 @@ TEST(RoadSession, AHouseDrawnOnTwoStoreysComesBackAfterARestart)
     ASSERT_EQ(storeys.size(), 2u);
     EXPECT_EQ(storeys[0].walls, 4);
     EXPECT_EQ(storeys[0].rooms, 1);
-    EXPECT_EQ(storeys[0].objects, 1);
+    EXPECT_EQ(storeys[0].objects, 2);
     EXPECT_NE(storeys[0].text.find("Salon"), std::string::npos);
     EXPECT_EQ(storeys[1].walls, 1);
     EXPECT_EQ(storeys[1].rooms, 0);
