@@ -65,8 +65,9 @@ protected:
         g.dragging = true;
         return g;
     }
-    // One whole wall drag in ten moves; false when a step was not taken.
-    bool traceWall(core::WallTracer* tracer, const Plan& from, const Plan& to)
+    // One whole drag of a tracer in ten moves; false when a step was not taken.
+    bool traceWall(core::WallTracer* tracer, const Plan& from, const Plan& to) { return trace(tracer, from, to); }
+    bool trace(core::Tool* tracer, const Plan& from, const Plan& to)
     {
         bool taken = tracer->onDragBegin(gesture(from, from));
         for (int i = 1; i <= 10; ++i)
