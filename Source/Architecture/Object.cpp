@@ -279,6 +279,8 @@ ObjectConstraint Object::computeFloorConstraint() const
     if (!m_storey)
         return out;
     const math::Vector3f& stored = m_storedTransform.get().position;
+    // As a wall constraint and a loaded one hold it, so a reloaded object compares equal.
+    out.altitude = stored.z;
     const math::Vector2f at(stored.x, stored.y);
     // The lists whose box holds the point, in the index's identifier order; the first that
     // bounds a room holding the point gives it.
@@ -475,14 +477,20 @@ void Object::setShallowConstraintWithoutCommand(const ShallowObjectConstraint& s
     constraint.altitude = shallow.altitude;
     constraint.side = shallow.side;
     setConstraintWithoutCommand(constraint);
+    if (shallow.storedTransform)
+        applyTransform(*shallow.storedTransform);
 }
 
 void Object::setConstraint(const ObjectConstraint& constraint)
 {
     if (constraint == m_constraint.get())
         return;
-    pushSetProperty(getArchitecture(), m_id, &Object::setShallowConstraintWithoutCommand,
-                    ShallowObjectConstraint(m_constraint.get()), ShallowObjectConstraint(constraint));
+    // The stored transform follows the constrained one silently; undo brings back the one held
+    // before, or each undo would leave the object a rounding away from where it stood.
+    ShallowObjectConstraint before(m_constraint.get());
+    before.storedTransform = m_storedTransform.get();
+    pushSetProperty(getArchitecture(), m_id, &Object::setShallowConstraintWithoutCommand, before,
+                    ShallowObjectConstraint(constraint));
 }
 
 // --- materials -------------------------------------------------------------------------------------

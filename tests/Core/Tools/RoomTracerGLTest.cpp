@@ -18,6 +18,8 @@
 #include "Architecture/architecture.pb.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/RoomEntity.h"
+#include "Core/Entities/StoreyNode.h"
+#include "Core/Application/ArchitectureSite.h"
 #include "Core/Tools/RoomTracer.h"
 #include "Core/Tools/SelectionTool.h"
 #include "Core/Tools/ToolFixture.h"
@@ -38,14 +40,6 @@ protected:
         return dynamic_cast<core::RoomTracer*>(app->getToolManager()->getTool(state));
     }
     bool drag(core::RoomTracer* tracer, const Plan& from, const Plan& to) { return trace(tracer, from, to); }
-    std::string houseBytes() const
-    {
-        proto::arch::Architecture message;
-        storey()->getArchitecture()->saveToProto(&message);
-        std::string bytes;
-        utilities::serializeMessage(message, &bytes);
-        return bytes;
-    }
     static std::vector<Plan> corners(const arch::Room* room)
     {
         std::vector<arch::Node*> nodes;
@@ -194,6 +188,17 @@ TEST_F(RoomTracerGLTest, ARoomStartedBesideAnotherSharesItsCornersAndStaysSquare
     app->undo();
     EXPECT_EQ(storey()->getRooms().size(), 1u);
     EXPECT_EQ(corners(storey()->getRooms().front()), first);
+    app->undo();
+    frame();
+    EXPECT_TRUE(storey()->getWalls().empty());
+    EXPECT_TRUE(storey()->getControlPoints().empty());
+    // Nothing of the rooms stays in the scene either.
+    core::StoreyNode* node = app->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite()->getActiveStoreyNode();
+    std::size_t bound = 0;
+    for (const core::ElementEntity* entity : node->getEntities())
+        bound += entity->getElement() != nullptr;
+    EXPECT_EQ(bound, 0u);
+    EXPECT_TRUE(node->getWallEntities().empty());
 }
 
 } // namespace

@@ -4,11 +4,16 @@
 
 #include <cmath>
 
+#include <string>
+
+#include "Architecture/Architecture.h"
+#include "Architecture/architecture.pb.h"
 #include "Core/Application/ApplicationFixture.h"
 #include "Core/Application/SceneManager.h"
 #include "Core/Tools/ToolManager.h"
 #include "Core/Tools/WallTracer.h"
 #include "Core/core.pb.h"
+#include "Utilities/ProtoFile.h"
 #include "Utilities/UndoStack.h"
 #include "support/SceneFixture.h"
 
@@ -39,6 +44,15 @@ protected:
     arch::Storey* storey() const
     {
         return app->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite()->getActiveStorey();
+    }
+    // The whole house as it saves: equal bytes, equal house.
+    std::string houseBytes() const
+    {
+        proto::arch::Architecture message;
+        storey()->getArchitecture()->saveToProto(&message);
+        std::string bytes;
+        utilities::serializeMessage(message, &bytes);
+        return bytes;
     }
     core::CameraManager* camera() const { return app->getSceneManager()->getCameraManager(); }
     Plan planAt(int x, int y) const
