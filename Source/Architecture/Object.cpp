@@ -450,6 +450,10 @@ void Object::setConstraintWithoutCommand(const ObjectConstraint& constraint)
     const ObjectConstraint old = m_constraint.getStoredValue();
     if (old == constraint)
         return;
+    // The stored transform follows the constrained one when it is read: it is read here, so
+    // what the object keeps on leaving a constraint depends on the model at this change, not
+    // on when something last looked (a redo replays the changes without those looks).
+    getTransform();
     if (old.nodeList != constraint.nodeList) {
         if (old.nodeList)
             old.nodeList->removeObject(this);
@@ -487,6 +491,7 @@ void Object::setConstraint(const ObjectConstraint& constraint)
         return;
     // The stored transform follows the constrained one silently; undo brings back the one held
     // before, or each undo would leave the object a rounding away from where it stood.
+    getTransform();
     ShallowObjectConstraint before(m_constraint.get());
     before.storedTransform = m_storedTransform.get();
     pushSetProperty(getArchitecture(), m_id, &Object::setShallowConstraintWithoutCommand, before,

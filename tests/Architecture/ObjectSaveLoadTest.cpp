@@ -150,3 +150,30 @@ TEST(ObjectSaveLoadTest, UndoingAFloorConstraintPutsTheObjectBackExactlyWhereItS
     // The case is real: some spot does not come back by itself.
     EXPECT_GT(rounded, 0);
 }
+
+TEST(ObjectSaveLoadTest, ARedoLeavesAnObjectWhereTheStepLeftItWhateverWasLookedAtBetween)
+{
+    // The step moves the room under the object, then frees the object. The first time the
+    // position is looked at between the two (a frame drew it), the redo replays without.
+    dmvtest::HouseFixture house;
+    NodeList* contour = house.addChain({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, true);
+    house.inGroup([&] { house.addRoom(contour); });
+    Object* object = house.addObject(Object::FreeStanding, {1, 1});
+    house.inGroup([&] { object->setConstraint(object->computeFloorConstraint()); });
+    ASSERT_NE(object->getConstraint().nodeList, nullptr);
+    const math::Vector3f start = object->getTransform().position;
+    std::vector<Node*> corners;
+    contour->getNodes(corners);
+    house.inGroup([&] {
+        for (Node* corner : corners)
+            corner->controlPoint()->moveNodes(corner->position() + math::Vector2f(0.5f, 0.25f));
+        object->getTransform();
+        object->setConstraint(ObjectConstraint());
+    });
+    const math::Vector3f left = object->getTransform().position;
+    EXPECT_NE(left, start) << "the object went with the room";
+    house.undoStack().undo();
+    EXPECT_EQ(object->getTransform().position, start);
+    house.undoStack().redo();
+    EXPECT_EQ(object->getTransform().position, left);
+}
