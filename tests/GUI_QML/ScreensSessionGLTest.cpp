@@ -318,6 +318,82 @@ TEST_F(ScreensSession, TheViewButtonGoesTo3DWithItsDayTimeControlsAndBack)
 
 namespace {
 
+const QPoint kRoomTool(318, 24);
+// Two rooms side by side below the default house, clear of the context panel.
+const QPoint kFirstRoom[2] = {QPoint(330, 360), QPoint(480, 520)};
+const QPoint kSecondRoom[2] = {QPoint(480, 360), QPoint(640, 520)};
+
+// The plan colour at a point before and after, as it shows the fill of what was drawn there.
+bool changed(const QImage& before, const QImage& after, const QPoint& at)
+{
+    return before.pixelColor(at) != after.pixelColor(at);
+}
+
+// Dark pixels (label text, wall ink) in a box.
+int darkIn(const QImage& image, const QRect& box)
+{
+    int n = 0;
+    for (int x = box.left(); x <= box.right(); ++x)
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            n += qGray(image.pixel(x, y)) < 120;
+    return n;
+}
+
+} // namespace
+
+TEST_F(ScreensSession, TwoRoomsTracedSideBySideShowTheirFillsAndLabelsInThePlanAndStandIn3D)
+{
+    // Every room's name shows, not only the selected one's.
+    click(kSettingsButton);
+    click(kRoomNamesSwitch);
+    click(kSettingsCloseButton);
+    const QImage empty = shot("rooms-before");
+    click(kRoomTool);
+    const QString id = QString::number(m_window);
+    for (const QPoint* room : {kFirstRoom, kSecondRoom}) {
+        QStringList drag{"mousemove", "--window", id, QString::number(room[0].x()), QString::number(room[0].y()),
+                         "mousedown", "1"};
+        for (int i = 1; i <= 6; ++i) {
+            const QPoint at = room[0] + (room[1] - room[0]) * i / 6;
+            drag << "sleep" << "0.1" << "mousemove" << "--window" << id << QString::number(at.x())
+                 << QString::number(at.y());
+        }
+        drag << "sleep" << "0.3" << "mouseup" << "1";
+        m_session.run("xdotool", drag);
+        QThread::msleep(500);
+    }
+    // Inside each room, clear of labels and grips; the drags snapped to the grid.
+    const QPoint inFirst(376, 407), inSecond(560, 415), inHouse(543, 266);
+    const QImage plan = shotWhen("rooms-2d", [&](const QImage& i) { return changed(empty, i, inSecond); });
+    // Both rooms are filled, the first as the house's rooms (the second shows selected), each
+    // with its name and area, and the grid still shows beside them.
+    EXPECT_TRUE(changed(empty, plan, inFirst)) << "no fill in the first room";
+    EXPECT_TRUE(changed(empty, plan, inSecond)) << "no fill in the second room";
+    EXPECT_EQ(plan.pixelColor(inFirst), plan.pixelColor(inHouse));
+    EXPECT_GT(darkIn(plan, QRect(385, 437, 64, 34)), 30) << "no label in the first room";
+    EXPECT_GT(darkIn(plan, QRect(544, 437, 64, 34)), 30) << "no label in the second room";
+    EXPECT_EQ(plan.pixelColor(700, 450), empty.pixelColor(700, 450)) << "the grid beside the rooms changed";
+    // The second room started on the first one's corner: they share one wall down the middle.
+    EXPECT_GT(darkIn(plan, QRect(477, 425, 11, 45)), 300);
+
+    click(kViewButton);
+    QThread::msleep(800);
+    const QColor planPanel = plan.pixelColor(kDayTimePanel);
+    const QImage view = shotWhen("rooms-3d", [&](const QImage& i) { return i.pixelColor(kDayTimePanel) != planPanel; }, 30);
+    EXPECT_NE(view.pixelColor(kDayTimePanel), planPanel) << "no 3D view";
+    click(kViewButton);
+    QThread::msleep(800);
+    // Two steps: each room is one.
+    click(kUndoButton);
+    click(kUndoButton);
+    const QImage undone = shotWhen("rooms-undone", [&](const QImage& i) { return !changed(empty, i, inFirst); });
+    EXPECT_FALSE(changed(empty, undone, inFirst));
+    EXPECT_FALSE(changed(empty, undone, inSecond));
+    finish();
+}
+
+namespace {
+
 const QPoint kThicknessField(185, 110);
 const QPoint kContextPanelInside(30, 140);
 const QRect kPanelArea(0, 48, 290, 260);

@@ -410,13 +410,15 @@ void SelectionTool::cancel()
         m_elementTool.reset();
     }
     m_activeElementTool = nullptr;
-    closeOwnGroup(false);
-    m_grabbed = nullptr;
+    // A self-dragging entity's group lies inside ours: it goes first, or ours is not the
+    // innermost and stays open.
     if (m_dragged) {
         if (Entity* owner = m_dragged->getOwner())
             owner->onDragEnd(m_dragged, {0, 0, 0}, false);
         m_dragged = nullptr;
     }
+    closeOwnGroup(false);
+    m_grabbed = nullptr;
     m_dragging = false;
 }
 
