@@ -355,6 +355,11 @@ StoreyNode::EntityList StoreyNode::keepListed(const EntityList& previous, const 
         }
         removeEntity(entity);
         entity->setElement(nullptr);
+        // A wall entity draws under the site's node, which it keeps while pooled, and its
+        // bindings no longer run: what it drew is hidden here (the base hides every part); the
+        // next wall it takes re-runs its visibility.
+        if (&pool == &m_wallPool)
+            entity->Entity::setVisible(false);
         pool.push_back(entity);
     }
     return result;
