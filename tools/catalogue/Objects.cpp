@@ -135,7 +135,19 @@ public:
         addRound(part(name, material), cx, cy, r0, r1, z0, z1);
         return *this;
     }
-    ObjectDef done() { return m_object; }
+    // Drawn facing -y with the width along x; a model file holds it in the object's own axes,
+    // as placed objects and walls read them: width along y, front towards +x (a quarter turn).
+    ObjectDef done()
+    {
+        ObjectDef out = m_object;
+        for (Part& part : out.parts)
+            for (Vertex& v : part.vertices) {
+                v.position = toObjectAxes(v.position);
+                v.normal = toObjectAxes(v.normal);
+            }
+        return out;
+    }
+    static V3 toObjectAxes(V3 p) { return {-p.y, p.x, p.z}; }
 
 private:
     Part& part(const std::string& name, const std::string& material)
@@ -641,7 +653,7 @@ QImage picture(const ObjectDef& object, V3 forward, V3 up, int width, int height
     if (fitUniformly)
         sx = sy = std::min(sx, sy);
     const double cx = (minX + maxX) / 2, cy = (minY + maxY) / 2;
-    const V3 light = unit(V3{0.4, -0.5, 0.75});
+    const V3 light = unit(Builder::toObjectAxes({0.4, -0.5, 0.75}));
     Raster raster(width, height);
     for (const Part& part : object.parts) {
         if (part.name == "b_o")
@@ -720,16 +732,18 @@ bool writeObjects(const QString& out, utilities::CsvTable& table)
         const QString id = QString::fromStdString(object.id);
         ok = writeModel(object, out + "/Database/Models") && ok;
         addJoinedRows(object, joined);
-        ok = writePicture(picture(object, {-0.55, 1.0, -0.6}, {0, 0, 1}, kIconSide, kIconSide, true),
+        ok = writePicture(picture(object, Builder::toObjectAxes({-0.55, 1.0, -0.6}), {0, 0, 1}, kIconSide, kIconSide, true),
                           out + "/Database/Icon@2x/" + id + "_preview@2x.webp")
             && ok;
         V3 lo{kBig, kBig, kBig}, hi{-kBig, -kBig, -kBig};
         for (const Part& part : object.parts)
             if (part.name != "b_o")
                 bounds(part.vertices, lo, hi);
-        const int w = std::max(8, static_cast<int>(std::lround((hi.x - lo.x) * kPlanPixelsPerMetre)));
-        const int h = std::max(8, static_cast<int>(std::lround((hi.y - lo.y) * kPlanPixelsPerMetre)));
-        const QImage top = picture(object, {0, 0, -1}, {0, 1, 0}, w, h, false);
+        // Seen from above with the front (+x) at the top and +y to the left, as the plan lays
+        // the picture on the object's box.
+        const int w = std::max(8, static_cast<int>(std::lround((hi.y - lo.y) * kPlanPixelsPerMetre)));
+        const int h = std::max(8, static_cast<int>(std::lround((hi.x - lo.x) * kPlanPixelsPerMetre)));
+        const QImage top = picture(object, {0, 0, -1}, {1, 0, 0}, w, h, false);
         ok = writePicture(top, out + "/Database/Topview/" + id + "_top.webp") && ok;
         if (object.constraint == 2)
             ok = writePicture(top, out + "/Database/Baystopview/" + id + "_bay.webp") && ok;
