@@ -578,19 +578,20 @@ TEST_F(ScreensSession, ASelectedObjectsHandlesTurnAndScaleItAsOneUndoStepEach)
     dmvtest::waitFor([&] { return count("Loading project") > 0; }, 20000);
     QThread::msleep(600);
     const QPoint bed(893, 157);
-    const QRect leftHalf(700, 40, bed.x() - 700, 320), rightHalf(bed.x(), 40, 1020 - bed.x(), 320);
+    // The bed stands with its head against the top wall: its own front (+x) faces down the plan.
+    const QRect upperHalf(700, 40, 320, bed.y() - 40), lowerHalf(700, bed.y(), 320, 360 - bed.y());
     const QImage plan = shot("grips-before");
     click(bed);
-    // The rotation ring beyond the bed's top left corner, the move handle right of it.
+    // The rotation ring beyond the bed's top right corner, the move handle below it.
     const QImage selected = shotWhen("grips-selected", [&](const QImage& i) {
-        return accentIn(i, leftHalf).count > 40 && accentIn(i, rightHalf).count > 40;
+        return accentIn(i, upperHalf).count > 40 && accentIn(i, lowerHalf).count > 40;
     });
-    const AccentSpot ring = accentIn(selected, leftHalf), move = accentIn(selected, rightHalf);
+    const AccentSpot ring = accentIn(selected, upperHalf), move = accentIn(selected, lowerHalf);
     ASSERT_GT(ring.count, 40) << "no rotation handle";
     ASSERT_GT(move.count, 40) << "no move handle";
     EXPECT_LT(ring.centre.y(), bed.y());
     EXPECT_GT(move.centre.y(), ring.centre.y());
-    EXPECT_NE(selected.copy(leftHalf), plan.copy(leftHalf));
+    EXPECT_NE(selected.copy(upperHalf), plan.copy(upperHalf));
 
     // Drags as the pointer makes them: pressed at the handle, moved in steps, released.
     const QString id = QString::number(m_window);
