@@ -571,6 +571,17 @@ AccentSpot accentIn(const QImage& image, const QRect& area)
     return spot;
 }
 
+// Pixels of an object's plan picture: its whites, woods and stones are not bluer than red, the
+// plan's grid and walls are.
+int pictureIn(const QImage& image, const QRect& area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += qRed(image.pixel(x, y)) + 1 >= qBlue(image.pixel(x, y)) ? 1 : 0;
+    return count;
+}
+
 // A selected object shows its contour and handles; its rotation handle dragged round turns it,
 // and in scaling mode a side handle dragged out widens it, each as one undo step.
 TEST_F(ScreensSession, ASelectedObjectsHandlesTurnAndScaleItAsOneUndoStepEach)
@@ -581,6 +592,11 @@ TEST_F(ScreensSession, ASelectedObjectsHandlesTurnAndScaleItAsOneUndoStepEach)
     // The bed stands with its head against the top wall: its own front (+x) faces down the plan.
     const QRect upperHalf(700, 40, 320, bed.y() - 40), lowerHalf(700, bed.y(), 320, 360 - bed.y());
     const QImage plan = shot("grips-before");
+    // The default house's windows lie in their walls: nothing of them past the walls' outer
+    // faces, below the front one and above the bedroom's.
+    EXPECT_GT(pictureIn(plan, QRect(665, 286, 41, 28)), 100) << "no front window";
+    EXPECT_EQ(pictureIn(plan, QRect(665, 322, 41, 9)), 0) << "the front window stands out of its wall";
+    EXPECT_EQ(pictureIn(plan, QRect(830, 58, 55, 12)), 0) << "the bedroom window stands out of its wall";
     click(bed);
     // The rotation ring beyond the bed's top right corner, the move handle below it.
     const QImage selected = shotWhen("grips-selected", [&](const QImage& i) {
