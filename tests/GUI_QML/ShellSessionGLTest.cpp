@@ -88,25 +88,44 @@ std::vector<int> positions(const QString& text, const QStringList& lines)
 // The middle of the window shows the plan: mostly the skin's background, crossed by the
 // grid's lines both ways. Which grid level is darkest there depends on the zoom the opened
 // project leaves, so a line is any bluish grey darker than the background.
-void expectPlan(const QImage& shot)
+struct PlanLook {
+    int plain = 0, total = 0, lineRows = 0, lineColumns = 0;
+    bool shown() const { return plain > total / 2 && lineRows > 0 && lineColumns > 0; }
+};
+
+PlanLook lookAtPlan(const QImage& shot)
 {
     const QColor background("#eef1f5");
     const auto isLine = [&](const QColor& c) {
         return c != background && c.blue() >= c.red() && c.lightness() < background.lightness();
     };
-    int plain = 0, total = 0, lineRows = 0, lineColumns = 0;
+    PlanLook look;
     for (int y = 200; y < 400; ++y)
         for (int x = 400; x < 600; ++x) {
-            ++total;
-            plain += shot.pixelColor(x, y) == background;
+            ++look.total;
+            look.plain += shot.pixelColor(x, y) == background;
         }
     for (int y = 200; y < 400; ++y)
-        lineRows += isLine(shot.pixelColor(503, y));
+        look.lineRows += isLine(shot.pixelColor(503, y));
     for (int x = 400; x < 600; ++x)
-        lineColumns += isLine(shot.pixelColor(x, 303));
-    EXPECT_GT(plain, total / 2) << shot.pixelColor(500, 300).name().toStdString();
-    EXPECT_GT(lineRows, 0) << "no grid line crosses the middle column";
-    EXPECT_GT(lineColumns, 0) << "no grid line crosses the middle row";
+        look.lineColumns += isLine(shot.pixelColor(x, 303));
+    return look;
+}
+
+void expectPlan(const QImage& shot)
+{
+    const PlanLook look = lookAtPlan(shot);
+    EXPECT_GT(look.plain, look.total / 2) << shot.pixelColor(500, 300).name().toStdString();
+    EXPECT_GT(look.lineRows, 0) << "no grid line crosses the middle column";
+    EXPECT_GT(look.lineColumns, 0) << "no grid line crosses the middle row";
+}
+
+// The plan as the window shows it once its frames have caught up (a loaded machine may take
+// a while to draw the grid).
+QImage planShot(ProgramSession& session, const QString& name)
+{
+    return session.screenshotWhen(QDir::tempPath() + "/domovia-shell-" + name + ".png",
+                                  [](const QImage& i) { return lookAtPlan(i).shown(); }, 15);
 }
 
 TEST(ShellSession, RealWindowShowsThePlanBackgroundUnderTheInterfaceAndEndsInOrder)
@@ -116,8 +135,7 @@ TEST(ShellSession, RealWindowShowsThePlanBackgroundUnderTheInterfaceAndEndsInOrd
     const unsigned long window = session.window();
     ASSERT_NE(window, 0u) << session.output().toStdString();
     ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("onSceneGraphInitialized2"); }, 20000));
-    QThread::msleep(500);
-    const QImage shot = session.screenshot();
+    const QImage shot = planShot(session, "start");
     ASSERT_FALSE(shot.isNull());
     // The interface's white bar on top; below it the plan: the skin's background under the
     // grid, and nothing the first frame left.
@@ -277,7 +295,7 @@ TEST(ShellSession, RealPointerAndKeysOverThePlanLeaveAWorkingWindow)
     }
     QThread::msleep(500);
     ASSERT_TRUE(session.running()) << session.output().toStdString();
-    const QImage shot = session.screenshot();
+    const QImage shot = planShot(session, "after-input");
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.pixelColor(600, 10), QColor(255, 255, 255));
     expectPlan(shot);
