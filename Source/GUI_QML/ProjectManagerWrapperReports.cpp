@@ -185,8 +185,31 @@ void countSide(const StoreyEntities& entities, arch::Wall* wall, int side, Mater
     merge(list, entry);
 }
 
+void countBothSides(const StoreyEntities& entities, arch::Wall* wall, MaterialList& list, float& sum)
+{
+    countSide(entities, wall, arch::Wall::LeftSide, list, sum);
+    countSide(entities, wall, arch::Wall::RightSide, list, sum);
+}
+
 // Whoever receives an entry owns it: in QML that is the script engine, which keeps or drops it.
 void handOver(QObject* entry) { QQmlEngine::setObjectOwnership(entry, QQmlEngine::JavaScriptOwnership); }
+
+QList<QObject*> toObjects(const MaterialList& list);
+
+// A room entry with something to show goes to the answer with its materials; an empty one
+// is dropped with them.
+void keepIfMeasured(RoomProperties* report, MaterialList& materials, float walls, QList<QObject*>& answer)
+{
+    report->setWallSurface(walls);
+    report->setMaterials(toObjects(materials));
+    if (report->surface() > 0.0f || report->wallSurface() > 0.0f) {
+        handOver(report);
+        answer.append(report);
+    } else {
+        qDeleteAll(materials);
+        delete report;
+    }
+}
 
 QList<QObject*> toObjects(const MaterialList& list)
 {
@@ -282,37 +305,19 @@ QList<QObject*> ProjectManagerWrapper::getCurrentProjectRoomsSurfaces()
                 for (arch::Wall* wall : segment) {
                     if (!wall || !wall->isVisible() || !wall->isFree())
                         continue;
-                    countSide(entities, wall, arch::Wall::LeftSide, materials, wallSum);
-                    countSide(entities, wall, arch::Wall::RightSide, materials, wallSum);
+                    countBothSides(entities, wall, materials, wallSum);
                 }
             }
         }
-        report->setWallSurface(wallSum);
-        report->setMaterials(toObjects(materials));
-        if (report->surface() > 0.0f || report->wallSurface() > 0.0f) {
-            handOver(report);
-            answer.append(report);
-        } else {
-            qDeleteAll(materials);
-            delete report;
-        }
+        keepIfMeasured(report, materials, wallSum, answer);
     }
 
     for (arch::Wall* wall : storey->getWalls()) {
         if (!wall || !wall->isFree() || !wall->isVisible() || wall->getSideRoom())
             continue;
-        countSide(entities, wall, arch::Wall::LeftSide, outsideMaterials, outsideWalls);
-        countSide(entities, wall, arch::Wall::RightSide, outsideMaterials, outsideWalls);
+        countBothSides(entities, wall, outsideMaterials, outsideWalls);
     }
-    outside->setWallSurface(outsideWalls);
-    outside->setMaterials(toObjects(outsideMaterials));
-    if (outside->surface() > 0.0f || outside->wallSurface() > 0.0f) {
-        handOver(outside);
-        answer.append(outside);
-    } else {
-        qDeleteAll(outsideMaterials);
-        delete outside;
-    }
+    keepIfMeasured(outside, outsideMaterials, outsideWalls, answer);
     return answer;
 }
 
@@ -333,8 +338,7 @@ QList<QObject*> ProjectManagerWrapper::getCurrentProjectMaterialsSurfaces()
     for (arch::Wall* wall : storey->getWalls()) {
         if (!wall || !wall->isVisible())
             continue;
-        countSide(entities, wall, arch::Wall::LeftSide, materials, unused);
-        countSide(entities, wall, arch::Wall::RightSide, materials, unused);
+        countBothSides(entities, wall, materials, unused);
     }
     for (arch::Room* room : storey->getRooms()) {
         const core::RoomEntity* entity = room ? entities.room(room) : nullptr;
