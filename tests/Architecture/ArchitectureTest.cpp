@@ -147,6 +147,35 @@ TEST(ArchitectureTest, LoadedEnvironmentTakesItsSavedIdentifierSoItsUndoWorks)
     EXPECT_EQ(static_cast<utilities::UndoCommandGroup*>(house.undoStack().getChildren()[steps + 1])->size(), 1u);
 }
 
+// A damaged file can give the environment the id of one of its elements: the environment keeps
+// it, so a ground material change and its undo reach the ground and nothing else.
+TEST(ArchitectureTest, ASavedEnvironmentIdSharedWithAWallKeepsTheEnvironment)
+{
+    dmvtest::HouseFixture house;
+    house.addFreeWall({0.0f, 0.0f}, {4.0f, 0.0f});
+    house.addFreeWall({0.0f, 2.0f}, {4.0f, 2.0f});
+    proto::arch::Architecture message = savedOf(house.architecture());
+    ASSERT_GT(message.storeys_size(), 0);
+    ASSERT_GT(message.storeys(0).walls_size(), 0);
+    const int walls = message.storeys(0).walls_size();
+    const std::uint32_t shared = arch::idFromProto(message.storeys(0).walls(0).super().super().super()).value();
+    arch::idToProto(Id(shared), message.mutable_environment()->mutable_super());
+
+    house.architecture().loadFromProto(message);
+    Environment* environment = house.architecture().getEnvironment();
+    ASSERT_NE(environment, nullptr);
+    EXPECT_EQ(environment->getId().value(), shared);
+    EXPECT_EQ(house.architecture().findElement(Id(shared)), environment);
+    const Storey* storey = house.architecture().getStoreys().begin()->second;
+    EXPECT_EQ(static_cast<int>(storey->getWalls().size()), walls - 1);
+
+    const std::string before = environment->getMaterial();
+    house.inGroup([&] { environment->setMaterial("sand", true); });
+    EXPECT_EQ(environment->getMaterial(), "sand");
+    house.undoStack().undo();
+    EXPECT_EQ(environment->getMaterial(), before);
+}
+
 TEST(ArchitectureTest, EnvironmentMaterialLoadTakesTheLastEntry)
 {
     proto::arch::Environment message;
