@@ -196,7 +196,8 @@ private:
     bool hasSelectedLook() const;
     void createDimensionSide(int side);
     void removeDimensionSide(int side);
-    void placeDimensions();
+    // Both sides moved `offset` away from the wall, their labels turned to read along it.
+    void placeDimensions(float offset);
     void hidePaintLines();
     // The three ways a material spreads from this wall.
     void floodRoom(arch::Room* start, const std::string& material);

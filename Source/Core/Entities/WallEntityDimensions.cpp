@@ -21,6 +21,7 @@
 #include "Engine3D/Scene/RenderableEntity.h"
 #include "Engine3D/Scene/SceneNode.h"
 #include "Platform/PlatformSpecifications.h"
+#include "Platform/Logger.h"
 #include "Platform/Profiler.h"
 
 namespace core {
@@ -198,26 +199,25 @@ unsigned int WallEntity::dimensionEntitiesDirtyBinding()
     isSelected();
     if (CameraManager* camera = cameraManager())
         camera->computeScreenScaleFactor(planPoint(left.start, kDimensionHeight), 1.0f);
+    // Clear of the grip while selected: its size is read here so that the lines follow it
+    // once the grip has taken its on-screen scale.
+    const float s = pixelSize();
+    float offset = s * 5.0f + s * lineHeight(m_leftDimensionLabel ? m_leftDimensionLabel : m_rightDimensionLabel);
+    SceneManager* scene = SceneManager::instance();
+    const TranslateGripWall* grip = scene ? scene->getWallGrip(0) : nullptr;
+    if (isSelected() && grip && grip->getWallEntity() == this)
+        offset = grip->getWidth();
     utilities::ScopedCaptureOff off;
-    placeDimensions();
+    placeDimensions(offset / devicePixelRatio());
     return result;
 }
 
-void WallEntity::placeDimensions()
+void WallEntity::placeDimensions(float o)
 {
     arch::Wall* wall = getWall();
     math::Segment2f left, right;
     getSideSegments(left, right);
     const float s = pixelSize();
-    float o = 0.0f;
-    SceneManager* scene = SceneManager::instance();
-    const TranslateGripWall* grip = scene ? scene->getWallGrip(0) : nullptr;
-    if (isSelected() && grip)
-        o = grip->getWidth();
-    else
-        o = s * 5.0f + s * lineHeight(m_leftDimensionLabel ? m_leftDimensionLabel : m_rightDimensionLabel);
-    o /= devicePixelRatio();
-
     const math::Vector2f d = left.end - left.start;
     const float length = d.length();
     const math::Vector2f away = length > kEpsilon ? math::Vector2f(d.y, -d.x) * (o / length) : math::Vector2f();

@@ -211,7 +211,6 @@ TEST_F(MaterialDragSceneGLTest, AMaterialOverAWallPaintsOneSideAndOnlyTheDropSta
     math::Vector3<float> middle = onFace(wall, face, 0.5f);
     {
         auto a = pixelOf(onFace(wall, face, 0.0f)), b = pixelOf(onFace(wall, face, 1.0f));
-        std::fprintf(stderr, "DBG wall %d %d -> %d %d\n", a.x, a.y, b.x, b.y);
     }
     ASSERT_TRUE(entity->onMaterialDragEnter(part, &middle, &dragged, false));
     EXPECT_TRUE(application->hasCommandGroup());
