@@ -182,6 +182,12 @@ unsigned int WallEntity::dimentionsVisibleDirtyBinding()
 // ---------------------------------------------------------------------------------------------
 // Where they are
 
+void WallEntity::onOrthoZoomChanged(float)
+{
+    if (m_leftDimensionLabel || m_rightDimensionLabel)
+        m_dimensionEntitiesDirty.markDirty();
+}
+
 unsigned int WallEntity::dimensionEntitiesDirtyBinding()
 {
     const unsigned int result = next(m_dimensionEntitiesDirty, m_dimensionEntitiesDirty.getStoredValue());
@@ -193,21 +199,21 @@ unsigned int WallEntity::dimensionEntitiesDirtyBinding()
     getSideSegments(left, right);
     if (!wall->controlPoint(0) || !wall->controlPoint(1) || (left.start == left.end && right.start == right.end))
         return result;
-    // The reads that make the lines follow the wall, the camera's zoom and the selection.
+    // The reads that make the lines follow the wall and the selection; the camera's zoom
+    // reaches them through the camera manager's listener.
     wall->controlPoint(0)->position();
     wall->controlPoint(1)->position();
-    isSelected();
-    if (CameraManager* camera = cameraManager())
-        camera->computeScreenScaleFactor(planPoint(left.start, kDimensionHeight), 1.0f);
     // Clear of the grip while selected: its size is read here so that the lines follow it
     // once the grip has taken its on-screen scale.
-    const float s = pixelSize();
-    float offset = s * 5.0f + s * lineHeight(m_leftDimensionLabel ? m_leftDimensionLabel : m_rightDimensionLabel);
     SceneManager* scene = SceneManager::instance();
     const TranslateGripWall* grip = scene ? scene->getWallGrip(0) : nullptr;
-    if (isSelected() && grip && grip->getWallEntity() == this)
-        offset = grip->getWidth();
+    const bool besideGrip = isSelected() && grip && grip->getWallEntity() == this;
+    const float gripWidth = besideGrip ? grip->getWidth() : 0.0f;
     utilities::ScopedCaptureOff off;
+    const float s = pixelSize();
+    const float offset = besideGrip
+        ? gripWidth
+        : s * 5.0f + s * lineHeight(m_leftDimensionLabel ? m_leftDimensionLabel : m_rightDimensionLabel);
     placeDimensions(offset / devicePixelRatio());
     return result;
 }
