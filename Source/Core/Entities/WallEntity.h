@@ -77,8 +77,6 @@ public:
     void setElement(arch::Element* element) override;
 
     void onInMetersChanged(Settings*, bool) override {}
-    // A zoom changes the world size of the dimension lines' pixels.
-    void onOrthoZoomChanged(float) override;
     void onWallCotationsDisplayedChanged(Settings*, bool) override;
     void onControlPointsAboutToChange(arch::ControlPoint* start, arch::ControlPoint* end) override;
     void onControlPointsChanged(arch::ControlPoint* start, arch::ControlPoint* end) override;

@@ -182,11 +182,6 @@ unsigned int WallEntity::dimentionsVisibleDirtyBinding()
 // ---------------------------------------------------------------------------------------------
 // Where they are
 
-void WallEntity::onOrthoZoomChanged(float)
-{
-    if (m_leftDimensionLabel || m_rightDimensionLabel)
-        m_dimensionEntitiesDirty.markDirty();
-}
 
 unsigned int WallEntity::dimensionEntitiesDirtyBinding()
 {
@@ -199,21 +194,21 @@ unsigned int WallEntity::dimensionEntitiesDirtyBinding()
     getSideSegments(left, right);
     if (!wall->controlPoint(0) || !wall->controlPoint(1) || (left.start == left.end && right.start == right.end))
         return result;
-    // The reads that make the lines follow the wall and the selection; the camera's zoom
-    // reaches them through the camera manager's listener.
+    // The reads that make the lines follow the wall, the camera and the selection. The camera
+    // is asked here, while reads are recorded: asked first with recording off, its own lazy
+    // view would record nothing it depends on and stay as it was at start-up.
     wall->controlPoint(0)->position();
     wall->controlPoint(1)->position();
+    const float s = pixelSize();
     // Clear of the grip while selected: its size is read here so that the lines follow it
     // once the grip has taken its on-screen scale.
     SceneManager* scene = SceneManager::instance();
     const TranslateGripWall* grip = scene ? scene->getWallGrip(0) : nullptr;
     const bool besideGrip = isSelected() && grip && grip->getWallEntity() == this;
-    const float gripWidth = besideGrip ? grip->getWidth() : 0.0f;
-    utilities::ScopedCaptureOff off;
-    const float s = pixelSize();
     const float offset = besideGrip
-        ? gripWidth
+        ? grip->getWidth()
         : s * 5.0f + s * lineHeight(m_leftDimensionLabel ? m_leftDimensionLabel : m_rightDimensionLabel);
+    utilities::ScopedCaptureOff off;
     placeDimensions(offset / devicePixelRatio());
     return result;
 }
