@@ -49,6 +49,71 @@ Item {
 }
 )";
 
+
+// The house opened, left to settle, then switched to 3D: the time until the 3D view is
+// reached, then the mean time of 60 frames drawn back to back in 3D. QUIET turns the shadows
+// and the screen effects off first (the lens flare is part of every 3D view).
+const char* const kView3DInterface = R"(
+import QtQuick 2.15
+import RenderItem 1.0
+import InputItem 1.0
+import EditionModeState 1.0
+Item {
+    id: root
+    width: 1024; height: 600
+    property int phase: 0
+    property real since: 0
+    property int fromFrame: 0
+    property int switchFrames: 0
+    QtObject { objectName: "dmGUI" }
+    Loader { active: application !== null && application.initialized; anchors.fill: parent; sourceComponent: Scene3D {} }
+    // Its engine update moves the camera through the switch.
+    Loader { active: application !== null && application.initialized; anchors.fill: parent; sourceComponent: Scene3DPicking {} }
+    Timer {
+        id: settle
+        interval: 1500
+        onTriggered: {
+            root.phase = 1
+            root.fromFrame = application.frameSwappedCount
+            root.since = Date.now()
+            application.switchEditionMode()
+            application.requestRepaint()
+        }
+    }
+    Connections {
+        target: application
+        function onInitializedChanged(ready) {
+            // The low quality draws no shadows, ambient occlusion or light scattering.
+            if (QUIET) {
+                settings.graphicalQuality = 0
+                settings.CELShading = 0
+            }
+            application.loadDatabase()
+            projectManager.setCurrentProject(application.getProjectIndexToLoadAtStart())
+            settle.start()
+        }
+        function onFrameSwappedCountChanged() {
+            if (root.phase === 0 || root.phase > 2)
+                return
+            var frames = application.frameSwappedCount - root.fromFrame
+            if (root.phase === 1 && application.editionMode === EditionModeState.EditionModeStateEditionMode3D) {
+                console.log("VIEW3D switch_ms=" + (Date.now() - root.since) + " switch_frames=" + frames)
+                root.phase = 2
+                root.fromFrame = application.frameSwappedCount
+                root.since = Date.now()
+            } else if (root.phase === 2 && frames >= 60) {
+                console.log("VIEW3D frame_ms=" + ((Date.now() - root.since) / frames).toFixed(2))
+                root.phase = 3
+                application.killApp()
+                return
+            }
+            application.requestRepaint()
+        }
+        function onIsAboutToQuitChanged(quitting) { application.killApp() }
+    }
+}
+)";
+
 struct HouseSize {
     const char* name;
     int columns, rows, armchairs;
@@ -166,6 +231,19 @@ bool launchToRest(dmvtest::ProgramSession& session, double& ready, double& peak,
     }
 }
 
+// The default project's scene: the largest (the new-project template is empty); "" for none.
+QString defaultScene(const dmvtest::ProgramSession& session)
+{
+    QString scene;
+    const QDir projects(session.dataFolder() + "/projects");
+    for (const QString& folder : projects.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QFileInfo file(projects.filePath(folder + "/project.proto"));
+        if (file.exists() && (scene.isEmpty() || file.size() > QFileInfo(scene).size()))
+            scene = file.filePath();
+    }
+    return scene;
+}
+
 void report(benchmark::State& state, double ready, double peak)
 {
     state.SetIterationTime(ready);
@@ -201,14 +279,7 @@ void BM_GridHouse(benchmark::State& state, const HouseSize& size, dmvtest::Progr
         state.SkipWithError(why.c_str());
         return;
     }
-    // The default project's scene: the largest (the new-project template is empty).
-    QString scene;
-    const QDir projects(first.dataFolder() + "/projects");
-    for (const QString& folder : projects.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QFileInfo file(projects.filePath(folder + "/project.proto"));
-        if (file.exists() && (scene.isEmpty() || file.size() > QFileInfo(scene).size()))
-            scene = file.filePath();
-    }
+    const QString scene = defaultScene(first);
     if (scene.isEmpty() || !writeGridHouse(scene, size)) {
         state.SkipWithError("the grid house could not be written");
         return;
@@ -228,6 +299,42 @@ void BM_GridHouse(benchmark::State& state, const HouseSize& size, dmvtest::Progr
         report(state, ready, peak);
     }
     state.counters["scene_KiB"] = QFileInfo(scene).size() / 1024.0;
+}
+
+
+// The switch to 3D and the frames in 3D of a grid house, with everything the quality setting
+// allows against shadows and effects off. The first launch lays the default project down.
+void BM_View3D(benchmark::State& state, const HouseSize& size, bool quiet)
+{
+    QByteArray probe(kView3DInterface);
+    probe.replace("QUIET", quiet ? "true" : "false");
+    dmvtest::ProgramSession session(dmvtest::ProgramSession::Interface::Probe, probe);
+    session.start();
+    session.finish(120000);
+    const QString scene = defaultScene(session);
+    if (scene.isEmpty() || !writeGridHouse(scene, size)) {
+        state.SkipWithError("the grid house could not be written");
+        return;
+    }
+    const QRegularExpression switched("VIEW3D switch_ms=(\\d+) switch_frames=(\\d+)");
+    const QRegularExpression frame("VIEW3D frame_ms=([0-9.]+)");
+    for (auto _ : state) {
+        const int runs = session.output().count("VIEW3D frame_ms");
+        session.start();
+        if (session.finish(180000) != 0 || session.output().count("VIEW3D frame_ms") != runs + 1) {
+            state.SkipWithError(("no 3D view measured: " + session.output().right(2000)).toStdString().c_str());
+            return;
+        }
+        const QString log = session.output();
+        QRegularExpressionMatch s, f;
+        for (auto it = switched.globalMatch(log); it.hasNext();)
+            s = it.next();
+        for (auto it = frame.globalMatch(log); it.hasNext();)
+            f = it.next();
+        state.SetIterationTime(s.captured(1).toDouble() / 1000.0);
+        state.counters["switch_frames"] = s.captured(2).toDouble();
+        state.counters["frame_ms"] = f.captured(1).toDouble();
+    }
 }
 
 } // namespace
@@ -254,6 +361,14 @@ int main(int argc, char** argv)
                                                    BM_GridHouse, size, dmvtest::ProgramSession::Interface::Real));
         all.push_back(benchmark::RegisterBenchmark((std::string("GridHouse/") + size.name + "/BareInterface").c_str(),
                                                    BM_GridHouse, size, dmvtest::ProgramSession::Interface::Probe));
+    }
+    for (const HouseSize& size : kHouses) {
+        if (std::string(size.name) != (dmvbench::smoke() ? "small" : "large"))
+            continue;
+        for (bool quiet : {false, true})
+            all.push_back(benchmark::RegisterBenchmark(
+                (std::string("View3D/") + size.name + (quiet ? "/ShadowsAndEffectsOff" : "/AsSet")).c_str(), BM_View3D,
+                size, quiet));
     }
     for (auto* b : all)
         b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(repetitions);

@@ -122,6 +122,41 @@ Item {
         sourceComponent: DayTimePanel { skin: root.theme }
     }
 
+    // The online catalogue's download and its result, at the bottom on the right.
+    Loader {
+        id: onlineCatalogue
+        anchors { right: parent.right; bottom: parent.bottom; margins: 12 }
+        active: root.screensUp
+        sourceComponent: OnlineDatabaseProgress { skin: root.theme }
+    }
+
+    // The developer's panel, for those who know its keys.
+    property bool developerOpen: false
+    Shortcut {
+        sequence: "Ctrl+Shift+D"
+        enabled: root.screensUp
+        onActivated: root.developerOpen = !root.developerOpen
+    }
+    Loader {
+        id: developer
+        objectName: "developerLoader"
+        anchors { right: parent.right; top: toolBar.bottom; margins: 12 }
+        z: 2
+        active: root.screensUp && root.developerOpen
+        sourceComponent: DeveloperPanel {
+            skin: root.theme
+            onClosed: root.developerOpen = false
+        }
+    }
+
+    Loader {
+        id: storeys
+        objectName: "storeySwitcher"
+        anchors { right: catalogue.active ? catalogue.left : parent.right; bottom: parent.bottom; margins: 12 }
+        active: root.screensUp && projectManager.hasCurrentProject
+        sourceComponent: StoreySwitcher { skin: root.theme }
+    }
+
     Loader {
         id: catalogue
         anchors { right: parent.right; top: toolBar.bottom; bottom: parent.bottom }

@@ -30,6 +30,13 @@ Rectangle {
             anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
             spacing: 8
             DmButton {
+                objectName: "cloudButton"
+                text: qsTr("Cloud and gallery")
+                accent: library.skin.accentuationColor
+                onClicked: cloudPanel.active = true
+            }
+            SurfaceReport { skin: library.skin }
+            DmButton {
                 objectName: "newProjectButton"
                 text: qsTr("New project")
                 accent: library.skin.accentuationColor
@@ -198,6 +205,17 @@ Rectangle {
                     }
                 }
             }
+        }
+    }
+
+    Loader {
+        id: cloudPanel
+        active: false
+        anchors { horizontalCenter: parent.horizontalCenter; top: head.bottom; topMargin: 16 }
+        z: 2
+        sourceComponent: CloudPanel {
+            skin: library.skin
+            onClosed: cloudPanel.active = false
         }
     }
 }

@@ -279,6 +279,8 @@ ObjectConstraint Object::computeFloorConstraint() const
     if (!m_storey)
         return out;
     const math::Vector3f& stored = m_storedTransform.get().position;
+    // As a wall constraint and a loaded one hold it, so a reloaded object compares equal.
+    out.altitude = stored.z;
     const math::Vector2f at(stored.x, stored.y);
     // The lists whose box holds the point, in the index's identifier order; the first that
     // bounds a room holding the point gives it.
@@ -448,6 +450,10 @@ void Object::setConstraintWithoutCommand(const ObjectConstraint& constraint)
     const ObjectConstraint old = m_constraint.getStoredValue();
     if (old == constraint)
         return;
+    // The stored transform follows the constrained one when it is read: it is read here, so
+    // what the object keeps on leaving a constraint depends on the model at this change, not
+    // on when something last looked (a redo replays the changes without those looks).
+    getTransform();
     if (old.nodeList != constraint.nodeList) {
         if (old.nodeList)
             old.nodeList->removeObject(this);
@@ -475,14 +481,21 @@ void Object::setShallowConstraintWithoutCommand(const ShallowObjectConstraint& s
     constraint.altitude = shallow.altitude;
     constraint.side = shallow.side;
     setConstraintWithoutCommand(constraint);
+    if (shallow.storedTransform)
+        applyTransform(*shallow.storedTransform);
 }
 
 void Object::setConstraint(const ObjectConstraint& constraint)
 {
     if (constraint == m_constraint.get())
         return;
-    pushSetProperty(getArchitecture(), m_id, &Object::setShallowConstraintWithoutCommand,
-                    ShallowObjectConstraint(m_constraint.get()), ShallowObjectConstraint(constraint));
+    // The stored transform follows the constrained one silently; undo brings back the one held
+    // before, or each undo would leave the object a rounding away from where it stood.
+    getTransform();
+    ShallowObjectConstraint before(m_constraint.get());
+    before.storedTransform = m_storedTransform.get();
+    pushSetProperty(getArchitecture(), m_id, &Object::setShallowConstraintWithoutCommand, before,
+                    ShallowObjectConstraint(constraint));
 }
 
 // --- materials -------------------------------------------------------------------------------------

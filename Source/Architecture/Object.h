@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ struct ShallowObjectConstraint {
     std::uint32_t nodeAnchorSide = 0;
     float altitude = std::numeric_limits<float>::quiet_NaN();
     std::uint8_t side = 3;
+    // Put back after the constraint when set (undo of a constraint change); neither saved
+    // nor compared.
+    std::optional<math::Transform3f> storedTransform;
 
     bool operator==(const ShallowObjectConstraint& o) const;
     void saveToProto(proto::arch::ObjectConstraint* message) const;

@@ -28,6 +28,7 @@
 #include "GUI_QML/LibraryFaces.h"
 #include "GUI_QML/LocalizerWrapper.h"
 #include "GUI_QML/MainWindow.h"
+#include "GUI_QML/OnlineDatabaseWrapper.h"
 #include "GUI_QML/QmlTypes.h"
 #include "GUI_QML/QtText.h"
 #include "GUI_QML/RenderItem.h"
@@ -227,6 +228,8 @@ bool ApplicationWrapper::initialize()
     m_localizerWrapper = new LocalizerWrapper();
     QQmlContext* context = m_view->rootContext();
     context->setContextProperty(QStringLiteral("application"), this);
+    m_onlineDatabaseWrapper = new OnlineDatabaseWrapper();
+    context->setContextProperty(QStringLiteral("onlineDatabase"), m_onlineDatabaseWrapper);
     m_skinManagerWrapper = new SkinManagerWrapper();
     context->setContextProperty(QStringLiteral("skinManager"), m_skinManagerWrapper);
     if (core::Settings::instance()) {
@@ -267,7 +270,14 @@ void ApplicationWrapper::onBeforeRendering()
     disconnect(m_view, &QQuickWindow::beforeRendering, this, &ApplicationWrapper::onBeforeRendering);
     if (m_renderWindow)
         return;
-    m_core->notifySceneGraphInitialized();
+    static bool onlineUpdateStarted = false;
+    OnlineDatabaseWrapper* online = OnlineDatabaseWrapper::getInstance();
+    if (!m_core->isOnlineDatabaseEnabled() || !online || onlineUpdateStarted) {
+        m_core->notifySceneGraphInitialized();
+        return;
+    }
+    onlineUpdateStarted = true;
+    online->onFirstFrame();
 }
 
 void ApplicationWrapper::onSceneGraphInitialized2()
@@ -312,6 +322,51 @@ void ApplicationWrapper::update(float dt)
         return;
     m_core->update(dt);
     m_wiresLength.update();
+    refreshStoreys();
+}
+
+void ApplicationWrapper::refreshStoreys()
+{
+    if (!m_core)
+        return;
+    std::vector<float> altitudes = m_core->getStoreyAltitudes();
+    const int active = m_core->getActiveStoreyIndex();
+    if (altitudes != m_storeyAltitudes) {
+        m_storeyAltitudes.swap(altitudes);
+        emit storeysChanged();
+    }
+    if (active != m_activeStorey) {
+        m_activeStorey = active;
+        emit activeStoreyChanged(active);
+    }
+}
+
+QVariantList ApplicationWrapper::storeys() const
+{
+    QVariantList list;
+    for (float altitude : m_storeyAltitudes)
+        list << QVariant(static_cast<double>(altitude));
+    return list;
+}
+
+void ApplicationWrapper::setActiveStorey(int index)
+{
+    if (m_core && m_core->activateStorey(index))
+        refreshStoreys();
+}
+
+int ApplicationWrapper::addStorey()
+{
+    const int index = m_core ? m_core->addStorey() : -1;
+    refreshStoreys();
+    return index;
+}
+
+bool ApplicationWrapper::removeStorey(int index)
+{
+    const bool removed = m_core && m_core->removeStorey(index);
+    refreshStoreys();
+    return removed;
 }
 
 float ApplicationWrapper::wiresLengthBinding()

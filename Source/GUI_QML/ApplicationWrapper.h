@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantList>
 #include <QVector2D>
 
 #include <string>
@@ -109,6 +110,9 @@ class ApplicationWrapper : public QObject,
     Q_PROPERTY(QString webViewCurrentURL READ webViewCurrentURL NOTIFY webViewCurrentURLChanged)
     Q_PROPERTY(QString webViewComingURL READ webViewComingURL NOTIFY webViewNextURLChanged)
     Q_PROPERTY(bool isScreenRecording READ isScreenRecording NOTIFY screenRecordingChanged)
+    // The current house's storey altitudes in metres, bottom up, and the index of the one edited.
+    Q_PROPERTY(QVariantList storeys READ storeys NOTIFY storeysChanged)
+    Q_PROPERTY(int activeStorey READ activeStorey WRITE setActiveStorey NOTIFY activeStoreyChanged)
 public:
     static constexpr float kWallMinThickness = 0.05f;
     static constexpr float kWallMaxThickness = 1.0f;
@@ -213,9 +217,16 @@ public:
     QString webViewCurrentURL() const { return m_webViewCurrentURL; }
     QString webViewComingURL() const { return m_webViewComingURL; }
     bool isScreenRecording() const { return m_screenRecording; }
+    QVariantList storeys() const;
+    int activeStorey() const { return m_activeStorey; }
+    void setActiveStorey(int index);
 
     // Invokables.
     Q_INVOKABLE void undo();
+    // The new storey's index (it becomes the active one), or -1.
+    Q_INVOKABLE int addStorey();
+    // False for the last storey.
+    Q_INVOKABLE bool removeStorey(int index);
     Q_INVOKABLE void redo();
     Q_INVOKABLE void switchEditionMode();
     Q_INVOKABLE void activateEditionModePrint3D();
@@ -407,6 +418,8 @@ signals:
     void webViewNextURLChanged(QString url);
     void screenRecordingChanged(bool isRecording);
     void memoryWarning();
+    void storeysChanged();
+    void activeStoreyChanged(int index);
 
 private:
     struct WindowPlace {
@@ -418,6 +431,8 @@ private:
     WindowPlace storedWindowPlace() const;
     void restoreWindow(const WindowPlace& place);
     core::Settings* settings() const;
+    // Reads the core's storeys again and tells what changed.
+    void refreshStoreys();
 
     int m_argc;
     char** m_argv;
@@ -452,6 +467,8 @@ private:
     QString m_webViewCurrentURL;
     QString m_webViewComingURL;
     bool m_screenRecording = false;
+    std::vector<float> m_storeyAltitudes;
+    int m_activeStorey = -1;
     std::string m_startupProjectPath;
     utilities::Property<float, ApplicationWrapper, &ApplicationWrapper::wiresLengthBinding,
                         &ApplicationWrapper::onWiresLengthChanged>

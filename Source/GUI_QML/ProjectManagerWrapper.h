@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
@@ -73,6 +74,10 @@ public:
     Q_INVOKABLE void deleteProjectFromCloud(int index);
     Q_INVOKABLE QString getCloudThumbnail(const QString& projectUUID);
     Q_INVOKABLE void shiftCloudArrays();
+    // Quantity surveys of the active storey: RoomProperties per room (then the wall sides
+    // facing no room), and ProjectMaterialProperties per material. The caller owns them.
+    Q_INVOKABLE QList<QObject*> getCurrentProjectRoomsSurfaces();
+    Q_INVOKABLE QList<QObject*> getCurrentProjectMaterialsSurfaces();
 
     void onProjectInserted(core::ProjectManager* library, int position) override;
     void onProjectRemoved(core::ProjectManager* library, int position) override;

@@ -4,7 +4,10 @@
 
 #include "GUI_QML/ContextualMenuInterfaceWrapper.h"
 #include "GUI_QML/CotationWrapper.h"
+#include "GUI_QML/DeveloperModuleWrapper.h"
+#include "GUI_QML/DropboxChooserWrapper.h"
 #include "GUI_QML/EnumWrappers.h"
+#include "GUI_QML/GalleryManagerWrapper.h"
 #include "GUI_QML/ImageSelectionWrapper.h"
 #include "GUI_QML/InputItem.h"
 #include "GUI_QML/ObjectPreviewItem.h"
@@ -17,14 +20,11 @@ namespace qml {
 
 void registerQmlTypes()
 {
-    // Rows still to come, with the subsystems that own them, at their places in this order:
-    // "ObjectPreviewItem", "DeveloperModule" after
-    // "Scene3DPicking"; "DropboxChooser", "ImageSelector" before "CotationEditor";
-    // "GalleryManager" after it.
     qmlRegisterType<ContextualMenuInterfaceWrapper>("ContextualMenuInterface", 1, 0, "ContextualMenuInterface");
     qmlRegisterType<RenderItem>("RenderItem", 1, 0, "Scene3D");
     qmlRegisterType<InputItem>("InputItem", 1, 0, "Scene3DPicking");
     qmlRegisterType<ObjectPreviewItem>("ObjectPreviewItem", 1, 0, "ObjectPreviewItem");
+    qmlRegisterType<DeveloperModuleWrapper>("DeveloperModule", 1, 0, "DeveloperModule");
     LibraryFaces::registerLibraryTypes();
     qmlRegisterType<DragData>("DragData", 1, 0, "DragData");
     qmlRegisterType<WindowDecoration>("WindowDecoration", 1, 0, "WindowDecoration");
@@ -36,8 +36,10 @@ void registerQmlTypes()
     qmlRegisterType<PerspectiveCameraStateWrapper>("PerspectiveCameraState", 1, 0, "PerspectiveCameraState");
     qmlRegisterType<AdMobIdWrapper>("AdMobId", 1, 0, "AdMobId");
     qmlRegisterType<PermissionsWrapper>("Permissions", 1, 0, "Permissions");
+    qmlRegisterType<DropboxChooserWrapper>("DropboxChooser", 1, 0, "DropboxChooser");
     qmlRegisterType<ImageSelectionWrapper>("ImageSelector", 1, 0, "ImageSelector");
     qmlRegisterType<CotationWrapper>("CotationEditor", 1, 0, "CotationEditor");
+    qmlRegisterType<GalleryManagerWrapper>("GalleryManager", 1, 0, "GalleryManager");
     qmlRegisterType<PlatformWrapper>("PlatformWrapper", 1, 0, "PlatformWrapper");
     qmlRegisterType<LocalizerSuffixWrapper>("LocSuffix", 1, 0, "LocSuffix");
     qmlRegisterType<FileDialogWrapper>("DMVFileDialog", 1, 0, "DMVFileDialog");

@@ -124,3 +124,56 @@ TEST(ObjectSaveLoadTest, SettingTheSameConstraintPushesNothing)
     EXPECT_EQ(house.architecture().getCurrentCommandGroup()->size(), pushed + 1);
     house.endGroup();
 }
+
+TEST(ObjectSaveLoadTest, UndoingAFloorConstraintPutsTheObjectBackExactlyWhereItStood)
+{
+    // Held by a room, the object stands at the room's centre plus its offset, which rounds;
+    // the undo must not keep that rounding.
+    dmvtest::HouseFixture house;
+    NodeList* contour = house.addChain({{0, 0}, {3.7f, 0}, {3.7f, 2.9f}, {0, 2.9f}}, true);
+    house.inGroup([&] { house.addRoom(contour); });
+    const std::vector<math::Vector2f> spots{{0.0137f, 0.0274f}, {0.0411f, 2.87f}, {3.61f, 0.0548f}};
+    int rounded = 0;
+    for (const math::Vector2f& at : spots) {
+        Object* object = house.addObject(Object::FreeStanding, at);
+        house.inGroup([&] { object->setConstraint(ObjectConstraint()); });
+        const math::Vector3f before = object->getTransform().position;
+        house.inGroup([&] { object->setConstraint(object->computeFloorConstraint()); });
+        ASSERT_NE(object->getConstraint().nodeList, nullptr);
+        rounded += object->getTransform().position != before;
+        house.undoStack().undo();
+        EXPECT_EQ(object->getTransform().position, before) << at.x << ", " << at.y;
+        house.undoStack().redo();
+        house.undoStack().undo();
+        EXPECT_EQ(object->getTransform().position, before) << "after a redo, " << at.x << ", " << at.y;
+    }
+    // The case is real: some spot does not come back by itself.
+    EXPECT_GT(rounded, 0);
+}
+
+TEST(ObjectSaveLoadTest, ARedoLeavesAnObjectWhereTheStepLeftItWhateverWasLookedAtBetween)
+{
+    // The step moves the room under the object, then frees the object. The first time the
+    // position is looked at between the two (a frame drew it), the redo replays without.
+    dmvtest::HouseFixture house;
+    NodeList* contour = house.addChain({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, true);
+    house.inGroup([&] { house.addRoom(contour); });
+    Object* object = house.addObject(Object::FreeStanding, {1, 1});
+    house.inGroup([&] { object->setConstraint(object->computeFloorConstraint()); });
+    ASSERT_NE(object->getConstraint().nodeList, nullptr);
+    const math::Vector3f start = object->getTransform().position;
+    std::vector<Node*> corners;
+    contour->getNodes(corners);
+    house.inGroup([&] {
+        for (Node* corner : corners)
+            corner->controlPoint()->moveNodes(corner->position() + math::Vector2f(0.5f, 0.25f));
+        object->getTransform();
+        object->setConstraint(ObjectConstraint());
+    });
+    const math::Vector3f left = object->getTransform().position;
+    EXPECT_NE(left, start) << "the object went with the room";
+    house.undoStack().undo();
+    EXPECT_EQ(object->getTransform().position, start);
+    house.undoStack().redo();
+    EXPECT_EQ(object->getTransform().position, left);
+}

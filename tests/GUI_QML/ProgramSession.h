@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
 
@@ -133,6 +134,22 @@ public:
         const QString file = m_dir.path() + "/shot.png";
         run("import", {"-window", "root", file});
         return QImage(file);
+    }
+
+    // A screenshot saved at the path for a look afterwards, taken once it shows what was asked
+    // for (or the last one after the seconds): the window may take a few frames on a loaded
+    // machine, a switch of view many more.
+    template <typename Shows>
+    QImage screenshotWhen(const QString& path, Shows shows, int seconds)
+    {
+        QImage image = screenshot();
+        image.save(path);
+        for (int i = 0; i < seconds * 4 && !shows(image); ++i) {
+            QThread::msleep(250);
+            image = screenshot();
+            image.save(path);
+        }
+        return image;
     }
 
     // The settings file as the program reads it, handed to use; what use returns (false

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 #include <QDir>
 #include <QFileInfo>
@@ -79,22 +81,13 @@ protected:
     // Saved beside the test's own files for a look afterwards.
     QImage shot(const QString& name)
     {
-        const QImage image = m_session.screenshot();
-        image.save(QDir::tempPath() + "/domovia-screens-" + name + ".png");
-        return image;
+        return shotWhen(name, [](const QImage&) { return true; });
     }
 
-    // A screenshot once what the action asked for shows (or after the given seconds): the
-    // window may take a few frames on a loaded machine, a switch of view many more.
     template <typename Shows>
     QImage shotWhen(const QString& name, Shows shows, int seconds = 5)
     {
-        QImage image = shot(name);
-        for (int i = 0; i < seconds * 4 && !shows(image); ++i) {
-            QThread::msleep(250);
-            image = shot(name);
-        }
-        return image;
+        return m_session.screenshotWhen(QDir::tempPath() + "/domovia-screens-" + name + ".png", shows, seconds);
     }
 
     int count(const QString& text) { return m_session.output().count(text); }
@@ -222,9 +215,10 @@ TEST_F(ScreensSession, ANewWallsGripsKeepTheirSizeInPixels)
     const int faceGrip = extent(selected, faceBand, true);
     EXPECT_GT(faceGrip, 90);
     EXPECT_LT(faceGrip, 140);
-    // The wall's start, snapped to the grid near where the drag began: its grip seen down a column.
+    // The wall's start, where the drag was pressed: its grip seen down a column, left of the
+    // face grips.
     int endGrip = 0;
-    for (int x = 100; x < 200; x += 4)
+    for (int x = 60; x < 160; x += 4)
         endGrip = std::max(endGrip, extent(selected, QRect(x, 400, 1, 100), false));
     EXPECT_GT(endGrip, 50);
     EXPECT_LT(endGrip, 90);
@@ -336,11 +330,88 @@ TEST_F(ScreensSession, TheViewButtonGoesTo3DWithItsDayTimeControlsAndBack)
 
 namespace {
 
+const QPoint kRoomTool(318, 24);
+// Two rooms side by side below the default house, clear of the context panel.
+const QPoint kFirstRoom[2] = {QPoint(330, 360), QPoint(480, 520)};
+const QPoint kSecondRoom[2] = {QPoint(480, 360), QPoint(640, 520)};
+
+// The plan colour at a point before and after, as it shows the fill of what was drawn there.
+bool changed(const QImage& before, const QImage& after, const QPoint& at)
+{
+    return before.pixelColor(at) != after.pixelColor(at);
+}
+
+// Dark pixels (label text, wall ink) in a box.
+int darkIn(const QImage& image, const QRect& box)
+{
+    int n = 0;
+    for (int x = box.left(); x <= box.right(); ++x)
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            n += qGray(image.pixel(x, y)) < 120;
+    return n;
+}
+
+} // namespace
+
+TEST_F(ScreensSession, TwoRoomsTracedSideBySideShowTheirFillsAndLabelsInThePlanAndStandIn3D)
+{
+    // Every room's name shows, not only the selected one's.
+    click(kSettingsButton);
+    click(kRoomNamesSwitch);
+    click(kSettingsCloseButton);
+    const QImage empty = shot("rooms-before");
+    click(kRoomTool);
+    const QString id = QString::number(m_window);
+    for (const QPoint* room : {kFirstRoom, kSecondRoom}) {
+        QStringList drag{"mousemove", "--window", id, QString::number(room[0].x()), QString::number(room[0].y()),
+                         "mousedown", "1"};
+        for (int i = 1; i <= 6; ++i) {
+            const QPoint at = room[0] + (room[1] - room[0]) * i / 6;
+            drag << "sleep" << "0.1" << "mousemove" << "--window" << id << QString::number(at.x())
+                 << QString::number(at.y());
+        }
+        drag << "sleep" << "0.3" << "mouseup" << "1";
+        m_session.run("xdotool", drag);
+        QThread::msleep(500);
+    }
+    // Inside each room, clear of labels and grips; the drags snapped to the grid.
+    const QPoint inFirst(376, 407), inSecond(560, 415), inHouse(543, 266);
+    const QImage plan = shotWhen("rooms-2d", [&](const QImage& i) { return changed(empty, i, inSecond); });
+    // Both rooms are filled, the first as the house's rooms (the second shows selected), each
+    // with its name and area, and the grid still shows beside them.
+    EXPECT_TRUE(changed(empty, plan, inFirst)) << "no fill in the first room";
+    EXPECT_TRUE(changed(empty, plan, inSecond)) << "no fill in the second room";
+    EXPECT_EQ(plan.pixelColor(inFirst), plan.pixelColor(inHouse));
+    EXPECT_GT(darkIn(plan, QRect(385, 437, 64, 34)), 30) << "no label in the first room";
+    EXPECT_GT(darkIn(plan, QRect(544, 437, 64, 34)), 30) << "no label in the second room";
+    EXPECT_EQ(plan.pixelColor(700, 450), empty.pixelColor(700, 450)) << "the grid beside the rooms changed";
+    // The second room started on the first one's corner: they share one wall down the middle.
+    EXPECT_GT(darkIn(plan, QRect(477, 425, 11, 45)), 300);
+
+    click(kViewButton);
+    QThread::msleep(800);
+    const QColor planPanel = plan.pixelColor(kDayTimePanel);
+    const QImage view = shotWhen("rooms-3d", [&](const QImage& i) { return i.pixelColor(kDayTimePanel) != planPanel; }, 30);
+    EXPECT_NE(view.pixelColor(kDayTimePanel), planPanel) << "no 3D view";
+    click(kViewButton);
+    QThread::msleep(800);
+    // Two steps: each room is one.
+    click(kUndoButton);
+    click(kUndoButton);
+    const QImage undone = shotWhen("rooms-undone", [&](const QImage& i) { return !changed(empty, i, inFirst); });
+    EXPECT_FALSE(changed(empty, undone, inFirst));
+    EXPECT_FALSE(changed(empty, undone, inSecond));
+    finish();
+}
+
+namespace {
+
 const QPoint kThicknessField(185, 110);
 const QPoint kContextPanelInside(30, 140);
 const QRect kPanelArea(0, 48, 290, 260);
 const QPoint kNameField(185, 146);
 const QPoint kCeilingButton(27, 192);
+const QPoint kDimensionsButton(133, 114);
 
 // The plan's dark ink (walls and their outline) outside the bar and the context panel.
 int wallInk(const QImage& shot)
@@ -486,6 +557,120 @@ TEST_F(ScreensSession, AnObjectsContextPanelMirrorsIt)
     const QImage undone = shotWhen("object-unmirrored", [&](const QImage& i) { return i.copy(bed) == straight; });
     EXPECT_EQ(undone.copy(bed), straight);
     EXPECT_NE(undone.pixelColor(mirrorButton), QColor("#2f80ed"));
+    finish();
+}
+
+// The pixels of the skin's accent colour (the handles' colour) in an area: how many, and their
+// centre.
+struct AccentSpot {
+    int count = 0;
+    QPoint centre;
+};
+AccentSpot accentIn(const QImage& image, const QRect& area)
+{
+    AccentSpot spot;
+    QPoint sum;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (qRed(c) < 40 && qGreen(c) > 130 && qGreen(c) < 190 && qBlue(c) > 110 && qBlue(c) < 170) {
+                sum += QPoint(x, y);
+                ++spot.count;
+            }
+        }
+    if (spot.count > 0)
+        spot.centre = sum / spot.count;
+    return spot;
+}
+
+// Pixels of an object's plan picture: its whites, woods and stones are not bluer than red, the
+// plan's grid and walls are.
+int pictureIn(const QImage& image, const QRect& area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += qRed(image.pixel(x, y)) + 1 >= qBlue(image.pixel(x, y)) ? 1 : 0;
+    return count;
+}
+
+// A selected object shows its contour and handles; its rotation handle dragged round turns it,
+// and in scaling mode a side handle dragged out widens it, each as one undo step.
+TEST_F(ScreensSession, ASelectedObjectsHandlesTurnAndScaleItAsOneUndoStepEach)
+{
+    dmvtest::waitFor([&] { return count("Loading project") > 0; }, 20000);
+    QThread::msleep(600);
+    const QPoint bed(893, 157);
+    // The bed stands with its head against the top wall: its own front (+x) faces down the plan.
+    const QRect upperHalf(700, 40, 320, bed.y() - 40), lowerHalf(700, bed.y(), 320, 360 - bed.y());
+    const QImage plan = shot("grips-before");
+    // The default house's windows lie in their walls: nothing of them past the walls' outer
+    // faces, below the front one and above the bedroom's.
+    EXPECT_GT(pictureIn(plan, QRect(665, 286, 41, 28)), 100) << "no front window";
+    EXPECT_EQ(pictureIn(plan, QRect(665, 322, 41, 9)), 0) << "the front window stands out of its wall";
+    EXPECT_EQ(pictureIn(plan, QRect(830, 58, 55, 12)), 0) << "the bedroom window stands out of its wall";
+    click(bed);
+    // The rotation ring beyond the bed's top right corner, the move handle below it.
+    const QImage selected = shotWhen("grips-selected", [&](const QImage& i) {
+        return accentIn(i, upperHalf).count > 40 && accentIn(i, lowerHalf).count > 40;
+    });
+    const AccentSpot ring = accentIn(selected, upperHalf), move = accentIn(selected, lowerHalf);
+    ASSERT_GT(ring.count, 40) << "no rotation handle";
+    ASSERT_GT(move.count, 40) << "no move handle";
+    EXPECT_LT(ring.centre.y(), bed.y());
+    EXPECT_GT(move.centre.y(), ring.centre.y());
+    EXPECT_NE(selected.copy(upperHalf), plan.copy(upperHalf));
+
+    // Drags as the pointer makes them: pressed at the handle, moved in steps, released.
+    const QString id = QString::number(m_window);
+    const auto dragAlong = [&](const QPoint& from, const std::function<QPoint(double)>& at) {
+        QStringList drag{"mousemove", "--window", id, QString::number(from.x()), QString::number(from.y()),
+                         "mousedown", "1"};
+        for (int step = 1; step <= 10; ++step) {
+            const QPoint p = at(step / 10.0);
+            drag << "sleep" << "0.08" << "mousemove" << "--window" << id << QString::number(p.x())
+                 << QString::number(p.y());
+        }
+        drag << "sleep" << "0.3" << "mouseup" << "1";
+        m_session.run("xdotool", drag);
+    };
+    // A change of the bed seen, then one undo that brings it back as it was.
+    const QRect body(bed.x() - 70, bed.y() - 70, 140, 140);
+    const auto changesAndUndoes = [&](const QString& name, const QImage& before) {
+        const QImage changed =
+            shotWhen(name, [&](const QImage& i) { return i.copy(body) != before.copy(body); });
+        EXPECT_NE(changed.copy(body), before.copy(body)) << name.toStdString();
+        click(kUndoButton);
+        const QImage undone =
+            shotWhen(name + "-undone", [&](const QImage& i) { return i.copy(body) == before.copy(body); });
+        EXPECT_EQ(undone.copy(body), before.copy(body)) << name.toStdString();
+        return undone;
+    };
+
+    // A quarter turn round the bed's centre, dragged by the ring.
+    const QPointF centre = QPointF(ring.centre + move.centre) / 2.0;
+    const QPointF arm = QPointF(ring.centre) - centre;
+    dragAlong(ring.centre, [&](double t) {
+        const double a = -1.5707963 * t;
+        return (centre + QPointF(arm.x() * std::cos(a) - arm.y() * std::sin(a),
+                                 arm.x() * std::sin(a) + arm.y() * std::cos(a)))
+            .toPoint();
+    });
+    const QImage unturned = changesAndUndoes("grips-turned", selected);
+
+    // The panel's dimensions switch: the scale handles show round the bed, the move handle goes.
+    const QRect leftOfBed(bed.x() - 170, bed.y() - 25, 60, 50);
+    const QRect atMove(move.centre.x() - 6, move.centre.y() - 6, 13, 13);
+    ASSERT_EQ(accentIn(unturned, leftOfBed).count, 0);
+    ASSERT_GT(accentIn(unturned, atMove).count, 100);
+    click(kDimensionsButton);
+    const QImage scaling = shotWhen("grips-scaling", [&](const QImage& i) { return accentIn(i, leftOfBed).count > 0; });
+    const AccentSpot side = accentIn(scaling, leftOfBed);
+    EXPECT_GT(side.count, 20) << "no side handle left of the bed";
+    EXPECT_LT(accentIn(scaling, atMove).count, 20) << "the move handle stays while scaling";
+    ASSERT_GT(side.count, 0);
+    dragAlong(side.centre, [&](double t) { return side.centre - QPoint(qRound(40 * t), 0); });
+    changesAndUndoes("grips-widened", scaling);
     finish();
 }
 

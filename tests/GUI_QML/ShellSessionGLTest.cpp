@@ -23,8 +23,11 @@ using dmvtest::ProgramSession;
 
 const char* const kProbe = R"(
 import QtQuick 2.15
+import ContextualMenuInterface 1.0
 import RenderItem 1.0
 import InputItem 1.0
+import ObjectPreviewItem 1.0
+import DeveloperModule 1.0
 import DragData 1.0
 import WindowDecoration 1.0
 import ToolState 1.0
@@ -39,6 +42,10 @@ import LocSuffix 1.0
 import DMVFileDialog 1.0
 import ObjectsDB 1.0
 import CotationEditor 1.0
+import DropboxChooser 1.0
+import GalleryManager 1.0
+import ImageSelector 1.0
+import PlatformWrapper 1.0
 Item {
     id: root
     property int initializedCount: 0
@@ -46,7 +53,8 @@ Item {
     QtObject { objectName: "dmGUI"; property color wallStrokeColor: "red" }
     Component.onCompleted: console.log("PROBE before localizer=" + typeof localizer + " projectManager="
         + typeof projectManager + " projectsModel=" + typeof projectsModel + " initialized=" + application.initialized
-        + " settings=" + typeof settings + " skinManager=" + typeof skinManager)
+        + " settings=" + typeof settings + " skinManager=" + typeof skinManager + " onlineDatabase="
+        + typeof onlineDatabase + " online=" + (typeof onlineDatabase !== "undefined" && onlineDatabase.isAvailable()))
     Loader { active: application !== null && application.initialized; anchors.fill: parent; sourceComponent: Scene3D {} }
     Rectangle { x: 0; y: 0; width: 64; height: 64; color: "#3366cc" }
     Connections {
@@ -80,25 +88,44 @@ std::vector<int> positions(const QString& text, const QStringList& lines)
 // The middle of the window shows the plan: mostly the skin's background, crossed by the
 // grid's lines both ways. Which grid level is darkest there depends on the zoom the opened
 // project leaves, so a line is any bluish grey darker than the background.
-void expectPlan(const QImage& shot)
+struct PlanLook {
+    int plain = 0, total = 0, lineRows = 0, lineColumns = 0;
+    bool shown() const { return plain > total / 2 && lineRows > 0 && lineColumns > 0; }
+};
+
+PlanLook lookAtPlan(const QImage& shot)
 {
     const QColor background("#eef1f5");
     const auto isLine = [&](const QColor& c) {
         return c != background && c.blue() >= c.red() && c.lightness() < background.lightness();
     };
-    int plain = 0, total = 0, lineRows = 0, lineColumns = 0;
+    PlanLook look;
     for (int y = 200; y < 400; ++y)
         for (int x = 400; x < 600; ++x) {
-            ++total;
-            plain += shot.pixelColor(x, y) == background;
+            ++look.total;
+            look.plain += shot.pixelColor(x, y) == background;
         }
     for (int y = 200; y < 400; ++y)
-        lineRows += isLine(shot.pixelColor(503, y));
+        look.lineRows += isLine(shot.pixelColor(503, y));
     for (int x = 400; x < 600; ++x)
-        lineColumns += isLine(shot.pixelColor(x, 303));
-    EXPECT_GT(plain, total / 2) << shot.pixelColor(500, 300).name().toStdString();
-    EXPECT_GT(lineRows, 0) << "no grid line crosses the middle column";
-    EXPECT_GT(lineColumns, 0) << "no grid line crosses the middle row";
+        look.lineColumns += isLine(shot.pixelColor(x, 303));
+    return look;
+}
+
+void expectPlan(const QImage& shot)
+{
+    const PlanLook look = lookAtPlan(shot);
+    EXPECT_GT(look.plain, look.total / 2) << shot.pixelColor(500, 300).name().toStdString();
+    EXPECT_GT(look.lineRows, 0) << "no grid line crosses the middle column";
+    EXPECT_GT(look.lineColumns, 0) << "no grid line crosses the middle row";
+}
+
+// The plan as the window shows it once its frames have caught up (a loaded machine may take
+// a while to draw the grid).
+QImage planShot(ProgramSession& session, const QString& name)
+{
+    return session.screenshotWhen(QDir::tempPath() + "/domovia-shell-" + name + ".png",
+                                  [](const QImage& i) { return lookAtPlan(i).shown(); }, 15);
 }
 
 TEST(ShellSession, RealWindowShowsThePlanBackgroundUnderTheInterfaceAndEndsInOrder)
@@ -108,8 +135,7 @@ TEST(ShellSession, RealWindowShowsThePlanBackgroundUnderTheInterfaceAndEndsInOrd
     const unsigned long window = session.window();
     ASSERT_NE(window, 0u) << session.output().toStdString();
     ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("onSceneGraphInitialized2"); }, 20000));
-    QThread::msleep(500);
-    const QImage shot = session.screenshot();
+    const QImage shot = planShot(session, "start");
     ASSERT_FALSE(shot.isNull());
     // The interface's white bar on top; below it the plan: the skin's background under the
     // grid, and nothing the first frame left.
@@ -166,7 +192,7 @@ TEST(ShellSession, StartUpAndTwoCloseRequestsAsTheInterfaceSeesThem)
     ASSERT_EQ(session.finish(), 0) << session.output().toStdString();
     const QString log = session.output();
     EXPECT_TRUE(log.contains("PROBE before localizer=undefined projectManager=undefined projectsModel=undefined "
-                             "initialized=false settings=object skinManager=object"))
+                             "initialized=false settings=object skinManager=object onlineDatabase=object online=false"))
         << log.toStdString();
     // Once, during the frame that bound the engine: one frame had been swapped before it.
     EXPECT_TRUE(log.contains("PROBE initialized=true count=1 frames=1 localizer=object tools=true startup=" + project))
@@ -269,13 +295,51 @@ TEST(ShellSession, RealPointerAndKeysOverThePlanLeaveAWorkingWindow)
     }
     QThread::msleep(500);
     ASSERT_TRUE(session.running()) << session.output().toStdString();
-    const QImage shot = session.screenshot();
+    const QImage shot = planShot(session, "after-input");
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.pixelColor(600, 10), QColor(255, 255, 255));
     expectPlan(shot);
     session.close(window);
     ASSERT_EQ(session.finish(), 0) << session.output().toStdString();
     EXPECT_TRUE(session.output().contains("Teardown: delete the core"));
+}
+
+// The developer panel is no menu entry: its keys open it over the plan, and again close it.
+TEST(ShellSession, TheDeveloperKeysOpenAndCloseTheDeveloperPanel)
+{
+    ProgramSession session(ProgramSession::Interface::Real);
+    session.start();
+    const unsigned long window = session.window();
+    ASSERT_NE(window, 0u) << session.output().toStdString();
+    ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("onSceneGraphInitialized2"); }, 20000));
+    const QString id = QString::number(window);
+    session.run("xdotool", {"windowfocus", "--sync", id});
+    QThread::msleep(500);
+    // The panel's plate over the plan, right under the tool bar: lighter than the plan there.
+    const auto panelShown = [](const QImage& shot) {
+        int light = 0;
+        for (int y = 120; y < 160; ++y)
+            for (int x = shot.width() > 0 ? 780 : 0; x < 980; ++x)
+                light += shot.pixelColor(x, y).lightness() > 248;
+        return light > 200 * 40 / 2;
+    };
+    const QImage before = session.screenshot();
+    ASSERT_FALSE(before.isNull());
+    EXPECT_FALSE(panelShown(before));
+    session.run("xdotool", {"key", "--window", id, "ctrl+shift+d"});
+    QThread::msleep(800);
+    const QImage open = session.screenshot();
+    EXPECT_TRUE(panelShown(open));
+    // Its "Log the model" button writes the open project's summary to the log.
+    session.run("xdotool", {"mousemove", "--window", id, "795", "486", "click", "1"});
+    EXPECT_TRUE(dmvtest::waitFor([&] { return session.output().contains("ARCHITECTURE ====="); }, 5000))
+        << session.output().toStdString();
+    session.run("xdotool", {"key", "--window", id, "ctrl+shift+d"});
+    QThread::msleep(800);
+    EXPECT_FALSE(panelShown(session.screenshot()));
+    session.close(window);
+    ASSERT_EQ(session.finish(), 0) << session.output().toStdString();
+    EXPECT_FALSE(session.output().contains(".qml:")) << session.output().toStdString();
 }
 
 } // namespace

@@ -561,6 +561,7 @@ TEST(ShellEnumerations, EveryRegisteredTypeImportsAtVersionOne)
         {"DMVFileDialog", "DMVFileDialog"}, {"ImageSelector", "ImageSelector"},
         {"ObjectsDB", "ObjectsDB"},      {"PlatformWrapper", "PlatformWrapper"},
         {"ObjectPreviewItem", "ObjectPreviewItem"},
+        {"DropboxChooser", "DropboxChooser"}, {"GalleryManager", "GalleryManager"},
     };
     for (const auto& type : types) {
         QQmlComponent component(&engine);

@@ -38,6 +38,8 @@ struct Placed {
     std::string id;
     float x = 0, y = 0;
     float degrees = 0; // about the vertical, anticlockwise seen from above
+    // The object's own heading: its model faces +x where the catalogue drew it facing -y.
+    float heading() const { return degrees - 90.0f; }
 };
 
 class HouseBuilder {
@@ -103,7 +105,7 @@ public:
             return nullptr;
         arch::ShallowObject snapshot;
         snapshot.transform.position = {placed.x, placed.y, altitude};
-        const float half = placed.degrees * 3.14159265f / 360.0f;
+        const float half = placed.heading() * 3.14159265f / 360.0f;
         snapshot.transform.orientation = math::Quaternion<float>(std::cos(half), 0, 0, std::sin(half));
         snapshot.bounds = math::AABB3f({float(lo[0]), float(lo[1]), float(lo[2])},
                                        {float(hi[0]), float(hi[1]), float(hi[2])});
@@ -186,10 +188,10 @@ QImage thumbnail(const QString& out, const std::vector<std::pair<std::vector<QPo
             continue;
         painter.save();
         painter.translate(p.x, p.y);
-        painter.rotate(p.degrees);
-        // The picture's rows run from the far side down; the plan's y runs up.
-        painter.scale(1, -1);
-        painter.drawImage(QRectF(lo[0], -hi[1], hi[0] - lo[0], hi[1] - lo[1]), top);
+        painter.rotate(p.heading());
+        // The picture's rows run from the front (+x) back, its columns from +y to -y.
+        painter.setTransform(QTransform(0, -1, -1, 0, 0, 0), true);
+        painter.drawImage(QRectF(-hi[1], -hi[0], hi[1] - lo[1], hi[0] - lo[0]), top);
         painter.restore();
     }
     painter.setBrush(Qt::NoBrush);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -112,6 +113,8 @@ struct ObjectDef {
     int constraint = 0;
     std::string en, fr;
     std::vector<Part> parts;
+    // The leaves that swing open, each hinged at its outer edge; none for a bare opening.
+    int leaves = 0;
 };
 
 class Builder {
@@ -135,7 +138,24 @@ public:
         addRound(part(name, material), cx, cy, r0, r1, z0, z1);
         return *this;
     }
-    ObjectDef done() { return m_object; }
+    // Drawn facing -y with the width along x; a model file holds it in the object's own axes,
+    // as placed objects and walls read them: width along y, front towards +x (a quarter turn).
+    Builder& swinging(int leaves)
+    {
+        m_object.leaves = leaves;
+        return *this;
+    }
+    ObjectDef done()
+    {
+        ObjectDef out = m_object;
+        for (Part& part : out.parts)
+            for (Vertex& v : part.vertices) {
+                v.position = toObjectAxes(v.position);
+                v.normal = toObjectAxes(v.normal);
+            }
+        return out;
+    }
+    static V3 toObjectAxes(V3 p) { return {-p.y, p.x, p.z}; }
 
 private:
     Part& part(const std::string& name, const std::string& material)
@@ -187,6 +207,7 @@ Builder door(const std::string& id, const std::string& en, const std::string& fr
         b.box("handle", "metal", {hx - 0.06, -0.07, 1.0}, {hx + 0.02, 0.07, 1.03});
     }
     b.box("b_o", "cut", {-w / 2 - f, -0.3, 0}, {w / 2 + f, 0.3, h + f});
+    b.swinging(leaves);
     return b;
 }
 
@@ -208,6 +229,7 @@ Builder window(const std::string& id, const std::string& en, const std::string& 
     b.box("glass", "glass", {-w / 2 + f, -0.005, f}, {w / 2 - f, 0.005, h - f})
         .box("sill", "stone", {-w / 2 - 0.03, -0.2, -0.04}, {w / 2 + 0.03, 0.02, 0})
         .box("b_o", "cut", {-w / 2, -0.3, 0}, {w / 2, 0.3, h});
+    b.swinging(leaves);
     return b;
 }
 
@@ -641,7 +663,7 @@ QImage picture(const ObjectDef& object, V3 forward, V3 up, int width, int height
     if (fitUniformly)
         sx = sy = std::min(sx, sy);
     const double cx = (minX + maxX) / 2, cy = (minY + maxY) / 2;
-    const V3 light = unit(V3{0.4, -0.5, 0.75});
+    const V3 light = unit(Builder::toObjectAxes({0.4, -0.5, 0.75}));
     Raster raster(width, height);
     for (const Part& part : object.parts) {
         if (part.name == "b_o")
@@ -658,6 +680,28 @@ QImage picture(const ObjectDef& object, V3 forward, V3 up, int width, int height
         }
     }
     return raster.image(width, height);
+}
+
+// The plan's swing of an opening's leaves, `width` pixels along the wall: the hinge line is the
+// bottom row, each leaf drawn open across the picture with the arc its free edge runs.
+QImage swingPicture(int leaves, int width)
+{
+    const int radius = std::max(8, width / leaves);
+    QImage image(radius * leaves, radius, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(60, 62, 66), 2));
+    const double r = radius - 1.5, bottom = radius - 1.0;
+    for (int i = 0; i < leaves; ++i) {
+        // Pairs open from their outer edges, as the models' handles say.
+        const bool left = i % 2 == 0;
+        const double hinge = left ? i * radius + 1.0 : (i + 1) * radius - 1.0;
+        painter.drawLine(QPointF(hinge, bottom), QPointF(hinge, bottom - r));
+        painter.drawArc(QRectF(hinge - r, bottom - r, 2 * r, 2 * r), left ? 0 : 90 * 16, 90 * 16);
+    }
+    painter.end();
+    return image;
 }
 
 bool writePicture(const QImage& image, const QString& path)
@@ -720,19 +764,24 @@ bool writeObjects(const QString& out, utilities::CsvTable& table)
         const QString id = QString::fromStdString(object.id);
         ok = writeModel(object, out + "/Database/Models") && ok;
         addJoinedRows(object, joined);
-        ok = writePicture(picture(object, {-0.55, 1.0, -0.6}, {0, 0, 1}, kIconSide, kIconSide, true),
+        ok = writePicture(picture(object, Builder::toObjectAxes({-0.55, 1.0, -0.6}), {0, 0, 1}, kIconSide, kIconSide, true),
                           out + "/Database/Icon@2x/" + id + "_preview@2x.webp")
             && ok;
         V3 lo{kBig, kBig, kBig}, hi{-kBig, -kBig, -kBig};
         for (const Part& part : object.parts)
             if (part.name != "b_o")
                 bounds(part.vertices, lo, hi);
-        const int w = std::max(8, static_cast<int>(std::lround((hi.x - lo.x) * kPlanPixelsPerMetre)));
-        const int h = std::max(8, static_cast<int>(std::lround((hi.y - lo.y) * kPlanPixelsPerMetre)));
-        const QImage top = picture(object, {0, 0, -1}, {0, 1, 0}, w, h, false);
+        // Seen from above with the front (+x) at the top and +y to the left, as the plan lays
+        // the picture on the object's box.
+        const int w = std::max(8, static_cast<int>(std::lround((hi.y - lo.y) * kPlanPixelsPerMetre)));
+        const int h = std::max(8, static_cast<int>(std::lround((hi.x - lo.x) * kPlanPixelsPerMetre)));
+        const QImage top = picture(object, {0, 0, -1}, {1, 0, 0}, w, h, false);
         ok = writePicture(top, out + "/Database/Topview/" + id + "_top.webp") && ok;
-        if (object.constraint == 2)
-            ok = writePicture(top, out + "/Database/Baystopview/" + id + "_bay.webp") && ok;
+        const QString bay = out + "/Database/Baystopview/" + id + "_bay.webp";
+        if (object.constraint == 2 && object.leaves > 0)
+            ok = writePicture(swingPicture(object.leaves, w), bay) && ok;
+        else
+            QFile::remove(bay);
     }
     return utilities::writeCSV(joined, (out + "/Database/joinedMaterials.csv").toStdString()) && ok;
 }

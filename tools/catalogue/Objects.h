@@ -12,7 +12,8 @@ namespace catalogue {
 // Writes every catalogue object under the resources folder `out`: its model
 // ("Database/Models/<id>.mod") with its materials library beside it, its icon
 // ("Database/Icon@2x/<id>_preview@2x.webp"), its plan picture ("Database/Topview/<id>_top.webp")
-// and, for an object set into a wall, its bay picture ("Database/Baystopview/<id>_bay.webp"),
+// and, for an object set into a wall with leaves, the plan picture of their swing
+// ("Database/Baystopview/<id>_bay.webp"),
 // then the parts each material slot covers ("Database/joinedMaterials.csv").
 // Appends one row per object to `table` (whose first row is the header). False when a file
 // could not be written.

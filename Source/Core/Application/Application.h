@@ -228,6 +228,16 @@ public:
     // The scene file of the open project; empty when none is open.
     std::string getCurrentProjectScenePath() const;
 
+    // ---- Storeys of the current site, in altitude order ----
+    std::vector<float> getStoreyAltitudes() const;
+    // -1 without a site or an active storey.
+    int getActiveStoreyIndex() const;
+    // A new empty storey on top of the highest one, made active; its index, or -1.
+    int addStorey();
+    bool activateStorey(int index);
+    // Never the last storey. The undo history goes with it: its commands keep their storey.
+    bool removeStorey(int index);
+
     // ---- Project archives (".dmva": a zip of the project folder, or the older format) ----
     // The archive written for the library's project at the position; "" (logged) on failure.
     std::string exportProjectArchive(int index, const std::string& destination);
@@ -236,8 +246,9 @@ public:
     // The library position of the imported project, or -1; an empty uuid makes a new project,
     // which goes again when the import fails.
     int importProjectArchive(const std::string& path, const std::string& uuid);
-    // Imports into a new project and opens it (nothing before initialisation ends).
-    void importProject(const std::string& path);
+    // Imports into a new project and opens it (nothing before initialisation ends); the
+    // project's library position once open, or -1 when nothing was imported.
+    int importProject(const std::string& path);
 
     // ---- Favourites, what's new, hint chips ----
     void loadApplicationData();
@@ -284,7 +295,9 @@ public:
     bool isExportFor3DPrintProgressVisible() const { return m_exportProgressVisible; }
     bool isWebViewAvailable() const { return true; }
     bool isPrint3DServiceViewAvailable() const { return true; }
-    bool isOnlineDatabaseEnabled() const { return false; }
+    // Off in this edition; the online catalogue's tests switch it on.
+    bool isOnlineDatabaseEnabled() const { return m_onlineDatabaseEnabled; }
+    void setOnlineDatabaseEnabled(bool enabled) { m_onlineDatabaseEnabled = enabled; }
     bool canMoveObjectsInFirstPersonView() const { return false; }
 
     // ---- Managers (null until created) ----
@@ -405,6 +418,7 @@ private:
     bool m_initialized = false;
     std::uint64_t m_frameSwappedCount = 0;
     int m_maxTextureSizeLimit = 0;
+    bool m_onlineDatabaseEnabled = false;
     std::vector<FavoriteMaterial> m_favoriteMaterials;
     std::vector<std::string> m_seenWhatsNew;
     std::vector<std::string> m_chipsToHide;

@@ -136,23 +136,24 @@ int Application::importProjectArchive(const std::string& path, const std::string
     return position;
 }
 
-void Application::importProject(const std::string& path)
+int Application::importProject(const std::string& path)
 {
     if (path.empty())
-        return;
+        return -1;
     LOG_INFO("import project: %s", path.c_str());
     if (!m_initialized)
-        return;
+        return -1;
     const int position = importProjectArchive(path, std::string());
     if (position < 0)
-        return;
+        return -1;
     ProjectManager* library = m_projectManager ? m_projectManager : ProjectManager::getInstance();
     Project* project = library ? library->getProject(position) : nullptr;
     if (!project)
-        return;
+        return -1;
     if (platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance())
         platform->iCloudUploadProject(project->getUuid());
     library->openProject(position);
+    return library->getProjectIndex(project->getId());
 }
 
 } // namespace core

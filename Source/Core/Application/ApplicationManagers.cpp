@@ -3,12 +3,14 @@
 // then each stays null and every use below skips it.
 #include "Core/Application/Application.h"
 
+#include "Architecture/Object.h"
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
 #include "Core/Application/DeveloperModule.h"
 #include "Core/Application/SceneManager.h"
 #include "Core/Application/SceneSaver.h"
 #include "Core/Tools/ContextualMenuInterface.h"
+#include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Interaction/GUIManager.h"
@@ -34,6 +36,7 @@
 #include "Platform/PlatformSpecifications.h"
 #include "Platform/Profiler.h"
 #include "Platform/ResourcesManager.h"
+#include "Utilities/GalleryManager.h"
 
 // The project library.
 #define DMV_WITH_PROJECT_MANAGER 1
@@ -99,6 +102,8 @@ void Application::createManagers()
         return;
     }
     m_resourcesManager = new ResourcesManager();
+    // Files do not carry an object's bounds: a loaded object takes its model's.
+    arch::setModelBoundsLookup([](const std::string& typeName) { return StoreyNode::modelBounds(typeName); });
     m_localizer = new Localizer();
     m_settings = new Settings();
     m_settings->setHost(this);
@@ -120,7 +125,7 @@ void Application::createManagers()
     m_projectManager->loadProjects();
 #endif
     m_skinManager = new SkinManager();
-    // The photo-gallery client comes with the project library's sharing.
+    m_galleryManager = new utilities::GalleryManager();
     loadApplicationData();
 }
 
@@ -245,6 +250,8 @@ void Application::terminate()
 
 void Application::destroyManagers()
 {
+    deleteAndNull(m_galleryManager);
+    arch::setModelBoundsLookup(nullptr);
     deleteAndNull(m_resourcesManager);
     deleteAndNull(m_localizer);
 #if DMV_WITH_CATALOGUE

@@ -53,6 +53,10 @@ void ArchitectureSite::setActiveStorey(arch::Storey* storey)
 {
     if (storey == m_activeStorey.getStoredValue())
         return;
+    if (storey && m_storeyNodes.count(storey) == 0) {
+        LOG_ERROR("setActiveStorey: the storey is not part of this site");
+        return;
+    }
     if (StoreyNode* old = getActiveStoreyNode())
         deactivateStoreyNode(old);
     m_activeStorey.set(storey);
@@ -67,6 +71,7 @@ void ArchitectureSite::onStoreyCreated(arch::Storey* storey)
     StoreyNode* node = createStoreyNode(storey, this);
     m_storeyNodes[storey] = node;
     m_listeners.broadcast([node](ArchitectureSiteListener* l) { l->onStoreyNodeAdded(node); });
+    offerStoreyNodeToRuler(m_rulerEntity, node, true);
     setActiveStorey(storey);
 }
 
@@ -79,6 +84,7 @@ void ArchitectureSite::onStoreyDestroying(arch::Storey* storey)
         setActiveStorey(nullptr);
     StoreyNode* node = it->second;
     m_listeners.broadcast([node](ArchitectureSiteListener* l) { l->onStoreyNodeRemoved(node); });
+    offerStoreyNodeToRuler(m_rulerEntity, node, false);
     // Erased by key: a listener may have changed the map meanwhile.
     destroyStoreyNode(node);
     m_storeyNodes.erase(storey);

@@ -83,8 +83,10 @@ public:
 
     void emptySlot() {}
 
-private:
+    // The storey being edited; one of the architecture's, or null.
     void setActiveStorey(arch::Storey* storey);
+
+private:
     void destroyEnvironmentEntities();
 
     // The scene entities of a site. They come with the entity layer; until then each
@@ -98,6 +100,8 @@ private:
     static RulerEntity* createRulerEntity(ArchitectureSite* site);
     static void destroyGroundEntity(GroundEntity* entity);
     static void destroyRulerEntity(RulerEntity* entity);
+    // A storey node that came (added) or goes, for the ruler to follow the ground storey.
+    static void offerStoreyNodeToRuler(RulerEntity* ruler, StoreyNode* node, bool added);
     static void attachEnvironmentEntities(engine3D::SceneNode* node, GroundEntity* ground, RulerEntity* ruler);
     static void updateEnvironmentEntities(GroundEntity* ground, RulerEntity* ruler, int mode, float dt);
 

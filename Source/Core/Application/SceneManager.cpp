@@ -11,6 +11,7 @@
 #include "Architecture/Wall.h"
 #include "Architecture/Wire.h"
 #include "Core/Application/Application.h"
+#include "Core/Application/SceneManagerGrips.h"
 #include "Core/Entities/Background.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/Grid.h"
@@ -136,10 +137,12 @@ SceneManager::SceneManager() : m_editionModeState(this)
     m_cameraManager->addListener(this);
     m_cameraManager->setOrthoZoom(20.0f);
     // Grips are drawn things: without a GL context (the model-only tests) there are none.
-    if (engine3D::RenderDriver::capabilitiesDetected())
-        for (int side = 0; side < 2; ++side)
-            m_wallGrips[side] = std::make_unique<TranslateGripWall>(side);
-    // The other selection grips are created here once their entities land.
+    if (drawable) {
+        m_wallGrips = std::make_unique<WallGrips>();
+        m_roomGrips = std::make_unique<RoomGrips>();
+        m_objectGrips = std::make_unique<ObjectGrips>();
+        m_objectGrips->enterScene(m_scene->getRootNode());
+    }
     if (SkinManager* skins = SkinManager::instance())
         skins->addListener(this);
 }
@@ -152,9 +155,13 @@ SceneManager::~SceneManager()
         m_dayTimeManager->setSimulationTarget(nullptr);
     m_cameraManager->removeListener(this);
     detachFromParent(m_cameraManager->getCameraNode());
-    for (std::unique_ptr<TranslateGripWall>& grip : m_wallGrips)
-        grip.reset();
+    if (m_objectGrips)
+        m_objectGrips->exitScene();
+    m_objectGrips.reset();
+    m_wallGrips.reset();
     m_siteManager->removeAllArchitectureSites();
+    m_roomGrips.reset();
+    m_wireGrips.reset();
     m_siteManager->removeListener(this);
     if (Application* application = Application::instance())
         m_siteManager->removeListener(application);
@@ -201,7 +208,7 @@ void SceneManager::forEachStoreyEntity(Fn&& fn) const
     }
 }
 
-void SceneManager::update(EEditionModeState mode, float dt, float /*value*/)
+void SceneManager::update(EEditionModeState mode, float dt, float value)
 {
     // A mode set between frames relights the scene before anything else of this frame.
     m_editionModeState.get();
@@ -221,10 +228,14 @@ void SceneManager::update(EEditionModeState mode, float dt, float /*value*/)
         m_background->update();
     if (m_grid)
         m_grid->update();
-    for (const std::unique_ptr<TranslateGripWall>& grip : m_wallGrips)
-        if (grip)
-            grip->update();
-    // The other selection grips are updated here once they land.
+    if (m_wallGrips)
+        m_wallGrips->update();
+    if (m_roomGrips)
+        m_roomGrips->update();
+    if (m_wireGrips)
+        m_wireGrips->update();
+    if (m_objectGrips)
+        m_objectGrips->update(mode, dt, value);
 }
 
 void SceneManager::onEntityAddedToScene(Entity* entity)
@@ -268,13 +279,16 @@ void SceneManager::clear() { m_siteManager->removeAllArchitectureSites(); }
 
 TranslateGripWire* SceneManager::getWireGrip(int end)
 {
-    std::unique_ptr<TranslateGripWire>& grip = m_wireGrips[end & 1];
     // A grip builds GPU resources: without a context there is none to make.
     const engine3D::RenderEngine* engine = engine3D::RenderEngine::instance();
-    if (!grip && engine && engine->initialized())
-        grip = std::make_unique<TranslateGripWire>(static_cast<std::uint8_t>(end & 1), nullptr);
-    return grip.get();
+    if (!m_wireGrips && engine && engine->initialized())
+        m_wireGrips = std::make_unique<WireGrips>();
+    return m_wireGrips ? m_wireGrips->get(end) : nullptr;
 }
+
+TranslateGripWall* SceneManager::getWallGrip(int side) const { return m_wallGrips ? m_wallGrips->get(side) : nullptr; }
+
+TranslateGrip* SceneManager::getRoomGrip() const { return m_roomGrips ? m_roomGrips->get() : nullptr; }
 
 // ---------------------------------------------------------------------------------------------
 // Lighting by mode
@@ -474,6 +488,25 @@ bool SceneManager::pixelRay(const math::Vector2<int>& pixel, math::Vector3<float
     const engine3D::Ray ray = camera->unprojectRay(u, v);
     origin = ray.origin;
     direction = ray.direction;
+    return true;
+}
+
+bool SceneManager::worldToPixel(const math::Vector3<float>& point, math::Vector2<int>& pixel) const
+{
+    engine3D::Camera* camera = m_cameraManager->getCamera();
+    Application* application = Application::instance();
+    engine3D::RenderTarget* target = application ? application->getMainRenderTarget() : nullptr;
+    if (!camera || !target || target->getWidth() <= 0 || target->getHeight() <= 0)
+        return false;
+    const math::Matrix4<float> m = camera->getFrustum().getProjectionMatrix() * camera->getViewMatrix();
+    const math::Vector4<float> q = math::Matrix4<float>::transformVector4(m, {point.x, point.y, point.z, 1.0f});
+    if (!(q.w > 0.0f))
+        return false;
+    const float w = static_cast<float>(target->getWidth()), h = static_cast<float>(target->getHeight());
+    const float x = (q.x / q.w + 1.0f) * 0.5f * w, y = h - (q.y / q.w + 1.0f) * 0.5f * h;
+    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e6f || std::fabs(y) > 1e6f)
+        return false;
+    pixel = {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
     return true;
 }
 

@@ -43,6 +43,7 @@ class Entity;
 class Grid;
 class LightManager;
 class SubEntity;
+class TranslateGrip;
 class TranslateGripWall;
 class TranslateGripWire;
 
@@ -64,6 +65,12 @@ public:
     static constexpr std::size_t kHistoryLength = 40;
     static constexpr std::uint32_t kScenePickMask = 0x45F00u;
     static constexpr float kNoHit = 3.4028235e38f;
+
+    // The selection handles (SceneManagerGrips.h).
+    class ObjectGrips;
+    class WallGrips;
+    class RoomGrips;
+    class WireGrips;
 
     SceneManager();
     ~SceneManager() override;
@@ -90,6 +97,8 @@ public:
 
     // ---- Picking ----
     math::Vector3<float> screenToPlane(const math::Vector2<int>& pixel, const PickPlane& plane) const;
+    // The main view's pixel a world point shows at; false without a view or behind the eye.
+    bool worldToPixel(const math::Vector3<float>& point, math::Vector2<int>& pixel) const;
     // The ray parameter, or kNoHit when the ray runs parallel to the plane.
     static float intersectRayPlane(const PickPlane& plane, const math::Vector3<float>& origin,
                                    const math::Vector3<float>& direction);
@@ -139,9 +148,13 @@ public:
     // frame, for the real sun's shadow; its centre (or the origin) centres the sun.
     void updateSunShadowBounds();
     // The two grips a selected wall stands on its faces (null without a GL context).
-    TranslateGripWall* getWallGrip(int side) const { return m_wallGrips[side & 1].get(); }
+    TranslateGripWall* getWallGrip(int side) const;
     // The grip at a selected wire's start (0) or end (1); null without an OpenGL context.
     TranslateGripWire* getWireGrip(int end);
+    // The move handle a selected room carries; null without a GL context.
+    TranslateGrip* getRoomGrip() const;
+    // The handles of a selected object or plan; null without a GL context.
+    ObjectGrips* getObjectGrips() const { return m_objectGrips.get(); }
     EEditionModeState getEditionModeState() const { return m_editionModeState.get(); }
 
     void emptySlot() {}
@@ -166,10 +179,12 @@ private:
     std::unique_ptr<ArchitectureSiteManager> m_siteManager;
     std::unique_ptr<CameraManager> m_cameraManager;
     // Made on first use (they need the engine); gone after the sites.
-    std::unique_ptr<TranslateGripWire> m_wireGrips[2];
+    std::unique_ptr<WireGrips> m_wireGrips;
     std::unique_ptr<engine3D::Scene> m_scene;
     std::unique_ptr<Background> m_background;
-    std::unique_ptr<TranslateGripWall> m_wallGrips[2];
+    std::unique_ptr<WallGrips> m_wallGrips;
+    std::unique_ptr<RoomGrips> m_roomGrips;
+    std::unique_ptr<ObjectGrips> m_objectGrips;
     engine3D::SceneNode* m_backgroundNode = nullptr;
     std::unique_ptr<Grid> m_grid;
     engine3D::SceneNode* m_gridNode = nullptr;

@@ -48,7 +48,7 @@ math::Transform3<float> ObjectEntity::toSceneTransform(const math::Transform3f& 
 
 const math::Quaternion<float>& ObjectEntity::modelToSceneAxes()
 {
-    static const math::Quaternion<float> turn(0.70710677f, -0.70710677f, 0.0f, 0.0f);
+    static const math::Quaternion<float> turn(0.5f, -0.5f, -0.5f, -0.5f);
     return turn;
 }
 

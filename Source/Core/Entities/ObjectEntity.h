@@ -95,11 +95,11 @@ public:
     // A model transform in scene axes: positions and scales (x, y, z) -> (y, z, x), rotations
     // (w, x, y, z) -> (w, y, z, x).
     static math::Transform3<float> toSceneTransform(const math::Transform3f& model);
-    // Model files stand z up, width along x and depth along y, as the catalogue writes them;
-    // the scene stands y up, and a placed object's scene y is the wall's direction at heading
-    // 0: a quarter turn about x brings them there, (x, y, z) -> (x, z, -y).
+    // Model files hold a model in the object's own axes, as its bounds are read: z up, the
+    // width along y (along a wall it is set into), x across. Its parts take the same axes
+    // as its transform: (x, y, z) -> (y, z, x), a turn about (1, 1, 1).
     static const math::Quaternion<float>& modelToSceneAxes();
-    static math::Vector3<float> toSceneAxes(const math::Vector3<float>& p) { return {p.x, p.z, -p.y}; }
+    static math::Vector3<float> toSceneAxes(const math::Vector3<float>& p) { return {p.y, p.z, p.x}; }
 
     MaterialNames materialNamesBinding();
     void onMaterialNamesChanged();

@@ -6,6 +6,7 @@
 #include "Architecture/Storey.h"
 #include "Core/Application/Application.h"
 #include "Core/Application/ArchitectureSite.h"
+#include "Core/Application/SceneManagerGrips.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Presentation/DayTimeManager.h"
@@ -225,11 +226,26 @@ void PlanEntity::resetTransform()
     plan->setTransform(toModel(reset));
 }
 
+void PlanEntity::refreshRotateGripSnapMode()
+{
+    SceneManager* scene = SceneManager::instance();
+    SceneManager::ObjectGrips* grips = scene ? scene->getObjectGrips() : nullptr;
+    if (RotateGrip* grip = grips ? grips->getRotateGrip() : nullptr)
+        grip->setSnapMode(grip->isVisible() ? RotateGrip::SnapNever : RotateGrip::SnapFollowGrid);
+}
+
+void PlanEntity::onTransformChanged(arch::Plan*, const math::Transform3f&)
+{
+    updateTransform();
+    refreshRotateGripSnapMode();
+}
+
 void PlanEntity::onSelected()
 {
     ElementEntity::onSelected();
     updateTransform();
     setDraggable(true);
+    refreshRotateGripSnapMode();
     m_opacity.markDirty();
 }
 
@@ -240,7 +256,11 @@ void PlanEntity::onDeselected()
     m_opacity.markDirty();
 }
 
-void PlanEntity::onValidChanged(arch::Element* element, bool valid) { ElementEntity::onValidChanged(element, valid); }
+void PlanEntity::onValidChanged(arch::Element* element, bool valid)
+{
+    ElementEntity::onValidChanged(element, valid);
+    refreshRotateGripSnapMode();
+}
 
 void PlanEntity::onPlanMaterialAssigned(const std::string& key, const std::string& material)
 {
@@ -267,6 +287,7 @@ void PlanEntity::onDragBegin(SubEntity*, const math::Vector3<float>& point, bool
     Application* application = Application::instance();
     if (isSelectable() && application && !m_dragGroup)
         m_dragGroup = application->beginCommandGroup(true);
+    refreshRotateGripSnapMode();
 }
 
 int PlanEntity::onDragMove(SubEntity*, const math::Vector3<float>& point, bool)
@@ -300,6 +321,7 @@ int PlanEntity::onDragEnd(SubEntity*, const math::Vector3<float>&, bool)
     m_dragGroup = nullptr;
     m_dragOffset = {kNoDrag, kNoDrag, kNoDrag};
     m_dragStart = {kNoDrag, kNoDrag, kNoDrag};
+    refreshRotateGripSnapMode();
     return ended ? 1 : 0;
 }
 

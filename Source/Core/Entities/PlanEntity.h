@@ -48,7 +48,7 @@ public:
     PlanEntity* asPlanEntity() override { return this; }
     const PlanEntity* asPlanEntity() const override { return this; }
     void onValidChanged(arch::Element* element, bool valid) override;
-    void onTransformChanged(arch::Plan*, const math::Transform3f&) override { updateTransform(); }
+    void onTransformChanged(arch::Plan* plan, const math::Transform3f& transform) override;
 
     // Tracked read; null when unbound.
     arch::Plan* getPlan() const;
@@ -74,6 +74,8 @@ public:
 private:
     static constexpr float kNoDrag = 3.4028235e38f;
     float storeyAltitude() const;
+    // The selection's rotation grip never snaps a plan it shows for, and follows the grid otherwise.
+    void refreshRotateGripSnapMode();
 
     math::Transform3<float> m_rememberedTransform;
     math::Vector3<float> m_dragOffset{kNoDrag, kNoDrag, kNoDrag};

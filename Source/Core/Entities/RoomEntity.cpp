@@ -18,6 +18,7 @@
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/TextEntity.h"
 #include "Core/Entities/ThumbnailManager.h"
+#include "Core/Entities/TranslateGrip.h"
 #include "Core/Presentation/DayTimeManager.h"
 #include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/SkinManager.h"
@@ -182,6 +183,8 @@ RoomEntity::~RoomEntity()
     m_label->onRemovedFromScene();
     delete m_label;
     m_lightNode->detachObject(m_light);
+    // The shared room grip is taken off before the node it hangs on goes.
+    releaseRoomGrip();
     for (engine3D::SceneNode* node : {m_handleNode, m_labelNode, m_labelRootNode, m_lightNode})
         node->setParent(nullptr);
     delete m_handleNode;
@@ -861,9 +864,30 @@ math::AABB3<float> RoomEntity::getLightBounds() const
 // ---------------------------------------------------------------------------------------------
 // Selection
 
+namespace {
+
+TranslateGrip* roomGrip()
+{
+    SceneManager* scene = SceneManager::instance();
+    return scene ? scene->getRoomGrip() : nullptr;
+}
+
+} // namespace
+
 void RoomEntity::onSelected()
 {
     StructureEntity::onSelected();
+    if (TranslateGrip* grip = roomGrip()) {
+        grip->setListener(nullptr);
+        if (grip->getSceneNode() != m_handleNode) {
+            grip->detachFrom(grip->getSceneNode());
+            grip->attachTo(m_handleNode);
+        }
+        // The selection tool moves the room when its grip is dragged.
+        grip->setDraggable(false);
+        grip->setVisible(false);
+        grip->setVisible(isSelected());
+    }
     m_textDirty.markDirty();
     m_renderingStateDirty.markDirty();
 }
@@ -871,8 +895,18 @@ void RoomEntity::onSelected()
 void RoomEntity::onDeselected()
 {
     StructureEntity::onDeselected();
+    releaseRoomGrip();
     m_textDirty.markDirty();
     m_renderingStateDirty.markDirty();
+}
+
+void RoomEntity::releaseRoomGrip()
+{
+    TranslateGrip* grip = roomGrip();
+    if (!grip || grip->getSceneNode() != m_handleNode)
+        return;
+    grip->setVisible(false);
+    grip->detachFrom(m_handleNode);
 }
 
 } // namespace core

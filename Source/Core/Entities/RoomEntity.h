@@ -115,6 +115,7 @@ private:
     void gatherFootprints(int kind, RoomGeometry::MultiPolygonList& out) const;
     void loadFloorMaterial();
     void placeHandle();
+    void releaseRoomGrip();
     static void registerWithEffects(engine3D::RenderableEntity* renderable, bool add);
 
     engine3D::Light* m_light = nullptr;

@@ -1,5 +1,6 @@
 #include "Core/Entities/ScaleGrip.h"
 
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -56,14 +57,33 @@ ScaleGrip::ScaleGripEntity::ScaleGripEntity(ScaleGrip* grip) : Entity(KindGrip),
     setVisibilityMask(kRenderMask);
 }
 
+namespace {
+
+// The selection tool hands drags over as points on its horizontal drag plane; the grip casts
+// the pointer's pixel onto its own plane, which stands upright for the top and bottom grips.
+math::Vector2<int> pointerPixel(const math::Vector3<float>& point)
+{
+    SceneManager* scene = SceneManager::instance();
+    math::Vector2<int> pixel(0, 0);
+    if (!scene || !scene->worldToPixel(point, pixel))
+        return {INT_MIN, INT_MIN};
+    return pixel;
+}
+
+} // namespace
+
 void ScaleGrip::ScaleGripEntity::onDragBegin(SubEntity*, const math::Vector3<float>& point, bool)
 {
-    m_grip->dragBegin({static_cast<int>(point.x), static_cast<int>(point.y)});
+    const math::Vector2<int> pixel = pointerPixel(point);
+    if (pixel.x != INT_MIN)
+        m_grip->dragBegin(pixel);
 }
 
 int ScaleGrip::ScaleGripEntity::onDragMove(SubEntity*, const math::Vector3<float>& point, bool)
 {
-    m_grip->dragMove({static_cast<int>(point.x), static_cast<int>(point.y)});
+    const math::Vector2<int> pixel = pointerPixel(point);
+    if (pixel.x != INT_MIN)
+        m_grip->dragMove(pixel);
     return 1;
 }
 

@@ -32,8 +32,8 @@ public:
     static constexpr std::uint32_t kRenderMask = 512u;
     static constexpr int kKindCount = 26;
 
-    // The grip's picture in the scene; its drags are the grip's. The drag point's x and y carry
-    // the pointer's pixel.
+    // The grip's picture in the scene; its drags are the grip's, at the points the selection
+    // tool gives (where the pointer meets its drag plane).
     class ScaleGripEntity : public Entity {
     public:
         explicit ScaleGripEntity(ScaleGrip* grip);

@@ -184,25 +184,34 @@ void StoreyNode::update(float /*dt*/)
 // ---------------------------------------------------------------------------------------------
 // Creation
 
-arch::Object* StoreyNode::createObject(const arch::ShallowObject& snapshot, bool undoable)
+math::AABB3f StoreyNode::modelBounds(const std::string& typeName, bool* anyMesh)
 {
+    if (anyMesh)
+        *anyMesh = false;
+    math::AABB3f bounds;
     ResourcesManager* resources = ResourcesManager::instance();
-    if (!m_storey || !resources)
-        return nullptr;
+    if (!resources)
+        return bounds;
     std::vector<engine3D::Mesh*> meshes;
     // A catalogue id names its model under the resources; a model file stands for itself.
-    const std::string& name = snapshot.typeName;
-    const bool file = name.size() > 4 && name.compare(name.size() - 4, 4, ".mod") == 0;
-    resources->loadMesh("default", file ? name : ObjectEntity::modelPath(name), meshes);
+    const bool file = typeName.size() > 4 && typeName.compare(typeName.size() - 4, 4, ".mod") == 0;
+    resources->loadMesh("default", file ? typeName : ObjectEntity::modelPath(typeName), meshes);
+    for (const engine3D::Mesh* mesh : meshes)
+        if (mesh) {
+            bounds.include(mesh->computeAABB());
+            if (anyMesh)
+                *anyMesh = true;
+        }
+    return bounds;
+}
+
+arch::Object* StoreyNode::createObject(const arch::ShallowObject& snapshot, bool undoable)
+{
+    if (!m_storey || !ResourcesManager::instance())
+        return nullptr;
     arch::ShallowObject object = snapshot;
-    object.bounds = math::AABB3f();
     bool any = false;
-    for (const engine3D::Mesh* mesh : meshes) {
-        if (!mesh)
-            continue;
-        object.bounds.include(mesh->computeAABB());
-        any = true;
-    }
+    object.bounds = modelBounds(snapshot.typeName, &any);
     if (!any) {
         LOG_ERROR("No object made: the model \"%s\" gave no mesh", snapshot.typeName.c_str());
         return nullptr;
@@ -346,6 +355,11 @@ StoreyNode::EntityList StoreyNode::keepListed(const EntityList& previous, const 
         }
         removeEntity(entity);
         entity->setElement(nullptr);
+        // A wall entity draws under the site's node, which it keeps while pooled, and its
+        // bindings no longer run: what it drew is hidden here (the base hides every part); the
+        // next wall it takes re-runs its visibility.
+        if (&pool == &m_wallPool)
+            entity->Entity::setVisible(false);
         pool.push_back(entity);
     }
     return result;

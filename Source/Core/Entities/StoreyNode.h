@@ -58,6 +58,9 @@ public:
     // Creates the object when its model loads (category "default", the snapshot's type name),
     // its box the union of the model's meshes; null, creating nothing, otherwise.
     arch::Object* createObject(const arch::ShallowObject& snapshot, bool undoable);
+    // The union of the boxes of the model's meshes for a catalogue id or a model file; empty
+    // when it gives no mesh (anyMesh tells). A loaded object takes its bounds from here.
+    static math::AABB3f modelBounds(const std::string& typeName, bool* anyMesh = nullptr);
     // The plan image's quad, 0.01 below the floor, sized from the description's two size
     // values (halved again on a high-density display); its box goes into the description.
     static math::AABB3f planQuadBounds(const arch::ShallowPlan& description, bool highDensity);

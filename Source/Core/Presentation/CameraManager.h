@@ -36,7 +36,7 @@ namespace core {
 class CameraManager;
 
 // Stored as plain integers in the scene file.
-enum CameraState {
+enum CameraState { // NOLINT(readability-identifier-naming): stored and shown to QML by this name
     CameraState2D = 0,
     CameraState3D = 1,
     CameraStateRetarget2D = 2,
@@ -44,7 +44,7 @@ enum CameraState {
     CameraState2DTo3D = 4
 };
 
-enum PerspectiveCameraState {
+enum PerspectiveCameraState { // NOLINT(readability-identifier-naming): the QML type's name
     FreeCamera = 0,
     OrbitalCamera = 1,
     FPSCamera = 2,
@@ -128,6 +128,9 @@ public:
     float getPrint3DPreviewPitch() const { return m_previewPitch; }
     float getOrbitDistance() const { return m_orbitDistance; }
     float getPrint3DPreviewDistance() const { return m_previewDistance; }
+    // Idle time in ms after which the print preview starts turning by itself.
+    void setPrint3DPreviewIdleDelay(std::int64_t ms) { m_previewIdleDelay = ms; }
+    std::int64_t getPrint3DPreviewIdleDelay() const { return m_previewIdleDelay; }
     float getMaxPrint3DPreviewDistance() const { return m_maxPreviewDistance; }
     float getFPSPitch() const { return m_fpsPitch; }
     const engine3D::Frustum& getPerspectiveProjection() const { return m_perspectiveProjection; }

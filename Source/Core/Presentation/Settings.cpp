@@ -249,6 +249,8 @@ bool Settings::loadFile(const std::string& path)
         setSsao(message.ssao());
     if (message.has_max_shadows())
         setMaxShadows(message.max_shadows());
+    if (message.has_content_server_url())
+        m_contentServerUrl = message.content_server_url();
     if (message.has_fov()) {
         const float fov = static_cast<float>(message.fov());
         const float usable = sanitizedFov(fov);
@@ -289,6 +291,7 @@ bool Settings::save()
     message.set_ssao(m_ssao.getStoredValue());
     message.set_max_shadows(std::clamp(m_maxShadows.getStoredValue(), 0, shadowLimit()));
     message.set_fov(fovForFile(m_fov.getStoredValue()));
+    message.set_content_server_url(m_contentServerUrl);
     if (!utilities::writeMessageFile(message, m_filePath)) {
         showMessage("ERROR", "Can't save settings, please free disk space on your storage.");
         LOG_ERROR("Can't save settings in file : \"%s\"", m_filePath.c_str());

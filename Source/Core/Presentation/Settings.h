@@ -130,6 +130,10 @@ public:
     int getWindowHeight() const { return m_windowHeight; }
     bool isWindowMaximized() const { return m_windowMaximized; }
     bool isWindowFullscreen() const { return m_windowFullscreen; }
+    // Scheme and host of the online catalogue's content server, without a trailing "/".
+    static constexpr const char* kDefaultContentServerUrl = "https://dlc.velmor-interactive.example";
+    void setContentServerUrl(const std::string& url) { m_contentServerUrl = url; }
+    const std::string& getContentServerUrl() const { return m_contentServerUrl; }
     // Stores and saves.
     void setProjectIndexToLoadAtStart(int value);
     int getProjectIndexToLoadAtStart() const { return m_projectIndexToLoadAtStart; }
@@ -178,6 +182,7 @@ private:
     bool m_windowMaximized = false;
     bool m_windowFullscreen = false;
     int m_projectIndexToLoadAtStart = 0;
+    std::string m_contentServerUrl = kDefaultContentServerUrl;
 };
 
 } // namespace core

@@ -308,6 +308,9 @@ bool ContextualMenuInterface::setIsScaling(bool on)
     else
         endGroup();
     m_isScalingCache = on;
+    // The entity's own flag is what the selection grips show their scale handles by.
+    if (ObjectEntity* entity = selectedElementEntity() ? selectedElementEntity()->asObjectEntity() : nullptr)
+        entity->setScaling(on);
     broadcast(&L::onIsScalingChanged);
     return true;
 }

@@ -4,8 +4,7 @@
 
 namespace core {
 
-// The tool of the "no tool" state: it takes no input, so every drag goes to the camera. It
-// also holds the places of the tracers that have not landed yet.
+// The tool of the "no tool" state: it takes no input, so every drag goes to the camera.
 class InactiveTool : public Tool {
 public:
     void cancel() override {}

@@ -622,6 +622,21 @@ void MergeSolver::gatherNeighbourhood()
             m_nearRooms.push_back(room);
 }
 
+void MergeSolver::dropGoneTouched()
+{
+    arch::Storey* s = storey();
+    if (m_touchedWalls.empty() && m_touchedRooms.empty())
+        return;
+    const std::set<const arch::Wall*> walls(s->getWalls().begin(), s->getWalls().end());
+    const std::set<const arch::Room*> rooms(s->getRooms().begin(), s->getRooms().end());
+    m_touchedWalls.erase(std::remove_if(m_touchedWalls.begin(), m_touchedWalls.end(),
+                                        [&](const arch::Wall* wall) { return !walls.count(wall); }),
+                         m_touchedWalls.end());
+    m_touchedRooms.erase(std::remove_if(m_touchedRooms.begin(), m_touchedRooms.end(),
+                                        [&](const arch::Room* room) { return !rooms.count(room); }),
+                         m_touchedRooms.end());
+}
+
 void MergeSolver::collectTouched()
 {
     arch::Storey* s = storey();
@@ -659,6 +674,7 @@ void MergeSolver::endMove(bool snap, const std::vector<arch::ControlPoint*>& ext
     if (!s)
         return;
     s->getArchitecture()->debugLog("========= endMove ==========");
+    dropGoneTouched();
     dissolveStraightJoints();
     if (snap)
         axisSnap(extraExcluded, force);
@@ -667,6 +683,7 @@ void MergeSolver::endMove(bool snap, const std::vector<arch::ControlPoint*>& ext
     merge(absorbed);
     collapse(absorbed);
     dissolveStraightJoints();
+    dropGoneTouched();
 
     gatherNeighbourhood();
     m_orphanWalls.clear();
@@ -752,6 +769,7 @@ void MergeSolver::updateValidity()
     if (!s)
         return;
     Profiler::begin("MergeSolver::updateValidity");
+    dropGoneTouched();
     gatherNeighbourhood();
     for (arch::Wall* wall : m_nearWalls)
         wall->setValid(true);

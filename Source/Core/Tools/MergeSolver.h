@@ -79,6 +79,9 @@ private:
     void collapse(std::vector<arch::ControlPoint*>& absorbed);
     void reconcileWalls();
     void collectTouched();
+    // Several moves may run before one validity pass (the room tracer makes four): what a
+    // later one destroyed leaves the touched lists before they are read.
+    void dropGoneTouched();
     void dropMovingPoint(const arch::ControlPoint* point);
     void moveAll(const math::Vector2f& offset);
     // The control points the storey-wide phases walk, in the storey's order, and their walls.

@@ -16,6 +16,7 @@
 #include "Architecture/Wire.h"
 #include "Core/Application/Application.h"
 #include "Core/Application/PickCandidate.h"
+#include "Core/Application/SceneManagerGrips.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/Entity.h"
 #include "Core/Entities/SubEntity.h"
@@ -254,6 +255,52 @@ bool SelectionTool::onDragEnd(const engine3D::GUIGestureState& gesture)
     return false;
 }
 
+namespace {
+
+bool hasSelectedObject(const SelectionModel& model)
+{
+    for (Entity* entity : model.getSelection())
+        if (arch::Element* element = elementOf(entity))
+            if (element->getType() == static_cast<std::int32_t>(arch::ElementType::Object))
+                return true;
+    return false;
+}
+
+SceneManager::ObjectGrips* objectGrips()
+{
+    SceneManager* scene = SceneManager::instance();
+    return scene ? scene->getObjectGrips() : nullptr;
+}
+
+} // namespace
+
+bool SelectionTool::onRotateGesture(engine3D::GUIGestureRotateEvent& event)
+{
+    Application* application = Application::instance();
+    SceneManager::ObjectGrips* grips = objectGrips();
+    if (!application || !grips || !hasSelectedObject(m_model))
+        return false;
+    if (!m_group) {
+        m_group = application->beginCommandGroup(false);
+        grips->onRotateBegin(nullptr);
+    }
+    // The gesture turns the other way round from the plan's angles, in degrees.
+    m_accumulatedRotation += -static_cast<float>(event.angle) * 0.017453292f;
+    grips->onRotate(nullptr, m_accumulatedRotation);
+    return false;
+}
+
+bool SelectionTool::onRotateGestureEnd(engine3D::GUIGestureRotateEvent&)
+{
+    const bool found = hasSelectedObject(m_model);
+    if (found)
+        if (SceneManager::ObjectGrips* grips = objectGrips())
+            grips->onRotateEnd(nullptr);
+    m_accumulatedRotation = 0.0f;
+    closeOwnGroup(found);
+    return false;
+}
+
 void SelectionTool::closeOwnGroup(bool keep)
 {
     if (!m_group)
@@ -363,13 +410,15 @@ void SelectionTool::cancel()
         m_elementTool.reset();
     }
     m_activeElementTool = nullptr;
-    closeOwnGroup(false);
-    m_grabbed = nullptr;
+    // A self-dragging entity's group lies inside ours: it goes first, or ours is not the
+    // innermost and stays open.
     if (m_dragged) {
         if (Entity* owner = m_dragged->getOwner())
             owner->onDragEnd(m_dragged, {0, 0, 0}, false);
         m_dragged = nullptr;
     }
+    closeOwnGroup(false);
+    m_grabbed = nullptr;
     m_dragging = false;
 }
 

@@ -42,6 +42,9 @@ public:
     bool onDragBegin(const engine3D::GUIGestureState& gesture) override;
     bool onDragMove(const engine3D::GUIGestureState& gesture) override;
     bool onDragEnd(const engine3D::GUIGestureState& gesture) override;
+    // Two fingers turning turn the selected object through the object grips.
+    bool onRotateGesture(engine3D::GUIGestureRotateEvent& event) override;
+    bool onRotateGestureEnd(engine3D::GUIGestureRotateEvent& event) override;
     void onElementEntityAdded(ElementEntity* entity) override;
     void onElementEntityRemoved(ElementEntity* entity) override;
 
@@ -71,6 +74,7 @@ private:
     math::Vector2<int> m_lastTap{INT_MAX, INT_MAX};
     utilities::UndoCommandGroup* m_group = nullptr;
     bool m_dragging = false;
+    float m_accumulatedRotation = 0.0f;
 };
 
 } // namespace core

@@ -3,11 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Architecture/Architecture.h"
+#include "Architecture/Node.h"
+#include "Architecture/NodeAnchor.h"
+#include "Architecture/Storey.h"
+#include "Core/Application/Application.h"
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
 #include "Core/Application/SceneManager.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Presentation/CameraManager.h"
+#include "Core/Tools/SelectionTool.h"
+#include "Core/Tools/ToolManager.h"
 
 namespace core {
 namespace toolGestures {
@@ -62,6 +69,69 @@ float orthoViewWidth()
     CameraManager* camera = cameraManager();
     const float width = camera ? camera->getOrthoViewWidth() : 0.0f;
     return std::isfinite(width) && width > 0.0f ? width : 20.0f;
+}
+
+SelectionModel* selectionModel()
+{
+    ToolManager* tools = ToolManager::instance();
+    SelectionTool* selection = tools ? tools->getSelectionTool() : nullptr;
+    return selection ? selection->getSelectionModel() : nullptr;
+}
+
+math::Vector2f planAt(const engine3D::GUIPixel& pixel)
+{
+    const math::Vector2f plan = planOf(castOnPlane(pixelOf(pixel), 0.0f));
+    return {clampToSite(plan.x), clampToSite(plan.y)};
+}
+
+arch::Storey* beginTrace(const engine3D::GUIGestureState& gesture, math::Vector2f& start)
+{
+    if (CameraManager* camera = cameraManager())
+        camera->setBorderScrollSuppressed(true);
+    // From the press: the drag is only recognised some pixels further on, and a shape started
+    // there would miss the corner the user pressed on.
+    const bool pressed = gesture.origin.x != engine3D::GUIGestureState::kUnset;
+    start = planAt(pressed ? gesture.origin : gesture.gestureStart);
+    arch::Storey* storey = activeStorey();
+    start = SceneManager::computeAxisSnap(storey, {}, {}, start, orthoViewWidth() * kTraceSnapShare).snapped;
+    return storey;
+}
+
+void closeGroup(utilities::UndoCommandGroup*& group, bool keep)
+{
+    if (!group)
+        return;
+    if (Application* application = Application::instance()) {
+        if (keep)
+            application->endCommandGroup(group);
+        else
+            application->cancelCommandGroup(group);
+    }
+    group = nullptr;
+}
+
+WallSize defaultWallSize(const arch::Storey* storey)
+{
+    const arch::Architecture* architecture = storey ? storey->getArchitecture() : nullptr;
+    const float height = architecture ? architecture->getDefaultWallHeight() : arch::Architecture::DefaultWallHeight;
+    const float thickness =
+        architecture ? architecture->getDefaultWallThickness() : arch::Architecture::DefaultWallThickness;
+    return {height, 0.5f * thickness};
+}
+
+void shapeNodeSides(arch::Node* node, const WallSize& size, bool forTerrain, std::optional<bool> visible)
+{
+    if (!node)
+        return;
+    for (int anchor = 0; anchor < 2; ++anchor)
+        for (int side = 0; side < 2; ++side)
+            if (arch::NodeAnchorSide* s = node->anchorSide(anchor, side)) {
+                s->setHeight(size.height);
+                s->setThickness(size.halfThickness);
+                s->setForTerrain(forTerrain);
+                if (visible)
+                    s->setVisible(*visible);
+            }
 }
 
 } // namespace toolGestures

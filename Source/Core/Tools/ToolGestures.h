@@ -4,8 +4,15 @@
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
 
+#include <optional>
+
 namespace arch {
+class Node;
 class Storey;
+} // namespace arch
+
+namespace utilities {
+class UndoCommandGroup;
 }
 
 namespace core {
@@ -13,6 +20,7 @@ namespace core {
 class CameraManager;
 class ElementEntity;
 class SceneManager;
+class SelectionModel;
 class StoreyNode;
 
 // What the tools share in reading a gesture and finding what it acts on.
@@ -38,6 +46,29 @@ StoreyNode* activeStoreyNode();
 arch::Storey* activeStorey();
 // The plan view's width in metres; the merge solver's default when no camera tells it.
 float orthoViewWidth();
+// The selection tool's model, null without a tool manager.
+SelectionModel* selectionModel();
+
+// The tracers' start alignment tolerance as a share of the view width.
+constexpr float kTraceSnapShare = 0.01f;
+// The plan position under the pixel, clamped to the site.
+math::Vector2f planAt(const engine3D::GUIPixel& pixel);
+// A tracer's drag begin: holds the border scroll, and gives the active storey and the start
+// aligned to the storey's control points within 1 % of the view width.
+arch::Storey* beginTrace(const engine3D::GUIGestureState& gesture, math::Vector2f& start);
+
+// Ends the application's command group (cancels it unless kept) and forgets it; nothing
+// without one.
+void closeGroup(utilities::UndoCommandGroup*& group, bool keep);
+
+struct WallSize {
+    float height;
+    float halfThickness;
+};
+// The architecture's default wall height and half its default thickness.
+WallSize defaultWallSize(const arch::Storey* storey);
+// Sets the four anchor sides of a new wall node; visibility only when given.
+void shapeNodeSides(arch::Node* node, const WallSize& size, bool forTerrain, std::optional<bool> visible = {});
 
 } // namespace toolGestures
 } // namespace core

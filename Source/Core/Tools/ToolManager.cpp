@@ -5,6 +5,7 @@
 #include "Core/Tools/CommentTracer.h"
 #include "Core/Tools/InactiveTool.h"
 #include "Core/Tools/PipetteTool.h"
+#include "Core/Tools/RoomTracer.h"
 #include "Core/Tools/SelectionTool.h"
 #include "Core/Tools/WallTracer.h"
 #include "Core/Tools/WireTracer.h"
@@ -23,12 +24,10 @@ ToolManager::ToolManager()
     if (g_instance)
         LOG_ERROR("A second tool manager replaces the first");
     g_instance = this;
-    // The room and terrain tracers hold their places with tools that take nothing until
-    // they land.
     m_tools[ToolStateNone] = std::make_unique<InactiveTool>();
     m_tools[ToolStateSelection] = std::make_unique<SelectionTool>();
-    m_tools[ToolStateTerrainTrace] = std::make_unique<InactiveTool>();
-    m_tools[ToolStateRoomTrace] = std::make_unique<InactiveTool>();
+    m_tools[ToolStateTerrainTrace] = std::make_unique<RoomTracer>(RoomTracer::KindTerrain);
+    m_tools[ToolStateRoomTrace] = std::make_unique<RoomTracer>(RoomTracer::KindRoom);
     m_tools[ToolStateWallTrace] = std::make_unique<WallTracer>(WallTracer::KindFreeWall);
     m_tools[ToolStateWireTrace] = std::make_unique<WireTracer>(this);
     m_tools[ToolStateCommentTrace] = std::make_unique<CommentTracer>(this);

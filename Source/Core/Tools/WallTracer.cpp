@@ -2,24 +2,19 @@
 
 #include <vector>
 
-#include "Architecture/Architecture.h"
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Node.h"
-#include "Architecture/NodeAnchor.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
-#include "Core/Application/SceneManager.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Tools/AutomaticRoomCreator.h"
 #include "Core/Tools/MergeSolver.h"
 #include "Core/Tools/SelectionModel.h"
-#include "Core/Tools/SelectionTool.h"
 #include "Core/Tools/ToolGestures.h"
-#include "Core/Tools/ToolManager.h"
 #include "Platform/PlatformSpecifications.h"
 
 namespace core {
@@ -39,28 +34,11 @@ std::vector<arch::Id> wallIdsOf(const arch::NodeList* list)
     return ids;
 }
 
-void shapeSides(arch::Node* node, float height, float halfThickness)
-{
-    for (int anchor = 0; anchor < 2; ++anchor)
-        for (int side = 0; side < 2; ++side)
-            if (arch::NodeAnchorSide* s = node->anchorSide(anchor, side)) {
-                s->setHeight(height);
-                s->setThickness(halfThickness);
-                s->setForTerrain(false);
-            }
-}
-
 } // namespace
 
 WallTracer::WallTracer(int kind) : m_kind(kind) {}
 
 WallTracer::~WallTracer() { cancel(); }
-
-math::Vector2f WallTracer::planAt(const engine3D::GUIPixel& pixel) const
-{
-    const math::Vector2f plan = tg::planOf(tg::castOnPlane(tg::pixelOf(pixel), 0.0f));
-    return {tg::clampToSite(plan.x), tg::clampToSite(plan.y)};
-}
 
 bool WallTracer::onTap(const engine3D::GUIGestureState& gesture)
 {
@@ -75,13 +53,7 @@ bool WallTracer::onDragBegin(const engine3D::GUIGestureState& gesture)
 {
     if (!tg::isSingleDrag(gesture))
         return false;
-    if (CameraManager* camera = tg::cameraManager())
-        camera->setBorderScrollSuppressed(true);
-    m_start = planAt(gesture.gestureStart);
-    m_storey = tg::activeStorey();
-    const AxisSnap snap =
-        SceneManager::computeAxisSnap(m_storey, {}, {}, m_start, tg::orthoViewWidth() * kSnapShare);
-    m_start = snap.snapped;
+    m_storey = tg::beginTrace(gesture, m_start);
     return true;
 }
 
@@ -93,7 +65,7 @@ bool WallTracer::onDragMove(const engine3D::GUIGestureState& gesture)
         camera->updateBorderScrolling(tg::pixelOf(gesture.current), false, false);
     if (!m_storey)
         return false;
-    const math::Vector2f end = planAt(gesture.current);
+    const math::Vector2f end = tg::planAt(gesture.current);
     if (!m_nodeListId.isValid()) {
         const float length = (end - m_start).length();
         if (length <= kMinimumLength || length <= tg::orthoViewWidth() * kViewShare)
@@ -125,27 +97,16 @@ bool WallTracer::onDragEnd(const engine3D::GUIGestureState& gesture)
                     pointIds.push_back(node->controlPoint()->getId());
             AutomaticRoomCreator(m_storey).createRoomsFromWalls(pointIds, "", "", false, true);
         }
-        if (invalidBefore || m_storey->hasInvalidElement()) {
-            cancel();
-        } else if (m_group) {
-            if (Application* application = Application::instance())
-                application->endCommandGroup(m_group);
-        }
-        m_group = nullptr;
-        m_nodeListId = arch::Id();
+        tg::closeGroup(m_group, !invalidBefore && !m_storey->hasInvalidElement());
     }
-    m_storey = nullptr;
-    m_solver.reset();
+    // Back to idle; the group is closed already.
+    cancel();
     return true;
 }
 
 void WallTracer::cancel()
 {
-    if (m_group) {
-        if (Application* application = Application::instance())
-            application->cancelCommandGroup(m_group);
-        m_group = nullptr;
-    }
+    tg::closeGroup(m_group, false);
     m_nodeListId = arch::Id();
     m_storey = nullptr;
     m_solver.reset();
@@ -157,10 +118,7 @@ void WallTracer::createWall(const math::Vector2f& end)
     if (!application)
         return;
     m_group = application->beginCommandGroup(false);
-    const arch::Architecture* architecture = m_storey->getArchitecture();
-    const float height = architecture ? architecture->getDefaultWallHeight() : arch::Architecture::DefaultWallHeight;
-    const float halfThickness =
-        0.5f * (architecture ? architecture->getDefaultWallThickness() : arch::Architecture::DefaultWallThickness);
+    const tg::WallSize size = tg::defaultWallSize(m_storey);
     arch::NodeList* list = m_storey->createNodeList();
     arch::Node* first = m_storey->createNodeAt(m_start, 1);
     arch::Node* second = first ? m_storey->createNodeAt(end, 1) : nullptr;
@@ -169,8 +127,8 @@ void WallTracer::createWall(const math::Vector2f& end)
         cancel();
         return;
     }
-    shapeSides(first, height, halfThickness);
-    shapeSides(second, height, halfThickness);
+    tg::shapeNodeSides(first, size, false);
+    tg::shapeNodeSides(second, size, false);
     list->appendNode(first);
     list->appendNode(second);
     m_storey->createWallBetween(first->controlPoint(), second->controlPoint());
@@ -207,8 +165,7 @@ void WallTracer::runFrame(arch::NodeList* list, bool lastNode, const math::Vecto
 
 void WallTracer::selectNewWalls(arch::NodeList* list)
 {
-    ToolManager* tools = ToolManager::instance();
-    SelectionModel* selection = tools && tools->getSelectionTool() ? tools->getSelectionTool()->getSelectionModel() : nullptr;
+    SelectionModel* selection = tg::selectionModel();
     if (!selection)
         return;
     selection->clear(true);

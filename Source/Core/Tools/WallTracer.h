@@ -28,8 +28,6 @@ public:
     // Shorter drags create no wall; the view-relative threshold is this share of the view width.
     static constexpr float kMinimumLength = 0.2f;
     static constexpr float kViewShare = 0.015f;
-    // The start's alignment tolerance as a share of the view width.
-    static constexpr float kSnapShare = 0.01f;
 
     explicit WallTracer(int kind = KindFreeWall);
     ~WallTracer() override;
@@ -47,7 +45,6 @@ public:
     arch::Id getNodeListId() const { return m_nodeListId; }
 
 private:
-    math::Vector2f planAt(const engine3D::GUIPixel& pixel) const;
     void createWall(const math::Vector2f& end);
     void selectNewWalls(arch::NodeList* list);
     void runFrame(arch::NodeList* list, bool lastNode, const math::Vector2f* moveTo);

@@ -139,9 +139,11 @@ TEST(BuiltInCatalogue, EveryObjectHasItsModelAndPictures)
         const QImage icon(QString::fromStdString(DatabaseManager::getObjectIconPath(*object)));
         EXPECT_EQ(icon.size(), QSize(256, 256)) << id;
         EXPECT_FALSE(QImage(QString::fromStdString(root + "/Database/Topview/" + id + "_top.webp")).isNull()) << id;
-        if (object->constraintType == 2)
-            EXPECT_FALSE(QImage(QString::fromStdString(root + "/Database/Baystopview/" + id + "_bay.webp")).isNull())
-                << id;
+        // Doors and windows show the swing of their leaves in the plan; a bare opening has none.
+        const bool leaves = id.rfind("door", 0) == 0 || id.rfind("window", 0) == 0;
+        EXPECT_EQ(!QImage(QString::fromStdString(root + "/Database/Baystopview/" + id + "_bay.webp")).isNull(),
+                  object->constraintType == 2 && leaves)
+            << id;
     }
     EXPECT_EQ(capture.count(Logger::ERROR), 0);
 }

@@ -8,6 +8,8 @@
 
 #include "Architecture/Object.h"
 #include "Architecture/Storey.h"
+#include "Architecture/Wall.h"
+#include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Application/Application.h"
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
@@ -85,6 +87,8 @@ TEST(ObjectEntityTransformTest, ModelAxesBecomeSceneAxes)
         EXPECT_NEAR(turned.y, expected.y, 1e-5f);
         EXPECT_NEAR(turned.z, expected.z, 1e-5f);
     }
+    // A model file holds the object's own axes, as its bounds do: its points take the transform's.
+    EXPECT_EQ(ObjectEntity::toSceneAxes({1, 2, 3}), (math::Vector3<float>{2, 3, 1}));
 }
 
 TEST(ObjectEntityPlacementTest, OnlyObjectsHeldByAWallOrCeilingLeaveTheFloorsSurface)
@@ -588,6 +592,152 @@ TEST_F(ObjectEntityGLTest, AProjectTakesTheDraggedMaterialAndOnlyTheUsersTexture
     ASSERT_TRUE(platform::FileHelper::readFile(project.path() + "/photo.webp", text));
     EXPECT_EQ(text, "picture");
     material.getPass()->data.textures[0] = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The catalogue's own window set into walls of every direction, from either side.
+class OpeningPlacementGLTest : public dmvtest::GLFixture {
+protected:
+    void SetUp() override
+    {
+        GLFixture::SetUp();
+        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
+        booleans = std::make_unique<core::ObjectBooleanManager>();
+        node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr);
+    }
+    void TearDown() override
+    {
+        node.reset();
+        booleans.reset();
+        resources.reset();
+        engine3D::TextureManager::instance().clear();
+    }
+
+    // Extents of plan points along the wall direction and across it, from the wall's start.
+    struct Span {
+        float alongMin = 3.4e38f, alongMax = -3.4e38f, acrossMin = 3.4e38f, acrossMax = -3.4e38f;
+        void add(const math::Vector2f& p, const math::Vector2f& start, const math::Vector2f& w)
+        {
+            const math::Vector2f d = p - start;
+            const float along = d.dot(w), across = d.x * -w.y + d.y * w.x;
+            alongMin = std::min(alongMin, along), alongMax = std::max(alongMax, along);
+            acrossMin = std::min(acrossMin, across), acrossMax = std::max(acrossMax, across);
+        }
+        float along() const { return alongMax - alongMin; }
+        float across() const { return acrossMax - acrossMin; }
+    };
+    // What the parts draw, in the plan: the corners of each renderable's box placed by the
+    // part's and the entity's transforms.
+    static Span drawn(const ObjectEntity& entity, const std::vector<core::SubEntity*>& parts,
+                      const math::Vector2f& start, const math::Vector2f& w)
+    {
+        Span span;
+        const math::Transform3<float> scene = entity.getTransform();
+        for (const core::SubEntity* part : parts)
+            for (std::size_t i = 0; part && i < part->getRenderableCount(); ++i) {
+                const math::AABB3<float>& box = part->getRenderableEntity(i)->getGeometryAABB();
+                for (int c = 0; c < 8; ++c) {
+                    const math::Vector3<float> local(c & 1 ? box.maximum.x : box.minimum.x,
+                                                     c & 2 ? box.maximum.y : box.minimum.y,
+                                                     c & 4 ? box.maximum.z : box.minimum.z);
+                    const math::Vector3<float> at = scene.transformPoint(part->getTransform().transformPoint(local));
+                    span.add({at.z, at.x}, start, w);
+                }
+            }
+        return span;
+    }
+
+    static ObjectEntity* entityOf(arch::Object* object)
+    {
+        auto* entity = object ? static_cast<core::ElementEntity*>(object->userData()) : nullptr;
+        return entity ? entity->asObjectEntity() : nullptr;
+    }
+
+    dmvtest::ScratchDir scratch;
+    dmvtest::HouseFixture house;
+    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<core::ObjectBooleanManager> booleans;
+    std::unique_ptr<core::StoreyNode> node;
+};
+
+TEST_F(OpeningPlacementGLTest, AWindowLiesAlongItsWallAndCutsItWhereItIsDrawn)
+{
+    const math::AABB3f bounds = core::StoreyNode::modelBounds("window_double");
+    ASSERT_TRUE(bounds.isValid());
+    // The catalogue's window is 1.2 wide; its cut volume runs through walls up to 0.6 thick.
+    const float width = 1.2f;
+    const float length = 4.0f;
+    int wallIndex = 0;
+    for (float degrees : {0.0f, 90.0f, 45.0f, 180.0f})
+        for (float side : {1.0f, -1.0f}) {
+            SCOPED_TRACE(std::to_string(degrees) + " degrees, side " + std::to_string(side));
+            const float a = degrees * 3.14159265f / 180.0f;
+            const math::Vector2f w(std::cos(a), std::sin(a));
+            const math::Vector2f start(20.0f * static_cast<float>(wallIndex++), 3.0f);
+            arch::Wall* wall = house.addFreeWall(start, start + w * length);
+            ASSERT_NE(wall, nullptr);
+            // Dropped a little off the wall's line on one face or the other.
+            const math::Vector2f at = start + w * (length / 2) + math::Vector2f(-w.y, w.x) * (0.05f * side);
+            arch::ShallowObject snapshot;
+            snapshot.transform.position = {at.x, at.y, 0.9f};
+            snapshot.bounds = bounds;
+            snapshot.constraintKind = arch::Object::Opening;
+            snapshot.typeName = "window_double";
+            arch::Object* object = house.storey().createObjectWithoutCommand(snapshot);
+            ASSERT_NE(object, nullptr);
+            house.inGroup([&] { object->updateConstraint(true, true); });
+            ASSERT_TRUE(object->isValid());
+            ObjectEntity* entity = entityOf(object);
+            ASSERT_NE(entity, nullptr);
+            entity->update();
+
+            // The model, in 3D: its width along the wall, only its depth across.
+            const Span model = drawn(*entity, entity->getMaterialParts(), start, w);
+            EXPECT_NEAR(model.along(), width + 0.06f, 0.02f);
+            EXPECT_LT(model.across(), 0.4f);
+            EXPECT_NEAR(0.5f * (model.alongMin + model.alongMax), length / 2, 0.01f);
+
+            // The plan pictures lie on the wall as the model stands in it.
+            for (const char* name : {"bayView", "topView"}) {
+                SCOPED_TRACE(name);
+                core::SubEntity* part = entity->getSubEntity(name);
+                ASSERT_NE(part, nullptr);
+                const Span plan = drawn(*entity, {part}, start, w);
+                EXPECT_GT(plan.along(), width - 0.01f);
+                EXPECT_LT(plan.along(), width + 0.1f);
+                EXPECT_LT(plan.across(), 0.61f);
+                EXPECT_NEAR(0.5f * (plan.alongMin + plan.alongMax), length / 2, 0.01f);
+            }
+
+            // The hole the wall gets, placed as the wall's faces place it: the window's width
+            // along the wall, through the wall's whole thickness, centred on it.
+            const std::vector<core::Boolean3D>& volumes = entity->getBooleanVolumes()[0];
+            ASSERT_FALSE(volumes.empty());
+            std::vector<math::Vector3<float>> placed;
+            volumes.front().transformPoints(entity->getTransform(), placed);
+            Span hole;
+            for (const math::Vector3<float>& p : placed)
+                hole.add({p.z, p.x}, start, w);
+            EXPECT_NEAR(hole.alongMin, length / 2 - width / 2, 0.01f);
+            EXPECT_NEAR(hole.alongMax, length / 2 + width / 2, 0.01f);
+            EXPECT_LT(hole.acrossMin, -0.1f);
+            EXPECT_GT(hole.acrossMax, 0.1f);
+            EXPECT_NEAR(hole.acrossMin + hole.acrossMax, 0.0f, 0.01f);
+            // The object's own box, which the wall solver, the grips and the selection read.
+            Span box;
+            const math::Transform3f& t = object->getTransform();
+            for (int c = 0; c < 4; ++c) {
+                const math::Vector3f corner(c & 1 ? bounds.maximum.x : bounds.minimum.x,
+                                            c & 2 ? bounds.maximum.y : bounds.minimum.y, 0.0f);
+                const math::Vector3f p = t.transformPoint(corner);
+                box.add({p.x, p.y}, start, w);
+            }
+            EXPECT_GT(box.along(), width);
+            EXPECT_LT(box.across(), 0.61f);
+        }
 }
 
 } // namespace

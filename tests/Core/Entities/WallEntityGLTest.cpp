@@ -446,3 +446,43 @@ TEST(WallRevealTest, RevealDepthFollowsTheWallAndSkipsAZeroLengthWall)
 }
 
 } // namespace
+
+// A wall taken away (undo, delete) leaves its entity pooled for the next wall: nothing of it
+// may stay drawn, and a wall that takes it over shows as a fresh one would.
+TEST_F(WallEntityGLTest, APooledWallEntityDrawsNothingUntilAWallTakesItOver)
+{
+    const auto shown = [](const WallEntity* entity) {
+        std::vector<std::string> parts;
+        for (const auto& entry : entity->getSubEntities())
+            if (entry.second->isVisible())
+                parts.push_back(entry.first);
+        return parts;
+    };
+    for (core::EEditionModeState mode : {core::EditionModeStateEditionMode2D, core::EditionModeStateEditionMode3D}) {
+        SCOPED_TRACE(mode);
+        setMode(mode);
+        arch::ControlPoint* a = house.addControlPointAt({0, 0});
+        arch::ControlPoint* b = house.addControlPointAt({4, 0});
+        arch::Wall* wall = nullptr;
+        house.inGroup([&] { wall = house.storey().createWallBetween(a, b); });
+        WallEntity* entity = entityOf(wall);
+        ASSERT_NE(entity, nullptr);
+        node->update(0.0f);
+        const std::vector<std::string> before = shown(entity);
+        ASSERT_FALSE(before.empty());
+
+        house.undoStack().undo();
+        node->getWallEntities();
+        node->update(0.0f);
+        ASSERT_EQ(node->getWallEntityPool().size(), 1u);
+        EXPECT_TRUE(shown(entity).empty()) << "a pooled wall entity is still drawn";
+
+        house.undoStack().redo();
+        WallEntity* again = entityOf(house.storey().getWalls().empty() ? nullptr : house.storey().getWalls()[0]);
+        ASSERT_EQ(again, entity);
+        node->update(0.0f);
+        EXPECT_EQ(shown(again), before);
+        house.undoStack().undo();
+        node->getWallEntities();
+    }
+}

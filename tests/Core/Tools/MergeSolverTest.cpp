@@ -177,6 +177,41 @@ TEST_F(MergeSolverTest, AnEndDraggedNearAnotherPointMergesExactlyOntoItAndOneUnd
     EXPECT_EQ(pointAt({4, 0})->wallCount(), 1u);
 }
 
+TEST_F(MergeSolverTest, WhatALaterMoveOfTheFrameDestroyedIsNotReadByTheValidityPass)
+{
+    // Several moves before one validity pass, as the room tracer runs them: the first touches
+    // the room and its walls, then they go before the second move.
+    arch::NodeList* contour = house.addChain({{0, 0}, {0, 3}, {4, 3}, {4, 0}}, true);
+    arch::Room* room = nullptr;
+    house.inGroup([&] { room = house.addRoom(contour); });
+    ASSERT_NE(room, nullptr);
+    house.addFreeWall({6, 0}, {6, 3});
+    arch::ControlPoint* corner = pointAt({4, 3});
+    arch::ControlPoint* free = pointAt({6, 3});
+    ASSERT_NE(corner, nullptr);
+    ASSERT_NE(free, nullptr);
+    const arch::Id cornerId = corner->getId(), freeId = free->getId(), roomId = room->getId();
+    house.beginGroup();
+    MergeSolver solver(&storey());
+    solver.openFrame();
+    solver.undoFrame();
+    solver.beginFrame();
+    solver.beginMove({cornerId}, {roomId});
+    storey().getControlPoint(cornerId)->moveNodes({4.5f, 3.5f});
+    solver.endMove(false, {}, true);
+    storey().destroyNodeListRecursive(storey().getNodeList(contour->getId()));
+    ASSERT_EQ(storey().getRooms().size(), 0u);
+    solver.beginMove({freeId}, {});
+    storey().getControlPoint(freeId)->moveNodes({6.0f, 3.5f});
+    solver.endMove(false, {}, true);
+    solver.updateValidity();
+    solver.keepFrame();
+    house.endGroup();
+    EXPECT_FALSE(storey().hasInvalidElement());
+    house.undoStack().undo();
+    EXPECT_EQ(storey().getRooms().size(), 1u);
+}
+
 TEST_F(MergeSolverTest, AMiddleJointMovedOntoTheStraightLineDissolvesIntoOneWall)
 {
     house.addChain({{0, 0}, {2, 0.5f}, {4, 0}}, false);

@@ -4,11 +4,16 @@
 
 #include <cmath>
 
+#include <string>
+
+#include "Architecture/Architecture.h"
+#include "Architecture/architecture.pb.h"
 #include "Core/Application/ApplicationFixture.h"
 #include "Core/Application/SceneManager.h"
 #include "Core/Tools/ToolManager.h"
 #include "Core/Tools/WallTracer.h"
 #include "Core/core.pb.h"
+#include "Utilities/ProtoFile.h"
 #include "Utilities/UndoStack.h"
 #include "support/SceneFixture.h"
 
@@ -40,6 +45,15 @@ protected:
     {
         return app->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite()->getActiveStorey();
     }
+    // The whole house as it saves: equal bytes, equal house.
+    std::string houseBytes() const
+    {
+        proto::arch::Architecture message;
+        storey()->getArchitecture()->saveToProto(&message);
+        std::string bytes;
+        utilities::serializeMessage(message, &bytes);
+        return bytes;
+    }
     core::CameraManager* camera() const { return app->getSceneManager()->getCameraManager(); }
     Plan planAt(int x, int y) const
     {
@@ -65,8 +79,9 @@ protected:
         g.dragging = true;
         return g;
     }
-    // One whole wall drag in ten moves; false when a step was not taken.
-    bool traceWall(core::WallTracer* tracer, const Plan& from, const Plan& to)
+    // One whole drag of a tracer in ten moves; false when a step was not taken.
+    bool traceWall(core::WallTracer* tracer, const Plan& from, const Plan& to) { return trace(tracer, from, to); }
+    bool trace(core::Tool* tracer, const Plan& from, const Plan& to)
     {
         bool taken = tracer->onDragBegin(gesture(from, from));
         for (int i = 1; i <= 10; ++i)

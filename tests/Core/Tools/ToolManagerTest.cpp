@@ -5,6 +5,7 @@
 
 #include "Core/Tools/CommentTracer.h"
 #include "Core/Tools/PipetteTool.h"
+#include "Core/Tools/RoomTracer.h"
 #include "Core/Tools/SelectionTool.h"
 #include "Core/Tools/ToolManager.h"
 #include "Core/Tools/WallTracer.h"
@@ -104,6 +105,12 @@ TEST(ToolManagerTest, AFreshManagerIsSilentAndAskingForTheSelectionToolAgainOnly
         EXPECT_TRUE(recorder.heard.empty());
         EXPECT_EQ(manager.getCurrentTool(), manager.getSelectionTool());
         EXPECT_NE(dynamic_cast<core::WallTracer*>(manager.getTool(4)), nullptr);
+        const auto* terrain = dynamic_cast<core::RoomTracer*>(manager.getTool(core::ToolStateTerrainTrace));
+        const auto* room = dynamic_cast<core::RoomTracer*>(manager.getTool(core::ToolStateRoomTrace));
+        ASSERT_NE(terrain, nullptr);
+        ASSERT_NE(room, nullptr);
+        EXPECT_TRUE(terrain->isTerrain());
+        EXPECT_FALSE(room->isTerrain());
         EXPECT_NE(dynamic_cast<core::WireTracer*>(manager.getTool(core::ToolStateWireTrace)), nullptr);
         EXPECT_NE(dynamic_cast<core::CommentTracer*>(manager.getTool(core::ToolStateCommentTrace)), nullptr);
         EXPECT_NE(dynamic_cast<core::PipetteTool*>(manager.getTool(core::ToolStatePipette)), nullptr);

@@ -69,6 +69,27 @@ TEST_F(WallTracerGLTest, FourWallsClosingASquareMakeOneRoomInTheLastWallsUndoSte
     EXPECT_TRUE(storey()->getRooms().empty());
 }
 
+TEST_F(WallTracerGLTest, AWallStartsWhereThePointerWasPressedNotWhereTheDragWasRecognised)
+{
+    // A hand moves some pixels before the drag begins: here half a metre along the wall.
+    const Plan corners[4] = {{0, 0}, {4, 0}, {4, 3}, {0, 3}};
+    for (int i = 0; i < 4; ++i) {
+        const Plan from = corners[i], to = corners[(i + 1) % 4];
+        const Plan recognised = from + (to - from) * (0.5f / (to - from).length());
+        engine3D::GUIGestureState g = gesture(recognised, recognised);
+        g.origin = pixelAt(from);
+        ASSERT_TRUE(tracer->onDragBegin(g));
+        for (int step = 1; step <= 10; ++step) {
+            g.current = pixelAt(recognised + (to - recognised) * (float(step) / 10.0f));
+            ASSERT_TRUE(tracer->onDragMove(g));
+        }
+        ASSERT_TRUE(tracer->onDragEnd(g));
+        frame();
+    }
+    EXPECT_EQ(storey()->getWalls().size(), 4u);
+    EXPECT_EQ(storey()->getRooms().size(), 1u) << "the ring did not close";
+}
+
 TEST_F(WallTracerGLTest, ATapEndsTheToolAndForeignGesturesAndAToolChangeLeaveNothing)
 {
     // A right-button drag and a two-finger drag go to the camera.

@@ -1,0 +1,380 @@
+#include "GUI_QML/DropboxChooserWrapper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "Core/Application/Application.h"
+#include "Core/Projects/Project.h"
+#include "Core/Projects/ProjectManager.h"
+#include "Core/Projects/V2ProjectImporter.h"
+#include "Core/core.pb.h"
+#include "GUI_QML/QtText.h"
+#include "Platform/FileHelper.h"
+#include "Platform/Logger.h"
+#include "Platform/PlatformSpecifications.h"
+#include "Utilities/CloudAuthorization.h"
+#include "Utilities/CloudClient.h"
+#include "Utilities/CloudTokenStore.h"
+#include "Utilities/ProtoFile.h"
+
+namespace qml {
+
+namespace {
+
+const QString kExtension = QStringLiteral(".dmva");
+const QString kArchiveDatePattern = QStringLiteral("yyyy_MM_dd_hh_mm_ss_zzz");
+
+bool webViewAvailable()
+{
+    core::Application* application = core::Application::instance();
+    return !application || application->isWebViewAvailable();
+}
+
+utilities::CloudTokenStore tokenStore() { return utilities::CloudTokenStore(utilities::CloudTokenStore::defaultPath()); }
+
+// A name the service lists becomes a file of the local folder only when it is one plain name.
+bool isPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains('/')
+           && !name.contains(QChar(0));
+}
+
+QString nameBeforeUnderscore(const QString& fullName)
+{
+    const int underscore = fullName.indexOf('_');
+    return underscore < 0 ? fullName : fullName.left(underscore);
+}
+
+QString textAfterUnderscore(const QString& fullName)
+{
+    const int underscore = fullName.indexOf('_');
+    return underscore < 0 ? fullName : fullName.mid(underscore + 1);
+}
+
+// Operations wait for the service with the event loop running: a second one must not start.
+class BusyGuard {
+public:
+    explicit BusyGuard(bool& busy) : m_busy(busy) { m_busy = true; }
+    ~BusyGuard() { m_busy = false; }
+
+private:
+    bool& m_busy;
+};
+
+} // namespace
+
+DropboxChooserWrapper::DropboxChooserWrapper(QObject* parent)
+    : QObject(parent),
+      m_settings(utilities::ServiceSettings::load()),
+      m_authorization(new utilities::CloudAuthorization(m_settings, webViewAvailable()))
+{
+}
+
+DropboxChooserWrapper::~DropboxChooserWrapper() = default;
+
+QString DropboxChooserWrapper::temporaryFolder()
+{
+    platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
+    return p ? fromUtf8(p->getTempPath()) : QDir::tempPath();
+}
+
+QString DropboxChooserWrapper::getTempPath() const { return temporaryFolder() + QStringLiteral("/DropboxFiles/"); }
+
+QUrl DropboxChooserWrapper::authorizationLink() const { return m_authorization->link(); }
+
+QUrl DropboxChooserWrapper::getRedirectURI() const { return QUrl(m_settings.cloudRedirectUri); }
+
+bool DropboxChooserWrapper::enter(const char* operation)
+{
+    if (!m_busy)
+        return true;
+    LOG_WARNING("Cloud %s refused: another cloud operation is under way", operation);
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Account
+
+bool DropboxChooserWrapper::requestToken(const QString& auth_code)
+{
+    if (!enter("authorisation"))
+        return false;
+    BusyGuard busy(m_busy);
+    QString code;
+    QString error;
+    QString token;
+    if (m_authorization->codeFrom(auth_code, &code, &error)) {
+        LOG_INFO("Dropbox authorization code received");
+        if (m_authorization->exchange(code, &token, &error)) {
+            m_accessToken = token;
+            LOG_INFO("Dropbox authorization process successfull");
+            const utilities::CloudTokenStore store = tokenStore();
+            if (store.write(m_accessToken)) {
+                m_connected = true;
+                emit connectStatusChanged();
+            } else {
+                LOG_ERROR("DropBox Error storing authorization token to file: %s", store.path().toUtf8().constData());
+            }
+            return true;
+        }
+    }
+    LOG_ERROR("DropBox Exception requesting token: %s", error.toUtf8().constData());
+    m_connected = false;
+    emit connectStatusChanged();
+    return false;
+}
+
+bool DropboxChooserWrapper::isAuthorized()
+{
+    QString token;
+    const bool read = tokenStore().read(&token);
+    if (read)
+        m_accessToken = token;
+    m_connected = read;
+    return read;
+}
+
+void DropboxChooserWrapper::resetUser()
+{
+    const utilities::CloudTokenStore store = tokenStore();
+    store.write(QString());
+    QString token;
+    if (store.read(&token))
+        m_accessToken = token;
+    m_accessToken.clear();
+    store.remove();
+    m_connected = false;
+    emit connectStatusChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Listing
+
+QDateTime DropboxChooserWrapper::dateOf(const QString& rest)
+{
+    const QStringList parts = rest.split('_');
+    std::vector<int> n;
+    for (const QString& part : parts)
+        n.push_back(part.toInt());
+    if (parts.size() == 7)
+        return QDateTime(QDate(n[0], n[1], n[2]), QTime(n[3], n[4], n[5], n[6]), Qt::LocalTime);
+    if (parts.size() == 5)
+        return QDateTime(QDate(QDate::currentDate().year(), n[0], n[1]), QTime(n[2], n[3], n[4], 0), Qt::LocalTime);
+    return QDateTime::currentDateTime();
+}
+
+QString DropboxChooserWrapper::archiveNameFor(const QString& projectName, const QDateTime& at)
+{
+    // The project's name is the user's text: it must not lead out of the archive's folder.
+    QString name = projectName;
+    name.replace('/', '-').remove(QChar(0));
+    return name + '_' + at.toString(kArchiveDatePattern) + kExtension;
+}
+
+void DropboxChooserWrapper::updateFiles() { updateFiles(true); }
+
+void DropboxChooserWrapper::updateFiles(bool emitSignal)
+{
+    if (!enter("listing"))
+        return;
+    {
+        BusyGuard busy(m_busy);
+        listInto(getTempPath());
+    }
+    if (emitSignal)
+        emit filesChanged();
+}
+
+void DropboxChooserWrapper::listInto(const QString& localFolder)
+{
+    utilities::CloudClient client(m_accessToken, m_settings);
+    const QStringList names = client.lsFolder(QString());
+    const QString folder = QDir(localFolder).absolutePath();
+    if (QFileInfo::exists(folder) && !platform::FileHelper::removeRecursively(toUtf8(folder)))
+        LOG_WARNING("Can't empty %s", folder.toUtf8().constData());
+    QDir().mkpath(folder);
+    m_files.clear();
+    for (const QString& listed : names) {
+        LOG_INFO("Found file %s", listed.toUtf8().constData());
+        if (!isPlainFileName(listed)) {
+            LOG_ERROR("Error downloading file %s", listed.toUtf8().constData());
+            continue;
+        }
+        const QString archive = localFolder + listed;
+        if (!client.downloadFile('/' + listed, archive)) {
+            LOG_ERROR("Error downloading file %s", listed.toUtf8().constData());
+            continue;
+        }
+        if (!listed.endsWith(kExtension))
+            continue;
+        DropboxFile record;
+        record.fullName = QString(listed).remove(kExtension).remove('/');
+        record.name = nameBeforeUnderscore(record.fullName);
+        record.date = dateOf(textAfterUnderscore(record.fullName));
+        record.isV2 = core::Application::isV2Project(toUtf8(archive));
+        m_files.push_back(record);
+        addThumbnailAndMetadata(m_files.back(), archive, listed);
+        platform::FileHelper::deleteFile(toUtf8(archive));
+    }
+}
+
+void DropboxChooserWrapper::addThumbnailAndMetadata(DropboxFile& record, const QString& archive, const QString& remoteName)
+{
+    const QString localFolder = QFileInfo(archive).absolutePath();
+    const std::string folder = toUtf8(localFolder);
+    const QString imagePath = localFolder + '/' + record.fullName + QStringLiteral(".bmp");
+    if (QFile::exists(imagePath)) {
+        LOG_INFO("Adding image: %s", imagePath.toUtf8().constData());
+        record.image = record.fullName + QStringLiteral(".bmp");
+    } else if (record.isV2) {
+        QFile file(archive);
+        std::string thumbnail;
+        if (file.open(QIODevice::ReadOnly)
+            && core::V2ProjectImporter::extractThumbnail(file.readAll(), remoteName + kExtension, thumbnail)) {
+            if (core::V2ProjectImporter::saveThumbnail(thumbnail, toUtf8(imagePath))) {
+                LOG_INFO("Adding image: %s", imagePath.toUtf8().constData());
+                record.image = record.fullName + QStringLiteral(".bmp");
+            } else {
+                LOG_INFO("error writing file %s", imagePath.toUtf8().constData());
+            }
+        }
+    } else if (platform::FileHelper::testRead(toUtf8(archive), folder, "project.proto.bmp",
+                                              toUtf8(record.fullName + QStringLiteral(".bmp")))) {
+        LOG_INFO("Adding image: %s", imagePath.toUtf8().constData());
+        record.image = record.fullName + QStringLiteral(".bmp");
+    } else {
+        LOG_INFO("error extracting thumbnail, %s.bmp", record.fullName.toUtf8().constData());
+    }
+    if (record.isV2)
+        return;
+    const std::string metaName = toUtf8(record.fullName + QStringLiteral(".meta"));
+    const std::string metaPath = folder + "/" + metaName;
+    if (!platform::FileHelper::exists(metaPath)
+        && !platform::FileHelper::testRead(toUtf8(archive), folder, "project.meta", metaName)) {
+        LOG_INFO("error extracting proto, %s.meta", record.fullName.toUtf8().constData());
+        return;
+    }
+    std::string bytes;
+    proto::core::ProjectMetaData meta;
+    if (platform::FileHelper::readFile(metaPath, bytes) && utilities::parseMessage(bytes, &meta, metaPath)
+        && meta.has_protoversion() && meta.protoversion() >= 4)
+        record.readable = false;
+}
+
+QStringList DropboxChooserWrapper::listed(bool v2, int what) const
+{
+    QStringList out;
+    for (const DropboxFile& record : m_files) {
+        if (record.isV2 != v2)
+            continue;
+        if (what == 0)
+            out << (v2 ? record.name + QStringLiteral(" (v2)\n") + record.date.toString(QStringLiteral("dd/MM - hh:mm:ss"))
+                       : record.name + '\n' + record.date.toString(QStringLiteral("dd/MM/yyyy - hh:mm:ss")));
+        else if (what == 1)
+            out << record.fullName;
+        else
+            out << record.image;
+    }
+    return out;
+}
+
+QStringList DropboxChooserWrapper::files() const { return listed(false, 0); }
+QStringList DropboxChooserWrapper::filesV2() const { return listed(true, 0); }
+QStringList DropboxChooserWrapper::fullNames() const { return listed(false, 1); }
+QStringList DropboxChooserWrapper::fullNamesV2() const { return listed(true, 1); }
+QStringList DropboxChooserWrapper::images() const { return listed(false, 2); }
+QStringList DropboxChooserWrapper::imagesV2() const { return listed(true, 2); }
+
+const DropboxFile* DropboxChooserWrapper::findRecord(const QString& fullName) const
+{
+    const QString name = nameBeforeUnderscore(fullName);
+    const QDateTime date = dateOf(textAfterUnderscore(fullName));
+    for (const DropboxFile& record : m_files)
+        if (record.name == name && record.date == date)
+            return &record;
+    return nullptr;
+}
+
+bool DropboxChooserWrapper::isReadable(const QString& name) const
+{
+    const DropboxFile* record = findRecord(name);
+    return record && record->readable;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Export and import
+
+void DropboxChooserWrapper::exportFile()
+{
+    if (!enter("export"))
+        return;
+    BusyGuard busy(m_busy);
+    listInto(getTempPath());
+    core::ProjectManager* library = core::ProjectManager::getInstance();
+    core::Project* project = library ? library->getCurrentProject() : nullptr;
+    core::Application* application = core::Application::instance();
+    if (!project || !application) {
+        LOG_WARNING("No project to export");
+        emit exportError();
+        return;
+    }
+    library->saveCurrentProjectMetaData();
+    const QString projectName = fromUtf8(project->getName());
+    const QString fileName = archiveNameFor(projectName, QDateTime::currentDateTime());
+    const std::string archive = toUtf8(temporaryFolder() + '/' + fileName);
+    if (platform::FileHelper::exists(archive) && !platform::FileHelper::deleteFile(archive)) {
+        LOG_WARNING("Failed to delet old project file %s", archive.c_str());
+        emit exportError();
+        return;
+    }
+    if (application->exportProjectArchive(library->getCurrentProjectIndex(), archive).empty()) {
+        LOG_WARNING("Failed to compress project %s", project->getBackupLocation().c_str());
+        emit exportError();
+        return;
+    }
+    const bool uploaded = utilities::CloudClient(m_accessToken, m_settings).uploadFile(fromUtf8(archive), '/' + fileName, true);
+    platform::FileHelper::deleteFile(archive);
+    if (uploaded) {
+        LOG_INFO("Project exported %s", projectName.toUtf8().constData());
+        emit projectExported(projectName);
+    } else {
+        LOG_ERROR("Error uploading file %s", archive.c_str());
+        emit exportError();
+    }
+}
+
+void DropboxChooserWrapper::importProject(const QString& fullName)
+{
+    if (!enter("import"))
+        return;
+    BusyGuard busy(m_busy);
+    const DropboxFile* found = findRecord(fullName);
+    if (!found) {
+        LOG_INFO("Project not found");
+        return;
+    }
+    // The record's own names: the argument only has to match it.
+    const DropboxFile record = *found;
+    LOG_INFO("Importing project %s (full name %s)", record.name.toUtf8().constData(), record.fullName.toUtf8().constData());
+    const QString local = QFileInfo(temporaryFolder() + '/' + record.fullName + kExtension).absoluteFilePath();
+    if (!utilities::CloudClient(m_accessToken, m_settings).downloadFile('/' + record.fullName + kExtension, local)) {
+        LOG_ERROR("Error downloading file %s", local.toUtf8().constData());
+        emit importError(record.name);
+        return;
+    }
+    core::Application* application = core::Application::instance();
+    const int position = application ? application->importProject(toUtf8(local)) : -1;
+    if (position < 0) {
+        LOG_ERROR("Error importing file %s", local.toUtf8().constData());
+        emit importError(record.name);
+        return;
+    }
+    if (record.isV2)
+        if (core::ProjectManager* library = core::ProjectManager::getInstance())
+            library->renameProject(position, toUtf8(record.name));
+    LOG_INFO("Project imported %s", record.fullName.toUtf8().constData());
+    emit projectImported(record.name);
+}
+
+} // namespace qml

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+namespace utilities {
+
+struct ServiceSettings;
+
+// The OAuth 2 authorisation-code flow of the cloud storage: the link of the authorisation
+// page, the check of the address that page lands on, and the exchange of the code for the
+// access token. Each object draws its own random state; an address landed on must carry it.
+class CloudAuthorization {
+public:
+    // useRedirect false: no redirect address goes into the link nor the exchange (the page
+    // then shows the code for the user to copy).
+    CloudAuthorization(const ServiceSettings& settings, bool useRedirect);
+
+    QUrl link() const { return m_link; }
+    const QString& state() const { return m_state; }
+    QUrl redirectUri() const { return QUrl(m_redirectUri); }
+
+    // The code out of the text given back: a bare code, or the whole redirect address. An
+    // address must be the configured redirect with this object's state and a code and no
+    // error; anything else is refused with the reason.
+    bool codeFrom(const QString& text, QString* code, QString* reason) const;
+    // Exchanges the code for the access token; false with the error text on any answer
+    // other than a 200 carrying a non-empty "access_token".
+    bool exchange(const QString& code, QString* accessToken, QString* error) const;
+
+private:
+    QString m_appKey;
+    QString m_appSecret;
+    QString m_redirectUri;
+    QString m_apiHost;
+    bool m_useRedirect;
+    QString m_state;
+    QUrl m_link;
+};
+
+} // namespace utilities

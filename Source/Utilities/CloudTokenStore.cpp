@@ -1,0 +1,39 @@
+#include "Utilities/CloudTokenStore.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "Platform/PlatformSpecifications.h"
+#include "Utilities/PrivateFile.h"
+
+namespace utilities {
+
+QString CloudTokenStore::defaultPath()
+{
+    platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
+    return p ? QString::fromStdString(p->getInternalStoragePath()) + QStringLiteral("/dropbox_tokens.dat") : QString();
+}
+
+bool CloudTokenStore::read(QString* token) const
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return false;
+    *token = document.object().value(QStringLiteral("access_token")).toString();
+    return true;
+}
+
+bool CloudTokenStore::write(const QString& token) const
+{
+    const QJsonDocument document(QJsonObject{{QStringLiteral("access_token"), token}});
+    return writePrivateFile(m_path, document.toJson(QJsonDocument::Indented));
+}
+
+bool CloudTokenStore::remove() const { return !QFile::exists(m_path) || QFile::remove(m_path); }
+
+} // namespace utilities

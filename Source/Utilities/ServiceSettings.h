@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+namespace utilities {
+
+// Addresses and application credentials of the outside services. They are settings of this
+// build, read from "services.ini" in the platform's internal storage folder; a key missing
+// there keeps its built-in value. An address that would carry credentials in the clear
+// (neither HTTPS nor plain HTTP to this machine) is dropped with a warning, so requests to it
+// fail instead of leaking. Credentials are never logged.
+struct ServiceSettings {
+    // Cloud storage (archives of projects).
+    QString cloudAppKey;
+    QString cloudAppSecret;
+    QString cloudWebHost = QStringLiteral("https://www.dropbox.com/");
+    QString cloudApiHost = QStringLiteral("https://api.dropboxapi.com/");
+    QString cloudContentHost = QStringLiteral("https://content.dropboxapi.com/");
+    QString cloudRedirectUri = QStringLiteral("https://www.dropbox.com/1/oauth2/redirect_uri");
+    // Photo gallery: the service's root (ending in "/sharephoto/") and the password salt.
+    QString galleryBaseAddress;
+    QString gallerySalt;
+
+    // The file's path: the internal storage folder + "/services.ini".
+    static QString filePath();
+    // The built-in values overlaid with those of the file.
+    static ServiceSettings load();
+    // True for HTTPS, and for plain HTTP to a loopback address.
+    static bool isSafeAddress(const QString& address);
+};
+
+} // namespace utilities

@@ -1,0 +1,143 @@
+// The rooms and materials reports of a 500-wall, 100-room storey (a 10 x 10 grid of rooms, a
+// free wall in each, 180 more outside), against the same 3D update without the measuring, in
+// the same run. From the plan each call switches to 3D, updates and comes back (one plan frame
+// follows, in both); already in 3D it only updates and measures.
+#include <benchmark/benchmark.h>
+
+#include <QList>
+#include <QObject>
+
+#include <cstdio>
+#include <memory>
+
+#include "Architecture/Storey.h"
+#include "Core/Application/Application.h"
+#include "Core/Application/ArchitectureSite.h"
+#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Application/SceneManager.h"
+#include "Core/Entities/ObjectBooleanManager.h"
+#include "Core/core.pb.h"
+#include "GLBench.h"
+#include "GUI_QML/ProjectManagerWrapper.h"
+#include "GUI_QML/SurfaceProperties.h"
+#include "Platform/ResourcesManager.h"
+#include "support/GridHouse.h"
+#include "support/HouseFixture.h"
+#include "support/SceneFixture.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+std::unique_ptr<core::Application> g_application;
+std::unique_ptr<qml::ProjectManagerWrapper> g_wrapper;
+
+void release(QList<QObject*>& list)
+{
+    for (QObject* o : list)
+        if (auto* room = qobject_cast<qml::RoomProperties*>(o))
+            qDeleteAll(room->materials());
+    qDeleteAll(list);
+}
+
+void setMode(core::EEditionModeState mode)
+{
+    g_application->setEditionModeState(mode);
+    g_application->update(0.0f);
+}
+
+template <typename Report>
+void runReport(benchmark::State& state, core::EEditionModeState mode, Report report)
+{
+    setMode(mode);
+    std::size_t entries = 0;
+    for (auto _ : state) {
+        QList<QObject*> answer = report();
+        entries = static_cast<std::size_t>(answer.size());
+        release(answer);
+        if (mode != core::EditionModeStateEditionMode3D)
+            g_application->update(0.0f);
+    }
+    state.counters["entries"] = static_cast<double>(entries);
+}
+
+// What the reports do besides measuring: the switch to 3D, one update, the switch back.
+void runPlainUpdate(benchmark::State& state, core::EEditionModeState mode)
+{
+    setMode(mode);
+    for (auto _ : state) {
+        g_application->setEditionModeState(core::EditionModeStateEditionMode3D);
+        g_application->update(0.0f);
+        if (mode != core::EditionModeStateEditionMode3D) {
+            g_application->setEditionModeState(mode);
+            g_application->update(0.0f);
+        }
+    }
+}
+
+void BM_RoomsReportFromPlan(benchmark::State& state)
+{
+    runReport(state, core::EditionModeStateEditionMode2D, [] { return g_wrapper->getCurrentProjectRoomsSurfaces(); });
+}
+void BM_MaterialsReportFromPlan(benchmark::State& state)
+{
+    runReport(state, core::EditionModeStateEditionMode2D,
+              [] { return g_wrapper->getCurrentProjectMaterialsSurfaces(); });
+}
+void BM_Plain3DUpdateFromPlan(benchmark::State& state) { runPlainUpdate(state, core::EditionModeStateEditionMode2D); }
+void BM_RoomsReportIn3D(benchmark::State& state)
+{
+    runReport(state, core::EditionModeStateEditionMode3D, [] { return g_wrapper->getCurrentProjectRoomsSurfaces(); });
+}
+void BM_Plain3DUpdateIn3D(benchmark::State& state) { runPlainUpdate(state, core::EditionModeStateEditionMode3D); }
+
+BENCHMARK(BM_RoomsReportFromPlan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MaterialsReportFromPlan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Plain3DUpdateFromPlan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoomsReportIn3D)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Plain3DUpdateIn3D)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    dmvbench::GLSession session;
+    if (!session.startOrSkip(argc, argv, "SurfaceReportBench"))
+        return 0;
+    dmvtest::ScratchDir scratch;
+    core::ResourcesManager resources(dmvtest::sourcePath("Resources"), scratch.path());
+    core::ObjectBooleanManager volumes;
+    g_application = std::make_unique<core::Application>();
+    g_application->createSceneManager();
+
+    const bool small = dmvbench::smoke();
+    dmvtest::HouseFixture house;
+    dmvtest::GridHouseShape shape;
+    shape.columns = shape.rows = small ? 3 : 10;
+    shape.rooms = true;
+    shape.freeWalls = shape.columns * shape.rows;
+    dmvtest::buildGridHouse(house, shape);
+    const int outside = small ? 10 : 180;
+    for (int i = 0; i < outside; ++i)
+        house.addFreeWall({2.0f * i, -5.0f}, {2.0f * i + 1.5f, -5.0f});
+
+    proto::core::SceneManager record;
+    dmvtest::fillScene(&record, 0, 0, 0);
+    house.architecture().saveToProto(
+        record.mutable_architecture_site_manager()->mutable_architecture_sites(0)->mutable_architecture());
+    if (!g_application->getSceneManager()->loadFromProto(record)) {
+        std::printf("SurfaceReportBench skipped: the scene did not load\n");
+        return 0;
+    }
+    const arch::Storey* storey =
+        g_application->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite()->getActiveStorey();
+    std::printf("storey: %zu walls, %zu rooms\n", storey->getWalls().size(), storey->getRooms().size());
+    g_wrapper = std::make_unique<qml::ProjectManagerWrapper>();
+    g_application->update(0.0f);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    g_wrapper.reset();
+    g_application->destroyManagers();
+    g_application.reset();
+    return 0;
+}

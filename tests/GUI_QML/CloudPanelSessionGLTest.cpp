@@ -1,0 +1,171 @@
+// The cloud and gallery panel in the real program, driven with real clicks and keys: opened
+// from the project library, a gallery login goes to the service set in the user's services
+// file and is kept for the owner only, without the password.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMap>
+#include <QSettings>
+#include <QThread>
+
+#include "GUI_QML/ProgramSession.h"
+#include "Platform/FileHelper.h"
+#include "support/FakeHttpServer.h"
+#include "support/WaitFor.h"
+
+namespace {
+
+using dmvtest::FakeHttpServer;
+using dmvtest::ProgramSession;
+
+const QPoint kProjectsButton(44, 24);
+const QPoint kCloudButton(702, 28);
+const QPoint kLoginField(322, 279);
+const QPoint kPasswordField(509, 279);
+const QPoint kLogInButton(636, 279);
+const QPoint kCodeField(565, 193);
+const QPoint kConnectButton(739, 193);
+const QPoint kFirstImportButton(752, 204);
+const QColor kLibraryColour("#f2f4f7");
+
+class CloudPanelSession : public ::testing::Test {
+protected:
+    void click(const QPoint& at)
+    {
+        m_session.run("xdotool", {"mousemove", "--window", QString::number(m_window), QString::number(at.x()),
+                                  QString::number(at.y()), "click", "1"});
+        QThread::msleep(500);
+    }
+    void type(const QString& text)
+    {
+        m_session.run("xdotool", {"type", "--window", QString::number(m_window), "--delay", "20", text});
+        QThread::msleep(300);
+    }
+    QImage shot(const QString& name)
+    {
+        const QImage image = m_session.screenshot();
+        image.save(QDir::tempPath() + "/domovia-cloud-" + name + ".png");
+        return image;
+    }
+
+    void startWith(const QMap<QString, QString>& settings)
+    {
+        QDir().mkpath(m_session.dataFolder());
+        {
+            QSettings services(m_session.dataFolder() + "/services.ini", QSettings::IniFormat);
+            for (auto it = settings.begin(); it != settings.end(); ++it)
+                services.setValue(it.key(), it.value());
+        }
+        m_session.start();
+        m_window = m_session.window();
+        ASSERT_NE(m_window, 0u) << m_session.output().toStdString();
+        ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("onSceneGraphInitialized2"); }, 20000));
+        QThread::msleep(400);
+        click(kProjectsButton);
+        ASSERT_TRUE(dmvtest::waitFor([&] { return shot("library").pixelColor(500, 400) == kLibraryColour; }, 5000));
+        click(kCloudButton);
+    }
+    void finish()
+    {
+        m_session.close(m_window);
+        ASSERT_EQ(m_session.finish(), 0) << m_session.output().toStdString();
+        EXPECT_FALSE(m_session.output().contains(".qml:")) << m_session.output().toStdString();
+    }
+    int projectFolders() const
+    {
+        return QDir(m_session.dataFolder() + "/projects").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    }
+
+    FakeHttpServer m_server;
+    ProgramSession m_session{ProgramSession::Interface::Real};
+    unsigned long m_window = 0;
+};
+
+TEST_F(CloudPanelSession, AGalleryLoginFromThePanelIsCheckedAndKeptWithoutThePassword)
+{
+    m_server.handler = [](const FakeHttpServer::Request& r) {
+        if (r.query().contains("command=checkuser"))
+            return FakeHttpServer::Response{200, R"({"connect":"OK"})"};
+        return FakeHttpServer::Response{200, "[]"};
+    };
+    startWith({{"gallery/baseAddress", m_server.url("sharephoto/")}, {"gallery/salt", "01234567890123456789"}});
+    const QImage panel = shot("panel");
+    // The white panel over the library's grey, below its head.
+    EXPECT_EQ(panel.pixelColor(230, 90), QColor("#ffffff"));
+    EXPECT_EQ(panel.pixelColor(205, 300), kLibraryColour);
+
+    click(kLoginField);
+    type("someone");
+    click(kPasswordField);
+    type("s3cret");
+    click(kLogInButton);
+    ASSERT_TRUE(dmvtest::waitFor([&] { return !m_server.to("api.php").empty(); }, 10000))
+        << m_session.output().toStdString();
+    const QString loginFile = m_session.dataFolder() + "/gallery.dat";
+    ASSERT_TRUE(dmvtest::waitFor([&] { return QFile::exists(loginFile); }, 10000));
+    EXPECT_TRUE(m_server.to("api.php").front().query().startsWith("login=someone&password="));
+    QFile file(loginFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    EXPECT_TRUE(stored.contains("someone"));
+    EXPECT_FALSE(stored.contains("s3cret"));
+    EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    EXPECT_FALSE(m_session.output().contains("s3cret"));
+    // Logged in: the panel offers to publish instead of the login fields.
+    QThread::msleep(500);
+    shot("logged-in");
+
+    finish();
+}
+
+TEST_F(CloudPanelSession, AConnectedAccountListsItsArchiveAndImportsIt)
+{
+    const std::string folder = dmvtest::sourcePath("Resources/Projects/Allterran/0");
+    const std::string archivePath = m_session.root().toStdString() + "/fixture.dmva";
+    ASSERT_TRUE(platform::FileHelper::zipDirectory(archivePath, folder, ""));
+    QFile archiveFile(QString::fromStdString(archivePath));
+    ASSERT_TRUE(archiveFile.open(QIODevice::ReadOnly));
+    const QByteArray archive = archiveFile.readAll();
+    const QByteArray token = "tok-session-secret";
+    m_server.handler = [&](const FakeHttpServer::Request& r) {
+        if (r.path() == "/oauth2/token")
+            return r.body.contains("code=good-code") ? FakeHttpServer::Response{200, "{\"access_token\":\"" + token + "\"}"}
+                                                     : FakeHttpServer::Response{400, "{}"};
+        if (r.headers.value("authorization") != "Bearer " + token)
+            return FakeHttpServer::Response{401, ""};
+        if (r.path() == "/2/files/list_folder")
+            return FakeHttpServer::Response{200, R"({"entries":[{"name":"Maison_2017_05_05_12_59_07_042.dmva"}],"has_more":false})"};
+        if (r.path() == "/2/files/download")
+            return FakeHttpServer::Response{200, archive};
+        return FakeHttpServer::Response{404, ""};
+    };
+    startWith({{"cloud/webHost", m_server.url()}, {"cloud/apiHost", m_server.url()},
+               {"cloud/contentHost", m_server.url()}, {"cloud/appKey", "key123"}});
+    shot("cloud-panel");
+    click(kCodeField);
+    type("good-code");
+    click(kConnectButton);
+    // The program waits for the service: answer until the listing has fetched the archive.
+    ASSERT_TRUE(dmvtest::waitFor([&] { return m_server.to("files/download").size() == 1; }, 15000))
+        << m_session.output().toStdString();
+    // Thumbnail and metadata come out of the archive once it is there.
+    dmvtest::waitFor([&] { return false; }, 1000);
+    shot("cloud-listed");
+    const int before = projectFolders();
+    click(kFirstImportButton);
+    ASSERT_TRUE(dmvtest::waitFor([&] { return m_server.to("files/download").size() == 2; }, 15000));
+    ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("Project imported"); }, 15000))
+        << m_session.output().toStdString();
+    EXPECT_EQ(projectFolders(), before + 1);
+    QFile tokens(m_session.dataFolder() + "/dropbox_tokens.dat");
+    EXPECT_TRUE(tokens.exists());
+    EXPECT_EQ(tokens.permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    EXPECT_FALSE(m_session.output().contains(token));
+    EXPECT_FALSE(m_session.output().contains("good-code"));
+    shot("cloud-imported");
+    finish();
+}
+
+} // namespace

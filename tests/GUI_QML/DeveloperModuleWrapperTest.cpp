@@ -1,0 +1,121 @@
+// The developer panel's object: each switch of the module comes back as its own property's
+// signal with the value told, and QML reaches it as the type "DeveloperModule".
+#include <gtest/gtest.h>
+
+#include <QMetaProperty>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QSignalSpy>
+
+#include <memory>
+
+#include "Core/Application/DeveloperModule.h"
+#include "GUI_QML/DeveloperModuleWrapper.h"
+#include "GUI_QML/QmlTypes.h"
+
+namespace {
+
+using qml::DeveloperModuleWrapper;
+
+QSignalSpy* spyOn(QObject* object, const char* property)
+{
+    const QMetaObject* meta = object->metaObject();
+    const QMetaProperty p = meta->property(meta->indexOfProperty(property));
+    return new QSignalSpy(object, QByteArray("2") + p.notifySignal().methodSignature());
+}
+
+TEST(DeveloperModuleWrapper, EveryListenerSlotIsTheSignalOfItsProperty)
+{
+    core::DeveloperModule module;
+    DeveloperModuleWrapper wrapper;
+    EXPECT_EQ(DeveloperModuleWrapper::instance(), &wrapper);
+    using Slot = void (DeveloperModuleWrapper::*)(core::DeveloperModule*, bool);
+    struct Case {
+        const char* property;
+        Slot slot;
+    } cases[] = {{"debugTexture", &DeveloperModuleWrapper::onDebugTextureChanged},
+                 {"lightScattering", &DeveloperModuleWrapper::onLightScatteringChanged},
+                 {"lensFlare", &DeveloperModuleWrapper::onLensFlareChanged},
+                 {"normalMaps", &DeveloperModuleWrapper::onNormalMapsChanged},
+                 {"shadow", &DeveloperModuleWrapper::onShadowChanged},
+                 {"phongLighting", &DeveloperModuleWrapper::onPhongLightingChanged},
+                 {"SSAO", &DeveloperModuleWrapper::onSSAOChanged},
+                 {"cameraUnlocked", &DeveloperModuleWrapper::onCameraUnlockedChanged},
+                 {"debugTouchZone", &DeveloperModuleWrapper::onDebugTouchZoneChanged},
+                 {"debugFocus", &DeveloperModuleWrapper::onDebugFocusChanged},
+                 {"debugItem", &DeveloperModuleWrapper::onDebugItemChanged}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.property);
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        for (const Case& other : cases)
+            spies.emplace_back(spyOn(&wrapper, other.property));
+        // Told by the module: exactly this property's signal, with the value told.
+        (wrapper.*c.slot)(&module, true);
+        for (std::size_t i = 0; i < spies.size(); ++i)
+            EXPECT_EQ(spies[i]->count(), &cases[i] == &c ? 1 : 0) << cases[i].property;
+        const std::size_t mine = static_cast<std::size_t>(&c - cases);
+        EXPECT_EQ(spies[mine]->takeFirst().value(0).toBool(), true);
+        // Written from QML: through the module, which tells its listeners every time, also
+        // with the value it already holds.
+        ASSERT_TRUE(wrapper.setProperty(c.property, false));
+        ASSERT_TRUE(wrapper.setProperty(c.property, false));
+        ASSERT_EQ(spies[mine]->count(), 2);
+        EXPECT_FALSE(spies[mine]->at(1).value(0).toBool());
+    }
+
+    // The capture mode carries its int; the draw-call count only when it differs from the module's.
+    std::unique_ptr<QSignalSpy> mode(spyOn(&wrapper, "capturingModeInMainView"));
+    wrapper.onCapturingModeInMainViewChanged(&module, 2);
+    ASSERT_EQ(mode->count(), 1);
+    EXPECT_EQ(mode->at(0).value(0).toInt(), 2);
+    std::unique_ptr<QSignalSpy> calls(spyOn(&wrapper, "nbDrawCalls"));
+    wrapper.onNbDrawCallsChanged(&module, 0);
+    wrapper.onNbDrawCallsChanged(&module, 7);
+    ASSERT_EQ(calls->count(), 1);
+    EXPECT_EQ(calls->at(0).value(0).toInt(), 7);
+
+    // What the wrapper emits itself: the reorder switch after every write, the divisor only
+    // for a value the module does not read (it always reads 0).
+    std::unique_ptr<QSignalSpy> reorder(spyOn(&wrapper, "reorderInBrowsers"));
+    wrapper.setProperty("reorderInBrowsers", false);
+    wrapper.setProperty("reorderInBrowsers", true);
+    wrapper.setProperty("reorderInBrowsers", true);
+    EXPECT_EQ(reorder->count(), 3);
+    EXPECT_TRUE(wrapper.property("reorderInBrowsers").toBool());
+    std::unique_ptr<QSignalSpy> divisor(spyOn(&wrapper, "drawCallsDivisor"));
+    wrapper.setProperty("drawCallsDivisor", 0.0);
+    wrapper.setProperty("drawCallsDivisor", 2.0);
+    wrapper.setProperty("drawCallsDivisor", 2.0);
+    ASSERT_EQ(divisor->count(), 2);
+    EXPECT_DOUBLE_EQ(divisor->at(1).value(0).toDouble(), 2.0);
+    EXPECT_DOUBLE_EQ(wrapper.property("drawCallsDivisor").toDouble(), 0.0);
+    std::unique_ptr<QSignalSpy> video(spyOn(&wrapper, "videoRecording"));
+    wrapper.startRecordVideo();
+    EXPECT_TRUE(wrapper.isVideoRecording());
+    wrapper.stopRecordVideo();
+    EXPECT_FALSE(wrapper.isVideoRecording());
+    EXPECT_EQ(video->count(), 2);
+    EXPECT_FALSE(wrapper.isDeveloperModeActive());
+}
+
+TEST(DeveloperModuleWrapper, QmlCreatesItAndLeavingStopsTheSignals)
+{
+    core::DeveloperModule module;
+    qml::registerQmlTypes();
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.15\nimport DeveloperModule 1.0\n"
+                      "DeveloperModule { property int told: 0; onDebugFocusChanged: told += flag ? 1 : 10 }",
+                      QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    ASSERT_TRUE(object) << component.errorString().toStdString();
+    module.setDebugFocus(true);
+    EXPECT_EQ(object->property("told").toInt(), 1);
+    EXPECT_TRUE(object->property("debugFocus").toBool());
+    object.reset();
+    EXPECT_EQ(DeveloperModuleWrapper::instance(), nullptr);
+    // The module no longer tells a deleted wrapper.
+    module.setDebugFocus(false);
+}
+
+} // namespace

@@ -1,0 +1,334 @@
+// The whole road as a user takes it, in one real window driven by real X input: a new
+// project from the library, a room of four dragged walls, named in the context panel, an
+// sofa dragged in from the catalogue, a window hung on a wall, 3D and back, undo and redo,
+// a second storey with a
+// wall, then quit and start again: the project comes back as it was left. What is saved is
+// read from the project's own scene file; the screenshots are kept for a look.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QThread>
+
+#include <cmath>
+#include <string>
+
+#include "Core/core.pb.h"
+#include "GUI_QML/ProgramSession.h"
+#include "support/WaitFor.h"
+
+namespace {
+
+using dmvtest::ProgramSession;
+
+// Places in the default 1024 x 600 window, where the interface lays its controls out.
+const QPoint kProjectsButton(44, 24);
+const QPoint kNewProjectButton(900, 28);
+const QPoint kUndoButton(102, 24);
+const QPoint kRedoButton(140, 24);
+const QPoint kSelectTool(208, 24);
+const QPoint kWallTool(263, 24);
+const QPoint kViewButton(694, 24);
+const QPoint kCatalogueButton(930, 24);
+const QPoint kLivingRoomCategory(780, 188);
+const QPoint kSofaTile(803, 324);
+const QPoint kWindowsCategory(832, 152);
+// The first window of its category, and a point on the ring's top wall to hang it on.
+const QPoint kFirstWindowTile(803, 324);
+const QPoint kOnTopWall(475, 200);
+const QPoint kRoomNameField(185, 146);
+// The room's ceiling switch in its context panel, on (the skin's accent) for a new room.
+const QPoint kCeilingButton(27, 192);
+// The storey switcher in the bottom right corner (catalogue closed): its add button under
+// the storeys, the ground floor's button just above it whatever storeys stand higher.
+const QPoint kAddStoreyButton(908, 564);
+const QPoint kGroundFloorButton(928, 528);
+const QPoint kUpperFloorButton(928, 492);
+// Beside the add button, and where the confirmation then puts its delete button.
+const QPoint kRemoveStoreyButton(986, 564);
+const QPoint kConfirmRemoveButton(860, 564);
+// The open button of the library's second tile: the projects go by when they were last opened.
+const QPoint kSecondProjectOpen(276, 272);
+
+// The ring of walls: a 5 x 4 rectangle on the screen, corner by corner.
+const QPoint kRing[] = {{350, 200}, {600, 200}, {600, 400}, {350, 400}};
+const QPoint kInsideRoom(500, 250);
+const QPoint kDropPoint(520, 340);
+const QColor kRoomFill("#f7f3ea");
+
+// What one storey of the saved scene holds.
+struct StoreyCounts {
+    int walls = 0, rooms = 0, objects = 0;
+    std::string text;
+};
+
+// The storeys of the scene file in altitude order; empty when it cannot be read.
+std::vector<StoreyCounts> savedStoreys(const QString& scene)
+{
+    QFile file(scene);
+    proto::core::SceneManager record;
+    if (!file.open(QIODevice::ReadOnly) || !record.ParseFromString(file.readAll().toStdString()) ||
+        record.architecture_site_manager().architecture_sites_size() == 0)
+        return {};
+    std::vector<StoreyCounts> storeys;
+    for (const auto& storey : record.architecture_site_manager().architecture_sites(0).architecture().storeys())
+        storeys.push_back({storey.walls_size(), storey.rooms_size(), storey.objects_size(), storey.DebugString()});
+    return storeys;
+}
+
+class RoadSession {
+public:
+    explicit RoadSession(ProgramSession& session) : m_session(session) {}
+
+    bool open()
+    {
+        m_session.start();
+        m_window = m_session.window();
+        return m_window != 0 &&
+               dmvtest::waitFor([&] { return m_session.output().contains("onSceneGraphInitialized2"); }, 20000);
+    }
+
+    QString id() const { return QString::number(m_window); }
+
+    void click(const QPoint& at)
+    {
+        m_session.run("xdotool", {"mousemove", "--window", id(), QString::number(at.x()), QString::number(at.y()),
+                                  "click", "1"});
+        QThread::msleep(300);
+    }
+
+    // A pressed pointer moved as a hand moves it: slowly off the press point (a drag begins
+    // where the pointer is once it has moved far enough), then in strides.
+    void drag(const QPoint& from, const QPoint& to, int steps = 8)
+    {
+        QStringList args{"mousemove", "--window", id(), QString::number(from.x()), QString::number(from.y()),
+                         "mousedown", "1"};
+        const auto moveTo = [&](const QPointF& p) {
+            args << "sleep" << "0.05" << "mousemove" << "--window" << id() << QString::number(qRound(p.x()))
+                 << QString::number(qRound(p.y()));
+        };
+        const QPointF a(from), b(to);
+        const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+        for (double d = 2; d <= 12 && d < length; d += 2)
+            moveTo(a + (b - a) * (d / length));
+        for (int step = 1; step <= steps; ++step)
+            moveTo(a + (b - a) * (double(step) / steps));
+        args << "sleep" << "0.25" << "mouseup" << "1";
+        m_session.run("xdotool", args);
+        QThread::msleep(300);
+    }
+
+    void type(const QString& text)
+    {
+        m_session.run("xdotool", {"key", "--window", id(), "ctrl+a"});
+        m_session.run("xdotool", {"type", "--window", id(), text});
+        m_session.run("xdotool", {"key", "--window", id(), "Return"});
+    }
+
+    QImage shot(const QString& name)
+    {
+        return shotWhen(name, [](const QImage&) { return true; });
+    }
+
+    template <typename Shows>
+    QImage shotWhen(const QString& name, Shows shows, int seconds = 8)
+    {
+        return m_session.screenshotWhen(QDir::tempPath() + "/domovia-road-" + name + ".png", shows, seconds);
+    }
+
+    int count(const QString& text) { return m_session.output().count(text); }
+
+    void quit()
+    {
+        m_session.close(m_window);
+        m_exit = m_session.finish(30000);
+    }
+    int exitCode() const { return m_exit; }
+
+private:
+    ProgramSession& m_session;
+    unsigned long m_window = 0;
+    int m_exit = -2;
+};
+
+QStringList projectFolders(const ProgramSession& session)
+{
+    return QDir(session.dataFolder() + "/projects").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// The scene file of the one project that was not there before; empty when there is none.
+QString newProjectScene(const ProgramSession& session, const QStringList& before)
+{
+    for (const QString& folder : projectFolders(session))
+        if (!before.contains(folder))
+            return session.dataFolder() + "/projects/" + folder + "/project.proto";
+    return QString();
+}
+
+int roomFillAt(const QImage& image, const QRect& area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 3)
+        for (int x = area.left(); x <= area.right(); x += 3)
+            n += image.pixelColor(x, y) == kRoomFill;
+    return n;
+}
+
+} // namespace
+
+TEST(RoadSession, AHouseDrawnOnTwoStoreysComesBackAfterARestart)
+{
+    ProgramSession session(ProgramSession::Interface::Real);
+    RoadSession road(session);
+    ASSERT_TRUE(road.open()) << session.output().toStdString();
+    // First launch: the default project opens by itself.
+    ASSERT_TRUE(dmvtest::waitFor([&] { return road.count("Loading project") == 1; }, 20000))
+        << session.output().toStdString();
+    const QStringList before = projectFolders(session);
+    road.shot("01-first-launch");
+
+    // A new project from the library: an empty plan.
+    road.click(kProjectsButton);
+    road.shotWhen("02-library", [](const QImage& i) { return i.pixelColor(500, 400) == QColor("#f2f4f7"); });
+    road.click(kNewProjectButton);
+    ASSERT_TRUE(dmvtest::waitFor([&] { return road.count("Loading project") == 2; }, 10000))
+        << session.output().toStdString();
+    const QString scene = newProjectScene(session, before);
+    ASSERT_FALSE(scene.isEmpty());
+    const QRect inside(kRing[0].x() + 20, kRing[0].y() + 20, 200, 150);
+    const QImage empty =
+        road.shotWhen("03-new-project", [&](const QImage& i) { return i.pixelColor(500, 400) != QColor("#f2f4f7"); });
+    EXPECT_EQ(roomFillAt(empty, inside), 0);
+
+    // Four walls dragged corner to corner close a ring: the room appears with them.
+    road.click(kWallTool);
+    for (int i = 0; i < 4; ++i)
+        road.drag(kRing[i], kRing[(i + 1) % 4]);
+    const QImage room =
+        road.shotWhen("04-room", [&](const QImage& i) { return roomFillAt(i, inside) > 500; });
+    EXPECT_GT(roomFillAt(room, inside), 500) << "no room inside the ring";
+    ASSERT_TRUE(dmvtest::waitFor([&] {
+        const auto storeys = savedStoreys(scene);
+        return storeys.size() == 1 && storeys[0].walls == 4 && storeys[0].rooms == 1;
+    }, 10000)) << "the ring is not saved as 4 walls around 1 room";
+
+    // Named through the context panel.
+    road.click(kSelectTool);
+    road.click(kInsideRoom);
+    const QImage selected = road.shotWhen(
+        "05-room-selected", [](const QImage& i) { return i.pixelColor(kCeilingButton) == QColor("#2f80ed"); });
+    ASSERT_EQ(selected.pixelColor(kCeilingButton), QColor("#2f80ed")) << "the room's panel is not shown";
+    road.click(kRoomNameField);
+    road.type("Salon");
+    EXPECT_TRUE(dmvtest::waitFor([&] {
+        const auto storeys = savedStoreys(scene);
+        return !storeys.empty() && storeys[0].text.find("Salon") != std::string::npos;
+    }, 10000)) << "the room's name is not saved";
+    road.click(QPoint(800, 560));
+    road.shot("06-room-named");
+
+    // An object dragged from the catalogue into the room.
+    road.click(kCatalogueButton);
+    road.click(kLivingRoomCategory);
+    road.shotWhen("07-catalogue", [](const QImage& i) { return i.pixelColor(kSofaTile) != QColor(255, 255, 255); });
+    road.drag(kSofaTile, kDropPoint, 10);
+    const auto objects = [&] {
+        const auto storeys = savedStoreys(scene);
+        return storeys.empty() ? -1 : storeys[0].objects;
+    };
+    EXPECT_TRUE(dmvtest::waitFor([&] { return objects() == 1; }, 10000)) << "the object is not in the plan";
+    road.click(kCatalogueButton);
+    road.shot("08-furnished");
+
+    // A window dropped on a wall hangs on it and cuts it.
+    road.click(kCatalogueButton);
+    road.click(kWindowsCategory);
+    road.shotWhen("08b-windows", [](const QImage& i) { return i.pixelColor(kFirstWindowTile) != QColor(255, 255, 255); });
+    road.drag(kFirstWindowTile, kOnTopWall, 10);
+    EXPECT_TRUE(dmvtest::waitFor([&] { return objects() == 2; }, 10000)) << "the window is not in the plan";
+    road.click(kCatalogueButton);
+    const QImage furnished = road.shot("08c-window");
+
+    // 3D and back: the walls stand, then the plan is as it was.
+    road.click(kViewButton);
+    const QImage in3D = road.shotWhen(
+        "09-3d", [&](const QImage& i) { return i.pixelColor(470, 120) != furnished.pixelColor(470, 120); }, 30);
+    EXPECT_NE(in3D.pixelColor(470, 120), furnished.pixelColor(470, 120)) << "the view did not change to 3D";
+    road.click(kViewButton);
+    const QImage back = road.shotWhen(
+        "10-back-to-2d", [&](const QImage& i) { return roomFillAt(i, inside) > 500; }, 30);
+    EXPECT_GT(roomFillAt(back, inside), 500);
+
+    // Undo takes the window away, redo brings it back.
+    road.click(kUndoButton);
+    EXPECT_TRUE(dmvtest::waitFor([&] { return objects() == 1; }, 10000)) << "undo left the window";
+    road.shot("11-undone");
+    road.click(kRedoButton);
+    EXPECT_TRUE(dmvtest::waitFor([&] { return objects() == 2; }, 10000)) << "redo did not bring the window back";
+    road.shot("12-redone");
+
+
+    // A second storey with a wall of its own, then back to the ground floor.
+    road.click(kAddStoreyButton);
+    ASSERT_TRUE(dmvtest::waitFor([&] { return savedStoreys(scene).size() == 2; }, 10000)) << "no second storey";
+    road.shot("13-second-storey");
+    road.click(kWallTool);
+    road.drag(QPoint(300, 150), QPoint(650, 150));
+    EXPECT_TRUE(dmvtest::waitFor([&] {
+        const auto storeys = savedStoreys(scene);
+        return storeys.size() == 2 && storeys[1].walls == 1 && storeys[0].walls == 4;
+    }, 10000)) << "the wall is not on the upper storey";
+    road.shot("14-upper-wall");
+
+    // A third storey, removed again once the user has confirmed it.
+    road.click(kSelectTool);
+    road.click(kAddStoreyButton);
+    ASSERT_TRUE(dmvtest::waitFor([&] { return savedStoreys(scene).size() == 3; }, 10000)) << "no third storey";
+    road.click(kRemoveStoreyButton);
+    road.shot("15-confirm-removal");
+    EXPECT_EQ(savedStoreys(scene).size(), 3u) << "removed before the user confirmed it";
+    road.click(kConfirmRemoveButton);
+    EXPECT_TRUE(dmvtest::waitFor([&] { return savedStoreys(scene).size() == 2; }, 10000)) << "the storey stayed";
+    road.click(kGroundFloorButton);
+    road.shotWhen("16-ground-floor", [&](const QImage& i) { return roomFillAt(i, inside) > 500; });
+
+    road.quit();
+    ASSERT_EQ(road.exitCode(), 0) << session.output().toStdString();
+    EXPECT_FALSE(session.output().contains(".qml:")) << session.output().toStdString();
+
+    // Started again: the project reopens, and opening it from the library shows the same house.
+    RoadSession again(session);
+    ASSERT_TRUE(again.open()) << session.output().toStdString();
+    ASSERT_TRUE(dmvtest::waitFor([&] { return again.count("Loading project") == 3; }, 20000))
+        << session.output().toStdString();
+    const QImage reopened =
+        again.shotWhen("17-reopened", [&](const QImage& i) { return roomFillAt(i, inside) > 500; });
+    EXPECT_GT(roomFillAt(reopened, inside), 500) << "the room is not shown after the restart";
+    // The other project, then this one again, both from the library.
+    const auto fromLibrary = [&](const QPoint& open, int loads, const QString& name) {
+        again.click(kProjectsButton);
+        again.shotWhen(name + "-library", [](const QImage& i) { return i.pixelColor(500, 400) == QColor("#f2f4f7"); });
+        again.click(open);
+        EXPECT_TRUE(dmvtest::waitFor([&] { return again.count("Loading project") == loads; }, 10000)) << name.toStdString();
+    };
+    fromLibrary(kSecondProjectOpen, 4, "18-other");
+    fromLibrary(kSecondProjectOpen, 5, "19-this-again");
+    const QImage reopenedFromLibrary =
+        again.shotWhen("19-from-library", [&](const QImage& i) { return roomFillAt(i, inside) > 500; });
+    EXPECT_GT(roomFillAt(reopenedFromLibrary, inside), 500);
+    again.click(kUpperFloorButton);
+    again.shot("20-upper-floor");
+    again.quit();
+    EXPECT_EQ(again.exitCode(), 0);
+
+    const auto storeys = savedStoreys(scene);
+    ASSERT_EQ(storeys.size(), 2u);
+    EXPECT_EQ(storeys[0].walls, 4);
+    EXPECT_EQ(storeys[0].rooms, 1);
+    EXPECT_EQ(storeys[0].objects, 2);
+    EXPECT_NE(storeys[0].text.find("Salon"), std::string::npos);
+    EXPECT_EQ(storeys[1].walls, 1);
+    EXPECT_EQ(storeys[1].rooms, 0);
+    EXPECT_FALSE(session.output().contains(".qml:")) << session.output().toStdString();
+}

@@ -1,0 +1,254 @@
+// The rooms and materials reports on a scene built by script and loaded as a project is.
+#include "Engine3D/GLFixture.h"
+
+#include <QColor>
+
+#include <cmath>
+#include <memory>
+
+#include "Architecture/Architecture.h"
+#include "Architecture/Room.h"
+#include "Architecture/Storey.h"
+#include "Architecture/architecture.pb.h"
+#include "Core/Application/Application.h"
+#include "Core/Application/ArchitectureSite.h"
+#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Application/SceneManager.h"
+#include "Core/Catalogue/DatabaseManager.h"
+#include "Core/Entities/ObjectBooleanManager.h"
+#include "Core/Entities/StoreyNode.h"
+#include "Core/Entities/SubEntity.h"
+#include "Core/Entities/WallEntity.h"
+#include "Engine3D/Material.h"
+#include "Core/core.pb.h"
+#include "Engine3D/FramebufferTarget.h"
+#include "Engine3D/RenderTarget.h"
+#include "GUI_QML/ProjectManagerWrapper.h"
+#include "GUI_QML/SurfaceProperties.h"
+#include "Platform/ResourcesManager.h"
+#include "support/HouseFixture.h"
+#include "support/SceneFixture.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using qml::ProjectMaterialProperties;
+using qml::RoomProperties;
+
+struct Target : dmvtest::FramebufferTarget<engine3D::RenderTarget, 320, 240> {
+    std::uint32_t readFramebuffer() override { return framebuffer(); }
+};
+
+// A 4 x 3 m room of 2.5 m walls 0.2 thick (axes on the contour), and a free 2 m wall outside.
+class SurfaceReportTest : public dmvtest::GLFixture {
+protected:
+    void SetUp() override
+    {
+        GLFixture::SetUp();
+        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
+        booleans = std::make_unique<core::ObjectBooleanManager>();
+        application = std::make_unique<core::Application>();
+        target = std::make_unique<Target>();
+        target->setSize(320, 240);
+        application->setMainRenderTarget(target.get());
+        application->initialize();
+        wrapper = std::make_unique<qml::ProjectManagerWrapper>();
+    }
+    void TearDown() override
+    {
+        wrapper.reset();
+        application->terminate();
+        application.reset();
+        target.reset();
+        booleans.reset();
+    }
+
+    // Loads the house as the site's architecture and lets the plan build.
+    void load(dmvtest::HouseFixture& house)
+    {
+        proto::core::SceneManager record;
+        dmvtest::fillScene(&record, 0, 0, 0);
+        house.architecture().saveToProto(
+            record.mutable_architecture_site_manager()->mutable_architecture_sites(0)->mutable_architecture());
+        ASSERT_TRUE(application->getSceneManager()->loadFromProto(record));
+        site = application->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();
+        ASSERT_NE(site, nullptr);
+        ASSERT_NE(site->getActiveStorey(), nullptr);
+        application->update(0.0f);
+    }
+    static void buildRoomAndFreeWall(dmvtest::HouseFixture& house)
+    {
+        arch::NodeList* contour = house.addChain({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, true, 0.1f, 2.5f);
+        arch::Room* room = house.addRoom(contour);
+        room->setNameWithoutCommand("Kitchen");
+        house.addFreeWall({6, 0}, {8, 0}, 0.1f, 2.5f);
+    }
+    arch::Room* firstRoom() const { return site->getActiveStorey()->getRooms().front(); }
+
+    dmvtest::ScratchDir scratch;
+    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<core::ObjectBooleanManager> booleans;
+    std::unique_ptr<core::Application> application;
+    std::unique_ptr<Target> target;
+    std::unique_ptr<qml::ProjectManagerWrapper> wrapper;
+    core::ArchitectureSite* site = nullptr;
+};
+
+float materialsSurface(const RoomProperties& room)
+{
+    float sum = 0.0f;
+    for (QObject* o : room.materials())
+        sum += qobject_cast<ProjectMaterialProperties*>(o)->surface();
+    return sum;
+}
+
+void release(QList<QObject*>& list)
+{
+    for (QObject* o : list)
+        if (auto* room = qobject_cast<RoomProperties*>(o))
+            qDeleteAll(room->materials());
+    qDeleteAll(list);
+    list.clear();
+}
+
+TEST_F(SurfaceReportTest, TheRoomCountsItsInnerSidesAndTheOutsideEntryComesLastWithTheRest)
+{
+    dmvtest::HouseFixture house;
+    buildRoomAndFreeWall(house);
+    house.storey().getRooms().front()->setFloorMaterialWithoutCommand("floor_oak");
+    load(house);
+    core::DatabaseManager catalogue;
+    catalogue.load(dmvtest::sourcePath("Resources/Database"), "en");
+    ASSERT_EQ(application->getEditionModeState(), core::EditionModeStateEditionMode2D);
+
+    QList<QObject*> rooms = wrapper->getCurrentProjectRoomsSurfaces();
+    EXPECT_EQ(application->getEditionModeState(), core::EditionModeStateEditionMode2D);
+    ASSERT_EQ(rooms.size(), 2);
+    auto* room = qobject_cast<RoomProperties*>(rooms[0]);
+    auto* outside = qobject_cast<RoomProperties*>(rooms[1]);
+    ASSERT_TRUE(room && outside);
+    EXPECT_EQ(room->name(), "Kitchen");
+    EXPECT_EQ(outside->name(), "METRE_OUTSIDE_ROOM_NAME");
+    EXPECT_NEAR(room->surface(), 3.8f * 2.8f, 1e-3f);
+    // Inner faces: 3.8 + 2.8 twice, 2.5 high. Outer faces 4.2 + 3.2 twice, plus both 2 m sides
+    // of the free wall (and its two 0.2 m ends, half on each side).
+    EXPECT_NEAR(room->wallSurface(), 13.2f * 2.5f, 1e-2f);
+    EXPECT_NEAR(outside->wallSurface(), 14.8f * 2.5f + 2.0f * (2.0f * 2.5f + 0.2f * 2.5f), 1e-2f);
+    EXPECT_EQ(outside->surface(), 0.0f);
+    EXPECT_EQ(outside->ceilingSurface(), 0.0f);
+    EXPECT_NEAR(room->ceilingSurface(), firstRoom()->getIndoorCeilingAreaExcludingBooleans(), 1e-4f);
+    // Floor, ceiling, then one merged entry for the four walls in the same paint.
+    ASSERT_EQ(room->materials().size(), 3);
+    EXPECT_NEAR(materialsSurface(*room) - room->surface() - room->ceilingSurface(), room->wallSurface(), 1e-2f);
+    EXPECT_NEAR(materialsSurface(*outside), outside->wallSurface(), 1e-2f);
+    for (QObject* o : room->materials())
+        EXPECT_FALSE(std::isnan(qobject_cast<ProjectMaterialProperties*>(o)->rolls()));
+    // The floor's catalogue record: its category and picture.
+    auto* floor = qobject_cast<ProjectMaterialProperties*>(room->materials().front());
+    EXPECT_EQ(floor->name(), "floor_oak");
+    EXPECT_EQ(floor->category(), "Parquets");
+    EXPECT_FALSE(floor->fileName().isEmpty());
+    EXPECT_EQ(floor->rolls(), 0.0f);
+    release(rooms);
+}
+
+TEST_F(SurfaceReportTest, AHiddenCeilingCountsNothingAndTheModeComesBackFromThreeDimensions)
+{
+    dmvtest::HouseFixture house;
+    buildRoomAndFreeWall(house);
+    load(house);
+    firstRoom()->setCeilingVisibleWithoutCommand(false);
+    application->setEditionModeState(core::EditionModeStateEditionMode3D);
+    application->update(0.0f);
+
+    QList<QObject*> rooms = wrapper->getCurrentProjectRoomsSurfaces();
+    EXPECT_EQ(application->getEditionModeState(), core::EditionModeStateEditionMode3D);
+    ASSERT_FALSE(rooms.isEmpty());
+    auto* room = qobject_cast<RoomProperties*>(rooms[0]);
+    EXPECT_EQ(room->ceilingSurface(), 0.0f);
+    EXPECT_EQ(room->materials().size(), 2); // floor and walls, no ceiling entry
+    release(rooms);
+
+    application->setEditionModeState(core::EditionModeStateEditionMode2D);
+    QList<QObject*> materials = wrapper->getCurrentProjectMaterialsSurfaces();
+    EXPECT_EQ(application->getEditionModeState(), core::EditionModeStateEditionMode2D);
+    // Every visible wall's two sides plus the floor, merged by name and colour.
+    float walls = 0.0f, floors = 0.0f;
+    for (QObject* o : materials) {
+        auto* m = qobject_cast<ProjectMaterialProperties*>(o);
+        (m->rolls() > 0.0f ? walls : floors) += m->surface();
+    }
+    EXPECT_NEAR(walls, 13.2f * 2.5f + 14.8f * 2.5f + 2.0f * 5.5f, 2e-2f);
+    EXPECT_NEAR(floors, 3.8f * 2.8f, 1e-3f);
+    qDeleteAll(materials);
+}
+
+TEST_F(SurfaceReportTest, AnEmptyStoreyGivesNoEntryAtAll)
+{
+    dmvtest::HouseFixture house;
+    load(house);
+    QList<QObject*> rooms = wrapper->getCurrentProjectRoomsSurfaces();
+    EXPECT_TRUE(rooms.isEmpty());
+    EXPECT_TRUE(wrapper->getCurrentProjectMaterialsSurfaces().isEmpty());
+}
+
+TEST_F(SurfaceReportTest, AWallBetweenTwoRoomsGivesOneSideToEachAndNothingOutside)
+{
+    dmvtest::HouseFixture house;
+    house.addRoom(house.addChain({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, true, 0.1f, 2.5f));
+    house.addRoom(house.addChain({{4, 0}, {8, 0}, {8, 3}, {4, 3}}, true, 0.1f, 2.5f));
+    load(house);
+    ASSERT_EQ(site->getActiveStorey()->getWalls().size(), 7u);
+
+    QList<QObject*> rooms = wrapper->getCurrentProjectRoomsSurfaces();
+    ASSERT_EQ(rooms.size(), 3);
+    for (int i = 0; i < 2; ++i) {
+        auto* room = qobject_cast<RoomProperties*>(rooms[i]);
+        EXPECT_NEAR(room->wallSurface(), 13.2f * 2.5f, 1e-2f) << i;
+        EXPECT_NEAR(room->surface(), 3.8f * 2.8f, 1e-3f) << i;
+    }
+    // The outer faces only: 8.2 + 3.2 twice.
+    EXPECT_NEAR(qobject_cast<RoomProperties*>(rooms[2])->wallSurface(), 22.8f * 2.5f, 1e-2f);
+    release(rooms);
+}
+
+TEST_F(SurfaceReportTest, TheSameMaterialUnderAnotherOverlayColourIsAnEntryOfItsOwn)
+{
+    dmvtest::HouseFixture house;
+    buildRoomAndFreeWall(house);
+    load(house);
+    application->setEditionModeState(core::EditionModeStateEditionMode3D);
+    application->update(0.0f);
+    core::WallEntity* painted = nullptr;
+    for (core::ElementEntity* entity : site->getActiveStoreyNode()->getWallEntities())
+        if (core::WallEntity* wall = entity->asWallEntity())
+            if (wall->getWall() && wall->getWall()->isFree())
+                painted = wall;
+    ASSERT_NE(painted, nullptr);
+    for (int face = 0; face < 6; ++face)
+        painted->getFace(face)->getMaterial()->setOverlayColor(1.0f, 0.5f, 0.0f);
+    float paintedSides = 0.0f;
+    for (int face = 0; face < 6; ++face)
+        paintedSides += painted->getFaceArea(face);
+
+    QList<QObject*> materials = wrapper->getCurrentProjectMaterialsSurfaces();
+    const QString paint = qobject_cast<ProjectMaterialProperties*>(materials[0])->name();
+    int sameName = 0;
+    for (QObject* o : materials) {
+        auto* m = qobject_cast<ProjectMaterialProperties*>(o);
+        if (m->name() != paint)
+            continue;
+        ++sameName;
+        if (m->overlayColor() == QColor(255, 127, 0)) {
+            EXPECT_NEAR(m->surface(), paintedSides, 1e-3f);
+            EXPECT_GT(m->rolls(), 0.0f);
+        } else {
+            EXPECT_EQ(m->overlayColor(), QColor(255, 255, 255));
+            EXPECT_NEAR(m->surface(), 28.0f * 2.5f, 2e-2f);
+        }
+    }
+    EXPECT_EQ(sameName, 2);
+    qDeleteAll(materials);
+}
+
+} // namespace

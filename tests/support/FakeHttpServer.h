@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+
+#include <functional>
+#include <vector>
+
+namespace dmvtest {
+
+// A stand-in web service on 127.0.0.1: every request is recorded whole and answered by the
+// handler (by default 404). An answer may also drop the connection or never come.
+class FakeHttpServer : public QObject {
+public:
+    struct Request {
+        QByteArray method;
+        QByteArray target; // path and query, as sent
+        QMap<QByteArray, QByteArray> headers; // names in lower case
+        QByteArray body;
+        QByteArray path() const { return target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?')); }
+        QByteArray query() const { return target.indexOf('?') < 0 ? QByteArray() : target.mid(target.indexOf('?') + 1); }
+    };
+    struct Response {
+        int status = 200;
+        QByteArray body;
+        bool drop = false;  // close the connection without answering
+        bool never = false; // keep the connection open, answer nothing
+    };
+    using Handler = std::function<Response(const Request&)>;
+
+    FakeHttpServer();
+    ~FakeHttpServer() override;
+
+    // "http://127.0.0.1:<port>/" + path.
+    QString url(const QString& path = QString()) const;
+    bool listening() const { return m_server.isListening(); }
+
+    Handler handler;
+    std::vector<Request> requests;
+    // The requests whose path ends with the text.
+    std::vector<Request> to(const QByteArray& pathEnd) const;
+
+private:
+    void accept();
+
+    QTcpServer m_server;
+};
+
+// The value of one part of a multipart/form-data body, found by the name in its disposition.
+QByteArray multipartValue(const QByteArray& body, const QByteArray& name);
+
+} // namespace dmvtest
