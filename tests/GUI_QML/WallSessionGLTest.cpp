@@ -49,18 +49,36 @@ protected:
         }
         return last;
     }
-    // The house's walls: the box of the plan's dark grey wall fill below the tool bar.
+    // The house's walls: the box of the plan's dark grey wall fill below the tool bar. Only fill
+    // at least 6 pixels across both ways counts, so the panels' dark text does not.
     static QRect wallBox(const QImage& image)
     {
-        QRect box;
-        for (int y = 50; y < 600; ++y)
-            for (int x = 0; x < 1024; ++x) {
-                const QColor c = image.pixelColor(x, y);
-                if (qGray(c.rgb()) < 110 && std::abs(c.red() - c.blue()) < 60)
-                    box = box.united(QRect(x, y, 1, 1));
+        constexpr int top = 50, width = 1024, height = 600, least = 6;
+        std::vector<int> across(width * height, 0), down(width * height, 0);
+        for (int y = top; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (isWallFill(image.pixelColor(x, y))) {
+                    across[y * width + x] = x > 0 ? across[y * width + x - 1] + 1 : 1;
+                    down[y * width + x] = down[(y - 1) * width + x] + 1;
+                }
+        // A run's length is known at its end; spread it back over the run.
+        for (int y = height - 1; y >= top; --y)
+            for (int x = width - 1; x >= 0; --x) {
+                int& a = across[y * width + x];
+                if (a && x + 1 < width && across[y * width + x + 1] > a)
+                    a = across[y * width + x + 1];
+                int& d = down[y * width + x];
+                if (d && y + 1 < height && down[(y + 1) * width + x] > d)
+                    d = down[(y + 1) * width + x];
             }
+        QRect box;
+        for (int y = top; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (across[y * width + x] >= least && down[y * width + x] >= least)
+                    box = box.united(QRect(x, y, 1, 1));
         return box;
     }
+    static bool isWallFill(const QColor& c) { return qGray(c.rgb()) < 110 && std::abs(c.red() - c.blue()) < 60; }
     // Pixels in the rectangle that are much bluer than they are red: the selected colour.
     static int bluePixels(const QImage& image, const QRect& area)
     {
@@ -123,8 +141,19 @@ TEST_F(WallSession, ASelectedWallShowsBothDimensionsInTheSelectedColour)
     const QImage before = shot("plan");
     const QRect house = wallBox(before);
     ASSERT_GT(house.width(), 200) << "no house in the plan";
-    // The bottom wall of the left room; its outer dimension stands below the house.
-    click({house.left() + house.width() * 3 / 10, house.bottom() - 4});
+    // The bottom wall of the left room, between its window and its door: the middle of the
+    // lowest run of wall fill in that column (openings reach past the wall's faces).
+    const int column = house.left() + house.width() * 3 / 10;
+    int runEnd = -1, runStart = -1;
+    for (int y = house.bottom(); y > house.top() && runStart < 0; --y) {
+        const bool fill = isWallFill(before.pixelColor(column, y));
+        if (fill && runEnd < 0)
+            runEnd = y;
+        else if (!fill && runEnd >= 0)
+            runStart = y + 1;
+    }
+    ASSERT_GT(runStart, 0) << "no bottom wall under x " << column;
+    click({column, (runStart + runEnd) / 2});
     const QImage selected = waitStill(5);
     selected.save(QDir::tempPath() + "/domovia-walls-selected.png");
     const QRect below(house.left() - 20, house.bottom() + 40, house.width() / 2 + 40, 200);
