@@ -57,6 +57,18 @@ protected:
         ASSERT_NE(m_window, 0u) << m_session.output().toStdString();
         ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("onSceneGraphInitialized2"); }, 20000));
         QThread::msleep(400);
+        // The plan is looked at in fixed places: wait until the opened project has settled
+        // in its view (its labels and dimension lines built), two screenshots agreeing.
+        if (dmvtest::waitFor([&] { return m_session.output().contains("Loading project"); }, 20000)) {
+            QImage last = m_session.screenshot();
+            for (int i = 0; i < 20; ++i) {
+                QThread::msleep(300);
+                const QImage now = m_session.screenshot();
+                if (now == last)
+                    break;
+                last = now;
+            }
+        }
     }
 
     void click(const QPoint& at)

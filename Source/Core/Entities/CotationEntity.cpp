@@ -165,6 +165,53 @@ bool CotationEntity::intersectRay(const math::Vector2f& a, const math::Vector2f&
     return true;
 }
 
+bool CotationEntity::isAhead(int kind, const math::Vector2f& origin, const math::Vector2f& q)
+{
+    switch (kind) {
+    case KindLeft: return q.x <= origin.x;
+    case KindUp: return q.y >= origin.y;
+    case KindRight: return q.x >= origin.x;
+    default: return q.y <= origin.y;
+    }
+}
+
+bool CotationEntity::crossWallOutline(const arch::Wall& wall, int kind, const math::Vector2f& o, const math::Vector2f& r,
+                                      bool found, math::Vector2f& best, float& bestDistance)
+{
+    if (!wall.isVisible())
+        return found;
+    const arch::PlanGeometry& outline = wall.getGeometry();
+    if (outline.contours.empty())
+        return found;
+    const auto& ring = outline.contours.front();
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const math::Segment2f edge(ring[i == 0 ? ring.size() - 1 : i - 1], ring[i]);
+        math::Vector2f hit;
+        if (!edge.intersectLine(o, r, 0.001f, &hit) || !isAhead(kind, o, hit))
+            continue;
+        const float distance = (hit - o).length();
+        if (!found || distance < bestDistance) {
+            found = true;
+            best = hit;
+            bestDistance = distance;
+        }
+    }
+    return found;
+}
+
+bool CotationEntity::nearestWallCrossing(arch::Storey& storey, int kind, const math::Vector2f& o,
+                                         const math::Vector2f& r, math::Vector2f& best, float& bestDistance)
+{
+    // Only the walls whose nodes the storey's index finds along the ray.
+    std::vector<arch::Node*> nodes;
+    storey.findNodesAlongSegment(o, o + r * 100000.0f, nodes);
+    bool found = false;
+    for (const arch::Node* node : nodes)
+        if (const arch::Wall* wall = node ? node->getNextWall() : nullptr)
+            found = crossWallOutline(*wall, kind, o, r, found, best, bestDistance);
+    return found;
+}
+
 bool CotationEntity::measure(math::Segment2f& segment, math::Vector3<float>& labelPosition,
                              math::Vector3<float>& labelUp) const
 {
@@ -254,42 +301,12 @@ bool CotationEntity::measure(math::Segment2f& segment, math::Vector3<float>& lab
             break;
         }
     }
-    auto ahead = [&](const math::Vector2f& q) {
-        switch (kind) {
-        case KindLeft: return q.x <= o.x;
-        case KindUp: return q.y >= o.y;
-        case KindRight: return q.x >= o.x;
-        default: return q.y <= o.y;
-        }
-    };
     bool found = false;
     math::Vector2f best;
     float bestDistance = 0.0f;
     arch::Storey* storey = object->storey();
     if (storey) {
-        std::vector<arch::Node*> nodes;
-        storey->findNodesAlongSegment(o, o + r * 100000.0f, nodes);
-        for (const arch::Node* node : nodes) {
-            const arch::Wall* other = node ? node->getNextWall() : nullptr;
-            if (!other || !other->isVisible())
-                continue;
-            const arch::PlanGeometry& outline = other->getGeometry();
-            if (outline.contours.empty())
-                continue;
-            const auto& ring = outline.contours.front();
-            for (std::size_t i = 0; i < ring.size(); ++i) {
-                const math::Segment2f edge(ring[i == 0 ? ring.size() - 1 : i - 1], ring[i]);
-                math::Vector2f hit;
-                if (!edge.intersectLine(o, r, 0.001f, &hit) || !ahead(hit))
-                    continue;
-                const float distance = (hit - o).length();
-                if (!found || distance < bestDistance) {
-                    found = true;
-                    best = hit;
-                    bestDistance = distance;
-                }
-            }
-        }
+        found = nearestWallCrossing(*storey, kind, o, r, best, bestDistance);
         const bool hung = object->constraintKind() == arch::Object::CeilingFixture;
         for (const arch::Object* other : storey->getObjects()) {
             if (!other || other == object)

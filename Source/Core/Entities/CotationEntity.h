@@ -8,6 +8,11 @@
 #include "Math/Vector3.h"
 #include "Utilities/Property.h"
 
+namespace arch {
+class Storey;
+class Wall;
+} // namespace arch
+
 namespace engine3D {
 class SceneNode;
 } // namespace engine3D
@@ -50,6 +55,17 @@ public:
     // Ray o + t r (t >= -eps) against the edge a-b; the hit point in `out`.
     static bool intersectRay(const math::Vector2f& a, const math::Vector2f& b, const math::Vector2f& o,
                              const math::Vector2f& r, float eps, math::Vector2f* out);
+
+    // Whether q lies ahead of origin in the direction of a distance line of this kind.
+    static bool isAhead(int kind, const math::Vector2f& origin, const math::Vector2f& q);
+    // The crossing of the line o + t r with the wall's outline nearest ahead of o, kept in
+    // best / bestDistance when nearer than an earlier one (`found`); whether one is known now.
+    static bool crossWallOutline(const arch::Wall& wall, int kind, const math::Vector2f& o, const math::Vector2f& r,
+                                 bool found, math::Vector2f& best, float& bestDistance);
+    // The nearest crossing ahead with a visible wall, among the walls the storey's spatial
+    // index finds along the ray.
+    static bool nearestWallCrossing(arch::Storey& storey, int kind, const math::Vector2f& o, const math::Vector2f& r,
+                                    math::Vector2f& best, float& bestDistance);
 
     void onAddedToScene() override;
     void onRemovedFromScene() override;

@@ -44,36 +44,15 @@ constexpr int kOpeningConstraint = 2;
 const char* const kDefaultSideMaterial = "beige_006.mat";
 const char* const kTopBottomMaterial = "enduit_004.mat";
 
-math::Vector3<float> planPoint(const math::Vector2f& p, float height) { return {p.y, height, p.x}; }
-
 bool isPrintMode(int mode)
 {
     return mode == EditionModeStatePrint3D || mode == EditionModeStateTransition2DToPrint3D ||
            mode == EditionModeStateTransition3DToPrint3D;
 }
 
-int editionMode()
-{
-    Application* application = Application::instance();
-    return application ? application->getEditionModeState() : EditionModeStateEditionMode2D;
-}
-
-int capturingMode()
-{
-    ThumbnailManager* thumbnails = ThumbnailManager::instance();
-    return thumbnails ? thumbnails->getCapturingMode() : ThumbnailManager::CapturingNone;
-}
-
-CameraManager* cameraManager()
-{
-    Application* application = Application::instance();
-    CameraManager* camera = application ? application->getCameraManager() : nullptr;
-    return camera ? camera : CameraManager::instance();
-}
-
 int perspectiveState()
 {
-    CameraManager* camera = cameraManager();
+    CameraManager* camera = WallEntity::cameraManager();
     return camera ? camera->getPerspectiveCameraState() : OrbitalCamera;
 }
 
@@ -84,18 +63,6 @@ math::Vector4<float> skinColour(SkinManager::Color SkinManager::*member, float a
     if (alpha >= 0.0f)
         colour.w = alpha;
     return colour;
-}
-
-void setColour(SubEntity* part, const math::Vector4<float>& c)
-{
-    if (part)
-        part->getMaterial()->setDiffuseColor(c.x, c.y, c.z, c.w);
-}
-
-WallEntity* wallEntityOf(const arch::Wall* wall)
-{
-    ElementEntity* entity = wall ? static_cast<ElementEntity*>(wall->userData()) : nullptr;
-    return entity ? entity->asWallEntity() : nullptr;
 }
 
 bool finite(const math::Vector3<float>& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
@@ -129,6 +96,42 @@ void flatNormals(engine3D::MeshData& mesh)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Shared look-ups
+
+math::Vector3<float> WallEntity::planPoint(const math::Vector2f& p, float height) { return {p.y, height, p.x}; }
+
+int WallEntity::editionMode()
+{
+    Application* application = Application::instance();
+    return application ? application->getEditionModeState() : EditionModeStateEditionMode2D;
+}
+
+int WallEntity::capturingMode()
+{
+    ThumbnailManager* thumbnails = ThumbnailManager::instance();
+    return thumbnails ? thumbnails->getCapturingMode() : ThumbnailManager::CapturingNone;
+}
+
+CameraManager* WallEntity::cameraManager()
+{
+    Application* application = Application::instance();
+    CameraManager* camera = application ? application->getCameraManager() : nullptr;
+    return camera ? camera : CameraManager::instance();
+}
+
+void WallEntity::setColour(SubEntity* part, const math::Vector4<float>& c)
+{
+    if (part)
+        part->getMaterial()->setDiffuseColor(c.x, c.y, c.z, c.w);
+}
+
+WallEntity* WallEntity::wallEntityOf(const arch::Wall* wall)
+{
+    ElementEntity* entity = wall ? static_cast<ElementEntity*>(wall->userData()) : nullptr;
+    return entity ? entity->asWallEntity() : nullptr;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Construction
@@ -597,21 +600,6 @@ unsigned int WallEntity::subEntititesVisibleDirtyBinding()
     return result;
 }
 
-unsigned int WallEntity::dimentionsVisibleDirtyBinding()
-{
-    // The dimension lines themselves come with the dimension parts; the counter already carries
-    // what they depend on.
-    isSelected();
-    if (Settings* settings = Settings::instance())
-        settings->areWallCotationsDisplayed();
-    return next(m_dimensionsVisibleDirty, m_dimensionsVisibleDirty.getStoredValue());
-}
-
-unsigned int WallEntity::dimensionEntitiesDirtyBinding()
-{
-    return next(m_dimensionEntitiesDirty, m_dimensionEntitiesDirty.getStoredValue());
-}
-
 // ---------------------------------------------------------------------------------------------
 // Plan drawing
 
@@ -809,6 +797,11 @@ unsigned int WallEntity::renderingStateDirtyBinding()
     const math::Vector4<float> fillColour = skinColour(&SkinManager::wallFillColor);
     const math::Vector4<float> fillInvalid = skinColour(&SkinManager::wallFillInvalidColor);
     const math::Vector4<float> paint = skinColour(&SkinManager::dimensionLineSelectedColor);
+    const math::Vector4<float> dimension[2][3] = {
+        {skinColour(&SkinManager::dimensionLineColor), skinColour(&SkinManager::dimensionFrameColor),
+         skinColour(&SkinManager::dimensionTextColor)},
+        {paint, skinColour(&SkinManager::dimensionFrameSelectedColor),
+         skinColour(&SkinManager::dimensionTextSelectedColor)}};
     const std::string hatchingPath = skinPicturePath("hatching.webp", "Common");
     // The active storey is read here, so switching storeys fades the walls again.
     applyStoreyOpacity();
@@ -833,6 +826,22 @@ unsigned int WallEntity::renderingStateDirtyBinding()
     setColour(m_selectionTopLine, accent);
     setColour(m_startPaintLine, paint);
     setColour(m_endPaintLine, paint);
+    struct Side {
+        const char* arrow;
+        const char* line;
+        const char* frame;
+        TextEntity* label;
+    };
+    for (const Side& side : {Side{"leftArrow", "leftLine", "leftFrame", m_leftDimensionLabel},
+                             Side{"rightArrow", "rightLine", "rightFrame", m_rightDimensionLabel}}) {
+        SubEntity* frame = getSubEntity(side.frame);
+        const math::Vector4<float>* colours = dimension[frame ? 1 : 0];
+        setColour(getSubEntity(side.arrow), colours[0]);
+        setColour(getSubEntity(side.line), colours[0]);
+        setColour(frame, colours[1]);
+        if (side.label)
+            side.label->setColor(colours[2].x, colours[2].y, colours[2].z, colours[2].w);
+    }
     m_stroke->getMaterial()->setLineWidth(selected && capture == ThumbnailManager::CapturingNone ? 3.0f : 2.0f);
     setColour(m_stroke, strokeColour);
     setColour(m_invisibleStroke, strokeColour);

@@ -14,6 +14,10 @@
 #include "Engine3D/MeshData.h"
 #include "Utilities/Property.h"
 
+namespace utilities {
+class UndoCommandGroup;
+} // namespace utilities
+
 namespace engine3D {
 class Light;
 class RenderableEntity;
@@ -54,6 +58,11 @@ public:
     void onRemovedFromScene() override;
     bool acceptsMaterialDragTarget(SubEntity* current, const void* hit, engine3D::Material* material,
                                    bool flag) override;
+    // A dragged material: `hit` is the 3D point under the pointer; `flag` marks an overlay colour.
+    bool onMaterialDragEnter(SubEntity* part, const void* hit, engine3D::Material* material, bool flag) override;
+    void onMaterialDragOver(SubEntity* part, const void* hit, engine3D::Material* material, bool flag) override;
+    void onMaterialDragLeave(SubEntity* part, const void* hit, engine3D::Material* material, bool flag) override;
+    void onMaterialDrop(SubEntity* part, const void* hit, engine3D::Material* material, bool flag) override;
     void update() override;
     void onSelected() override;
     void onDeselected() override;
@@ -87,6 +96,38 @@ public:
     void markDimensionsDirty() { m_dimensionsVisibleDirty.markDirty(); }
     // How often the dimension visibility was evaluated (the surface report and tests read it).
     unsigned int getDimensionsVisibleCount() const { return m_dimensionsVisibleDirty.getStoredValue(); }
+
+    // Paints what a material dropped on `target` at `point` reaches: the face's side, the room
+    // it faces or the run of walls, as the pointer's place along the face decides.
+    void paintDraggedMaterial(SubEntity* target, const math::Vector3<float>& point, const std::string& material);
+    // Spreads from face `face` over the room it faces, the walls around or the run of walls.
+    void spreadMaterial(int face, const std::string& material);
+    // Side `side` (4 left, 1 right) of the entity's wall wears `material` at both ends (undoable).
+    static void applySideMaterial(WallEntity* entity, int side, const std::string& material);
+    // The wall at `point` after `wall` along which outer faces are painted; null when none.
+    static arch::Wall* findNextPaintWall(arch::ControlPoint* point, arch::Wall* wall, bool leftFace);
+    // Label text and geometry of one dimension line: `measured` gives the length, `placed`
+    // where it is drawn; `pixel` is the world size of one pixel.
+    void rebuildDimensionEntity(const math::Segment2f& measured, const math::Segment2f& placed, float pixel,
+                                TextEntity* label, SubEntity* line, SubEntity* frame, SubEntity* arrows);
+    void rebuildLineEntity(const math::Vector3<float>& bottom, const math::Vector3<float>& top, SubEntity* line);
+    TextEntity* getDimensionLabel(int side) const
+    {
+        return side == arch::Wall::LeftSide ? m_leftDimensionLabel
+                                            : side == arch::Wall::RightSide ? m_rightDimensionLabel : nullptr;
+    }
+    engine3D::SceneNode* getDimensionNode(int side) const
+    {
+        return side == arch::Wall::LeftSide ? m_leftDimensionNode : m_rightDimensionNode;
+    }
+    static WallEntity* wallEntityOf(const arch::Wall* wall);
+    static CameraManager* cameraManager();
+    static math::Vector3<float> planPoint(const math::Vector2f& p, float height);
+    static int editionMode();
+    static int capturingMode();
+    static void setColour(SubEntity* part, const math::Vector4<float>& c);
+    utilities::UndoCommandGroup* getDragCommandGroup() const { return m_dragCommandGroup; }
+    SubEntity* getDragTargetSubEntity() const { return m_dragTargetSubEntity; }
 
     unsigned int dimentionsVisibleDirtyBinding();
     unsigned int subEntititesVisibleDirtyBinding();
@@ -152,6 +193,16 @@ private:
     void lightFaces(std::initializer_list<int> faces, engine3D::Light* lamp, bool firstPerson);
     void applyStoreyOpacity();
     void markNeighboursDimensionsDirty();
+    bool hasSelectedLook() const;
+    void createDimensionSide(int side);
+    void removeDimensionSide(int side);
+    // Both sides moved `offset` away from the wall, their labels turned to read along it.
+    void placeDimensions(float offset);
+    void hidePaintLines();
+    // The three ways a material spreads from this wall.
+    void floodRoom(arch::Room* start, const std::string& material);
+    void floodWalls(const std::string& material);
+    void walkRun(bool leftFace, const std::string& material);
     void attachGrips(bool attach);
     void forgetListenedWall();
     void registerWithControlPoints(arch::ControlPoint* start, arch::ControlPoint* end, bool add);
@@ -171,6 +222,8 @@ private:
     TextEntity* m_rightDimensionLabel = nullptr;
     engine3D::SceneNode* m_firstGripNode = nullptr;
     engine3D::SceneNode* m_secondGripNode = nullptr;
+    SubEntity* m_dragTargetSubEntity = nullptr;
+    utilities::UndoCommandGroup* m_dragCommandGroup = nullptr;
     bool m_labelOffsetEnabled = true;
     bool m_inScene = false;
     arch::Wall* m_listenedWall = nullptr;

@@ -1,0 +1,319 @@
+#include "Engine3D/GLFixture.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Architecture/NodeAnchor.h"
+#include "Architecture/Room.h"
+#include "Architecture/Storey.h"
+#include "Architecture/Wall.h"
+#include "Core/Application/Application.h"
+#include "Core/Application/ArchitectureSite.h"
+#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Application/SceneManager.h"
+#include "Core/Catalogue/DatabaseManager.h"
+#include "Core/Entities/ObjectBooleanManager.h"
+#include "Core/Entities/RoomEntity.h"
+#include "Core/Entities/StoreyNode.h"
+#include "Core/Entities/SubEntity.h"
+#include "Core/Entities/WallEntity.h"
+#include "Core/Interaction/DragAndDrop.h"
+#include "Core/Presentation/CameraManager.h"
+#include "Core/Presentation/FakeCameraClock.h"
+#include "Engine3D/Frustum.h"
+#include "Engine3D/FramebufferTarget.h"
+#include "Engine3D/GUI/GUIEvent.h"
+#include "Engine3D/RenderTarget.h"
+#include "Engine3D/Scene/Camera.h"
+#include "Math/Matrix4.h"
+#include "Platform/PlatformSpecificationsQtPlatforms.h"
+#include "Platform/ResourcesManager.h"
+#include "Utilities/UndoStack.h"
+#include "support/TestSupport.h"
+
+using core::WallEntity;
+
+namespace {
+
+struct Target : dmvtest::FramebufferTarget<engine3D::RenderTarget, 640, 480> {
+    std::uint32_t readFramebuffer() override { return framebuffer(); }
+};
+
+// The catalogue's default house (two rooms) in the editor, a catalogue material dragged over it
+// through the drag and drop the interface feeds.
+class MaterialDragSceneGLTest : public dmvtest::GLFixture {
+protected:
+    void SetUp() override
+    {
+        GLFixture::SetUp();
+        platform::PlatformSpecificationsQtPlatforms::Locations l;
+        l.tempRoot = scratch.file("tmp");
+        l.dataFolder = scratch.file("data");
+        l.homeFolder = scratch.file("home");
+        l.applicationDir = dmvtest::sourcePath("Source");
+        platformObject = std::make_unique<platform::PlatformSpecificationsQtPlatforms>(l);
+        platformObject->init();
+        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
+        booleans = std::make_unique<core::ObjectBooleanManager>();
+        application = std::make_unique<core::Application>();
+        target = std::make_unique<Target>();
+        target->setSize(640, 480);
+        application->setMainRenderTarget(target.get());
+        application->initialize();
+        ASSERT_TRUE(application->loadProject(dmvtest::sourcePath("Resources/Projects/Allterran/0/project.proto")));
+        site = application->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();
+        ASSERT_NE(site, nullptr);
+        node = site->getActiveStoreyNode();
+        ASSERT_NE(node, nullptr);
+        record.id = "paint_taupe";
+        frame();
+    }
+    void TearDown() override
+    {
+        if (application->getCameraManager())
+            application->getCameraManager()->setClock(nullptr);
+        application->terminate();
+        application.reset();
+        target.reset();
+        booleans.reset();
+        platformObject.reset();
+    }
+    void frame()
+    {
+        clock.advance(20);
+        application->update(0.02f);
+        application->render();
+    }
+    bool enterThreeDimensions()
+    {
+        application->getCameraManager()->setClock(&clock);
+        application->switchTo3DMode();
+        for (int i = 0; i < 300 && application->getEditionModeState() != core::EditionModeStateEditionMode3D; ++i)
+            frame();
+        frame();
+        return application->getEditionModeState() == core::EditionModeStateEditionMode3D;
+    }
+    // Where a world point shows, in device pixels from the top left.
+    engine3D::GUIPixel pixelOf(const math::Vector3<float>& p) const
+    {
+        core::CameraManager* cameras = application->getCameraManager();
+        engine3D::Camera* camera = cameras->getCamera();
+        const math::Matrix4<float> m = camera->getFrustum().getProjectionMatrix() * camera->getViewMatrix();
+        const math::Vector3<float> ndc = math::Matrix4<float>::transformPoint(m, p);
+        const float w = static_cast<float>(cameras->getViewWidth());
+        const float h = static_cast<float>(cameras->getViewHeight());
+        return {static_cast<int>(std::lround((ndc.x + 1) * 0.5f * w)),
+                static_cast<int>(std::lround((1 - ndc.y) * 0.5f * h))};
+    }
+    engine3D::GUIDragAndDropEvent event(std::int32_t type, const engine3D::GUIPixel& at)
+    {
+        return engine3D::GUIDragAndDropEvent(
+            type, engine3D::GUIPositions::unrelocated(at, {0.0f, 0.0f}, {0.0f, 0.0f}), "Material", &record);
+    }
+    void enter(const engine3D::GUIPixel& at)
+    {
+        auto e = event(engine3D::DragEnter, at);
+        drag.onDragEnter(e);
+    }
+    void move(const engine3D::GUIPixel& at)
+    {
+        auto e = event(engine3D::DragMove, at);
+        drag.onDragMove(e);
+        frame();
+    }
+    void drop(const engine3D::GUIPixel& at)
+    {
+        auto e = event(engine3D::Drop, at);
+        drag.onDrop(e);
+        frame();
+    }
+    void leave(const engine3D::GUIPixel& at)
+    {
+        auto e = event(engine3D::DragExit, at);
+        drag.onDragExit(e);
+        frame();
+    }
+    // A room wall long on screen, with the room on its left.
+    arch::Wall* roomWall(arch::Room*& room) const
+    {
+        for (arch::Wall* wall : node->getStorey()->getWalls())
+            if (wall->hasSingleRoom() && (wall->segment().end - wall->segment().start).length() > 3.0f) {
+                room = wall->rooms().front();
+                return wall;
+            }
+        return nullptr;
+    }
+    static std::string material(const arch::Wall* wall, int side)
+    {
+        const arch::NodeAnchorSide* anchor = wall->nodeAnchorSide(0, side);
+        return anchor ? anchor->material() : std::string("?");
+    }
+    std::vector<std::string> allSides() const
+    {
+        std::vector<std::string> out;
+        for (arch::Wall* wall : node->getStorey()->getWalls())
+            for (int side : {arch::Wall::LeftSide, arch::Wall::RightSide})
+                out.push_back(material(wall, side));
+        return out;
+    }
+    // A point on face `face` of the wall at fraction t from its start edge point, 1 m up.
+    static math::Vector3<float> onFace(const arch::Wall* wall, int face, float t)
+    {
+        const math::Polygon2f& ring = wall->getGeometry().contours.front();
+        const math::Vector2f a = ring[static_cast<std::size_t>(face)];
+        const math::Vector2f b = ring[static_cast<std::size_t>((face + 1) % 6)];
+        const math::Vector2f p = a + (b - a) * t;
+        return {p.y, 1.0f, p.x};
+    }
+
+    dmvtest::ScratchDir scratch;
+    std::unique_ptr<platform::PlatformSpecificationsQtPlatforms> platformObject;
+    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<core::ObjectBooleanManager> booleans;
+    std::unique_ptr<core::Application> application;
+    std::unique_ptr<Target> target;
+    core::ArchitectureSite* site = nullptr;
+    core::StoreyNode* node = nullptr;
+    FakeCameraClock clock;
+    core::DatabaseManager::MaterialInformation record;
+    core::DragAndDrop drag;
+};
+
+TEST_F(MaterialDragSceneGLTest, AMaterialOverAWallPaintsOneSideAndOnlyTheDropStays)
+{
+    ASSERT_TRUE(enterThreeDimensions());
+    arch::Room* room = nullptr;
+    arch::Wall* wall = roomWall(room);
+    ASSERT_NE(wall, nullptr);
+    WallEntity* entity = WallEntity::wallEntityOf(wall);
+    ASSERT_NE(entity, nullptr);
+    const int inner = wall->getSideFacing(room);
+    const int face = inner == arch::Wall::LeftSide ? WallEntity::FaceLeft : WallEntity::FaceRight;
+    core::SubEntity* part = entity->getFace(face);
+    // Close enough that the wall spans far more than three paint-line insets on screen.
+    const math::Vector3<float> centre = onFace(wall, face, 0.5f);
+    core::CameraManager* camera = application->getCameraManager();
+    camera->setOrbitPitch(-0.3f);
+    camera->setOrbitDistance(5.0f);
+    camera->setOrbitTarget(centre);
+    for (int i = 0; i < 5; ++i)
+        frame();
+    engine3D::Material dragged;
+    dragged.setName("paint_taupe");
+    const std::vector<std::string> before = allSides();
+    utilities::UndoStack* history = application->getUndoStack();
+    const std::int32_t index = history->getIndex();
+
+    // Between the paint lines: that side of that wall only, with both lines shown.
+    math::Vector3<float> middle = onFace(wall, face, 0.5f);
+    {
+        auto a = pixelOf(onFace(wall, face, 0.0f)), b = pixelOf(onFace(wall, face, 1.0f));
+    }
+    ASSERT_TRUE(entity->onMaterialDragEnter(part, &middle, &dragged, false));
+    EXPECT_TRUE(application->hasCommandGroup());
+    EXPECT_EQ(material(wall, inner), "paint_taupe");
+    EXPECT_TRUE(entity->getSubEntity("startPaintLine")->isVisible());
+    EXPECT_TRUE(entity->getSubEntity("endPaintLine")->isVisible());
+    std::vector<std::string> expected = before;
+    int changed = 0;
+    const std::vector<std::string> now = allSides();
+    for (std::size_t i = 0; i < now.size(); ++i)
+        changed += now[i] != before[i];
+    EXPECT_EQ(changed, 1);
+
+    // Near the wall's end: every face of the room. Each move shows one result only.
+    math::Vector3<float> nearEnd = onFace(wall, face, 0.02f);
+    entity->onMaterialDragOver(part, &nearEnd, &dragged, false);
+    std::vector<arch::Element*> around;
+    room->collectSegmentElements(around);
+    for (arch::Element* element : around)
+        if (arch::Wall* w = element->asWall())
+            if (w->isVisible())
+                EXPECT_EQ(material(w, w->getSideFacing(room)), "paint_taupe");
+    entity->onMaterialDragOver(part, &middle, &dragged, false);
+    changed = 0;
+    for (std::size_t i = 0; i < now.size(); ++i)
+        changed += allSides()[i] != before[i];
+    EXPECT_EQ(changed, 1);
+
+    // Leaving takes it all back, with nothing in the history.
+    entity->onMaterialDragLeave(part, &middle, &dragged, false);
+    EXPECT_EQ(allSides(), before);
+    EXPECT_FALSE(application->hasCommandGroup());
+    EXPECT_EQ(history->getIndex(), index);
+    EXPECT_FALSE(entity->getSubEntity("startPaintLine")->isVisible());
+
+    // A drop is one undo step, and undo takes it back.
+    ASSERT_TRUE(entity->onMaterialDragEnter(part, &nearEnd, &dragged, false));
+    entity->onMaterialDrop(part, &nearEnd, &dragged, false);
+    EXPECT_FALSE(application->hasCommandGroup());
+    EXPECT_EQ(history->getIndex(), index + 1);
+    EXPECT_NE(allSides(), before);
+    application->undo();
+    EXPECT_EQ(allSides(), before);
+}
+
+TEST_F(MaterialDragSceneGLTest, AnOverlayColourOnlyShowsAndHidesThePaintLines)
+{
+    arch::Room* room = nullptr;
+    arch::Wall* wall = roomWall(room);
+    ASSERT_NE(wall, nullptr);
+    WallEntity* entity = WallEntity::wallEntityOf(wall);
+    engine3D::Material dragged;
+    dragged.setName("paint_taupe");
+    const std::vector<std::string> before = allSides();
+    math::Vector3<float> middle = onFace(wall, WallEntity::FaceLeft, 0.5f);
+    EXPECT_TRUE(entity->onMaterialDragEnter(entity->getFace(WallEntity::FaceLeft), &middle, &dragged, true));
+    EXPECT_FALSE(application->hasCommandGroup());
+    entity->onMaterialDrop(entity->getFace(WallEntity::FaceLeft), &middle, &dragged, true);
+    EXPECT_EQ(allSides(), before);
+    EXPECT_EQ(entity->getDragTargetSubEntity(), nullptr);
+}
+
+TEST_F(MaterialDragSceneGLTest, ATileDraggedOntoARoomFloorIn3DIsOneUndoStep)
+{
+    ASSERT_TRUE(enterThreeDimensions());
+    arch::Room* room = node->getStorey()->getRooms().front();
+    for (arch::Room* r : node->getStorey()->getRooms())
+        if (!r->isTerrain()) {
+            room = r;
+            break;
+        }
+    const std::string before = room->floorMaterial();
+    const math::Vector2f c = room->getContourCentroid();
+    // From high above the room, its floor under the pointer.
+    core::CameraManager* camera = application->getCameraManager();
+    camera->setOrbitPitch(-1.3f);
+    camera->setOrbitDistance(9.0f);
+    camera->setOrbitTarget({c.y, 0.0f, c.x});
+    for (int i = 0; i < 5; ++i)
+        frame();
+    // A pixel of its floor, clear of the furniture.
+    engine3D::GUIPixel at{-1, -1};
+    for (int y = 120; y < 360 && at.x < 0; y += 8)
+        for (int x = 160; x < 480 && at.x < 0; x += 8) {
+            core::SubEntity* picked = application->getSceneManager()->pickEntityAt({x, y}, nullptr);
+            auto* owner = picked ? dynamic_cast<core::RoomEntity*>(picked->getOwner()) : nullptr;
+            if (owner && owner->getRoom() == room && picked->getName() == "floor")
+                at = {x, y};
+        }
+    ASSERT_GE(at.x, 0) << "no floor of the room on screen";
+    utilities::UndoStack* history = application->getUndoStack();
+    const std::int32_t index = history->getIndex();
+
+    enter({at.x - 60, at.y - 60});
+    for (int step = 0; step <= 6; ++step)
+        move({at.x - 60 + step * 10, at.y - 60 + step * 10});
+    drop(at);
+    EXPECT_FALSE(application->hasCommandGroup());
+    EXPECT_EQ(room->floorMaterial(), "paint_taupe");
+    EXPECT_EQ(history->getIndex(), index + 1);
+    EXPECT_FALSE(application->canRedo());
+    application->undo();
+    EXPECT_EQ(room->floorMaterial(), before);
+}
+
+} // namespace
