@@ -1,5 +1,8 @@
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <cstdlib>
 
 namespace dmvtest {
@@ -16,6 +19,18 @@ ScratchDir::ScratchDir() : m_dir(QDir::tempPath() + "/dmvtest-XXXXXX") {}
 std::string ScratchDir::path() const { return m_dir.path().toStdString(); }
 
 std::string ScratchDir::file(const std::string& name) const { return path() + "/" + name; }
+
+std::string copyOfDefaultProject(const ScratchDir& scratch)
+{
+    const QDir from(QString::fromStdString(sourcePath("Resources/Projects/Allterran/0")));
+    const QString to = QString::fromStdString(scratch.file("defaultProject"));
+    if (!QDir().mkpath(to))
+        return std::string();
+    for (const QString& name : from.entryList(QDir::Files))
+        if (!QFile::copy(from.filePath(name), to + "/" + name))
+            return std::string();
+    return (to + "/project.proto").toStdString();
+}
 
 LogCapture::LogCapture() { Logger::addObserver(this); }
 

@@ -24,6 +24,11 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The built-in default house copied into `scratch`: the path of its "project.proto", or "" when
+// it cannot be copied. Scene tests open this copy, since the application saves what it opened
+// when it ends and the one in the resources must stay as the build made it.
+std::string copyOfDefaultProject(const ScratchDir& scratch);
+
 struct LogEntry {
     int level;
     std::string file;

@@ -14,6 +14,7 @@
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
 #include "Core/Application/SceneManager.h"
+#include "Architecture/Object.h"
 #include "Core/Catalogue/DatabaseManager.h"
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/RoomEntity.h"
@@ -63,7 +64,7 @@ protected:
         target->setSize(640, 480);
         application->setMainRenderTarget(target.get());
         application->initialize();
-        ASSERT_TRUE(application->loadProject(dmvtest::sourcePath("Resources/Projects/Allterran/0/project.proto")));
+        ASSERT_TRUE(application->loadProject(dmvtest::copyOfDefaultProject(scratch)));
         site = application->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();
         ASSERT_NE(site, nullptr);
         node = site->getActiveStoreyNode();
@@ -314,6 +315,54 @@ TEST_F(MaterialDragSceneGLTest, ATileDraggedOntoARoomFloorIn3DIsOneUndoStep)
     EXPECT_FALSE(application->canRedo());
     application->undo();
     EXPECT_EQ(room->floorMaterial(), before);
+}
+
+// Catalogue objects dropped into the plan: a piece of furniture joins the object history, a
+// window dropped on a wall the joinery history.
+TEST_F(MaterialDragSceneGLTest, ADroppedObjectOrWindowJoinsItsOwnHistory)
+{
+    core::SceneManager* scene = application->getSceneManager();
+    arch::Room* room = nullptr;
+    arch::Wall* wall = roomWall(room);
+    ASSERT_NE(wall, nullptr);
+    const math::Vector2f middle = (wall->segment().start + wall->segment().end) * 0.5f;
+    auto dropObject = [&](const char* id, int constraint, const math::Vector2f& at) {
+        core::DatabaseManager::ObjectInformation object;
+        object.id = id;
+        object.constraintType = constraint;
+        const engine3D::GUIPixel pixel = pixelOf({at.y, 0.0f, at.x});
+        for (const std::int32_t type : {std::int32_t(engine3D::DragEnter), std::int32_t(engine3D::DragMove),
+                                        std::int32_t(engine3D::Drop)}) {
+            engine3D::GUIDragAndDropEvent e(type, engine3D::GUIPositions::unrelocated(pixel, {0.0f, 0.0f}, {0.0f, 0.0f}),
+                                            "Object", &object);
+            if (type == engine3D::DragEnter)
+                drag.onDragEnter(e);
+            else if (type == engine3D::DragMove)
+                drag.onDragMove(e);
+            else
+                drag.onDrop(e);
+            frame();
+        }
+    };
+    const std::size_t objects = node->getStorey()->getObjects().size();
+    const std::vector<std::string> joineries = scene->getHistories().joineries;
+
+    // A chair a metre into the room from the wall's middle.
+    const math::Vector2f d = (wall->segment().end - wall->segment().start).normalizedOrZero(1e-6f);
+    const int inner = wall->getSideFacing(room);
+    const math::Vector2f left(-d.y, d.x);
+    const math::Vector2f intoRoom = inner == arch::Wall::LeftSide ? left : left * -1.0f;
+    dropObject("chair", arch::Object::FreeStanding, middle + intoRoom * 1.0f);
+    ASSERT_EQ(node->getStorey()->getObjects().size(), objects + 1);
+    ASSERT_FALSE(scene->getHistories().objects.empty());
+    EXPECT_EQ(scene->getHistories().objects.front(), "chair");
+    EXPECT_EQ(scene->getHistories().joineries, joineries);
+
+    dropObject("window_double", arch::Object::Opening, middle);
+    ASSERT_EQ(node->getStorey()->getObjects().size(), objects + 2);
+    ASSERT_FALSE(scene->getHistories().joineries.empty());
+    EXPECT_EQ(scene->getHistories().joineries.front(), "window_double");
+    EXPECT_EQ(scene->getHistories().objects.front(), "chair");
 }
 
 } // namespace

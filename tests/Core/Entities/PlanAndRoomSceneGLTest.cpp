@@ -61,7 +61,7 @@ protected:
         target->setSize(640, 480);
         application->setMainRenderTarget(target.get());
         application->initialize();
-        ASSERT_TRUE(application->loadProject(dmvtest::sourcePath("Resources/Projects/Allterran/0/project.proto")));
+        ASSERT_TRUE(application->loadProject(dmvtest::copyOfDefaultProject(scratch)));
         site = application->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();
         ASSERT_NE(site, nullptr);
         node = site->getActiveStoreyNode();
