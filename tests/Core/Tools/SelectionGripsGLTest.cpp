@@ -443,6 +443,50 @@ TEST_F(SelectionGripsGLTest, LeavingTheSceneTakesEveryHandleNodeAway)
     EXPECT_TRUE(root.getChildren().empty()) << "the destructor leaves the scene too";
 }
 
+// The object under the handles goes while they hang on it, by deletion and by undo and redo,
+// also in the middle of a turn: the handles let go and follow the next selection.
+TEST_F(SelectionGripsGLTest, HandlesLetGoOfAnObjectDeletedUnderThem)
+{
+    arch::Object* object = addObject(arch::Object::FreeStanding, {2.0f, 2.0f}, 0.4f);
+    ASSERT_NE(object, nullptr);
+    const arch::Id id = object->getId();
+    auto findObject = [this](arch::Id wanted) -> arch::Object* {
+        for (arch::Object* o : storey()->getObjects())
+            if (o->getId() == wanted)
+                return o;
+        return nullptr;
+    };
+    selectOnly(object);
+    ASSERT_NE(grips->getRotateGrip(), nullptr);
+    EXPECT_TRUE(moveGripShown());
+    tool->deleteSelection();
+    frame();
+    EXPECT_EQ(findObject(id), nullptr);
+    EXPECT_FALSE(moveGripShown());
+
+    app->undo();
+    frame();
+    object = findObject(id);
+    ASSERT_NE(object, nullptr);
+    selectOnly(object);
+    ASSERT_NE(grips->getRotateGrip(), nullptr);
+    // Turned, then deleted and the deletion undone and redone under the handles.
+    grips->onRotateBegin(grips->getRotateGrip());
+    grips->onRotate(grips->getRotateGrip(), 0.3f);
+    grips->onRotateEnd(grips->getRotateGrip());
+    frame();
+    tool->deleteSelection();
+    frame();
+    app->undo();
+    app->redo();
+    frame();
+    EXPECT_EQ(findObject(id), nullptr);
+    arch::Object* other = addObject(arch::Object::FreeStanding, {-2.0f, 1.0f}, 0.3f);
+    ASSERT_NE(other, nullptr);
+    selectOnly(other);
+    EXPECT_TRUE(moveGripShown());
+}
+
 TEST_F(SelectionGripsGLTest, AnObjectInARoomKeepsItsOppositeFaceWhenScaled)
 {
     ASSERT_TRUE(drawRoom(6, 5));
