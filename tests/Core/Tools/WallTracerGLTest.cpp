@@ -38,22 +38,31 @@ protected:
 
 TEST_F(WallTracerGLTest, ADragShorterThanBothThresholdsCreatesNothingAndALongerOneOneSelectedWall)
 {
-    const float width = camera()->getOrthoViewWidth();
-    const float threshold = std::max(core::WallTracer::kMinimumLength, width * core::WallTracer::kViewShare);
-    // Pixels are coarse: stay well clear of the threshold on either side.
-    const float pixel = (planAt(321, 240) - planAt(320, 240)).length();
-    drag({1.0f, 1.0f}, {1.0f + 0.15f, 1.0f});
-    drag({1.0f, 1.0f}, {1.0f + threshold - 3 * pixel, 1.0f});
-    EXPECT_TRUE(storey()->getWalls().empty());
-    EXPECT_FALSE(app->canUndo());
+    // At the opening view, then 40 m wide, where 1.5 % of the view (0.6 m) is the threshold.
+    for (const float zoom : {camera()->getOrthoZoom(), 40.0f}) {
+        camera()->setOrthoZoom(zoom);
+        frame();
+        const float width = camera()->getOrthoViewWidth();
+        SCOPED_TRACE("view " + std::to_string(width) + " m wide");
+        const float threshold = std::max(core::WallTracer::kMinimumLength, width * core::WallTracer::kViewShare);
+        if (zoom == 40.0f)
+            EXPECT_NEAR(threshold, 0.6f, 1e-4f);
+        // Pixels are coarse: stay well clear of the threshold on either side.
+        const float pixel = (planAt(321, 240) - planAt(320, 240)).length();
+        drag({1.0f, 1.0f}, {1.0f + 0.15f, 1.0f});
+        drag({1.0f, 1.0f}, {1.0f + threshold - 3 * pixel, 1.0f});
+        EXPECT_TRUE(storey()->getWalls().empty());
+        EXPECT_FALSE(app->canUndo());
 
-    drag({1.0f, 1.0f}, {1.0f + threshold + 3 * pixel, 1.0f});
-    ASSERT_EQ(storey()->getWalls().size(), 1u);
-    EXPECT_TRUE(app->canUndo());
-    const core::SelectionModel* selection = app->getToolManager()->getSelectionTool()->getSelectionModel();
-    ASSERT_EQ(selection->getSelection().size(), 1u);
-    app->undo();
-    EXPECT_TRUE(storey()->getWalls().empty());
+        drag({1.0f, 1.0f}, {1.0f + threshold + 3 * pixel, 1.0f});
+        ASSERT_EQ(storey()->getWalls().size(), 1u);
+        EXPECT_TRUE(app->canUndo());
+        const core::SelectionModel* selection = app->getToolManager()->getSelectionTool()->getSelectionModel();
+        ASSERT_EQ(selection->getSelection().size(), 1u);
+        app->undo();
+        EXPECT_TRUE(storey()->getWalls().empty());
+        app->getUndoStack()->clear();
+    }
 }
 
 TEST_F(WallTracerGLTest, FourWallsClosingASquareMakeOneRoomInTheLastWallsUndoStep)
