@@ -8,10 +8,12 @@
 #include <QQuickItem>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTextCodec>
 #include <QTime>
 #include <QtQml>
 
 #include <clocale>
+#include <cmath>
 
 #include "Core/Application/Application.h"
 #include "Core/Application/ArchitectureSite.h"
@@ -55,14 +57,6 @@ arch::Architecture* currentArchitecture()
 }
 
 core::DayTimeManager* dayTime() { return core::DayTimeManager::instance(); }
-
-QStringList latin1List(const std::vector<std::string>& names)
-{
-    QStringList list;
-    for (const std::string& name : names)
-        list << QString::fromLatin1(name.c_str(), static_cast<int>(name.size()));
-    return list;
-}
 
 template <typename T>
 void deleteAndNull(T*& pointer)
@@ -523,7 +517,8 @@ float ApplicationWrapper::defaultWallThickness() const
 void ApplicationWrapper::setDefaultWallThickness(float value)
 {
     arch::Architecture* architecture = m_core && m_core->isInitialized() ? currentArchitecture() : nullptr;
-    if (!architecture)
+    // A NaN passes any clamp: it would become every new wall's thickness.
+    if (!architecture || std::isnan(value))
         return;
     const float clamped = std::min(std::max(value, kWallMinThickness), kWallMaxThickness);
     architecture->setDefaultWallThickness(clamped);
@@ -539,7 +534,7 @@ float ApplicationWrapper::defaultWallHeight() const
 void ApplicationWrapper::setDefaultWallHeight(float value)
 {
     arch::Architecture* architecture = m_core && m_core->isInitialized() ? currentArchitecture() : nullptr;
-    if (!architecture)
+    if (!architecture || std::isnan(value))
         return;
     const float clamped = std::min(std::max(value, kWallMinHeight), kWallMaxHeight);
     architecture->setDefaultWallHeight(clamped);
@@ -555,19 +550,19 @@ float ApplicationWrapper::pixelsPerUnit() const
 QStringList ApplicationWrapper::materialHistory() const
 {
     const core::SceneManager* scene = core::SceneManager::instance();
-    return scene ? latin1List(scene->getHistories().materials) : QStringList();
+    return scene ? storedTexts(scene->getHistories().materials) : QStringList();
 }
 
 QStringList ApplicationWrapper::objectHistory() const
 {
     const core::SceneManager* scene = core::SceneManager::instance();
-    return scene ? latin1List(scene->getHistories().objects) : QStringList();
+    return scene ? storedTexts(scene->getHistories().objects) : QStringList();
 }
 
 QStringList ApplicationWrapper::joineryHistory() const
 {
     const core::SceneManager* scene = core::SceneManager::instance();
-    return scene ? latin1List(scene->getHistories().joineries) : QStringList();
+    return scene ? storedTexts(scene->getHistories().joineries) : QStringList();
 }
 
 float ApplicationWrapper::compassPlanOrientation() const { return dayTime() ? dayTime()->getPlanOrientation() : 0.0f; }
@@ -894,7 +889,7 @@ QList<QObject*> ApplicationWrapper::getFavoritesMaterials()
         record.filePath = favourite.filePath;
         auto* view = new MaterialProperties(record);
         if (favourite.imported)
-            view->setFileName(QString::fromLatin1(favourite.filePath.c_str(), static_cast<int>(favourite.filePath.size())));
+            view->setFileName(storedText(favourite.filePath));
         list << view;
     }
     return list;
@@ -1157,6 +1152,25 @@ void ApplicationWrapper::analyticsEndTimedEvent(const QString& eventId, const QL
         platformObject()->analyticsEndTimedEvent(toUtf8(eventId), parameterMap(parameters));
 }
 
+QString ApplicationWrapper::storedText(const std::string& bytes)
+{
+    const int size = static_cast<int>(bytes.size());
+    // Keep a leading byte-order mark: the text goes back to the core byte for byte.
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    const QString text = QTextCodec::codecForMib(106)->toUnicode(bytes.data(), size, &state);
+    if (state.invalidChars == 0 && state.remainingChars == 0)
+        return text;
+    return QString::fromLatin1(bytes.data(), size);
+}
+
+QStringList ApplicationWrapper::storedTexts(const std::vector<std::string>& texts)
+{
+    QStringList list;
+    for (const std::string& text : texts)
+        list << storedText(text);
+    return list;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Window geometry, fullscreen and application state
 
@@ -1233,7 +1247,8 @@ void ApplicationWrapper::leaveFullscreen()
     if (!m_fullscreenGeometry.isNull())
         m_view->setGeometry(m_fullscreenGeometry);
     m_view->setWindowState(static_cast<Qt::WindowState>(m_fullscreenState));
-    m_view->show();
+    // Not show(): on the desktop it shows normal, dropping a maximized state just restored.
+    m_view->setVisible(true);
     if (core::Settings* s = settings())
         s->setWindowFullscreen(false);
 }

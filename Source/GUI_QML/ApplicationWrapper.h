@@ -347,6 +347,11 @@ public:
 
     // Qt application state to the core's device state; -1 for a state that maps to none.
     static int deviceStateOf(int qtState);
+    // Names the core read back from the user's files: UTF-8, but bytes that are not valid
+    // UTF-8 (files written by older programs) read as Latin-1 so that no name turns into
+    // replacement marks.
+    static QString storedText(const std::string& bytes);
+    static QStringList storedTexts(const std::vector<std::string>& texts);
     // The minimum window size for a device type.
     static QSize minimumWindowSize(int deviceType);
 

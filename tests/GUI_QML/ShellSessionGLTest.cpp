@@ -256,6 +256,43 @@ TEST(ShellSession, WindowComesBackWhereItWasLeft)
     }
 }
 
+// Alt+Return over the plan goes fullscreen and back, to the place the window had; a window
+// that started fullscreen comes back to the place stored for it.
+TEST(ShellSession, AltReturnLeavesFullscreenWhereTheWindowWas)
+{
+    for (const bool startFullscreen : {false, true}) {
+        SCOPED_TRACE(startFullscreen ? "started fullscreen" : "started in a window");
+        ProgramSession session(ProgramSession::Interface::Real);
+        ASSERT_TRUE(session.storeWindow(100, 60, 900, 700, false, startFullscreen));
+        session.start();
+        const unsigned long window = session.window();
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("onSceneGraphInitialized2"); }, 20000));
+        const QString id = QString::number(window);
+        const QRect screen(0, 0, 1280, 1024);
+        const QRect placed(100, 60, 900, 700);
+        const auto settlesAt = [&](const QRect& expected) {
+            return dmvtest::waitFor([&] { return geometryOf(session, window) == expected; }, 4000);
+        };
+        EXPECT_TRUE(settlesAt(startFullscreen ? screen : placed));
+        session.run("xdotool", {"windowfocus", "--sync", id});
+        // A click over the plan gives the plan the keys.
+        session.run("xdotool", {"mousemove", "--window", id, "500", "300", "click", "1"});
+        QThread::msleep(300);
+        const int toggles = startFullscreen ? 1 : 2;
+        for (int i = 0; i < toggles; ++i) {
+            // Return let go while Alt is still held: the core acts on the release.
+            session.run("xdotool", {"keydown", "alt", "keydown", "Return", "sleep", "0.1", "keyup", "Return", "keyup", "alt"});
+            const bool fullscreen = (i == 0) != startFullscreen;
+            EXPECT_TRUE(settlesAt(fullscreen ? screen : placed)) << "toggle " << i << ": at "
+                << geometryOf(session, window).x() << "," << geometryOf(session, window).y() << " "
+                << geometryOf(session, window).width() << "x" << geometryOf(session, window).height();
+        }
+        session.close(window);
+        EXPECT_EQ(session.finish(), 0);
+    }
+}
+
 TEST(ShellSession, CorruptSettingsGiveDefaults)
 {
     ProgramSession session(ProgramSession::Interface::Real);
