@@ -1,5 +1,7 @@
 #include "GUI_QML/ContextualMenuInterfaceWrapper.h"
 
+#include "GUI_QML/QtText.h"
+
 namespace qml {
 
 namespace {
@@ -181,8 +183,8 @@ void ContextualMenuInterfaceWrapper::writeOpacity(float value)
     m()->setOpacity(value);
 }
 bool ContextualMenuInterfaceWrapper::readIsCopyObjectAvailable() const { return m() ? stored(m()->isCopyObjectAvailable, true) : bool(); }
-QString ContextualMenuInterfaceWrapper::readCopyObjectReady() const { return m() ? QString::fromLatin1(m()->getCopyObjectTypeName().c_str()) : QString(); }
-QString ContextualMenuInterfaceWrapper::readCopyOpeningReady() const { return m() ? QString::fromLatin1(m()->getCopyOpeningTypeName().c_str()) : QString(); }
+QString ContextualMenuInterfaceWrapper::readCopyObjectReady() const { return m() ? qml::fromUtf8(m()->getCopyObjectTypeName()) : QString(); }
+QString ContextualMenuInterfaceWrapper::readCopyOpeningReady() const { return m() ? qml::fromUtf8(m()->getCopyOpeningTypeName()) : QString(); }
 
 void ContextualMenuInterfaceWrapper::removeSelection()
 {
@@ -292,13 +294,13 @@ QString ContextualMenuInterfaceWrapper::getCopyOpeningTypeName()
 {
     if (!m())
         return {};
-    return QString::fromLatin1(m()->getCopyOpeningTypeName().c_str());
+    return qml::fromUtf8(m()->getCopyOpeningTypeName());
 }
 QString ContextualMenuInterfaceWrapper::getCopyObjectTypeName()
 {
     if (!m())
         return {};
-    return QString::fromLatin1(m()->getCopyObjectTypeName().c_str());
+    return qml::fromUtf8(m()->getCopyObjectTypeName());
 }
 void ContextualMenuInterfaceWrapper::deleteSelection()
 {
