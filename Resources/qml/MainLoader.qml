@@ -259,6 +259,9 @@ Item {
         }
     }
 
+    // The project opened at the start, which may be a big one.
+    BusyCover { id: startBusy }
+
     Connections {
         target: application
         function onInitializedChanged(ready) {
@@ -266,13 +269,18 @@ Item {
                 return
             application.loadDatabase()
             if (application.getStartupProjectPath() !== "")
-                application.importAndOpenStartupProject()
+                startBusy.run(qsTr("Importing…"), function() { application.importAndOpenStartupProject() })
             else if (typeof projectManager !== "undefined" && projectManager !== null) {
                 var index = application.getProjectIndexToLoadAtStart()
                 // No project to reopen (none yet, or the last one crashed the program): the
                 // library lets the user choose.
-                if (index < 0 || !projectManager.setCurrentProject(index))
+                if (index < 0)
                     root.libraryOpen = true
+                else
+                    startBusy.run(qsTr("Opening…"), function() {
+                        if (!projectManager.setCurrentProject(index))
+                            root.libraryOpen = true
+                    })
             }
         }
         function onIsAboutToQuitChanged(quitting) {

@@ -1,7 +1,8 @@
 import QtQuick 2.15
+import DMVFileDialog 1.0
 
 // The project library over the whole window: every project with its thumbnail, name and
-// area; new, open, duplicate, rename and delete.
+// area; new, open, duplicate, rename, delete, and ".dmva" archives in and out.
 Rectangle {
     id: library
     property QtObject skin
@@ -9,9 +10,68 @@ Rectangle {
 
     color: "#f2f4f7"
 
+    // What the last import or export came to; failed: shown as an error.
+    property string message: ""
+    property bool failed: false
+
     function open(index) {
-        if (projectManager.setCurrentProject(index))
-            library.closed()
+        busy.run(qsTr("Opening…"), function() {
+            if (projectManager.setCurrentProject(index))
+                library.closed()
+        })
+    }
+
+    function tell(text, failure) {
+        library.message = text
+        library.failed = failure
+    }
+
+    function importArchive(path) {
+        busy.run(qsTr("Importing…"), function() {
+            var index = projectManager.importProject(path)
+            if (index < 0) {
+                library.tell(qsTr("This archive was refused: it is damaged or holds no project."), true)
+                return
+            }
+            grid.positionViewAtIndex(index, GridView.Contain)
+            library.tell(qsTr("The project was imported."), false)
+        })
+    }
+
+    function exportArchive(index, path) {
+        busy.run(qsTr("Exporting…"), function() {
+            var written = projectManager.exportProject(index, path)
+            if (written === "")
+                library.tell(qsTr("The project could not be exported."), true)
+            else
+                library.tell(qsTr("Exported to %1").arg(written), false)
+        })
+    }
+
+    // One dialog for both ways; what it was opened for decides what its answer does.
+    DMVFileDialog {
+        id: archiveDialog
+        property string purpose: ""
+        property int project: -1
+        nameFilters: [qsTr("Domovia projects (*.dmva)")]
+        onAccepted: {
+            var purpose = archiveDialog.purpose
+            archiveDialog.purpose = ""
+            if (purpose === "import")
+                library.importArchive(filePath)
+            else if (purpose === "export")
+                library.exportArchive(archiveDialog.project, filePath)
+        }
+        onRejected: archiveDialog.purpose = ""
+        function ask(purpose, project) {
+            archiveDialog.purpose = purpose
+            archiveDialog.project = project
+            archiveDialog.selectExisting = purpose === "import"
+            archiveDialog.title = purpose === "import" ? qsTr("Import a project") : qsTr("Export the project")
+            archiveDialog.folder = projectManager.archiveFolder()
+            archiveDialog.selectedFile = purpose === "import" ? "" : projectManager.defaultArchivePath(project)
+            archiveDialog.open()
+        }
     }
 
     Rectangle {
@@ -20,11 +80,20 @@ Rectangle {
         height: 56
         color: "#ffffff"
         Text {
+            id: heading
             anchors { left: parent.left; leftMargin: 20; verticalCenter: parent.verticalCenter }
             text: qsTr("Projects")
             font.pixelSize: 20
             font.bold: true
             color: library.skin.dimensionTextColor
+        }
+        DmButton {
+            objectName: "importArchiveButton"
+            anchors { left: heading.right; leftMargin: 20; verticalCenter: parent.verticalCenter }
+            glyph: "\u21e7"
+            text: qsTr("Import")
+            accent: library.skin.accentuationColor
+            onClicked: archiveDialog.ask("import", -1)
         }
         Row {
             anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
@@ -62,6 +131,29 @@ Rectangle {
         }
     }
 
+    Rectangle {
+        id: banner
+        objectName: "libraryMessage"
+        visible: library.message !== ""
+        anchors { left: parent.left; right: parent.right; top: head.bottom }
+        height: visible ? 34 : 0
+        color: library.failed ? "#fde8e8" : "#e6f4ea"
+        Text {
+            anchors { left: parent.left; leftMargin: 20; right: dismiss.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+            elide: Text.ElideMiddle
+            text: library.message
+            font.pixelSize: 13
+            color: library.failed ? library.skin.invalidColor : "#1e6b35"
+        }
+        Text {
+            id: dismiss
+            anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
+            text: "\u2715"
+            font.pixelSize: 13
+            MouseArea { anchors.fill: parent; anchors.margins: -6; onClicked: library.message = "" }
+        }
+    }
+
     Text {
         anchors.centerIn: grid
         visible: grid.count === 0
@@ -73,9 +165,9 @@ Rectangle {
     GridView {
         id: grid
         objectName: "projectTiles"
-        anchors { left: parent.left; right: parent.right; top: head.bottom; bottom: parent.bottom; margins: 16 }
+        anchors { left: parent.left; right: parent.right; top: banner.bottom; bottom: parent.bottom; margins: 16 }
         clip: true
-        cellWidth: 220
+        cellWidth: 240
         cellHeight: 230
         model: projectsModel
 
@@ -164,6 +256,12 @@ Rectangle {
                         onClicked: projectManager.copyProject(index)
                     }
                     DmButton {
+                        glyph: "\u21e9"
+                        Accessible.name: qsTr("Export")
+                        accent: library.skin.accentuationColor
+                        onClicked: archiveDialog.ask("export", index)
+                    }
+                    DmButton {
                         glyph: "\u270e"
                         Accessible.name: qsTr("Rename")
                         accent: library.skin.accentuationColor
@@ -207,6 +305,8 @@ Rectangle {
             }
         }
     }
+
+    BusyCover { id: busy }
 
     Loader {
         id: cloudPanel

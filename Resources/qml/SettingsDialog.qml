@@ -1,7 +1,8 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 
-// The user's preferences: units, camera control, graphics, what the plan shows, snapping.
+// The user's preferences: units, camera control, graphics, what the plan shows, snapping,
+// the interface's language.
 // Every change reaches the settings at once and the file when the dialog closes.
 Rectangle {
     id: dialog
@@ -159,6 +160,30 @@ Rectangle {
         Item {
             width: column.width
             height: 44
+            Row {
+                anchors { left: parent.left; bottom: parent.bottom }
+                height: 32
+                spacing: 4
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    rightPadding: 6
+                    text: qsTr("Language")
+                    font.pixelSize: 13
+                    color: dialog.skin.dimensionTextColor
+                }
+                // Each language is named in itself; "" follows the system's.
+                Repeater {
+                    model: [{ code: "", name: qsTr("System") }, { code: "en", name: "English" },
+                            { code: "fr", name: "Français" }]
+                    DmButton {
+                        objectName: "language_" + (modelData.code === "" ? "system" : modelData.code)
+                        text: modelData.name
+                        accent: dialog.skin.accentuationColor
+                        checked: settings.language === modelData.code
+                        onClicked: settings.language = modelData.code
+                    }
+                }
+            }
             DmButton {
                 objectName: "closeSettingsButton"
                 anchors { right: parent.right; bottom: parent.bottom }

@@ -1,9 +1,11 @@
 #include "GUI_QML/ProjectManagerWrapper.h"
 
 #include "Architecture/Architecture.h"
+#include "Core/Application/Application.h"
 #include "Core/Projects/ProjectManagerDelegate.h"
 #include "GUI_QML/QtText.h"
 #include "Platform/PlatformSpecifications.h"
+#include "Platform/ProjectArchive.h"
 
 namespace qml {
 
@@ -104,6 +106,45 @@ int ProjectManagerWrapper::copyProject(int index, int insertionPosition)
 }
 
 int ProjectManagerWrapper::copyProject(int index) { return copyProject(index, -1); }
+
+QString ProjectManagerWrapper::exportProject(int index, const QString& destination)
+{
+    core::Application* application = core::Application::instance();
+    if (!application || !m_library || index < 0 || index >= m_library->getProjectsCount())
+        return QString();
+    return fromUtf8(application->exportProjectArchive(index, toUtf8(destination)));
+}
+
+int ProjectManagerWrapper::importProject(const QString& archive)
+{
+    core::Application* application = core::Application::instance();
+    if (!application || archive.isEmpty())
+        return -1;
+    return application->importProjectArchive(toUtf8(archive), std::string());
+}
+
+QString ProjectManagerWrapper::archiveFileName(const QString& projectName)
+{
+    QString name;
+    for (const QChar c : projectName)
+        if (c.unicode() >= 0x20 && !QStringLiteral("/\\%*|\"<>:~?").contains(c))
+            name += c;
+    name = name.trimmed();
+    while (name.startsWith('.'))
+        name.remove(0, 1);
+    return (name.isEmpty() ? QStringLiteral("project") : name) + QStringLiteral(".dmva");
+}
+
+QString ProjectManagerWrapper::defaultArchivePath(int index) const
+{
+    const core::Project* project = m_library && index >= 0 ? m_library->getProject(index) : nullptr;
+    const std::string folder = project ? platform::ProjectArchive::defaultExportFolder() : std::string();
+    if (folder.empty())
+        return QString();
+    return fromUtf8(folder) + '/' + archiveFileName(fromUtf8(project->getName()));
+}
+
+QUrl ProjectManagerWrapper::archiveFolder() const { return folderUrl(platform::ProjectArchive::defaultExportFolder()); }
 
 int ProjectManagerWrapper::getProjectsCount() const { return m_library ? m_library->getProjectsCount() : 0; }
 

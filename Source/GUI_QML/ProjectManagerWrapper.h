@@ -74,6 +74,19 @@ public:
     Q_INVOKABLE void deleteProjectFromCloud(int index);
     Q_INVOKABLE QString getCloudThumbnail(const QString& projectUUID);
     Q_INVOKABLE void shiftCloudArrays();
+    // Project archives (".dmva"). The archive written for the project at the position (a
+    // "file://" URL or a path; ".dmva" added when missing), "" on failure.
+    Q_INVOKABLE QString exportProject(int index, const QString& destination);
+    // The library position of a new project holding the archive, -1 when it was refused.
+    Q_INVOKABLE int importProject(const QString& archive);
+    // Where an export goes unless the user says otherwise: the documents folder and the
+    // project's name, less what a file name cannot hold, with ".dmva"; "" without a project.
+    Q_INVOKABLE QString defaultArchivePath(int index) const;
+    // The folder archives are looked for and written in first: the documents folder.
+    Q_INVOKABLE QUrl archiveFolder() const;
+    // The project's name made a file name: no folder separators, no characters file systems
+    // refuse; "project" when nothing is left.
+    static QString archiveFileName(const QString& projectName);
     // Quantity surveys of the active storey: RoomProperties per room (then the wall sides
     // facing no room), and ProjectMaterialProperties per material. The caller owns them.
     Q_INVOKABLE QList<QObject*> getCurrentProjectRoomsSurfaces();

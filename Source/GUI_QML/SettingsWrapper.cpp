@@ -1,5 +1,10 @@
 #include "GUI_QML/SettingsWrapper.h"
 
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickView>
+
+#include "Core/Application/Application.h"
 #include "GUI_QML/QtText.h"
 
 namespace qml {
@@ -52,6 +57,24 @@ void SettingsWrapper::setLightScattering(bool arg) { settings().setLightScatteri
 void SettingsWrapper::setSsao(bool arg) { settings().setSsao(arg); }
 void SettingsWrapper::setMaxShadows(int arg) { settings().setMaxShadows(arg); }
 void SettingsWrapper::setFov(float arg) { settings().setFov(arg); }
+
+QString SettingsWrapper::language() const { return fromUtf8(settings().getLanguage()); }
+
+void SettingsWrapper::setLanguage(const QString& arg)
+{
+    core::Application* application = core::Application::instance();
+    if (!application || !application->setInterfaceLanguage(toUtf8(arg)))
+        settings().setLanguage(toUtf8(arg));
+}
+
+void SettingsWrapper::onLanguageChanged(core::Settings*, const std::string& value)
+{
+    emit languageChanged(fromUtf8(value));
+    // The texts are the translator's answers, asked again by every binding that shows one.
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (auto* view = qobject_cast<QQuickView*>(window))
+            view->engine()->retranslate();
+}
 
 void SettingsWrapper::save() { settings().save(); }
 

@@ -25,6 +25,9 @@ class SettingsWrapper : public QObject, public core::SettingsListener {
     Q_PROPERTY(bool ssao READ ssao WRITE setSsao NOTIFY ssaoChanged)
     Q_PROPERTY(int maxShadows READ maxShadows WRITE setMaxShadows NOTIFY maxShadowsChanged)
     Q_PROPERTY(float fov READ fov WRITE setFov NOTIFY fovChanged)
+    // The interface language's code; empty follows the system. A change shows every text of
+    // the interface in the new language at once.
+    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
 public:
     // The settings must exist and outlive the wrapper.
     SettingsWrapper();
@@ -44,6 +47,7 @@ public:
     bool ssao() const;
     int maxShadows() const;
     float fov() const;
+    QString language() const;
 
     void setCameraControl(const QString& arg);
     void setSkin(const QString& arg);
@@ -58,6 +62,7 @@ public:
     void setSsao(bool arg);
     void setMaxShadows(int arg);
     void setFov(float arg);
+    void setLanguage(const QString& arg);
 
     Q_INVOKABLE void save();
     Q_INVOKABLE bool display3DPerformanceSettings();
@@ -78,6 +83,7 @@ public:
     void onSsaoChanged(core::Settings*, bool value) override { emit ssaoChanged(value); }
     void onMaxShadowsChanged(core::Settings*, int value) override { emit maxShadowsChanged(value); }
     void onFovChanged(core::Settings*, float value) override { emit fovChanged(value); }
+    void onLanguageChanged(core::Settings*, const std::string& value) override;
 
 signals:
     void cameraControlChanged(QString arg);
@@ -94,6 +100,7 @@ signals:
     void ssaoChanged(bool arg);
     void maxShadowsChanged(int arg);
     void fovChanged(float arg);
+    void languageChanged(QString arg);
 };
 
 } // namespace qml

@@ -1,5 +1,8 @@
 #include "GUI_QML/SmallTypes.h"
 
+#include <QApplication>
+#include <QFileDialog>
+
 #include "Core/Application/Application.h"
 #include "GUI_QML/QtText.h"
 
@@ -33,6 +36,37 @@ void FileDialogWrapper::setNameFilters(const QStringList& filters)
 {
     m_nameFilters = filters;
     emit filtersChanged(m_nameFilters);
+}
+
+void FileDialogWrapper::open()
+{
+    // Widgets need the widgets' application object; without it nothing can be shown.
+    if (m_open || !qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        if (!m_open)
+            emit rejected();
+        return;
+    }
+    auto* dialog = new QFileDialog(nullptr, m_title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setNameFilters(m_nameFilters);
+    dialog->setAcceptMode(m_selectExisting ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog->setFileMode(m_selectExisting ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (m_folder.isLocalFile())
+        dialog->setDirectory(m_folder.toLocalFile());
+    if (!m_selectedFile.isEmpty())
+        dialog->selectFile(m_selectedFile);
+    m_open = true;
+    setVisible(true);
+    connect(dialog, &QFileDialog::finished, this, [this, dialog](int result) {
+        m_open = false;
+        setVisible(false);
+        const QStringList files = dialog->selectedFiles();
+        if (result == QDialog::Accepted && !files.isEmpty())
+            emit accepted(files.first());
+        else
+            emit rejected();
+    });
+    dialog->open();
 }
 
 void FileDialogWrapper::onFilePicked(const std::string& path)

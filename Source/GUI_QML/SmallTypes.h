@@ -39,13 +39,17 @@ private:
     QObject* m_data = nullptr;
 };
 
-// A file dialog that answers when the core announces a picked file; nothing on this
-// platform opens a picker of its own.
+// A file dialog that answers when the core announces a picked file, or when the user
+// picks one in the window open() shows.
 class FileDialogWrapper : public QObject, public core::ApplicationListener {
     Q_OBJECT
     Q_PROPERTY(QUrl folder READ folder WRITE setFolder NOTIFY folderChanged)
     Q_PROPERTY(bool visible READ visible WRITE setVisible NOTIFY visibleChanged)
     Q_PROPERTY(QStringList nameFilters READ nameFilters WRITE setNameFilters NOTIFY filtersChanged)
+    // False: a file to write, asked with the path in selectedFile as the proposal.
+    Q_PROPERTY(bool selectExisting MEMBER m_selectExisting NOTIFY selectExistingChanged)
+    Q_PROPERTY(QString title MEMBER m_title NOTIFY titleChanged)
+    Q_PROPERTY(QString selectedFile MEMBER m_selectedFile NOTIFY selectedFileChanged)
 public:
     explicit FileDialogWrapper(QObject* parent = nullptr);
     ~FileDialogWrapper() override;
@@ -57,6 +61,9 @@ public:
     void setVisible(bool visible);
     void setNameFilters(const QStringList& filters);
     Q_INVOKABLE void pickFile() {}
+    // Shows the window (without blocking); accepted with the local path, or rejected.
+    // Nothing while one is open already.
+    Q_INVOKABLE void open();
 
     void onFilePicked(const std::string& path) override;
 
@@ -66,8 +73,15 @@ signals:
     void folderChanged(QUrl folder);
     void visibleChanged(bool value);
     void filtersChanged(QStringList filter);
+    void selectExistingChanged();
+    void titleChanged();
+    void selectedFileChanged();
 
 private:
+    bool m_selectExisting = true;
+    QString m_title;
+    QString m_selectedFile;
+    bool m_open = false;
     QUrl m_folder;
     bool m_visible = false;
     QStringList m_nameFilters{QStringLiteral("Image files (*.jpg *.jpeg *.png *.webp)")};

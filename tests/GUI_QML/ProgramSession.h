@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPoint>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -150,6 +151,36 @@ public:
             image.save(path);
         }
         return image;
+    }
+
+    // A left click at the place in the window, given half a second to be taken.
+    void click(unsigned long window, const QPoint& at)
+    {
+        run("xdotool", {"mousemove", "--window", QString::number(window), QString::number(at.x()),
+                        QString::number(at.y()), "click", "1"});
+        QThread::msleep(500);
+    }
+
+    // Until two screenshots a little apart agree (six seconds at most): the window has
+    // settled after a start or a change of view.
+    void settle()
+    {
+        QImage last = screenshot();
+        for (int i = 0; i < 20; ++i) {
+            QThread::msleep(300);
+            const QImage now = screenshot();
+            if (now == last)
+                return;
+            last = now;
+        }
+    }
+
+    // Closes the window as a user does; true when the program then ended with 0 and its
+    // interface reported no error (the output tells otherwise).
+    bool endsCleanly(unsigned long window)
+    {
+        close(window);
+        return finish() == 0 && !output().contains(".qml:");
     }
 
     // The settings file as the program reads it, handed to use; what use returns (false

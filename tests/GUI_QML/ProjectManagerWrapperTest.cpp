@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -9,6 +11,8 @@
 #include <memory>
 
 #include "Architecture/Architecture.h"
+#include "Core/Application/Application.h"
+#include "Core/Projects/Project.h"
 #include "GUI_QML/ProjectManagerWrapper.h"
 #include "support/ProjectLibraryFixture.h"
 
@@ -264,4 +268,61 @@ Item {
     ASSERT_EQ(seen.size(), 3);
     EXPECT_EQ(seen[1].toBool(), true);
     EXPECT_EQ(seen[2].toBool(), false);
+}
+
+TEST_F(WrapperTest, ArchivesGoOutAndComeBackAsNewProjects)
+{
+    const std::string home = f.scratch.file("home");
+    qputenv("HOME", QByteArray::fromStdString(home));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home + "/.config"));
+    // No application yet: nothing can be written or read.
+    EXPECT_EQ(wrapper->exportProject(1, QString()), QString());
+    EXPECT_EQ(wrapper->importProject(QStringLiteral("/nowhere/a.dmva")), -1);
+
+    auto app = std::make_unique<core::Application>();
+    dmvtest::writeText(f.root() + "/0001/project.proto", "scene one");
+    const QString out = QString::fromStdString(f.scratch.file("out"));
+    QDir().mkpath(out);
+    const QString written = wrapper->exportProject(1, "file://" + out + "/one");
+    ASSERT_EQ(written, out + "/one.dmva");
+    EXPECT_EQ(wrapper->exportProject(-1, out + "/minus"), QString());
+    EXPECT_EQ(wrapper->exportProject(3, out + "/past"), QString());
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{"one.dmva"});
+    EXPECT_EQ(wrapper->defaultArchivePath(1), QString::fromStdString(home) + "/Documents/p1.dmva");
+    EXPECT_EQ(wrapper->defaultArchivePath(5), QString());
+
+    ProjectModel* model = wrapper->projects();
+    const int position = wrapper->importProject(written);
+    ASSERT_GE(position, 0);
+    EXPECT_EQ(model->rowCount(), 4);
+    EXPECT_EQ(role(position, "name").toString(), "p1");
+    const core::Project* copy = f.library->getProject(position);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->getUuid(), "{uuid-1}");
+    EXPECT_EQ(dmvtest::readText(copy->getBackupLocation() + "/project.proto"), "scene one");
+
+    // Refused archives leave the library as it was.
+    dmvtest::writeText(out.toStdString() + "/broken.dmva", std::string("PK\x03\x04junk"));
+    QFile::copy(written, out + "/one.zip");
+    for (const QString& refused : {out + "/broken.dmva", out + "/one.zip", out + "/missing.dmva", QString()}) {
+        EXPECT_EQ(wrapper->importProject(refused), -1) << refused.toStdString();
+        EXPECT_EQ(model->rowCount(), 4) << refused.toStdString();
+    }
+    app.reset();
+}
+
+TEST(ProjectManagerWrapperNames, ArchiveNamesHoldNothingAFileSystemRefuses)
+{
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"Villa", "Villa.dmva"},
+        {"Villa: 2/3?", "Villa 23.dmva"},
+        {"a\\b|c*d\"e<f>g~h%i", "abcdefghi.dmva"},
+        {"../..", "project.dmva"},
+        {"  ", "project.dmva"},
+        {"", "project.dmva"},
+        {QString::fromUtf8("Maison d'été"), QString::fromUtf8("Maison d'été.dmva")},
+        {QStringLiteral("tab\there"), "tabhere.dmva"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProjectManagerWrapper::archiveFileName(c.first), c.second) << c.first.toStdString();
 }

@@ -59,24 +59,11 @@ protected:
         QThread::msleep(400);
         // The plan is looked at in fixed places: wait until the opened project has settled
         // in its view (its labels and dimension lines built), two screenshots agreeing.
-        if (dmvtest::waitFor([&] { return m_session.output().contains("Loading project"); }, 20000)) {
-            QImage last = m_session.screenshot();
-            for (int i = 0; i < 20; ++i) {
-                QThread::msleep(300);
-                const QImage now = m_session.screenshot();
-                if (now == last)
-                    break;
-                last = now;
-            }
-        }
+        if (dmvtest::waitFor([&] { return m_session.output().contains("Loading project"); }, 20000))
+            m_session.settle();
     }
 
-    void click(const QPoint& at)
-    {
-        m_session.run("xdotool", {"mousemove", "--window", QString::number(m_window), QString::number(at.x()),
-                                  QString::number(at.y()), "click", "1"});
-        QThread::msleep(500);
-    }
+    void click(const QPoint& at) { m_session.click(m_window, at); }
 
     // Saved beside the test's own files for a look afterwards.
     QImage shot(const QString& name)
@@ -92,12 +79,7 @@ protected:
 
     int count(const QString& text) { return m_session.output().count(text); }
 
-    void finish()
-    {
-        m_session.close(m_window);
-        ASSERT_EQ(m_session.finish(), 0) << m_session.output().toStdString();
-        EXPECT_FALSE(m_session.output().contains(".qml:")) << m_session.output().toStdString();
-    }
+    void finish() { ASSERT_TRUE(m_session.endsCleanly(m_window)) << m_session.output().toStdString(); }
 
     ProgramSession m_session{ProgramSession::Interface::Real};
     unsigned long m_window = 0;

@@ -153,6 +153,24 @@ TEST_F(SettingsWrapperTest, CameraControlReachesTheFileOnlyAtSave)
     EXPECT_NE(fileBytes(), before);
 }
 
+TEST_F(SettingsWrapperTest, TheLanguageChoiceIsSavedAtOnceAndSignalledOnce)
+{
+    qml::SettingsWrapper wrapper;
+    Spy spy(&wrapper, &qml::SettingsWrapper::languageChanged);
+    EXPECT_EQ(wrapper.property("language").toString(), QString());
+    const QByteArray before = fileBytes();
+    wrapper.setProperty("language", QStringLiteral("fr"));
+    wrapper.setProperty("language", QStringLiteral("fr"));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("fr"));
+    EXPECT_EQ(settings.getLanguage(), "fr");
+    EXPECT_NE(fileBytes(), before);
+    // Back to the system's.
+    wrapper.setProperty("language", QString());
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_EQ(settings.getLanguage(), "");
+}
+
 TEST_F(SettingsWrapperTest, QualityReadsTheLevelTheMachineRunsButSignalsTheStoredOne)
 {
     qml::SettingsWrapper wrapper;

@@ -125,12 +125,7 @@ protected:
         image.save(QDir::tempPath() + "/domovia-walls-" + name + ".png");
         return image;
     }
-    void finish()
-    {
-        m_session.close(m_window);
-        ASSERT_EQ(m_session.finish(), 0) << m_session.output().toStdString();
-        EXPECT_FALSE(m_session.output().contains(".qml:")) << m_session.output().toStdString();
-    }
+    void finish() { ASSERT_TRUE(m_session.endsCleanly(m_window)) << m_session.output().toStdString(); }
 
     ProgramSession m_session{ProgramSession::Interface::Real};
     unsigned long m_window = 0;

@@ -6,10 +6,13 @@
 #include <thread>
 
 #include "Core/Application/ArchitectureSite.h"
+#include "Core/Presentation/Localizer.h"
+#include "Core/Presentation/Settings.h"
 #include "Engine3D/RenderTarget.h"
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Platform/Profiler.h"
+#include "Platform/ResourcesManager.h"
 
 namespace core {
 
@@ -404,10 +407,29 @@ std::string Application::fontFileForLanguage(const std::string& language)
     return "NotoSans-Regular.ttf";
 }
 
-std::string Application::getFontFileForLanguage() const
+std::string Application::getFontFileForLanguage() const { return fontFileForLanguage(getInterfaceLanguage()); }
+
+namespace {
+std::string systemLanguage()
 {
     platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
-    return fontFileForLanguage(p ? p->getUserLanguage() : std::string("en"));
+    return p ? p->getUserLanguage() : std::string("en");
+}
+} // namespace
+
+std::string Application::getInterfaceLanguage() const
+{
+    return m_settings && !m_settings->getLanguage().empty() ? m_settings->getLanguage() : systemLanguage();
+}
+
+bool Application::setInterfaceLanguage(const std::string& code)
+{
+    if (!m_settings || !m_localizer || !m_resourcesManager)
+        return false;
+    // The texts first: those who hear of the change ask for them at once.
+    m_localizer->load(m_resourcesManager->getResourcePath("Localization"), code.empty() ? systemLanguage() : code);
+    m_settings->setLanguage(code);
+    return true;
 }
 
 void Application::setAdBannerSize(int size)

@@ -274,6 +274,11 @@ public:
     arch::Architecture* getCurrentArchitecture() const;
     void createEmptyProjectFile(const std::string& path);
     std::string getFontFileForLanguage() const;
+    // The interface's language: the one chosen in the settings, else the system's.
+    std::string getInterfaceLanguage() const;
+    // Stores the choice ("" follows the system) and reloads the texts in that language;
+    // false without settings or texts.
+    bool setInterfaceLanguage(const std::string& code);
     static std::string fontFileForLanguage(const std::string& language);
     int getAdBannerSize() const { return m_adBannerSize; }
     void setAdBannerSize(int size);

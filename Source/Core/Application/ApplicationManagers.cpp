@@ -73,12 +73,6 @@ void deleteAndNull(T*& pointer)
     return (p ? p->getBackupPath() : std::string(".")) + "/" + name;
 }
 
-[[maybe_unused]] std::string userLanguage()
-{
-    platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
-    return p ? p->getUserLanguage() : std::string("en");
-}
-
 // The application hears its camera through this relay.
 class CameraRelay : public CameraManagerListener {
 public:
@@ -115,7 +109,7 @@ void Application::createManagers()
     m_settings->setWallCotationsDisplayed(true);
     m_settings->setSnap(true);
     m_settingsLoaded = m_settings->loadFile(backupFile("settings.proto"));
-    m_localizer->load(m_resourcesManager->getResourcePath("Localization"), userLanguage());
+    m_localizer->load(m_resourcesManager->getResourcePath("Localization"), getInterfaceLanguage());
     m_renderEngine = new engine3D::RenderEngine();
     // Before any model is read, so that every model's cut volumes are built on its first load.
     m_objectBooleanManager = new ObjectBooleanManager();
@@ -361,7 +355,7 @@ void Application::reloadObjectDatabase()
     deleteAndNull(m_objectDatabase);
     m_objectDatabase = new DatabaseManager();
     m_objectDatabase->load(m_resourcesManager ? m_resourcesManager->getResourcePath("Database") : "Database",
-                           userLanguage());
+                           getInterfaceLanguage());
 #endif
 }
 

@@ -94,6 +94,12 @@ void Settings::setSnap(bool value)
         save();
 }
 
+void Settings::setLanguage(const std::string& value)
+{
+    if (change(m_language, value, &SettingsListener::onLanguageChanged))
+        save();
+}
+
 void Settings::setGraphicalQuality(int value)
 {
     if (change(m_graphicalQuality, value, &SettingsListener::onGraphicalQualityChanged))
@@ -251,6 +257,8 @@ bool Settings::loadFile(const std::string& path)
         setMaxShadows(message.max_shadows());
     if (message.has_content_server_url())
         m_contentServerUrl = message.content_server_url();
+    if (message.has_language())
+        setLanguage(message.language());
     if (message.has_fov()) {
         const float fov = static_cast<float>(message.fov());
         const float usable = sanitizedFov(fov);
@@ -292,6 +300,7 @@ bool Settings::save()
     message.set_max_shadows(std::clamp(m_maxShadows.getStoredValue(), 0, shadowLimit()));
     message.set_fov(fovForFile(m_fov.getStoredValue()));
     message.set_content_server_url(m_contentServerUrl);
+    message.set_language(m_language.getStoredValue());
     if (!utilities::writeMessageFile(message, m_filePath)) {
         showMessage("ERROR", "Can't save settings, please free disk space on your storage.");
         LOG_ERROR("Can't save settings in file : \"%s\"", m_filePath.c_str());

@@ -26,6 +26,7 @@ public:
     virtual void onSsaoChanged(Settings*, bool) { }
     virtual void onMaxShadowsChanged(Settings*, int) { }
     virtual void onFovChanged(Settings*, float) { }
+    virtual void onLanguageChanged(Settings*, const std::string&) { }
 
 protected:
     ~SettingsListener() = default;
@@ -97,6 +98,8 @@ public:
     void setMaxShadows(int value);
     // NaN is stored (and counts as a change); the file gets a sane whole number of degrees.
     void setFov(float value);
+    // The interface language's code ("en", "fr"); empty follows the system's.
+    void setLanguage(const std::string& value);
 
     // Reads are recorded as dependencies of the binding being evaluated.
     const std::string& getCameraControl() const { return m_cameraControl.get(); }
@@ -110,6 +113,7 @@ public:
     bool isSsaoEnabled() const { return m_ssao.get(); }
     int getMaxShadows() const { return m_maxShadows.get(); }
     float getFov() const { return m_fov.get(); }
+    const std::string& getLanguage() const { return m_language.get(); }
     // The stored level lowered to the highest one the machine can run (never below 0
     // unless stored so); the stored level itself is kept.
     int getGraphicalQuality() const;
@@ -174,6 +178,7 @@ private:
     utilities::BasicProperty<bool, Settings, &Settings::emptySlot> m_ssao { this, true };
     utilities::BasicProperty<int, Settings, &Settings::emptySlot> m_maxShadows { this, 2 };
     utilities::BasicProperty<float, Settings, &Settings::emptySlot> m_fov { this, kDefaultFov };
+    utilities::BasicProperty<std::string, Settings, &Settings::emptySlot> m_language { this, std::string() };
 
     int m_windowX = 0;
     int m_windowY = 0;

@@ -51,6 +51,7 @@ struct Recorder : core::SettingsListener {
     void onInMetersChanged(Settings*, bool v) override { calls.push_back("meters " + std::to_string(v)); }
     void onSnapChanged(Settings*, bool v) override { calls.push_back("snap " + std::to_string(v)); }
     void onMaxShadowsChanged(Settings*, int v) override { calls.push_back("shadows " + std::to_string(v)); }
+    void onLanguageChanged(Settings*, const std::string& v) override { calls.push_back("language " + v); }
     void onFovChanged(Settings*, float v) override
     {
         calls.push_back(
@@ -179,6 +180,12 @@ TEST_F(SettingsTest, RoundTripsThroughTheFile)
             [](proto::core::Settings& m) { m.set_graphical_quality(3); }, false, 0,
             [](Settings& s) { EXPECT_EQ(s.getGraphicalQuality(), 0); },
             [](const proto::core::Settings& m) { EXPECT_EQ(m.graphical_quality(), 0); } },
+        { "no language follows the system's, and is saved empty", nullptr, false, 1,
+            [](Settings& s) { EXPECT_EQ(s.getLanguage(), ""); },
+            [](const proto::core::Settings& m) { EXPECT_EQ(m.language(), ""); } },
+        { "the chosen language comes back", [](proto::core::Settings& m) { m.set_language("fr"); }, false, 1,
+            [](Settings& s) { EXPECT_EQ(s.getLanguage(), "fr"); },
+            [](const proto::core::Settings& m) { EXPECT_EQ(m.language(), "fr"); } },
         { "required values and window geometry", nullptr, false, 1,
             [](Settings& s) {
                 EXPECT_EQ(s.getCameraControl(), "Stick");
@@ -255,6 +262,13 @@ TEST_F(SettingsTest, SettersNotifyOnlyRealChangesAndSave)
     EXPECT_EQ(recorder.calls, (std::vector<std::string> { "fov nan", "fov nan" }));
     EXPECT_TRUE(std::isnan(s->getFov()));
     EXPECT_EQ(readBack().fov(), 60); // NaN never reaches the file
+
+    // The language saves at once; the same one again tells nobody.
+    recorder.calls.clear();
+    s->setLanguage("fr");
+    s->setLanguage("fr");
+    EXPECT_EQ(recorder.calls, std::vector<std::string> { "language fr" });
+    EXPECT_EQ(readBack().language(), "fr");
 
     // Shadows: bounded to what the engine keeps, and handed to the light engine.
     recorder.calls.clear();
