@@ -49,8 +49,15 @@ std::string Application::exportProjectArchive(int index, const std::string& dest
     // is archived as it is.
     const std::string scene = getCurrentProjectScenePath();
     if (!scene.empty() && platform::FileHelper::absolutePath(scene)
-                              == platform::FileHelper::absolutePath(folder + "/project.proto"))
+                              == platform::FileHelper::absolutePath(folder + "/project.proto")) {
+        // The open project is archived as the user sees it: edits not yet saved, or still
+        // being written in the background, go into the folder first.
+        if (!saveProject(scene, false)) {
+            LOG_WARNING("Export of %s refused: the open project could not be saved", folder.c_str());
+            return std::string();
+        }
         deleteUnusedMaterialsIn(folder);
+    }
 
     std::string archive = withoutFileScheme(destination);
     if (archive.empty()) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Architecture/Architecture.h"
+#include "Architecture/Room.h"
 #include "Architecture/Storey.h"
 #include "Core/Application/Application.h"
 #include "Core/Projects/ProjectManager.h"
@@ -107,6 +108,31 @@ TEST_F(ProjectImportGLTest, AnOlderProjectIsListedFirstAndOpens)
     // Only ".dmva", exactly so, is an archive.
     EXPECT_EQ(app->importProjectArchive(scratch.file("copy.DMVA"), ""), -1);
     EXPECT_EQ(library->getProjectsCount(), before + 2);
+}
+
+// An edit made just before exporting the open project, with no frame to save it, is in the
+// archive.
+TEST_F(ProjectImportGLTest, ExportingTheOpenProjectTakesItsLatestEdit)
+{
+    OldProjectWriter w;
+    w.addRectangleRoom(1, 0, 0, 4, 3, {0, 1, 2, 3}, "Kitchen");
+    const std::string file = scratch.file("old.dmva");
+    ASSERT_TRUE(w.write(file));
+    app->importProject(file);
+    arch::Architecture* architecture = app->getCurrentArchitecture();
+    ASSERT_NE(architecture, nullptr);
+    arch::Room* room = architecture->getStoreys().begin()->second->getRooms().front();
+    utilities::UndoCommandGroup* group = app->beginCommandGroup();
+    room->setRoomName("Winter garden");
+    app->endCommandGroup(group);
+
+    const std::string archive = app->exportProjectArchive(library->getCurrentProjectIndex(), scratch.file("now"));
+    ASSERT_FALSE(archive.empty());
+    const int copy = app->importProjectArchive(archive, "");
+    ASSERT_GE(copy, 0);
+    std::string scene;
+    ASSERT_TRUE(platform::FileHelper::readFile(library->getProject(copy)->getProjectFilePath(), scene));
+    EXPECT_NE(scene.find("Winter garden"), std::string::npos);
 }
 
 TEST_F(ProjectImportGLTest, AFileThatCannotBeReadLeavesNoProject)
