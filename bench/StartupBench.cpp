@@ -153,8 +153,12 @@ bool writeGridHouse(const QString& scenePath, const HouseSize& size)
             }
         }
     });
-    house.architecture().saveToProto(
-        record.mutable_architecture_site_manager()->mutable_architecture_sites(0)->mutable_architecture());
+    // In place of the default house: saved over it, the two storeys' ids would clash and the
+    // program would drop half of each on load.
+    proto::arch::Architecture* architecture =
+        record.mutable_architecture_site_manager()->mutable_architecture_sites(0)->mutable_architecture();
+    architecture->Clear();
+    house.architecture().saveToProto(architecture);
     return core::SceneSaver::write(scenePath.toStdString(), record) == core::SceneSaver::EResult::Saved;
 }
 
@@ -244,6 +248,17 @@ QString defaultScene(const dmvtest::ProgramSession& session)
     return scene;
 }
 
+// The program mends a damaged scene on load by dropping what it cannot place, and says so:
+// timings of a house it cut down are not the house's, so the run stops (false) instead.
+bool loadedWhole(benchmark::State& state, const QString& log)
+{
+    static const QRegularExpression dropped("Loaded [^\\n]* dropped|names no node list");
+    if (!log.contains(dropped))
+        return true;
+    state.SkipWithError(("the grid house did not load whole: " + log.right(2000)).toStdString().c_str());
+    return false;
+}
+
 void report(benchmark::State& state, double ready, double peak)
 {
     state.SetIterationTime(ready);
@@ -296,6 +311,8 @@ void BM_GridHouse(benchmark::State& state, const HouseSize& size, dmvtest::Progr
             state.SkipWithError("the grid house did not load");
             return;
         }
+        if (!loadedWhole(state, log))
+            return;
         report(state, ready, peak);
     }
     state.counters["scene_KiB"] = QFileInfo(scene).size() / 1024.0;
@@ -321,11 +338,17 @@ void BM_View3D(benchmark::State& state, const HouseSize& size, bool quiet)
     for (auto _ : state) {
         const int runs = session.output().count("VIEW3D frame_ms");
         session.start();
-        if (session.finish(180000) != 0 || session.output().count("VIEW3D frame_ms") != runs + 1) {
-            state.SkipWithError(("no 3D view measured: " + session.output().right(2000)).toStdString().c_str());
+        const int code = session.finish(180000);
+        const QString log = session.output();
+        if (!loadedWhole(state, log))
+            return;
+        if (code != 0 || log.count("VIEW3D frame_ms") != runs + 1) {
+            const QString end = session.running() ? QStringLiteral("still running after 180 s")
+                                : code < 0              ? QStringLiteral("crashed or killed")
+                                                        : QStringLiteral("ended with %1").arg(code);
+            state.SkipWithError(("no 3D view measured, " + end + ": " + log.right(2000)).toStdString().c_str());
             return;
         }
-        const QString log = session.output();
         QRegularExpressionMatch s, f;
         for (auto it = switched.globalMatch(log); it.hasNext();)
             s = it.next();
