@@ -100,11 +100,17 @@ void LensFlarePostEffect::renderPrePass()
     m_lightTexcoordPos = LightScatteringPostEffect::sunTexturePosition(m_camera, a);
     const float sx = m_lightTexcoordPos.x * 2 - 1, sy = m_lightTexcoordPos.y * 2 - 1;
 
+    const math::Matrix3<float> R = math::Quaternion<float>::toMatrix3(m_camera->getTransform().orientation);
+    const float w = visibility(-(a.x * R.m[6] + a.y * R.m[7] + a.z * R.m[8]));
+    // A sun out of sight adds nothing, and near the side of the view its projected place runs
+    // off to huge values: quads drawn there only stall the rasteriser.
+    if (!(w > 0.0f) || !std::isfinite(sx) || !std::isfinite(sy)) {
+        Framebuffer::attachColor(0);
+        return;
+    }
     RenderDriver::setViewport(0, 0, m_width, m_height);
     m_elementProgram->use();
     RenderDriver::setActiveTextureUnit(0);
-    const math::Matrix3<float> R = math::Quaternion<float>::toMatrix3(m_camera->getTransform().orientation);
-    const float w = visibility(-(a.x * R.m[6] + a.y * R.m[7] + a.z * R.m[8]));
 
     const float r = static_cast<float>(m_width) / static_cast<float>(m_height);
     Frustum ortho(0.0f, 2.0f, r, 0.0f, 10.0f);

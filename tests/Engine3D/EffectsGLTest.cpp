@@ -275,6 +275,17 @@ TEST_F(EffectsGLTest, LensFlareAndSunRaysShowOnlyFacingTheSun)
     viewport.addPostEffect(&rays);
     const QImage awayBoth = frame("away_effects.png");
     EXPECT_LT(meanAbsoluteDifference(awayBoth, away), 0.05);
+
+    // With the sun square to the side its projected place runs off to huge values: the flare
+    // draws nothing there.
+    viewport.removePostEffect(&rays);
+    viewport.removePostEffect(&flare);
+    look(eye, eye + across);
+    const QImage side = frame("side_off.png");
+    viewport.addPostEffect(&flare);
+    const QImage sideFlare = frame("side_flare.png");
+    viewport.removePostEffect(&flare);
+    EXPECT_LT(meanAbsoluteDifference(sideFlare, side), 0.05);
 }
 
 TEST_F(EffectsGLTest, CelShadingOutlinesObjectsFromTheObjectColourPrePass)
