@@ -585,12 +585,11 @@ TEST_F(ImporterTest, ConvertedWallsJoinLikeDrawnOnesWhenOpened)
         }
         const std::string file = f.scratch.file("old.dmv");
         ASSERT_TRUE(w.write(file));
-        ASSERT_TRUE(core::ArchitectureSiteManager::instance()->readOldProjectFile(file, project));
-        ASSERT_TRUE(utilities::readMessageFile(project->getProjectFilePath(), &scene));
-        const proto::arch::Storey& converted = scene.architecture_site_manager().architecture_sites(0).architecture().storeys(0);
-
         auto app = std::make_unique<core::Application>();
         app->createSceneManager();
+        ASSERT_TRUE(app->getSceneManager()->getArchitectureSiteManager()->readOldProjectFile(file, project));
+        ASSERT_TRUE(utilities::readMessageFile(project->getProjectFilePath(), &scene));
+        const proto::arch::Storey& converted = scene.architecture_site_manager().architecture_sites(0).architecture().storeys(0);
         const std::int32_t steps = app->getUndoStack()->getIndex();
         ASSERT_TRUE(app->loadProject(project->getProjectFilePath()));
         const arch::Storey* storey = app->getCurrentArchitecture()->getStoreys().begin()->second;
