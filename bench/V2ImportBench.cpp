@@ -1,15 +1,20 @@
 // Converting an older project against a protobuf parse and serialise of the same message
 // (what the conversion adds: records, chains, the new scene and its file), at 1,000 and 5,000
-// walls: the ratio of the two sizes shows whether the lookups stay linear.
+// walls: the ratio of the two sizes shows whether the lookups stay linear. Opening the
+// converted scene is timed with and without the merge of its walls.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <map>
 #include <memory>
 
+#include "Architecture/Architecture.h"
+#include "Core/Application/ArchitectureSite.h"
 #include "Core/Projects/ProjectManager.h"
 #include "Core/Projects/V2ProjectImporter.h"
 #include "support/OldProjectWriter.h"
+#include "Core/core.pb.h"
+#include "Utilities/ProtoFile.h"
 #include "support/ProjectLibraryFixture.h"
 
 namespace {
@@ -81,8 +86,37 @@ void BM_ParseAndSerialiseOldMessage(benchmark::State& state)
     state.counters["walls"] = w.project.walls_size();
 }
 
+// Opening the converted scene: the storey's clean-up, with (1) and without (0) the merge that
+// joins the converted walls, which is what the editor adds to an open.
+void BM_OpenConvertedProject(benchmark::State& state)
+{
+    const dmvtest::OldProjectWriter& w = cached(scaled(static_cast<int>(state.range(0))));
+    core::Project* project = library().library->getProject(0);
+    proto::core::SceneManager scene;
+    if (!core::V2ProjectImporter::convertProject(w.project, project)
+        || !utilities::readMessageFile(project->getProjectFilePath(), &scene)) {
+        state.SkipWithError("conversion failed");
+        return;
+    }
+    const proto::core::ArchitectureSite& record = scene.architecture_site_manager().architecture_sites(0);
+    for (auto _ : state) {
+        core::ArchitectureSite site(nullptr);
+        if (state.range(1) == 0)
+            site.getArchitecture()->setStructureMerge(nullptr);
+        site.loadFromProto(record);
+        benchmark::DoNotOptimize(site.getArchitecture());
+    }
+    state.counters["walls"] = w.project.walls_size();
+}
+
 } // namespace
 
+BENCHMARK(BM_OpenConvertedProject)
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Args({5000, 0})
+    ->Args({5000, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertOldProject)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseAndSerialiseOldMessage)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "Architecture/Id.h"
@@ -107,6 +109,13 @@ public:
     bool isV2Project() const { return m_isV2Project; }
     void setV2Project(bool v2) { m_isV2Project = v2; }
 
+    // The editor's merge of one structure with what it touches, as after a drag of its control
+    // points, run inside an open command group. Converted projects pass their walls and rooms
+    // through it on load so that they join like drawn ones; without it they load unmerged.
+    using StructureMerge = std::function<void(Storey& storey, const std::vector<Id>& controlPoints, Id structure)>;
+    void setStructureMerge(StructureMerge merge) { m_structureMerge = std::move(merge); }
+    const StructureMerge& getStructureMerge() const { return m_structureMerge; }
+
     utilities::UndoCommandGroup* getCurrentCommandGroup() const { return m_currentCommandGroup; }
     void setCurrentCommandGroup(utilities::UndoCommandGroup* group) { m_currentCommandGroup = group; }
     // Pushes on the open group, which runs the command. Without an open group the command is
@@ -150,6 +159,7 @@ private:
     utilities::Property<float, Architecture, &Architecture::wiresLengthBinding, &Architecture::emptySlot>
         m_wiresLength{this};
     bool m_isV2Project = false;
+    StructureMerge m_structureMerge;
     utilities::UndoCommandGroup* m_currentCommandGroup = nullptr;
     IdAllocator m_ids;
 };

@@ -211,6 +211,7 @@ public:
     void repairLoadedNodeLists();
     void repairLoadedAnchoring();
     void importV2();
+    void mergeImportedStructures();
     // Developer dumps at level DUMP, as geometry-application commands.
     void dumpWalls() const;
     void dumpNodeLists() const;

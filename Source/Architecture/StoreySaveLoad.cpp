@@ -512,12 +512,53 @@ void Storey::importV2()
             break;
         }
     }
+    mergeImportedStructures();
     // Openings find their wall again among the repaired ones, hidden walls included.
     RepairGroup group(m_architecture);
     const std::vector<Object*> objects = m_objects.get();
     for (Object* object : objects)
         if (object->constraintKind() == Object::Opening)
             object->updateConstraint(true, true);
+}
+
+void Storey::mergeImportedStructures()
+{
+    const Architecture::StructureMerge& merge = m_architecture->getStructureMerge();
+    if (!merge)
+        return;
+    // Converted walls were laid side by side, never joined: the editor's merge joins them as it
+    // would drawn ones. Free walls first, then rooms, each found again by identifier since an
+    // earlier merge may have taken it.
+    std::vector<Id> walls, rooms;
+    for (const Wall* wall : m_walls.get())
+        if (wall->isFree())
+            walls.push_back(wall->getId());
+    for (const Room* room : m_rooms.get())
+        rooms.push_back(room->getId());
+    auto run = [&](const std::vector<ControlPoint*>& points, Id structure) {
+        std::vector<Id> ids;
+        for (const ControlPoint* point : points)
+            if (point && std::find(ids.begin(), ids.end(), point->getId()) == ids.end())
+                ids.push_back(point->getId());
+        RepairGroup group(m_architecture);
+        merge(*this, ids, structure);
+    };
+    for (const Id& id : walls)
+        if (const Wall* wall = getWall(id))
+            run({wall->controlPoint(0), wall->controlPoint(1)}, id);
+    for (const Id& id : rooms)
+        if (const Room* room = getRoom(id)) {
+            std::vector<NodeList*> lists;
+            room->collectNodeLists(lists);
+            std::vector<ControlPoint*> points;
+            for (const NodeList* list : lists) {
+                std::vector<Node*> nodes;
+                list->getNodes(nodes);
+                for (const Node* node : nodes)
+                    points.push_back(node->controlPoint());
+            }
+            run(points, id);
+        }
 }
 
 } // namespace arch

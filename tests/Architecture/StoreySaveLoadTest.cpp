@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -260,6 +261,70 @@ TEST(StoreySaveLoadTest, ConvertedProjectsHangTheirOpeningsOnTheWallAgain)
         ASSERT_NE(constraint.previousNode, nullptr);
         EXPECT_EQ(constraint.previousNode->getNextWall()->getId(), wall->getId());
         EXPECT_NEAR(std::fabs(constraint.positionFromCentre.x), 0.5f, 1e-5f);
+        EXPECT_EQ(other.undoStack().size(), 0u);
+    }
+}
+
+// The editor's merge sees each free wall, then each room, with their control points, each in a
+// live group of its own whose changes stay without reaching the caller's history; a structure an
+// earlier merge took is not handed on.
+TEST(StoreySaveLoadTest, ConvertedProjectsPassFreeWallsThenRoomsToTheMerge)
+{
+    dmvtest::HouseFixture house;
+    NodeList* contour = house.addChain({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, true);
+    Room* room = house.addRoom(contour);
+    Wall* first = house.addFreeWall({10, 0}, {12, 0});
+    Wall* second = house.addFreeWall({10, 2}, {12, 2});
+    Wall* third = house.addFreeWall({10, 4}, {12, 4});
+    std::vector<std::uint32_t> roomPoints;
+    std::vector<Node*> nodes;
+    contour->getNodes(nodes);
+    for (const Node* node : nodes)
+        if (std::find(roomPoints.begin(), roomPoints.end(), node->controlPoint()->getId().value()) == roomPoints.end())
+            roomPoints.push_back(node->controlPoint()->getId().value());
+    auto pointsOf = [](const Wall* wall) {
+        return std::vector<std::uint32_t>{wall->controlPoint(0)->getId().value(), wall->controlPoint(1)->getId().value()};
+    };
+    const std::vector<std::uint32_t> firstPoints = pointsOf(first), thirdPoints = pointsOf(third);
+    proto::arch::Architecture message = saved(house.architecture());
+
+    struct Call {
+        std::uint32_t structure;
+        std::vector<std::uint32_t> points;
+    };
+    for (bool converted : {false, true}) {
+        SCOPED_TRACE(converted ? "converted" : "current");
+        message.set_v2project(converted);
+        dmvtest::HouseFixture other;
+        std::vector<Call> calls;
+        bool grouped = true;
+        other.architecture().setStructureMerge([&](Storey& storey, const std::vector<Id>& points, Id structure) {
+            Call call{structure.value(), {}};
+            for (const Id& id : points)
+                call.points.push_back(id.value());
+            calls.push_back(call);
+            grouped = grouped && other.architecture().getCurrentCommandGroup() != nullptr;
+            // The first wall's merge takes the second one, undoably.
+            if (structure == first->getId())
+                storey.destroyWall(storey.getWall(second->getId()));
+        });
+        other.architecture().loadFromProto(message);
+        if (!converted) {
+            EXPECT_TRUE(calls.empty()) << "only converted projects are merged";
+            continue;
+        }
+        ASSERT_EQ(calls.size(), 3u);
+        EXPECT_EQ(calls[0].structure, first->getId().value());
+        EXPECT_EQ(calls[0].points, firstPoints);
+        EXPECT_EQ(calls[1].structure, third->getId().value());
+        EXPECT_EQ(calls[1].points, thirdPoints);
+        EXPECT_EQ(calls[2].structure, room->getId().value());
+        EXPECT_EQ(calls[2].points, roomPoints);
+        EXPECT_TRUE(grouped);
+        const Storey* storey = other.architecture().getStoreys().begin()->second;
+        EXPECT_EQ(storey->getWall(second->getId()), nullptr) << "the merge's changes stay";
+        EXPECT_EQ(storey->getWalls().size(), 6u);
+        EXPECT_EQ(other.architecture().getCurrentCommandGroup(), nullptr);
         EXPECT_EQ(other.undoStack().size(), 0u);
     }
 }

@@ -6,6 +6,7 @@
 #include "Architecture/Storey.h"
 #include "Architecture/architecture.pb.h"
 #include "Core/Application/Application.h"
+#include "Core/Tools/MergeSolver.h"
 #include "Core/core.pb.h"
 #include "Engine3D/Scene/SceneNode.h"
 #include "Platform/Logger.h"
@@ -16,6 +17,15 @@ ArchitectureSite::ArchitectureSite(engine3D::SceneNode* parent)
 {
     m_architecture = new arch::Architecture();
     m_architecture->addListener(this);
+    // On the storey being loaded, active or not, and without the axis snap: a load has no view
+    // to align with. One merge per converted wall and room: kept to each one's surroundings, so
+    // that opening a large project does not walk the whole storey every time.
+    m_architecture->setStructureMerge(
+        [](arch::Storey& storey, const std::vector<arch::Id>& controlPoints, arch::Id structure) {
+            MergeSolver solver(&storey);
+            solver.setNeighbourhoodOnly(true);
+            solver.solve(false, controlPoints, {structure}, false);
+        });
     m_sceneNode = new engine3D::SceneNode("ArchitectureNode");
     if (parent)
         m_sceneNode->setParent(parent);

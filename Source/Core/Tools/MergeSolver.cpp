@@ -627,8 +627,18 @@ void MergeSolver::dropGoneTouched()
     arch::Storey* s = storey();
     if (m_touchedWalls.empty() && m_touchedRooms.empty())
         return;
-    const std::set<const arch::Wall*> walls(s->getWalls().begin(), s->getWalls().end());
-    const std::set<const arch::Room*> rooms(s->getRooms().begin(), s->getRooms().end());
+    // The few touched ones looked up while walking the storey once: no set of the whole storey
+    // is built on every call.
+    const std::set<const arch::Wall*> touchedWalls(m_touchedWalls.begin(), m_touchedWalls.end());
+    const std::set<const arch::Room*> touchedRooms(m_touchedRooms.begin(), m_touchedRooms.end());
+    std::set<const arch::Wall*> walls;
+    std::set<const arch::Room*> rooms;
+    for (const arch::Wall* wall : s->getWalls())
+        if (touchedWalls.count(wall))
+            walls.insert(wall);
+    for (const arch::Room* room : s->getRooms())
+        if (touchedRooms.count(room))
+            rooms.insert(room);
     m_touchedWalls.erase(std::remove_if(m_touchedWalls.begin(), m_touchedWalls.end(),
                                         [&](const arch::Wall* wall) { return !walls.count(wall); }),
                          m_touchedWalls.end());
@@ -875,17 +885,22 @@ void MergeSolver::updateValidity()
     Profiler::end("MergeSolver::updateValidity");
 }
 
+void MergeSolver::solve(bool snap, const std::vector<arch::Id>& controlPointIds,
+                        const std::vector<arch::Id>& elementIds, bool force)
+{
+    openFrame();
+    undoFrame();
+    beginFrame();
+    beginMove(controlPointIds, elementIds);
+    endMove(snap, {}, force);
+    updateValidity();
+    keepFrame();
+}
+
 void MergeSolver::solveOnce(bool snap, const std::vector<arch::Id>& controlPointIds,
                             const std::vector<arch::Id>& elementIds, bool force, arch::Storey* storey)
 {
-    MergeSolver solver(storey);
-    solver.openFrame();
-    solver.undoFrame();
-    solver.beginFrame();
-    solver.beginMove(controlPointIds, elementIds);
-    solver.endMove(snap, {}, force);
-    solver.updateValidity();
-    solver.keepFrame();
+    MergeSolver(storey).solve(snap, controlPointIds, elementIds, force);
 }
 
 } // namespace core

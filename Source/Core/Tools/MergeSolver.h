@@ -43,7 +43,10 @@ public:
     void endMove(bool snap, const std::vector<arch::ControlPoint*>& extraExcluded, bool force);
     void updateValidity();
 
-    // One whole frame outside a drag.
+    // One whole frame outside a drag, on this solver (its neighbourhood setting applies).
+    void solve(bool snap, const std::vector<arch::Id>& controlPointIds, const std::vector<arch::Id>& elementIds,
+               bool force);
+    // The same on a solver of its own.
     static void solveOnce(bool snap, const std::vector<arch::Id>& controlPointIds,
                           const std::vector<arch::Id>& elementIds, bool force, arch::Storey* storey = nullptr);
 

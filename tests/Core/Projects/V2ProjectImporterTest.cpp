@@ -8,8 +8,13 @@
 #include <QBuffer>
 #include <QProcess>
 
+#include <algorithm>
+#include <array>
+
 #include "Architecture/Architecture.h"
+#include "Architecture/ControlPoint.h"
 #include "Architecture/Storey.h"
+#include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
@@ -544,6 +549,75 @@ TEST_F(ImporterTest, AConvertedProjectOpensAndSavesStably)
     ASSERT_TRUE(platform::FileHelper::readFile(scenePath, second));
     EXPECT_EQ(first, second);
     app->destroyManagers();
+}
+
+// Walls the older format laid end to end without joining them come out of the opened project
+// joined as drawn walls are: a shared corner, a T-junction splitting the wall butted into. A
+// project already clean keeps every wall and control point, and opening leaves no undo step.
+TEST_F(ImporterTest, ConvertedWallsJoinLikeDrawnOnesWhenOpened)
+{
+    const struct {
+        const char* name;
+        std::vector<std::array<float, 4>> freeWalls; // old positions, start then end
+        bool room;
+        std::size_t walls, points, junction, rooms;
+        bool untouched;
+    } cases[] = {
+        {"a few millimetres apart", {{0, 0, 2, 0}, {2.004f, 0.003f, 2.004f, 2}}, false, 2, 3, 2, 0, false},
+        {"running past each other", {{0, 0, 2.03f, 0}, {2, -0.03f, 2, 2}}, false, 2, 3, 2, 0, false},
+        {"butting into the middle", {{0, 0, 4, 0}, {2, 0.004f, 2, 2}}, false, 3, 4, 3, 0, false},
+        {"ending at a room's corner", {{4.003f, 0.002f, 6, 0}}, true, 5, 5, 3, 1, false},
+        {"clean", {{10, 0, 12, 0}}, true, 5, 6, 2, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OldProjectWriter w;
+        int next = 1;
+        if (c.room) {
+            w.addRectangleRoom(next, 0, 0, 4, 3, {0, 1, 2, 3}, "Kitchen");
+            next += 4;
+        }
+        for (const auto& wall : c.freeWalls) {
+            w.addPoint(next, wall[0], wall[1]);
+            w.addPoint(next + 1, wall[2], wall[3]);
+            w.addWall(next, next, next + 1);
+            next += 2;
+        }
+        const std::string file = f.scratch.file("old.dmv");
+        ASSERT_TRUE(w.write(file));
+        auto app = std::make_unique<core::Application>();
+        app->createSceneManager();
+        ASSERT_TRUE(app->getSceneManager()->getArchitectureSiteManager()->readOldProjectFile(file, project));
+        ASSERT_TRUE(utilities::readMessageFile(project->getProjectFilePath(), &scene));
+        const proto::arch::Storey& converted = scene.architecture_site_manager().architecture_sites(0).architecture().storeys(0);
+        const std::int32_t steps = app->getUndoStack()->getIndex();
+        ASSERT_TRUE(app->loadProject(project->getProjectFilePath()));
+        const arch::Storey* storey = app->getCurrentArchitecture()->getStoreys().begin()->second;
+        EXPECT_EQ(storey->getWalls().size(), c.walls);
+        EXPECT_EQ(storey->getControlPoints().size(), c.points);
+        EXPECT_EQ(storey->getRooms().size(), c.rooms);
+        std::size_t junction = 0;
+        for (const auto& entry : storey->getControlPoints())
+            junction = std::max(junction, entry.second->walls().size());
+        EXPECT_EQ(junction, c.junction);
+        for (const arch::Wall* wall : storey->getWalls())
+            EXPECT_TRUE(wall->isValid()) << wall->getId().value();
+        EXPECT_EQ(app->getUndoStack()->getIndex(), steps);
+        EXPECT_FALSE(app->canUndo());
+        if (c.untouched) {
+            std::vector<unsigned> walls, points;
+            for (const arch::Wall* wall : storey->getWalls())
+                walls.push_back(wall->getId().value());
+            for (const auto& entry : storey->getControlPoints())
+                points.push_back(entry.second->getId().value());
+            std::sort(walls.begin(), walls.end());
+            std::vector<unsigned> convertedWalls = structureIds(converted.walls());
+            std::sort(convertedWalls.begin(), convertedWalls.end());
+            EXPECT_EQ(walls, convertedWalls);
+            EXPECT_EQ(points, elementIds(converted.control_points()));
+        }
+        app->destroyManagers();
+    }
 }
 
 TEST(V2ProjectImporter, OnlyZipArchivesAreTakenForArchives)
