@@ -1,5 +1,6 @@
 #include "GUI_QML/InputItem.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -175,18 +176,21 @@ void InputItem::onUpdateRequested() { QTimer::singleShot(0, this, &InputItem::up
 
 float InputItem::takeElapsed()
 {
-    if (!m_clock.isValid())
-        m_clock.start();
-    return static_cast<float>(m_clock.restart()) / 1000.0f;
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return static_cast<float>(clock.restart()) / 1000.0f;
 }
 
-void InputItem::updateEngine()
+void InputItem::tickEngine()
 {
     const float dt = takeElapsed();
     if (ApplicationWrapper* wrapper = ApplicationWrapper::getInstance())
         wrapper->update(dt);
     // The project wrapper's name and area bindings are re-read here once it exists.
 }
+
+void InputItem::updateEngine() { tickEngine(); }
 
 void InputItem::requestRepaint()
 {

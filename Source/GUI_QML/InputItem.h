@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPointF>
 #include <QQuickItem>
 
@@ -115,8 +114,11 @@ public:
     // any other data.
     void* dragPayload(QObject* data);
 
-    // The time since the last engine update, in seconds (the first gets about 0).
-    float takeElapsed();
+    // The time since the last engine update, in seconds (the first gets about 0); one clock
+    // for the program, whichever item updates.
+    static float takeElapsed();
+    // Brings the engine up to date with that time.
+    static void tickEngine();
 
 public slots:
     void updateEngine();
@@ -160,7 +162,6 @@ private:
     InputTarget* m_target = nullptr;
     std::unique_ptr<GUILayerTarget> m_layerTarget;
     engine3D::GUILayer* m_targetLayer = nullptr;
-    QElapsedTimer m_clock;
     bool m_rotating = false;
     float m_zones[4] = {0, 0, 0, 0};
     // The records a drag carries: copies, so the tools keep them while QML drops its views.

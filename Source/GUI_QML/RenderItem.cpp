@@ -103,8 +103,9 @@ void RenderItem::itemChange(ItemChange change, const ItemChangeData& value)
 
 void RenderItem::paint()
 {
-    if (InputItem* input = InputItem::instance())
-        input->updateEngine();
+    // Every drawn frame follows an update, with a picking item or without: a scene never
+    // updated keeps what it was made with (the sky over the plan, handles of no selection).
+    InputItem::tickEngine();
     core::Application* application = core::Application::instance();
     engine3D::RenderTarget* target = application ? application->getMainRenderTarget() : nullptr;
     const bool draws = isVisible() && application && application->isInitialized() && target && target->isReady();

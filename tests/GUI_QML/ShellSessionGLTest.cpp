@@ -50,7 +50,7 @@ Item {
     id: root
     property int initializedCount: 0
     property int quitCount: 0
-    QtObject { objectName: "dmGUI"; property color wallStrokeColor: "red" }
+    QtObject { objectName: "dmGUI"; property color wallStrokeColor: "red"; property color view2DBackgroundColor: "#eef1f5" }
     Component.onCompleted: console.log("PROBE before localizer=" + typeof localizer + " projectManager="
         + typeof projectManager + " projectsModel=" + typeof projectsModel + " initialized=" + application.initialized
         + " settings=" + typeof settings + " skinManager=" + typeof skinManager + " onlineDatabase="
@@ -174,15 +174,12 @@ TEST(ShellSession, StartUpAndTwoCloseRequestsAsTheInterfaceSeesThem)
     const unsigned long window = session.window();
     ASSERT_NE(window, 0u) << session.output().toStdString();
     ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("PROBE initialized"); }, 20000));
-    // The engine's plan under the interface's rectangle, which Qt draws over it.
-    QThread::msleep(400);
-    const QImage shot = session.screenshot();
+    // The engine's plan under the interface's rectangle, which Qt draws over it. This
+    // interface has no picking item to update the engine: the render item does, so the plan
+    // shows its background and grid (a scene never updated showed the sky of the 3D view).
+    const QImage shot = planShot(session, "probe");
     EXPECT_EQ(shot.pixelColor(10, 10), QColor("#3366cc"));
-    // This interface sets no skin colours: the plan shows the engine's own background, not
-    // the clear colour of an empty frame.
-    const QColor plan = shot.pixelColor(500, 300);
-    EXPECT_NE(plan, QColor("#3366cc"));
-    EXPECT_NE(plan, QColor(Qt::black)) << plan.name().toStdString();
+    expectPlan(shot);
     session.close(window);
     ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("PROBE quit=true count=1"); }, 10000));
     QThread::msleep(300);

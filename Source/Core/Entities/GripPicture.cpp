@@ -44,6 +44,8 @@ void GripPicture::build(Entity& entity, const std::string& mainPart, const std::
         if (i == 0)
             renderable->setFaceCulling(false);
         parts[i]->setPickable(true);
+        // Hidden as the grip's request starts: a frame drawn before the first update shows none.
+        parts[i]->setVisible(false);
     }
     entity.setDraggable(true);
 }

@@ -18,7 +18,8 @@ struct GripPicture {
     static constexpr int kOverlayGroup = 5;
     static constexpr float kScaleDamping = 0.98f;
 
-    // Builds the two parts of `entity`, each with its renderable and own copy of the quad.
+    // Builds the two parts of `entity`, each with its renderable and own copy of the quad, both
+    // hidden.
     static void build(Entity& entity, const std::string& mainPart, const std::string& overlayPart,
                       const std::string& mainRenderable, const std::string& overlayRenderable,
                       const std::string& picture, const math::Vector3<float> corners[4],

@@ -91,6 +91,27 @@ TEST_F(GripGLTest, TranslateGripSizesPartsAndDrags)
     grip.detachFrom(&node);
 }
 
+TEST_F(GripGLTest, GripsAreHiddenUntilShownAndUpdated)
+{
+    // A frame may be drawn before the grip's first update: it must not show a handle that
+    // nobody asked for.
+    core::TranslateGrip grip(2, "controlPoint.webp", 37.5f);
+    core::RotateGrip rotate;
+    EXPECT_FALSE(grip.getMainPart()->isVisible() || grip.getOverlayPart()->isVisible());
+    EXPECT_FALSE(rotate.isVisible());
+    grip.update();
+    rotate.update();
+    EXPECT_FALSE(grip.getMainPart()->isVisible() || grip.getOverlayPart()->isVisible());
+    EXPECT_FALSE(rotate.isVisible());
+    grip.setVisible(true);
+    rotate.setVisible(true);
+    EXPECT_FALSE(rotate.isVisible()) << "shown by the next update, not at once";
+    grip.update();
+    rotate.update();
+    EXPECT_TRUE(grip.getMainPart()->isVisible() && grip.getOverlayPart()->isVisible());
+    EXPECT_TRUE(rotate.isVisible());
+}
+
 TEST_F(GripGLTest, GripsStayHiddenWhileAThumbnailIsCaptured)
 {
     core::ThumbnailManager thumbnails;
