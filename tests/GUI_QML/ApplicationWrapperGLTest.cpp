@@ -128,7 +128,9 @@ TEST_F(ApplicationWrapperWindowTest, DefaultWallSizesKeepToTheirBoundsAndIgnoreN
         {"defaultWallHeight", SIGNAL(onDefaultWallHeightChanged(float)), 7.0f, 5.0f},
         {"defaultWallHeight", SIGNAL(onDefaultWallHeightChanged(float)), 2.5f, 2.5f},
     };
-    ASSERT_GT(wrapper->defaultWallThickness(), 0.0f) << "no architecture to hold the sizes";
+    // The interface opens the start-up project a frame after its busy cover shows.
+    ASSERT_TRUE(dmvtest::waitFor([&] { return wrapper->defaultWallThickness() > 0.0f; }, 20000))
+        << "no architecture to hold the sizes";
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.property) + " = " + std::to_string(c.written));
         QSignalSpy changed(wrapper.get(), c.signal);
