@@ -1,3 +1,4 @@
+#include "DefaultHouse.h"
 #include "Engine3D/GLFixture.h"
 
 #include <cmath>
@@ -30,6 +31,7 @@
 #include "Engine3D/RenderTarget.h"
 #include "Engine3D/Scene/Camera.h"
 #include "Math/Matrix4.h"
+#include "Core/Presentation/ScratchPlatform.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
 #include "Platform/ResourcesManager.h"
 #include "Utilities/UndoStack.h"
@@ -50,10 +52,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        platform::PlatformSpecificationsQtPlatforms::Locations l;
-        l.tempRoot = scratch.file("tmp");
-        l.dataFolder = scratch.file("data");
-        l.homeFolder = scratch.file("home");
+        platform::PlatformSpecificationsQtPlatforms::Locations l = dmvtest::scratchLocations(scratch);
         l.applicationDir = dmvtest::sourcePath("Source");
         platformObject = std::make_unique<platform::PlatformSpecificationsQtPlatforms>(l);
         platformObject->init();
@@ -62,13 +61,9 @@ protected:
         application = std::make_unique<core::Application>();
         target = std::make_unique<Target>();
         target->setSize(640, 480);
-        application->setMainRenderTarget(target.get());
-        application->initialize();
-        ASSERT_TRUE(application->loadProject(dmvtest::copyOfDefaultProject(scratch)));
-        site = application->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();
-        ASSERT_NE(site, nullptr);
-        node = site->getActiveStoreyNode();
+        node = dmvtest::openDefaultHouse(*application, *target, scratch);
         ASSERT_NE(node, nullptr);
+        site = application->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();
         record.id = "paint_taupe";
         frame();
     }

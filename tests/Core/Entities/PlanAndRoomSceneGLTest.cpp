@@ -1,3 +1,4 @@
+#include "DefaultHouse.h"
 #include "Engine3D/GLFixture.h"
 
 #include <QFile>
@@ -59,13 +60,9 @@ protected:
         application = std::make_unique<core::Application>();
         target = std::make_unique<Target>();
         target->setSize(640, 480);
-        application->setMainRenderTarget(target.get());
-        application->initialize();
-        ASSERT_TRUE(application->loadProject(dmvtest::copyOfDefaultProject(scratch)));
-        site = application->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();
-        ASSERT_NE(site, nullptr);
-        node = site->getActiveStoreyNode();
+        node = dmvtest::openDefaultHouse(*application, *target, scratch);
         ASSERT_NE(node, nullptr);
+        site = application->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();
         application->update(0.0f);
     }
     void TearDown() override

@@ -14,6 +14,7 @@
 #include "Engine3D/RenderEngine.h"
 #include "Engine3D/RenderTarget.h"
 #include "Platform/FileHelper.h"
+#include "Core/Presentation/ScratchPlatform.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
 #include "support/OffscreenGL.h"
 #include "support/OldProjectWriter.h"
@@ -29,10 +30,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dmvtest::makeOffscreenGLCurrent()) << "no GL context";
-        platform::PlatformSpecificationsQtPlatforms::Locations l;
-        l.tempRoot = scratch.file("tmp");
-        l.dataFolder = scratch.file("data");
-        l.homeFolder = scratch.file("home");
+        platform::PlatformSpecificationsQtPlatforms::Locations l = dmvtest::scratchLocations(scratch);
         l.applicationDir = dmvtest::sourcePath("Source");
         platformObject = std::make_unique<platform::PlatformSpecificationsQtPlatforms>(l);
         platformObject->init();
