@@ -751,6 +751,17 @@ namespace {
 
 // The bar's white across its top line at these device pixels, the plan below it: the
 // interface fits the window.
+// The bar white across the top and the plan's own colour under it, the library gone.
+bool barOverPlan(const QImage& shot, int width, int barBottom)
+{
+    for (int x = 4; x < width - 4; x += 8)
+        if (shot.pixelColor(x, 2) != QColor(255, 255, 255))
+            return false;
+    const QColor plan = shot.pixelColor(width / 2, barBottom + 40);
+    return plan != QColor(255, 255, 255) && plan != kLibraryColour &&
+           shot.pixelColor(width / 4, barBottom + 100) == plan;
+}
+
 void expectBarOverPlan(const QImage& shot, int width, int barBottom)
 {
     for (int x = 4; x < width - 4; x += 8)
@@ -790,9 +801,10 @@ TEST(ScreensLayout, TheInterfaceFitsAWideWindowAndADoubleDensityScreen)
                                 QString::number(c.newProject.y()), "click", "1"});
         ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("Loading project"); }, 5000))
             << session.output().toStdString();
-        QThread::msleep(600);
-        const QImage shot = session.screenshot();
-        shot.save(QDir::tempPath() + "/domovia-screens-" + c.name + ".png");
+        // The project opens under a busy cover first, which a loaded machine shows a while.
+        const QImage shot = session.screenshotWhen(
+            QDir::tempPath() + "/domovia-screens-" + c.name + ".png",
+            [&](const QImage& i) { return barOverPlan(i, c.deviceWidth, c.barBottom); }, 20);
         expectBarOverPlan(shot, c.deviceWidth, c.barBottom);
         session.close(window);
         EXPECT_EQ(session.finish(), 0);

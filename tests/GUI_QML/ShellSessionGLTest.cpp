@@ -357,9 +357,12 @@ TEST(ShellSession, TheDeveloperKeysOpenAndCloseTheDeveloperPanel)
                 light += shot.pixelColor(x, y).lightness() > 248;
         return light > 200 * 40 / 2;
     };
-    const QImage before = session.screenshot();
-    ASSERT_FALSE(before.isNull());
-    EXPECT_FALSE(panelShown(before));
+    // The start-up project opens under a busy cover first, which is light too: until it goes.
+    QImage before;
+    EXPECT_TRUE(dmvtest::waitFor([&] {
+        before = session.screenshot();
+        return !before.isNull() && !panelShown(before);
+    }, 20000)) << "something light stays over the plan";
     session.run("xdotool", {"key", "--window", id, "ctrl+shift+d"});
     QThread::msleep(800);
     const QImage open = session.screenshot();
