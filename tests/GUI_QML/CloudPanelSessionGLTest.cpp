@@ -62,7 +62,9 @@ protected:
         m_window = m_session.window();
         ASSERT_NE(m_window, 0u) << m_session.output().toStdString();
         ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("onSceneGraphInitialized2"); }, 20000));
-        QThread::msleep(400);
+        // The start-up project opens under the busy cover, which takes the clicks until it goes.
+        ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("Project loaded"); }, 20000));
+        m_session.settle();
         click(kProjectsButton);
         ASSERT_TRUE(dmvtest::waitFor([&] { return shot("library").pixelColor(500, 400) == kLibraryColour; }, 5000));
         click(kCloudButton);

@@ -59,7 +59,7 @@ protected:
         QThread::msleep(400);
         // The plan is looked at in fixed places: wait until the opened project has settled
         // in its view (its labels and dimension lines built), two screenshots agreeing.
-        if (dmvtest::waitFor([&] { return m_session.output().contains("Loading project"); }, 20000))
+        if (dmvtest::waitFor([&] { return m_session.output().contains("Project loaded"); }, 20000))
             m_session.settle();
     }
 
@@ -907,9 +907,9 @@ QImage barIn(const QString& language, QString* log)
     const unsigned long window = session.window();
     if (window == 0 || !dmvtest::waitFor([&] { return session.output().contains("onSceneGraphInitialized2"); }, 20000))
         return QImage();
-    QThread::msleep(600);
-    const QImage shot = session.screenshot();
-    shot.save(QDir::tempPath() + "/domovia-screens-" + language + ".png");
+    // The start-up project opens under a busy cover, which pales the bar until it goes.
+    const QImage shot = session.screenshotWhen(QDir::tempPath() + "/domovia-screens-" + language + ".png",
+                                               [](const QImage& i) { return checkedToolWidth(i) > 30; }, 20);
     session.close(window);
     session.finish();
     *log = session.output();

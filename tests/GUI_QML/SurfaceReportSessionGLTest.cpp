@@ -30,8 +30,9 @@ protected:
         m_window = m_session.window();
         ASSERT_NE(m_window, 0u) << m_session.output().toStdString();
         ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("onSceneGraphInitialized2"); }, 20000));
-        ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("Loading project"); }, 20000));
-        QThread::msleep(600);
+        // Opened under the busy cover, which takes the clicks until it goes.
+        ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("Project loaded"); }, 20000));
+        m_session.settle();
     }
     void click(const QPoint& at)
     {

@@ -224,6 +224,7 @@ bool Application::loadProject(const std::string& path)
         deleteUnusedProjectMaterials();
         m_loadingProject = false;
         logAnalytics("Load Complete", path);
+        LOG_INFO("Project loaded %s", path.c_str());
         result = true;
     }
     if (gl)
