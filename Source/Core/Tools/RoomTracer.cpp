@@ -65,14 +65,7 @@ bool RoomTracer::onDragEnd(const engine3D::GUIGestureState& gesture)
 {
     if (!tg::isSingleDrag(gesture) || !m_storey)
         return false;
-    if (CameraManager* camera = tg::cameraManager())
-        camera->stopBorderScrolling(tg::pixelOf(gesture.current), false);
-    if (m_group) {
-        const bool invalidBefore = m_storey->hasInvalidElement();
-        if (m_solver)
-            m_solver->keepFrame();
-        tg::closeGroup(m_group, !invalidBefore && !m_storey->hasInvalidElement());
-    }
+    tg::endTrace(gesture, m_storey, m_solver.get(), m_group, m_group != nullptr);
     // The rectangle is already a room: no automatic rooms here. Back to idle.
     cancel();
     return true;
@@ -193,16 +186,8 @@ void RoomTracer::placeCorners(const math::Vector2f& end)
 
 void RoomTracer::selectRoom(arch::Room* room)
 {
-    SelectionModel* selection = tg::selectionModel();
-    if (!selection)
-        return;
-    selection->clear(true);
     StoreyNode* node = tg::activeStoreyNode();
-    if (!node)
-        return;
-    for (ElementEntity* entity : node->getEntities())
-        if (entity && entity->getElement() == room)
-            selection->select(entity, false);
+    tg::selectOnly(node ? node->getEntities() : StoreyNode::EntityList(), {room});
 }
 
 } // namespace core

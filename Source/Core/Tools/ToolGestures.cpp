@@ -11,8 +11,10 @@
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
 #include "Core/Application/SceneManager.h"
+#include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Presentation/CameraManager.h"
+#include "Core/Tools/MergeSolver.h"
 #include "Core/Tools/SelectionTool.h"
 #include "Core/Tools/ToolManager.h"
 
@@ -97,6 +99,17 @@ arch::Storey* beginTrace(const engine3D::GUIGestureState& gesture, math::Vector2
     return storey;
 }
 
+void selectOnly(const std::vector<ElementEntity*>& entities, const std::vector<const arch::Element*>& elements)
+{
+    SelectionModel* selection = selectionModel();
+    if (!selection)
+        return;
+    selection->clear(true);
+    for (ElementEntity* entity : entities)
+        if (entity && std::find(elements.begin(), elements.end(), entity->getElement()) != elements.end())
+            selection->select(entity, false);
+}
+
 void closeGroup(utilities::UndoCommandGroup*& group, bool keep)
 {
     if (!group)
@@ -108,6 +121,21 @@ void closeGroup(utilities::UndoCommandGroup*& group, bool keep)
             application->cancelCommandGroup(group);
     }
     group = nullptr;
+}
+
+void endTrace(const engine3D::GUIGestureState& gesture, arch::Storey* storey, MergeSolver* solver,
+              utilities::UndoCommandGroup*& group, bool traced, const std::function<void()>& finish)
+{
+    if (CameraManager* camera = cameraManager())
+        camera->stopBorderScrolling(pixelOf(gesture.current), false);
+    if (!traced || !storey)
+        return;
+    const bool invalidBefore = storey->hasInvalidElement();
+    if (solver)
+        solver->keepFrame();
+    if (finish)
+        finish();
+    closeGroup(group, !invalidBefore && !storey->hasInvalidElement());
 }
 
 WallSize defaultWallSize(const arch::Storey* storey)

@@ -4,9 +4,12 @@
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace arch {
+class Element;
 class Node;
 class Storey;
 } // namespace arch
@@ -19,6 +22,7 @@ namespace core {
 
 class CameraManager;
 class ElementEntity;
+class MergeSolver;
 class SceneManager;
 class SelectionModel;
 class StoreyNode;
@@ -48,6 +52,9 @@ arch::Storey* activeStorey();
 float orthoViewWidth();
 // The selection tool's model, null without a tool manager.
 SelectionModel* selectionModel();
+// Clears the selection and selects the entities among `entities` whose element is one of
+// `elements`; nothing without a selection model.
+void selectOnly(const std::vector<ElementEntity*>& entities, const std::vector<const arch::Element*>& elements);
 
 // The tracers' start alignment tolerance as a share of the view width.
 constexpr float kTraceSnapShare = 0.01f;
@@ -60,6 +67,11 @@ arch::Storey* beginTrace(const engine3D::GUIGestureState& gesture, math::Vector2
 // Ends the application's command group (cancels it unless kept) and forgets it; nothing
 // without one.
 void closeGroup(utilities::UndoCommandGroup*& group, bool keep);
+// A tracer's drag end: lets the border scroll go and, when something was traced, keeps the
+// solver's last frame, runs `finish` and closes the group, kept only when the trace made
+// nothing invalid.
+void endTrace(const engine3D::GUIGestureState& gesture, arch::Storey* storey, MergeSolver* solver,
+              utilities::UndoCommandGroup*& group, bool traced, const std::function<void()>& finish = {});
 
 struct WallSize {
     float height;

@@ -82,23 +82,18 @@ bool WallTracer::onDragEnd(const engine3D::GUIGestureState& gesture)
 {
     if (!tg::isSingleDrag(gesture) || !m_storey)
         return false;
-    if (CameraManager* camera = tg::cameraManager())
-        camera->stopBorderScrolling(tg::pixelOf(gesture.current), false);
-    if (m_nodeListId.isValid()) {
-        const bool invalidBefore = m_storey->hasInvalidElement();
-        if (m_solver)
-            m_solver->keepFrame();
-        if (arch::NodeList* list = m_storey->getNodeList(m_nodeListId)) {
-            std::vector<arch::Node*> nodes;
-            list->getNodes(nodes);
-            std::vector<arch::Id> pointIds;
-            for (const arch::Node* node : nodes)
-                if (node && node->controlPoint())
-                    pointIds.push_back(node->controlPoint()->getId());
-            AutomaticRoomCreator(m_storey).createRoomsFromWalls(pointIds, "", "", false, true);
-        }
-        tg::closeGroup(m_group, !invalidBefore && !m_storey->hasInvalidElement());
-    }
+    tg::endTrace(gesture, m_storey, m_solver.get(), m_group, m_nodeListId.isValid(), [this] {
+        arch::NodeList* list = m_storey->getNodeList(m_nodeListId);
+        if (!list)
+            return;
+        std::vector<arch::Node*> nodes;
+        list->getNodes(nodes);
+        std::vector<arch::Id> pointIds;
+        for (const arch::Node* node : nodes)
+            if (node && node->controlPoint())
+                pointIds.push_back(node->controlPoint()->getId());
+        AutomaticRoomCreator(m_storey).createRoomsFromWalls(pointIds, "", "", false, true);
+    });
     // Back to idle; the group is closed already.
     cancel();
     return true;
@@ -165,21 +160,12 @@ void WallTracer::runFrame(arch::NodeList* list, bool lastNode, const math::Vecto
 
 void WallTracer::selectNewWalls(arch::NodeList* list)
 {
-    SelectionModel* selection = tg::selectionModel();
-    if (!selection)
-        return;
-    selection->clear(true);
-    StoreyNode* node = tg::activeStoreyNode();
-    if (!node)
-        return;
     std::vector<arch::Wall*> walls;
     list->getSegmentElements(walls);
+    StoreyNode* node = tg::activeStoreyNode();
     // Reading the wall entities once makes the new wall's entity at once.
-    const StoreyNode::EntityList& entities = node->getWallEntities();
-    for (ElementEntity* entity : entities)
-        for (const arch::Wall* wall : walls)
-            if (entity && entity->getElement() == wall)
-                selection->select(entity, false);
+    tg::selectOnly(node ? node->getWallEntities() : StoreyNode::EntityList(),
+                   std::vector<const arch::Element*>(walls.begin(), walls.end()));
 }
 
 } // namespace core
