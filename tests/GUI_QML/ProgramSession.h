@@ -161,12 +161,12 @@ public:
         QThread::msleep(500);
     }
 
-    // Until two screenshots a little apart agree (six seconds at most): the window has
-    // settled after a start or a change of view.
-    void settle()
+    // Until two screenshots a little apart agree (six seconds at most unless told): the window
+    // has settled after a start or a change of view.
+    void settle(int seconds = 6)
     {
         QImage last = screenshot();
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < seconds * 10 / 3; ++i) {
             QThread::msleep(300);
             const QImage now = screenshot();
             if (now == last)

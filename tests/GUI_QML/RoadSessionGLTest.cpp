@@ -80,6 +80,7 @@ std::vector<StoreyCounts> savedStoreys(const QString& scene)
 class RoadSession {
 public:
     explicit RoadSession(ProgramSession& session) : m_session(session) {}
+    void settle(int seconds) { m_session.settle(seconds); }
 
     bool open()
     {
@@ -255,6 +256,8 @@ TEST(RoadSession, AHouseDrawnOnTwoStoreysComesBackAfterARestart)
     const QImage in3D = road.shotWhen(
         "09-3d", [&](const QImage& i) { return i.pixelColor(470, 120) != furnished.pixelColor(470, 120); }, 30);
     EXPECT_NE(in3D.pixelColor(470, 120), furnished.pixelColor(470, 120)) << "the view did not change to 3D";
+    // The way back is taken only once the switch has ended, which a loaded machine draws slowly.
+    road.settle(30);
     road.click(kViewButton);
     const QImage back = road.shotWhen(
         "10-back-to-2d", [&](const QImage& i) { return roomFillAt(i, inside) > 500; }, 30);
