@@ -35,7 +35,7 @@ PrintExportSession::~PrintExportSession()
 
 bool PrintExportSession::refuseWhileExporting(const char* what) const
 {
-    if (!m_exporter->isBusy())
+    if (!isExporting())
         return false;
     LOG_WARNING("%s is refused while the print export runs", what);
     return true;
@@ -48,7 +48,7 @@ std::uint64_t PrintExportSession::selectionKey() const
 
 bool PrintExportSession::beginPrint3D()
 {
-    if (m_exporter->isBusy()) {
+    if (isExporting()) {
         LOG_INFO("The print preview starts again once the running export has ended");
         m_beginPending = true;
         return false;
@@ -142,7 +142,7 @@ void PrintExportSession::setProgressVisible(bool visible)
 
 bool PrintExportSession::startModelExport()
 {
-    if (m_exporter->isBusy()) {
+    if (isExporting()) {
         LOG_WARNING("A print export is running already");
         return false;
     }
@@ -160,6 +160,7 @@ bool PrintExportSession::startModelExport()
         onFailed(QString::fromLatin1(Exporter::kFailureNoFolder));
         return false;
     }
+    m_exporting = true;
     emit exportingChanged(true);
     return true;
 }
@@ -167,7 +168,7 @@ bool PrintExportSession::startModelExport()
 bool PrintExportSession::askPrice(bool exportFirst)
 {
     // A price file counts only when this visit wrote it for the selection as it stands.
-    if (!exportFirst && !m_priceFile.empty() && m_priceKey == selectionKey() && !m_exporter->isBusy() &&
+    if (!exportFirst && !m_priceFile.empty() && m_priceKey == selectionKey() && !isExporting() &&
         QFileInfo::exists(QString::fromStdString(m_priceFile))) {
         emit priceFileReady(QString::fromStdString(m_priceFile));
         return true;
@@ -218,6 +219,7 @@ void PrintExportSession::onWorkerEnded()
         return;
     if (Exporter::cancelFlag() == 1)
         setProgressVisible(false);
+    m_exporting = false;
     emit exportingChanged(false);
     if (m_beginPending)
         beginPrint3D();

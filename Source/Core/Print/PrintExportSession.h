@@ -60,7 +60,8 @@ public:
     PrintRoomSets& roomSets() { return m_sets; }
     const PrintRoomSets& roomSets() const { return m_sets; }
     Exporter& exporter() { return *m_exporter; }
-    bool isExporting() const { return m_exporter->isBusy(); }
+    // From the start of a run until the session has taken all it reported.
+    bool isExporting() const { return m_exporting || m_exporter->isBusy(); }
 
     // The user's choices; false (nothing changed) while an export runs or for a bad value.
     bool setScaleIndex(int scaleIndex);
@@ -109,6 +110,7 @@ private:
     PrintRoomSets m_sets;
     std::unique_ptr<Exporter> m_exporter;
     bool m_beginPending = false;
+    bool m_exporting = false;
     bool m_archiveAfterModel = false;
     std::uint64_t m_visit = 0;
     // What the price file on disk was written for: the visit and the selection revision.

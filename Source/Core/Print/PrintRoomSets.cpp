@@ -515,9 +515,15 @@ void PrintRoomSets::roomBounds(PrintRoom& item, math::AABB2f& box, bool refreshF
             own.extend(p);
     for (const PrintObject& record : item.objects)
         if (const arch::Object* furniture = object(record.objectId)) {
+            // An object without known bounds has an empty box: it adds no footprint.
             const math::AABB3f footprint = furniture->getAABB();
-            own.extend({footprint.minimum.x, footprint.minimum.y});
-            own.extend({footprint.maximum.x, footprint.maximum.y});
+            const bool known = footprint.minimum.x <= footprint.maximum.x && footprint.minimum.y <= footprint.maximum.y &&
+                               std::isfinite(footprint.minimum.x) && std::isfinite(footprint.minimum.y) &&
+                               std::isfinite(footprint.maximum.x) && std::isfinite(footprint.maximum.y);
+            if (known) {
+                own.extend({footprint.minimum.x, footprint.minimum.y});
+                own.extend({footprint.maximum.x, footprint.maximum.y});
+            }
         }
     if (refreshFlags) {
         bool at50 = false;
@@ -582,7 +588,9 @@ float PrintRoomSets::roomHeight(const PrintRoom& item) const
     for (const PrintObject& record : item.objects)
         if (const arch::Object* model = object(record.objectId)) {
             const math::Transform3f& t = model->getTransform();
-            objects = std::max(objects, t.position.z + t.scale.z * model->getBoundsHeight());
+            const float top = t.position.z + t.scale.z * model->getBoundsHeight();
+            if (std::isfinite(top))
+                objects = std::max(objects, top);
         }
     return std::max(walls, objects) + kSlabThickness;
 }
