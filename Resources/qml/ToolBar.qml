@@ -24,6 +24,9 @@ Rectangle {
     readonly property int mode: ready ? application.editionMode : EditionModeState.EditionModeStateEditionMode2D
     readonly property bool in3D: mode === EditionModeState.EditionModeStateEditionMode3D
                                  || mode === EditionModeState.EditionModeStateTransition2DTo3D
+    readonly property bool inPrint: mode === EditionModeState.EditionModeStatePrint3D
+                                    || mode === EditionModeState.EditionModeStateTransition2DToPrint3D
+                                    || mode === EditionModeState.EditionModeStateTransition3DToPrint3D
 
     function pickTool(value) {
         if (!ready)
@@ -98,6 +101,14 @@ Rectangle {
             accent: bar.skin.accentuationColor
             enabled: bar.ready
             onClicked: application.switchEditionMode()
+        }
+        DmButton {
+            objectName: "printButton"
+            text: qsTr("3D print")
+            accent: bar.skin.accentuationColor
+            enabled: bar.ready && projectManager.hasCurrentProject
+            checked: bar.inPrint
+            onClicked: bar.inPrint ? application.switchEditionMode() : application.activateEditionModePrint3D()
         }
         DmButton {
             objectName: "visitButton"
