@@ -37,7 +37,6 @@ std::vector<Part> multipartParts(const Request& request)
     if (boundary.startsWith('"'))
         boundary = boundary.mid(1, boundary.size() - 2);
     std::vector<Part> parts;
-    const QList<QByteArray> pieces = request.body.split('\n');
     const QByteArray delimiter = "--" + boundary;
     int at = request.body.indexOf(delimiter);
     while (at >= 0) {
