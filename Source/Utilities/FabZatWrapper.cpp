@@ -595,13 +595,16 @@ void FabZatWrapper::userCreateFinished(QNetworkReply* reply)
     const Answer a = readAnswer(reply);
     const QJsonObject object = objectOf(a.body);
     const bool serviceMessage = object.contains(QStringLiteral("code")) && object.contains(QStringLiteral("message"));
-    if (a.failed)
-        logFailure("creating user", a);
     if (a.failed || serviceMessage) {
-        EFailure failure = failureOf(a, EFailure::InvalidReply);
-        if (serviceMessage)
-            failure = a.body.contains("utilis") ? EFailure::AccountExists
-                                                : (a.failed ? EFailure::InvalidEmail : EFailure::InvalidReply);
+        EFailure failure = EFailure::InvalidReply;
+        if (a.failed)
+            logFailure("creating user", a);
+        if (a.failed && !a.refused)
+            failure = EFailure::NetworkError;
+        else if (serviceMessage && a.body.contains("utilis")) // the service's words for an e-mail in use
+            failure = EFailure::AccountExists;
+        else if (serviceMessage && a.failed)
+            failure = EFailure::InvalidEmail;
         // The account was not made: the password kept for it would shadow the real one.
         if (failure == EFailure::AccountExists || failure == EFailure::InvalidEmail) {
             if (m_keptAccount == m_loginEmail && m_keptPassword == m_password && m_credentials->remove(m_loginEmail))
@@ -782,7 +785,7 @@ std::string FabZatWrapper::exportForPrice(const std::string& objPath)
 void FabZatWrapper::requestPrice(const QString& file, float height)
 {
     if (!isConfigured()) {
-        failPrice(EFailure::NotConfigured, QString::fromLatin1(failureKey(EFailure::NotConfigured)));
+        failPriceLater(EFailure::NotConfigured);
         return;
     }
     if (m_pendingPrice)
@@ -807,7 +810,7 @@ void FabZatWrapper::sendPrice()
     auto body = std::make_unique<QFile>(m_pendingFile);
     if (!body->open(QIODevice::ReadOnly) || body->size() == 0) {
         LOG_ERROR("Error retrieving price: no model to send");
-        failPrice(EFailure::MissingInput, QString::fromLatin1(failureKey(EFailure::MissingInput)));
+        failPriceLater(EFailure::MissingInput);
         return;
     }
     auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -870,6 +873,13 @@ void FabZatWrapper::failPrice(EFailure failure, const QString& errorText)
     m_priceTexts[0].clear();
     m_priceTexts[1].clear();
     emitPrice(errorText, QStringLiteral("0"));
+}
+
+// The exporter listens for the price only once its request is made: a refusal found at once
+// is answered from the event loop.
+void FabZatWrapper::failPriceLater(EFailure failure)
+{
+    QTimer::singleShot(0, this, [this, failure]() { failPrice(failure, QString::fromLatin1(failureKey(failure))); });
 }
 
 void FabZatWrapper::priceRetrieved(QNetworkReply* reply)

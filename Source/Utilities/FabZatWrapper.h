@@ -214,6 +214,7 @@ private:
     void priceRetrieved(QNetworkReply* reply);
     void priceProgress(qint64 bytesSent, qint64 bytesTotal);
     void failPrice(EFailure failure, const QString& errorText);
+    void failPriceLater(EFailure failure);
     void emitPrice(const QString& errorText, const QString& promotionTotal);
     QString priceText(float value) const;
     bool sameAddress(const QJsonObject& object) const;

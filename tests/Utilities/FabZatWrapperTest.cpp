@@ -5,6 +5,7 @@
 #include "PrintServiceFixture.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRandomGenerator>
@@ -269,6 +270,13 @@ TEST_F(PrintServiceTest, ARefusedPriceGivesEmptyTotalsAndTheServiceText)
     EXPECT_EQ(events.price[8], "0");
     EXPECT_FALSE(c.hasValidPrice());
     EXPECT_EQ(c.lastFailure(), Failure::OrderRejected);
+
+    // A model file that was never written is not sent, and the answer still comes.
+    const size_t sent = service.requests("POST /v1/price").size();
+    c.requestPrice(backupFolder() + "/never-written.zip_base64", 1.f);
+    ASSERT_TRUE(events.waitFor("price", 3));
+    EXPECT_EQ(events.price[6], "missing_input");
+    EXPECT_EQ(service.requests("POST /v1/price").size(), sent);
 }
 
 TEST_F(PrintServiceTest, AnExpiredPublisherTokenIsRenewedBeforeTheNextPrice)
@@ -788,11 +796,15 @@ TEST_F(PrintServiceTest, AFailingTokenAnswersThePendingPriceAfterBoundedRetries)
 {
     service.route(kToken, [](const Request&) { return Response{503, "<html>maintenance</html>"}; });
     FabZatWrapper& c = makeClient();
+    c.setRetryDelay(50);
+    QElapsedTimer clock;
+    clock.start();
     c.requestPrice(priceFile(), 1.8f);
     c.ensureSession();
     ASSERT_TRUE(events.waitFor("price"));
     ASSERT_TRUE(events.waitFor("userLoginFailure"));
     EXPECT_EQ(service.requests(kToken).size(), static_cast<size_t>(FabZatWrapper::kMaxSessionAttempts));
+    EXPECT_GE(clock.elapsed(), 50 + 100); // the waits double
     EXPECT_EQ(events.price[0], "");
     EXPECT_EQ(events.price[1], "");
     EXPECT_EQ(events.price[6], "network_error");
@@ -845,6 +857,11 @@ TEST_F(PrintServiceTest, BadAnswersFromAnyEndpointEndInTheirFailureSignal)
     const Endpoint endpoints[] = {
         {"GET /v1/countries", "price", [](PrintServiceTest& t, FabZatWrapper& c) { c.requestPrice(t.priceFile(), 1.f); }},
         {"POST /v1/price", "price", [](PrintServiceTest& t, FabZatWrapper& c) { c.requestPrice(t.priceFile(), 1.f); }},
+        {"POST /v1/user", "addressFailure",
+         [](PrintServiceTest&, FabZatWrapper& c) {
+             c.setAddress(clientAddress());
+             c.login(print::kCustomerEmail, true);
+         }},
         {"GET /v1/user", "addressFailure", login},
         {"POST /v1/address", "addressFailure", login},
         {"POST /v1/order", "onOrderUploadFailure", order},
@@ -915,11 +932,12 @@ TEST_F(PrintServiceTest, WithoutSettingsNothingIsSentAndEveryRequestSaysNotConfi
     c.submitAddress();
     c.createOrder();
     c.resetPassword(print::kCustomerEmail);
-    EXPECT_EQ(events.names, QStringList({"userLoginFailure", "price", "userLoginFailure", "addressFailure", "addressFailure",
+    // The price is answered from the event loop, as the exporter listens only after asking.
+    EXPECT_EQ(events.names, QStringList({"userLoginFailure", "userLoginFailure", "addressFailure", "addressFailure",
                                          "onOrderUploadFailure", "onResetPasswordFailure"}));
+    ASSERT_TRUE(events.waitFor("price"));
     EXPECT_EQ(events.price[6], "not_configured");
     EXPECT_EQ(c.lastFailure(), Failure::NotConfigured);
-    QCoreApplication::processEvents();
     EXPECT_TRUE(service.log().empty());
 }
 
