@@ -314,4 +314,12 @@ TEST_F(PrintRoomSetsGLTest, BadStoreysEndWithNothingPrintable)
     build();
     sets.measureAll();
     EXPECT_EQ(sets.countPrintableRoomSets(), 0);
+
+    // Walls of no length, one on a room's corner: no set of them, the room beside prints.
+    house.addFreeWall({30, 0}, {30, 0});
+    ASSERT_NE(addRoom(box(40, 0, 3, 3)), nullptr);
+    house.addFreeWall({40, 0}, {40, 0});
+    build();
+    sets.measureAll();
+    EXPECT_EQ(sets.countPrintableRoomSets(), 1);
 }
