@@ -10,7 +10,12 @@
 
 #include "Architecture/Object.h"
 #include "Core/Application/Application.h"
+#include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/ObjectBooleanManager.h"
+#include "Core/Entities/PrintExportQueries.h"
+#include "Core/Entities/StoreyNode.h"
+#include "Core/Entities/SubEntity.h"
+#include "Core/Entities/WallEntity.h"
 #include "Core/Presentation/ScratchPlatform.h"
 #include "Core/Print/PrintExportSession.h"
 #include "Core/Print/PrintModelSnapshot.h"
@@ -100,6 +105,16 @@ TEST_F(PrintExportSessionGLTest, TheDefaultHouseExportsAModelAnOutsideReaderTake
     EXPECT_EQ(static_cast<int>(QFileInfo(QString::fromStdString(platformObject->getTempPath())).permissions() & 0x0077), 0);
 
     const core::PrintRoomSets& sets = session->roomSets();
+    // The preview shows what is printed: every wall and room of the house.
+    for (core::ElementEntity* wall : node->getWallEntities()) {
+        EXPECT_TRUE(core::PrintExportQueries::exported(wall));
+        const core::SubEntity* face = wall->getSubEntity(core::WallEntity::kFaceNames[1]);
+        ASSERT_NE(face, nullptr);
+        EXPECT_TRUE(face->isVisible());
+    }
+    for (core::ElementEntity* entity : node->getEntities())
+        if (entity->asRoomEntity())
+            EXPECT_TRUE(core::PrintExportQueries::exported(entity));
     ASSERT_GE(sets.roomSets().size(), 1u);
     ASSERT_GE(sets.countPrintableRoomSets(), 1);
     ASSERT_TRUE(exportModel());
