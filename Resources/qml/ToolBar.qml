@@ -103,14 +103,6 @@ Rectangle {
             onClicked: application.switchEditionMode()
         }
         DmButton {
-            objectName: "printButton"
-            text: qsTr("3D print")
-            accent: bar.skin.accentuationColor
-            enabled: bar.ready && projectManager.hasCurrentProject
-            checked: bar.inPrint
-            onClicked: bar.inPrint ? application.switchEditionMode() : application.activateEditionModePrint3D()
-        }
-        DmButton {
             objectName: "visitButton"
             text: qsTr("Visit in 3D")
             accent: bar.skin.accentuationColor
@@ -149,6 +141,20 @@ Rectangle {
             Accessible.name: qsTr("Settings")
             onClicked: bar.settingsRequested()
         }
+    }
+
+    // The print preview, in the room left between the tools and the views: it moves none of
+    // them, and stays away while that room is too small.
+    DmButton {
+        id: printButton
+        objectName: "printButton"
+        anchors { right: right.left; rightMargin: 8; top: parent.top; topMargin: 8 }
+        visible: x > (bar.narrow ? left.x + left.width : tools.x + tools.width) + 8
+        text: qsTr("3D print")
+        accent: bar.skin.accentuationColor
+        enabled: bar.ready && projectManager.hasCurrentProject
+        checked: bar.inPrint
+        onClicked: bar.inPrint ? application.switchEditionMode() : application.activateEditionModePrint3D()
     }
 
     Rectangle {
