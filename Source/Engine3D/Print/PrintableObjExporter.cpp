@@ -53,10 +53,12 @@ PrintableObjExporter::PrintableObjExporter(const std::string& tempFolder, const 
 
 PrintableObjExporter::~PrintableObjExporter()
 {
-    if (isRunning()) {
+    if (isBusy()) {
         LOG_INFO("The print export is stopped: its exporter goes");
         setCancelFlag(1);
         wait();
+        while (m_running.load(std::memory_order_acquire))
+            QThread::yieldCurrentThread();
         setCancelFlag(0);
     }
 }
@@ -126,6 +128,7 @@ bool PrintableObjExporter::startRun(int mode)
     if (!ready)
         return false;
     m_mode.store(mode);
+    m_running.store(true, std::memory_order_release);
     start();
     return true;
 }
@@ -194,6 +197,7 @@ void PrintableObjExporter::run()
         break;
     }
     m_mode.store(ModeIdle);
+    m_running.store(false, std::memory_order_release);
 }
 
 void PrintableObjExporter::runModel()

@@ -151,7 +151,7 @@ public:
     bool startModelExport(ModelSnapshot snapshot);
     // Starts the order archive of the export folder (mode 2); false as above.
     bool startArchive();
-    bool isBusy() const { return isRunning() || m_starting; }
+    bool isBusy() const { return m_running.load(std::memory_order_acquire) || m_starting || isRunning(); }
     int mode() const { return m_mode.load(); }
 
     // What the last finished model export put into the material table (empty while a run goes on).
@@ -187,6 +187,9 @@ private:
     std::string m_exportFolder;
     std::string m_cacheFolder;
     std::atomic<int> m_mode{ModeIdle};
+    // Set before the start, cleared by the worker once it touches nothing of ours any more:
+    // what it wrote is the main thread's to read from then on.
+    std::atomic<bool> m_running{false};
     bool m_starting = false;
     // Handed over before the start, read by the worker only while it runs.
     ModelSnapshot m_snapshot;
