@@ -150,7 +150,8 @@ Rectangle {
         objectName: "printButton"
         anchors { right: right.left; rightMargin: 8; top: parent.top; topMargin: 8 }
         visible: x > (bar.narrow ? left.x + left.width : tools.x + tools.width) + 8
-        text: qsTr("3D print")
+        glyph: "\u2399"
+        Accessible.name: qsTr("3D print")
         accent: bar.skin.accentuationColor
         enabled: bar.ready && projectManager.hasCurrentProject
         checked: bar.inPrint
