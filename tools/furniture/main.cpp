@@ -284,14 +284,20 @@ int main(int argc, char** argv)
         list += f + "\n";
     ok = writeText(manifest, list) && ok;
 
+    // Listed by name in each category, as a user looks for them.
+    std::vector<const Job*> listed;
+    for (const Job& job : jobs)
+        if (!job.failed)
+            listed.push_back(&job);
+    auto title = [](const Job* job) { return QString::fromStdString(job->piece->name).toCaseFolded(); };
+    std::stable_sort(listed.begin(), listed.end(), [&](const Job* a, const Job* b) { return title(a) < title(b); });
     utilities::CsvTable table;
     int order = 100;
     std::map<std::string, int> perCategory;
-    for (const Job& job : jobs)
-        if (!job.failed) {
-            table.push_back(row(job, order++));
-            ++perCategory[job.target.category];
-        }
+    for (const Job* job : listed) {
+        table.push_back(row(*job, order++));
+        ++perCategory[job->target.category];
+    }
     // The rows have no header: dmv-catalogue adds them to its own table.
     ok = utilities::writeCSV(table, cache + "/objects.csv") && ok;
     ok = writeText(q(cache + "/credits.txt"), credits(libraries, jobs)) && ok;
