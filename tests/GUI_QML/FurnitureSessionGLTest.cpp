@@ -24,6 +24,7 @@ const QPoint kFirstTile(800, 400);
 const QPoint kRoomPoint(600, 190);
 const QPoint kViewButton(694, 24);
 const QPoint kDayTimePanel(150, 560);
+const QPoint kLicencesButton(600, 472);
 const QColor kTileColours[] = {QColor("#f7fafc"), QColor("#edf2f7"), QColor(255, 255, 255)};
 const char* const kSofa = "blendswap-cc-0_winchestersofa";
 
@@ -88,5 +89,29 @@ TEST(FurnitureSession, ARealSofaDraggedIntoTheHouseShowsItsPlanPictureAndItsText
     const QString log = session.output();
     EXPECT_FALSE(log.contains("Can't load texture")) << log.toStdString();
     EXPECT_FALSE(log.contains("Can't load material")) << log.toStdString();
+    ASSERT_TRUE(session.endsCleanly(window)) << session.output().toStdString();
+}
+
+TEST(FurnitureSession, TheLicencesPageOfTheSettingsCreditsTheFurnituresCreators)
+{
+    ProgramSession session{ProgramSession::Interface::Real};
+    session.start();
+    const unsigned long window = session.window();
+    ASSERT_NE(window, 0u) << session.output().toStdString();
+    ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("Project loaded"); }, 20000));
+    session.settle();
+    auto shot = [&](const QString& name, auto shows) {
+        return session.screenshotWhen(QDir::tempPath() + "/domovia-furniture-" + name + ".png", shows, 10);
+    };
+    session.click(window, QPoint(996, 24));
+    const QImage settings = shot("settings", [](const QImage& i) { return i.pixelColor(kLicencesButton) != QColor(); });
+    session.click(window, kLicencesButton);
+    const QImage licences = shot("licences", [&](const QImage& i) { return i.pixelColor(kLicencesButton) != settings.pixelColor(kLicencesButton); });
+    // The page of text covers the settings' lines.
+    int changed = 0;
+    for (int x = 320; x < 700; x += 4)
+        for (int y = 150; y < 420; y += 4)
+            changed += licences.pixelColor(x, y) != settings.pixelColor(x, y);
+    EXPECT_GT(changed, 200) << "no licences page";
     ASSERT_TRUE(session.endsCleanly(window)) << session.output().toStdString();
 }
