@@ -192,9 +192,10 @@ struct Scene {
     std::map<std::string, Surface> surfaces;
 };
 
+// As the engine lays pictures: v = 0 at the bottom row, as OBJ texture coordinates have it.
 QColor sample(const QImage& texture, double u, double v)
 {
-    const double fu = u - std::floor(u), fv = v - std::floor(v);
+    const double fu = u - std::floor(u), fv = 1.0 - (v - std::floor(v));
     const int x = std::min(texture.width() - 1, static_cast<int>(fu * texture.width()));
     const int y = std::min(texture.height() - 1, static_cast<int>(fv * texture.height()));
     return QColor::fromRgba(reinterpret_cast<const QRgb*>(texture.constScanLine(y))[x]);
@@ -418,9 +419,6 @@ bool convertPiece(const Piece& piece, const Target& target, const std::map<std::
                     n = turnNormal(frame, n);
             else
                 m.computeFlatNormals();
-            // Our textures start at their top row.
-            for (V2& t : m.uvs)
-                t.y = 1.0f - t.y;
             modeltool::weld(m);
             used.insert(sub.material);
             gather(subs, std::move(m), sub.material);
