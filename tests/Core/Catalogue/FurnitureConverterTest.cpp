@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 
 #include "Convert.h"
 #include "Engine3D/GL/TextureFile.h"
@@ -35,8 +36,9 @@ std::string png(int width, int height, QColor colour)
     return bytes.toStdString();
 }
 
-// Every vertex position of a written model, the cut volume left out.
-std::vector<math::Vector3<float>> positions(const std::string& path)
+// Every vertex position of a written model, the cut volume left out, and its texture
+// coordinates (the last 8 bytes of a vertex that has them).
+std::vector<math::Vector3<float>> positions(const std::string& path, std::vector<std::pair<float, float>>* uvs = nullptr)
 {
     std::vector<math::Vector3<float>> out;
     std::vector<unsigned char> bytes;
@@ -53,6 +55,11 @@ std::vector<math::Vector3<float>> positions(const std::string& path)
                 float p[3];
                 std::memcpy(p, data.vertex_buffer().data() + at, sizeof p);
                 out.emplace_back(p[0], p[1], p[2]);
+                if (uvs && (data.layout_attributes_mask() & 16)) {
+                    float t[2];
+                    std::memcpy(t, data.vertex_buffer().data() + at + format->stride() - 8, sizeof t);
+                    uvs->emplace_back(t[0], t[1]);
+                }
             }
         }
     return out;
@@ -159,7 +166,12 @@ TEST(FurnitureConverter, ModelTakesOurAxesTheLibrarysSizeAndItsPictures)
         std::vector<std::string> written;
         std::string error;
         ASSERT_TRUE(furniture::convertPiece(c.piece, target, files, out, written, error)) << c.what << ": " << error;
-        const auto points = positions(out + "/Database/Models/tetra.mod");
+        std::vector<std::pair<float, float>> uvs;
+        const auto points = positions(out + "/Database/Models/tetra.mod", &uvs);
+        // Texture coordinates as the OBJ gives them: the engine reads pictures bottom row first too.
+        using UVs = std::set<std::pair<float, float>>;
+        const UVs wantedUVs = {{0, 0}, {1, 0}, {0, 1}};
+        EXPECT_EQ(UVs(uvs.begin(), uvs.end()), wantedUVs) << c.what;
         ASSERT_FALSE(points.empty()) << c.what;
         math::Vector3<float> lo(1e9f, 1e9f, 1e9f), hi(-1e9f, -1e9f, -1e9f);
         for (const auto& p : points) {
@@ -177,8 +189,9 @@ TEST(FurnitureConverter, ModelTakesOurAxesTheLibrarysSizeAndItsPictures)
         bool front = false;
         for (const auto& p : points) {
             front = front || (std::fabs(p.x - 0.25f) < 1e-5f && std::fabs(p.y + 0.5f) < 1e-5f);
-            if (std::fabs(p.z - hi.z) < 1e-5f)
+            if (std::fabs(p.z - hi.z) < 1e-5f) {
                 EXPECT_NEAR(p.x, c.apexX, 1e-5) << c.what;
+            }
         }
         EXPECT_TRUE(front) << c.what;
         EXPECT_EQ(points.size(), 12u) << c.what << ": one corner per face side, welded where they agree";
