@@ -293,8 +293,6 @@ int main(int argc, char** argv)
         QFile file(furniture + "/credits.txt");
         if (file.open(QIODevice::ReadOnly))
             credits = file.readAll().toStdString();
-    } else {
-        std::printf("dmv-catalogue: no furniture libraries: the catalogue holds our own objects only\n");
     }
     if (!licences.isEmpty()) {
         QFile programs(licences);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <tuple>
 
 #include "../common/Raster.h"
 #include "../common/SwingPicture.h"
@@ -133,6 +134,56 @@ std::string partName(const std::string& material)
     if (name.empty() || name == "b" || name == "i" || name.compare(0, 2, "b_") == 0 || name.compare(0, 2, "i_") == 0)
         name = "m_" + name;
     return name;
+}
+
+// Positions on a grid of 1/8192 m (0.12 mm) and texture coordinates on one of 1/4096: what the
+// eye cannot tell apart, with the low bits of the floats cleared so that the packed model file
+// shrinks, and corners that differ by less weld.
+void quantize(engine3D::MeshData& mesh)
+{
+    auto snap = [](float v, float steps) { return std::round(v * steps) / steps; };
+    for (V3& p : mesh.positions)
+        p = V3(snap(p.x, 8192), snap(p.y, 8192), snap(p.z, 8192));
+    for (V2& t : mesh.uvs)
+        t = V2(snap(t.x, 4096), snap(t.y, 4096));
+    // Normals as the file packs them (a signed byte of 128ths), so that equal ones weld.
+    auto packed = [](float c) { return std::max(-128.0f, std::min(127.0f, std::trunc(128.0f * c))) / 128.0f; };
+    for (V3& n : mesh.normals)
+        n = V3(packed(n.x), packed(n.y), packed(n.z));
+}
+
+// Normals for a model that gives none: at each corner, the area-weighted mean of the faces
+// meeting there that turn by less than the crease angle from the corner's own face, so that
+// curved surfaces shade smoothly and edges stay sharp (and the shared corners weld).
+void smoothNormals(engine3D::MeshData& mesh)
+{
+    constexpr float kCreaseCosine = 0.7f; // about 45 degrees
+    const std::size_t faces = mesh.indices.size() / 3;
+    std::vector<V3> weighted(faces), unitNormal(faces);
+    std::map<std::tuple<float, float, float>, std::vector<std::size_t>> corners;
+    for (std::size_t f = 0; f < faces; ++f) {
+        const V3& a = mesh.positions[mesh.indices[3 * f]];
+        weighted[f] = (mesh.positions[mesh.indices[3 * f + 1]] - a).cross(mesh.positions[mesh.indices[3 * f + 2]] - a);
+        const float l = weighted[f].length();
+        unitNormal[f] = l > 0 ? weighted[f] * (1.0f / l) : V3();
+        for (int k = 0; k < 3; ++k) {
+            const V3& p = mesh.positions[mesh.indices[3 * f + static_cast<std::size_t>(k)]];
+            corners[{p.x, p.y, p.z}].push_back(3 * f + static_cast<std::size_t>(k));
+        }
+    }
+    mesh.normals.assign(mesh.positions.size(), V3());
+    for (const auto& [position, shared] : corners)
+        for (std::size_t corner : shared) {
+            const std::size_t face = corner / 3;
+            V3 sum;
+            for (std::size_t other : shared) {
+                const std::size_t f = other / 3;
+                if (f == face || unitNormal[f].dot(unitNormal[face]) >= kCreaseCosine)
+                    sum = sum + weighted[f];
+            }
+            const float l = sum.length();
+            mesh.normals[mesh.indices[corner]] = l > 0 ? sum * (1.0f / l) : unitNormal[face];
+        }
 }
 
 // Appends `part` to the sub-meshes of one material, starting a further one past the limit.
@@ -418,7 +469,8 @@ bool convertPiece(const Piece& piece, const Target& target, const std::map<std::
                 for (V3& n : m.normals)
                     n = turnNormal(frame, n);
             else
-                m.computeFlatNormals();
+                smoothNormals(m);
+            quantize(m);
             modeltool::weld(m);
             used.insert(sub.material);
             gather(subs, std::move(m), sub.material);

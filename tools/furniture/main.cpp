@@ -35,7 +35,7 @@
 namespace {
 
 // Raise when a change of this tool changes what it writes: every model is converted again.
-constexpr int kConverterVersion = 3;
+constexpr int kConverterVersion = 4;
 
 struct Job {
     const furniture::Library* library = nullptr;

@@ -25,6 +25,9 @@ namespace {
 
 using furniture::Piece;
 
+// Converted positions lie on a grid of 1/8192 m; a size spans two roundings.
+constexpr double kOnGrid = 2.5e-4;
+
 std::string png(int width, int height, QColor colour)
 {
     QImage image(width, height, QImage::Format_RGB32);
@@ -38,7 +41,8 @@ std::string png(int width, int height, QColor colour)
 
 // Every vertex position of a written model, the cut volume left out, and its texture
 // coordinates (the last 8 bytes of a vertex that has them).
-std::vector<math::Vector3<float>> positions(const std::string& path, std::vector<std::pair<float, float>>* uvs = nullptr)
+std::vector<math::Vector3<float>> positions(const std::string& path, std::vector<std::pair<float, float>>* uvs = nullptr,
+                                           std::vector<math::Vector3<float>>* normals = nullptr)
 {
     std::vector<math::Vector3<float>> out;
     std::vector<unsigned char> bytes;
@@ -55,6 +59,10 @@ std::vector<math::Vector3<float>> positions(const std::string& path, std::vector
                 float p[3];
                 std::memcpy(p, data.vertex_buffer().data() + at, sizeof p);
                 out.emplace_back(p[0], p[1], p[2]);
+                if (normals && (data.layout_attributes_mask() & 4)) {
+                    const auto* n = reinterpret_cast<const signed char*>(data.vertex_buffer().data() + at + 12);
+                    normals->emplace_back(n[0] / 128.0f, n[1] / 128.0f, n[2] / 128.0f);
+                }
                 if (uvs && (data.layout_attributes_mask() & 16)) {
                     float t[2];
                     std::memcpy(t, data.vertex_buffer().data() + at + format->stride() - 8, sizeof t);
@@ -179,18 +187,18 @@ TEST(FurnitureConverter, ModelTakesOurAxesTheLibrarysSizeAndItsPictures)
             hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
         }
         // Depth along x, width along y, height up z, centred in the plan.
-        EXPECT_NEAR(hi.x - lo.x, 0.5, 1e-5) << c.what;
-        EXPECT_NEAR(hi.y - lo.y, 1.0, 1e-5) << c.what;
-        EXPECT_NEAR(hi.z - lo.z, 0.8, 1e-5) << c.what;
-        EXPECT_NEAR(lo.x, -0.25, 1e-5) << c.what;
-        EXPECT_NEAR(lo.y, -0.5, 1e-5) << c.what;
-        EXPECT_NEAR(lo.z, c.floor, 1e-5) << c.what;
+        EXPECT_NEAR(hi.x - lo.x, 0.5, kOnGrid) << c.what;
+        EXPECT_NEAR(hi.y - lo.y, 1.0, kOnGrid) << c.what;
+        EXPECT_NEAR(hi.z - lo.z, 0.8, kOnGrid) << c.what;
+        EXPECT_NEAR(lo.x, -0.25, kOnGrid) << c.what;
+        EXPECT_NEAR(lo.y, -0.5, kOnGrid) << c.what;
+        EXPECT_NEAR(lo.z, c.floor, kOnGrid) << c.what;
         // The library's front (+z) is our +x, its width's start (x = 0) our -y side.
         bool front = false;
         for (const auto& p : points) {
-            front = front || (std::fabs(p.x - 0.25f) < 1e-5f && std::fabs(p.y + 0.5f) < 1e-5f);
-            if (std::fabs(p.z - hi.z) < 1e-5f) {
-                EXPECT_NEAR(p.x, c.apexX, 1e-5) << c.what;
+            front = front || (std::fabs(p.x - 0.25f) < kOnGrid && std::fabs(p.y + 0.5f) < kOnGrid);
+            if (std::fabs(p.z - hi.z) < kOnGrid) {
+                EXPECT_NEAR(p.x, c.apexX, kOnGrid) << c.what;
             }
         }
         EXPECT_TRUE(front) << c.what;
@@ -208,6 +216,35 @@ TEST(FurnitureConverter, ModelTakesOurAxesTheLibrarysSizeAndItsPictures)
         ASSERT_EQ(icon.size(), QSize(furniture::kIconSide, furniture::kIconSide));
         EXPECT_EQ(QImage(QString::fromStdString(out + "/Database/Topview/tetra_top.webp")).size(), QSize(100, 50));
         EXPECT_EQ(written.size(), 5u);
+    }
+}
+
+TEST(FurnitureConverter, AModelWithoutNormalsShadesSmoothlyAcrossAGentleFold)
+{
+    // A strip of two quads folded by about 11 degrees along the library's depth axis.
+    const std::map<std::string, std::string> files = {
+        {"lib/tetra/t.obj", "v 0 0 0\nv 0 0 1\nv 1 0.1 0\nv 1 0.1 1\nv 2 0 0\nv 2 0 1\n"
+                            "f 1 3 2\nf 2 3 4\nf 3 5 4\nf 4 5 6\n"}};
+    dmvtest::ScratchDir scratch;
+    std::vector<std::string> written;
+    std::string error;
+    ASSERT_TRUE(furniture::convertPiece(piece(200, 100, 10, 0), {"strip", "Divers", 0}, files, scratch.path(), written,
+                                        error))
+        << error;
+    std::vector<math::Vector3<float>> normals;
+    const auto points = positions(scratch.file("Database/Models/strip.mod"), nullptr, &normals);
+    // One corner a position: faces that meet within the crease share their normal.
+    EXPECT_EQ(points.size(), 6u);
+    ASSERT_EQ(normals.size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        EXPECT_GT(std::fabs(normals[i].z), 0.95f) << "the strip faces up";
+        // Each side tilts by sin(5.7 degrees) = 0.1; on the fold (our y = 0) the mean of both
+        // sides tilts less.
+        if (std::fabs(points[i].y) < kOnGrid) {
+            EXPECT_LT(std::fabs(normals[i].y), 0.07f);
+        } else {
+            EXPECT_NEAR(std::fabs(normals[i].y), 0.1f, 0.02f);
+        }
     }
 }
 
@@ -229,10 +266,10 @@ TEST(FurnitureConverter, AnOpeningCutsItsWallAndShowsItsLeaves)
     const auto cut = std::find_if(model.meshes().begin(), model.meshes().end(), [](const auto& m) { return m.name() == "b_o"; });
     ASSERT_NE(cut, model.meshes().end());
     const auto& box = cut->sub_meshes(0).vertexdata().aabb();
-    EXPECT_NEAR(box.maximum().y() - box.minimum().y(), 0.9, 1e-5);
-    EXPECT_NEAR(box.maximum().z(), 2.0, 1e-5);
+    EXPECT_NEAR(box.maximum().y() - box.minimum().y(), 0.9, kOnGrid);
+    EXPECT_NEAR(box.maximum().z(), 2.0, kOnGrid);
     EXPECT_GE(box.maximum().x() - box.minimum().x(), 0.5) << "through a thick wall";
-    EXPECT_NEAR(model.aabb().maximum().x() - model.aabb().minimum().x(), 0.1, 1e-5) << "the cut is not the door's box";
+    EXPECT_NEAR(model.aabb().maximum().x() - model.aabb().minimum().x(), 0.1, kOnGrid) << "the cut is not the door's box";
     EXPECT_FALSE(QImage(QString::fromStdString(scratch.file("Database/Baystopview/door_bay.webp"))).isNull());
 }
 
