@@ -77,13 +77,23 @@ bool writeWebp(const QImage& image, const QString& path, int quality)
     return writer.write(image) && writeFile(path, bytes);
 }
 
-// A texture scaled to fit kTextureSide, in ARGB for the pictures' sampling.
+// A texture scaled to fit kTextureSide, in ARGB for the pictures' sampling; an alpha channel
+// that is opaque everywhere is dropped, since the engine blends what has one.
 QImage fitted(const QImage& image)
 {
     QImage out = image;
     if (std::max(out.width(), out.height()) > kTextureSide)
         out = out.scaled(kTextureSide, kTextureSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return out.convertToFormat(out.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    bool seeThrough = false;
+    if (out.hasAlphaChannel()) {
+        out = out.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < out.height() && !seeThrough; ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(out.constScanLine(y));
+            for (int x = 0; x < out.width() && !seeThrough; ++x)
+                seeThrough = qAlpha(line[x]) < 255;
+        }
+    }
+    return out.convertToFormat(seeThrough ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 
 // ---- Geometry --------------------------------------------------------------------------------
@@ -481,6 +491,7 @@ bool convertPiece(const Piece& piece, const Target& target, const std::map<std::
     const std::string textureFolder = "Textures/Furniture/" + target.id + "/";
     modeltool::ModelSource model;
     std::map<std::string, QImage> textures;
+    std::map<const std::string*, std::string> textureOf;
     Scene scene{&model, {}};
     std::set<std::string> defined;
     for (engine3D::ModelFile::MaterialSpec spec : source.materials) {
@@ -494,14 +505,20 @@ bool convertPiece(const Piece& piece, const Target& target, const std::map<std::
                 error = "missing texture " + spec.texture;
                 return false;
             }
-            QImage image = QImage::fromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()));
-            if (image.isNull()) {
-                error = "texture " + spec.texture + " does not decode";
-                return false;
-            }
-            const std::string stem = cleanStem(QFileInfo(QString::fromStdString(fileName(spec.texture))).completeBaseName().toStdString());
-            const std::string relative = textureFolder + stem + ".webp";
-            if (!textures.count(relative)) {
+            // One picture a source file; two files whose cleaned names meet take a number.
+            std::string& relative = textureOf[bytes];
+            if (relative.empty()) {
+                const QImage image =
+                    QImage::fromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()));
+                if (image.isNull()) {
+                    error = "texture " + spec.texture + " does not decode";
+                    return false;
+                }
+                const std::string stem =
+                    cleanStem(QFileInfo(QString::fromStdString(fileName(spec.texture))).completeBaseName().toStdString());
+                relative = textureFolder + stem + ".webp";
+                for (int n = 2; textures.count(relative); ++n)
+                    relative = textureFolder + stem + "_" + std::to_string(n) + ".webp";
                 textures[relative] = fitted(image);
                 if (!writeWebp(textures[relative], root + QString::fromStdString(relative), 85)) {
                     error = "cannot write " + relative;

@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -21,8 +20,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
-#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -35,7 +34,7 @@
 namespace {
 
 // Raise when a change of this tool changes what it writes: every model is converted again.
-constexpr int kConverterVersion = 4;
+constexpr int kConverterVersion = 5;
 
 struct Job {
     const furniture::Library* library = nullptr;
@@ -105,8 +104,18 @@ bool publish(const QString& from, const QString& to)
             return true;
     }
     QDir().mkpath(QFileInfo(to).absolutePath());
-    QFile::remove(to);
-    return ::link(a.constData(), b.constData()) == 0 || QFile::copy(from, to);
+    // Through a name of this process's own and a rename, so that another build linking the
+    // same resources at once never sees a missing file.
+    const QString staged = to + ".part-" + QString::number(::getpid());
+    const QByteArray c = QFile::encodeName(staged);
+    QFile::remove(staged);
+    if (::link(a.constData(), c.constData()) != 0 && !QFile::copy(from, staged))
+        return false;
+    if (::rename(c.constData(), b.constData()) != 0) {
+        QFile::remove(staged);
+        return false;
+    }
+    return true;
 }
 
 void convert(Job& job, const std::string& cache)

@@ -28,9 +28,10 @@ using furniture::Piece;
 // Converted positions lie on a grid of 1/8192 m; a size spans two roundings.
 constexpr double kOnGrid = 2.5e-4;
 
-std::string png(int width, int height, QColor colour)
+// A PNG of one colour, with an alpha channel when asked.
+std::string png(int width, int height, QColor colour, bool alpha = false)
 {
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -217,6 +218,31 @@ TEST(FurnitureConverter, ModelTakesOurAxesTheLibrarysSizeAndItsPictures)
         EXPECT_EQ(QImage(QString::fromStdString(out + "/Database/Topview/tetra_top.webp")).size(), QSize(100, 50));
         EXPECT_EQ(written.size(), 5u);
     }
+}
+
+TEST(FurnitureConverter, TexturesWhoseNamesMeetStayApartAndOpaqueOnesLoseTheirAlpha)
+{
+    // Two faces, two materials: "a b.png" and "a_b.png" clean to one name; the first is an
+    // opaque picture saved with an alpha channel, the second is half see-through.
+    const std::map<std::string, std::string> files = {
+        {"lib/tetra/t.obj", "mtllib t.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nvt 0 0\n"
+                            "usemtl A\nf 1/1 2/1 3/1\nusemtl B\nf 1/1 3/1 4/1\n"},
+        {"lib/tetra/t.mtl", "newmtl A\nmap_Kd a b.png\nnewmtl B\nmap_Kd a_b.png\n"},
+        {"lib/tetra/a b.png", png(8, 8, QColor(1, 2, 3), true)},
+        {"lib/tetra/a_b.png", png(8, 8, QColor(10, 20, 30, 128), true)}};
+    dmvtest::ScratchDir scratch;
+    std::vector<std::string> written;
+    std::string error;
+    ASSERT_TRUE(furniture::convertPiece(piece(100, 100, 100, 0), {"t", "Divers", 0}, files, scratch.path(), written, error))
+        << error;
+    const QImage first(QString::fromStdString(scratch.file("Textures/Furniture/t/a_b.webp")));
+    const QImage second(QString::fromStdString(scratch.file("Textures/Furniture/t/a_b_2.webp")));
+    ASSERT_FALSE(first.isNull());
+    ASSERT_FALSE(second.isNull());
+    EXPECT_FALSE(first.hasAlphaChannel()) << "an opaque picture is not blended";
+    EXPECT_TRUE(second.hasAlphaChannel());
+    EXPECT_NEAR(first.pixelColor(4, 4).blue(), 3, 2);
+    EXPECT_NEAR(second.pixelColor(4, 4).blue(), 30, 4);
 }
 
 TEST(FurnitureConverter, AModelWithoutNormalsShadesSmoothlyAcrossAGentleFold)
