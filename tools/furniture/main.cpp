@@ -286,8 +286,11 @@ int main(int argc, char** argv)
     }
     const QString manifest = q(cache + "/published.txt");
     for (const std::string& old : lines(readText(manifest)))
-        if (!published.count(old))
+        if (!published.count(old)) {
             QFile::remove(q(resources + "/" + old));
+            // A model's own texture folder goes with its last file.
+            QDir().rmdir(QFileInfo(q(resources + "/" + old)).absolutePath());
+        }
     std::string list;
     for (const std::string& f : published)
         list += f + "\n";
