@@ -11,6 +11,7 @@ packages=(
   libpolyclipping-dev
   libqt5svg5-dev desktop-file-utils appstream
   xvfb xauth libgl1-mesa-dri mesa-utils xdotool imagemagick
+  xdg-utils dbus dbus-bin
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 clang-tidy-14 libclang-rt-14-dev libfuzzer-14-dev
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk
