@@ -20,6 +20,8 @@ struct ServiceSettings {
     // Photo gallery: the service's root (ending in "/sharephoto/") and the password salt.
     QString galleryBaseAddress;
     QString gallerySalt;
+    // Where the support mail (with a crash log) goes.
+    QString supportAddress = QStringLiteral("support@velmor-interactive.example");
 
     // The file's path: the internal storage folder + "/services.ini".
     static QString filePath();

@@ -208,6 +208,7 @@ void ProjectSync::uploadProject(const std::string& uuid)
     }
 
     ++m_inFlight;
+    ++m_unfinished;
     restartQuietPeriod();
     const int index = m_library.getProjectIndex(project->getId());
     const bool wasOnCloud = project->isOnCloud();
@@ -217,6 +218,7 @@ void ProjectSync::uploadProject(const std::string& uuid)
     const std::string archive = m_archiver.exportArchive ? m_archiver.exportArchive(index, temp) : std::string();
     if (archive.empty()) {
         --m_inFlight;
+        --m_unfinished;
         QFile::remove(q(temp));
         tell("\"" + project->getName() + "\" could not be archived for the sync folder.");
         return;
@@ -236,6 +238,8 @@ void ProjectSync::uploadProject(const std::string& uuid)
             saved = target.save(uuid, archive, device, written);
         }
         QFile::remove(q(archive));
+        // Here, not in the answer: a caller may hold the main thread while it waits on the flag.
+        --m_inFlight;
         QMetaObject::invokeMethod(
             context, [this, uuid, saved, written, print, wasOnCloud]() { finishUpload(uuid, saved, written, print, wasOnCloud); },
             Qt::QueuedConnection);
@@ -245,8 +249,7 @@ void ProjectSync::uploadProject(const std::string& uuid)
 void ProjectSync::finishUpload(const std::string& uuid, bool saved, const Record& written,
                                const std::string& print, bool wasOnCloud)
 {
-    --m_inFlight;
-    if (m_inFlight == 0) {
+    if (--m_unfinished == 0) {
         for (std::thread& worker : m_workers)
             if (worker.joinable())
                 worker.join();
@@ -272,7 +275,7 @@ bool ProjectSync::waitForUploads(int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
-    while (m_inFlight > 0) {
+    while (m_inFlight > 0 || m_unfinished > 0) {
         if (clock.elapsed() > timeoutMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -62,7 +62,8 @@ public:
     bool isEnabled() const { return !m_folder.empty(); }
     bool isUpdating() const { return m_updating; }
     bool isQuiet() const;
-    int uploadsInFlight() const { return m_inFlight; }
+    // Uploads started and not yet taken in by the main thread.
+    int uploadsInFlight() const { return m_unfinished; }
     // The outcome of the last update, for the interface: empty when all went well.
     const std::string& lastProblem() const { return m_lastProblem; }
 
@@ -74,7 +75,8 @@ public:
     void takeCloudVersion(const std::string& uuid) override;
     bool isSaving() const override { return m_inFlight > 0; }
 
-    // Waits (running the event loop) until no upload is in flight, at most the time given.
+    // Waits (running the event loop) until every upload has ended and been taken in, at most
+    // the time given.
     bool waitForUploads(int timeoutMs);
 
 private:
@@ -106,7 +108,8 @@ private:
     std::int64_t m_quietUntil = 0;
     bool m_quietSet = false;
     bool m_updating = false;
-    std::atomic<int> m_inFlight{0};
+    std::atomic<int> m_inFlight{0}; // copies under way, read by any thread
+    int m_unfinished = 0;            // uploads whose answer the main thread has not yet taken
     int m_uploadCount = 0;
     std::string m_lastProblem;
     std::unique_ptr<QObject> m_context;

@@ -252,7 +252,6 @@ TEST_F(ProjectSyncTest, QuietPeriodUploadsInFlightAndAFullLibrary)
     a.sync->uploadProject(one);
     a.sync->uploadProject(two);
     EXPECT_EQ(a.sync->uploadsInFlight(), 2);
-    EXPECT_TRUE(a.sync->isSaving());
     ASSERT_TRUE(a.sync->waitForUploads(10000));
     EXPECT_FALSE(a.sync->isSaving()) << "the flag holds until the last upload ends";
     a.close();
