@@ -259,6 +259,21 @@ Item {
         }
     }
 
+    // After an unclean end: the crash log may go to support.
+    property string crashLog: ""
+    Loader {
+        id: crashBanner
+        objectName: "crashBannerLoader"
+        anchors { horizontalCenter: parent.horizontalCenter; top: toolBar.bottom; topMargin: 12 }
+        z: 3
+        active: root.screensUp && root.crashLog !== ""
+        sourceComponent: CrashBanner {
+            skin: root.theme
+            log: root.crashLog
+            onClosed: root.crashLog = ""
+        }
+    }
+
     // The project opened at the start, which may be a big one.
     BusyCover { id: startBusy }
 
@@ -268,6 +283,7 @@ Item {
             if (!ready)
                 return
             application.loadDatabase()
+            root.crashLog = application.crashLogToReport()
             if (application.getStartupProjectPath() !== "")
                 startBusy.run(qsTr("Importing…"), function() { application.importAndOpenStartupProject() })
             else if (typeof projectManager !== "undefined" && projectManager !== null) {

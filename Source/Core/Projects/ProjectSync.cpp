@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 
 #include "Core/Application/Application.h"
@@ -190,6 +191,11 @@ void ProjectSync::uploadProject(const std::string& uuid)
     Project* project = m_library.getProjectByUUID(uuid);
     if (!project || project->getUuid().empty() || !platform::SyncFolderStore::isValidName(uuid))
         return;
+    const std::vector<std::string>& conflicts = m_library.getCloudConflictProjects();
+    if (std::find(conflicts.begin(), conflicts.end(), uuid) != conflicts.end()) {
+        LOG_INFO("Sync: %s waits for the user's choice between the two versions", uuid.c_str());
+        return;
+    }
     platform::SyncFolderStore store(m_folder);
     if (!store.isAvailable()) {
         tell("The sync folder " + m_folder + " cannot be reached: \"" + project->getName() + "\" was not synced.");
