@@ -264,7 +264,7 @@ Item {
     Loader {
         id: crashBanner
         objectName: "crashBannerLoader"
-        anchors { horizontalCenter: parent.horizontalCenter; top: toolBar.bottom; topMargin: 12 }
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 16 }
         z: 3
         active: root.screensUp && root.crashLog !== ""
         sourceComponent: CrashBanner {
