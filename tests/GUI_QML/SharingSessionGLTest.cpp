@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <unistd.h>
 
@@ -141,6 +142,89 @@ TEST_F(SharingSession, WithoutAMailProgramTheUserIsToldAndTheFolderOpens)
     EXPECT_FALSE(m_session.run("timeout", {"10", "xdotool", "search", "--sync", "--name", "^Mail$"}).trimmed().isEmpty());
     shot("no-mail-program");
     finish();
+}
+
+} // namespace
+
+namespace {
+
+// Two program homes, each its own run of the program, syncing with one folder picked in the
+// library's folder dialog.
+class SyncSession : public ::testing::Test {
+protected:
+    struct Run {
+        explicit Run(const QString& name)
+            : map(session.root() + "/app/Resources/qml", session.root() + "/objects-" + name + ".txt")
+        {
+        }
+        ProgramSession session{ProgramSession::Interface::Real};
+        dmvtest::ObjectMap map;
+        unsigned long window = 0;
+    };
+
+    bool click(Run& run, const QString& name)
+    {
+        QRect rect;
+        if (!dmvtest::waitFor([&] { return !(rect = run.map.usable(name)).isEmpty(); }, 30000))
+            return false;
+        run.session.click(run.window, rect.center());
+        return true;
+    }
+
+    // Starts the run, opens its library (with a new project of its own when asked: the
+    // built-in house is never synced) and makes it sync with the shared folder.
+    void syncWithFolder(Run& run, bool newProject)
+    {
+        run.session.start({}, dmvtest::ObjectMap::environment());
+        run.window = run.session.window();
+        ASSERT_NE(run.window, 0u);
+        ASSERT_TRUE(dmvtest::waitFor([&] { return run.session.output().contains("Loading project"); }, 30000));
+        ASSERT_TRUE(click(run, "projectsButton"));
+        if (newProject) {
+            ASSERT_TRUE(click(run, "newProjectButton"));
+            ASSERT_TRUE(dmvtest::waitFor([&] { return run.map.controls().value("libraryLoader").visible == false
+                                                      || !run.map.controls().contains("shareTile0"); }, 20000));
+            QThread::msleep(500);
+            ASSERT_TRUE(click(run, "projectsButton"));
+        }
+        ASSERT_TRUE(click(run, "syncFolderButton"));
+        const QString id = run.session.run("timeout", {"20", "xdotool", "search", "--sync", "--name", "^Folder to sync with$"})
+                               .split('\n', Qt::SkipEmptyParts)
+                               .value(0);
+        ASSERT_FALSE(id.isEmpty()) << "no folder dialog";
+        run.session.run("xdotool", {"windowfocus", "--sync", id});
+        run.session.run("xdotool", {"type", "--delay", "20", m_folder.path()});
+        run.session.run("xdotool", {"key", "Return"});
+        // Entering a folder's name opens it; a second Return chooses it, unless the first did.
+        if (!dmvtest::waitFor([&] { return run.session.output().contains("saved in the sync folder"); }, 3000)
+            && !run.session.run("xdotool", {"search", "--name", "^Folder to sync with$"}).trimmed().isEmpty())
+            run.session.run("xdotool", {"key", "Return"});
+    }
+
+    QStringList records() const { return QDir(m_folder.path()).entryList({"*.record"}, QDir::Files); }
+
+    QTemporaryDir m_folder;
+};
+
+TEST_F(SyncSession, AProjectOfOneHomeAppearsInTheOther)
+{
+    {
+        Run a("a");
+        syncWithFolder(a, true);
+        ASSERT_TRUE(dmvtest::waitFor([&] { return records().size() == 1; }, 30000)) << a.session.output().toStdString();
+        EXPECT_TRUE(a.session.endsCleanly(a.window)) << a.session.output().toStdString();
+    }
+    Run b("b");
+    syncWithFolder(b, false);
+    // A's project comes into B's library, beside B's own house.
+    ASSERT_TRUE(dmvtest::waitFor([&] { return !b.map.usable("shareTile1").isEmpty(); }, 30000))
+        << b.session.output().toStdString();
+    const QImage library = b.session.screenshotWhen(QDir::tempPath() + "/domovia-sync-library.png",
+                                                    [](const QImage&) { return true; }, 1);
+    EXPECT_FALSE(library.isNull());
+    EXPECT_TRUE(b.map.controls().value("syncFolderButton").visible);
+    EXPECT_EQ(records().size(), 1) << "nothing of B's went to the folder";
+    EXPECT_TRUE(b.session.endsCleanly(b.window)) << b.session.output().toStdString();
 }
 
 } // namespace
