@@ -259,6 +259,16 @@ Item {
         }
     }
 
+    // The screenshots taken, to mail with the plan.
+    Loader {
+        id: screenshotsPanel
+        objectName: "screenshotsPanelLoader"
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 16 }
+        active: root.screensUp && projectManager.hasCurrentProject && application.screenshots.length > 0
+                && !root.libraryOpen
+        sourceComponent: ScreenshotsPanel { skin: root.theme }
+    }
+
     // After an unclean end: the crash log may go to support.
     property string crashLog: ""
     Loader {

@@ -124,14 +124,6 @@ Rectangle {
             onClicked: application.takeScreenshot()
         }
         DmButton {
-            objectName: "mailScreenshotsButton"
-            glyph: "\u2709"
-            accent: bar.skin.accentuationColor
-            enabled: bar.ready && projectManager.hasCurrentProject && application.screenshots.length > 0
-            Accessible.name: qsTr("Mail the screenshots and the plan")
-            onClicked: application.sendScreenshotsAndPlanByMail()
-        }
-        DmButton {
             objectName: "catalogueButton"
             text: qsTr("Catalogue")
             accent: bar.skin.accentuationColor
