@@ -95,6 +95,8 @@ TEST_F(SharingSession, TilesShareAndMailTheirArchiveTheLibraryExportsAllAndScree
 
     // A screenshot, then the screenshots and the plan in one mail.
     ASSERT_TRUE(click("screenshotButton"));
+    ASSERT_TRUE(shown("screenshotsPanel"));
+    shot("screenshots-panel");
     ASSERT_TRUE(click("mailScreenshotsButton"));
     Calls mails = callsOf("xdg-email", 1);
     ASSERT_EQ(mails.size(), 1u) << m_session.output().toStdString();
