@@ -473,6 +473,8 @@ private:
     // The archive of the project at the position in the temporary folder, named so; "" on failure.
     std::string projectArchive(int position, const QString& baseName);
     std::string currentProjectArchive();
+    // A tile's project archived (its thumbnail saved first when it is open), with its name.
+    std::string projectArchiveAt(int projectIndex, std::string& projectName);
     void startSharingAndSync();
     void stopSharingAndSync();
 

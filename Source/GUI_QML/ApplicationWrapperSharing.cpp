@@ -121,15 +121,22 @@ void ApplicationWrapper::exportDMVAProject()
         platformObject()->shareFiles({archive}, kArchiveMimeType, shareTitle(), std::string(), true);
 }
 
-bool ApplicationWrapper::shareProjectArchive(int projectIndex)
+std::string ApplicationWrapper::projectArchiveAt(int projectIndex, std::string& projectName)
 {
     core::ProjectManager* library = m_core ? m_core->getProjectManager() : nullptr;
     core::Project* project = library ? library->getProject(projectIndex) : nullptr;
     if (!project)
-        return false;
+        return std::string();
     if (project == library->getCurrentProject())
         saveThumbnailOfCurrentProject();
-    const std::string archive = projectArchive(projectIndex, archiveBaseName(fromUtf8(project->getName()), project->getId()));
+    projectName = project->getName();
+    return projectArchive(projectIndex, archiveBaseName(fromUtf8(project->getName()), project->getId()));
+}
+
+bool ApplicationWrapper::shareProjectArchive(int projectIndex)
+{
+    std::string name;
+    const std::string archive = projectArchiveAt(projectIndex, name);
     if (archive.empty() || !platformObject())
         return false;
     platformObject()->shareFiles({archive}, kArchiveMimeType, shareTitle(), std::string(), true);
@@ -138,16 +145,11 @@ bool ApplicationWrapper::shareProjectArchive(int projectIndex)
 
 bool ApplicationWrapper::mailProjectArchive(int projectIndex)
 {
-    core::ProjectManager* library = m_core ? m_core->getProjectManager() : nullptr;
-    core::Project* project = library ? library->getProject(projectIndex) : nullptr;
-    if (!project)
-        return false;
-    if (project == library->getCurrentProject())
-        saveThumbnailOfCurrentProject();
-    const std::string archive = projectArchive(projectIndex, archiveBaseName(fromUtf8(project->getName()), project->getId()));
+    std::string name;
+    const std::string archive = projectArchiveAt(projectIndex, name);
     if (archive.empty() || !platformObject())
         return false;
-    platformObject()->sendMail(project->getName(), {}, std::string(), {archive}, true);
+    platformObject()->sendMail(name, {}, std::string(), {archive}, true);
     return true;
 }
 
