@@ -268,6 +268,31 @@ Item {
         }
     }
 
+    // The screenshots taken, to mail with the plan.
+    Loader {
+        id: screenshotsPanel
+        objectName: "screenshotsPanelLoader"
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 16 }
+        active: root.screensUp && projectManager.hasCurrentProject && application.screenshots.length > 0
+                && !root.libraryOpen
+        sourceComponent: ScreenshotsPanel { skin: root.theme }
+    }
+
+    // After an unclean end: the crash log may go to support.
+    property string crashLog: ""
+    Loader {
+        id: crashBanner
+        objectName: "crashBannerLoader"
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 16 }
+        z: 3
+        active: root.screensUp && root.crashLog !== ""
+        sourceComponent: CrashBanner {
+            skin: root.theme
+            log: root.crashLog
+            onClosed: root.crashLog = ""
+        }
+    }
+
     // The project opened at the start, which may be a big one.
     BusyCover { id: startBusy }
 
@@ -277,6 +302,7 @@ Item {
             if (!ready)
                 return
             application.loadDatabase()
+            root.crashLog = application.crashLogToReport()
             if (application.getStartupProjectPath() !== "")
                 startBusy.run(qsTr("Importing…"), function() { application.importAndOpenStartupProject() })
             else if (typeof projectManager !== "undefined" && projectManager !== null) {

@@ -22,6 +22,7 @@
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/Projects/ProjectManager.h"
+#include "Core/Projects/ProjectSync.h"
 #include "Core/Catalogue/DatabaseManager.h"
 #include "GUI_QML/CameraManagerWrapper.h"
 #include "GUI_QML/PrintPreviewWrapper.h"
@@ -89,6 +90,7 @@ ApplicationWrapper::ApplicationWrapper(int argc, char** argv) : QObject(nullptr)
 
 ApplicationWrapper::~ApplicationWrapper()
 {
+    stopSharingAndSync();
     if (m_core) {
         teardownStep("close the current project");
         m_core->closeCurrentProject();
@@ -197,6 +199,7 @@ bool ApplicationWrapper::initialize()
     m_core = new core::Application();
     m_core->addListener(this);
     m_core->createManagers();
+    startSharingAndSync();
     m_libraryFaces = new LibraryFaces(*m_core);
 
     qDebug() << "Working dir =" << QDir::currentPath();
