@@ -195,6 +195,8 @@ const char* FabZatWrapper::failureKey(EFailure failure)
         return "missing_input";
     case EFailure::InvalidReply:
         return "invalid_reply";
+    case EFailure::PaymentNotConfirmed:
+        return "payment_not_confirmed";
     }
     return "unknown";
 }
@@ -238,6 +240,7 @@ void FabZatWrapper::reset()
     m_createAccount = false;
     m_reportToAddress = false;
     m_webViewUrl = QStringLiteral("about:blank");
+    m_orderId = 0;
     m_pendingPrice = false;
     m_sessionRequested = false;
     m_address = Address();
@@ -1100,6 +1103,7 @@ void FabZatWrapper::createOrder()
         {"order[lines][0][controlFileName]", QStringLiteral("preview.jpg")},
         {"order[lines][0][baseFileName]", QStringLiteral("export_line.zip")}};
     form.insert(form.end(), rest.begin(), rest.end());
+    m_orderId = 0;
     postForm(OrderCreate, "/v1/order", &m_publisherToken, form, &FabZatWrapper::orderCreateFinished);
 
     if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance()) {
@@ -1229,6 +1233,45 @@ void FabZatWrapper::passwordResetFinished(QNetworkReply* reply)
     }
     LOG_INFO("Successfully resetting password");
     emit onResetPasswordSuccess();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Payment
+
+void FabZatWrapper::checkOrderPayment()
+{
+    if (!isConfigured() || m_orderId <= 0) {
+        m_lastFailure = isConfigured() ? EFailure::MissingInput : EFailure::NotConfigured;
+        emit onOrderPaymentChecked(false);
+        return;
+    }
+    track(OrderState, m_network->get(newRequest("/v1/order/" + QByteArray::number(m_orderId), &m_publisherToken)),
+          &FabZatWrapper::orderStateFinished);
+}
+
+void FabZatWrapper::orderStateFinished(QNetworkReply* reply)
+{
+    const Answer a = readAnswer(reply);
+    if (a.failed) {
+        logFailure("checking order payment", a);
+        m_lastFailure = failureOf(a, EFailure::OrderRejected);
+        emit onOrderPaymentChecked(false);
+        return;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(a.body);
+    const QJsonValue state = document.object().value(QStringLiteral("order_state_code"));
+    if (!document.isObject() || !state.isDouble()) {
+        LOG_ERROR("Error checking order payment: status %d, unreadable answer", a.status);
+        m_lastFailure = EFailure::InvalidReply;
+        emit onOrderPaymentChecked(false);
+        return;
+    }
+    const bool paid = state.toInt() == 2;
+    if (!paid) {
+        LOG_INFO("The print service does not hold order %d as paid (state %d)", m_orderId, state.toInt());
+        m_lastFailure = EFailure::PaymentNotConfirmed;
+    }
+    emit onOrderPaymentChecked(paid);
 }
 
 } // namespace utilities

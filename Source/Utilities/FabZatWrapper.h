@@ -66,7 +66,8 @@ public:
         AddressRejected,    // the service refuses the delivery address, or there is none to send
         OrderRejected,      // the service refuses the order or its upload
         MissingInput,       // nothing valid to send: no model, no archive, no price for the country
-        InvalidReply        // an answer that cannot be read
+        InvalidReply,       // an answer that cannot be read
+        PaymentNotConfirmed // the service does not hold the order as paid
     };
     Q_ENUM(EFailure)
 
@@ -115,6 +116,11 @@ public:
     // onOrderUploadSuccess or onOrderUploadFailure.
     void createOrder();
     void resetPassword(const QString& email);
+    // Asks the service whether the order uploaded last is paid, whatever a payment page said.
+    // Answer: onOrderPaymentChecked.
+    void checkOrderPayment();
+    // The order uploaded last (0 while none).
+    int orderId() const { return m_orderId; }
 
     bool isConfigured() const { return m_settings.isPrintServiceConfigured(); }
     EFailure lastFailure() const { return m_lastFailure; }
@@ -162,6 +168,8 @@ signals:
     void addressFailure();
     void onOrderUploadSuccess(QString browserUrl, QString webViewUrl, bool paymentDone);
     void onOrderUploadFailure();
+    // paid false: lastFailure() says whether the service said so or could not be asked.
+    void onOrderPaymentChecked(bool paid);
     void onResetPasswordSuccess();
     void onResetPasswordFailure();
     void onPriceProgress(float progress);
@@ -179,6 +187,7 @@ private:
         UserInfos,
         AddressRequest,
         PasswordReset,
+        OrderState,
         RequestCount
     };
     using Handler = void (FabZatWrapper::*)(QNetworkReply*);
@@ -229,6 +238,7 @@ private:
     void failOrder(EFailure failure);
     void dropOrderUploadBody();
     void passwordResetFinished(QNetworkReply* reply);
+    void orderStateFinished(QNetworkReply* reply);
 
     ServiceSettings m_settings;
     QSslConfiguration m_tls;

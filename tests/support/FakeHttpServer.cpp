@@ -135,6 +135,8 @@ void FakeHttpServer::accept()
                 }
                 socket->write("HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status)
                               + "\r\nContent-Length: " + QByteArray::number(response.body.size())
+                              + (response.contentType.isEmpty() ? QByteArray()
+                                                                : "\r\nContent-Type: " + response.contentType)
                               + "\r\nConnection: close\r\n\r\n" + response.body);
                 socket->disconnectFromHost();
                 return;

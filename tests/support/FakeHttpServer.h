@@ -29,6 +29,7 @@ public:
         QByteArray body;
         bool drop = false;  // close the connection without answering
         bool never = false; // keep the connection open, answer nothing
+        QByteArray contentType = QByteArray(); // sent when not empty
     };
     using Handler = std::function<Response(const Request&)>;
 
