@@ -33,37 +33,17 @@ DmButton {
         focus: true
         padding: 16
 
-        // The reports answer new objects on every call: they are read into plain rows here
-        // and let go at once, so nothing keeps a report object alive.
-        function material(m) {
-            return { name: m.name, color: m.overlayColor, surface: m.surface, rolls: m.rolls,
-                     rollsJoined: m.rollsJoined, category: m.category }
-        }
+        // The wrapper's own models, measured anew on each call.
+        property var report: null
         function refresh() {
-            var answer = byRoom ? projectManager.getCurrentProjectRoomsSurfaces()
-                                : projectManager.getCurrentProjectMaterialsSurfaces()
-            var out = []
-            for (var i = 0; i < answer.length; ++i) {
-                var entry = answer[i]
-                if (byRoom) {
-                    var materials = []
-                    var listed = entry.materials
-                    for (var k = 0; k < listed.length; ++k) {
-                        materials.push(material(listed[k]))
-                        listed[k].destroy()
-                    }
-                    out.push({ name: entry.name, surface: entry.surface, wallSurface: entry.wallSurface,
-                               ceilingSurface: entry.ceilingSurface, materials: materials })
-                } else {
-                    out.push(material(entry))
-                }
-                entry.destroy()
-            }
+            // The rows of one report never meet the other's delegate texts.
+            report = null
             byRoomRows = byRoom
-            rows = out
+            report = byRoom ? projectManager.getCurrentProjectRoomsSurfaces()
+                            : projectManager.getCurrentProjectMaterialsSurfaces()
         }
         property bool byRoomRows: true
-        onClosed: rows = []
+        onClosed: report = null
 
         background: Rectangle {
             radius: 8
@@ -106,7 +86,7 @@ DmButton {
                 }
             }
             Text {
-                visible: panel.rows.length === 0
+                visible: list.count === 0
                 text: qsTr("Nothing to measure on this storey.")
                 font.pixelSize: 13
                 color: "#718096"
@@ -119,8 +99,10 @@ DmButton {
             anchors { left: parent.left; right: parent.right; top: head.bottom; bottom: parent.bottom; topMargin: 10 }
             clip: true
             spacing: 8
-            model: panel.rows
+            model: panel.report
             delegate: Column {
+                id: row
+                readonly property var rowMaterials: panel.byRoomRows ? model.materials : []
                 width: list.width
                 spacing: 2
                 Text {
@@ -130,21 +112,21 @@ DmButton {
                     color: "#1a202c"
                     elide: Text.ElideRight
                     text: panel.byRoomRows
-                          ? modelData.name + "  —  " + qsTr("Floor") + " " + opener.area(modelData.surface)
-                            + ", " + qsTr("Walls") + " " + opener.area(modelData.wallSurface)
-                            + ", " + qsTr("Ceiling") + " " + opener.area(modelData.ceilingSurface)
-                          : modelData.name + "  —  " + opener.area(modelData.surface)
-                            + (modelData.rolls > 0 ? ", " + qsTr("Rolls") + " " + modelData.rolls
-                                                     + " (" + qsTr("matched") + " " + modelData.rollsJoined + ")" : "")
+                          ? model.name + "  —  " + qsTr("Floor") + " " + opener.area(model.surface)
+                            + ", " + qsTr("Walls") + " " + opener.area(model.wallSurface)
+                            + ", " + qsTr("Ceiling") + " " + opener.area(model.ceilingSurface)
+                          : model.name + "  —  " + opener.area(model.surface)
+                            + (model.rolls > 0 ? ", " + qsTr("Rolls") + " " + model.rolls
+                                                 + " (" + qsTr("matched") + " " + model.rollsJoined + ")" : "")
                 }
                 Repeater {
-                    model: panel.byRoomRows ? modelData.materials : []
+                    model: row.rowMaterials
                     Row {
                         spacing: 6
                         Rectangle {
                             width: 12; height: 12; radius: 2
                             anchors.verticalCenter: parent.verticalCenter
-                            color: modelData.color
+                            color: modelData.overlayColor
                             border.color: "#a0aec0"
                         }
                         Text {

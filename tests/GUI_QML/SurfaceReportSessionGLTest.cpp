@@ -71,7 +71,7 @@ TEST_F(SurfaceReportSession, TheLibraryShowsTheOpenProjectsSurfacesByRoomAndByMa
     shotWhen("library", [](const QImage& i) { return i.pixelColor(500, 400) == kLibraryColour; });
     click(kSurfacesButton);
     const QImage byRoom = shotWhen("rooms", [](const QImage& i) { return i.pixelColor(kPanelInside) == Qt::white; });
-    ASSERT_EQ(byRoom.pixelColor(kPanelInside), QColor(Qt::white));
+    ASSERT_EQ(byRoom.pixelColor(kPanelInside), QColor(Qt::white)) << m_session.output().toStdString();
     // The default house: two rooms and the outside, each a title line and its materials.
     EXPECT_GT(inkIn(byRoom, 98, 116), 100);
     EXPECT_GT(inkIn(byRoom, 183, 201), 100);
