@@ -222,7 +222,7 @@ bool ApplicationWrapper::initialize()
     m_localizerWrapper = new LocalizerWrapper();
     QQmlContext* context = m_view->rootContext();
     context->setContextProperty(QStringLiteral("application"), this);
-    m_onlineDatabaseWrapper = new OnlineDatabaseWrapper();
+    m_onlineDatabaseWrapper = new OnlineDatabaseWrapper(m_core);
     context->setContextProperty(QStringLiteral("onlineDatabase"), m_onlineDatabaseWrapper);
     m_skinManagerWrapper = new SkinManagerWrapper();
     context->setContextProperty(QStringLiteral("skinManager"), m_skinManagerWrapper);
@@ -265,7 +265,7 @@ void ApplicationWrapper::onBeforeRendering()
     if (m_renderWindow)
         return;
     static bool onlineUpdateStarted = false;
-    OnlineDatabaseWrapper* online = OnlineDatabaseWrapper::getInstance();
+    OnlineDatabaseWrapper* online = m_onlineDatabaseWrapper;
     if (!m_core->isOnlineDatabaseEnabled() || !online || onlineUpdateStarted) {
         m_core->notifySceneGraphInitialized();
         return;

@@ -38,6 +38,7 @@ namespace qml {
 class DMVDeclarativeView;
 class LibraryFaces;
 class LocalizerWrapper;
+class OnlineDatabaseWrapper;
 class RenderWindow_QML;
 class SettingsWrapper;
 class SkinManagerWrapper;
@@ -454,7 +455,7 @@ private:
     QObject* m_contextualMenuWrapper = nullptr;
     QObject* m_cameraManagerWrapper = nullptr;
     QObject* m_textureImportWrapper = nullptr;
-    QObject* m_onlineDatabaseWrapper = nullptr;
+    OnlineDatabaseWrapper* m_onlineDatabaseWrapper = nullptr;
     QObject* m_printOrderWrapper = nullptr;
     std::vector<ApplicationWrapperListener*> m_listeners;
     // The next screenshot: of the view, or an overview of the whole project.
