@@ -260,29 +260,18 @@ Item {
     }
 
     // The project opened at the start, which may be a big one.
-    BusyCover { id: startBusy }
+    // The start-up object goes at teardown, before the window.
+    BusyCover {
+        busy: startup !== null && startup.busy
+        text: startup !== null && startup.importing ? qsTr("Importing…") : qsTr("Opening…")
+    }
 
     Connections {
+        target: startup
+        function onLibraryRequested() { root.libraryOpen = true }
+    }
+    Connections {
         target: application
-        function onInitializedChanged(ready) {
-            if (!ready)
-                return
-            application.loadDatabase()
-            if (application.getStartupProjectPath() !== "")
-                startBusy.run(qsTr("Importing…"), function() { application.importAndOpenStartupProject() })
-            else if (typeof projectManager !== "undefined" && projectManager !== null) {
-                var index = application.getProjectIndexToLoadAtStart()
-                // No project to reopen (none yet, or the last one crashed the program): the
-                // library lets the user choose.
-                if (index < 0)
-                    root.libraryOpen = true
-                else
-                    startBusy.run(qsTr("Opening…"), function() {
-                        if (!projectManager.setCurrentProject(index))
-                            root.libraryOpen = true
-                    })
-            }
-        }
         function onIsAboutToQuitChanged(quitting) {
             if (!quitting)
                 return

@@ -37,6 +37,7 @@
 #include "GUI_QML/SettingsWrapper.h"
 #include "GUI_QML/SkinManagerWrapper.h"
 #include "GUI_QML/SmallTypes.h"
+#include "GUI_QML/StartupSequence.h"
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
 #include "Platform/ResourcesManager.h"
@@ -93,6 +94,7 @@ ApplicationWrapper::~ApplicationWrapper()
         m_core->closeCurrentProject();
     }
     teardownStep("delete the interface objects");
+    deleteAndNull(m_startup);
     deleteAndNull(m_libraryFaces);
     deleteAndNull(m_settingsWrapper);
     deleteAndNull(m_localizerWrapper);
@@ -230,6 +232,8 @@ bool ApplicationWrapper::initialize()
         m_settingsWrapper = new SettingsWrapper();
         context->setContextProperty(QStringLiteral("settings"), m_settingsWrapper);
     }
+    m_startup = new StartupSequence(*this, *m_view);
+    context->setContextProperty(QStringLiteral("startup"), m_startup);
 
     // Loading sizes the window to the interface's root, which the geometry slots would
     // store over the place the user left it: restore from what was stored before.
@@ -308,6 +312,7 @@ void ApplicationWrapper::onSceneGraphInitialized2()
     context->setContextProperty(QStringLiteral("application"), this);
     m_initialized = true;
     emit initializedChanged(true);
+    m_startup->begin();
 }
 
 void ApplicationWrapper::update(float dt)

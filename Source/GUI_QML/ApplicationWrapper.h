@@ -42,6 +42,7 @@ class OnlineDatabaseWrapper;
 class RenderWindow_QML;
 class SettingsWrapper;
 class SkinManagerWrapper;
+class StartupSequence;
 class Translator;
 
 // The object behind the QML interface ("application"): starts Qt and the editor core, binds
@@ -147,6 +148,7 @@ public:
     const std::string& startupProjectPath() const { return m_startupProjectPath; }
 
     DMVDeclarativeView* view() const { return m_view; }
+    LibraryFaces* libraryFaces() const { return m_libraryFaces; }
     core::Application* core() const { return m_core; }
 
     // Property reads and writes.
@@ -452,6 +454,7 @@ private:
     SettingsWrapper* m_settingsWrapper = nullptr;
     LocalizerWrapper* m_localizerWrapper = nullptr;
     SkinManagerWrapper* m_skinManagerWrapper = nullptr;
+    StartupSequence* m_startup = nullptr;
     QObject* m_contextualMenuWrapper = nullptr;
     QObject* m_cameraManagerWrapper = nullptr;
     QObject* m_textureImportWrapper = nullptr;
