@@ -127,6 +127,13 @@ ApplicationWrapper::~ApplicationWrapper()
 
 ApplicationWrapper* ApplicationWrapper::getInstance() { return g_wrapper; }
 
+core::Application* ApplicationWrapper::coreApplication()
+{
+    if (g_wrapper && g_wrapper->m_core)
+        return g_wrapper->m_core;
+    return core::Application::instance();
+}
+
 void ApplicationWrapper::prepareEnvironment()
 {
     qputenv("QT_LOGGING_RULES", "qt.qpa.gl=true");

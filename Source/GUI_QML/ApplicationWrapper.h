@@ -126,6 +126,9 @@ public:
     ApplicationWrapper(int argc, char** argv);
     ~ApplicationWrapper() override;
     static ApplicationWrapper* getInstance();
+    // The editor core the interface's objects work with: the running program's, else (objects
+    // made on their own, as tests make them) the process's application; null before either.
+    static core::Application* coreApplication();
 
     // The environment Qt must start with.
     static void prepareEnvironment();
