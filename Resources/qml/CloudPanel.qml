@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Theme 1.0
 import DropboxChooser 1.0
 import GalleryManager 1.0
 
@@ -6,14 +7,13 @@ import GalleryManager 1.0
 // photo gallery (log in, publish the screenshots of the open project).
 Rectangle {
     id: panel
-    property QtObject skin
     signal closed()
 
     width: 600
     height: content.implicitHeight + 40
     radius: 8
-    color: "#ffffff"
-    border.color: panel.skin ? panel.skin.gridDivision_0 : "#d5dbe3"
+    color: Theme.panelColor
+    border.color: Theme.gridDivision0
 
     property bool connected: false
     property bool galleryUser: false
@@ -68,7 +68,7 @@ Rectangle {
         width: 260
         height: 30
         radius: 4
-        border.color: input.activeFocus && panel.skin ? panel.skin.accentuationColor : "#d5dbe3"
+        border.color: input.activeFocus ? Theme.accentuationColor : Theme.borderColor
         TextInput {
             id: input
             anchors { fill: parent; margins: 6 }
@@ -81,7 +81,7 @@ Rectangle {
             visible: input.text === "" && !input.activeFocus
             text: parent.hint
             font.pixelSize: 13
-            color: "#a0aec0"
+            color: Theme.placeholderInkColor
         }
     }
 
@@ -98,7 +98,7 @@ Rectangle {
                 text: qsTr("Cloud archives")
                 font.pixelSize: 17
                 font.bold: true
-                color: "#1a202c"
+                color: Theme.inkColor
             }
             DmButton {
                 objectName: "closeCloudButton"
@@ -116,7 +116,7 @@ Rectangle {
                 width: 560
                 wrapMode: Text.WordWrap
                 font.pixelSize: 13
-                color: "#4a5568"
+                color: Theme.secondaryInkColor
                 text: qsTr("Open the authorisation page, allow access, then paste the code or the address the page ends on.")
             }
             Row {
@@ -133,7 +133,7 @@ Rectangle {
                 DmButton {
                     text: qsTr("Connect")
                     checked: true
-                    accent: panel.skin ? panel.skin.accentuationColor : "#2f80ed"
+                    accent: Theme.accentuationColor
                     enabled: codeField.text !== ""
                     onClicked: {
                         var accepted = chooser.requestToken(codeField.text)
@@ -179,7 +179,7 @@ Rectangle {
                 width: ListView.view.width
                 height: 56
                 radius: 4
-                color: "#f7f9fb"
+                color: Theme.rowColor
                 Image {
                     id: thumbnail
                     anchors { left: parent.left; verticalCenter: parent.verticalCenter; leftMargin: 4 }
@@ -193,7 +193,7 @@ Rectangle {
                     anchors { left: thumbnail.right; leftMargin: 8; verticalCenter: parent.verticalCenter }
                     text: modelData.label
                     font.pixelSize: 12
-                    color: "#1a202c"
+                    color: Theme.inkColor
                 }
                 DmButton {
                     anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
@@ -207,22 +207,22 @@ Rectangle {
                 visible: panel.archives.length === 0
                 text: qsTr("No archive in the account yet.")
                 font.pixelSize: 13
-                color: "#718096"
+                color: Theme.mutedInkColor
             }
         }
         Text {
             text: panel.cloudStatus
             font.pixelSize: 12
-            color: "#4a5568"
+            color: Theme.secondaryInkColor
         }
 
-        Rectangle { width: parent.width; height: 1; color: "#e2e8f0" }
+        Rectangle { width: parent.width; height: 1; color: Theme.separatorColor }
 
         Text {
             text: qsTr("Photo gallery")
             font.pixelSize: 17
             font.bold: true
-            color: "#1a202c"
+            color: Theme.inkColor
         }
         Row {
             visible: !panel.galleryUser
@@ -243,7 +243,7 @@ Rectangle {
             DmButton {
                 text: qsTr("Log in")
                 checked: true
-                accent: panel.skin ? panel.skin.accentuationColor : "#2f80ed"
+                accent: Theme.accentuationColor
                 enabled: loginField.text !== ""
                 onClicked: {
                     gallery.logUser(loginField.text, passwordField.text)
@@ -270,7 +270,7 @@ Rectangle {
         Text {
             text: panel.galleryStatus
             font.pixelSize: 12
-            color: "#4a5568"
+            color: Theme.secondaryInkColor
         }
     }
 }

@@ -1,14 +1,14 @@
 import QtQuick 2.15
+import Theme 1.0
 import DMVFileDialog 1.0
 
 // The project library over the whole window: every project with its thumbnail, name and
 // area; new, open, duplicate, rename, delete, and ".dmva" archives in and out.
 Rectangle {
     id: library
-    property QtObject skin
     signal closed()
 
-    color: "#f2f4f7"
+    color: Theme.libraryColor
 
     // What the last import or export came to; failed: shown as an error.
     property string message: ""
@@ -78,21 +78,21 @@ Rectangle {
         id: head
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: 56
-        color: "#ffffff"
+        color: Theme.panelColor
         Text {
             id: heading
             anchors { left: parent.left; leftMargin: 20; verticalCenter: parent.verticalCenter }
             text: qsTr("Projects")
             font.pixelSize: 20
             font.bold: true
-            color: library.skin.dimensionTextColor
+            color: Theme.dimensionTextColor
         }
         DmButton {
             objectName: "importArchiveButton"
             anchors { left: heading.right; leftMargin: 20; verticalCenter: parent.verticalCenter }
             glyph: "\u21e7"
             text: qsTr("Import")
-            accent: library.skin.accentuationColor
+            accent: Theme.accentuationColor
             onClicked: archiveDialog.ask("import", -1)
         }
         Row {
@@ -101,14 +101,14 @@ Rectangle {
             DmButton {
                 objectName: "cloudButton"
                 text: qsTr("Cloud and gallery")
-                accent: library.skin.accentuationColor
+                accent: Theme.accentuationColor
                 onClicked: cloudPanel.active = true
             }
-            SurfaceReport { skin: library.skin }
+            SurfaceReport {}
             DmButton {
                 objectName: "newProjectButton"
                 text: qsTr("New project")
-                accent: library.skin.accentuationColor
+                accent: Theme.accentuationColor
                 checked: true
                 onClicked: {
                     var index = projectManager.createNewProject()
@@ -119,7 +119,7 @@ Rectangle {
             DmButton {
                 objectName: "closeLibraryButton"
                 text: qsTr("Close")
-                accent: library.skin.accentuationColor
+                accent: Theme.accentuationColor
                 enabled: projectManager.hasCurrentProject
                 onClicked: library.closed()
             }
@@ -127,7 +127,7 @@ Rectangle {
         Rectangle {
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
             height: 1
-            color: library.skin.gridDivision_1
+            color: Theme.gridDivision1
         }
     }
 
@@ -137,13 +137,13 @@ Rectangle {
         visible: library.message !== ""
         anchors { left: parent.left; right: parent.right; top: head.bottom }
         height: visible ? 34 : 0
-        color: library.failed ? "#fde8e8" : "#e6f4ea"
+        color: library.failed ? Theme.failureBackgroundColor : Theme.successBackgroundColor
         Text {
             anchors { left: parent.left; leftMargin: 20; right: dismiss.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
             elide: Text.ElideMiddle
             text: library.message
             font.pixelSize: 13
-            color: library.failed ? library.skin.invalidColor : "#1e6b35"
+            color: library.failed ? Theme.invalidColor : Theme.successInkColor
         }
         Text {
             id: dismiss
@@ -159,7 +159,7 @@ Rectangle {
         visible: grid.count === 0
         text: qsTr("No project yet: make a new one.")
         font.pixelSize: 15
-        color: "#718096"
+        color: Theme.mutedInkColor
     }
 
     GridView {
@@ -182,15 +182,15 @@ Rectangle {
             Rectangle {
                 anchors { fill: parent; margins: 6 }
                 radius: 8
-                color: "#ffffff"
+                color: Theme.panelColor
                 border.width: tile.current ? 2 : 1
-                border.color: tile.current ? library.skin.accentuationColor : library.skin.gridDivision_0
+                border.color: tile.current ? Theme.accentuationColor : Theme.gridDivision0
 
                 Rectangle {
                     id: picture
                     anchors { left: parent.left; right: parent.right; top: parent.top; margins: 8 }
                     height: 120
-                    color: library.skin.view2DBackgroundColor
+                    color: Theme.view2DBackgroundColor
                     Image {
                         anchors.fill: parent
                         fillMode: Image.PreserveAspectFit
@@ -210,14 +210,14 @@ Rectangle {
                     elide: Text.ElideRight
                     font.pixelSize: 14
                     font.bold: true
-                    color: library.skin.dimensionTextColor
+                    color: Theme.dimensionTextColor
                     text: model.name
                 }
                 Rectangle {
                     visible: tile.renaming
                     anchors.fill: title
                     anchors.margins: -3
-                    border.color: library.skin.accentuationColor
+                    border.color: Theme.accentuationColor
                     radius: 4
                     TextInput {
                         id: nameField
@@ -236,7 +236,7 @@ Rectangle {
                     id: area
                     anchors { left: parent.left; right: parent.right; top: title.bottom; leftMargin: 8; topMargin: 2 }
                     font.pixelSize: 12
-                    color: "#718096"
+                    color: Theme.mutedInkColor
                     text: model.areaSize > 0 ? localizer.localizeAreaSize(model.areaSize, settings.inMeters) : ""
                 }
 
@@ -246,25 +246,25 @@ Rectangle {
                     visible: !tile.confirming
                     DmButton {
                         text: qsTr("Open")
-                        accent: library.skin.accentuationColor
+                        accent: Theme.accentuationColor
                         onClicked: library.open(index)
                     }
                     DmButton {
                         glyph: "\u2398"
                         Accessible.name: qsTr("Duplicate")
-                        accent: library.skin.accentuationColor
+                        accent: Theme.accentuationColor
                         onClicked: projectManager.copyProject(index)
                     }
                     DmButton {
                         glyph: "\u21e9"
                         Accessible.name: qsTr("Export")
-                        accent: library.skin.accentuationColor
+                        accent: Theme.accentuationColor
                         onClicked: archiveDialog.ask("export", index)
                     }
                     DmButton {
                         glyph: "\u270e"
                         Accessible.name: qsTr("Rename")
-                        accent: library.skin.accentuationColor
+                        accent: Theme.accentuationColor
                         onClicked: {
                             nameField.text = model.name
                             tile.renaming = true
@@ -274,7 +274,7 @@ Rectangle {
                     DmButton {
                         glyph: "\u2715"
                         Accessible.name: qsTr("Delete")
-                        accent: library.skin.invalidColor
+                        accent: Theme.invalidColor
                         onClicked: tile.confirming = true
                     }
                 }
@@ -286,11 +286,11 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         text: qsTr("Delete this project?")
                         font.pixelSize: 12
-                        color: library.skin.invalidColor
+                        color: Theme.invalidColor
                     }
                     DmButton {
                         text: qsTr("Yes")
-                        accent: library.skin.invalidColor
+                        accent: Theme.invalidColor
                         onClicked: {
                             tile.confirming = false
                             projectManager.deleteProject(index)
@@ -298,7 +298,7 @@ Rectangle {
                     }
                     DmButton {
                         text: qsTr("No")
-                        accent: library.skin.accentuationColor
+                        accent: Theme.accentuationColor
                         onClicked: tile.confirming = false
                     }
                 }
@@ -314,7 +314,6 @@ Rectangle {
         anchors { horizontalCenter: parent.horizontalCenter; top: head.bottom; topMargin: 16 }
         z: 2
         sourceComponent: CloudPanel {
-            skin: library.skin
             onClosed: cloudPanel.active = false
         }
     }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Theme 1.0
 import QtQuick.Controls 2.15
 
 // The user's preferences: units, camera control, graphics, what the plan shows, snapping,
@@ -6,14 +7,13 @@ import QtQuick.Controls 2.15
 // Every change reaches the settings at once and the file when the dialog closes.
 Rectangle {
     id: dialog
-    property QtObject skin
     signal closed()
 
     width: 420
     height: column.implicitHeight + 32
     radius: 10
-    color: "#ffffff"
-    border.color: skin.gridDivision_1
+    color: Theme.panelColor
+    border.color: Theme.gridDivision1
 
     // A labelled line of the dialog.
     component Line: Item {
@@ -25,7 +25,7 @@ Rectangle {
             id: caption
             anchors { left: parent.left; verticalCenter: parent.verticalCenter }
             font.pixelSize: 13
-            color: dialog.skin.dimensionTextColor
+            color: Theme.dimensionTextColor
         }
         Item {
             id: holder
@@ -45,7 +45,7 @@ Rectangle {
             text: qsTr("Settings")
             font.pixelSize: 18
             font.bold: true
-            color: dialog.skin.dimensionTextColor
+            color: Theme.dimensionTextColor
         }
 
         Line {
@@ -56,14 +56,14 @@ Rectangle {
                 DmButton {
                     objectName: "metricButton"
                     text: qsTr("Metric (m)")
-                    accent: dialog.skin.accentuationColor
+                    accent: Theme.accentuationColor
                     checked: settings.inMeters
                     onClicked: settings.inMeters = true
                 }
                 DmButton {
                     objectName: "imperialButton"
                     text: qsTr("Imperial (ft, in)")
-                    accent: dialog.skin.accentuationColor
+                    accent: Theme.accentuationColor
                     checked: !settings.inMeters
                     onClicked: settings.inMeters = false
                 }
@@ -79,7 +79,7 @@ Rectangle {
                     model: ["Arrow", "Stick"]
                     DmButton {
                         text: qsTr(modelData)
-                        accent: dialog.skin.accentuationColor
+                        accent: Theme.accentuationColor
                         checked: settings.cameraControl === modelData
                         onClicked: settings.cameraControl = modelData
                     }
@@ -96,7 +96,7 @@ Rectangle {
                     model: [qsTr("Low"), qsTr("High")]
                     DmButton {
                         text: modelData
-                        accent: dialog.skin.accentuationColor
+                        accent: Theme.accentuationColor
                         enabled: application.isGraphicalQualityAvailable(index)
                         checked: settings.graphicalQuality === index
                         onClicked: settings.graphicalQuality = index
@@ -169,7 +169,7 @@ Rectangle {
                     rightPadding: 6
                     text: qsTr("Language")
                     font.pixelSize: 13
-                    color: dialog.skin.dimensionTextColor
+                    color: Theme.dimensionTextColor
                 }
                 // Each language is named in itself; "" follows the system's.
                 Repeater {
@@ -178,7 +178,7 @@ Rectangle {
                     DmButton {
                         objectName: "language_" + (modelData.code === "" ? "system" : modelData.code)
                         text: modelData.name
-                        accent: dialog.skin.accentuationColor
+                        accent: Theme.accentuationColor
                         checked: settings.language === modelData.code
                         onClicked: settings.language = modelData.code
                     }
@@ -188,7 +188,7 @@ Rectangle {
                 objectName: "closeSettingsButton"
                 anchors { right: parent.right; bottom: parent.bottom }
                 text: qsTr("Close")
-                accent: dialog.skin.accentuationColor
+                accent: Theme.accentuationColor
                 checked: true
                 onClicked: {
                     settings.save()

@@ -1,14 +1,14 @@
 import QtQuick 2.15
+import Theme 1.0
 import QtQuick.Controls 2.15
 
 // The open project's quantity survey: a button that opens, over the window, the surfaces of
 // the active storey by room or by material, with the wallpaper rolls the walls take.
 DmButton {
     id: opener
-    property QtObject skin
     objectName: "surfaceReportButton"
     text: qsTr("Surfaces")
-    accent: skin ? skin.accentuationColor : "#2f80ed"
+    accent: Theme.accentuationColor
     enabled: projectManager.hasCurrentProject
     onClicked: {
         panel.byRoom = true
@@ -47,8 +47,8 @@ DmButton {
 
         background: Rectangle {
             radius: 8
-            color: "#ffffff"
-            border.color: opener.skin ? opener.skin.gridDivision_1 : "#d5dbe3"
+            color: Theme.panelColor
+            border.color: Theme.gridDivision1
         }
 
         Column {
@@ -62,7 +62,7 @@ DmButton {
                     text: qsTr("Surfaces")
                     font.pixelSize: 18
                     font.bold: true
-                    color: "#1a202c"
+                    color: Theme.inkColor
                 }
                 DmButton {
                     objectName: "surfacesByRoomButton"
@@ -89,7 +89,7 @@ DmButton {
                 visible: list.count === 0
                 text: qsTr("Nothing to measure on this storey.")
                 font.pixelSize: 13
-                color: "#718096"
+                color: Theme.mutedInkColor
             }
         }
 
@@ -109,7 +109,7 @@ DmButton {
                     width: parent.width
                     font.pixelSize: 14
                     font.bold: true
-                    color: "#1a202c"
+                    color: Theme.inkColor
                     elide: Text.ElideRight
                     text: panel.byRoomRows
                           ? model.name + "  —  " + qsTr("Floor") + " " + opener.area(model.surface)
@@ -127,11 +127,11 @@ DmButton {
                             width: 12; height: 12; radius: 2
                             anchors.verticalCenter: parent.verticalCenter
                             color: modelData.overlayColor
-                            border.color: "#a0aec0"
+                            border.color: Theme.swatchBorderColor
                         }
                         Text {
                             font.pixelSize: 12
-                            color: "#4a5568"
+                            color: Theme.secondaryInkColor
                             text: modelData.name + "  " + opener.area(modelData.surface)
                                   + (modelData.rolls > 0 ? "  ·  " + qsTr("Rolls") + " " + modelData.rolls : "")
                         }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Theme 1.0
 import ToolState 1.0
 import EditionModeState 1.0
 
@@ -6,7 +7,6 @@ import EditionModeState 1.0
 // catalogue and the settings.
 Rectangle {
     id: bar
-    property QtObject skin
     property bool ready: false
     // The tool the user picked last; the core answers which one is active.
     property int tool: ToolState.ToolStateSelectionTool
@@ -19,7 +19,7 @@ Rectangle {
     // Too narrow for one line: the tools go to a second line under the others.
     readonly property bool narrow: left.width + tools.width + right.width + 48 > width
     height: narrow ? 88 : 48
-    color: "#ffffff"
+    color: Theme.panelColor
 
     readonly property int mode: ready ? application.editionMode : EditionModeState.EditionModeStateEditionMode2D
     readonly property bool in3D: mode === EditionModeState.EditionModeStateEditionMode3D
@@ -39,14 +39,14 @@ Rectangle {
         DmButton {
             objectName: "projectsButton"
             text: qsTr("Projects")
-            accent: bar.skin.accentuationColor
+            accent: Theme.accentuationColor
             enabled: bar.ready
             onClicked: bar.projectsRequested()
         }
         DmButton {
             objectName: "undoButton"
             glyph: "\u21b6"
-            accent: bar.skin.accentuationColor
+            accent: Theme.accentuationColor
             enabled: bar.ready && application.isUndoable
             Accessible.name: qsTr("Undo")
             onClicked: application.undo()
@@ -54,7 +54,7 @@ Rectangle {
         DmButton {
             objectName: "redoButton"
             glyph: "\u21b7"
-            accent: bar.skin.accentuationColor
+            accent: Theme.accentuationColor
             enabled: bar.ready && application.isRedoable
             Accessible.name: qsTr("Redo")
             onClicked: application.redo()
@@ -80,7 +80,7 @@ Rectangle {
                       { label: qsTr("Comment"), value: ToolState.ToolStateCommentTraceTool }]
             DmButton {
                 text: modelData.label
-                accent: bar.skin.accentuationColor
+                accent: Theme.accentuationColor
                 enabled: bar.ready && !(bar.ready && application.isInVisitorMode)
                 checked: bar.tool === modelData.value
                 onClicked: bar.pickTool(modelData.value)
@@ -95,14 +95,14 @@ Rectangle {
         DmButton {
             objectName: "viewButton"
             text: bar.in3D ? qsTr("2D") : qsTr("3D")
-            accent: bar.skin.accentuationColor
+            accent: Theme.accentuationColor
             enabled: bar.ready
             onClicked: application.switchEditionMode()
         }
         DmButton {
             objectName: "visitButton"
             text: qsTr("Visit in 3D")
-            accent: bar.skin.accentuationColor
+            accent: Theme.accentuationColor
             enabled: bar.ready && bar.in3D
             checked: bar.ready && application.isInVisitorMode
             onClicked: application.isInVisitorMode = !application.isInVisitorMode
@@ -110,7 +110,7 @@ Rectangle {
         DmButton {
             objectName: "planPictureButton"
             glyph: "\u25a6"
-            accent: bar.skin.accentuationColor
+            accent: Theme.accentuationColor
             enabled: bar.ready && !bar.in3D && projectManager.hasCurrentProject
             Accessible.name: qsTr("Plan from a picture")
             onClicked: bar.planPictureRequested()
@@ -118,7 +118,7 @@ Rectangle {
         DmButton {
             objectName: "screenshotButton"
             glyph: "\u25a3"
-            accent: bar.skin.accentuationColor
+            accent: Theme.accentuationColor
             enabled: bar.ready && application.screenshots.length < application.maxScreenshots
             Accessible.name: qsTr("Screenshot")
             onClicked: application.takeScreenshot()
@@ -126,7 +126,7 @@ Rectangle {
         DmButton {
             objectName: "catalogueButton"
             text: qsTr("Catalogue")
-            accent: bar.skin.accentuationColor
+            accent: Theme.accentuationColor
             enabled: bar.ready
             checked: bar.catalogueOpen
             onClicked: bar.catalogueToggled()
@@ -134,7 +134,7 @@ Rectangle {
         DmButton {
             objectName: "settingsButton"
             glyph: "\u2699"
-            accent: bar.skin.accentuationColor
+            accent: Theme.accentuationColor
             Accessible.name: qsTr("Settings")
             onClicked: bar.settingsRequested()
         }
@@ -143,6 +143,6 @@ Rectangle {
     Rectangle {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: 1
-        color: bar.skin.gridDivision_1
+        color: Theme.gridDivision1
     }
 }

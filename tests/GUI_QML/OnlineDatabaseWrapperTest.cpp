@@ -21,6 +21,7 @@
 
 #include "Core/Application/Application.h"
 #include "GUI_QML/OnlineDatabaseWrapper.h"
+#include "GUI_QML/QmlTypes.h"
 #include "Platform/Logger.h"
 #include "support/ProjectLibraryFixture.h"
 #include "support/TestSupport.h"
@@ -478,12 +479,11 @@ TEST(OnlineDatabase, TheInterfaceShowsAFailureAndAnUpdateWaitingToBeInstalled)
     OnlineFixture f;
     f.publish(kFirstSet);
     f.run();
+    qml::registerQmlTypes();
     QQmlEngine engine;
     engine.rootContext()->setContextProperty("onlineDatabase", f.online.get());
     QQmlComponent component(&engine);
-    component.setData("import QtQuick 2.15\nOnlineDatabaseProgress { skin: QtObject { property color gridDivision_0: "
-                      "\"grey\"; property color gridDivision_1: \"grey\"; property color invalidColor: \"red\"; "
-                      "property color dimensionTextColor: \"black\"; property color accentuationColor: \"blue\" } }",
+    component.setData("import QtQuick 2.15\nOnlineDatabaseProgress {}",
                       QUrl::fromLocalFile(QString::fromStdString(dmvtest::sourcePath("Resources/qml")) + "/Probe.qml"));
     std::unique_ptr<QObject> panel(component.create());
     ASSERT_TRUE(panel) << component.errorString().toStdString();
