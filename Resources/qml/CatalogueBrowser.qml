@@ -7,6 +7,7 @@ import DragData 1.0
 // that are dragged onto the plan.
 Rectangle {
     id: browser
+    objectName: "catalogueBrowser"
     // Where dragged tiles are dropped: the plan's input item.
     property Item dropTarget
     property string category: ""
@@ -105,6 +106,7 @@ Rectangle {
             Repeater {
                 model: browser.categories
                 DmButton {
+                    objectName: "category_" + modelData.id
                     text: modelData.title
                     accent: Theme.accentuationColor
                     checked: browser.category === modelData.id
@@ -125,6 +127,7 @@ Rectangle {
 
         delegate: Item {
             id: tile
+            objectName: "tile_" + modelData.id
             width: grid.cellWidth
             height: grid.cellHeight
 
@@ -160,7 +163,7 @@ Rectangle {
             // A material's star keeps it among the favourites.
             Text {
                 id: star
-                objectName: "favouriteStar"
+                objectName: "favouriteStar_" + modelData.id
                 visible: browser.materials
                 readonly property bool on: browser.materials && application.favoritesMaterials
                                            && application.isFavoriteMaterial(modelData.id, modelData.overlayColor)

@@ -7,6 +7,7 @@ import GalleryManager 1.0
 // photo gallery (log in, publish the screenshots of the open project).
 Rectangle {
     id: panel
+    objectName: "cloudPanel"
     signal closed()
 
     width: 600
@@ -71,6 +72,7 @@ Rectangle {
         border.color: input.activeFocus ? Theme.accentuationColor : Theme.borderColor
         TextInput {
             id: input
+            objectName: parent.objectName === "" ? "" : parent.objectName + "Input"
             anchors { fill: parent; margins: 6 }
             font.pixelSize: 13
             clip: true
@@ -122,6 +124,7 @@ Rectangle {
             Row {
                 spacing: 8
                 DmButton {
+                    objectName: "cloudAuthorisationButton"
                     text: qsTr("Open the authorisation page")
                     onClicked: Qt.openUrlExternally(chooser.authorizationLink())
                 }
@@ -131,6 +134,7 @@ Rectangle {
                     hint: qsTr("Authorisation code")
                 }
                 DmButton {
+                    objectName: "cloudConnectButton"
                     text: qsTr("Connect")
                     checked: true
                     accent: Theme.accentuationColor
@@ -151,6 +155,7 @@ Rectangle {
             visible: panel.connected
             spacing: 8
             DmButton {
+                objectName: "cloudRefreshButton"
                 text: qsTr("Refresh")
                 onClicked: chooser.updateFiles()
             }
@@ -161,6 +166,7 @@ Rectangle {
                 onClicked: chooser.exportFile()
             }
             DmButton {
+                objectName: "cloudDisconnectButton"
                 text: qsTr("Disconnect")
                 onClicked: {
                     chooser.resetUser()
@@ -196,6 +202,7 @@ Rectangle {
                     color: Theme.inkColor
                 }
                 DmButton {
+                    objectName: "cloudImportButton"
                     anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
                     text: qsTr("Import")
                     enabled: chooser.isReadable(modelData.fullName)
@@ -241,6 +248,7 @@ Rectangle {
                 echoMode: TextInput.Password
             }
             DmButton {
+                objectName: "galleryLogInButton"
                 text: qsTr("Log in")
                 checked: true
                 accent: Theme.accentuationColor
@@ -255,11 +263,13 @@ Rectangle {
             visible: panel.galleryUser
             spacing: 8
             DmButton {
+                objectName: "galleryPublishButton"
                 text: qsTr("Publish the screenshots")
                 enabled: projectManager.hasCurrentProject && application.screenshots.length > 0
                 onClicked: gallery.sendImages()
             }
             DmButton {
+                objectName: "galleryLogOutButton"
                 text: qsTr("Log out")
                 onClicked: {
                     gallery.resetUser()

@@ -8,6 +8,7 @@ import ContextualMenuInterface 1.0
 // shares (mirror, visibility, copy, delete). Each typed value is one undo step.
 Rectangle {
     id: panel
+    objectName: "contextPlate"
     // The user is done with the panel: the plan takes the keys back.
     signal released()
 
@@ -58,6 +59,7 @@ Rectangle {
             border.color: input.activeFocus ? Theme.accentuationColor : Theme.gridDivision1
             TextInput {
                 id: input
+                objectName: row.objectName + "Input"
                 anchors { fill: parent; leftMargin: 8; rightMargin: 8 }
                 verticalAlignment: TextInput.AlignVCenter
                 font.pixelSize: 13
@@ -107,6 +109,7 @@ Rectangle {
                                   menu.endWallThicknessModification)
         }
         LengthRow {
+            objectName: "wallHeightRow"
             visible: menu.isChangingWallHeightAvailable
             label: qsTr("Height")
             value: menu.wallHeight
@@ -115,6 +118,7 @@ Rectangle {
                                   menu.endWallHeightModification)
         }
         LengthRow {
+            objectName: "objectAltitudeRow"
             visible: menu.isChangingObjectAltitudeAvailable
             label: qsTr("Altitude")
             value: menu.objectAltitude
@@ -140,6 +144,7 @@ Rectangle {
                 border.color: nameInput.activeFocus ? Theme.accentuationColor : Theme.gridDivision1
                 TextInput {
                     id: nameInput
+                    objectName: "contextNameInput"
                     anchors { fill: parent; leftMargin: 8; rightMargin: 8 }
                     verticalAlignment: TextInput.AlignVCenter
                     font.pixelSize: 13
@@ -185,6 +190,7 @@ Rectangle {
             width: parent.width
             spacing: 6
             DmButton {
+                objectName: "contextSplit"
                 visible: menu.isAddControlPointAvailable
                 enabled: menu.isAddControlPointEnabled
                 text: qsTr("Split")
@@ -192,6 +198,7 @@ Rectangle {
                 onClicked: menu.addControlPoint()
             }
             DmButton {
+                objectName: "contextCeiling"
                 visible: menu.isCeilingVisibleAvailable
                 text: qsTr("Ceiling")
                 accent: Theme.accentuationColor
@@ -199,6 +206,7 @@ Rectangle {
                 onClicked: menu.switchCeilingVisible()
             }
             DmButton {
+                objectName: "contextVisible"
                 visible: menu.isVisibleAvailable
                 text: qsTr("Visible")
                 accent: Theme.accentuationColor
@@ -206,6 +214,7 @@ Rectangle {
                 onClicked: menu.switchVisible()
             }
             DmButton {
+                objectName: "contextMirror"
                 visible: menu.isMirroringAvailable
                 text: qsTr("Mirror")
                 accent: Theme.accentuationColor
@@ -213,6 +222,7 @@ Rectangle {
                 onClicked: menu.switchMirror()
             }
             DmButton {
+                objectName: "contextDimensions"
                 visible: menu.isScalingAvailable
                 text: qsTr("Dimensions")
                 accent: Theme.accentuationColor
@@ -220,18 +230,21 @@ Rectangle {
                 onClicked: menu.isScaling = !menu.isScaling
             }
             DmButton {
+                objectName: "contextResetDimensions"
                 visible: menu.isResetDimensionsAvailable
                 text: qsTr("Reset dimensions")
                 accent: Theme.accentuationColor
                 onClicked: menu.resetDimensions()
             }
             DmButton {
+                objectName: "contextResetMaterials"
                 visible: menu.isResetMaterialsAvailable
                 text: qsTr("Reset materials")
                 accent: Theme.accentuationColor
                 onClicked: menu.resetMaterials()
             }
             DmButton {
+                objectName: "contextCopy"
                 visible: menu.isCopyObjectAvailable
                 text: qsTr("Copy")
                 accent: Theme.accentuationColor

@@ -5,6 +5,7 @@ import QtQuick.Controls 2.15
 // In 3D: the time of day and of the year the sun stands at, its run, and the picture quality.
 Rectangle {
     id: panel
+    objectName: "dayTimePanel"
 
     width: 300
     height: column.implicitHeight + 20

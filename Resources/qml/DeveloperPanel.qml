@@ -7,6 +7,7 @@ import DeveloperModule 1.0
 // a few test commands. Nothing here is saved.
 Rectangle {
     id: panel
+    objectName: "developerPanel"
     signal closed()
 
     width: 280
@@ -33,6 +34,7 @@ Rectangle {
                 color: Theme.dimensionTextColor
             }
             DmButton {
+                objectName: "closeDeveloperButton"
                 anchors.right: parent.right
                 text: qsTr("Close")
                 accent: Theme.accentuationColor
@@ -80,11 +82,11 @@ Rectangle {
         Flow {
             width: parent.width
             spacing: 6
-            DmButton { text: qsTr("Thicken thin walls"); accent: Theme.accentuationColor; onClicked: developer.thickenWalls() }
-            DmButton { text: qsTr("Drop every catalogue object"); accent: Theme.accentuationColor; onClicked: developer.dropAllObjects() }
-            DmButton { text: qsTr("Log the model"); accent: Theme.accentuationColor; onClicked: developer.dumpArchitecture() }
-            DmButton { text: qsTr("Log the meshes"); accent: Theme.accentuationColor; onClicked: developer.dumpMeshManager() }
-            DmButton { text: qsTr("Log the timings"); accent: Theme.accentuationColor; onClicked: developer.dumpBenchmarkRecordsSortByTime() }
+            DmButton { objectName: "developerThickenWalls"; text: qsTr("Thicken thin walls"); accent: Theme.accentuationColor; onClicked: developer.thickenWalls() }
+            DmButton { objectName: "developerDropObjects"; text: qsTr("Drop every catalogue object"); accent: Theme.accentuationColor; onClicked: developer.dropAllObjects() }
+            DmButton { objectName: "developerLogModel"; text: qsTr("Log the model"); accent: Theme.accentuationColor; onClicked: developer.dumpArchitecture() }
+            DmButton { objectName: "developerLogMeshes"; text: qsTr("Log the meshes"); accent: Theme.accentuationColor; onClicked: developer.dumpMeshManager() }
+            DmButton { objectName: "developerLogTimings"; text: qsTr("Log the timings"); accent: Theme.accentuationColor; onClicked: developer.dumpBenchmarkRecordsSortByTime() }
         }
     }
 }

@@ -5,6 +5,7 @@ import Theme 1.0
 // and new items waiting to be installed. Shows nothing while the catalogue is not online.
 Rectangle {
     id: panel
+    objectName: "onlineDatabasePanel"
     readonly property QtObject online: typeof onlineDatabase !== "undefined" ? onlineDatabase : null
     readonly property bool downloading: online !== null && online.mustDownloadAssets
                                         && online.downloadProgression < 1.0 && online.connectionOK

@@ -6,6 +6,7 @@ import ImageSelector 1.0
 // the ground; laying it is one undo step.
 Rectangle {
     id: dialog
+    objectName: "planPictureDialog"
     signal closed()
 
     width: 440
@@ -101,6 +102,7 @@ Rectangle {
             anchors.right: parent.right
             spacing: 8
             DmButton {
+                objectName: "planPictureCancel"
                 text: qsTr("Cancel")
                 accent: Theme.accentuationColor
                 onClicked: dialog.closed()

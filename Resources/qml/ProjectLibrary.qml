@@ -6,6 +6,7 @@ import DMVFileDialog 1.0
 // area; new, open, duplicate, rename, delete, and ".dmva" archives in and out.
 Rectangle {
     id: library
+    objectName: "projectLibrary"
     signal closed()
 
     color: Theme.libraryColor
@@ -173,6 +174,8 @@ Rectangle {
 
         delegate: Item {
             id: tile
+            // By position: delegates need not stand in the item tree in the model's order.
+            objectName: "projectTile" + index
             width: grid.cellWidth
             height: grid.cellHeight
             property bool renaming: false
@@ -188,6 +191,7 @@ Rectangle {
 
                 Rectangle {
                     id: picture
+                    objectName: "projectPicture" + index
                     anchors { left: parent.left; right: parent.right; top: parent.top; margins: 8 }
                     height: 120
                     color: Theme.view2DBackgroundColor
@@ -221,6 +225,7 @@ Rectangle {
                     radius: 4
                     TextInput {
                         id: nameField
+                        objectName: "projectNameField" + index
                         anchors { fill: parent; margins: 3 }
                         font.pixelSize: 14
                         clip: true
@@ -245,23 +250,27 @@ Rectangle {
                     spacing: 4
                     visible: !tile.confirming
                     DmButton {
+                        objectName: "openProjectButton" + index
                         text: qsTr("Open")
                         accent: Theme.accentuationColor
                         onClicked: library.open(index)
                     }
                     DmButton {
+                        objectName: "copyProjectButton" + index
                         glyph: "\u2398"
                         Accessible.name: qsTr("Duplicate")
                         accent: Theme.accentuationColor
                         onClicked: projectManager.copyProject(index)
                     }
                     DmButton {
+                        objectName: "exportProjectButton" + index
                         glyph: "\u21e9"
                         Accessible.name: qsTr("Export")
                         accent: Theme.accentuationColor
                         onClicked: archiveDialog.ask("export", index)
                     }
                     DmButton {
+                        objectName: "renameProjectButton" + index
                         glyph: "\u270e"
                         Accessible.name: qsTr("Rename")
                         accent: Theme.accentuationColor
@@ -272,6 +281,7 @@ Rectangle {
                         }
                     }
                     DmButton {
+                        objectName: "deleteProjectButton" + index
                         glyph: "\u2715"
                         Accessible.name: qsTr("Delete")
                         accent: Theme.invalidColor
@@ -289,6 +299,7 @@ Rectangle {
                         color: Theme.invalidColor
                     }
                     DmButton {
+                        objectName: "confirmDeleteProjectButton" + index
                         text: qsTr("Yes")
                         accent: Theme.invalidColor
                         onClicked: {
@@ -297,6 +308,7 @@ Rectangle {
                         }
                     }
                     DmButton {
+                        objectName: "cancelDeleteProjectButton" + index
                         text: qsTr("No")
                         accent: Theme.accentuationColor
                         onClicked: tile.confirming = false

@@ -7,6 +7,7 @@ import QtQuick.Controls 2.15
 // Every change reaches the settings at once and the file when the dialog closes.
 Rectangle {
     id: dialog
+    objectName: "settingsDialog"
     signal closed()
 
     width: 420

@@ -5,6 +5,7 @@ import Theme 1.0
 // one on top, the bin removes the edited one once the user has confirmed it.
 Rectangle {
     id: panel
+    objectName: "storeyPanel"
     // Asked before a storey goes, with all it holds.
     property bool confirming: false
 

@@ -102,6 +102,7 @@ DmButton {
             model: panel.report
             delegate: Column {
                 id: row
+                objectName: "surfaceRow" + index
                 readonly property var rowMaterials: panel.byRoomRows ? model.materials : []
                 width: list.width
                 spacing: 2

@@ -69,16 +69,17 @@ Rectangle {
         Repeater {
             id: toolsIn3D
             model: bar.in3D
-                   ? [{ label: qsTr("Select"), value: ToolState.ToolStateSelectionTool },
-                      { label: qsTr("Paint"), value: ToolState.ToolStatePaintBrushTool3D },
-                      { label: qsTr("Pipette"), value: ToolState.ToolStatePipetteTool3D }]
-                   : [{ label: qsTr("Select"), value: ToolState.ToolStateSelectionTool },
-                      { label: qsTr("Wall"), value: ToolState.ToolStateWallTraceTool },
-                      { label: qsTr("Room"), value: ToolState.ToolStateRoomTraceTool },
-                      { label: qsTr("Terrain"), value: ToolState.ToolStateTerrainTraceTool },
-                      { label: qsTr("Wire"), value: ToolState.ToolStateWireTraceTool },
-                      { label: qsTr("Comment"), value: ToolState.ToolStateCommentTraceTool }]
+                   ? [{ name: "selectTool", label: qsTr("Select"), value: ToolState.ToolStateSelectionTool },
+                      { name: "paintTool", label: qsTr("Paint"), value: ToolState.ToolStatePaintBrushTool3D },
+                      { name: "pipetteTool", label: qsTr("Pipette"), value: ToolState.ToolStatePipetteTool3D }]
+                   : [{ name: "selectTool", label: qsTr("Select"), value: ToolState.ToolStateSelectionTool },
+                      { name: "wallTool", label: qsTr("Wall"), value: ToolState.ToolStateWallTraceTool },
+                      { name: "roomTool", label: qsTr("Room"), value: ToolState.ToolStateRoomTraceTool },
+                      { name: "terrainTool", label: qsTr("Terrain"), value: ToolState.ToolStateTerrainTraceTool },
+                      { name: "wireTool", label: qsTr("Wire"), value: ToolState.ToolStateWireTraceTool },
+                      { name: "commentTool", label: qsTr("Comment"), value: ToolState.ToolStateCommentTraceTool }]
             DmButton {
+                objectName: modelData.name
                 text: modelData.label
                 accent: Theme.accentuationColor
                 enabled: bar.ready && !(bar.ready && application.isInVisitorMode)

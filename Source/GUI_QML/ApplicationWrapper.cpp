@@ -34,6 +34,7 @@
 #include "GUI_QML/QmlTypes.h"
 #include "GUI_QML/QtText.h"
 #include "GUI_QML/RenderItem.h"
+#include "GUI_QML/SessionProbe.h"
 #include "GUI_QML/SettingsWrapper.h"
 #include "GUI_QML/SkinManagerWrapper.h"
 #include "GUI_QML/SmallTypes.h"
@@ -94,6 +95,7 @@ ApplicationWrapper::~ApplicationWrapper()
         m_core->closeCurrentProject();
     }
     teardownStep("delete the interface objects");
+    m_sessionProbe.reset();
     deleteAndNull(m_startup);
     deleteAndNull(m_libraryFaces);
     deleteAndNull(m_settingsWrapper);
@@ -240,6 +242,7 @@ bool ApplicationWrapper::initialize()
         context->setContextProperty(QStringLiteral("settings"), m_settingsWrapper);
     }
     m_startup = new StartupSequence(*this, *m_view);
+    m_sessionProbe = SessionProbe::startFromEnvironment(*m_view);
     context->setContextProperty(QStringLiteral("startup"), m_startup);
 
     // Loading sizes the window to the interface's root, which the geometry slots would

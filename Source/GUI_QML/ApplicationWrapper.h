@@ -11,6 +11,7 @@
 #include <QVariantList>
 #include <QVector2D>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@ class LibraryFaces;
 class LocalizerWrapper;
 class OnlineDatabaseWrapper;
 class RenderWindow_QML;
+class SessionProbe;
 class SettingsWrapper;
 class SkinManagerWrapper;
 class StartupSequence;
@@ -458,6 +460,7 @@ private:
     LocalizerWrapper* m_localizerWrapper = nullptr;
     SkinManagerWrapper* m_skinManagerWrapper = nullptr;
     StartupSequence* m_startup = nullptr;
+    std::unique_ptr<SessionProbe> m_sessionProbe;
     QObject* m_contextualMenuWrapper = nullptr;
     QObject* m_cameraManagerWrapper = nullptr;
     QObject* m_textureImportWrapper = nullptr;

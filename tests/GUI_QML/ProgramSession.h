@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLocalSocket>
 #include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -16,6 +18,7 @@
 
 #include "Core/Presentation/Settings.h"
 #include "support/TestSupport.h"
+#include "support/WaitFor.h"
 
 namespace dmvtest {
 
@@ -84,6 +87,7 @@ public:
         env.insert("XDG_DATA_HOME", home() + "/data");
         env.insert("XDG_CONFIG_HOME", home() + "/config");
         env.insert("TMPDIR", home() + "/tmp");
+        env.insert("DOMOVIA_SESSION_PROBE", probePath());
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(m_binary, arguments);
@@ -151,6 +155,86 @@ public:
             image.save(path);
         }
         return image;
+    }
+
+    // A control of the interface as the program's lookup finds it by its objectName: where it
+    // stands in the window's pixels (a null rectangle while none is shown) and whether it takes
+    // clicks.
+    struct Control {
+        QRect rect;
+        bool enabled = false;
+        bool shown() const { return !rect.isNull(); }
+        QPoint centre() const { return rect.center(); }
+    };
+
+    // Where the program's lookup listens (see the program's session probe).
+    QString probePath() const { return m_dir.path() + "/probe"; }
+
+    // One request to the lookup, its one-line answer; "" while the program does not answer.
+    QString ask(const QString& request)
+    {
+        QLocalSocket socket;
+        socket.connectToServer(probePath());
+        if (!socket.waitForConnected(2000))
+            return QString();
+        socket.write((request + '\n').toUtf8());
+        QByteArray line;
+        while (!line.endsWith('\n') && socket.waitForReadyRead(10000))
+            line += socket.readAll();
+        return QString::fromUtf8(line).trimmed();
+    }
+
+    // The nth (from 0) shown control of that name, in the order of the window's item tree.
+    Control control(const QString& name, int index = 0)
+    {
+        const QStringList words = ask(QStringLiteral("item %1 %2").arg(name).arg(index)).split(' ');
+        Control found;
+        if (words.size() == 5)
+            found = {QRect(words[0].toInt(), words[1].toInt(), words[2].toInt(), words[3].toInt()), words[4] == "1"};
+        return found;
+    }
+
+    // The control's property as text ("" without such a control or property).
+    QString property(const QString& name, const QString& property)
+    {
+        const QString value = ask(QStringLiteral("property %1 %2").arg(name, property));
+        return value == QLatin1String("none") ? QString() : value;
+    }
+
+    // The control once it shows (and takes clicks, unless told otherwise); not shown when it
+    // did not in time.
+    Control waitForControl(const QString& name, int timeoutMs = 20000, int index = 0, bool enabled = true)
+    {
+        Control found;
+        dmvtest::waitFor([&] {
+            found = control(name, index);
+            return found.shown() && (found.enabled || !enabled);
+        }, timeoutMs);
+        return found.shown() && (found.enabled || !enabled) ? found : Control();
+    }
+
+    // Until the control is gone from the window (or the time is up); true when it went.
+    bool waitForControlGone(const QString& name, int timeoutMs = 20000)
+    {
+        return dmvtest::waitFor([&] { return !control(name).shown(); }, timeoutMs);
+    }
+
+    // Until the control's property reads the value; true when it did in time.
+    bool waitForProperty(const QString& name, const QString& key, const QString& value, int timeoutMs = 20000)
+    {
+        return dmvtest::waitFor([&] { return property(name, key) == value; }, timeoutMs);
+    }
+
+    // A left click in the middle of the control once it shows and takes clicks; false when it
+    // never did.
+    bool click(unsigned long window, const QString& name, int index = 0)
+    {
+        const Control target = waitForControl(name, 20000, index);
+        if (!target.shown())
+            return false;
+        run("xdotool", {"mousemove", "--window", QString::number(window), QString::number(target.centre().x()),
+                        QString::number(target.centre().y()), "click", "1"});
+        return true;
     }
 
     // A left click at the place in the window, given half a second to be taken.
