@@ -43,6 +43,7 @@ Rectangle {
         spacing: 4
 
         Text {
+            objectName: "settingsTitle"
             text: qsTr("Settings")
             font.pixelSize: 18
             font.bold: true
