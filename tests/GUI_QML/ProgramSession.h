@@ -237,14 +237,6 @@ public:
         return true;
     }
 
-    // A left click at the place in the window, given half a second to be taken.
-    void click(unsigned long window, const QPoint& at)
-    {
-        run("xdotool", {"mousemove", "--window", QString::number(window), QString::number(at.x()),
-                        QString::number(at.y()), "click", "1"});
-        QThread::msleep(500);
-    }
-
     // Until two screenshots a little apart agree (six seconds at most unless told): the window
     // has settled after a start or a change of view.
     void settle(int seconds = 6)
