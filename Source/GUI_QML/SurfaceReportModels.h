@@ -16,7 +16,7 @@ class SurfaceMaterialsModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
-    enum Roles { NameRole = Qt::UserRole + 1, OverlayColorRole, SurfaceRole, CategoryRole, FileNameRole, RollsRole,
+    enum ERole { NameRole = Qt::UserRole + 1, OverlayColorRole, SurfaceRole, CategoryRole, FileNameRole, RollsRole,
                  RollsJoinedRole };
 
     explicit SurfaceMaterialsModel(QObject* parent = nullptr);
@@ -46,7 +46,7 @@ class SurfaceRoomsModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
-    enum Roles { NameRole = Qt::UserRole + 1, SurfaceRole, WallSurfaceRole, CeilingSurfaceRole, MaterialsRole };
+    enum ERole { NameRole = Qt::UserRole + 1, SurfaceRole, WallSurfaceRole, CeilingSurfaceRole, MaterialsRole };
 
     explicit SurfaceRoomsModel(QObject* parent = nullptr);
 
