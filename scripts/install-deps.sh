@@ -15,6 +15,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 clang-tidy-14 libclang-rt-14-dev libfuzzer-14-dev
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk
+  sweethome3d-furniture
 )
 
 missing=()
