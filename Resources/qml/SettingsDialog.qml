@@ -190,7 +190,7 @@ Rectangle {
                 objectName: "licencesButton"
                 anchors { right: closeButton.left; rightMargin: 4; bottom: parent.bottom }
                 text: qsTr("Licences")
-                accent: dialog.skin.accentuationColor
+                accent: Theme.accentuationColor
                 onClicked: licences.visible = true
             }
             DmButton {
@@ -229,7 +229,7 @@ Rectangle {
                 text: licences.visible ? localizer.getLicenses() : ""
                 wrapMode: Text.Wrap
                 font.pixelSize: 11
-                color: dialog.skin.dimensionTextColor
+                color: Theme.dimensionTextColor
             }
         }
         DmButton {
@@ -237,7 +237,7 @@ Rectangle {
             objectName: "closeLicencesButton"
             anchors { right: parent.right; bottom: parent.bottom; margins: 16 }
             text: qsTr("Close")
-            accent: dialog.skin.accentuationColor
+            accent: Theme.accentuationColor
             checked: true
             onClicked: licences.visible = false
         }
