@@ -64,6 +64,21 @@ void SessionProbe::onReadyRead(QLocalSocket* socket)
         socket->disconnectFromServer();
 }
 
+namespace {
+
+// The part of the item the window shows: its scene rectangle cut by every clipping item above
+// it and by the window; empty when none of it shows (scrolled away in a list, for one).
+QRectF shownPart(QQuickItem* item, const QQuickWindow& window)
+{
+    QRectF shown = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    for (QQuickItem* above = item->parentItem(); above && !shown.isEmpty(); above = above->parentItem())
+        if (above->clip())
+            shown &= above->mapRectToScene(QRectF(0, 0, above->width(), above->height()));
+    return shown & QRectF(0, 0, window.width(), window.height());
+}
+
+} // namespace
+
 QQuickItem* SessionProbe::find(const QString& name, int index) const
 {
     if (!m_window)
@@ -73,7 +88,7 @@ QQuickItem* SessionProbe::find(const QString& name, int index) const
     std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
         if (found || !item || !item->isVisible())
             return;
-        if (item->objectName() == name && seen++ == index) {
+        if (item->objectName() == name && !shownPart(item, *m_window).isEmpty() && seen++ == index) {
             found = item;
             return;
         }
@@ -94,7 +109,7 @@ QString SessionProbe::answer(const QString& request) const
         if (!item)
             return QStringLiteral("none");
         const qreal ratio = m_window->devicePixelRatio();
-        const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        const QRectF box = shownPart(item, *m_window);
         return QStringLiteral("%1 %2 %3 %4 %5")
             .arg(qRound(box.x() * ratio))
             .arg(qRound(box.y() * ratio))

@@ -21,7 +21,9 @@ namespace qml {
 //
 // One request a line, one answer a line:
 //   item <objectName> [<n>]        the nth (from 0) shown item of that name, in the order of the
-//                                  window's item tree: "<x> <y> <width> <height> <enabled>", or "none"
+//                                  window's item tree: the part of it the window shows (not
+//                                  scrolled or clipped away), "<x> <y> <width> <height> <enabled>",
+//                                  or "none"
 //   property <objectName> <name>   that item's property as text, or "none"
 class SessionProbe : public QObject {
     Q_OBJECT

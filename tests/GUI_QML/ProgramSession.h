@@ -237,6 +237,18 @@ public:
         return true;
     }
 
+    // The text typed into the text field of that name, over what it held; false when the field
+    // never showed or did not take it.
+    bool typeInto(unsigned long window, const QString& name, const QString& text)
+    {
+        if (!click(window, name))
+            return false;
+        const QString id = QString::number(window);
+        run("xdotool", {"key", "--window", id, "ctrl+a"});
+        run("xdotool", {"type", "--window", id, "--delay", "20", text});
+        return waitForProperty(name, "text", text);
+    }
+
     // Until two screenshots a little apart agree (six seconds at most unless told): the window
     // has settled after a start or a change of view.
     void settle(int seconds = 6)

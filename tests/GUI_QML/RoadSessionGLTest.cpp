@@ -64,6 +64,7 @@ public:
     }
 
     QString id() const { return QString::number(m_window); }
+    unsigned long window() const { return m_window; }
 
     // A place in the plan.
     void click(const QPoint& at)
@@ -212,6 +213,8 @@ TEST(RoadSession, AHouseDrawnOnTwoStoreysComesBackAfterARestart)
     // An object dragged from the catalogue into the room.
     ASSERT_TRUE(road.click("catalogueButton"));
     ASSERT_TRUE(road.click("category_Salon"));
+    // The living room lists many: the sofa found by its name.
+    ASSERT_TRUE(session.typeInto(road.window(), "catalogueSearch", "Three-seat sofa"));
     const QPoint sofa = road.control("tile_sofa_three").centre();
     road.shot("07-catalogue");
     road.drag(sofa, kDropPoint, 10);
@@ -227,6 +230,7 @@ TEST(RoadSession, AHouseDrawnOnTwoStoreysComesBackAfterARestart)
     // A window dropped on a wall hangs on it and cuts it.
     ASSERT_TRUE(road.click("catalogueButton"));
     ASSERT_TRUE(road.click("category_Fenetres"));
+    ASSERT_TRUE(session.typeInto(road.window(), "catalogueSearch", "Casement window"));
     const QPoint window = road.control("tile_window_single").centre();
     road.shot("08b-windows");
     road.drag(window, kOnTopWall, 10);

@@ -213,6 +213,8 @@ TEST_F(ScreensSession, TheCatalogueListsACategorysObjectsWithTheirPictures)
     const QImage before = shot("catalogue-closed");
     click("catalogueButton");
     click("category_Salon");
+    // The living room lists many: the sofa found by its name.
+    ASSERT_TRUE(m_session.typeInto(m_window, "catalogueSearch", "Three-seat sofa"));
     // The panel on the right, and tiles under the categories that differ from the panel.
     const QRect browser = control("catalogueBrowser").rect;
     const QRect tile = control("tile_sofa_three").rect;
@@ -269,8 +271,13 @@ TEST_F(ScreensSession, ATileDraggedOntoThePlanLeavesItsObjectThereAsOneUndoStep)
 {
     click("catalogueButton");
     click("category_Salon");
-    const QPoint kCoffeeTableTile = control("tile_coffee_table").centre();
-    ASSERT_FALSE(kCoffeeTableTile.isNull());
+    // The coffee tables of the living room; the second of the grid's first row, so that the
+    // drag crosses a tile on its way.
+    ASSERT_TRUE(m_session.typeInto(m_window, "catalogueSearch", "Coffee table"));
+    ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.property("catalogueTiles", "count").toInt() >= 2; }, 10000));
+    const QRect grid = control("catalogueTiles").rect;
+    const int cell = grid.width() / 2;
+    const QPoint kCoffeeTableTile(grid.left() + cell + cell / 2, grid.top() + (cell + 22) / 2);
     const QColor empty = shot("drop-before").pixelColor(kPlanDropPoint);
     // A real pointer drag: across the tile grid first (which scrolls on a vertical drag), then
     // over the plan, so the grid must not take the pointer on the way.
