@@ -103,12 +103,7 @@ public:
         m_session.run("xdotool", args);
     }
 
-    void type(const QString& text)
-    {
-        m_session.run("xdotool", {"key", "--window", id(), "ctrl+a"});
-        m_session.run("xdotool", {"type", "--window", id(), text});
-        m_session.run("xdotool", {"key", "--window", id(), "Return"});
-    }
+    void key(const QString& name) { m_session.run("xdotool", {"key", "--window", id(), name}); }
 
     QImage shot(const QString& name)
     {
@@ -201,8 +196,8 @@ TEST(RoadSession, AHouseDrawnOnTwoStoreysComesBackAfterARestart)
     road.click(kInsideRoom);
     ASSERT_TRUE(road.checked("contextCeiling")) << "the room's panel is not shown";
     road.shot("05-room-selected");
-    ASSERT_TRUE(road.click("contextNameInput"));
-    road.type("Salon");
+    ASSERT_TRUE(session.typeInto(road.window(), "contextNameInput", "Salon"));
+    road.key("Return");
     EXPECT_TRUE(dmvtest::waitFor([&] {
         const auto storeys = savedStoreys(scene);
         return !storeys.empty() && storeys[0].text.find("Salon") != std::string::npos;

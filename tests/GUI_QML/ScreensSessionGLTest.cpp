@@ -461,11 +461,8 @@ TEST_F(ScreensSession, AWallsThicknessTypedInTheContextPanelIsOneUndoStep)
     const QImage selected = shot("context-wall");
     const int thin = wallInk(selected, panel);
 
-    click("wallThicknessRowInput");
-    const QString id = QString::number(m_window);
-    m_session.run("xdotool", {"key", "--window", id, "ctrl+a"});
-    m_session.run("xdotool", {"type", "--window", id, "0.6"});
-    m_session.run("xdotool", {"key", "--window", id, "Return"});
+    ASSERT_TRUE(m_session.typeInto(m_window, "wallThicknessRowInput", "0.6"));
+    m_session.run("xdotool", {"key", "--window", QString::number(m_window), "Return"});
     const QImage thick = shotWhen("context-thick", [&](const QImage& i) { return wallInk(i, panel) > thin + 200; });
     EXPECT_GT(wallInk(thick, panel), thin + 200) << "the wall did not thicken";
 
@@ -505,11 +502,8 @@ TEST_F(ScreensSession, ARoomsContextPanelRenamesItAndSwitchesItsCeiling)
     const QImage named = selected.copy(label);
 
     // A typed name shows in the plan, and one undo brings the old one back.
-    click("contextNameInput");
-    const QString id = QString::number(m_window);
-    m_session.run("xdotool", {"key", "--window", id, "ctrl+a"});
-    m_session.run("xdotool", {"type", "--window", id, "Atelier"});
-    m_session.run("xdotool", {"key", "--window", id, "Return"});
+    ASSERT_TRUE(m_session.typeInto(m_window, "contextNameInput", "Atelier"));
+    m_session.run("xdotool", {"key", "--window", QString::number(m_window), "Return"});
     EXPECT_NE(shotWhen("room-renamed", [&](const QImage& i) { return i.copy(label) != named; }).copy(label), named);
     EXPECT_EQ(m_session.property("contextNameInput", "text"), "Atelier");
     click("undoButton");
@@ -668,11 +662,7 @@ TEST_F(ScreensSession, APictureTypedInThePlanDialogLiesInTheProject)
     click("planPictureButton");
     ASSERT_TRUE(control("planPictureDialog").shown());
     shot("plan-dialog");
-    click("planPicturePath");
-    const QString id = QString::number(m_window);
-    m_session.run("xdotool", {"key", "--window", id, "ctrl+a"});
-    m_session.run("xdotool", {"type", "--window", id, path});
-    ASSERT_TRUE(m_session.waitForProperty("planPicturePath", "text", path));
+    ASSERT_TRUE(m_session.typeInto(m_window, "planPicturePath", path));
     click("planPictureApply");
     // Laid: the dialog closed, one undo step, and the picture is the project's.
     EXPECT_TRUE(m_session.waitForControlGone("planPictureDialog"));
