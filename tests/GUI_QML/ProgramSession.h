@@ -225,12 +225,18 @@ public:
         return dmvtest::waitFor([&] { return property(name, key) == value; }, timeoutMs);
     }
 
-    // A left click in the middle of the control once it shows and takes clicks; false when it
-    // never did.
+    // A left click in the middle of the control once it shows, takes clicks and stands still (a
+    // panel just opened may still be laid out); false when it never did.
     bool click(unsigned long window, const QString& name, int index = 0)
     {
-        const Control target = waitForControl(name, 20000, index);
-        if (!target.shown())
+        Control target;
+        const bool settled = dmvtest::waitFor([&] {
+            const Control before = waitForControl(name, 20000, index);
+            QThread::msleep(50);
+            target = control(name, index);
+            return target.shown() && target.enabled && target.rect == before.rect;
+        }, 20000);
+        if (!settled)
             return false;
         run("xdotool", {"mousemove", "--window", QString::number(window), QString::number(target.centre().x()),
                         QString::number(target.centre().y()), "click", "1"});

@@ -168,6 +168,7 @@ TEST_F(WallSession, ATileDraggedOntoAWallIn3DIsOneUndoStep)
     click("catalogueButton");
     click("materialsTab");
     click("category_Carrelages");
+    ASSERT_TRUE(m_session.waitForProperty("category_Carrelages", "checked", "true"));
     const dmvtest::ProgramSession::Control tile = m_session.waitForControl(kBlackTile);
     ASSERT_TRUE(tile.shown());
     const QImage before = waitStill(5);
