@@ -22,9 +22,9 @@ using dmvtest::ProgramSession;
 class CloudPanelSession : public ::testing::Test {
 protected:
     void click(const QString& control) { ASSERT_TRUE(m_session.click(m_window, control)) << control.toStdString(); }
-    void type(const QString& text)
+    void type(const QString& field, const QString& text)
     {
-        m_session.run("xdotool", {"type", "--window", QString::number(m_window), "--delay", "20", text});
+        ASSERT_TRUE(m_session.typeInto(m_window, field, text)) << field.toStdString();
     }
     QImage shot(const QString& name)
     {
@@ -81,10 +81,8 @@ TEST_F(CloudPanelSession, AGalleryLoginFromThePanelIsCheckedAndKeptWithoutThePas
     EXPECT_GT(panel.top(), m_session.control("projectsButton").rect.bottom());
     shot("panel");
 
-    click("galleryLoginFieldInput");
-    type("someone");
-    click("galleryPasswordFieldInput");
-    type("s3cret");
+    type("galleryLoginFieldInput", "someone");
+    type("galleryPasswordFieldInput", "s3cret");
     click("galleryLogInButton");
     ASSERT_TRUE(dmvtest::waitFor([&] { return !m_server.to("api.php").empty(); }, 10000))
         << m_session.output().toStdString();
@@ -130,8 +128,7 @@ TEST_F(CloudPanelSession, AConnectedAccountListsItsArchiveAndImportsIt)
     startWith({{"cloud/webHost", m_server.url()}, {"cloud/apiHost", m_server.url()},
                {"cloud/contentHost", m_server.url()}, {"cloud/appKey", "key123"}});
     shot("cloud-panel");
-    click("cloudCodeFieldInput");
-    type("good-code");
+    type("cloudCodeFieldInput", "good-code");
     click("cloudConnectButton");
     // The program waits for the service: answer until the listing has fetched the archive.
     ASSERT_TRUE(dmvtest::waitFor([&] { return m_server.to("files/download").size() == 1; }, 15000))

@@ -65,8 +65,7 @@ TEST(FurnitureSession, ARealSofaDraggedIntoTheHouseShowsItsPlanPictureAndItsText
     EXPECT_GT(picturePixels(living, firstTile, QColor(255, 255, 255)), 100) << "no picture in the first tile";
 
     // The sofa found by its name, then dragged over the plan into the living room.
-    ASSERT_TRUE(session.click(window, "catalogueSearch"));
-    session.run("xdotool", {"type", "--window", id, "--delay", "20", "Winchester sofa"});
+    ASSERT_TRUE(session.typeInto(window, "catalogueSearch", "Winchester sofa"));
     const QRect sofaTile = session.waitForControl(QString("tile_") + kSofa).rect;
     ASSERT_FALSE(sofaTile.isNull()) << "the sofa's tile";
     const QImage found = shot("search", [&](const QImage& i) {
