@@ -94,11 +94,17 @@ public:
         m_process.waitForStarted(10000);
     }
 
-    // The X window of the program, 0 when none appears.
+    // The X window of the program, 0 when none appears. Asked again until it does: a search
+    // can end early when a window it looks at goes meanwhile.
     unsigned long window()
     {
-        const QString out = run("timeout", {"20", "xdotool", "search", "--sync", "--name", "^Domovia$"});
-        return out.split('\n', Qt::SkipEmptyParts).value(0).toULong();
+        unsigned long found = 0;
+        dmvtest::waitFor([&] {
+            const QString out = run("timeout", {"5", "xdotool", "search", "--sync", "--name", "^Domovia$"});
+            found = out.split('\n', Qt::SkipEmptyParts).value(0).toULong();
+            return found != 0;
+        }, 20000);
+        return found;
     }
 
     QString run(const QString& program, const QStringList& arguments)

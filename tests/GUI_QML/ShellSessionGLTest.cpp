@@ -269,7 +269,8 @@ TEST(ShellSession, AltReturnLeavesFullscreenWhereTheWindowWas)
         const QRect screen(0, 0, 1280, 1024);
         const QRect placed(100, 60, 900, 700);
         const auto settlesAt = [&](const QRect& expected) {
-            return dmvtest::waitFor([&] { return geometryOf(session, window) == expected; }, 4000);
+            // A loaded machine's window manager may take a while.
+            return dmvtest::waitFor([&] { return geometryOf(session, window) == expected; }, 15000);
         };
         EXPECT_TRUE(settlesAt(startFullscreen ? screen : placed));
         session.run("xdotool", {"windowfocus", "--sync", id});
