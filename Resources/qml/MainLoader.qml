@@ -91,6 +91,15 @@ Item {
         sourceComponent: DayTimePanel {}
     }
 
+    // The 3D-print preview's sets, scale and export, under the bar on the right.
+    Loader {
+        id: printPreviewLoader
+        objectName: "printPreviewLoader"
+        anchors { right: parent.right; top: toolBar.bottom; margins: 12 }
+        active: root.screensUp && toolBar.inPrint
+        sourceComponent: PrintPreviewPanel {}
+    }
+
     // The online catalogue's download and its result, at the bottom on the right.
     Loader {
         id: onlineCatalogue
@@ -223,6 +232,30 @@ Item {
         }
     }
 
+    // The screenshots taken, to mail with the plan.
+    Loader {
+        id: screenshotsPanel
+        objectName: "screenshotsPanelLoader"
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 16 }
+        active: root.screensUp && projectManager.hasCurrentProject && application.screenshots.length > 0
+                && !root.libraryOpen
+        sourceComponent: ScreenshotsPanel {}
+    }
+
+    // After an unclean end: the crash log may go to support.
+    property string crashLog: ""
+    Loader {
+        id: crashBanner
+        objectName: "crashBannerLoader"
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 16 }
+        z: 3
+        active: root.screensUp && root.crashLog !== ""
+        sourceComponent: CrashBanner {
+            log: root.crashLog
+            onClosed: root.crashLog = ""
+        }
+    }
+
     // The project opened at the start, which may be a big one.
     // The start-up object goes at teardown, before the window.
     BusyCover {
@@ -232,6 +265,7 @@ Item {
 
     Connections {
         target: startup
+        function onCrashLogFound(log) { root.crashLog = log }
         function onLibraryRequested() { root.libraryOpen = true }
     }
     Connections {

@@ -49,7 +49,31 @@ Rectangle {
         })
     }
 
-    // One dialog for both ways; what it was opened for decides what its answer does.
+    // Every project as an archive, shown in the file manager.
+    function exportAll() {
+        busy.run(qsTr("Exporting…"), function() { application.exportDMVAAllProjects() })
+    }
+
+    // Sync with the folder picked; the library is brought up to date at once.
+    function syncWith(path) {
+        busy.run(qsTr("Syncing…"), function() {
+            if (application.setSyncFolder(path))
+                library.tell(qsTr("Synced with %1").arg(application.syncFolder), false)
+            else
+                library.tell(qsTr("This folder cannot be synced with."), true)
+        })
+    }
+
+    // Leaving the editor: the open project goes to the sync folder after the library has
+    // taken what changed there.
+    Component.onCompleted: {
+        if (application.syncFolder === "")
+            return
+        projectManager.updateProjectsFromCloud()
+        projectManager.uploadCurrentProjectToCloud(-1)
+    }
+
+    // One dialog for every way; what it was opened for decides what its answer does.
     DMVFileDialog {
         id: archiveDialog
         property string purpose: ""
@@ -62,15 +86,19 @@ Rectangle {
                 library.importArchive(filePath)
             else if (purpose === "export")
                 library.exportArchive(archiveDialog.project, filePath)
+            else if (purpose === "sync")
+                library.syncWith(filePath)
         }
         onRejected: archiveDialog.purpose = ""
         function ask(purpose, project) {
             archiveDialog.purpose = purpose
             archiveDialog.project = project
-            archiveDialog.selectExisting = purpose === "import"
-            archiveDialog.title = purpose === "import" ? qsTr("Import a project") : qsTr("Export the project")
+            archiveDialog.selectExisting = purpose !== "export"
+            archiveDialog.selectFolder = purpose === "sync"
+            archiveDialog.title = purpose === "import" ? qsTr("Import a project")
+                                : (purpose === "sync" ? qsTr("Folder to sync with") : qsTr("Export the project"))
             archiveDialog.folder = projectManager.archiveFolder()
-            archiveDialog.selectedFile = purpose === "import" ? "" : projectManager.defaultArchivePath(project)
+            archiveDialog.selectedFile = purpose === "export" ? projectManager.defaultArchivePath(project) : ""
             archiveDialog.open()
         }
     }
@@ -99,6 +127,20 @@ Rectangle {
         Row {
             anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
             spacing: 8
+            DmButton {
+                objectName: "exportAllButton"
+                text: qsTr("Export all")
+                accent: Theme.accentuationColor
+                enabled: grid.count > 0
+                onClicked: library.exportAll()
+            }
+            DmButton {
+                objectName: "syncFolderButton"
+                text: application.syncFolder === "" ? qsTr("Sync folder…") : qsTr("Synced")
+                checked: application.syncFolder !== ""
+                accent: Theme.accentuationColor
+                onClicked: archiveDialog.ask("sync", -1)
+            }
             DmButton {
                 objectName: "cloudButton"
                 text: qsTr("Cloud and gallery")
@@ -155,6 +197,53 @@ Rectangle {
         }
     }
 
+    // A project changed both here and in the sync folder: the user keeps one side.
+    Rectangle {
+        id: conflict
+        objectName: "syncConflict"
+        readonly property string uuid: projectManager.cloudConflictProjects.length > 0
+                                       ? projectManager.cloudConflictProjects[0] : ""
+        visible: uuid !== ""
+        anchors { left: parent.left; right: parent.right; top: banner.bottom }
+        height: visible ? 40 : 0
+        color: Theme.warningBackgroundColor
+        Text {
+            anchors { left: parent.left; leftMargin: 20; right: conflictButtons.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+            elide: Text.ElideRight
+            font.pixelSize: 13
+            color: Theme.dimensionTextColor
+            text: conflict.visible
+                  ? qsTr("“%1” was also changed on %2 (%3).").arg(projectManager.getProjectNameByUUID(conflict.uuid))
+                        .arg(projectManager.cloudConflictDeviceNames[0]).arg(projectManager.cloudConflictCloudDates[0])
+                  : ""
+        }
+        Row {
+            id: conflictButtons
+            anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
+            spacing: 8
+            DmButton {
+                objectName: "keepMineButton"
+                text: qsTr("Keep mine")
+                accent: Theme.accentuationColor
+                onClicked: {
+                    var uuid = conflict.uuid
+                    projectManager.shiftCloudArrays()
+                    projectManager.uploadProject(uuid)
+                }
+            }
+            DmButton {
+                objectName: "takeOtherButton"
+                text: qsTr("Take the other")
+                accent: Theme.accentuationColor
+                onClicked: {
+                    var uuid = conflict.uuid
+                    projectManager.shiftCloudArrays()
+                    projectManager.getCloudVersion(uuid)
+                }
+            }
+        }
+    }
+
     Text {
         anchors.centerIn: grid
         visible: grid.count === 0
@@ -166,7 +255,7 @@ Rectangle {
     GridView {
         id: grid
         objectName: "projectTiles"
-        anchors { left: parent.left; right: parent.right; top: banner.bottom; bottom: parent.bottom; margins: 16 }
+        anchors { left: parent.left; right: parent.right; top: conflict.bottom; bottom: parent.bottom; margins: 16 }
         clip: true
         cellWidth: 240
         cellHeight: 230
@@ -204,6 +293,33 @@ Rectangle {
                     MouseArea {
                         anchors.fill: parent
                         onDoubleClicked: library.open(index)
+                    }
+                    // The project's archive handed on: in the file manager, or in a new mail.
+                    Row {
+                        anchors { right: parent.right; top: parent.top; margins: 4 }
+                        spacing: 4
+                        DmButton {
+                            objectName: "shareTile" + index
+                            glyph: "\u21aa"
+                            color: Theme.panelColor
+                            Accessible.name: qsTr("Share")
+                            accent: Theme.accentuationColor
+                            onClicked: busy.run(qsTr("Exporting…"), function() {
+                                if (!application.shareProjectArchive(index))
+                                    library.tell(qsTr("The project could not be exported."), true)
+                            })
+                        }
+                        DmButton {
+                            objectName: "mailTile" + index
+                            glyph: "\u2709"
+                            color: Theme.panelColor
+                            Accessible.name: qsTr("Mail")
+                            accent: Theme.accentuationColor
+                            onClicked: busy.run(qsTr("Exporting…"), function() {
+                                if (!application.mailProjectArchive(index))
+                                    library.tell(qsTr("The project could not be exported."), true)
+                            })
+                        }
                     }
                 }
 

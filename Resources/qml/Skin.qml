@@ -59,4 +59,6 @@ QtObject {
     property color failureBackgroundColor: "#fde8e8"
     property color successBackgroundColor: "#e6f4ea"
     property color successInkColor: "#1e6b35"
+    property color warningBackgroundColor: "#fff7e6"
+    property color warningBorderColor: "#f0c36d"
 }

@@ -22,8 +22,10 @@
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/Projects/ProjectManager.h"
+#include "Core/Projects/ProjectSync.h"
 #include "Core/Catalogue/DatabaseManager.h"
 #include "GUI_QML/CameraManagerWrapper.h"
+#include "GUI_QML/PrintPreviewWrapper.h"
 #include "GUI_QML/CatalogueProperties.h"
 #include "GUI_QML/EnumWrappers.h"
 #include "GUI_QML/InputItem.h"
@@ -90,6 +92,7 @@ ApplicationWrapper::ApplicationWrapper(int argc, char** argv) : QObject(nullptr)
 
 ApplicationWrapper::~ApplicationWrapper()
 {
+    stopSharingAndSync();
     if (m_core) {
         teardownStep("close the current project");
         m_core->closeCurrentProject();
@@ -103,6 +106,7 @@ ApplicationWrapper::~ApplicationWrapper()
     deleteAndNull(m_skinManagerWrapper);
     deleteAndNull(m_contextualMenuWrapper);
     deleteAndNull(m_cameraManagerWrapper);
+    deleteAndNull(m_printPreviewWrapper);
     deleteAndNull(m_textureImportWrapper);
     deleteAndNull(m_onlineDatabaseWrapper);
     deleteAndNull(m_printOrderWrapper);
@@ -206,6 +210,7 @@ bool ApplicationWrapper::initialize()
     m_core = new core::Application();
     m_core->addListener(this);
     m_core->createManagers();
+    startSharingAndSync();
     m_libraryFaces = new LibraryFaces(*m_core);
 
     qDebug() << "Working dir =" << QDir::currentPath();
@@ -319,6 +324,8 @@ void ApplicationWrapper::onSceneGraphInitialized2()
         m_cameraManagerWrapper = new CameraManagerWrapper();
         context->setContextProperty(QStringLiteral("cameraManager"), m_cameraManagerWrapper);
     }
+    m_printPreviewWrapper = new PrintPreviewWrapper(m_core);
+    context->setContextProperty(QStringLiteral("printPreview"), m_printPreviewWrapper);
     context->setContextProperty(QStringLiteral("application"), this);
     m_initialized = true;
     emit initializedChanged(true);

@@ -52,7 +52,10 @@ void FileDialogWrapper::open()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setNameFilters(m_nameFilters);
     dialog->setAcceptMode(m_selectExisting ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog->setFileMode(m_selectExisting ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog->setFileMode(m_selectFolder ? QFileDialog::Directory
+                                       : (m_selectExisting ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+    if (m_selectFolder)
+        dialog->setOption(QFileDialog::ShowDirsOnly);
     if (m_folder.isLocalFile())
         dialog->setDirectory(m_folder.toLocalFile());
     if (!m_selectedFile.isEmpty())

@@ -28,6 +28,9 @@ void StartupSequence::begin()
         return;
     m_begun = true;
     m_application.loadDatabase();
+    const QString crashLog = m_application.crashLogToReport();
+    if (!crashLog.isEmpty())
+        emit crashLogFound(crashLog);
     if (!m_application.getStartupProjectPath().isEmpty()) {
         runCovered(true, [this] {
             m_application.importAndOpenStartupProject();

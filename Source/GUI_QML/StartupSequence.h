@@ -12,9 +12,9 @@ namespace qml {
 class ApplicationWrapper;
 
 // What the program does once the engine is bound, before the user takes over ("startup" for
-// QML, which only shows it): the catalogue loads, then a project handed over by the system is
-// imported, or the project to reopen opens, each under the busy cover; with nothing to
-// reopen (or when it does not open) the library is asked for.
+// QML, which only shows it): the catalogue loads, the log of an unclean end is offered, then a
+// project handed over by the system is imported, or the project to reopen opens, each under
+// the busy cover; with nothing to reopen (or when it does not open) the library is asked for.
 class StartupSequence : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
@@ -31,6 +31,8 @@ public:
 
 signals:
     void busyChanged();
+    // The last run ended uncleanly: its crash log, to offer to support.
+    void crashLogFound(const QString& log);
     // Nothing was opened: the user chooses in the library.
     void libraryRequested();
 

@@ -30,7 +30,8 @@ class QQmlEngine;
     X(hoverColor, "hoverColor") X(tileColor, "tileColor") X(rowColor, "rowColor") X(borderColor, "borderColor")     \
     X(swatchBorderColor, "swatchBorderColor") X(separatorColor, "separatorColor")                                   \
     X(favouriteColor, "favouriteColor") X(failureBackgroundColor, "failureBackgroundColor")                         \
-    X(successBackgroundColor, "successBackgroundColor") X(successInkColor, "successInkColor")
+    X(successBackgroundColor, "successBackgroundColor") X(successInkColor, "successInkColor")                       \
+    X(warningBackgroundColor, "warningBackgroundColor") X(warningBorderColor, "warningBorderColor")
 
 #define DMV_THEME_PROPERTY(name, key) Q_PROPERTY(QColor name READ name NOTIFY changed)
 #define DMV_THEME_READER(name, key)                                                                                  \
