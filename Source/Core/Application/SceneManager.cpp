@@ -250,29 +250,103 @@ void SceneManager::onEntityRemovedFromScene(Entity* entity)
         entity->onLeftScene(getEditionModeState());
 }
 
-void SceneManager::updateSunShadowBounds()
+math::AABB3<float> SceneManager::houseBounds() const
 {
     math::AABB3<float> box;
     ArchitectureSite* site = m_siteManager->getCurrentArchitectureSite();
     arch::Architecture* architecture = site ? site->getArchitecture() : nullptr;
-    if (architecture) {
-        for (const auto& entry : architecture->getStoreys()) {
-            const arch::Storey* storey = entry.second;
-            if (!storey)
-                continue;
-            for (const arch::Object* object : storey->getObjects())
-                includeBox(box, object->getAABB());
-            for (const arch::Room* room : storey->getRooms())
-                includeBox(box, room->getAABB());
-            for (const arch::Wall* wall : storey->getWalls())
-                if (wall->isVisible())
-                    includeBox(box, wall->getAABB());
-        }
+    if (!architecture)
+        return box;
+    for (const auto& entry : architecture->getStoreys()) {
+        const arch::Storey* storey = entry.second;
+        if (!storey)
+            continue;
+        for (const arch::Object* object : storey->getObjects())
+            includeBox(box, object->getAABB());
+        for (const arch::Room* room : storey->getRooms())
+            includeBox(box, room->getAABB());
+        for (const arch::Wall* wall : storey->getWalls())
+            if (wall->isVisible())
+                includeBox(box, wall->getAABB());
     }
-    if (engine3D::Light* sun = m_scene->getSunLight())
-        sun->shadowReceiverBox = box;
+    return box;
+}
+
+void SceneManager::updateSunShadowBounds()
+{
+    const math::AABB3<float> box = houseBounds();
+    if (engine3D::Light* sun = m_scene->getSunLight()) {
+        // The sun's map also covers the ground the house throws its shadow on, up to a reach
+        // that keeps a low sun's map from thinning out; cut at the house itself, shadows would
+        // stop short of their end.
+        constexpr float kMaxReach = 40.0f;
+        math::AABB3<float> receivers = box;
+        const math::Vector3<float> toSun = sun->forwardDirection() * -1.0f;
+        if (box.isValid() && toSun.y > 0.01f)
+            for (int i = 0; i < 4; ++i) {
+                const math::Vector3<float> top((i & 1) ? box.maximum.x : box.minimum.x, box.maximum.y,
+                                               (i & 2) ? box.maximum.z : box.minimum.z);
+                const float reach = std::min(std::max(top.y, 0.0f) / toSun.y, kMaxReach);
+                receivers.include(top - toSun * reach);
+            }
+        sun->shadowReceiverBox = receivers;
+    }
     if (m_dayTimeManager)
         m_dayTimeManager->setSimulationCentre(box.isValid() ? box.center() : math::Vector3<float>(0, 0, 0));
+}
+
+namespace {
+
+// Whether a viewer standing at the plan point has a room of the storey around it, half a
+// metre clear of its walls on four sides.
+bool standsInRoom(const arch::Storey& storey, const math::Vector2f& at)
+{
+    constexpr float kClearance = 0.5f;
+    for (const arch::Room* room : storey.getRooms()) {
+        if (room->isTerrain() || !room->containsPointIndoor(at))
+            continue;
+        bool clear = true;
+        for (const math::Vector2f& step : {math::Vector2f(kClearance, 0), math::Vector2f(-kClearance, 0),
+                                           math::Vector2f(0, kClearance), math::Vector2f(0, -kClearance)})
+            clear = clear && room->containsPointIndoor(at + step);
+        if (clear)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void SceneManager::frameHouse()
+{
+    const math::AABB3<float> bounds = houseBounds();
+    if (!bounds.isValid())
+        return;
+    const math::Vector3<float> centre = bounds.center();
+    math::Vector3<float> target = centre;
+    ArchitectureSite* site = m_siteManager->getCurrentArchitectureSite();
+    const arch::Storey* storey = site ? site->getActiveStorey() : nullptr;
+    if (storey) {
+        // Square rings of points around the middle, nearest first, a quarter metre apart, out
+        // to ten metres.
+        constexpr float kStep = 0.25f;
+        constexpr int kRings = 40;
+        bool found = standsInRoom(*storey, {centre.z, centre.x});
+        for (int ring = 1; ring <= kRings && !found; ++ring)
+            for (int k = 0; k < 8 * ring && !found; ++k) {
+                // The ring's perimeter walked side by side from its corner (-ring, -ring).
+                const int side = k / (2 * ring), along = k % (2 * ring) - ring;
+                const int i = side == 0 ? along : side == 1 ? ring : side == 2 ? -along : -ring;
+                const int j = side == 0 ? -ring : side == 1 ? along : side == 2 ? ring : -along;
+                // Scene (x, z) is plan (y, x).
+                const math::Vector2f plan(centre.z + j * kStep, centre.x + i * kStep);
+                if (standsInRoom(*storey, plan)) {
+                    target = {plan.y, centre.y, plan.x};
+                    found = true;
+                }
+            }
+    }
+    m_cameraManager->frame(bounds, target);
 }
 
 void SceneManager::clear() { m_siteManager->removeAllArchitectureSites(); }
@@ -299,7 +373,16 @@ void SceneManager::setLightListed(engine3D::Light* light, bool listed)
         light->setActive(listed);
 }
 
-void SceneManager::onEditionModeStateChanged() { applyModeLighting(m_editionModeState.get()); }
+void SceneManager::onEditionModeStateChanged()
+{
+    const EEditionModeState mode = m_editionModeState.get();
+    // Before the camera builds its way into 3D from the orbit.
+    if (m_cameraUnplaced && (mode == EditionModeStateTransition2DTo3D || mode == EditionModeStateEditionMode3D)) {
+        m_cameraUnplaced = false;
+        frameHouse();
+    }
+    applyModeLighting(mode);
+}
 
 void SceneManager::applyModeLighting(EEditionModeState mode)
 {
@@ -428,6 +511,9 @@ bool SceneManager::loadFromProto(const proto::core::SceneManager& record)
     }
     m_cameraManager->loadFromProto(record.camera_manager());
     m_siteManager->loadFromProto(record.architecture_site_manager());
+    // A record that never placed the camera (written by a tool, imported) gets one framing
+    // the house, instead of a look at the origin, when the view first goes to 3D.
+    m_cameraUnplaced = !record.camera_manager().has_position();
     if (record.has_protoversion() && record.protoversion() <= 2)
         migrateObjectHeights();
     // Objects saved just above their floor are set on it, whatever the file's version.

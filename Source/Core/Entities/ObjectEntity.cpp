@@ -175,6 +175,14 @@ void ObjectEntity::showModel(bool shown)
             part->setVisible(volumes);
 }
 
+void ObjectEntity::showPlanParts(bool shown)
+{
+    for (const char* name : {"bayView", "topView", "bayTopView"})
+        if (SubEntity* part = getSubEntity(name))
+            if (part->isVisible() != shown)
+                part->setVisible(shown);
+}
+
 unsigned int ObjectEntity::visibleDirtyBinding()
 {
     const unsigned int result = m_visibleDirty.isNeverEvaluated() ? 0u : m_visibleDirty.getStoredValue() + 1u;
@@ -187,6 +195,7 @@ unsigned int ObjectEntity::visibleDirtyBinding()
     const bool inWall = object && object->constraintKind() == kConstraintInWall;
     utilities::ScopedCaptureOff off;
     showModel(visible && !print && !(inWall && mode == EditionModeStateEditionMode2D));
+    showPlanParts(visible && mode == EditionModeStateEditionMode2D);
     for (SubEntity* part : getPrintableParts())
         if (part->isVisible() != print)
             part->setVisible(print);

@@ -91,7 +91,12 @@ public:
     static constexpr float kMinOrthoZoom = 5.0f;
     static constexpr float kMaxOrthoZoom = 100.0f;
     static constexpr float kPitchLimit = 1.5207964f;
-    static constexpr float kOrbitPitchTop = -0.5235988f;
+    // A little above the framing pitch, so the framed view is not at the stop.
+    static constexpr float kOrbitPitchTop = -0.2617994f;
+    // The orbit a project's camera starts with: from a corner, low enough that the horizon
+    // and a band of sky stand above the house at the default field of view.
+    static constexpr float kFramingYaw = -0.7853982f;
+    static constexpr float kFramingPitch = -0.3839724f;
     static constexpr float kMinDistance = 2.0f;
     static constexpr float kMaxOrbitDistance = 25.0f;
     static constexpr float kTargetLimit = 50.0f;
@@ -155,6 +160,11 @@ public:
 
     void addListener(CameraManagerListener* listener);
     void removeListener(CameraManagerListener* listener);
+
+    // The orbit that shows the whole box (scene frame) at the framing yaw and pitch, around
+    // `target` (its height aside): the nearest distance that keeps every corner well inside
+    // the view, within the orbit's limits. Nothing for an empty box.
+    void frame(const math::AABB3<float>& box, const math::Vector3<float>& target);
 
     void saveToProto(proto::core::CameraManager* message) const;
     void loadFromProto(const proto::core::CameraManager& message);

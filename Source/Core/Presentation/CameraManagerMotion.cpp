@@ -664,3 +664,42 @@ void CameraManager::enterPrint3DPreview()
 }
 
 } // namespace core
+
+// ----------------------------------------------------------------------------------------------
+// Framing
+
+namespace core {
+
+void CameraManager::frame(const math::AABB3<float>& box, const math::Vector3<float>& target)
+{
+    if (!box.isValid() || !std::isfinite(target.x) || !std::isfinite(target.z))
+        return;
+    // Every corner within this share of the half view, on both axes.
+    constexpr float kMargin = 0.85f;
+    const float t = std::tan(m_perspectiveProjection.getFieldOfView() / 2.0f);
+    const float aspect = m_perspectiveProjection.getAspectRatio() > 0.0f ? m_perspectiveProjection.getAspectRatio() : 1.0f;
+    if (!(t > 0.0f) || !std::isfinite(t))
+        return;
+    setYaw(kFramingYaw);
+    setOrbitPitch(kFramingPitch);
+    setOrbitTarget({target.x, kEyeHeight, target.z});
+    const V3 centre = eyeLevelTarget();
+    const Q turn = yawPitch(m_yaw, m_orbitPitch);
+    const Q back = Q::inverse(turn);
+    // In the camera's axes with the target at the origin; the camera then stands at z = d.
+    float distance = kMinDistance;
+    for (int i = 0; i < 8; ++i) {
+        const V3 corner((i & 1) ? box.maximum.x : box.minimum.x, (i & 2) ? box.maximum.y : box.minimum.y,
+                        (i & 4) ? box.maximum.z : box.minimum.z);
+        const V3 p = Q::rotatePoint(back, corner - centre);
+        distance = std::max(distance, p.z + std::fabs(p.x) / (kMargin * aspect * t));
+        distance = std::max(distance, p.z + std::fabs(p.y) / (kMargin * t));
+    }
+    setOrbitDistance(distance);
+    // A transition into 3D under way heads for the new orbit.
+    buildStateTransform(OrbitalCamera);
+    if (getCameraState() == CameraState3D && m_lastStablePerspectiveState == OrbitalCamera)
+        setCameraTransform(m_stateTransforms[OrbitalCamera]);
+}
+
+} // namespace core

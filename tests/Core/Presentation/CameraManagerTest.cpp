@@ -110,9 +110,9 @@ TEST(CameraManagerTest, AnglesWrapAndPitchesAndDistancesClamp)
         float given, orbit, preview, fps;
     };
     const Case pitches[] = {
-        {0.0f, -0.5235988f, 0.0f, 0.0f},
+        {0.0f, core::CameraManager::kOrbitPitchTop, 0.0f, 0.0f},
         {-3.0f, -1.5207964f, -1.5207964f, -1.5207964f},
-        {3.0f, -0.5235988f, 1.5207964f, 1.5207964f},
+        {3.0f, core::CameraManager::kOrbitPitchTop, 1.5207964f, 1.5207964f},
         {-1.0f, -1.0f, -1.0f, -1.0f},
     };
     for (const Case& c : pitches) {
@@ -175,7 +175,7 @@ TEST(CameraManagerTest, LoadTurnsUnstableStatesIntoOrbitAndResetsThePreview)
         EXPECT_EQ(manager.getCameraState(), core::CameraState2D);
         EXPECT_FLOAT_EQ(manager.getOrthoZoom(), 100.0f);
         EXPECT_NEAR(manager.getYaw(), 0.7168145f, kTol);
-        EXPECT_FLOAT_EQ(manager.getOrbitPitch(), -0.5235988f);
+        EXPECT_FLOAT_EQ(manager.getOrbitPitch(), core::CameraManager::kOrbitPitchTop);
         EXPECT_FLOAT_EQ(manager.getOrbitDistance(), 2.0f);
         EXPECT_FLOAT_EQ(manager.getFPSPitch(), -1.5207964f);
         EXPECT_FLOAT_EQ(manager.getPrint3DPreviewYaw(), -0.7853982f);

@@ -1,0 +1,432 @@
+// The 3D view of a house as a user sees it, judged on its pixels: the default house and a small
+// grid house at both qualities and three hours. Each pixel is told apart by picking the
+// scene through it, so a wall face, a floor or the ground is known exactly, occlusion
+// included. DMV_KEEP_SHOTS names a folder that keeps the pictures.
+#include "Core/Application/ApplicationFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Architecture/Object.h"
+#include "Architecture/Room.h"
+#include "Architecture/Storey.h"
+#include "Architecture/Wall.h"
+#include "Core/Application/Application.h"
+#include "Core/Application/ArchitectureSite.h"
+#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Application/SceneManager.h"
+#include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/GroundEntity.h"
+#include "Core/Entities/ObjectBooleanManager.h"
+#include "Core/Entities/ObjectEntity.h"
+#include "Core/Entities/RoomEntity.h"
+#include "Core/Entities/StoreyNode.h"
+#include "Core/Entities/SubEntity.h"
+#include "Core/Entities/WallEntity.h"
+#include "Core/Presentation/CameraManager.h"
+#include "Core/Presentation/DayTimeManager.h"
+#include "Core/Presentation/FakeCameraClock.h"
+#include "Core/Presentation/Settings.h"
+#include "Core/Presentation/SkinManager.h"
+#include "Engine3D/FramebufferTarget.h"
+#include "Architecture/ControlPoint.h"
+#include "Engine3D/Light.h"
+#include "Engine3D/RenderTarget.h"
+#include "Engine3D/Scene/Camera.h"
+#include "Engine3D/Scene/SceneNode.h"
+#include "Platform/ResourcesManager.h"
+#include "support/GridHouse.h"
+#include "support/HouseFixture.h"
+#include "support/SceneFixture.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+constexpr int kWidth = 512;
+constexpr int kHeight = 300;
+
+struct Target : dmvtest::FramebufferTarget<engine3D::RenderTarget, kWidth, kHeight> {
+    std::uint32_t readFramebuffer() override { return framebuffer(); }
+};
+
+enum class House { Default, Grid };
+
+double luminance(QRgb c) { return 0.2126 * qRed(c) + 0.7152 * qGreen(c) + 0.0722 * qBlue(c); }
+
+// What the view shows at each sampled pixel, told by a pick through it: the part seen and the
+// world point hit. The camera alone decides it, so one map serves every hour and quality.
+class Labels {
+public:
+    static constexpr int kStep = 2;
+
+    void pick(core::SceneManager& scene)
+    {
+        m_parts.assign(static_cast<std::size_t>(columns() * rows()), nullptr);
+        m_hits.assign(m_parts.size(), math::Vector3<float>());
+        for (int y = 0; y < rows(); ++y)
+            for (int x = 0; x < columns(); ++x) {
+                const std::size_t i = index(x, y);
+                m_parts[i] = scene.pickSubEntity({x * kStep, y * kStep}, &m_hits[i]);
+            }
+    }
+    // The part at the image pixel; null for sky, or past the edges.
+    const core::SubEntity* at(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight)
+            return nullptr;
+        return m_parts[index(x / kStep, y / kStep)];
+    }
+    math::Vector3<float> hitAt(int x, int y) const { return m_hits[index(x / kStep, y / kStep)]; }
+    // Whether every sample within `margin` pixels shows the same part as this one.
+    bool inside(int x, int y, int margin) const
+    {
+        const core::SubEntity* part = at(x, y);
+        for (int dy = -margin; dy <= margin; dy += kStep)
+            for (int dx = -margin; dx <= margin; dx += kStep)
+                if (at(x + dx, y + dy) != part)
+                    return false;
+        return part != nullptr;
+    }
+    // Every sampled pixel, as (x, y) of the image.
+    template <typename Visit>
+    void forEach(Visit visit) const
+    {
+        for (int y = 0; y < rows(); ++y)
+            for (int x = 0; x < columns(); ++x)
+                visit(x * kStep, y * kStep);
+    }
+
+private:
+    static int columns() { return kWidth / kStep; }
+    static int rows() { return kHeight / kStep; }
+    static std::size_t index(int x, int y) { return static_cast<std::size_t>(y * columns() + x); }
+    std::vector<const core::SubEntity*> m_parts;
+    std::vector<math::Vector3<float>> m_hits;
+};
+
+const core::ElementEntity* elementOf(const core::SubEntity* part)
+{
+    return part ? dynamic_cast<const core::ElementEntity*>(part->getOwner()) : nullptr;
+}
+
+// Walls, rooms and objects; not the ground.
+bool isHouse(const core::SubEntity* part)
+{
+    const core::ElementEntity* e = elementOf(part);
+    return e && (e->asWallEntity() || e->asRoomEntity() || e->asObjectEntity());
+}
+
+bool isGround(const core::SubEntity* part)
+{
+    return part && dynamic_cast<const core::GroundEntity*>(part->getOwner()) != nullptr;
+}
+
+// A long side of a wall that the sun lights: an outer face.
+bool isOuterFace(const core::SubEntity* part)
+{
+    const core::ElementEntity* e = elementOf(part);
+    return e && e->asWallEntity() && (part->getName() == "left" || part->getName() == "right") &&
+           part->getProperties().test(core::SubEntity::PropertySunLit);
+}
+
+struct Stats {
+    double sum = 0, squares = 0;
+    int count = 0;
+    void add(double v)
+    {
+        sum += v;
+        squares += v * v;
+        ++count;
+    }
+    double mean() const { return count ? sum / count : 0.0; }
+    double spread() const { return count ? std::sqrt(std::max(0.0, squares / count - mean() * mean())) : 0.0; }
+};
+
+// The luminance spread of a picture file, over all its pixels.
+double imageSpread(const QString& path)
+{
+    const QImage image(path);
+    Stats stats;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            stats.add(luminance(image.pixel(x, y)));
+    return stats.spread();
+}
+
+// The fine noise of a face: the RMS of each pixel's difference from the mean of its 5 x 5
+// neighbourhood, over the pixels whose neighbourhood lies on the face.
+double faceNoise(const QImage& image, const Labels& labels, const core::SubEntity* face)
+{
+    double sum = 0;
+    int count = 0;
+    labels.forEach([&](int x, int y) {
+        if (labels.at(x, y) != face || !labels.inside(x, y, 6))
+            return;
+        double box = 0;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                box += luminance(image.pixel(x + dx, y + dy));
+        const double d = luminance(image.pixel(x, y)) - box / 25.0;
+        sum += d * d;
+        ++count;
+    });
+    return count ? std::sqrt(sum / count) : -1.0;
+}
+
+class HouseLookGLTest : public dmvtest::ApplicationTest {
+protected:
+    void SetUp() override
+    {
+        arch::setPlacementKindLookup([](const std::string& id) {
+            for (const char* opening : {"door", "window", "opening"})
+                if (id.rfind(opening, 0) == 0)
+                    return static_cast<int>(arch::Object::Opening);
+            return static_cast<int>(arch::Object::FreeStanding);
+        });
+        ASSERT_TRUE(dmvtest::makeOffscreenGLCurrent()) << "no GL context";
+        app->createManagers();
+        app->initializeRenderEngine();
+        view = std::make_unique<Target>();
+        view->setSize(kWidth, kHeight);
+        app->setMainRenderTarget(view.get());
+        app->initialize();
+    }
+    void TearDown() override
+    {
+        if (app->getCameraManager())
+            app->getCameraManager()->setClock(nullptr);
+        app->terminate();
+        app.reset();
+        view.reset();
+        arch::setPlacementKindLookup(nullptr);
+    }
+
+    bool open(House house)
+    {
+        std::string project = dmvtest::copyOfDefaultProject(scratch);
+        if (house == House::Grid) {
+            dmvtest::HouseFixture grid;
+            dmvtest::GridHouseShape shape;
+            shape.columns = 2;
+            shape.rows = 2;
+            shape.cellWidth = 4.0f;
+            shape.cellDepth = 3.5f;
+            shape.rooms = true;
+            dmvtest::buildGridHouse(grid, shape);
+            if (!dmvtest::replaceArchitecture(project, grid.architecture()))
+                return false;
+        }
+        // What the interface's skin gives the ground of a site without a material of its own.
+        app->getSkinManager()->groundMaterial.set("ground_herbe_1.mat");
+        return app->loadProject(project);
+    }
+
+    bool enter3D(int quality, float hour)
+    {
+        app->getSettings()->setGraphicalQuality(quality);
+        app->getCameraManager()->setClock(&clock);
+        app->switchTo3DMode();
+        for (int frame = 0; frame < 300 && app->getEditionModeState() != core::EditionModeStateEditionMode3D;
+             ++frame)
+            nextFrame();
+        app->getSceneManager()->getDayTimeManager()->setDayTimeFactor(hour / 24.0f);
+        for (int frame = 0; frame < 3; ++frame)
+            nextFrame();
+        return app->getEditionModeState() == core::EditionModeStateEditionMode3D;
+    }
+    void nextFrame()
+    {
+        clock.advance(20);
+        app->update(0.02f);
+        app->render();
+    }
+
+    void judgeDaylight(House house);
+
+    QImage picture(const std::string& name)
+    {
+        app->render();
+        QImage image = view->grab(scratch.file(name)).convertToFormat(QImage::Format_RGB32);
+        keep(image, name);
+        return image;
+    }
+    static void keep(const QImage& image, const std::string& name)
+    {
+        if (const char* folder = std::getenv("DMV_KEEP_SHOTS"))
+            image.save(QString::fromStdString(std::string(folder) + "/" + name));
+    }
+
+    std::unique_ptr<Target> view;
+    FakeCameraClock clock;
+};
+
+// The outward horizontal normal of a wall face, from where its pixels hit it.
+math::Vector3<float> outwardNormal(const core::SubEntity* face, const Labels& labels)
+{
+    math::Vector3<float> sum(0, 0, 0);
+    int count = 0;
+    labels.forEach([&](int x, int y) {
+        if (labels.at(x, y) == face) {
+            sum = sum + labels.hitAt(x, y);
+            ++count;
+        }
+    });
+    const arch::Wall* wall = elementOf(face)->asWallEntity()->getWall();
+    if (!count || !wall || !wall->controlPoint(0) || !wall->controlPoint(1))
+        return {0, 0, 0};
+    const math::Vector2f p0 = wall->controlPoint(0)->position(), p1 = wall->controlPoint(1)->position();
+    const math::Vector3<float> a(p0.y, 0, p0.x), ab(p1.y - p0.y, 0, p1.x - p0.x);
+    math::Vector3<float> m = sum * (1.0f / count);
+    m.y = 0;
+    const float t = (m - a).dot(ab) / ab.dot(ab);
+    return (m - (a + ab * t)).normalizedOrZero();
+}
+
+// Whether a ray from the point towards the sun meets one of the storey's walls.
+bool inWallShadow(const arch::Storey& storey, const math::Vector3<float>& from, const math::Vector3<float>& toSun)
+{
+    for (const arch::Wall* wall : storey.getWalls()) {
+        const math::AABB3f b = wall->getAABB();
+        const float lo[3] = {b.minimum.y, b.minimum.z, b.minimum.x}, hi[3] = {b.maximum.y, b.maximum.z, b.maximum.x};
+        const float o[3] = {from.x, from.y, from.z}, d[3] = {toSun.x, toSun.y, toSun.z};
+        float near = 0.0f, far = 1e9f;
+        for (int k = 0; k < 3 && near <= far; ++k) {
+            if (std::fabs(d[k]) < 1e-6f) {
+                if (o[k] < lo[k] || o[k] > hi[k])
+                    far = -1.0f;
+                continue;
+            }
+            float t0 = (lo[k] - o[k]) / d[k], t1 = (hi[k] - o[k]) / d[k];
+            if (t0 > t1)
+                std::swap(t0, t1);
+            near = std::max(near, t0);
+            far = std::min(far, t1);
+        }
+        if (near <= far)
+            return true;
+    }
+    return false;
+}
+
+std::string houseName(House house) { return house == House::Grid ? "grid" : "default"; }
+
+// Faces lit by the sun and sky by their orientation, nothing burnt to white, shadows darker
+// than the sunlit ground, and the effects of the high quality adding no grain of their own.
+void HouseLookGLTest::judgeDaylight(House house)
+{
+    ASSERT_TRUE(open(house));
+    ASSERT_TRUE(enter3D(0, 12.0f));
+    core::SceneManager* scene = app->getSceneManager();
+    Labels labels;
+    picture("labels-" + houseName(house) + ".png");
+    labels.pick(*scene);
+    const arch::Storey* storey = scene->getArchitectureSiteManager()->getCurrentArchitectureSite()->getActiveStorey();
+    ASSERT_NE(storey, nullptr);
+
+    std::map<const core::SubEntity*, math::Vector3<float>> faces;
+    int housePixels = 0;
+    labels.forEach([&](int x, int y) {
+        const core::SubEntity* part = labels.at(x, y);
+        housePixels += isHouse(part) ? 1 : 0;
+        if (isOuterFace(part) && !faces.count(part))
+            faces[part] = outwardNormal(part, labels);
+    });
+    ASSERT_GT(housePixels, 2000) << "the house is hardly in view";
+
+    std::map<float, double> noise[2];
+    int shadowsSeen = 0;
+    for (int quality : {0, 1})
+        for (float hour : {9.0f, 12.0f, 17.0f}) {
+            const std::string what = houseName(house) + " at " + std::to_string(int(hour)) + ":00, quality " +
+                std::to_string(quality);
+            ASSERT_TRUE(enter3D(quality, hour));
+            const QImage image = picture(houseName(house) + "-q" + std::to_string(quality) + "-" +
+                                         std::to_string(int(hour)) + ".png");
+            const math::Vector3<float> toSun = scene->getSunLight()->forwardDirection() * -1.0f;
+            ASSERT_GT(toSun.y, 0.1f) << what;
+
+            int saturated = 0;
+            // What each pixel was taken for, kept beside the picture for a look.
+            QImage classes(kWidth, kHeight, QImage::Format_RGB32);
+            classes.fill(Qt::black);
+            std::map<const core::SubEntity*, Stats> faceStats;
+            Stats lit, shaded;
+            labels.forEach([&](int x, int y) {
+                const core::SubEntity* part = labels.at(x, y);
+                const QRgb c = image.pixel(x, y);
+                if (isHouse(part))
+                    saturated += qRed(c) >= 250 && qGreen(c) >= 250 && qBlue(c) >= 250 ? 1 : 0;
+                if (isHouse(part))
+                    classes.setPixel(x, y, qRgb(90, 90, 90));
+                if (faces.count(part) && labels.inside(x, y, 4)) {
+                    faceStats[part].add(luminance(c));
+                    classes.setPixel(x, y, faces[part].dot(toSun) > 0 ? qRgb(255, 220, 0) : qRgb(200, 0, 0));
+                }
+                if (isGround(part) && labels.inside(x, y, 4)) {
+                    // Away from the shadow's edge: the same verdict a few pixels around.
+                    const bool shadow = inWallShadow(*storey, labels.hitAt(x, y), toSun);
+                    bool edge = false;
+                    for (int d : {-6, 6})
+                        edge = edge || inWallShadow(*storey, labels.hitAt(x + d, y), toSun) != shadow ||
+                            inWallShadow(*storey, labels.hitAt(x, y + d), toSun) != shadow;
+                    if (!edge) {
+                        (shadow ? shaded : lit).add(luminance(c));
+                        classes.setPixel(x, y, shadow ? qRgb(0, 0, 200) : qRgb(0, 160, 0));
+                    }
+                }
+            });
+            keep(classes, houseName(house) + "-q" + std::to_string(quality) + "-" + std::to_string(int(hour)) +
+                              "-classes.png");
+            EXPECT_LE(saturated, housePixels / 50) << what << ": burnt-out pixels over the house";
+
+            // The most and the least sunward outer faces of those seen well.
+            const core::SubEntity *sunward = nullptr, *away = nullptr;
+            float most = -2, least = 2;
+            for (const auto& entry : faceStats) {
+                if (entry.second.count < 40)
+                    continue;
+                const float incidence = faces[entry.first].dot(toSun);
+                if (incidence > most) {
+                    most = incidence;
+                    sunward = entry.first;
+                }
+                if (incidence < least) {
+                    least = incidence;
+                    away = entry.first;
+                }
+            }
+            ASSERT_TRUE(sunward && away && faces[sunward].dot(faces[away]) < 0.9f)
+                << what << ": two outer faces of different orientation should be in view";
+            const double bright = faceStats[sunward].mean(), dim = faceStats[away].mean();
+            EXPECT_GE(bright, dim * 1.1) << what << ": the face turned to the sun (" << most << ") at " << bright
+                                         << ", the other (" << least << ") at " << dim;
+            if (quality == 1 && shaded.count >= 30) {
+                ++shadowsSeen;
+                EXPECT_GE(lit.mean(), shaded.mean() * 1.15)
+                    << what << ": sunlit ground " << lit.mean() << ", in the house's shadow " << shaded.mean();
+            }
+            noise[quality][hour] = faceNoise(image, labels, sunward);
+        }
+    EXPECT_GT(shadowsSeen, 0) << "no hour showed the house's shadow on the ground";
+    for (const auto& entry : noise[0]) {
+        ASSERT_GE(entry.second, 0.0);
+        EXPECT_LE(std::fabs(noise[1][entry.first] - entry.second), 3.0)
+            << "grain on a plain wall at " << entry.first << ":00: high " << noise[1][entry.first] << ", low "
+            << entry.second;
+    }
+}
+
+TEST_F(HouseLookGLTest, TheDefaultHouseIsLitByTheSunAtEveryHourAndQuality) { judgeDaylight(House::Default); }
+
+TEST_F(HouseLookGLTest, AGridHouseIsLitByTheSunAtEveryHourAndQuality) { judgeDaylight(House::Grid); }
+
+} // namespace
