@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Architecture/Architecture.h"
 #include "Architecture/Object.h"
@@ -315,6 +316,53 @@ bool standsInRoom(const arch::Storey& storey, const math::Vector2f& at)
     return false;
 }
 
+// The nearest point to `from` where a viewer stands in a room, on square rings a quarter
+// metre apart out to ten metres; `from` itself when none is.
+math::Vector2f nearestStandingPoint(const arch::Storey& storey, const math::Vector2f& from)
+{
+    constexpr float kStep = 0.25f;
+    constexpr int kRings = 40;
+    if (standsInRoom(storey, from))
+        return from;
+    for (int ring = 1; ring <= kRings; ++ring)
+        for (int k = 0; k < 8 * ring; ++k) {
+            // The ring's perimeter walked side by side from its corner (-ring, -ring).
+            const int side = k / (2 * ring), along = k % (2 * ring) - ring;
+            const int i = side == 0 ? along : side == 1 ? ring : side == 2 ? -along : -ring;
+            const int j = side == 0 ? -ring : side == 1 ? along : side == 2 ? ring : -along;
+            const math::Vector2f at(from.x + i * kStep, from.y + j * kStep);
+            if (standsInRoom(storey, at))
+                return at;
+        }
+    return from;
+}
+
+// Where the visit starts: in the room at (or nearest to) the house's middle, towards the side
+// behind the viewer, so that the first view looks across the room.
+math::Vector2f visitStart(const arch::Storey& storey, const math::Vector2f& middle, const math::Vector2f& behind)
+{
+    const arch::Room* chosen = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (const arch::Room* room : storey.getRooms()) {
+        if (room->isTerrain())
+            continue;
+        const float d = room->containsPointIndoor(middle) ? 0.0f : (room->getContourCentroid() - middle).length();
+        if (d < best) {
+            best = d;
+            chosen = room;
+        }
+    }
+    if (!chosen)
+        return middle;
+    const math::Vector2f c = chosen->getContourCentroid();
+    const math::AABB3f box = chosen->getAABB();
+    const float size = std::max(box.maximum.x - box.minimum.x, box.maximum.y - box.minimum.y);
+    for (float back = 0.4f * size; back > 0.0f; back -= 0.25f)
+        if (standsInRoom(storey, c + behind * back))
+            return c + behind * back;
+    return nearestStandingPoint(storey, c);
+}
+
 } // namespace
 
 void SceneManager::frameHouse()
@@ -323,30 +371,15 @@ void SceneManager::frameHouse()
     if (!bounds.isValid())
         return;
     const math::Vector3<float> centre = bounds.center();
-    math::Vector3<float> target = centre;
+    math::Vector3<float> indoor = centre;
     ArchitectureSite* site = m_siteManager->getCurrentArchitectureSite();
-    const arch::Storey* storey = site ? site->getActiveStorey() : nullptr;
-    if (storey) {
-        // Square rings of points around the middle, nearest first, a quarter metre apart, out
-        // to ten metres.
-        constexpr float kStep = 0.25f;
-        constexpr int kRings = 40;
-        bool found = standsInRoom(*storey, {centre.z, centre.x});
-        for (int ring = 1; ring <= kRings && !found; ++ring)
-            for (int k = 0; k < 8 * ring && !found; ++k) {
-                // The ring's perimeter walked side by side from its corner (-ring, -ring).
-                const int side = k / (2 * ring), along = k % (2 * ring) - ring;
-                const int i = side == 0 ? along : side == 1 ? ring : side == 2 ? -along : -ring;
-                const int j = side == 0 ? -ring : side == 1 ? along : side == 2 ? ring : -along;
-                // Scene (x, z) is plan (y, x).
-                const math::Vector2f plan(centre.z + j * kStep, centre.x + i * kStep);
-                if (standsInRoom(*storey, plan)) {
-                    target = {plan.y, centre.y, plan.x};
-                    found = true;
-                }
-            }
+    if (const arch::Storey* storey = site ? site->getActiveStorey() : nullptr) {
+        // Scene (x, z) is plan (y, x); the framed camera stands towards (sin yaw, cos yaw).
+        const math::Vector2f behind(std::cos(CameraManager::kFramingYaw), std::sin(CameraManager::kFramingYaw));
+        const math::Vector2f at = visitStart(*storey, {centre.z, centre.x}, behind);
+        indoor = {at.y, centre.y, at.x};
     }
-    m_cameraManager->frame(bounds, target);
+    m_cameraManager->frame(bounds, indoor);
 }
 
 void SceneManager::clear() { m_siteManager->removeAllArchitectureSites(); }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Core/Application/ApplicationListener.h"
@@ -161,10 +162,13 @@ public:
     void addListener(CameraManagerListener* listener);
     void removeListener(CameraManagerListener* listener);
 
-    // The orbit that shows the whole box (scene frame) at the framing yaw and pitch, around
-    // `target` (its height aside): the nearest distance that keeps every corner well inside
-    // the view, within the orbit's limits. Nothing for an empty box.
-    void frame(const math::AABB3<float>& box, const math::Vector3<float>& target);
+    // The orbit that shows the whole box (scene frame) centred at the framing yaw and pitch:
+    // the nearest distance that keeps every corner well inside the view, within the orbit's
+    // limits; the next first-person visit starts at `indoor` (its height aside). Nothing for
+    // an empty box.
+    void frame(const math::AABB3<float>& box, const math::Vector3<float>& indoor);
+    // The framed visit's start becomes the target, once.
+    void takeFirstPersonStart();
 
     void saveToProto(proto::core::CameraManager* message) const;
     void loadFromProto(const proto::core::CameraManager& message);
@@ -318,6 +322,8 @@ private:
     float m_maxPreviewDistance = 40.0f;
     float m_fpsPitch = 0.0f;
     math::Vector3<float> m_orbitTarget{0.0f, 0.0f, 0.0f};
+    // Where the first-person visit after a framing starts, until it has.
+    std::optional<math::Vector3<float>> m_firstPersonStart;
 
     // Control.
     math::Vector2<float> m_orbitLookSpeed{0.5f, 0.5f};

@@ -158,6 +158,7 @@ void CameraManager::onPerspectiveCameraStateChanged()
         m_lastStablePerspectiveState = state;
         break;
     case FPSCamera:
+        takeFirstPersonStart();
         m_lastStablePerspectiveState = state;
         if (m_cameraState.getStoredValue() == CameraState3D)
             clearSelectionForState(true);
@@ -174,6 +175,7 @@ void CameraManager::onPerspectiveCameraStateChanged()
         break;
     case TransitionToFPS:
         m_transitionClock.start(now());
+        takeFirstPersonStart();
         buildStateTransform(FPSCamera);
         leavePrint3DPreviewScene();
         m_transitionDuration = 1.0f;
@@ -670,36 +672,74 @@ void CameraManager::enterPrint3DPreview()
 
 namespace core {
 
-void CameraManager::frame(const math::AABB3<float>& box, const math::Vector3<float>& target)
+void CameraManager::frame(const math::AABB3<float>& box, const math::Vector3<float>& indoor)
 {
-    if (!box.isValid() || !std::isfinite(target.x) || !std::isfinite(target.z))
+    if (!box.isValid() || !std::isfinite(indoor.x) || !std::isfinite(indoor.z))
         return;
     // Every corner within this share of the half view, on both axes.
-    constexpr float kMargin = 0.85f;
+    constexpr float kMargin = 0.7f;
     const float t = std::tan(m_perspectiveProjection.getFieldOfView() / 2.0f);
     const float aspect = m_perspectiveProjection.getAspectRatio() > 0.0f ? m_perspectiveProjection.getAspectRatio() : 1.0f;
     if (!(t > 0.0f) || !std::isfinite(t))
         return;
     setYaw(kFramingYaw);
     setOrbitPitch(kFramingPitch);
-    setOrbitTarget({target.x, kEyeHeight, target.z});
-    const V3 centre = eyeLevelTarget();
     const Q turn = yawPitch(m_yaw, m_orbitPitch);
     const Q back = Q::inverse(turn);
-    // In the camera's axes with the target at the origin; the camera then stands at z = d.
+    const V3 towardsEye = Q::rotatePoint(turn, {0.0f, 0.0f, 1.0f});
+    const V3 right = Q::rotatePoint(turn, {1.0f, 0.0f, 0.0f});
+    const V3 up = Q::rotatePoint(turn, {0.0f, 1.0f, 0.0f});
+    // The corners in the camera's axes around a target, the camera standing at z = d there.
+    const auto corner = [&](int i, const V3& target) {
+        const V3 c((i & 1) ? box.maximum.x : box.minimum.x, (i & 2) ? box.maximum.y : box.minimum.y,
+                   (i & 4) ? box.maximum.z : box.minimum.z);
+        return Q::rotatePoint(back, c - target);
+    };
+    // Slid along the line of sight, a target stays where the view shows it: that keeps it at
+    // eye level.
+    const auto atEyeLevel = [&](const V3& p) {
+        const float along = towardsEye.y > 1e-3f ? (kEyeHeight - p.y) / towardsEye.y : 0.0f;
+        return p + towardsEye * along;
+    };
+    V3 target = atEyeLevel(box.center());
     float distance = kMinDistance;
-    for (int i = 0; i < 8; ++i) {
-        const V3 corner((i & 1) ? box.maximum.x : box.minimum.x, (i & 2) ? box.maximum.y : box.minimum.y,
-                        (i & 4) ? box.maximum.z : box.minimum.z);
-        const V3 p = Q::rotatePoint(back, corner - centre);
-        distance = std::max(distance, p.z + std::fabs(p.x) / (kMargin * aspect * t));
-        distance = std::max(distance, p.z + std::fabs(p.y) / (kMargin * t));
+    // The nearest distance that keeps every corner inside the margin, then the target moved
+    // so the corners' span sits in the middle of the view; a few rounds settle both.
+    for (int round = 0; round < 4; ++round) {
+        distance = kMinDistance;
+        for (int i = 0; i < 8; ++i) {
+            const V3 p = corner(i, target);
+            distance = std::max(distance, p.z + std::fabs(p.x) / (kMargin * aspect * t));
+            distance = std::max(distance, p.z + std::fabs(p.y) / (kMargin * t));
+        }
+        distance = std::min(distance, kMaxOrbitDistance);
+        float lowX = 1e9f, highX = -1e9f, lowY = 1e9f, highY = -1e9f;
+        for (int i = 0; i < 8; ++i) {
+            const V3 p = corner(i, target);
+            const float depth = std::max(distance - p.z, 1e-3f);
+            lowX = std::min(lowX, p.x / (depth * aspect * t));
+            highX = std::max(highX, p.x / (depth * aspect * t));
+            lowY = std::min(lowY, p.y / (depth * t));
+            highY = std::max(highY, p.y / (depth * t));
+        }
+        const V3 shift = right * ((lowX + highX) / 2 * distance * aspect * t) + up * ((lowY + highY) / 2 * distance * t);
+        target = atEyeLevel(target + shift);
     }
+    setOrbitTarget(target);
     setOrbitDistance(distance);
+    m_firstPersonStart = V3(indoor.x, kEyeHeight, indoor.z);
     // A transition into 3D under way heads for the new orbit.
     buildStateTransform(OrbitalCamera);
     if (getCameraState() == CameraState3D && m_lastStablePerspectiveState == OrbitalCamera)
         setCameraTransform(m_stateTransforms[OrbitalCamera]);
+}
+
+void CameraManager::takeFirstPersonStart()
+{
+    if (!m_firstPersonStart)
+        return;
+    setOrbitTarget(*m_firstPersonStart);
+    m_firstPersonStart.reset();
 }
 
 } // namespace core

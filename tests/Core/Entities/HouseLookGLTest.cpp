@@ -39,10 +39,16 @@
 #include "Core/Presentation/SkinManager.h"
 #include "Engine3D/FramebufferTarget.h"
 #include "Architecture/ControlPoint.h"
+#include "Engine3D/GL/Texture.h"
 #include "Engine3D/Light.h"
+#include "Engine3D/PassData.h"
+#include "Engine3D/Material.h"
 #include "Engine3D/RenderTarget.h"
 #include "Engine3D/Scene/Camera.h"
 #include "Engine3D/Scene/SceneNode.h"
+#include "Engine3D/Scene/RenderGroup.h"
+#include "Engine3D/Scene/Viewport.h"
+#include "Engine3D/Scene/Renderable.h"
 #include "Platform/ResourcesManager.h"
 #include "support/GridHouse.h"
 #include "support/HouseFixture.h"
@@ -235,9 +241,12 @@ protected:
         app->getSettings()->setGraphicalQuality(quality);
         app->getCameraManager()->setClock(&clock);
         app->switchTo3DMode();
+        // The switch is drawn by no one: only the view it ends on is judged.
         for (int frame = 0; frame < 300 && app->getEditionModeState() != core::EditionModeStateEditionMode3D;
-             ++frame)
-            nextFrame();
+             ++frame) {
+            clock.advance(20);
+            app->update(0.02f);
+        }
         app->getSceneManager()->getDayTimeManager()->setDayTimeFactor(hour / 24.0f);
         for (int frame = 0; frame < 3; ++frame)
             nextFrame();
@@ -251,6 +260,7 @@ protected:
     }
 
     void judgeDaylight(House house);
+    void judgeFraming(House house);
 
     QImage picture(const std::string& name)
     {
@@ -428,5 +438,149 @@ void HouseLookGLTest::judgeDaylight(House house)
 TEST_F(HouseLookGLTest, TheDefaultHouseIsLitByTheSunAtEveryHourAndQuality) { judgeDaylight(House::Default); }
 
 TEST_F(HouseLookGLTest, AGridHouseIsLitByTheSunAtEveryHourAndQuality) { judgeDaylight(House::Grid); }
+
+// What the main view would draw now, by renderable name and render group.
+std::map<std::string, int> queuedNames(engine3D::Viewport& view)
+{
+    view.prepare();
+    std::map<std::string, int> names;
+    for (auto it = view.groupsBegin(); it != view.groupsEnd(); ++it)
+        if (const auto* group = dynamic_cast<const engine3D::RenderableGroup*>(it->second))
+            for (const engine3D::RenderableEntry& entry : group->getEntries())
+                ++names[entry.renderable->getName()];
+    view.clearQueue();
+    return names;
+}
+
+// The drawings of the plan (swings and top views of objects, fills, outlines and dimension
+// lines, the grid and the labels) are the plan's alone; the working area's frame shows in the
+// orbit but not to the first-person viewer.
+TEST_F(HouseLookGLTest, NothingOfThePlanIsDrawnIn3D)
+{
+    ASSERT_TRUE(open(House::Default));
+    for (int frame = 0; frame < 3; ++frame)
+        nextFrame();
+    engine3D::Viewport& view = *app->getMainViewport();
+    const char* const planOnly[] = {"BayView", "BayTopView", "TopView", "RoomFill", "WallFill", "WallStroke",
+                                    "WallLeftArrowLine", "WallLeftArrows", "gridline", "Background", "Text"};
+    const std::map<std::string, int> plan = queuedNames(view);
+    for (const char* name : planOnly)
+        EXPECT_GT(plan.count(name), 0u) << name << " is not in the plan: the check below would say nothing";
+
+    ASSERT_TRUE(enter3D(1, 12.0f));
+    std::map<std::string, int> orbit = queuedNames(view);
+    for (const char* name : planOnly)
+        EXPECT_EQ(orbit.count(name), 0u) << name << " is drawn in 3D";
+    EXPECT_GT(orbit.count("WallFaceLeft"), 0u);
+    EXPECT_GT(orbit.count("RoomFloorTop"), 0u);
+    EXPECT_EQ(orbit.count("GroundLimit"), 1u) << "the working area's frame belongs to the orbit";
+
+    app->getCameraManager()->setPerspectiveCameraState(core::FPSCamera);
+    for (int frame = 0; frame < 3; ++frame)
+        nextFrame();
+    const std::map<std::string, int> visit = queuedNames(view);
+    EXPECT_EQ(visit.count("GroundLimit"), 0u) << "the first-person viewer sees no frame on the ground";
+    for (const char* name : planOnly)
+        EXPECT_EQ(visit.count(name), 0u) << name << " is drawn to the first-person viewer";
+}
+
+// The projection of a world point into the view, x and y from -1 to 1 (y up).
+math::Vector3<float> onScreen(engine3D::Camera& camera, const math::Vector3<float>& point)
+{
+    return math::Matrix4<float>::transformPoint(camera.getFrustum().getViewProjection(), point);
+}
+
+// A project whose camera was never placed opens its 3D view on the whole house, in the middle,
+// under a band of sky; its first-person visit then starts in a room at eye height.
+void HouseLookGLTest::judgeFraming(House house)
+{
+    ASSERT_TRUE(open(house));
+    ASSERT_TRUE(enter3D(0, 12.0f));
+    Labels labels;
+    picture("framed-" + houseName(house) + ".png");
+    labels.pick(*app->getSceneManager());
+    int left = kWidth, right = -1, top = kHeight, bottom = -1;
+    labels.forEach([&](int x, int y) {
+        if (!isHouse(labels.at(x, y)))
+            return;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    });
+    ASSERT_GE(right, 0) << "no house in view";
+    const int step = Labels::kStep;
+    EXPECT_TRUE(left > step && right < kWidth - 2 * step && top > step && bottom < kHeight - 2 * step)
+        << "the house is cut by the view's edge: " << left << ".." << right << " x " << top << ".." << bottom;
+    EXPECT_NEAR((left + right) / 2.0, kWidth / 2.0, kWidth * 0.06) << "off the middle across";
+    EXPECT_NEAR((top + bottom) / 2.0, kHeight / 2.0, kHeight * 0.08) << "off the middle up and down";
+    EXPECT_GT(right - left, kWidth / 3) << "the house is lost in the view";
+
+    // The horizon: a far point straight ahead at the eye's height.
+    engine3D::Camera& camera = *app->getCameraManager()->getCamera();
+    const math::Transform3<float> eye = app->getCameraManager()->getCameraNode()->getWorldTransform();
+    math::Vector3<float> ahead = camera.getDirection();
+    ahead.y = 0;
+    const math::Vector3<float> horizon = onScreen(camera, eye.position + ahead.normalizedOrZero() * 5000.0f);
+    EXPECT_GT(horizon.y, -1.0f) << "no horizon in view";
+    EXPECT_LT(horizon.y, 0.8f) << "less than the top tenth of the view is sky";
+    for (int y = 0; y < kHeight / 10; y += step)
+        for (int x = 0; x < kWidth; x += step)
+            ASSERT_EQ(labels.at(x, y), nullptr) << "something stands in the sky's band at " << x << ", " << y;
+
+    // The visit: in a room, clear of its walls, at eye height.
+    app->getCameraManager()->setPerspectiveCameraState(core::TransitionToFPS);
+    for (int frame = 0; frame < 100 && app->getCameraManager()->getPerspectiveCameraState() != core::FPSCamera; ++frame) {
+        clock.advance(20);
+        app->update(0.02f);
+    }
+    nextFrame();
+    picture("visit-" + houseName(house) + ".png");
+    ASSERT_EQ(app->getCameraManager()->getPerspectiveCameraState(), core::FPSCamera);
+    const math::Vector3<float> at = app->getCameraManager()->getCameraNode()->getWorldTransform().position;
+    EXPECT_NEAR(at.y, 1.7f, 0.01f);
+    const arch::Storey* storey =
+        app->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite()->getActiveStorey();
+    bool indoors = false;
+    for (const arch::Room* room : storey->getRooms())
+        indoors = indoors || room->containsPointIndoor({at.z, at.x});
+    EXPECT_TRUE(indoors) << "the visit starts outside every room, at " << at.x << ", " << at.z;
+}
+
+TEST_F(HouseLookGLTest, TheDefaultHouseIsFramedUnderTheSky) { judgeFraming(House::Default); }
+
+TEST_F(HouseLookGLTest, AGridHouseIsFramedUnderTheSkyAndItsVisitStartsInARoom) { judgeFraming(House::Grid); }
+
+// Seen from above, a floor shows its wood: its pixels spread at least half as much as the
+// texture's own.
+TEST_F(HouseLookGLTest, AFloorShowsItsTexture)
+{
+    ASSERT_TRUE(open(House::Grid));
+    ASSERT_TRUE(enter3D(1, 12.0f));
+    core::CameraManager* cameras = app->getCameraManager();
+    cameras->setOrbitPitch(-1.3f);
+    cameras->setOrbitDistance(9.0f);
+    for (int frame = 0; frame < 3; ++frame)
+        nextFrame();
+    const QImage image = picture("floors-grid.png");
+    Labels labels;
+    labels.pick(*app->getSceneManager());
+    Stats floor;
+    const core::SubEntity* seen = nullptr;
+    labels.forEach([&](int x, int y) {
+        const core::SubEntity* part = labels.at(x, y);
+        const core::ElementEntity* e = elementOf(part);
+        if (e && e->asRoomEntity() && part->getName() == "floor" && labels.inside(x, y, 4)) {
+            floor.add(luminance(image.pixel(x, y)));
+            seen = part;
+        }
+    });
+    ASSERT_GT(floor.count, 500) << "too little floor in view";
+    const engine3D::Texture* texture = seen->getMaterial()->getPass()->texture(0);
+    ASSERT_NE(texture, nullptr) << "the floor wears no texture";
+    const double own = imageSpread(QString::fromStdString(dmvtest::sourcePath("Resources") + texture->name()));
+    ASSERT_GT(own, 3.0) << texture->name();
+    EXPECT_GE(floor.spread(), own / 2) << "the floor's pixels spread " << floor.spread() << ", its texture " << own;
+}
 
 } // namespace
