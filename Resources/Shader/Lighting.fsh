@@ -191,7 +191,7 @@ void main()
     color.rgb = toneMap(color.rgb * light + u_specularColor * specular);
     // Far ground melts into the haze of the sky's base, where the view's depth ends and the sky
     // dome's own ground takes over.
-    float haze = clamp((length(u_eyePosition - v_worldPosition) - 40.0) / 100.0, 0.0, 1.0);
+    float haze = clamp((length(u_eyePosition - v_worldPosition) - 60.0) / 80.0, 0.0, 1.0);
     color.rgb = mix(color.rgb, u_fogColor, haze * haze);
 #if USE_FILTER == FILTER_HIGHLIGHT
     color.rgb = mix(color.rgb, u_highlight.rgb, u_highlight.a);

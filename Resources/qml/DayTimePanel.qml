@@ -54,6 +54,7 @@ Rectangle {
                 color: panel.skin.dimensionTextColor
             }
             Slider {
+                objectName: "dayTimeSlider"
                 width: column.width - 104
                 from: 0
                 to: 1
@@ -91,6 +92,7 @@ Rectangle {
             Repeater {
                 model: [qsTr("Low"), qsTr("High")]
                 DmButton {
+                    objectName: index === 0 ? "qualityLowButton" : "qualityHighButton"
                     text: modelData
                     accent: panel.skin.accentuationColor
                     enabled: application.isGraphicalQualityAvailable(index)

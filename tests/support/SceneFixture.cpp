@@ -190,6 +190,8 @@ bool replaceArchitecture(const std::string& scenePath, const arch::Architecture&
         record.mutable_architecture_site_manager()->mutable_architecture_sites(0)->mutable_architecture();
     saved->Clear();
     architecture.saveToProto(saved);
+    // The camera has never looked at this house.
+    record.mutable_camera_manager()->clear_position();
     return core::SceneSaver::write(scenePath, record) == core::SceneSaver::EResult::Saved;
 }
 

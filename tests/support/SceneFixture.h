@@ -16,7 +16,8 @@ namespace dmvtest {
 void fillScene(proto::core::SceneManager* scene, int walls, int rooms, int objects);
 
 // The scene file at the path with the architecture of its first site replaced by this one
-// (its other records kept); false when the file cannot be read or written.
+// (its other records kept, but for the camera's place, which it forgets: the camera never
+// looked at this house); false when the file cannot be read or written.
 bool replaceArchitecture(const std::string& scenePath, const arch::Architecture& architecture);
 
 } // namespace dmvtest

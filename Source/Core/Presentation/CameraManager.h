@@ -97,7 +97,7 @@ public:
     // The orbit a project's camera starts with: from a corner, low enough that the horizon
     // and a band of sky stand above the house at the default field of view.
     static constexpr float kFramingYaw = -0.7853982f;
-    static constexpr float kFramingPitch = -0.3839724f;
+    static constexpr float kFramingPitch = -0.3490659f;
     static constexpr float kMinDistance = 2.0f;
     static constexpr float kMaxOrbitDistance = 25.0f;
     static constexpr float kTargetLimit = 50.0f;

@@ -676,8 +676,9 @@ void CameraManager::frame(const math::AABB3<float>& box, const math::Vector3<flo
 {
     if (!box.isValid() || !std::isfinite(indoor.x) || !std::isfinite(indoor.z))
         return;
-    // Every corner within this share of the half view, on both axes.
-    constexpr float kMargin = 0.7f;
+    // Where the house's span goes in the view (x and y from -1 to 1): clear of the edges, and
+    // low enough that the tool bar over the view's top and a band of sky under it stay above.
+    constexpr float kHalfWidth = 0.72f, kLowest = -0.72f, kHighest = 0.45f;
     const float t = std::tan(m_perspectiveProjection.getFieldOfView() / 2.0f);
     const float aspect = m_perspectiveProjection.getAspectRatio() > 0.0f ? m_perspectiveProjection.getAspectRatio() : 1.0f;
     if (!(t > 0.0f) || !std::isfinite(t))
@@ -689,41 +690,75 @@ void CameraManager::frame(const math::AABB3<float>& box, const math::Vector3<flo
     const V3 towardsEye = Q::rotatePoint(turn, {0.0f, 0.0f, 1.0f});
     const V3 right = Q::rotatePoint(turn, {1.0f, 0.0f, 0.0f});
     const V3 up = Q::rotatePoint(turn, {0.0f, 1.0f, 0.0f});
-    // The corners in the camera's axes around a target, the camera standing at z = d there.
-    const auto corner = [&](int i, const V3& target) {
-        const V3 c((i & 1) ? box.maximum.x : box.minimum.x, (i & 2) ? box.maximum.y : box.minimum.y,
-                   (i & 4) ? box.maximum.z : box.minimum.z);
-        return Q::rotatePoint(back, c - target);
-    };
     // Slid along the line of sight, a target stays where the view shows it: that keeps it at
     // eye level.
     const auto atEyeLevel = [&](const V3& p) {
         const float along = towardsEye.y > 1e-3f ? (kEyeHeight - p.y) / towardsEye.y : 0.0f;
         return p + towardsEye * along;
     };
-    V3 target = atEyeLevel(box.center());
-    float distance = kMinDistance;
-    // The nearest distance that keeps every corner inside the margin, then the target moved
-    // so the corners' span sits in the middle of the view; a few rounds settle both.
-    for (int round = 0; round < 4; ++round) {
-        distance = kMinDistance;
-        for (int i = 0; i < 8; ++i) {
-            const V3 p = corner(i, target);
-            distance = std::max(distance, p.z + std::fabs(p.x) / (kMargin * aspect * t));
-            distance = std::max(distance, p.z + std::fabs(p.y) / (kMargin * t));
-        }
-        distance = std::min(distance, kMaxOrbitDistance);
+    struct Span {
         float lowX = 1e9f, highX = -1e9f, lowY = 1e9f, highY = -1e9f;
+        bool inFront = true;
+    };
+    // Where the corners land in the view from the orbit of this target and distance.
+    const auto spanOf = [&](const V3& target, float distance) {
+        Span span;
         for (int i = 0; i < 8; ++i) {
-            const V3 p = corner(i, target);
-            const float depth = std::max(distance - p.z, 1e-3f);
-            lowX = std::min(lowX, p.x / (depth * aspect * t));
-            highX = std::max(highX, p.x / (depth * aspect * t));
-            lowY = std::min(lowY, p.y / (depth * t));
-            highY = std::max(highY, p.y / (depth * t));
+            const V3 c((i & 1) ? box.maximum.x : box.minimum.x, (i & 2) ? box.maximum.y : box.minimum.y,
+                       (i & 4) ? box.maximum.z : box.minimum.z);
+            const V3 p = Q::rotatePoint(back, c - target);
+            const float depth = distance - p.z;
+            if (depth < 0.5f) {
+                span.inFront = false;
+                return span;
+            }
+            span.lowX = std::min(span.lowX, p.x / (depth * aspect * t));
+            span.highX = std::max(span.highX, p.x / (depth * aspect * t));
+            span.lowY = std::min(span.lowY, p.y / (depth * t));
+            span.highY = std::max(span.highY, p.y / (depth * t));
         }
-        const V3 shift = right * ((lowX + highX) / 2 * distance * aspect * t) + up * ((lowY + highY) / 2 * distance * t);
-        target = atEyeLevel(target + shift);
+        return span;
+    };
+    // At a distance, the target that puts the span's middle in the middle of its place.
+    const auto centredAt = [&](float distance) {
+        V3 target = atEyeLevel(box.center());
+        for (int round = 0; round < 8; ++round) {
+            const Span span = spanOf(target, distance);
+            if (!span.inFront)
+                break;
+            const float offX = (span.lowX + span.highX) / 2;
+            const float offY = (span.lowY + span.highY) / 2 - (kLowest + kHighest) / 2;
+            target = atEyeLevel(target + right * (offX * distance * aspect * t) + up * (offY * distance * t));
+        }
+        return target;
+    };
+    const auto fits = [&](float distance, V3& target) {
+        target = centredAt(distance);
+        const Span span = spanOf(target, distance);
+        return span.inFront && span.highX - span.lowX <= 2 * kHalfWidth && span.highY - span.lowY <= kHighest - kLowest;
+    };
+    // The nearest distance at which the centred span fits; the farthest when none does.
+    V3 target;
+    float distance = kMaxOrbitDistance;
+    if (!fits(kMaxOrbitDistance, target)) {
+        target = centredAt(kMaxOrbitDistance);
+    } else {
+        float near = kMinDistance, far = kMaxOrbitDistance;
+        V3 candidate;
+        if (fits(near, candidate)) {
+            far = near;
+            target = candidate;
+        }
+        for (int step = 0; step < 24 && far - near > 0.01f; ++step) {
+            const float middle = (near + far) / 2;
+            if (fits(middle, candidate)) {
+                far = middle;
+                target = candidate;
+            } else {
+                near = middle;
+            }
+        }
+        distance = far;
     }
     setOrbitTarget(target);
     setOrbitDistance(distance);

@@ -513,7 +513,8 @@ void HouseLookGLTest::judgeFraming(House house)
     EXPECT_TRUE(left > step && right < kWidth - 2 * step && top > step && bottom < kHeight - 2 * step)
         << "the house is cut by the view's edge: " << left << ".." << right << " x " << top << ".." << bottom;
     EXPECT_NEAR((left + right) / 2.0, kWidth / 2.0, kWidth * 0.06) << "off the middle across";
-    EXPECT_NEAR((top + bottom) / 2.0, kHeight / 2.0, kHeight * 0.08) << "off the middle up and down";
+    // Under the band of sky, so a little below the middle.
+    EXPECT_NEAR((top + bottom) / 2.0, kHeight * 0.55, kHeight * 0.08) << "off the middle up and down";
     EXPECT_GT(right - left, kWidth / 3) << "the house is lost in the view";
 
     // The horizon: a far point straight ahead at the eye's height.
