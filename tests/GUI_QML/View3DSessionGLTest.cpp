@@ -38,6 +38,8 @@ const QRect kToolBar(0, 0, 1024, 48);
 const QRect kDayTimePanel(10, 410, 305, 180);
 const QRect kStoreyPanel(800, 480, 215, 110);
 const QSize kWindow(1024, 600);
+// Where the plan's "Terrain" and "Wire" tools stand on the tool bar, bare in 3D.
+const QRect kPlanToolsOnly(365, 10, 170, 28);
 
 bool isGrass(const QColor& c) { return c.green() > c.red() * 1.1 && c.green() > c.blue() * 1.1; }
 // The working area's frame on the ground.
@@ -138,14 +140,22 @@ protected:
     // The house in 3D at both qualities and three hours, then its visit.
     void judge(const QString& house)
     {
-        const QImage plan = m_session.screenshot();
-        click(kViewButton);
-        // The 3D view replaces the plan's grid under the tool bar.
-        const QRect band(0, kToolBar.bottom() + 2, kWindow.width(), 40);
-        const QImage first = m_session.screenshotWhen(
-            QDir::tempPath() + "/domovia-view3d-switch.png",
-            [&](const QImage& i) { return i.copy(band) != plan.copy(band); }, 30);
-        ASSERT_NE(first.copy(band), plan.copy(band)) << "the view did not go to 3D";
+        // In 3D the tool bar drops the plan's tools: where they stood, the bar is bare.
+        const auto inThreeD = [](const QImage& i) {
+            const QColor bar = i.pixelColor(kPlanToolsOnly.topLeft());
+            for (int y = kPlanToolsOnly.top(); y <= kPlanToolsOnly.bottom(); y += 2)
+                for (int x = kPlanToolsOnly.left(); x <= kPlanToolsOnly.right(); x += 2)
+                    if (distance(i.pixelColor(x, y), bar) > 24)
+                        return false;
+            return true;
+        };
+        // A click the start-up's busy cover took is given again, once.
+        bool switched = false;
+        for (int attempt = 0; attempt < 2 && !switched; ++attempt) {
+            click(kViewButton);
+            switched = inThreeD(m_session.screenshotWhen(QDir::tempPath() + "/domovia-view3d-switch.png", inThreeD, 30));
+        }
+        ASSERT_TRUE(switched) << "the view did not go to 3D";
         QImage previous;
         for (const QPoint& quality : {kQualityLow, kQualityHigh}) {
             click(quality);
