@@ -1,11 +1,12 @@
 // The 3D view of a house as a user sees it, judged on its pixels: the default house and a small
 // grid house at both qualities and three hours. Each pixel is told apart by picking the
 // scene through it, so a wall face, a floor or the ground is known exactly, occlusion
-// included. DMV_KEEP_SHOTS names a folder that keeps the pictures.
+// included. The pictures, and what each pixel was taken for, stay in the build tree
+// (artefacts/house-look) for a look; DMV_KEEP_SHOTS names another folder for them.
 #include "Core/Application/ApplicationFixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Architecture/ControlPoint.h"
 #include "Architecture/Object.h"
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
@@ -38,17 +40,16 @@
 #include "Core/Presentation/Settings.h"
 #include "Core/Presentation/SkinManager.h"
 #include "Engine3D/FramebufferTarget.h"
-#include "Architecture/ControlPoint.h"
 #include "Engine3D/GL/Texture.h"
 #include "Engine3D/Light.h"
-#include "Engine3D/PassData.h"
 #include "Engine3D/Material.h"
+#include "Engine3D/PassData.h"
 #include "Engine3D/RenderTarget.h"
 #include "Engine3D/Scene/Camera.h"
-#include "Engine3D/Scene/SceneNode.h"
 #include "Engine3D/Scene/RenderGroup.h"
-#include "Engine3D/Scene/Viewport.h"
 #include "Engine3D/Scene/Renderable.h"
+#include "Engine3D/Scene/SceneNode.h"
+#include "Engine3D/Scene/Viewport.h"
 #include "Platform/ResourcesManager.h"
 #include "support/GridHouse.h"
 #include "support/HouseFixture.h"
@@ -271,8 +272,11 @@ protected:
     }
     static void keep(const QImage& image, const std::string& name)
     {
-        if (const char* folder = std::getenv("DMV_KEEP_SHOTS"))
-            image.save(QString::fromStdString(std::string(folder) + "/" + name));
+        const char* chosen = std::getenv("DMV_KEEP_SHOTS");
+        const QString folder = chosen ? QString::fromLocal8Bit(chosen)
+                                      : QCoreApplication::applicationDirPath() + "/../artefacts/house-look";
+        QDir().mkpath(folder);
+        image.save(folder + "/" + QString::fromStdString(name));
     }
 
     std::unique_ptr<Target> view;
