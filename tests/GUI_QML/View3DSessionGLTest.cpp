@@ -26,20 +26,7 @@ namespace {
 
 using dmvtest::ProgramSession;
 
-// Places in the default 1024 x 600 window, where the interface lays its controls out.
-const QPoint kViewButton(694, 24);      // "viewButton"
-const QPoint kVisitButton(760, 24);     // "visitButton"
-const QPoint kQualityLow(151, 562);     // "qualityLowButton"
-const QPoint kQualityHigh(203, 562);    // "qualityHighButton"
-// "dayTimeSlider": its handle's centre runs from 00:00 to 24:00 between these two columns.
-const int kDayStart = 148, kDayEnd = 280, kDayRow = 478;
-// The panels laid over the view, left out of what is judged.
-const QRect kToolBar(0, 0, 1024, 48);
-const QRect kDayTimePanel(10, 410, 305, 180);
-const QRect kStoreyPanel(800, 480, 215, 110);
 const QSize kWindow(1024, 600);
-// Where the plan's "Terrain" and "Wire" tools stand on the tool bar, bare in 3D.
-const QRect kPlanToolsOnly(365, 10, 170, 28);
 
 bool isGrass(const QColor& c) { return c.green() > c.red() * 1.1 && c.green() > c.blue() * 1.1; }
 // The working area's frame on the ground.
@@ -49,10 +36,14 @@ int distance(const QColor& a, const QColor& b)
     return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
 
-bool underPanel(int x, int y)
-{
-    return kToolBar.contains(x, y) || kDayTimePanel.contains(x, y) || kStoreyPanel.contains(x, y);
-}
+// The panels laid over the view, left out of what is judged, as the program lays them out.
+struct Panels {
+    QRect toolBar, dayTime, storeys;
+    bool contain(int x, int y) const
+    {
+        return toolBar.contains(x, y) || dayTime.contains(x, y) || storeys.contains(x, y);
+    }
+};
 
 // What a glance tells of a picture of the 3D view. Sky and distant haze change from row to row
 // but not along a row, so a row's colour at the view's edge (clear of the panels) stands for
@@ -64,19 +55,19 @@ struct Glance {
     int burnt = 0;              // of those, pixels white in all three channels
 };
 
-Glance glance(const QImage& image)
+Glance glance(const QImage& image, const Panels& panels)
 {
     const auto background = [&](int y) -> QColor {
-        if (!kDayTimePanel.contains(4, y))
+        if (!panels.dayTime.contains(4, y))
             return image.pixelColor(4, y);
-        if (!kStoreyPanel.contains(kWindow.width() - 5, y))
+        if (!panels.storeys.contains(kWindow.width() - 5, y))
             return image.pixelColor(kWindow.width() - 5, y);
         return QColor();
     };
     Glance g;
     int top = 0, sky = 0;
-    const int band = (kWindow.height() - kToolBar.height()) / 10;
-    for (int y = kToolBar.bottom() + 2; y <= kToolBar.bottom() + band; ++y) {
+    const int band = (kWindow.height() - panels.toolBar.height()) / 10;
+    for (int y = panels.toolBar.bottom() + 2; y <= panels.toolBar.bottom() + band; ++y) {
         const QColor edge = background(y);
         for (int x = 0; x < kWindow.width(); x += 2) {
             ++top;
@@ -85,11 +76,11 @@ Glance glance(const QImage& image)
     }
     g.skyAtTop = top ? double(sky) / top : 0.0;
     int left = kWindow.width(), right = -1, upper = kWindow.height(), lower = -1;
-    for (int y = kToolBar.bottom() + band; y < kWindow.height(); ++y) {
+    for (int y = panels.toolBar.bottom() + band; y < kWindow.height(); ++y) {
         const QColor edge = background(y);
         for (int x = 0; x < kWindow.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            if (underPanel(x, y) || isGrass(c) || isFrame(c) || (edge.isValid() && distance(c, edge) <= 30))
+            if (panels.contain(x, y) || isGrass(c) || isFrame(c) || (edge.isValid() && distance(c, edge) <= 30))
                 continue;
             ++g.housePixels;
             g.burnt += c.red() >= 250 && c.green() >= 250 && c.blue() >= 250 ? 1 : 0;
@@ -119,12 +110,26 @@ protected:
         return true;
     }
 
-    void click(const QPoint& at) { m_session.click(m_window, at); }
+    bool click(const QString& name) { return m_session.click(m_window, name); }
 
+    // A click on the day-time slider where its handle stands at that hour (the handle's centre
+    // runs half a handle in from either end of the slider).
     void pickHour(float hour)
     {
-        const int x = kDayStart + static_cast<int>((kDayEnd - kDayStart) * hour / 24.0f + 0.5f);
-        click({x, kDayRow});
+        const QRect slider = m_session.waitForControl("dayTimeSlider").rect;
+        ASSERT_FALSE(slider.isNull()) << "no day-time slider";
+        const int handle = slider.height();
+        const int x = slider.left() + handle / 2 +
+                      static_cast<int>((slider.width() - handle) * hour / 24.0f + 0.5f);
+        m_session.run("xdotool", {"mousemove", "--window", QString::number(m_window), QString::number(x),
+                                  QString::number(slider.center().y()), "click", "1"});
+    }
+
+    Panels panels()
+    {
+        return {m_session.waitForControl("toolBar", 20000, 0, false).rect,
+                m_session.waitForControl("dayTimePanel", 20000, 0, false).rect,
+                m_session.waitForControl("storeyPanel", 20000, 0, false).rect};
     }
 
     // Once the view has settled, kept under the build tree.
@@ -140,30 +145,23 @@ protected:
     // The house in 3D at both qualities and three hours, then its visit.
     void judge(const QString& house)
     {
-        // In 3D the tool bar drops the plan's tools: where they stood, the bar is bare.
-        const auto inThreeD = [](const QImage& i) {
-            const QColor bar = i.pixelColor(kPlanToolsOnly.topLeft());
-            for (int y = kPlanToolsOnly.top(); y <= kPlanToolsOnly.bottom(); y += 2)
-                for (int x = kPlanToolsOnly.left(); x <= kPlanToolsOnly.right(); x += 2)
-                    if (distance(i.pixelColor(x, y), bar) > 24)
-                        return false;
-            return true;
-        };
-        // A click the start-up's busy cover took is given again, once.
+        // In 3D the tool bar drops the plan's tools.
         bool switched = false;
         for (int attempt = 0; attempt < 2 && !switched; ++attempt) {
-            click(kViewButton);
-            switched = inThreeD(m_session.screenshotWhen(QDir::tempPath() + "/domovia-view3d-switch.png", inThreeD, 30));
+            // A click the start-up's busy cover took is given again, once.
+            ASSERT_TRUE(click("viewButton"));
+            switched = m_session.waitForControlGone("wallTool", 30000);
         }
         ASSERT_TRUE(switched) << "the view did not go to 3D";
+        const Panels over = panels();
         QImage previous;
-        for (const QPoint& quality : {kQualityLow, kQualityHigh}) {
-            click(quality);
+        for (const QString quality : {"qualityLowButton", "qualityHighButton"}) {
+            ASSERT_TRUE(click(quality));
             for (float hour : {9.0f, 12.0f, 17.0f}) {
                 pickHour(hour);
-                const QString name = house + (quality == kQualityLow ? "-low-" : "-high-") + QString::number(int(hour));
+                const QString name = house + (quality == "qualityLowButton" ? "-low-" : "-high-") + QString::number(int(hour));
                 const QImage image = shot(name);
-                const Glance g = glance(image);
+                const Glance g = glance(image, over);
                 const std::string what = name.toStdString();
                 EXPECT_GT(g.skyAtTop, 0.9) << what << ": the top tenth of the view is not all sky";
                 ASSERT_GT(g.housePixels, 5000) << what << ": no house in view";
@@ -180,8 +178,8 @@ protected:
             }
         }
         // The visit stands in a room: a ceiling, not the sky, above, and no lawn around.
-        click(kVisitButton);
-        const QRect top(0, kToolBar.bottom() + 2, kWindow.width(), 50);
+        ASSERT_TRUE(click("visitButton"));
+        const QRect top(0, over.toolBar.bottom() + 2, kWindow.width(), 50);
         const auto mean = [](const QImage& image) {
             double r = 0, g = 0, b = 0;
             for (int y = 0; y < image.height(); ++y)
@@ -200,9 +198,9 @@ protected:
             [&](const QImage& i) { return distance(mean(i.copy(top)), sky) > 20; }, 20);
         EXPECT_GT(distance(mean(visit.copy(top)), sky), 20) << "the visit still looks at the sky";
         int grass = 0;
-        for (int y = kToolBar.bottom() + 2; y < kWindow.height(); y += 4)
+        for (int y = over.toolBar.bottom() + 2; y < kWindow.height(); y += 4)
             for (int x = 0; x < kWindow.width(); x += 4)
-                grass += !underPanel(x, y) && isGrass(visit.pixelColor(x, y)) ? 1 : 0;
+                grass += !over.contain(x, y) && isGrass(visit.pixelColor(x, y)) ? 1 : 0;
         EXPECT_LT(grass, 200) << "the visit stands on the lawn";
         EXPECT_TRUE(m_session.endsCleanly(m_window)) << m_session.output().toStdString();
     }
