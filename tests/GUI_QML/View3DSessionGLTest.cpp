@@ -195,7 +195,13 @@ protected:
         const QColor sky = mean(previous.copy(top));
         const QImage visit = m_session.screenshotWhen(
             QCoreApplication::applicationDirPath() + "/../artefacts/view3d/" + house + "-visit.png",
-            [&](const QImage& i) { return distance(mean(i.copy(top)), sky) > 20; }, 20);
+            [&, last = QImage()](const QImage& i) mutable {
+                // The camera goes to the visitor over a few frames: judge the one it settles on.
+                const bool settled = i == last;
+                last = i;
+                return settled && distance(mean(i.copy(top)), sky) > 20;
+            },
+            20);
         EXPECT_GT(distance(mean(visit.copy(top)), sky), 20) << "the visit still looks at the sky";
         int grass = 0;
         for (int y = over.toolBar.bottom() + 2; y < kWindow.height(); y += 4)
