@@ -36,9 +36,11 @@
 #include "GUI_QML/QmlTypes.h"
 #include "GUI_QML/QtText.h"
 #include "GUI_QML/RenderItem.h"
+#include "GUI_QML/SessionProbe.h"
 #include "GUI_QML/SettingsWrapper.h"
 #include "GUI_QML/SkinManagerWrapper.h"
 #include "GUI_QML/SmallTypes.h"
+#include "GUI_QML/StartupSequence.h"
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
 #include "Platform/ResourcesManager.h"
@@ -96,6 +98,8 @@ ApplicationWrapper::~ApplicationWrapper()
         m_core->closeCurrentProject();
     }
     teardownStep("delete the interface objects");
+    m_sessionProbe.reset();
+    deleteAndNull(m_startup);
     deleteAndNull(m_libraryFaces);
     deleteAndNull(m_settingsWrapper);
     deleteAndNull(m_localizerWrapper);
@@ -128,6 +132,13 @@ ApplicationWrapper::~ApplicationWrapper()
 }
 
 ApplicationWrapper* ApplicationWrapper::getInstance() { return g_wrapper; }
+
+core::Application* ApplicationWrapper::coreApplication()
+{
+    if (g_wrapper && g_wrapper->m_core)
+        return g_wrapper->m_core;
+    return core::Application::instance();
+}
 
 void ApplicationWrapper::prepareEnvironment()
 {
@@ -227,7 +238,7 @@ bool ApplicationWrapper::initialize()
     m_localizerWrapper = new LocalizerWrapper();
     QQmlContext* context = m_view->rootContext();
     context->setContextProperty(QStringLiteral("application"), this);
-    m_onlineDatabaseWrapper = new OnlineDatabaseWrapper();
+    m_onlineDatabaseWrapper = new OnlineDatabaseWrapper(m_core);
     context->setContextProperty(QStringLiteral("onlineDatabase"), m_onlineDatabaseWrapper);
     m_skinManagerWrapper = new SkinManagerWrapper();
     context->setContextProperty(QStringLiteral("skinManager"), m_skinManagerWrapper);
@@ -235,6 +246,9 @@ bool ApplicationWrapper::initialize()
         m_settingsWrapper = new SettingsWrapper();
         context->setContextProperty(QStringLiteral("settings"), m_settingsWrapper);
     }
+    m_startup = new StartupSequence(*this, *m_view);
+    m_sessionProbe = SessionProbe::startFromEnvironment(*m_view);
+    context->setContextProperty(QStringLiteral("startup"), m_startup);
 
     // Loading sizes the window to the interface's root, which the geometry slots would
     // store over the place the user left it: restore from what was stored before.
@@ -270,7 +284,7 @@ void ApplicationWrapper::onBeforeRendering()
     if (m_renderWindow)
         return;
     static bool onlineUpdateStarted = false;
-    OnlineDatabaseWrapper* online = OnlineDatabaseWrapper::getInstance();
+    OnlineDatabaseWrapper* online = m_onlineDatabaseWrapper;
     if (!m_core->isOnlineDatabaseEnabled() || !online || onlineUpdateStarted) {
         m_core->notifySceneGraphInitialized();
         return;
@@ -315,6 +329,7 @@ void ApplicationWrapper::onSceneGraphInitialized2()
     context->setContextProperty(QStringLiteral("application"), this);
     m_initialized = true;
     emit initializedChanged(true);
+    m_startup->begin();
 }
 
 void ApplicationWrapper::update(float dt)

@@ -40,10 +40,13 @@ namespace qml {
 class DMVDeclarativeView;
 class LibraryFaces;
 class LocalizerWrapper;
+class OnlineDatabaseWrapper;
 class RenderWindow_QML;
+class SessionProbe;
 class SettingsWrapper;
 class ShareHook;
 class SkinManagerWrapper;
+class StartupSequence;
 class Translator;
 
 // The object behind the QML interface ("application"): starts Qt and the editor core, binds
@@ -129,6 +132,9 @@ public:
     ApplicationWrapper(int argc, char** argv);
     ~ApplicationWrapper() override;
     static ApplicationWrapper* getInstance();
+    // The editor core the interface's objects work with: the running program's, else (objects
+    // made on their own, as tests make them) the process's application; null before either.
+    static core::Application* coreApplication();
 
     // The environment Qt must start with.
     static void prepareEnvironment();
@@ -151,6 +157,7 @@ public:
     const std::string& startupProjectPath() const { return m_startupProjectPath; }
 
     DMVDeclarativeView* view() const { return m_view; }
+    LibraryFaces* libraryFaces() const { return m_libraryFaces; }
     core::Application* core() const { return m_core; }
 
     // Property reads and writes.
@@ -490,11 +497,13 @@ private:
     SettingsWrapper* m_settingsWrapper = nullptr;
     LocalizerWrapper* m_localizerWrapper = nullptr;
     SkinManagerWrapper* m_skinManagerWrapper = nullptr;
+    StartupSequence* m_startup = nullptr;
+    std::unique_ptr<SessionProbe> m_sessionProbe;
     QObject* m_contextualMenuWrapper = nullptr;
     QObject* m_cameraManagerWrapper = nullptr;
     QObject* m_printPreviewWrapper = nullptr;
     QObject* m_textureImportWrapper = nullptr;
-    QObject* m_onlineDatabaseWrapper = nullptr;
+    OnlineDatabaseWrapper* m_onlineDatabaseWrapper = nullptr;
     QObject* m_printOrderWrapper = nullptr;
     std::vector<ApplicationWrapperListener*> m_listeners;
     // The next screenshot: of the view, or an overview of the whole project.

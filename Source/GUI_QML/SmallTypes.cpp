@@ -1,5 +1,7 @@
 #include "GUI_QML/SmallTypes.h"
 
+#include "GUI_QML/ApplicationWrapper.h"
+
 #include <QApplication>
 #include <QFileDialog>
 
@@ -10,13 +12,13 @@ namespace qml {
 
 FileDialogWrapper::FileDialogWrapper(QObject* parent) : QObject(parent)
 {
-    if (core::Application* application = core::Application::instance())
+    if (core::Application* application = ApplicationWrapper::coreApplication())
         application->addListener(this);
 }
 
 FileDialogWrapper::~FileDialogWrapper()
 {
-    if (core::Application* application = core::Application::instance())
+    if (core::Application* application = ApplicationWrapper::coreApplication())
         application->removeListener(this);
 }
 

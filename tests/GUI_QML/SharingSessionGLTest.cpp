@@ -7,10 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <unistd.h>
 
-#include "GUI_QML/ObjectMap.h"
 #include "GUI_QML/ProgramSession.h"
 #include "support/DesktopStandIns.h"
 #include "support/WaitFor.h"
@@ -26,25 +26,15 @@ protected:
     void start()
     {
         ASSERT_TRUE(m_standIns.ready());
-        m_session.start({}, dmvtest::ObjectMap::environment());
+        m_session.start();
         m_window = m_session.window();
         ASSERT_NE(m_window, 0u) << m_session.output().toStdString();
     }
 
     // The control found by name once it is shown and enabled, clicked at its centre.
-    bool click(const QString& name)
-    {
-        QRect rect;
-        if (!dmvtest::waitFor([&] { return !(rect = m_map.usable(name)).isEmpty(); }, 30000))
-            return false;
-        m_session.click(m_window, rect.center());
-        return true;
-    }
+    bool click(const QString& name) { return m_session.click(m_window, name); }
 
-    bool shown(const QString& name)
-    {
-        return dmvtest::waitFor([&] { return !m_map.usable(name).isEmpty(); }, 30000);
-    }
+    bool shown(const QString& name) { return m_session.waitForControl(name, 30000).shown(); }
 
     // The calls of a stand-in once there are that many.
     Calls callsOf(const QString& program, std::size_t count)
@@ -60,7 +50,6 @@ protected:
 
     DesktopStandIns m_standIns{DesktopStandIns::EFileManager::Answering};
     ProgramSession m_session{ProgramSession::Interface::Real};
-    dmvtest::ObjectMap m_map{m_session.root() + "/app/Resources/qml", m_session.root() + "/objects.txt"};
     unsigned long m_window = 0;
 };
 
@@ -82,8 +71,7 @@ TEST_F(SharingSession, AfterACrashTheBannerMailsTheCrashLogToSupport)
                                                   "Please explain your problem ( english or french ).", "--attach",
                                                   (base + "/logs/2026-12-30.crash").toStdString(),
                                                   "support@velmor-interactive.example"}));
-    EXPECT_TRUE(dmvtest::waitFor([&] { return m_map.controls().value("crashBanner").visible == false; }, 10000))
-        << "the banner goes once used";
+    EXPECT_TRUE(m_session.waitForControlGone("crashBanner", 10000)) << "the banner goes once used";
     finish();
 }
 
@@ -91,7 +79,8 @@ TEST_F(SharingSession, TilesShareAndMailTheirArchiveTheLibraryExportsAllAndScree
 {
     start();
     ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("Loading project"); }, 30000));
-    EXPECT_FALSE(m_map.controls().value("crashBanner").visible) << "no banner after a clean end";
+    ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("Project loaded"); }, 30000));
+    EXPECT_FALSE(m_session.control("crashBanner").shown()) << "no banner after a clean end";
 
     // A screenshot, then the screenshots and the plan in one mail.
     ASSERT_TRUE(click("screenshotButton"));
@@ -155,38 +144,24 @@ namespace {
 class SyncSession : public ::testing::Test {
 protected:
     struct Run {
-        explicit Run(const QString& name)
-            : map(session.root() + "/app/Resources/qml", session.root() + "/objects-" + name + ".txt")
-        {
-        }
         ProgramSession session{ProgramSession::Interface::Real};
-        dmvtest::ObjectMap map;
         unsigned long window = 0;
     };
 
-    bool click(Run& run, const QString& name)
-    {
-        QRect rect;
-        if (!dmvtest::waitFor([&] { return !(rect = run.map.usable(name)).isEmpty(); }, 30000))
-            return false;
-        run.session.click(run.window, rect.center());
-        return true;
-    }
+    bool click(Run& run, const QString& name) { return run.session.click(run.window, name); }
 
     // Starts the run, opens its library (with a new project of its own when asked: the
     // built-in house is never synced) and makes it sync with the shared folder.
     void syncWithFolder(Run& run, bool newProject)
     {
-        run.session.start({}, dmvtest::ObjectMap::environment());
+        run.session.start();
         run.window = run.session.window();
         ASSERT_NE(run.window, 0u);
         ASSERT_TRUE(dmvtest::waitFor([&] { return run.session.output().contains("Loading project"); }, 30000));
         ASSERT_TRUE(click(run, "projectsButton"));
         if (newProject) {
             ASSERT_TRUE(click(run, "newProjectButton"));
-            ASSERT_TRUE(dmvtest::waitFor([&] { return run.map.controls().value("libraryLoader").visible == false
-                                                      || !run.map.controls().contains("shareTile0"); }, 20000));
-            QThread::msleep(500);
+            ASSERT_TRUE(run.session.waitForControlGone("projectLibrary"));
             ASSERT_TRUE(click(run, "projectsButton"));
         }
         ASSERT_TRUE(click(run, "syncFolderButton"));
@@ -211,20 +186,19 @@ protected:
 TEST_F(SyncSession, AProjectOfOneHomeAppearsInTheOther)
 {
     {
-        Run a("a");
+        Run a;
         syncWithFolder(a, true);
         ASSERT_TRUE(dmvtest::waitFor([&] { return records().size() == 1; }, 30000)) << a.session.output().toStdString();
         EXPECT_TRUE(a.session.endsCleanly(a.window)) << a.session.output().toStdString();
     }
-    Run b("b");
+    Run b;
     syncWithFolder(b, false);
     // A's project comes into B's library, beside B's own house.
-    ASSERT_TRUE(dmvtest::waitFor([&] { return !b.map.usable("shareTile1").isEmpty(); }, 30000))
-        << b.session.output().toStdString();
+    ASSERT_TRUE(b.session.waitForControl("shareTile1", 30000).shown()) << b.session.output().toStdString();
     const QImage library = b.session.screenshotWhen(QDir::tempPath() + "/domovia-sync-library.png",
                                                     [](const QImage&) { return true; }, 1);
     EXPECT_FALSE(library.isNull());
-    EXPECT_TRUE(b.map.controls().value("syncFolderButton").visible);
+    EXPECT_TRUE(b.session.control("syncFolderButton").shown());
     EXPECT_EQ(records().size(), 1) << "nothing of B's went to the folder";
     EXPECT_TRUE(b.session.endsCleanly(b.window)) << b.session.output().toStdString();
 }
