@@ -21,6 +21,7 @@
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Platform/ResourcesManager.h"
+#include "Utilities/ContentFileList.h"
 
 namespace qml {
 
@@ -38,15 +39,7 @@ bool exists(const QString& path) { return QFileInfo::exists(path); }
 
 std::string utf8(const QString& text) { return toUtf8(text); }
 
-bool isSha1Hex(const QString& text)
-{
-    if (text.size() != 40)
-        return false;
-    for (QChar c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    return true;
-}
+bool isSha1Hex(const QString& text) { return utilities::ContentFileList::isSha1Hex(text); }
 
 QString sha1Hex(const QByteArray& bytes)
 {
@@ -464,60 +457,17 @@ void OnlineDatabaseWrapper::sslErrors(const QList<QSslError>& errors)
 
 OnlineDatabaseWrapper::FileList OnlineDatabaseWrapper::readFileList(const QString& path)
 {
-    FileList list;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return list;
-    const QString text = QString::fromUtf8(file.readAll());
-    int skipped = 0;
-    for (QString line : text.split('\n', Qt::SkipEmptyParts)) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        const QStringList pieces = line.split(';', Qt::SkipEmptyParts);
-        if (pieces.size() < 2 || !isSafeRelativePath(pieces[0]) || !isSha1Hex(pieces[1])) {
-            ++skipped;
-            continue;
-        }
-        list.insert(pieces[0], pieces[1]);
-    }
-    if (skipped > 0)
-        LOG_INFO("ERROR %d unusable lines left out of '%s'", skipped, utf8(path).c_str());
-    return list;
+    return utilities::ContentFileList::read(path);
 }
 
-QByteArray OnlineDatabaseWrapper::formatFileList(const FileList& list)
-{
-    QByteArray text;
-    for (auto it = list.constBegin(); it != list.constEnd(); ++it)
-        text += (it.key() + ";" + it.value() + "\n").toUtf8();
-    return text;
-}
+QByteArray OnlineDatabaseWrapper::formatFileList(const FileList& list) { return utilities::ContentFileList::format(list); }
 
 bool OnlineDatabaseWrapper::isSafeRelativePath(const QString& path)
 {
-    if (path.isEmpty() || path.startsWith('/') || path.contains('\\') || path.contains(':')
-        || path.contains(QChar(0)))
-        return false;
-    for (const QString& part : path.split('/'))
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
-            return false;
-    return true;
+    return utilities::ContentFileList::isSafeRelativePath(path);
 }
 
-QString OnlineDatabaseWrapper::computeFileHash(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("OnlineDatabaseWrapper::generateHash ERROR");
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    while (!file.atEnd()) {
-        const QByteArray chunk = file.read(8192);
-        if (chunk.isEmpty())
-            break;
-        hash.addData(chunk);
-    }
-    return QString::fromLatin1(hash.result().toHex());
-}
+QString OnlineDatabaseWrapper::computeFileHash(const QString& path) { return utilities::ContentFileList::fileHash(path); }
 
 void OnlineDatabaseWrapper::generateHashFile()
 {
