@@ -31,7 +31,7 @@ public:
         bool drop = false;  // close the connection without answering
         bool never = false; // keep the connection open, answer nothing
         // Further header lines ("Location: ..."), each without its line end.
-        QList<QByteArray> headers;
+        QList<QByteArray> headers = {};
         // The length announced when it is not the body's (a body cut short).
         int announcedLength = -1;
     };

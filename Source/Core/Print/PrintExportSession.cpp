@@ -159,15 +159,15 @@ void PrintExportSession::runPrepareSceneForPreview()
     CameraManager* camera = m_context.camera ? m_context.camera() : nullptr;
     const arch::Architecture* architecture = m_context.architecture ? m_context.architecture() : nullptr;
     PrintOrderScreen* screen = PrintOrderScreen::instance();
+    // The entities take the print mode first: the floors the slabs are made from exist then,
+    // however soon the data came.
+    if (m_context.refreshScene)
+        m_context.refreshScene();
 
     PrintPreviewPreparation::applyCachedPrintableModels(node, *m_content);
     PrintPreviewPreparation::dropUnprintableParts(m_sets);
     PrintPreviewPreparation::addFloorSlabs(m_sets);
-    m_sets.removeTerrainAndOpenRooms();
-    m_sets.splitDisconnectedRoomSets();
-    const std::size_t afterSplit = m_sets.roomSets().size();
-    m_sets.updatePrintabilityAndNames();
-    m_sets.cutForBothScales();
+    const std::size_t beforeCuts = m_sets.cutToThePrinter();
 
     if (!m_sets.anyFits()) {
         LOG_INFO("Nothing on the storey shown fits the printer");
@@ -194,19 +194,8 @@ void PrintExportSession::runPrepareSceneForPreview()
 
     if (m_sets.hasThinWall() && screen)
         screen->flagWallsTooThin();
-    for (Exporter::PrintRoomSet& set : m_sets.roomSets()) {
-        for (Exporter::PrintRoom& room : set.rooms)
-            m_sets.updateRoomCentroid(room);
-        m_sets.updateRoomSetCentre(set);
-        m_sets.updateIncludedBounds(set);
-    }
-    m_sets.linkNestedRooms();
-    m_sets.addScaleCopies(afterSplit);
-    m_sets.selectFirstPrintable();
-    m_sets.recountRooms();
-    m_sets.updateExtents();
+    m_sets.arrangeForPreview(beforeCuts);
     m_sets.framePreviewCamera(camera, architecture);
-    m_sets.touch();
     setProgressVisible(false);
     setPreview(EPreview::Ready);
     emit roomSetsChanged();

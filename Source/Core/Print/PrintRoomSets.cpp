@@ -447,6 +447,32 @@ void PrintRoomSets::recountRooms()
         m_totalRoomCount += set.rooms.size();
 }
 
+std::size_t PrintRoomSets::cutToThePrinter()
+{
+    removeTerrainAndOpenRooms();
+    splitDisconnectedRoomSets();
+    const std::size_t count = m_sets.size();
+    updatePrintabilityAndNames();
+    cutForBothScales();
+    return count;
+}
+
+void PrintRoomSets::arrangeForPreview(std::size_t countBeforeCuts)
+{
+    for (PrintRoomSet& set : m_sets) {
+        for (PrintRoom& item : set.rooms)
+            updateRoomCentroid(item);
+        updateRoomSetCentre(set);
+        updateIncludedBounds(set);
+    }
+    linkNestedRooms();
+    addScaleCopies(countBeforeCuts);
+    selectFirstPrintable();
+    recountRooms();
+    updateExtents();
+    touch();
+}
+
 void PrintRoomSets::removeTerrainAndOpenRooms()
 {
     // Terrain and rooms open to the sky print as nothing of a house.

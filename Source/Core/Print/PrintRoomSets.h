@@ -69,6 +69,12 @@ public:
     void clear();
 
     // ---- The print preview's preparation, in its order ----
+    // Terrain and open rooms out, sets split where they fall apart, measured for both scales
+    // and cut to the printer: the number of sets before the cuts.
+    std::size_t cutToThePrinter();
+    // Once something fits: the sets measured again, nested rooms tied, per-scale copies when
+    // nothing was cut, the first printable set chosen and the extents taken.
+    void arrangeForPreview(std::size_t countBeforeCuts);
     // Terrain and rooms open to the sky are left out and taken from their sets; sets left
     // empty go.
     void removeTerrainAndOpenRooms();
