@@ -131,6 +131,16 @@ Item {
         sourceComponent: PrintPreviewPanel { skin: root.theme }
     }
 
+    // Why the print preview sent the editor back to the plan.
+    Loader {
+        id: printNotice
+        objectName: "printNoticeLoader"
+        anchors { right: parent.right; top: toolBar.bottom; margins: 12 }
+        active: root.screensUp && !toolBar.inPrint
+                && (printPreview.noInternetConnection || printPreview.unprintableProject)
+        sourceComponent: PrintNotice { skin: root.theme }
+    }
+
     // The online catalogue's download and its result, at the bottom on the right.
     Loader {
         id: onlineCatalogue

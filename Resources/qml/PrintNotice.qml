@@ -1,0 +1,39 @@
+import QtQuick 2.15
+
+// Back in the plan after the print preview gave up: why, until the user has read it.
+Rectangle {
+    id: notice
+    objectName: "printNotice"
+    property QtObject skin
+
+    width: 320
+    height: column.implicitHeight + 20
+    radius: 8
+    color: "#f2ffffff"
+    border.color: skin.invalidColor
+
+    Column {
+        id: column
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 10 }
+        spacing: 8
+        Text {
+            objectName: "printNoticeText"
+            width: parent.width
+            wrapMode: Text.WordWrap
+            font.pixelSize: 13
+            color: notice.skin.dimensionTextColor
+            text: printPreview.noInternetConnection
+                  ? qsTr("The printable models could not be fetched: check the connection and try again.")
+                  : qsTr("Nothing on this storey can be printed: rooms open to the sky and terrain are not printed.")
+        }
+        DmButton {
+            objectName: "printNoticeOk"
+            text: qsTr("OK")
+            accent: notice.skin.accentuationColor
+            onClicked: {
+                printPreview.noInternetConnection = false
+                printPreview.unprintableProject = false
+            }
+        }
+    }
+}
