@@ -1,16 +1,15 @@
 import QtQuick 2.15
+import Theme 1.0
 
 // Back in the plan after the print preview gave up: why, until the user has read it.
 Rectangle {
     id: notice
     objectName: "printNotice"
-    property QtObject skin
-
     width: 320
     height: column.implicitHeight + 20
     radius: 8
-    color: "#f2ffffff"
-    border.color: skin.invalidColor
+    color: Theme.floatingPanelColor
+    border.color: Theme.invalidColor
 
     Column {
         id: column
@@ -21,7 +20,7 @@ Rectangle {
             width: parent.width
             wrapMode: Text.WordWrap
             font.pixelSize: 13
-            color: notice.skin.dimensionTextColor
+            color: Theme.dimensionTextColor
             text: printPreview.noInternetConnection
                   ? qsTr("The printable models could not be fetched: check the connection and try again.")
                   : qsTr("Nothing on this storey can be printed: rooms open to the sky and terrain are not printed.")
@@ -29,7 +28,7 @@ Rectangle {
         DmButton {
             objectName: "printNoticeOk"
             text: qsTr("OK")
-            accent: notice.skin.accentuationColor
+            accent: Theme.accentuationColor
             onClicked: {
                 printPreview.noInternetConnection = false
                 printPreview.unprintableProject = false

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Theme 1.0
 import QtQuick.Controls 2.15
 
 // In the 3D-print preview: the room sets of the storey with the scales they print at, the
@@ -6,13 +7,12 @@ import QtQuick.Controls 2.15
 Rectangle {
     id: panel
     objectName: "printPreviewPanel"
-    property QtObject skin
 
     width: 320
     height: column.implicitHeight + 20
     radius: 8
-    color: "#f2ffffff"
-    border.color: skin.gridDivision_1
+    color: Theme.sidePanelColor
+    border.color: Theme.gridDivision1
 
     function failureText(key) {
         if (key === "PRINT3D_ERROR_EXPORT_RUNNING")
@@ -35,7 +35,7 @@ Rectangle {
             text: qsTr("3D print")
             font.pixelSize: 15
             font.bold: true
-            color: panel.skin.dimensionTextColor
+            color: Theme.dimensionTextColor
         }
 
         Text {
@@ -45,7 +45,7 @@ Rectangle {
             wrapMode: Text.WordWrap
             text: qsTr("Fetching the printable models...")
             font.pixelSize: 13
-            color: panel.skin.dimensionTextColor
+            color: Theme.dimensionTextColor
         }
 
         Text {
@@ -55,7 +55,7 @@ Rectangle {
             wrapMode: Text.WordWrap
             text: qsTr("Nothing on this storey can be printed at this scale.")
             font.pixelSize: 13
-            color: panel.skin.dimensionTextColor
+            color: Theme.dimensionTextColor
         }
 
         Row {
@@ -64,12 +64,12 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Scale")
                 font.pixelSize: 13
-                color: panel.skin.dimensionTextColor
+                color: Theme.dimensionTextColor
             }
             DmButton {
                 objectName: "printScale100"
                 text: "1/100"
-                accent: panel.skin.accentuationColor
+                accent: Theme.accentuationColor
                 enabled: printPreview.available && !printPreview.exporting
                 checked: printPreview.scaleIndex === 0
                 onClicked: printPreview.scaleIndex = 0
@@ -77,7 +77,7 @@ Rectangle {
             DmButton {
                 objectName: "printScale50"
                 text: "1/50"
-                accent: panel.skin.accentuationColor
+                accent: Theme.accentuationColor
                 enabled: printPreview.available && !printPreview.exporting
                 checked: printPreview.scaleIndex === 1
                 onClicked: printPreview.scaleIndex = 1
@@ -97,7 +97,7 @@ Rectangle {
                     height: 44
                     radius: 6
                     color: !printPreview.wholeHouse && printPreview.currentRoomSet === modelData.index
-                           ? Qt.lighter(panel.skin.accentuationColor, 1.8) : "#f7f9fb"
+                           ? Qt.lighter(Theme.accentuationColor, 1.8) : Theme.rowColor
                     opacity: modelData.printable ? 1.0 : 0.5
                     Column {
                         anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 8 }
@@ -106,14 +106,14 @@ Rectangle {
                             elide: Text.ElideRight
                             text: qsTr("Set %1: %2").arg(modelData.index + 1).arg(modelData.rooms)
                             font.pixelSize: 13
-                            color: panel.skin.dimensionTextColor
+                            color: Theme.dimensionTextColor
                         }
                         Text {
                             text: (modelData.printableAt100 ? "1/100 \u2713" : "1/100 \u2717") + "   "
                                   + (modelData.printableAt50 ? "1/50 \u2713" : "1/50 \u2717")
                                   + "   " + modelData.width.toFixed(1) + " \u00d7 " + modelData.depth.toFixed(1) + " m"
                             font.pixelSize: 11
-                            color: panel.skin.dimensionTextColor
+                            color: Theme.dimensionTextColor
                         }
                     }
                     MouseArea {
@@ -147,7 +147,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         text: qsTr("%1 (set %2, %3)").arg(model.roomName).arg(model.roomSetIndex).arg(model.roomSurface)
                         font.pixelSize: 12
-                        color: panel.skin.dimensionTextColor
+                        color: Theme.dimensionTextColor
                     }
                 }
             }
@@ -159,7 +159,7 @@ Rectangle {
             width: parent.width
             wrapMode: Text.WordWrap
             font.pixelSize: 11
-            color: panel.skin.dimensionTextColor
+            color: Theme.dimensionTextColor
             text: {
                 var reasons = []
                 for (var i = 0; i < excludedObjectsModel.excludedObjectsCount; ++i)
@@ -175,7 +175,7 @@ Rectangle {
             width: parent.width
             wrapMode: Text.WordWrap
             font.pixelSize: 11
-            color: panel.skin.invalidColor
+            color: Theme.invalidColor
             text: [printPreview.wallsTooThin ? qsTr("Some walls are thinner than 9 cm and may break.") : "",
                    printPreview.modelWasCut ? qsTr("The house was cut into pieces that fit the printer.") : "",
                    printPreview.oneRoomRequired ? qsTr("At least one room must be printed.") : ""]
@@ -187,7 +187,7 @@ Rectangle {
             DmButton {
                 objectName: "printWholeHouse"
                 text: qsTr("Whole house")
-                accent: panel.skin.accentuationColor
+                accent: Theme.accentuationColor
                 enabled: printPreview.printableCount > 1 && !printPreview.exporting
                 checked: printPreview.wholeHouse
                 onClicked: printPreview.selectRoomSet(-1)
@@ -195,14 +195,14 @@ Rectangle {
             DmButton {
                 objectName: "printExportButton"
                 text: qsTr("Export model")
-                accent: panel.skin.accentuationColor
+                accent: Theme.accentuationColor
                 enabled: printPreview.previewState === "ready" && !printPreview.exporting
                 onClicked: printPreview.exportModel()
             }
             DmButton {
                 objectName: "printCancelButton"
                 text: qsTr("Cancel")
-                accent: panel.skin.accentuationColor
+                accent: Theme.accentuationColor
                 visible: printPreview.exporting
                 onClicked: printPreview.cancel()
             }
@@ -222,7 +222,7 @@ Rectangle {
             width: parent.width
             wrapMode: Text.WrapAnywhere
             font.pixelSize: 11
-            color: printPreview.failure !== "" ? panel.skin.invalidColor : panel.skin.dimensionTextColor
+            color: printPreview.failure !== "" ? Theme.invalidColor : Theme.dimensionTextColor
             text: printPreview.failure !== "" ? panel.failureText(printPreview.failure)
                   : printPreview.archivePath !== "" ? qsTr("Written: %1").arg(printPreview.archivePath)
                   : printPreview.exporting ? qsTr("Exporting...") : ""
@@ -236,8 +236,8 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; top: parent.bottom; topMargin: 8 }
         height: popupColumn.implicitHeight + 20
         radius: 8
-        color: "#f2ffffff"
-        border.color: panel.skin.invalidColor
+        color: Theme.floatingPanelColor
+        border.color: Theme.invalidColor
         Column {
             id: popupColumn
             anchors { left: parent.left; right: parent.right; top: parent.top; margins: 10 }
@@ -246,19 +246,19 @@ Rectangle {
                 text: printPreview.popupTitle
                 font.pixelSize: 13
                 font.bold: true
-                color: panel.skin.dimensionTextColor
+                color: Theme.dimensionTextColor
             }
             Text {
                 width: parent.width
                 wrapMode: Text.WordWrap
                 text: printPreview.popupDescription
                 font.pixelSize: 12
-                color: panel.skin.dimensionTextColor
+                color: Theme.dimensionTextColor
             }
             DmButton {
                 objectName: "printPopupOk"
                 text: printPreview.popupOkText
-                accent: panel.skin.accentuationColor
+                accent: Theme.accentuationColor
                 onClicked: printPreview.popupVisible = false
             }
         }

@@ -1,564 +1,59 @@
 #include "GUI_QML/OnlineDatabaseWrapper.h"
 
-#include <QCryptographicHash>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSet>
-#include <QUrl>
-
-#include <cstdio>
-#include <cstdlib>
-
 #include "Core/Application/Application.h"
-#include "Core/Presentation/Settings.h"
-#include "GUI_QML/QtText.h"
-#include "Platform/FileHelper.h"
-#include "Platform/Logger.h"
-#include "Platform/PlatformSpecifications.h"
-#include "Platform/ResourcesManager.h"
-#include "Utilities/ContentFileList.h"
 
 namespace qml {
 
 namespace {
-
 OnlineDatabaseWrapper* g_instance = nullptr;
-
-const char* const kKeyProperty = "dmvDownloadKey";
-const char* const kNoHash = "NO_HASH";
-const QString kAssetPrefix = QStringLiteral("Database/");
-
-core::Application* application() { return core::Application::instance(); }
-
-bool exists(const QString& path) { return QFileInfo::exists(path); }
-
-std::string utf8(const QString& text) { return toUtf8(text); }
-
-bool isSha1Hex(const QString& text) { return utilities::ContentFileList::isSha1Hex(text); }
-
-QString sha1Hex(const QByteArray& bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
-}
-
-QString firstLine(const QByteArray& bytes)
-{
-    QByteArray line = bytes.left(bytes.indexOf('\n'));
-    if (line.endsWith('\r'))
-        line.chop(1);
-    return QString::fromUtf8(line);
-}
-
-QString firstLineOfFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? firstLine(file.readLine()) : QString();
-}
-
-// The progress lines are written once per tenth, across runs.
-int g_lastLoggedProgress = -1;
-
 } // namespace
 
-OnlineDatabaseWrapper::OnlineDatabaseWrapper() : QObject(nullptr)
+OnlineDatabaseWrapper::OnlineDatabaseWrapper(core::Application* application)
+    : QObject(nullptr), m_application(application),
+      m_updater(std::make_unique<core::OnlineDatabase>(*this, QString::fromLatin1(core::Application::getProductName())))
 {
     g_instance = this;
-    core::Application* app = application();
-    if (app)
-        app->addListener(this);
-    platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
-    const QString version = p ? fromUtf8(p->getVersion()) : QString();
-    const QString os = p ? fromUtf8(p->getOS()) : QString();
-    m_serverFolder = QStringLiteral("/DMVA_Database_Dev/") + version + "/";
-    if (version != QLatin1String("0.0.0")) {
-        const QString suffix = QStringLiteral("_") + core::Application::getProductName() + "_" + os + ".csv";
-        m_fileListName = QStringLiteral("fileListServer") + suffix;
-        m_hashFileName = QStringLiteral("fileListHashServer") + suffix;
-    } else {
-        m_fileListName = QStringLiteral("fileListServer.csv");
-        m_hashFileName = QStringLiteral("fileListHashServer.csv");
-    }
-    const core::Settings* settings = core::Settings::instance();
-    m_baseUrl = fromUtf8(settings ? settings->getContentServerUrl() : core::Settings::kDefaultContentServerUrl);
-    if (core::ResourcesManager* resources = core::ResourcesManager::instance())
-        m_generateRoot = fromUtf8(resources->getResourcePath("Database")) + "/";
-    m_network = new QNetworkAccessManager();
-    m_mustDownloadAssets = app && app->isOnlineDatabaseEnabled();
-    m_entireDBDownloaded = !backupPath(QString()).isEmpty() && exists(backupPath("DLC/fileList.csv"));
-    m_network->clearAccessCache();
-    connect(m_network, &QNetworkAccessManager::finished, this, &OnlineDatabaseWrapper::downloadFinished);
+    if (m_application)
+        m_application->addListener(this);
+    using Updater = core::OnlineDatabase;
+    connect(m_updater.get(), &Updater::entireDBDownloadedChanged, this, &OnlineDatabaseWrapper::entireDBDownloadedChanged);
+    connect(m_updater.get(), &Updater::downloadProgressionChanged, this, &OnlineDatabaseWrapper::downloadProgressionChanged);
+    connect(m_updater.get(), &Updater::connectionOKChanged, this, &OnlineDatabaseWrapper::connectionOKChanged);
+    connect(m_updater.get(), &Updater::mustDownloadAssetsChanged, this, &OnlineDatabaseWrapper::mustDownloadAssetsChanged);
+    connect(m_updater.get(), &Updater::projectAlreadyLoadedChanged, this,
+            &OnlineDatabaseWrapper::projectAlreadyLoadedChanged);
+    connect(m_updater.get(), &Updater::newDBAvailableChanged, this, &OnlineDatabaseWrapper::newDBAvailableChanged);
 }
 
 OnlineDatabaseWrapper::~OnlineDatabaseWrapper()
 {
-    m_network->disconnect(this);
-    delete m_network;
-    if (core::Application* app = application())
-        app->removeListener(this);
+    m_updater.reset();
+    if (m_application)
+        m_application->removeListener(this);
     if (g_instance == this)
         g_instance = nullptr;
 }
 
 OnlineDatabaseWrapper* OnlineDatabaseWrapper::getInstance() { return g_instance; }
 
-QString OnlineDatabaseWrapper::backupPath(const QString& relative) const
-{
-    platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
-    const QString root = p ? fromUtf8(p->getBackupPath()) : QString();
-    // Without a data folder every path would hang from "/".
-    if (root.isEmpty())
-        return QString();
-    return relative.isEmpty() ? root : root + "/" + relative;
-}
-
-float OnlineDatabaseWrapper::getDownloadProgression() const
-{
-    if (m_countingFiles)
-        return 0.0f;
-    if (m_filesToDownload == 0)
-        return 1.0f;
-    const float progress =
-        static_cast<float>(m_done.size()) / static_cast<float>(m_filesToDownload + m_fileListStep + 1);
-    return progress > 1.0f ? 1.0f : progress;
-}
-
-void OnlineDatabaseWrapper::setNewDBAvailable(bool available)
-{
-    if (available == m_newDBAvailable)
-        return;
-    m_newDBAvailable = available;
-    if (!available)
-        m_newDBPending = false;
-    emit newDBAvailableChanged();
-}
-
-void OnlineDatabaseWrapper::setFlag(bool& flag, bool value, void (OnlineDatabaseWrapper::*changed)())
-{
-    if (value == flag)
-        return;
-    flag = value;
-    emit(this->*changed)();
-}
-
-void OnlineDatabaseWrapper::setMustDownloadAssets(bool value)
-{
-    setFlag(m_mustDownloadAssets, value, &OnlineDatabaseWrapper::mustDownloadAssetsChanged);
-}
-
-void OnlineDatabaseWrapper::setConnectionOK(bool value)
-{
-    setFlag(m_connectionOK, value, &OnlineDatabaseWrapper::connectionOKChanged);
-}
-
-void OnlineDatabaseWrapper::setEntireDBDownloaded(bool value)
-{
-    setFlag(m_entireDBDownloaded, value, &OnlineDatabaseWrapper::entireDBDownloadedChanged);
-}
-
-bool OnlineDatabaseWrapper::isAvailable() const
-{
-    core::Application* app = application();
-    return app && app->isOnlineDatabaseEnabled();
-}
-
 void OnlineDatabaseWrapper::onFirstFrame()
 {
-    downloadHashFile();
-    if (core::Application* app = application())
-        app->notifySceneGraphInitialized();
+    m_updater->downloadHashFile();
+    if (m_application)
+        m_application->notifySceneGraphInitialized();
 }
 
-void OnlineDatabaseWrapper::downloadHashFile()
+bool OnlineDatabaseWrapper::isOnlineDatabaseEnabled() const
 {
-    if (!isAvailable())
-        return;
-    const QUrl base(m_baseUrl);
-    if (backupPath(QString()).isEmpty() || !base.isValid() || base.host().isEmpty()
-        || (base.scheme() != QLatin1String("https") && base.scheme() != QLatin1String("http"))) {
-        LOG_INFO("ERROR Online database: no data folder or no http(s) server address ('%s')", utf8(m_baseUrl).c_str());
-        setConnectionOK(false);
-        return;
-    }
-    m_pending.clear();
-    m_inFlight.clear();
-    m_done.clear();
-    m_filesToDownload = 0;
-    m_fileListStep = 1;
-    m_countingFiles = true;
-    m_expectedListHash.clear();
-    emit downloadProgressionChanged();
-    downloadFile(m_hashFileName);
+    return m_application && m_application->isOnlineDatabaseEnabled();
 }
 
-void OnlineDatabaseWrapper::downloadFile(const QString& name)
+bool OnlineDatabaseWrapper::hasCommandGroup() const { return m_application && m_application->hasCommandGroup(); }
+
+void OnlineDatabaseWrapper::requestRedraw()
 {
-    const QString hash = m_pending.contains(name) ? m_pending.take(name) : QString::fromLatin1(kNoHash);
-    QUrl url(m_baseUrl);
-    url.setPath(url.path() + m_serverFolder + name);
-    QNetworkReply* reply = m_network->get(QNetworkRequest(url));
-    reply->setProperty(kKeyProperty, name);
-    connect(reply, &QNetworkReply::sslErrors, this, &OnlineDatabaseWrapper::sslErrors);
-    m_inFlight.insert(name, hash);
-}
-
-void OnlineDatabaseWrapper::failDownload(const QString& key, const QString& hash, QNetworkReply* reply,
-                                         const QString& why)
-{
-    m_pending.insert(key, hash);
-    LOG_INFO("ERROR Download of %s failed: %s", reply->url().toEncoded().constData(), utf8(why).c_str());
-    reply->deleteLater();
-    emit downloadProgressionChanged();
-    setConnectionOK(false);
-}
-
-void OnlineDatabaseWrapper::downloadFinished(QNetworkReply* reply)
-{
-    // Replies carry the key they were asked for: a name is never rebuilt from the address.
-    const QString key = reply->property(kKeyProperty).toString();
-    if (key.isEmpty() || !m_inFlight.contains(key)) {
-        reply->deleteLater();
-        return;
-    }
-    const QString hash = m_inFlight.take(key);
-    if (reply->error() != QNetworkReply::NoError) {
-        failDownload(key, hash, reply, reply->errorString());
-        return;
-    }
-    const QByteArray body = reply->readAll();
-
-    if (key == m_hashFileName) {
-        const QString listHash = firstLine(body);
-        if (!isSha1Hex(listHash)) {
-            failDownload(key, hash, reply, QStringLiteral("the hash file holds no SHA-1 digest"));
-            return;
-        }
-        m_done.insert(key, hash);
-        reply->deleteLater();
-        setConnectionOK(true);
-        m_expectedListHash = listHash;
-        saveReplyToFile(QStringLiteral("DLC/fileListHashServer.csv"), body);
-        compareHashFiles();
-        return;
-    }
-    if (key == m_fileListName) {
-        // A cut or damaged list would ask to fetch and install the wrong set.
-        if (sha1Hex(body) != m_expectedListHash) {
-            failDownload(key, hash, reply, QStringLiteral("the file list does not match its hash file"));
-            return;
-        }
-        m_done.insert(key, hash);
-        reply->deleteLater();
-        setConnectionOK(true);
-        saveReplyToFile(QStringLiteral("DLC/fileListServer.csv"), body);
-        // Only a list that arrived makes its hash the accepted one: a lost list is asked for
-        // again by the next run.
-        platform::FileHelper::replaceFile(utf8(backupPath("DLC/fileListHashServer.csv")),
-                                          utf8(backupPath("DLC/fileListHash.csv")));
-        processFileList();
-        return;
-    }
-
-    if (sha1Hex(body) != hash) {
-        failDownload(key, hash, reply, QStringLiteral("the file does not match its listed SHA-1 digest"));
-        return;
-    }
-    m_done.insert(key, hash);
-    reply->deleteLater();
-    setConnectionOK(true);
-    const QString journalName = key.mid(kAssetPrefix.size());
-    if (saveReplyToFile(QStringLiteral("DLC_TMP/") + key, body))
-        platform::FileHelper::appendToFile(utf8(backupPath("DLC/downloadedFiles.csv")),
-                                           utf8(journalName + ";" + hash + "\n"));
-    if (core::Application* app = application())
-        app->requestRedraw();
-    logProgress();
-    if (m_done.size() < m_filesToDownload + m_fileListStep + 1)
-        startNextDownloads();
-    else
-        announceOrInstall(!m_entireDBDownloaded);
-    emit downloadProgressionChanged();
-}
-
-bool OnlineDatabaseWrapper::saveReplyToFile(const QString& relative, const QByteArray& body) const
-{
-    const QString target = backupPath(relative);
-    platform::FileHelper::makePath(utf8(QFileInfo(target).absolutePath()));
-    bool opened = false;
-    if (platform::FileHelper::saveWholeFile(utf8(target), body.constData(), static_cast<size_t>(body.size()),
-                                            &opened))
-        return true;
-    if (!opened)
-        LOG_INFO("Could not open %s for writing: %s\n", utf8(target).c_str(), "cannot create the file");
-    return false;
-}
-
-void OnlineDatabaseWrapper::compareHashFiles()
-{
-    const QString server = backupPath("DLC/fileListHashServer.csv");
-    const QString accepted = backupPath("DLC/fileListHash.csv");
-    if (!exists(server))
-        return;
-    const bool different = !exists(accepted) || firstLineOfFile(server) != firstLineOfFile(accepted);
-    if (different) {
-        m_fileListStep = 1;
-        LOG_INFO("Hash are different -> download fileList.csv ...");
-        downloadFile(m_fileListName);
-        return;
-    }
-    platform::FileHelper::replaceFile(utf8(server), utf8(accepted));
-    m_fileListStep = 0;
-    setMustDownloadAssets(false);
-    if (exists(backupPath("DLC/downloadedFiles.csv"))) {
-        LOG_INFO("Same hash but tmp files exist -> checking ...");
-        processFileList();
-        return;
-    }
-    // A run whose last download failed left no journal: what the installed list still lacks
-    // is fetched now, not only once the server publishes again.
-    if (exists(backupPath("DLC/fileListServer.csv"))
-        && readFileList(backupPath("DLC/fileListServer.csv")) != readFileList(backupPath("DLC/fileList.csv"))) {
-        LOG_INFO("Same hash but the installed set is incomplete -> checking ...");
-        processFileList();
-        return;
-    }
-    LOG_INFO("Same hash -> do nothing ...");
-    m_countingFiles = false;
-    emit downloadProgressionChanged();
-}
-
-void OnlineDatabaseWrapper::removeAlreadyPresent(FileList& server, const FileList& local, const QString& folder) const
-{
-    for (auto it = local.constBegin(); it != local.constEnd(); ++it) {
-        auto found = server.find(it.key());
-        if (found != server.end() && found.value() == it.value()
-            && exists(backupPath(folder + "/Database/" + it.key())))
-            server.erase(found);
-    }
-}
-
-void OnlineDatabaseWrapper::processFileList()
-{
-    const QString serverList = backupPath("DLC/fileListServer.csv");
-    if (!exists(serverList)) {
-        m_countingFiles = false;
-        return;
-    }
-    FileList server = readFileList(serverList);
-    const FileList installed = readFileList(backupPath("DLC/fileList.csv"));
-    const FileList journal = readFileList(backupPath("DLC/downloadedFiles.csv"));
-    LOG_INFO("Total filecount from server : %d", static_cast<int>(server.size()));
-    removeAlreadyPresent(server, installed, QStringLiteral("DLC"));
-    LOG_INFO("Filecount after removing existant and same hash : %d", static_cast<int>(server.size()));
-    removeAlreadyPresent(server, journal, QStringLiteral("DLC_TMP"));
-    LOG_INFO("Filecount after removing already downloaded : %d", static_cast<int>(server.size()));
-    for (auto it = server.constBegin(); it != server.constEnd(); ++it)
-        m_pending.insert(kAssetPrefix + it.key(), it.value());
-    m_filesToDownload = static_cast<int>(m_pending.size());
-    LOG_INFO("Must download %d files", m_filesToDownload);
-    m_countingFiles = false;
-    if (m_filesToDownload != 0) {
-        setMustDownloadAssets(true);
-        startNextDownloads();
-    } else {
-        announceOrInstall(!m_projectAlreadyLoaded);
-    }
-    emit downloadProgressionChanged();
-}
-
-void OnlineDatabaseWrapper::announceOrInstall(bool installNow)
-{
-    core::Application* app = application();
-    if (installNow)
-        finishDownloadingAssets();
-    else if (app && app->hasCommandGroup())
-        m_newDBPending = true;
-    else
-        setNewDBAvailable(true);
-}
-
-void OnlineDatabaseWrapper::startNextDownloads()
-{
-    const int limit = m_projectAlreadyLoaded ? kMaxInFlightAfterProject : kMaxInFlightBeforeProject;
-    while (m_inFlight.size() < limit && !m_pending.isEmpty()) {
-        // A copy: the request takes the key out of the map.
-        const QString next = m_pending.firstKey();
-        downloadFile(next);
-    }
-}
-
-void OnlineDatabaseWrapper::finishDownloadingAssets()
-{
-    if (backupPath(QString()).isEmpty())
-        return;
-    const QString journalPath = backupPath("DLC/downloadedFiles.csv");
-    const FileList journal = readFileList(journalPath);
-    LOG_INFO("Finish downloading %d assets", static_cast<int>(journal.size()));
-    emit downloadProgressionChanged();
-    QSet<QString> installedNow;
-    for (auto it = journal.constBegin(); it != journal.constEnd(); ++it) {
-        const QString source = backupPath("DLC_TMP/Database/" + it.key());
-        const QString target = backupPath("DLC/Database/" + it.key());
-        // The copy waiting here must still be the one the list named; otherwise the installed
-        // copy stays and the list keeps saying what it holds.
-        if (computeFileHash(source) != it.value()) {
-            LOG_INFO("ERROR Downloaded file '%s' is missing or damaged: not installed", utf8(source).c_str());
-            continue;
-        }
-        const QString folder = QFileInfo(target).absolutePath();
-        if (!QDir().mkpath(folder)) {
-            LOG_INFO("Error creating directory '%s'", utf8(target).c_str());
-            continue;
-        }
-        if (platform::FileHelper::replaceFile(utf8(source), utf8(target)))
-            installedNow.insert(it.key());
-    }
-    platform::FileHelper::deleteFile(utf8(journalPath));
-    platform::FileHelper::removeRecursively(utf8(backupPath("DLC_TMP")));
-
-    // The installed list says what the folder holds: the server's entry for what is there now,
-    // the previous entry for what could not be replaced, so the next run fetches it again.
-    const QString serverList = backupPath("DLC/fileListServer.csv");
-    if (exists(serverList)) {
-        const FileList server = readFileList(serverList);
-        const FileList before = readFileList(backupPath("DLC/fileList.csv"));
-        FileList now;
-        for (auto it = server.constBegin(); it != server.constEnd(); ++it) {
-            if (installedNow.contains(it.key()) || before.value(it.key()) == it.value())
-                now.insert(it.key(), it.value());
-            else if (before.contains(it.key()))
-                now.insert(it.key(), before.value(it.key()));
-        }
-        const QByteArray text = formatFileList(now);
-        platform::FileHelper::writeFile(utf8(backupPath("DLC/fileList.csv")), text.toStdString());
-    }
-    setMustDownloadAssets(false);
-    setEntireDBDownloaded(true);
-}
-
-void OnlineDatabaseWrapper::logProgress() const
-{
-    const int percent = static_cast<int>(getDownloadProgression() * 100.0f);
-    if (percent % 10 == 0 && percent / 10 != g_lastLoggedProgress / 10) {
-        LOG_INFO("Downloading online database %d%% ...", percent);
-        g_lastLoggedProgress = percent;
-    }
-}
-
-void OnlineDatabaseWrapper::sslErrors(const QList<QSslError>& errors)
-{
-    for (const QSslError& error : errors)
-        std::fprintf(stderr, "SSL error: %s\n", error.errorString().toLocal8Bit().constData());
-}
-
-OnlineDatabaseWrapper::FileList OnlineDatabaseWrapper::readFileList(const QString& path)
-{
-    return utilities::ContentFileList::read(path);
-}
-
-QByteArray OnlineDatabaseWrapper::formatFileList(const FileList& list) { return utilities::ContentFileList::format(list); }
-
-bool OnlineDatabaseWrapper::isSafeRelativePath(const QString& path)
-{
-    return utilities::ContentFileList::isSafeRelativePath(path);
-}
-
-QString OnlineDatabaseWrapper::computeFileHash(const QString& path) { return utilities::ContentFileList::fileHash(path); }
-
-void OnlineDatabaseWrapper::generateHashFile()
-{
-    const QString root = m_generateRoot;
-    if (root.isEmpty() || !QDir(root).exists()) {
-        LOG_INFO("ERROR OnlineDatabaseWrapper::generateHashFile - Path '%s' do not exist", utf8(root).c_str());
-        return;
-    }
-    const QString listPath = root + "../fileList.csv";
-    QFile::remove(listPath);
-    QFile list(listPath);
-    if (!list.open(QIODevice::ReadWrite)) {
-        LOG_INFO("ERROR OnlineDatabaseWrapper::generateHashFile - File '%s' do not exist", utf8(listPath).c_str());
-        return;
-    }
-    FileList hashes;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString relative = path.mid(root.size());
-        if (relative != QLatin1String("fileList.csv"))
-            hashes.insert(relative, computeFileHash(path));
-    }
-    list.write(formatFileList(hashes));
-    list.close();
-
-    const QString hashPath = root + "../fileListHash.csv";
-    QFile::remove(hashPath);
-    QFile hashFile(hashPath);
-    if (hashFile.open(QIODevice::ReadWrite))
-        hashFile.write((computeFileHash(listPath) + "\n").toUtf8());
-    LOG_INFO("FileList generated to : '%s'", utf8(listPath).c_str());
-}
-
-void OnlineDatabaseWrapper::deleteLocalDatabase()
-{
-    const QString folder = backupPath("DLC");
-    if (folder.isEmpty() || !exists(folder)) {
-        LOG_INFO("No folder found at '%s'", utf8(folder).c_str());
-        return;
-    }
-    if (platform::FileHelper::removeRecursively(utf8(folder)))
-        LOG_INFO("Deleting folder '%s'", utf8(folder).c_str());
-    else
-        LOG_INFO("Error deleting folder '%s'", utf8(folder).c_str());
-}
-
-void OnlineDatabaseWrapper::simulateDatabaseUpdate()
-{
-    if (backupPath(QString()).isEmpty())
-        return;
-    QFile list(backupPath("DLC/fileList.csv"));
-    if (list.open(QIODevice::ReadWrite)) {
-        int changed = 0;
-        qint64 position = 0;
-        while (!list.atEnd()) {
-            const QByteArray line = list.readLine();
-            const qint64 start = position;
-            position += line.size();
-            if (std::rand() % 10 == 0 && line.size() >= 10) {
-                list.seek(start + line.size() - 10);
-                list.write("-POKPOK-", 8);
-                list.seek(position);
-                ++changed;
-            }
-        }
-        list.close();
-        LOG_INFO("Modifiying %d lines in %s", changed, "fileList.csv");
-    }
-    QFile::remove(backupPath("DLC/fileListHash.csv"));
-}
-
-void OnlineDatabaseWrapper::onProjectLoading()
-{
-    if (m_projectAlreadyLoaded)
-        return;
-    m_projectAlreadyLoaded = true;
-    emit projectAlreadyLoadedChanged();
-}
-
-void OnlineDatabaseWrapper::onHasCommandGroupChanged(core::Application*, bool)
-{
-    core::Application* app = application();
-    if (m_newDBPending && !(app && app->hasCommandGroup()) && !m_newDBAvailable)
-        setNewDBAvailable(true);
-}
-
-void OnlineDatabaseWrapper::onApplicationDeviceStateChanged(int oldState, int newState)
-{
-    if (oldState != -1 && newState == 3)
-        downloadHashFile();
+    if (m_application)
+        m_application->requestRedraw();
 }
 
 } // namespace qml

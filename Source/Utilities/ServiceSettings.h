@@ -22,6 +22,8 @@ struct ServiceSettings {
     QString gallerySalt;
     // Content server of the online catalogue and of the printable data (scheme and host).
     QString contentBaseAddress = QStringLiteral("https://dlc.velmor-interactive.example");
+    // Where the support mail (with a crash log) goes.
+    QString supportAddress = QStringLiteral("support@velmor-interactive.example");
     // 3D-print service: the API's address (HTTPS only; a bare host name means HTTPS), the
     // application's client id and secret, the publisher account, and a file of certificate
     // authorities trusted besides the system's (PEM; empty: the system's alone). Nothing is
