@@ -212,7 +212,7 @@ FakePrintService::Response FakePrintService::defaultAnswer(const Request& r)
                      "<body style=\"margin:0\"><form action=\"/pay/submit\" method=\"get\" style=\"margin:0\">"
                      "<button id=\"pay\" type=\"submit\" style=\"position:fixed;left:0;top:0;width:100vw;height:100vh;"
                      "font-size:28px;background:#2f7d4f;color:white;border:0\">Pay 42.50 EUR</button></form></body></html>",
-                false, false, "text/html; charset=utf-8"};
+                false, false, {"Content-Type: text/html; charset=utf-8"}};
     if (r.method == "GET" && path == "/pay/submit") {
         ++paymentPresses;
         if (paymentResult == QLatin1String("AUTHORISED"))
@@ -221,7 +221,7 @@ FakePrintService::Response FakePrintService::defaultAnswer(const Request& r)
                                 + QByteArray::number(print::kOrderId);
         return {200, "<!DOCTYPE html><html><body style=\"background:#2f7d4f\"><script>location.href = \"" + back
                          + "\";</script></body></html>",
-                false, false, "text/html; charset=utf-8"};
+                false, false, {"Content-Type: text/html; charset=utf-8"}};
     }
     if (r.method == "PATCH" && path.startsWith("/v1/user/reset/"))
         return publisher ? Response{200, json({{"status", "ok"}})} : error(401, invalidToken);
