@@ -116,10 +116,10 @@ Item {
         objectName: "printOrderLoader"
         anchors { left: parent.left; top: toolBar.bottom; margins: 12 }
         active: root.screensUp && toolBar.inPrint
-        sourceComponent: PrintOrderPanel { paymentArea: paymentArea }
+        sourceComponent: PrintOrderPanel { paymentArea: orderPaymentArea }
     }
     Item {
-        id: paymentArea
+        id: orderPaymentArea
         objectName: "orderPaymentArea"
         anchors {
             left: printOrderLoader.right

@@ -99,6 +99,9 @@ Rectangle {
     }
     component Field: TextField {
         width: parent ? parent.width : implicitWidth
+        height: 30
+        topPadding: 4
+        bottomPadding: 4
         selectByMouse: true
         font.pixelSize: 13
     }
@@ -241,10 +244,10 @@ Rectangle {
             objectName: "orderStepAddress"
             visible: panel.step === 1
             width: parent.width
-            spacing: 6
-            Label { text: qsTr("Your e-mail address") }
+            spacing: 5
             Field {
                 objectName: "orderEmail"
+                placeholderText: qsTr("Your e-mail address")
                 text: printableObjExporter.email
                 inputMethodHints: Qt.ImhEmailCharactersOnly
                 onTextEdited: printableObjExporter.email = text
@@ -258,7 +261,7 @@ Rectangle {
                 objectName: "orderPasswordBox"
                 visible: printableObjExporter.passwordFail
                 width: parent.width
-                spacing: 6
+                spacing: 5
                 Label { text: qsTr("An account exists for this address: type its password.") }
                 Field {
                     id: passwordField
@@ -304,17 +307,23 @@ Rectangle {
                 }
             }
             Warning { id: contactFailure; visible: text !== "" }
-            Field {
-                objectName: "orderFirstName"
-                placeholderText: qsTr("First name")
-                text: printableObjExporter.firstName
-                onTextEdited: printableObjExporter.firstName = text
-            }
-            Field {
-                objectName: "orderName"
-                placeholderText: qsTr("Last name")
-                text: printableObjExporter.name
-                onTextEdited: printableObjExporter.name = text
+            Row {
+                width: parent.width
+                spacing: 6
+                Field {
+                    objectName: "orderFirstName"
+                    width: (parent.width - 6) / 2
+                    placeholderText: qsTr("First name")
+                    text: printableObjExporter.firstName
+                    onTextEdited: printableObjExporter.firstName = text
+                }
+                Field {
+                    objectName: "orderName"
+                    width: (parent.width - 6) / 2
+                    placeholderText: qsTr("Last name")
+                    text: printableObjExporter.name
+                    onTextEdited: printableObjExporter.name = text
+                }
             }
             Field {
                 objectName: "orderAddressMain"
@@ -346,30 +355,35 @@ Rectangle {
                     onTextEdited: printableObjExporter.city = text
                 }
             }
-            Field {
-                objectName: "orderState"
-                placeholderText: qsTr("State or region")
-                text: printableObjExporter.countryState
-                onTextEdited: printableObjExporter.countryState = text
-            }
-            Field {
-                objectName: "orderPhone"
-                placeholderText: qsTr("Phone")
-                text: printableObjExporter.phone
-                inputMethodHints: Qt.ImhDialableCharactersOnly
-                onTextEdited: printableObjExporter.phone = text
-            }
-            Label {
-                objectName: "orderCountry"
-                text: qsTr("Country: %1").arg(printableObjExporter.country)
+            Row {
+                width: parent.width
+                spacing: 6
+                Field {
+                    objectName: "orderState"
+                    width: (parent.width - 6) / 2
+                    placeholderText: qsTr("State or region")
+                    text: printableObjExporter.countryState
+                    onTextEdited: printableObjExporter.countryState = text
+                }
+                Field {
+                    objectName: "orderPhone"
+                    width: (parent.width - 6) / 2
+                    placeholderText: qsTr("Phone")
+                    text: printableObjExporter.phone
+                    inputMethodHints: Qt.ImhDialableCharactersOnly
+                    onTextEdited: printableObjExporter.phone = text
+                }
             }
             ComboBox {
                 objectName: "orderCountryChoice"
                 width: parent.width
+                height: 30
                 model: countriesModel
                 textRole: "countryName"
                 enabled: !panel.busy && count > 0
                 currentIndex: printableObjExporter.selectedCountryIndex
+                displayText: printableObjExporter.country !== "" ? qsTr("Country: %1").arg(printableObjExporter.country)
+                                                                  : qsTr("Country: %1").arg(currentText)
                 onActivated: printableObjExporter.selectedCountryIndex = index
             }
             Warning {

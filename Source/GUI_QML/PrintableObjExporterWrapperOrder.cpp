@@ -192,10 +192,13 @@ void PrintableObjExporterWrapper::onOrderUploadSuccess(QString browserUrl, QStri
         onWebViewFailed(QUrl(page), QStringLiteral("the service's payment page is not an HTTPS address"));
         return;
     }
-    if (embedded)
+    if (embedded) {
+        LOG_INFO("The payment page shows in the window");
         emit webViewUrlChanged(webViewUrl);
-    else
+    } else {
+        LOG_INFO("No web view: the payment page opens in the browser");
         QDesktopServices::openUrl(QUrl(browserUrl));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
