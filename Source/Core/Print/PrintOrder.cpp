@@ -62,7 +62,7 @@ void PrintOrder::askPrice(bool exportFirst)
     m_priceUploading = false;
     // The answer may come at once, from a price file this visit wrote for the selection.
     if (!m_session.askPrice(exportFirst) && m_pricePending && !m_priceUploading)
-        failPrice(QStringLiteral("the model could not be exported"));
+        failPrice(QString::fromLatin1(PrintExportSession::Exporter::kFailureModel));
 }
 
 void PrintOrder::beginUploadForPrice(const QString& path)
