@@ -349,6 +349,7 @@ private:
     void changeAddress(QString Address::*field, const QString& text, void (PrintableObjExporterWrapper::*signal)(QString));
     QString countryLabel(int index) const;
     void reportFailure(const char* failureKey);
+    void stayAtAddress();
     void paymentPopup(const char* titleKey, const char* descriptionKey);
     void showOrderPopup(const QString& title, const QString& description, const QString& okText);
     void onPaymentChecked(bool paid);

@@ -56,8 +56,24 @@ void PrintableObjExporterWrapper::userLoginFailure(QString email)
 {
     setEmail(email);
     setPriceRequestRunning(false);
+    // No stored login opens the address step; a service that cannot be used says so instead.
+    const Client* c = client();
+    const EFailure failure = c ? c->lastFailure() : EFailure::NotConfigured;
+    if (failure == EFailure::NotConfigured || failure == EFailure::NetworkError) {
+        reportFailure(failure == EFailure::NotConfigured ? "PRINT3D_SERVICE_NOT_CONFIGURED"
+                                                         : "PRINT3D_SERVICE_UNREACHABLE");
+        return;
+    }
     if (m_pendingStep != core::PrintOrder::StepSummary)
         moveToPendingStep();
+}
+
+void PrintableObjExporterWrapper::stayAtAddress()
+{
+    // The summary was not reached: the step is the one shown.
+    if (core::PrintOrder* current = order())
+        if (current->previewStep() == core::PrintOrder::StepSummary)
+            current->setPreviewStep(core::PrintOrder::StepAddress);
 }
 
 void PrintableObjExporterWrapper::addressSuccess()
@@ -69,6 +85,7 @@ void PrintableObjExporterWrapper::addressSuccess()
 void PrintableObjExporterWrapper::addressFailure()
 {
     setPriceRequestRunning(false);
+    stayAtAddress();
     const Client* c = client();
     const EFailure failure = c ? c->lastFailure() : EFailure::NotConfigured;
     // Only a refused login asks for the password; the other failures say what they were.
@@ -83,6 +100,7 @@ void PrintableObjExporterWrapper::addressFailure()
 
 void PrintableObjExporterWrapper::onInvalidEmail()
 {
+    stayAtAddress();
     m_isEmailValid = false;
     emit isEmailValidChanged(false);
     setPriceRequestRunning(false);

@@ -238,6 +238,7 @@ void FabZatWrapper::reset()
     m_loginEmail.clear();
     m_confirmedEmail.clear();
     m_createAccount = false;
+    m_creationUnsure = false;
     m_reportToAddress = false;
     m_webViewUrl = QStringLiteral("about:blank");
     m_orderId = 0;
@@ -562,9 +563,16 @@ void FabZatWrapper::userTokenRetrieved(QNetworkReply* reply)
     if (a.failed) {
         logFailure("retrieving token", a);
         m_userToken.clear();
+        // The account whose creation went unanswered was not made after all: make it now.
+        if (a.refused && m_creationUnsure && m_createAccount) {
+            m_creationUnsure = false;
+            createUser(m_loginEmail);
+            return;
+        }
         failLogin(failureOf(a, EFailure::CredentialsRefused), true);
         return;
     }
+    m_creationUnsure = false;
     m_userToken = jsonText(objectOf(a.body), "access_token");
     if (m_userToken.isEmpty()) {
         LOG_ERROR("Error retrieving token: status %d, no access token", a.status);
@@ -602,8 +610,10 @@ void FabZatWrapper::userCreateFinished(QNetworkReply* reply)
         EFailure failure = EFailure::InvalidReply;
         if (a.failed)
             logFailure("creating user", a);
-        if (a.failed && !a.refused)
+        if (a.failed && !a.refused) {
             failure = EFailure::NetworkError;
+            m_creationUnsure = true;
+        }
         else if (serviceMessage && a.body.contains("utilis")) // the service's words for an e-mail in use
             failure = EFailure::AccountExists;
         else if (serviceMessage && a.failed)
@@ -618,6 +628,7 @@ void FabZatWrapper::userCreateFinished(QNetworkReply* reply)
         return;
     }
     LOG_INFO("Successfully created user");
+    m_creationUnsure = false;
     startLogin(m_loginEmail, false);
 }
 

@@ -308,6 +308,9 @@ private:
     bool m_sessionRequested = false;
     bool m_expressDelivery = false;
     bool m_createAccount = false;
+    // An account was asked for with m_password and the service's answer was lost: the account
+    // may or may not exist.
+    bool m_creationUnsure = false;
     bool m_reportToAddress = false; // the running login answers through the address signals
 };
 

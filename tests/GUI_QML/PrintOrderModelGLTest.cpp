@@ -295,3 +295,62 @@ TEST_F(PrintOrderModel, APromotionCodeTakesTwoCallsAndAServiceDownAtUploadIsRepo
     EXPECT_FALSE(order->isAwaitingPayment());
     EXPECT_EQ(order->previewStep(), 3);
 }
+
+TEST_F(PrintOrderModel, WithoutTheServiceSettingsNothingIsSentAndEachStepSaysTheServiceIsNotSetUp)
+{
+    writeServices(server.baseAddress());
+    ASSERT_NO_FATAL_FAILURE(enterAndPrice());
+    const QString notSetUp = QString::fromStdString(localizer->translate("PRINT3D_SERVICE_NOT_CONFIGURED"));
+    EXPECT_TRUE(order->genericPopupVisible());
+    EXPECT_EQ(order->genericPopupText(), notSetUp);
+    order->setGenericPopupVisible(false);
+    order->setPreviewStep(1);
+    EXPECT_EQ(order->previewStep(), 0);
+    EXPECT_TRUE(order->genericPopupVisible());
+    EXPECT_EQ(order->genericPopupText(), notSetUp);
+    EXPECT_FALSE(order->priceRequestRunning());
+    EXPECT_TRUE(service.calls().isEmpty());
+}
+
+TEST_F(PrintOrderModel, TheServiceDownAtTheAddressStepIsReportedAndTheStepStays)
+{
+    ASSERT_NO_FATAL_FAILURE(enterAndPrice());
+    order->setPreviewStep(1);
+    ASSERT_TRUE(waitIdle());
+    order->setEmail(print::kCustomerEmail);
+    order->setName("Quenneville");
+    order->setAddressMain("14 rue des Tanneurs");
+    order->setCity("Montreuil-Bellay");
+    service.route("POST /v1/user", [](const auto&) { return dmvtest::FakePrintService::Response{200, "", true}; });
+    order->setPreviewStep(2);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(order->previewStep(), 1);
+    EXPECT_FALSE(order->passwordFail()) << "a service down is no wrong password";
+    EXPECT_TRUE(order->genericPopupVisible());
+    EXPECT_EQ(order->genericPopupText(),
+              QString::fromStdString(localizer->translate("PRINT3D_SERVICE_UNREACHABLE")));
+
+    // With the service back the same step goes on.
+    service.route("POST /v1/user", nullptr);
+    order->setPreviewStep(2);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(order->previewStep(), 2);
+}
+
+TEST_F(PrintOrderModel, StoppingTheRunningTasksLeavesNothingToReport)
+{
+    ASSERT_NO_FATAL_FAILURE(enterAndPrice());
+    const int asked = count("POST /v1/price");
+    QSignalSpy prices(order.get(), &PrintableObjExporterWrapper::priceChanged);
+    QSignalSpy popups(order.get(), &PrintableObjExporterWrapper::genericPopupVisibleChanged);
+    QSignalSpy running(order.get(), &PrintableObjExporterWrapper::priceRequestRunningChanged);
+    order->askPrice(true, false);
+    order->stopRunningTasks();
+    running.clear();
+    ASSERT_TRUE(dmvtest::waitFor([&] { return !session()->isExporting(); }, 30000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prices.count(), 0);
+    EXPECT_EQ(popups.count(), 0);
+    EXPECT_EQ(running.count(), 0);
+    EXPECT_EQ(count("POST /v1/price"), asked);
+}
