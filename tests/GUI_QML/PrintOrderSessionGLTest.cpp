@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSize>
 #include <QTemporaryDir>
 
 #include "GUI_QML/ProgramSession.h"
@@ -74,6 +76,42 @@ protected:
     {
         return dmvtest::waitFor([&] { return m_service.calls().contains(call); }, timeoutMs);
     }
+    // From the tool bar's print button to the order's summary, as a new customer.
+    void toSummary()
+    {
+        ASSERT_TRUE(m_session.click(m_window, "printButton"));
+        ASSERT_TRUE(m_session.waitForControl("printOrderPanel").shown()) << log().toStdString();
+        // The preview asks the price of what it shows at once.
+        ASSERT_TRUE(m_session.waitForProperty("orderPrice", "text", QString::fromUtf8("Price: 42.50 \u20ac"), 60000))
+            << m_session.property("orderPrice", "text").toStdString() << log().toStdString();
+        EXPECT_TRUE(m_service.calls().contains("POST /v1/price"));
+        m_session.screenshotWhen(screenshot("price"), [](const QImage& image) { return !image.isNull(); }, 2);
+
+        ASSERT_TRUE(m_session.click(m_window, "orderStart"));
+        ASSERT_TRUE(m_session.waitForControl("orderEmail").shown()) << log().toStdString();
+        ASSERT_TRUE(m_session.typeInto(m_window, "orderEmail", print::kCustomerEmail));
+        ASSERT_TRUE(m_session.typeInto(m_window, "orderFirstName", "Odile"));
+        ASSERT_TRUE(m_session.typeInto(m_window, "orderName", "Quenneville"));
+        ASSERT_TRUE(m_session.typeInto(m_window, "orderAddressMain", "14 rue des Tanneurs"));
+        ASSERT_TRUE(m_session.typeInto(m_window, "orderPostCode", "49260"));
+        ASSERT_TRUE(m_session.typeInto(m_window, "orderCity", "Montreuil-Bellay"));
+        ASSERT_TRUE(m_session.typeInto(m_window, "orderPhone", "+33 6 71 28 94 05"));
+        m_session.screenshotWhen(screenshot("address"), [](const QImage& image) { return !image.isNull(); }, 2);
+        ASSERT_TRUE(m_session.click(m_window, "orderToSummary"));
+        // A new customer: the account is made, then the address stored.
+        ASSERT_TRUE(m_session.waitForControl("orderSummaryPrice", 30000).shown()) << log().toStdString();
+        EXPECT_TRUE(m_service.calls().contains("POST /v1/user"));
+        EXPECT_TRUE(m_service.calls().contains("POST /v1/address"));
+        EXPECT_EQ(m_service.accounts.count(print::kCustomerEmail), 1u);
+    }
+    // The window's size in pixels.
+    QSize windowSize()
+    {
+        const QRegularExpressionMatch m = QRegularExpression("Geometry: (\\d+)x(\\d+)")
+                                              .match(m_session.run("xdotool", {"getwindowgeometry", QString::number(m_window)}));
+        return m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
+    }
+
     QString screenshot(const char* name) const { return QDir::tempPath() + "/domovia-print-order-" + name + ".png"; }
 
     QTemporaryDir m_certificates;
@@ -87,30 +125,7 @@ protected:
 
 TEST_F(PrintOrderSession, FromThePreviewToAPaidOrderThroughTheEmbeddedPaymentPage)
 {
-    ASSERT_TRUE(m_session.click(m_window, "printButton"));
-    ASSERT_TRUE(m_session.waitForControl("printOrderPanel").shown()) << log().toStdString();
-    // The preview asks the price of what it shows at once.
-    ASSERT_TRUE(m_session.waitForProperty("orderPrice", "text", QString::fromUtf8("Price: 42.50 \u20ac"), 60000))
-        << m_session.property("orderPrice", "text").toStdString() << log().toStdString();
-    EXPECT_TRUE(m_service.calls().contains("POST /v1/price"));
-    m_session.screenshotWhen(screenshot("price"), [](const QImage& image) { return !image.isNull(); }, 2);
-
-    ASSERT_TRUE(m_session.click(m_window, "orderStart"));
-    ASSERT_TRUE(m_session.waitForControl("orderEmail").shown()) << log().toStdString();
-    ASSERT_TRUE(m_session.typeInto(m_window, "orderEmail", print::kCustomerEmail));
-    ASSERT_TRUE(m_session.typeInto(m_window, "orderFirstName", "Odile"));
-    ASSERT_TRUE(m_session.typeInto(m_window, "orderName", "Quenneville"));
-    ASSERT_TRUE(m_session.typeInto(m_window, "orderAddressMain", "14 rue des Tanneurs"));
-    ASSERT_TRUE(m_session.typeInto(m_window, "orderPostCode", "49260"));
-    ASSERT_TRUE(m_session.typeInto(m_window, "orderCity", "Montreuil-Bellay"));
-    ASSERT_TRUE(m_session.typeInto(m_window, "orderPhone", "+33 6 71 28 94 05"));
-    m_session.screenshotWhen(screenshot("address"), [](const QImage& image) { return !image.isNull(); }, 2);
-    ASSERT_TRUE(m_session.click(m_window, "orderToSummary"));
-    // A new customer: the account is made, then the address stored.
-    ASSERT_TRUE(m_session.waitForControl("orderSummaryPrice", 30000).shown()) << log().toStdString();
-    EXPECT_TRUE(m_service.calls().contains("POST /v1/user"));
-    EXPECT_TRUE(m_service.calls().contains("POST /v1/address"));
-    EXPECT_EQ(m_service.accounts.count(print::kCustomerEmail), 1u);
+    ASSERT_NO_FATAL_FAILURE(toSummary());
 
     ASSERT_TRUE(m_session.click(m_window, "orderPay"));
     ASSERT_TRUE(waitForCall("PATCH /v1/order/555/upload", 120000)) << log().toStdString();
@@ -123,6 +138,22 @@ TEST_F(PrintOrderSession, FromThePreviewToAPaidOrderThroughTheEmbeddedPaymentPag
     EXPECT_EQ(m_service.paymentPresses, 0);
     EXPECT_FALSE(m_session.control("orderCompleted").shown());
 
+    // The view keeps its distances to the window's edges as the window grows.
+    const QSize before = windowSize();
+    ASSERT_TRUE(before.isValid());
+    const QRect shown = m_session.control("embeddedWebView").rect;
+    m_session.run("xdotool", {"windowsize", QString::number(m_window), QString::number(before.width() + 120),
+                              QString::number(before.height() + 60)});
+    ASSERT_TRUE(dmvtest::waitFor(
+        [&] {
+            const QRect now = m_session.control("embeddedWebView").rect;
+            return now.topLeft() == shown.topLeft() && now.width() == shown.width() + 120
+                   && now.height() == shown.height() + 60;
+        },
+        20000))
+        << "before " << shown.width() << "x" << shown.height() << ", now "
+        << m_session.control("embeddedWebView").rect.width() << "x" << m_session.control("embeddedWebView").rect.height();
+
     ASSERT_TRUE(m_session.click(m_window, "embeddedWebView"));
     ASSERT_TRUE(dmvtest::waitFor([&] { return m_service.paymentPresses == 1; }, 30000)) << log().toStdString();
     // The page's word is checked with the service before the order shows as complete.
@@ -132,6 +163,23 @@ TEST_F(PrintOrderSession, FromThePreviewToAPaidOrderThroughTheEmbeddedPaymentPag
     EXPECT_TRUE(m_session.waitForControlGone("embeddedWebView"));
     m_session.screenshotWhen(screenshot("completed"), [](const QImage& image) { return !image.isNull(); }, 2);
 
+    m_session.close(m_window);
+    ASSERT_EQ(m_session.finish(), 0) << log().toStdString();
+    EXPECT_FALSE(log().contains(".qml:")) << log().toStdString();
+}
+
+// Closing the window while the order goes up ends the program cleanly, the upload dropped.
+TEST_F(PrintOrderSession, TheWindowClosedDuringTheUploadEndsTheProgramCleanly)
+{
+    ASSERT_NO_FATAL_FAILURE(toSummary());
+    m_service.route("PATCH /v1/order/555/upload", [](const auto&) {
+        dmvtest::FakePrintService::Response never;
+        never.never = true;
+        return never;
+    });
+    ASSERT_TRUE(m_session.click(m_window, "orderPay"));
+    ASSERT_TRUE(waitForCall("PATCH /v1/order/555/upload", 120000)) << log().toStdString();
+    EXPECT_TRUE(m_session.control("orderBusy").shown());
     m_session.close(m_window);
     ASSERT_EQ(m_session.finish(), 0) << log().toStdString();
     EXPECT_FALSE(log().contains(".qml:")) << log().toStdString();

@@ -14,6 +14,7 @@
 #include "GUI_QML/WebViewHost.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
 #include "support/TestSupport.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -155,6 +156,29 @@ TEST_F(PrintOrderDefaults, TheWebViewHandsReturnAddressesToTheOrderAndLoadsOnlyW
     host.loadChanged(QUrl("https://pay.example/checkout"), 3, -105, "net::ERR_NAME_NOT_RESOLVED");
     EXPECT_FALSE(order.busyIndicatorVisible());
     EXPECT_TRUE(order.genericPopupVisible());
+}
+
+} // namespace
+
+namespace {
+
+// A page that never answers is given up: the busy indicator goes off and the failure shows.
+TEST_F(PrintOrderDefaults, APageThatNeverLoadsIsGivenUpAndReported)
+{
+    PrintableObjExporterWrapper order(nullptr);
+    qml::WebViewHost host(nullptr, nullptr, QString(), nullptr);
+    host.setLoadTimeout(50);
+    ASSERT_TRUE(host.acceptNavigation(QUrl("https://pay.example/checkout"), true));
+    EXPECT_TRUE(order.busyIndicatorVisible());
+    ASSERT_TRUE(dmvtest::waitFor([&] { return order.genericPopupVisible(); }, 5000));
+    EXPECT_FALSE(order.busyIndicatorVisible());
+    // A page that answered in time is not reported afterwards.
+    order.setGenericPopupVisible(false);
+    ASSERT_TRUE(host.acceptNavigation(QUrl("https://pay.example/checkout"), true));
+    host.loadChanged(QUrl("https://pay.example/checkout"), 2, 0, QString());
+    EXPECT_FALSE(order.busyIndicatorVisible());
+    QSignalSpy popups(&order, &PrintableObjExporterWrapper::genericPopupVisibleChanged);
+    EXPECT_FALSE(dmvtest::waitFor([&] { return popups.count() > 0; }, 200));
 }
 
 } // namespace
