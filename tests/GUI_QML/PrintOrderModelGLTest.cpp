@@ -15,30 +15,21 @@
 #include "Core/Print/PrintOrder.h"
 #include "Core/Print/PrintPreviewFixture.h"
 #include "GUI_QML/PrintableObjExporterWrapper.h"
-#include "Platform/MacOSSpecifications.h"
-#include "Platform/WebViewHost.h"
 #include "support/FakePrintService.h"
+#include "support/StandInWebView.h"
 
 namespace {
 
 using qml::PrintableObjExporterWrapper;
 namespace print = dmvtest::print;
 
-// The window's web view as the order sees it: there, showing nothing.
-struct WebView : platform::WebViewHost {
-    bool isAvailable() const override { return true; }
-    void show(const std::string&, int, int, int, int) override {}
-    void move(int, int, int, int) override {}
-    void hide() override {}
-};
-
 class PrintOrderModel : public dmvtest::PrintPreviewFixture {
 protected:
     void SetUp() override
     {
         PrintPreviewFixture::SetUp();
-        ASSERT_NE(platform::MacOSSpecifications::getInstance(), nullptr);
-        platform::MacOSSpecifications::getInstance()->setWebViewHost(&webView);
+        webView = std::make_unique<dmvtest::StandInWebView>();
+        ASSERT_TRUE(application->isWebViewAvailable());
         ASSERT_TRUE(certificates.isValid());
         ASSERT_TRUE(service.start(certificates.path()));
         service.writeSettings(QString::fromStdString(platformObject->getInternalStoragePath()));
@@ -47,8 +38,7 @@ protected:
     void TearDown() override
     {
         order.reset();
-        if (platform::MacOSSpecifications* bridge = platform::MacOSSpecifications::getInstance())
-            bridge->setWebViewHost(nullptr);
+        webView.reset();
         PrintPreviewFixture::TearDown();
     }
 
@@ -104,7 +94,7 @@ protected:
     }
     int count(const QString& call) const { return service.calls().count(call); }
 
-    WebView webView;
+    std::unique_ptr<dmvtest::StandInWebView> webView;
     QTemporaryDir certificates;
     dmvtest::FakePrintService service;
     std::unique_ptr<PrintableObjExporterWrapper> order;
@@ -225,8 +215,18 @@ TEST_F(PrintOrderModel, APaymentCountsOnlyFromTheEmbeddedViewsExactResultAndOnce
     EXPECT_EQ(order->previewStep(), 3);
     EXPECT_TRUE(order->paymentPopupVisible());
 
-    // The page's authorised result, once the service holds the order as paid.
+    // The service down when asked: the order is not complete and the screen says why.
     service.orderStateCode = 2;
+    service.route("GET /v1/order/555", [](const auto&) { return dmvtest::FakePrintService::Response{200, "", true}; });
+    order->setGenericPopupVisible(false);
+    order->onEmbeddedNavigation(QUrl("fabzat://paymentdone?authResult=AUTHORISED" + ref));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(order->previewStep(), 3);
+    EXPECT_TRUE(order->genericPopupVisible());
+    EXPECT_EQ(order->genericPopupText(), QString::fromStdString(localizer->translate("PRINT3D_SERVICE_UNREACHABLE")));
+    service.route("GET /v1/order/555", nullptr);
+
+    // The page's authorised result, once the service holds the order as paid.
     QSignalSpy steps(order.get(), &PrintableObjExporterWrapper::previewStepChanged);
     order->onEmbeddedNavigation(QUrl("fabzat://paymentdone?authResult=AUTHORISED" + ref));
     ASSERT_TRUE(waitIdle());
