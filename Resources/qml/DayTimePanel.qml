@@ -55,6 +55,7 @@ Rectangle {
                 color: Theme.dimensionTextColor
             }
             Slider {
+                objectName: "dayTimeSlider"
                 width: column.width - 104
                 from: 0
                 to: 1
@@ -92,6 +93,7 @@ Rectangle {
             Repeater {
                 model: [qsTr("Low"), qsTr("High")]
                 DmButton {
+                    objectName: index === 0 ? "qualityLowButton" : "qualityHighButton"
                     text: modelData
                     accent: Theme.accentuationColor
                     enabled: application.isGraphicalQualityAvailable(index)

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import Theme 1.0
 import ToolState 1.0
 import EditionModeState 1.0
+import PerspectiveCameraState 1.0
 
 // The bar over the plan: projects, undo and redo, the editing tools, the views, the
 // catalogue and the settings.
@@ -109,7 +110,14 @@ Rectangle {
             accent: Theme.accentuationColor
             enabled: bar.ready && bar.in3D
             checked: bar.ready && application.isInVisitorMode
-            onClicked: application.isInVisitorMode = !application.isInVisitorMode
+            onClicked: {
+                var visiting = !application.isInVisitorMode
+                application.isInVisitorMode = visiting
+                // A visit walks through the house at eye height; leaving it orbits again.
+                if (typeof cameraManager !== "undefined" && cameraManager)
+                    cameraManager.perspectiveCameraState = visiting ? PerspectiveCameraState.TransitionToFPS
+                                                                    : PerspectiveCameraState.TransitionToOrbital
+            }
         }
         DmButton {
             objectName: "planPictureButton"

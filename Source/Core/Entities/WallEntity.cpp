@@ -914,19 +914,6 @@ void WallEntity::onFaceRightMaterialNameChanged()
 // ---------------------------------------------------------------------------------------------
 // Lights
 
-namespace {
-
-// The lamp of the room's entity, null when the room has no entity or is open to the sky.
-// Tracked, so the faces follow the room closing, opening or gaining its entity.
-engine3D::Light* roomLampOf(const arch::Room* room)
-{
-    auto* entity = room ? static_cast<ElementEntity*>(room->userData()) : nullptr;
-    const RoomEntity* roomEntity = entity ? entity->asRoomEntity() : nullptr;
-    return roomEntity ? roomEntity->getAssignedLight() : nullptr;
-}
-
-} // namespace
-
 void WallEntity::lightFaces(std::initializer_list<int> faces, engine3D::Light* lamp, bool firstPerson)
 {
     for (int face : faces) {
@@ -957,10 +944,10 @@ WallEntity::AssignedLight WallEntity::assignedLightBinding()
     const arch::Room* around = ready ? wall->getSideRoom() : nullptr;
     if (ready && mode != EditionModeStateEditionMode2D) {
         if (around) {
-            lamps.left = lamps.right = roomLampOf(around);
+            lamps.left = lamps.right = RoomEntity::lampOf(around);
         } else {
-            lamps.left = roomLampOf(wall->findSideRoom(arch::Wall::LeftSide));
-            lamps.right = roomLampOf(wall->findSideRoom(arch::Wall::RightSide));
+            lamps.left = RoomEntity::lampOf(wall->findSideRoom(arch::Wall::LeftSide));
+            lamps.right = RoomEntity::lampOf(wall->findSideRoom(arch::Wall::RightSide));
         }
     }
     utilities::ScopedCaptureOff off;
