@@ -100,6 +100,16 @@ Item {
         sourceComponent: PrintPreviewPanel {}
     }
 
+    // Why the print preview sent the editor back to the plan.
+    Loader {
+        id: printNotice
+        objectName: "printNoticeLoader"
+        anchors { right: parent.right; top: toolBar.bottom; margins: 12 }
+        active: root.screensUp && !toolBar.inPrint
+                && (printPreview.noInternetConnection || printPreview.unprintableProject)
+        sourceComponent: PrintNotice {}
+    }
+
     // The online catalogue's download and its result, at the bottom on the right.
     Loader {
         id: onlineCatalogue

@@ -324,8 +324,13 @@ void ApplicationWrapper::onSceneGraphInitialized2()
         m_cameraManagerWrapper = new CameraManagerWrapper();
         context->setContextProperty(QStringLiteral("cameraManager"), m_cameraManagerWrapper);
     }
-    m_printPreviewWrapper = new PrintPreviewWrapper(m_core);
-    context->setContextProperty(QStringLiteral("printPreview"), m_printPreviewWrapper);
+    auto* printPreview = new PrintPreviewWrapper(m_core);
+    m_printPreviewWrapper = printPreview;
+    context->setContextProperty(QStringLiteral("printPreview"), printPreview);
+    context->setContextProperty(QStringLiteral("roomSetsModel"), printPreview->roomSetsModel());
+    context->setContextProperty(QStringLiteral("roomsListModel"), printPreview->roomsListModel());
+    context->setContextProperty(QStringLiteral("countriesModel"), printPreview->countriesModel());
+    context->setContextProperty(QStringLiteral("excludedObjectsModel"), printPreview->excludedObjectsModel());
     context->setContextProperty(QStringLiteral("application"), this);
     m_initialized = true;
     emit initializedChanged(true);

@@ -758,27 +758,44 @@ void FabZatWrapper::saveLogin()
 
 std::string FabZatWrapper::exportForPrice(const std::string& objPath)
 {
+    return exportForPrice(objPath, backupFolder(), nullptr);
+}
+
+std::string FabZatWrapper::exportForPrice(const std::string& objPath, const std::string& dataFolder,
+                                          EPriceFileStep* failed)
+{
     namespace files = platform::FileHelper;
-    const std::string a = backupFolder();
-    if (a.empty())
-        return std::string();
-    const std::string folder = a + "/objForPrice";
-    const std::string zip = a + "/objForPrice.zip";
-    const std::string result = zip + "_base64";
-    const std::string target = folder + "/" + QFileInfo(QString::fromStdString(objPath)).fileName().toStdString();
-    files::makePath(folder);
-    if (files::exists(target))
-        files::deleteFile(target);
-    bool ok = files::copyFile(objPath, target) && files::zipDirectory(zip, folder, "Export for 3D Print");
-    files::removeRecursively(folder);
-    if (files::exists(result))
-        files::deleteFile(result);
-    ok = ok && files::fileToBase64File(zip, result);
-    files::deleteFile(zip);
-    if (!ok) {
+    const auto fail = [&](EPriceFileStep step, const std::string& folder, const std::string& zip) {
+        if (failed)
+            *failed = step;
+        files::removeRecursively(folder);
+        files::deleteFile(zip);
         LOG_ERROR("Error preparing the model for a price");
         return std::string();
-    }
+    };
+    if (failed)
+        *failed = EPriceFileStep::None;
+    if (dataFolder.empty())
+        return fail(EPriceFileStep::Copy, std::string(), std::string());
+    const std::string folder = dataFolder + "/objForPrice";
+    const std::string zip = dataFolder + "/objForPrice.zip";
+    const std::string result = zip + "_base64";
+    const std::string target = folder + "/" + QFileInfo(QString::fromStdString(objPath)).fileName().toStdString();
+    if (files::exists(result))
+        files::deleteFile(result);
+    // A copy of the customer's model: nobody else's to read, and a link planted at the folder's
+    // name is removed itself, never followed.
+    if (!files::removeRecursively(folder) || !files::makePath(folder) ||
+        !QFile::setPermissions(QString::fromStdString(folder),
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) ||
+        !files::copyFile(objPath, target))
+        return fail(EPriceFileStep::Copy, folder, zip);
+    if (!files::zipDirectory(zip, folder, "Export for 3D Print"))
+        return fail(EPriceFileStep::Zip, folder, zip);
+    if (!files::fileToBase64File(zip, result))
+        return fail(EPriceFileStep::Base64, folder, zip);
+    files::removeRecursively(folder);
+    files::deleteFile(zip);
     return result;
 }
 

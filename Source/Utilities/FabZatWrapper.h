@@ -107,6 +107,11 @@ public:
     // Zips the OBJ file alone and writes its Base64 into the application data folder; the
     // path written, or "" when a step failed. Touches no member: any thread may call.
     static std::string exportForPrice(const std::string& objPath);
+    // The step at which a price file could not be made.
+    enum class EPriceFileStep { None, Copy, Zip, Base64 };
+    // The same into `dataFolder`, saying in `failed` which step failed.
+    static std::string exportForPrice(const std::string& objPath, const std::string& dataFolder,
+                                      EPriceFileStep* failed);
     // Asks the price of the model file (from exportForPrice) at the model height. Answer: price.
     void requestPrice(const QString& file, float height);
     // Makes the service hold the client's address. Answer: addressSuccess or addressFailure.

@@ -20,6 +20,8 @@ struct ServiceSettings {
     // Photo gallery: the service's root (ending in "/sharephoto/") and the password salt.
     QString galleryBaseAddress;
     QString gallerySalt;
+    // Content server of the online catalogue and of the printable data (scheme and host).
+    QString contentBaseAddress = QStringLiteral("https://dlc.velmor-interactive.example");
     // Where the support mail (with a crash log) goes.
     QString supportAddress = QStringLiteral("support@velmor-interactive.example");
     // 3D-print service: the API's address (HTTPS only; a bare host name means HTTPS), the
