@@ -92,7 +92,7 @@ Rectangle {
                 objectName: "printRoomSetRows"
                 model: printPreview.roomSets
                 Rectangle {
-                    objectName: "printRoomSet" + modelData.index
+                    objectName: "printRoomSet" + modelData.position
                     width: parent.width
                     height: 44
                     radius: 6
@@ -104,7 +104,7 @@ Rectangle {
                         Text {
                             width: parent.width
                             elide: Text.ElideRight
-                            text: qsTr("Set %1: %2").arg(modelData.index + 1).arg(modelData.rooms)
+                            text: qsTr("Set %1: %2").arg(modelData.position + 1).arg(modelData.rooms)
                             font.pixelSize: 13
                             color: Theme.dimensionTextColor
                         }

@@ -267,17 +267,22 @@ QVariantList PrintPreviewWrapper::roomSets() const
     const core::PrintExportSession* current = session();
     if (!current)
         return list;
+    // The sets printed at the scale; a set fitting both scales stands once for each.
+    const int scale = current->roomSets().scaleIndex();
     const auto& sets = current->roomSets().roomSets();
     for (std::size_t i = 0; i < sets.size(); ++i) {
+        if (!sets[i].isPrintableAt(scale))
+            continue;
         QStringList names;
         for (const auto& room : sets[i].rooms)
             names << (room.name.empty() ? tr("Unnamed room") : QString::fromStdString(room.name));
         QVariantMap entry;
         entry[QStringLiteral("index")] = static_cast<int>(i);
+        entry[QStringLiteral("position")] = list.size();
         entry[QStringLiteral("rooms")] = names.join(QStringLiteral(", "));
-        entry[QStringLiteral("printableAt100")] = sets[i].printableAt100;
-        entry[QStringLiteral("printableAt50")] = sets[i].printableAt50;
-        entry[QStringLiteral("printable")] = sets[i].isPrintableAt(current->roomSets().scaleIndex());
+        entry[QStringLiteral("printableAt100")] = sets[i].fitsAt100;
+        entry[QStringLiteral("printableAt50")] = sets[i].fitsAt50;
+        entry[QStringLiteral("printable")] = true;
         entry[QStringLiteral("width")] = sets[i].width;
         entry[QStringLiteral("depth")] = sets[i].depth;
         list << entry;

@@ -21,30 +21,14 @@
 #include "support/FakePrintService.h"
 #include "support/MemoryCredentialStore.h"
 #include "support/TestSupport.h"
+#include "support/TesterMessages.h"
 #include "support/WaitFor.h"
 
 namespace {
 
+using dmvtest::TesterMessages;
+
 using Exporter = engine3D::PrintableObjExporter;
-
-class TesterMessages {
-public:
-    TesterMessages() { m_previous = qInstallMessageHandler(&TesterMessages::handle); }
-    ~TesterMessages() { qInstallMessageHandler(m_previous); }
-    static QStringList& messages()
-    {
-        static QStringList list;
-        return list;
-    }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
-    {
-        if (type != QtDebugMsg && type != QtInfoMsg)
-            messages() << text;
-    }
-    QtMessageHandler m_previous;
-};
 
 Exporter::PrintRoom room(std::uint32_t id, const std::string& name)
 {

@@ -3,13 +3,18 @@
 // include/exclude revision the scene follows.
 #include "Core/Print/PrintPreviewFixture.h"
 
+#include <string>
+
 #include "Architecture/Room.h"
 #include "Architecture/Wall.h"
 #include "Core/Entities/PrintExportQueries.h"
 #include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/SubEntity.h"
+#include "Core/Print/PrintModelSnapshot.h"
 #include "Engine3D/GL/GeometryBuffer.h"
+#include "Engine3D/Print/PrintObjWriter.h"
 #include "Engine3D/Scene/RenderableEntity.h"
+#include "support/ObjFileCheck.h"
 
 using core::PrintExportSession;
 using Exporter = engine3D::PrintableObjExporter;
@@ -131,4 +136,28 @@ TEST_F(PrintPreviewGLTest, TheRevisionMovesOnWithEveryChangeSoARoomTakenInAgainS
         EXPECT_GT(revisions[i], revisions[i - 1]) << i;
     application->update(0.0f);
     EXPECT_TRUE(first->getSubEntity("floor")->isVisible());
+}
+
+// What the preview prints of the default house has no hole: walls, floors on their slabs and
+// furniture are each closed; where they touch they share edges, which is no border.
+TEST_F(PrintPreviewGLTest, TheDefaultHousesPrintedSetHasNoBorderEdge)
+{
+    ASSERT_TRUE(enterPreview());
+    const Exporter::ModelSnapshot snapshot = core::PrintModelSnapshot::take(session()->roomSets());
+    ASSERT_FALSE(snapshot.roomSets.empty());
+    // The rooms alone, then the whole set, so a hole is told apart from the furniture's.
+    for (const bool furnished : {false, true}) {
+        Exporter::ModelSnapshot one = snapshot;
+        one.roomSets = {snapshot.roomSets[0]};
+        if (!furnished)
+            for (Exporter::PrintRoom& room : one.roomSets[0].rooms)
+                room.objects.clear();
+        dmvtest::ScratchDir folder;
+        engine3D::PrintObjWriter writer(nullptr, nullptr);
+        ASSERT_EQ(writer.write(folder.path() + "/", one), engine3D::PrintObjWriter::EResult::Written);
+        const dmvtest::ObjFileStats stats = dmvtest::readObjFile(folder.file("export.obj"));
+        EXPECT_GT(stats.faces, furnished ? 1000u : 200u);
+        EXPECT_EQ(stats.borderEdges, 0u) << (furnished ? "furnished" : "rooms and walls");
+        RecordProperty(furnished ? "furnishedContactEdges" : "roomContactEdges", std::to_string(stats.openEdges));
+    }
 }
