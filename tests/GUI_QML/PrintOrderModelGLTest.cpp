@@ -354,3 +354,44 @@ TEST_F(PrintOrderModel, StoppingTheRunningTasksLeavesNothingToReport)
     EXPECT_EQ(running.count(), 0);
     EXPECT_EQ(count("POST /v1/price"), asked);
 }
+
+TEST_F(PrintOrderModel, TheOtherScaleIsPricedOnceAndItsDimensionsShow)
+{
+    ASSERT_NO_FATAL_FAILURE(enterAndPrice());
+    const QString small = order->dimensionsString();
+    ASSERT_TRUE(order->isScaleSmall());
+    order->toggleScale();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(order->isScaleSmall());
+    EXPECT_FALSE(order->unprintableProjectAtScale());
+    EXPECT_NE(order->dimensionsString(), small);
+    EXPECT_EQ(count("POST /v1/price"), 2) << "no price was known at 1/50";
+    EXPECT_FALSE(order->price().isEmpty());
+    // Both scales known: toggling back and forth asks nothing more.
+    order->toggleScale();
+    order->toggleScale();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(count("POST /v1/price"), 2);
+}
+
+// An order the service holds as paid at upload is complete at once, and nothing shows as busy.
+TEST_F(PrintOrderModel, AnOrderPaidAtUploadEndsWithNothingRunning)
+{
+    ASSERT_NO_FATAL_FAILURE(enterAndPrice());
+    order->setPreviewStep(1);
+    ASSERT_TRUE(waitIdle());
+    order->setEmail(print::kCustomerEmail);
+    order->setName("Quenneville");
+    order->setAddressMain("14 rue des Tanneurs");
+    order->setCity("Montreuil-Bellay");
+    order->setPreviewStep(2);
+    ASSERT_TRUE(waitIdle());
+    service.orderStateCode = 2;
+    QSignalSpy steps(order.get(), &PrintableObjExporterWrapper::previewStepChanged);
+    order->setPreviewStep(3);
+    ASSERT_TRUE(dmvtest::waitFor([&] { return steps.count() > 0 || order->orderUploadFail(); }, 60000));
+    EXPECT_EQ(steps.last().at(0).toInt(), 0);
+    EXPECT_TRUE(order->paymentPopupVisible());
+    EXPECT_FALSE(order->priceRequestRunning());
+    EXPECT_FALSE(order->isAwaitingPayment());
+}
