@@ -68,10 +68,9 @@ protected:
         ASSERT_EQ(state(), core::PrintExportSession::EPreview::Ready);
         ASSERT_TRUE(waitIdle()) << "no price answer";
     }
-    // From the priced preview to the payment page of an uploaded order.
-    void orderUntilPayment()
+    // The e-mail and address of a new customer, the account step opened first.
+    void fillAddress()
     {
-        ASSERT_NO_FATAL_FAILURE(enterAndPrice());
         order->setPreviewStep(1);
         ASSERT_TRUE(waitIdle());
         ASSERT_EQ(order->previewStep(), 1);
@@ -82,9 +81,20 @@ protected:
         order->setPostCode("49260");
         order->setCity("Montreuil-Bellay");
         order->setPhone("+33 6 71 28 94 05");
+    }
+    // From the priced preview to the summary.
+    void toSummary()
+    {
+        ASSERT_NO_FATAL_FAILURE(fillAddress());
         order->setPreviewStep(2);
         ASSERT_TRUE(waitIdle());
         ASSERT_EQ(order->previewStep(), 2);
+    }
+    // From the priced preview to the payment page of an uploaded order.
+    void orderUntilPayment()
+    {
+        ASSERT_NO_FATAL_FAILURE(enterAndPrice());
+        ASSERT_NO_FATAL_FAILURE(toSummary());
         QSignalSpy page(order.get(), &PrintableObjExporterWrapper::webViewUrlChanged);
         order->setPreviewStep(3);
         ASSERT_TRUE(dmvtest::waitFor([&] { return page.count() > 0 || order->orderUploadFail(); }, 60000));
@@ -268,15 +278,7 @@ TEST_F(PrintOrderModel, CancelledGoesBackToTheSummaryAndRefusedSendsTheOrderAgai
 TEST_F(PrintOrderModel, APromotionCodeTakesTwoCallsAndAServiceDownAtUploadIsReported)
 {
     ASSERT_NO_FATAL_FAILURE(enterAndPrice());
-    order->setPreviewStep(1);
-    ASSERT_TRUE(waitIdle());
-    order->setEmail(print::kCustomerEmail);
-    order->setName("Quenneville");
-    order->setAddressMain("14 rue des Tanneurs");
-    order->setCity("Montreuil-Bellay");
-    order->setPreviewStep(2);
-    ASSERT_TRUE(waitIdle());
-    ASSERT_EQ(order->previewStep(), 2);
+    ASSERT_NO_FATAL_FAILURE(toSummary());
 
     order->setPromoCode("ETE");
     QSignalSpy consume(order.get(), &PrintableObjExporterWrapper::consumePromoCodeChanged);
@@ -315,12 +317,7 @@ TEST_F(PrintOrderModel, WithoutTheServiceSettingsNothingIsSentAndEachStepSaysThe
 TEST_F(PrintOrderModel, TheServiceDownAtTheAddressStepIsReportedAndTheStepStays)
 {
     ASSERT_NO_FATAL_FAILURE(enterAndPrice());
-    order->setPreviewStep(1);
-    ASSERT_TRUE(waitIdle());
-    order->setEmail(print::kCustomerEmail);
-    order->setName("Quenneville");
-    order->setAddressMain("14 rue des Tanneurs");
-    order->setCity("Montreuil-Bellay");
+    ASSERT_NO_FATAL_FAILURE(fillAddress());
     service.route("POST /v1/user", [](const auto&) { return dmvtest::FakePrintService::Response{200, "", true}; });
     order->setPreviewStep(2);
     ASSERT_TRUE(waitIdle());
@@ -378,14 +375,7 @@ TEST_F(PrintOrderModel, TheOtherScaleIsPricedOnceAndItsDimensionsShow)
 TEST_F(PrintOrderModel, AnOrderPaidAtUploadEndsWithNothingRunning)
 {
     ASSERT_NO_FATAL_FAILURE(enterAndPrice());
-    order->setPreviewStep(1);
-    ASSERT_TRUE(waitIdle());
-    order->setEmail(print::kCustomerEmail);
-    order->setName("Quenneville");
-    order->setAddressMain("14 rue des Tanneurs");
-    order->setCity("Montreuil-Bellay");
-    order->setPreviewStep(2);
-    ASSERT_TRUE(waitIdle());
+    ASSERT_NO_FATAL_FAILURE(toSummary());
     service.orderStateCode = 2;
     QSignalSpy steps(order.get(), &PrintableObjExporterWrapper::previewStepChanged);
     order->setPreviewStep(3);
