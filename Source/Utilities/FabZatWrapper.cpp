@@ -195,6 +195,8 @@ const char* FabZatWrapper::failureKey(EFailure failure)
         return "missing_input";
     case EFailure::InvalidReply:
         return "invalid_reply";
+    case EFailure::PaymentNotConfirmed:
+        return "payment_not_confirmed";
     }
     return "unknown";
 }
@@ -236,8 +238,10 @@ void FabZatWrapper::reset()
     m_loginEmail.clear();
     m_confirmedEmail.clear();
     m_createAccount = false;
+    m_creationUnsure = false;
     m_reportToAddress = false;
     m_webViewUrl = QStringLiteral("about:blank");
+    m_orderId = 0;
     m_pendingPrice = false;
     m_sessionRequested = false;
     m_address = Address();
@@ -559,9 +563,16 @@ void FabZatWrapper::userTokenRetrieved(QNetworkReply* reply)
     if (a.failed) {
         logFailure("retrieving token", a);
         m_userToken.clear();
+        // The account whose creation went unanswered was not made after all: make it now.
+        if (a.refused && m_creationUnsure && m_createAccount) {
+            m_creationUnsure = false;
+            createUser(m_loginEmail);
+            return;
+        }
         failLogin(failureOf(a, EFailure::CredentialsRefused), true);
         return;
     }
+    m_creationUnsure = false;
     m_userToken = jsonText(objectOf(a.body), "access_token");
     if (m_userToken.isEmpty()) {
         LOG_ERROR("Error retrieving token: status %d, no access token", a.status);
@@ -599,8 +610,10 @@ void FabZatWrapper::userCreateFinished(QNetworkReply* reply)
         EFailure failure = EFailure::InvalidReply;
         if (a.failed)
             logFailure("creating user", a);
-        if (a.failed && !a.refused)
+        if (a.failed && !a.refused) {
             failure = EFailure::NetworkError;
+            m_creationUnsure = true;
+        }
         else if (serviceMessage && a.body.contains("utilis")) // the service's words for an e-mail in use
             failure = EFailure::AccountExists;
         else if (serviceMessage && a.failed)
@@ -615,6 +628,7 @@ void FabZatWrapper::userCreateFinished(QNetworkReply* reply)
         return;
     }
     LOG_INFO("Successfully created user");
+    m_creationUnsure = false;
     startLogin(m_loginEmail, false);
 }
 
@@ -1117,6 +1131,7 @@ void FabZatWrapper::createOrder()
         {"order[lines][0][controlFileName]", QStringLiteral("preview.jpg")},
         {"order[lines][0][baseFileName]", QStringLiteral("export_line.zip")}};
     form.insert(form.end(), rest.begin(), rest.end());
+    m_orderId = 0;
     postForm(OrderCreate, "/v1/order", &m_publisherToken, form, &FabZatWrapper::orderCreateFinished);
 
     if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance()) {
@@ -1246,6 +1261,45 @@ void FabZatWrapper::passwordResetFinished(QNetworkReply* reply)
     }
     LOG_INFO("Successfully resetting password");
     emit onResetPasswordSuccess();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Payment
+
+void FabZatWrapper::checkOrderPayment()
+{
+    if (!isConfigured() || m_orderId <= 0) {
+        m_lastFailure = isConfigured() ? EFailure::MissingInput : EFailure::NotConfigured;
+        emit onOrderPaymentChecked(false);
+        return;
+    }
+    track(OrderState, m_network->get(newRequest("/v1/order/" + QByteArray::number(m_orderId), &m_publisherToken)),
+          &FabZatWrapper::orderStateFinished);
+}
+
+void FabZatWrapper::orderStateFinished(QNetworkReply* reply)
+{
+    const Answer a = readAnswer(reply);
+    if (a.failed) {
+        logFailure("checking order payment", a);
+        m_lastFailure = failureOf(a, EFailure::OrderRejected);
+        emit onOrderPaymentChecked(false);
+        return;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(a.body);
+    const QJsonValue state = document.object().value(QStringLiteral("order_state_code"));
+    if (!document.isObject() || !state.isDouble()) {
+        LOG_ERROR("Error checking order payment: status %d, unreadable answer", a.status);
+        m_lastFailure = EFailure::InvalidReply;
+        emit onOrderPaymentChecked(false);
+        return;
+    }
+    const bool paid = state.toInt() == 2;
+    if (!paid) {
+        LOG_INFO("The print service does not hold order %d as paid (state %d)", m_orderId, state.toInt());
+        m_lastFailure = EFailure::PaymentNotConfirmed;
+    }
+    emit onOrderPaymentChecked(paid);
 }
 
 } // namespace utilities

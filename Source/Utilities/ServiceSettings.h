@@ -34,6 +34,9 @@ struct ServiceSettings {
     QString printPublisherEmail;
     QString printPublisherPassword;
     QString printCaFile;
+    // The page the order screen's web view shows before a payment page (HTTPS; "about:blank"
+    // unless set).
+    QString printStartPage = QStringLiteral("about:blank");
 
     // Every value the print service needs is present.
     bool isPrintServiceConfigured() const;

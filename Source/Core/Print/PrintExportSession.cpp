@@ -5,6 +5,7 @@
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/Localizer.h"
+#include "Core/Print/PrintOrder.h"
 #include "Core/Print/PrintOrderScreen.h"
 #include "Core/Print/PrintPreviewPreparation.h"
 #include "Engine3D/Print/PrintTextureFiles.h"
@@ -59,11 +60,16 @@ PrintExportSession::PrintExportSession(Context context)
     connect(m_exporter.get(), &Exporter::onFailed, this, &PrintExportSession::onFailed);
     connect(m_exporter.get(), &QThread::finished, this, &PrintExportSession::onWorkerEnded);
     PrintExportQueries::setInstance(this);
+    m_order = std::make_unique<PrintOrder>(*this);
+    if (m_context.projectName)
+        m_order->client().setProjectNameSource([this]() { return QString::fromStdString(m_context.projectName()); });
 }
 
 PrintExportSession::~PrintExportSession()
 {
-    // The worker is stopped (and waited for) before anything it was handed goes.
+    // The order goes first: it listens to the session. The worker is stopped (and waited for)
+    // before anything it was handed goes.
+    m_order.reset();
     m_exporter.reset();
     if (PrintExportQueries::instance() == this)
         PrintExportQueries::setInstance(nullptr);
@@ -91,6 +97,7 @@ bool PrintExportSession::beginPrint3D()
     }
     m_beginPending = false;
     m_preparingOrder = false;
+    m_order->beginVisit();
     ++m_visit;
     m_priceFile.clear();
     m_priceKey = 0;

@@ -20,6 +20,7 @@ class Architecture;
 namespace core {
 
 class CameraManager;
+class PrintOrder;
 class StoreyNode;
 
 // One visit of the 3D-print preview and what it exports: the room sets of the storey shown,
@@ -94,6 +95,8 @@ public:
     const PrintContentDownloads::Excluded& excludedObjects() const { return m_content->excludedObjects(); }
     // The project the visit started with (the archive's name).
     const std::string& projectName() const { return m_projectName; }
+    // The order of this preview: the print service's client, the order screen's step, prices.
+    PrintOrder& order() { return *m_order; }
     // From the start of a run until the session has taken all it reported.
     bool isExporting() const { return m_exporting || m_exporter->isBusy(); }
 
@@ -162,6 +165,7 @@ private:
     std::string m_projectName;
     // The order's archive waits for its textures.
     bool m_preparingOrder = false;
+    std::unique_ptr<PrintOrder> m_order;
     bool m_beginPending = false;
     bool m_exporting = false;
     bool m_archiveAfterModel = false;
