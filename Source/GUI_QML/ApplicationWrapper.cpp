@@ -341,7 +341,6 @@ void ApplicationWrapper::onSceneGraphInitialized2()
     context->setContextProperty(QStringLiteral("printPreview"), printPreview);
     context->setContextProperty(QStringLiteral("roomSetsModel"), printPreview->roomSetsModel());
     context->setContextProperty(QStringLiteral("roomsListModel"), printPreview->roomsListModel());
-    context->setContextProperty(QStringLiteral("countriesModel"), printPreview->countriesModel());
     context->setContextProperty(QStringLiteral("excludedObjectsModel"), printPreview->excludedObjectsModel());
     // The order screen, registered after the preview's panel, hears the preview first and tells
     // the panel; the delivery countries are its client's.
