@@ -78,10 +78,12 @@ void LightEngine::createDefaultShadowMaps(int textureSizeLimit)
     int maxSize = RenderDriver::maxTextureSize();
     if (textureSizeLimit > 0)
         maxSize = std::min(maxSize, textureSizeLimit);
-    // Sized now, made on first use: the larger for the sun, the rest for room lights.
+    // Sized now, made on first use: the larger for the sun, the rest for room lights. The
+    // lighting's soft 3 x 3 taps are a 1024th of the map apart, so a finer sun map than 2048
+    // sharpens nothing and only costs memory and a larger shadow pass every frame.
     for (int i = 0; i < shadowCount; ++i) {
         ShadowMap map;
-        map.width = map.height = std::min(maxSize, i == 0 ? 4096 : 1024);
+        map.width = map.height = std::min(maxSize, i == 0 ? 2048 : 1024);
         shadowMaps.push_back(map);
     }
 }

@@ -36,13 +36,13 @@ TEST_F(LightEngineGLTest, StartUpMapsFollowTheMaximumTextureSize)
 {
     LightEngine& engine = LightEngine::instance();
     const int driverMax = RenderDriver::maxTextureSize();
-    ASSERT_GE(driverMax, 4096);
+    ASSERT_GE(driverMax, 2048);
     RenderEngine::instance()->setDebugFlags(RenderEngine::FLAG_SHADOWS);
     const struct {
         int limit;
         int first;
         int rest;
-    } cases[] = {{16384, 4096, 1024}, {2048, 2048, 1024}, {512, 512, 512}};
+    } cases[] = {{16384, 2048, 1024}, {2048, 2048, 1024}, {1024, 1024, 1024}, {512, 512, 512}};
     for (const auto& c : cases) {
         engine.destroyShadowMaps();
         engine.setShadowCount(0);
