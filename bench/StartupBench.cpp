@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -320,6 +321,13 @@ void BM_GridHouse(benchmark::State& state, const HouseSize& size, dmvtest::Progr
         !first.storeWindow(0, 0, kWindowWidth, kWindowHeight, false, false)) {
         state.SkipWithError("the grid house could not be written");
         return;
+    }
+    // By hand, for a heap profiler: the home of this house kept where the variable says.
+    const QString keep = qEnvironmentVariable("DMV_STARTUP_KEEP_HOME");
+    if (!keep.isEmpty()) {
+        const QString to = keep + "/" + size.name + (kind == dmvtest::ProgramSession::Interface::Real ? "-real" : "-bare");
+        QDir().mkpath(to);
+        QProcess::execute("cp", {"-a", first.home() + "/.", to});
     }
     for (auto _ : state) {
         if (!launchToRest(first, ready, peak, why)) {
