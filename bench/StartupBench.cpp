@@ -356,25 +356,14 @@ void BM_View3D(benchmark::State& state, const HouseSize& size, int quality)
     QByteArray probe(kView3DInterface);
     probe.replace("QUALITY", QByteArray::number(quality));
     dmvtest::ProgramSession session(dmvtest::ProgramSession::Interface::Probe, probe);
-    session.start();
-    session.finish(120000);
-    const QString scene = defaultScene(session);
-    if (scene.isEmpty() || !writeGridHouse(scene, size)) {
-        state.SkipWithError("the grid house could not be written");
-        return;
-    }
-    const QRegularExpression switched("VIEW3D switch_ms=(\\d+) switch_frames=(\\d+)");
-    const QRegularExpression frame("VIEW3D frame_ms=([0-9.]+)");
-    if (!session.storeWindow(0, 0, kWindowWidth, kWindowHeight, false, false)) {
-        state.SkipWithError("the window's place could not be stored");
-        return;
-    }
-    for (auto _ : state) {
+    // One launch until its frames are measured (the peak memory read before the switch and
+    // after the frames), then closed; false when it never got there.
+    auto measured = [&](double& before, double& after) {
         const int runs = session.output().count("VIEW3D frame_ms");
         const int switches = session.output().count("VIEW3D switching");
         session.start();
         const qint64 pid = session.pid();
-        double before = -1, after = -1;
+        before = after = -1;
         dmvtest::waitFor([&] {
             if (before < 0 && session.output().count("VIEW3D switching") > switches)
                 before = peakMiB(pid);
@@ -387,13 +376,31 @@ void BM_View3D(benchmark::State& state, const HouseSize& size, int quality)
         if (session.running())
             session.close(session.window());
         const int code = session.finish(20000);
+        return code == 0 && session.output().count("VIEW3D frame_ms") == runs + 1 && before >= 0 && after >= 0;
+    };
+    double before = -1, after = -1;
+    if (!measured(before, after)) {
+        state.SkipWithError(("the default project's 3D view was not measured: " + session.output().right(2000)).toStdString().c_str());
+        return;
+    }
+    const QString scene = defaultScene(session);
+    if (scene.isEmpty() || !writeGridHouse(scene, size)) {
+        state.SkipWithError("the grid house could not be written");
+        return;
+    }
+    const QRegularExpression switched("VIEW3D switch_ms=(\\d+) switch_frames=(\\d+)");
+    const QRegularExpression frame("VIEW3D frame_ms=([0-9.]+)");
+    if (!session.storeWindow(0, 0, kWindowWidth, kWindowHeight, false, false)) {
+        state.SkipWithError("the window's place could not be stored");
+        return;
+    }
+    for (auto _ : state) {
+        const bool ok = measured(before, after);
         const QString log = session.output();
         if (!loadedWhole(state, log))
             return;
-        if (code != 0 || log.count("VIEW3D frame_ms") != runs + 1 || before < 0 || after < 0) {
-            const QString end = session.running() ? QStringLiteral("still running after 180 s")
-                                : code < 0              ? QStringLiteral("crashed or killed")
-                                                        : QStringLiteral("ended with %1").arg(code);
+        if (!ok) {
+            const QString end = session.running() ? QStringLiteral("still running") : QStringLiteral("ended early");
             state.SkipWithError(("no 3D view measured, " + end + ": " + log.right(2000)).toStdString().c_str());
             return;
         }
@@ -423,7 +430,10 @@ int main(int argc, char** argv)
     }
     QGuiApplication app(argc, argv);
     // One warm-up launch, then the median of five.
-    const int repetitions = dmvbench::smoke() ? 1 : 5;
+    int repetitions = dmvbench::smoke() ? 1 : 5;
+    // By hand, on a loaded machine: fewer launches.
+    if (qEnvironmentVariableIntValue("DMV_STARTUP_REPETITIONS") > 0)
+        repetitions = qEnvironmentVariableIntValue("DMV_STARTUP_REPETITIONS");
     std::vector<benchmark::internal::Benchmark*> all = {
         benchmark::RegisterBenchmark("EmptyStart/RealInterface", BM_RealInterface),
         benchmark::RegisterBenchmark("EmptyStart/BareInterface", BM_BareInterface)};
