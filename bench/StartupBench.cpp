@@ -2,7 +2,8 @@
 // of one core for a second), and its peak resident memory then: the real interface against
 // a bare one on the same program, with the empty default project and with grid houses
 // (n x m rooms of 4.0 x 3.5 m, walls 0.2 m thick and 2.5 m high, k armchairs of
-// 0.87 x 0.92 x 0.87 m placed room by room on a 3 x 2 slot layout).
+// 0.87 x 0.92 x 0.87 m placed room by room on a 3 x 2 slot layout), in a 1280 x 800 window
+// whose plan shows the whole house, as a user opening it sees it.
 #include "GLBench.h"
 
 #include <benchmark/benchmark.h>
@@ -11,11 +12,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "Architecture/Architecture.h"
@@ -23,6 +28,7 @@
 #include "Architecture/Shallow.h"
 #include "Architecture/Storey.h"
 #include "Core/Application/SceneSaver.h"
+#include "Core/Presentation/CameraManager.h"
 #include "Core/core.pb.h"
 #include "GUI_QML/ProgramSession.h"
 #include "support/GridHouse.h"
@@ -36,7 +42,7 @@ const char* const kBareInterface = R"(
 import QtQuick 2.15
 import RenderItem 1.0
 Item {
-    width: 1024; height: 600
+    width: 1280; height: 800
     QtObject { objectName: "dmGUI" }
     Loader { active: application.initialized; anchors.fill: parent; sourceComponent: Scene3D {} }
     Connections {
@@ -61,7 +67,7 @@ import InputItem 1.0
 import EditionModeState 1.0
 Item {
     id: root
-    width: 1024; height: 600
+    width: 1280; height: 800
     property int phase: 0
     property real since: 0
     property int fromFrame: 0
@@ -77,6 +83,7 @@ Item {
             root.phase = 1
             root.fromFrame = application.frameSwappedCount
             root.since = Date.now()
+            console.log("VIEW3D switching")
             application.switchEditionMode()
             application.requestRepaint()
         }
@@ -101,9 +108,9 @@ Item {
                 root.fromFrame = application.frameSwappedCount
                 root.since = Date.now()
             } else if (root.phase === 2 && frames >= 60) {
+                // The bench reads the peak memory now, then closes the window.
                 console.log("VIEW3D frame_ms=" + ((Date.now() - root.since) / frames).toFixed(2))
                 root.phase = 3
-                application.killApp()
                 return
             }
             application.requestRepaint()
@@ -118,6 +125,29 @@ struct HouseSize {
     int columns, rows, armchairs;
 };
 const HouseSize kHouses[] = {{"small", 4, 5, 120}, {"large", 18, 18, 1500}, {"huge", 31, 31, 4000}};
+const int kWindowWidth = 1280, kWindowHeight = 800;
+
+// The plan's camera over the middle of the house, zoomed out until the whole of it shows in
+// either orientation (or as far as the plan zooms out); false when the scene could not be
+// rewritten. Scene (x, z) is plan (y, x); the plan's zoom is the width it shows.
+bool fitPlan(const QString& scenePath, const HouseSize& size)
+{
+    std::ifstream in(scenePath.toStdString(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    proto::core::SceneManager record;
+    if (!in || !record.ParseFromString(bytes.str()))
+        return false;
+    const float width = size.columns * 4.0f, depth = size.rows * 3.5f;
+    const float aspect = float(kWindowWidth) / float(kWindowHeight);
+    proto::core::CameraManager* camera = record.mutable_camera_manager();
+    camera->set_ortho_zoom(std::min(1.1f * aspect * std::max(width, depth), core::CameraManager::kMaxOrthoZoom));
+    proto::math::Vector3f* at = camera->mutable_position();
+    at->set_x(depth / 2);
+    at->set_y(0);
+    at->set_z(width / 2);
+    return core::SceneSaver::write(scenePath.toStdString(), record) == core::SceneSaver::EResult::Saved;
+}
 
 // The grid house as the architecture of the scene file's first site.
 bool writeGridHouse(const QString& scenePath, const HouseSize& size)
@@ -251,12 +281,19 @@ void report(benchmark::State& state, double ready, double peak)
     state.counters["peak_MiB"] = peak;
 }
 
+// The default project, laid down by a first launch that is not counted (settings written
+// before it would make it not the first, and lay nothing down).
 void runEmptyStart(benchmark::State& state, dmvtest::ProgramSession::Interface kind)
 {
+    dmvtest::ProgramSession session(kind, kBareInterface);
+    double ready = 0, peak = 0;
+    std::string why;
+    if (!launchToRest(session, ready, peak, why) ||
+        !session.storeWindow(0, 0, kWindowWidth, kWindowHeight, false, false)) {
+        state.SkipWithError(why.empty() ? "the window's place could not be stored" : why.c_str());
+        return;
+    }
     for (auto _ : state) {
-        dmvtest::ProgramSession session(kind, kBareInterface);
-        double ready = 0, peak = 0;
-        std::string why;
         if (!launchToRest(session, ready, peak, why)) {
             state.SkipWithError(why.c_str());
             return;
@@ -280,12 +317,19 @@ void BM_GridHouse(benchmark::State& state, const HouseSize& size, dmvtest::Progr
         return;
     }
     const QString scene = defaultScene(first);
-    if (scene.isEmpty() || !writeGridHouse(scene, size)) {
+    if (scene.isEmpty() || !writeGridHouse(scene, size) || !fitPlan(scene, size) ||
+        !first.storeWindow(0, 0, kWindowWidth, kWindowHeight, false, false)) {
         state.SkipWithError("the grid house could not be written");
         return;
     }
+    // By hand, for a heap profiler: the home of this house kept where the variable says.
+    const QString keep = qEnvironmentVariable("DMV_STARTUP_KEEP_HOME");
+    if (!keep.isEmpty()) {
+        const QString to = keep + "/" + size.name + (kind == dmvtest::ProgramSession::Interface::Real ? "-real" : "-bare");
+        QDir().mkpath(to);
+        QProcess::execute("cp", {"-a", first.home() + "/.", to});
+    }
     for (auto _ : state) {
-        first.start();
         if (!launchToRest(first, ready, peak, why)) {
             state.SkipWithError(why.c_str());
             return;
@@ -305,14 +349,40 @@ void BM_GridHouse(benchmark::State& state, const HouseSize& size, dmvtest::Progr
 
 
 // The switch to 3D and the frames in 3D of a grid house at the high quality against the low
-// one. The first launch lays the default project down.
+// one, and the peak memory the switch and the frames added. The first launch lays the default
+// project down.
 void BM_View3D(benchmark::State& state, const HouseSize& size, int quality)
 {
     QByteArray probe(kView3DInterface);
     probe.replace("QUALITY", QByteArray::number(quality));
     dmvtest::ProgramSession session(dmvtest::ProgramSession::Interface::Probe, probe);
-    session.start();
-    session.finish(120000);
+    // One launch until its frames are measured (the peak memory read before the switch and
+    // after the frames), then closed; false when it never got there.
+    auto measured = [&](double& before, double& after) {
+        const int runs = session.output().count("VIEW3D frame_ms");
+        const int switches = session.output().count("VIEW3D switching");
+        session.start();
+        const qint64 pid = session.pid();
+        before = after = -1;
+        dmvtest::waitFor([&] {
+            if (before < 0 && session.output().count("VIEW3D switching") > switches)
+                before = peakMiB(pid);
+            if (session.output().count("VIEW3D frame_ms") > runs) {
+                after = peakMiB(pid);
+                return true;
+            }
+            return !session.running();
+        }, 180000);
+        if (session.running())
+            session.close(session.window());
+        const int code = session.finish(20000);
+        return code == 0 && session.output().count("VIEW3D frame_ms") == runs + 1 && before >= 0 && after >= 0;
+    };
+    double before = -1, after = -1;
+    if (!measured(before, after)) {
+        state.SkipWithError(("the default project's 3D view was not measured: " + session.output().right(2000)).toStdString().c_str());
+        return;
+    }
     const QString scene = defaultScene(session);
     if (scene.isEmpty() || !writeGridHouse(scene, size)) {
         state.SkipWithError("the grid house could not be written");
@@ -320,20 +390,22 @@ void BM_View3D(benchmark::State& state, const HouseSize& size, int quality)
     }
     const QRegularExpression switched("VIEW3D switch_ms=(\\d+) switch_frames=(\\d+)");
     const QRegularExpression frame("VIEW3D frame_ms=([0-9.]+)");
+    if (!session.storeWindow(0, 0, kWindowWidth, kWindowHeight, false, false)) {
+        state.SkipWithError("the window's place could not be stored");
+        return;
+    }
     for (auto _ : state) {
-        const int runs = session.output().count("VIEW3D frame_ms");
-        session.start();
-        const int code = session.finish(180000);
+        const bool ok = measured(before, after);
         const QString log = session.output();
         if (!loadedWhole(state, log))
             return;
-        if (code != 0 || log.count("VIEW3D frame_ms") != runs + 1) {
-            const QString end = session.running() ? QStringLiteral("still running after 180 s")
-                                : code < 0              ? QStringLiteral("crashed or killed")
-                                                        : QStringLiteral("ended with %1").arg(code);
+        if (!ok) {
+            const QString end = session.running() ? QStringLiteral("still running") : QStringLiteral("ended early");
             state.SkipWithError(("no 3D view measured, " + end + ": " + log.right(2000)).toStdString().c_str());
             return;
         }
+        state.counters["peak_2D_MiB"] = before;
+        state.counters["added_MiB"] = after - before;
         QRegularExpressionMatch s, f;
         for (auto it = switched.globalMatch(log); it.hasNext();)
             s = it.next();
@@ -358,7 +430,10 @@ int main(int argc, char** argv)
     }
     QGuiApplication app(argc, argv);
     // One warm-up launch, then the median of five.
-    const int repetitions = dmvbench::smoke() ? 1 : 5;
+    int repetitions = dmvbench::smoke() ? 1 : 5;
+    // By hand, on a loaded machine: fewer launches.
+    if (qEnvironmentVariableIntValue("DMV_STARTUP_REPETITIONS") > 0)
+        repetitions = qEnvironmentVariableIntValue("DMV_STARTUP_REPETITIONS");
     std::vector<benchmark::internal::Benchmark*> all = {
         benchmark::RegisterBenchmark("EmptyStart/RealInterface", BM_RealInterface),
         benchmark::RegisterBenchmark("EmptyStart/BareInterface", BM_BareInterface)};

@@ -116,7 +116,7 @@ void Light::fitDirectionalShadowFrustum()
 void Light::renderShadowMap()
 {
     Scene* scene = getSceneFromNode();
-    if (!scene || scene->isSuspended() || !shadowMap || !active)
+    if (!scene || scene->isSuspended() || !shadowMap || !active || !LightEngine::instance().makeShadowMap(*shadowMap))
         return;
     updateViewMatrix();
     RenderDriver::bindDrawFramebuffer(shadowMap->framebuffer);

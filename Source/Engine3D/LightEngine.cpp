@@ -8,6 +8,7 @@
 #include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/RenderEngine.h"
 #include "Engine3D/GL/ShaderProgramCache.h"
+#include "Platform/Logger.h"
 
 namespace engine3D {
 
@@ -57,7 +58,7 @@ void LightEngine::addShadowMap(int width, int height)
     ShadowMap map;
     map.width = width;
     map.height = height;
-    Framebuffer::createDepthTarget(width, height, &map.depthTexture, &map.framebuffer);
+    makeShadowMap(map);
     shadowMaps.push_back(map);
     std::stable_sort(shadowMaps.begin(), shadowMaps.end(), [](const ShadowMap& a, const ShadowMap& b) {
         return a.width * a.height > b.width * b.height;
@@ -77,9 +78,31 @@ void LightEngine::createDefaultShadowMaps(int textureSizeLimit)
     int maxSize = RenderDriver::maxTextureSize();
     if (textureSizeLimit > 0)
         maxSize = std::min(maxSize, textureSizeLimit);
-    addShadowMap(std::min(maxSize, 4096), std::min(maxSize, 4096));
-    for (int i = 1; i < shadowCount; ++i)
-        addShadowMap(std::min(maxSize, 1024), std::min(maxSize, 1024));
+    // Sized now, made on first use: the larger for the sun, the rest for room lights. The
+    // lighting's soft 3 x 3 taps are a 1024th of the map apart, so a finer sun map than 2048
+    // sharpens nothing and only costs memory and a larger shadow pass every frame.
+    for (int i = 0; i < shadowCount; ++i) {
+        ShadowMap map;
+        map.width = map.height = std::min(maxSize, i == 0 ? 2048 : 1024);
+        shadowMaps.push_back(map);
+    }
+}
+
+bool LightEngine::makeShadowMap(ShadowMap& map)
+{
+    if (map.made())
+        return true;
+    if (map.width <= 0 || map.height <= 0)
+        return false;
+    Framebuffer::createDepthTarget(map.width, map.height, &map.depthTexture, &map.framebuffer);
+    if (!map.made()) {
+        LOG_ERROR("Shadow map of %dx%d could not be made", map.width, map.height);
+        destroyShadowMap(map);
+        // Not tried again every frame.
+        map.width = map.height = 0;
+        return false;
+    }
+    return true;
 }
 
 void LightEngine::destroyShadowMaps()
@@ -87,10 +110,18 @@ void LightEngine::destroyShadowMaps()
     for (ShadowMap& map : shadowMaps) {
         if (map.owner && map.owner->getShadowMap() == &map)
             map.owner->setShadowMap(nullptr);
-        Framebuffer::destroy(map.framebuffer);
-        Framebuffer::deleteTextures(1, &map.depthTexture);
+        destroyShadowMap(map);
     }
     shadowMaps.clear();
+}
+
+void LightEngine::destroyShadowMap(ShadowMap& map)
+{
+    if (map.framebuffer)
+        Framebuffer::destroy(map.framebuffer);
+    if (map.depthTexture)
+        Framebuffer::deleteTextures(1, &map.depthTexture);
+    map.framebuffer = map.depthTexture = 0;
 }
 
 void LightEngine::addShadowLight(Light* light) { shadowLights.push_back(light); }

@@ -13,12 +13,16 @@ class Scene;
 class ShaderProgram;
 
 // One shadow-map buffer: a depth texture behind a framebuffer, given to at most one light.
+// A slot of the default set has its size from the start and its GL objects from the first
+// shadow drawn into it (the plan and the low quality never draw one).
 struct ShadowMap {
     Light* owner = nullptr;
     std::uint32_t framebuffer = 0;
     std::uint32_t depthTexture = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
+
+    bool made() const { return framebuffer != 0 && depthTexture != 0; }
 };
 
 // The process-wide owner of what shadows need: the maps, the lights casting shadows, the
@@ -32,6 +36,9 @@ public:
     void setShadowCount(int n);
     int getShadowCount() const { return shadowCount; }
     void addShadowMap(int width, int height);
+    // The map's texture and framebuffer made if they are not yet (a GL context current);
+    // false when they could not be.
+    bool makeShadowMap(ShadowMap& map);
     // Start-up: the slots and maps the engine's flags and the driver allow; a positive
     // textureSizeLimit lowers the driver's maximum texture size for the maps.
     void createDefaultShadowMaps(int textureSizeLimit = 0);
@@ -57,6 +64,7 @@ public:
 private:
     LightEngine() = default;
     static math::Matrix4<float> zeroMatrix();
+    static void destroyShadowMap(ShadowMap& map);
 
     ShaderProgram* shadowMapProgram = nullptr;
     int shadowCount = 0;

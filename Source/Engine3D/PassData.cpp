@@ -56,7 +56,8 @@ int shadowLightsWithMap(const Renderable& r, std::vector<Light*>* out)
     for (Light* light : r.getShadowLights()) {
         if (count >= limit)
             break;
-        if (!light->getShadowMap())
+        // A map not drawn into yet holds no shadow.
+        if (!light->getShadowMap() || !light->getShadowMap()->made())
             continue;
         if (out)
             out->push_back(light);

@@ -236,10 +236,6 @@ void RenderTarget::clearViewport(Viewport* v)
 
 void RenderTarget::renderViewport(Viewport* v)
 {
-    if (buffersDirty) {
-        rebuildPostProcessBuffers();
-        buffersDirty = false;
-    }
     if (!isReady())
         return;
     if (!quadBuffer)
@@ -267,8 +263,22 @@ void RenderTarget::renderViewport(Viewport* v)
         return;
     }
 
+    if (buffersDirty) {
+        rebuildPostProcessBuffers();
+        buffersDirty = false;
+    }
     int w = 0, h = 0;
     reducedSize(w, h);
+    if ((wantsNormalPrePass && !normalsSized) || (wantsObjectColorPrePass && !objectColorSized)) {
+        RenderDriver::pushState();
+        if (wantsNormalPrePass && !normalsSized)
+            Framebuffer::setNearestStorage(normalsTexture, EPixelFormat::Rgb, w, h);
+        if (wantsObjectColorPrePass && !objectColorSized)
+            Framebuffer::setNearestStorage(objectColorTexture, EPixelFormat::Rgb, w, h);
+        normalsSized = normalsSized || wantsNormalPrePass;
+        objectColorSized = objectColorSized || wantsObjectColorPrePass;
+        RenderDriver::popState();
+    }
     setAutoViewportSizes(w, h);
     RenderDriver::bindFramebuffer(offscreenFramebuffer);
     attachColorTexture(0);
@@ -369,8 +379,8 @@ void RenderTarget::rebuildPostProcessBuffers()
     } else {
         LOG_INFO("[RenderTarget::rebuildPostProcessBuffers] missing Depth Texture extension");
     }
-    Framebuffer::setNearestStorage(normalsTexture, EPixelFormat::Rgb, w, h);
-    Framebuffer::setNearestStorage(objectColorTexture, EPixelFormat::Rgb, w, h);
+    // Sized again at the new size when next asked for.
+    normalsSized = objectColorSized = false;
     RenderDriver::popState();
 }
 

@@ -101,7 +101,11 @@ protected:
     int width = 0, height = 0;
     int originX = 0, originY = 0;
     std::uint32_t clearMask = kClearColorBuffer | kClearDepthBuffer | kClearStencilBuffer;
+    // The post-process buffers are made for the first frame drawn with an effect, and the
+    // pre-pass targets for the first that asks for them: the plan draws with none.
     bool buffersDirty = true;
+    bool normalsSized = false;
+    bool objectColorSized = false;
     bool wantsNormalPrePass = false;
     bool wantsObjectColorPrePass = false;
 };

@@ -937,7 +937,7 @@ QList<QObject*> ApplicationWrapper::getFavoritesMaterials()
             view->setFileName(storedText(favourite.filePath));
         list << view;
     }
-    return list;
+    return handedToQml(list);
 }
 
 void ApplicationWrapper::addFavoriteMaterial(const QString& id, const QColor& color, const QPoint& indexes)

@@ -1,5 +1,7 @@
 #include "GUI_QML/CatalogueProperties.h"
 
+#include <QQmlEngine>
+
 #include "GUI_QML/QtText.h"
 
 namespace qml {
@@ -35,6 +37,14 @@ MaterialProperties::MaterialProperties(const core::DatabaseManager::MaterialInfo
                                        : QColor(255, 255, 255, 255);
     m_overlayColorIndexes =
         QPoint(static_cast<int>(material.overlayColorIndexes[0]), static_cast<int>(material.overlayColorIndexes[1]));
+}
+
+QList<QObject*> handedToQml(QList<QObject*> views)
+{
+    for (QObject* view : views)
+        if (view && !view->parent())
+            QQmlEngine::setObjectOwnership(view, QQmlEngine::JavaScriptOwnership);
+    return views;
 }
 
 } // namespace qml

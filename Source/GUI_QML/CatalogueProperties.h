@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -109,5 +110,10 @@ private:
     QColor m_overlayColor;
     QPoint m_overlayColorIndexes;
 };
+
+// A list of parentless views made for QML, handed to it: the script engine frees each once no
+// script holds it (QML takes no such charge of the objects of a returned list by itself). C++
+// code that reads such a list without the engine still deletes what it got.
+QList<QObject*> handedToQml(QList<QObject*> views);
 
 } // namespace qml

@@ -31,7 +31,7 @@ QList<QObject*> objectViews(const std::vector<Record>& records)
     QList<QObject*> views;
     for (const auto* record : records)
         views << new ObjectProperties(*record);
-    return views;
+    return handedToQml(views);
 }
 
 QList<QObject*> materialViews(const std::vector<core::DatabaseManager::MaterialInformation>& records)
@@ -39,7 +39,7 @@ QList<QObject*> materialViews(const std::vector<core::DatabaseManager::MaterialI
     QList<QObject*> views;
     for (const auto& record : records)
         views << new MaterialProperties(record);
-    return views;
+    return handedToQml(views);
 }
 
 MaterialProperties* importedView(const QFileInfo& file, int position)
@@ -66,7 +66,7 @@ QList<QObject*> ObjectsDBWrapper::getSubCategories(const QString& category)
     if (const core::DatabaseManager* db = catalogue())
         for (const auto& record : db->getSubCategories(toUtf8(category)))
             views << new CategoryProperties(record);
-    return views;
+    return handedToQml(views);
 }
 
 QList<QObject*> ObjectsDBWrapper::getObjects(const QString& category)
@@ -103,7 +103,7 @@ QList<QObject*> ObjectsDBWrapper::getObjectsByIds(const QStringList& ids)
     for (const QString& id : ids)
         if (const core::DatabaseManager::ObjectInformation* record = db ? db->findObject(toUtf8(id)) : nullptr)
             views << new ObjectProperties(*record);
-    return views;
+    return handedToQml(views);
 }
 
 QList<QObject*> ObjectsDBWrapper::getMaterials(const QString& category)
@@ -135,7 +135,7 @@ QList<QObject*> ObjectsDBWrapper::getMaterialsByIds(const QStringList& ids)
     for (const QString& id : ids)
         if (const core::DatabaseManager::MaterialInformation* record = db ? db->findMaterial(toUtf8(id)) : nullptr)
             views << new MaterialProperties(*record);
-    return views + getImportedMaterialsByIds(ids);
+    return handedToQml(views) + getImportedMaterialsByIds(ids);
 }
 
 QList<QObject*> ObjectsDBWrapper::scanImported(const std::function<bool(const QString&, bool&)>& keep) const
@@ -161,7 +161,7 @@ QList<QObject*> ObjectsDBWrapper::scanImported(const std::function<bool(const QS
         if (stop)
             break;
     }
-    return views;
+    return handedToQml(views);
 }
 
 QObject* ObjectsDBWrapper::getImportedMaterialById(const QString& id)

@@ -12,7 +12,8 @@
 namespace qml {
 
 // The catalogue for QML (type "ObjectsDB" 1.0): lists and lookups of categories, objects and
-// materials as new parentless views, and the user's imported pictures as materials. Holds no
+// materials as new parentless views, and the user's imported pictures as materials. The views
+// belong to the script engine once handed to QML (freed when no script holds them). Holds no
 // state; code outside QML makes a temporary one for one lookup and deletes what it gets.
 class ObjectsDBWrapper : public QObject {
     Q_OBJECT

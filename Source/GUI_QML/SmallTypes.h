@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QQuickItem>
 #include <QString>
 #include <QStringList>
@@ -36,7 +37,8 @@ signals:
 
 private:
     QString m_type;
-    QObject* m_data = nullptr;
+    // A catalogue view belongs to the script engine, which may free it while it is carried.
+    QPointer<QObject> m_data;
 };
 
 // A file dialog that answers when the core announces a picked file, or when the user

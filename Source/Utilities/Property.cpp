@@ -36,7 +36,14 @@ PropertyLinkList::~PropertyLinkList()
 void PropertyLinkList::grow()
 {
     if (m_capacity >= HeapCapacity) {
-        m_data = growArray(m_data, m_capacity);
+        // By half again rather than double: most lists stop growing soon, and what a doubled
+        // block leaves unused adds up over a house's millions of links.
+        const std::uint32_t wanted = m_capacity + m_capacity / 2;
+        void* grown = std::realloc(m_data, sizeof(PropertyLink) * wanted);
+        if (!grown)
+            throw std::bad_alloc();
+        m_data = static_cast<PropertyLink*>(grown);
+        m_capacity = wanted;
         return;
     }
     auto* heap = static_cast<PropertyLink*>(std::malloc(sizeof(PropertyLink) * HeapCapacity));

@@ -31,10 +31,14 @@ class PropertyGraphValidator;
 
 // One edge of the dependency graph, kept at both ends: `index` is the position of the matching
 // link in the peer's own list, so a link is dropped in constant time without any search.
+// Packed to 12 bytes: a house holds millions of links, and list sizes are 32-bit anyway.
+#pragma pack(push, 4)
 struct PropertyLink {
     IProperty* peer;
-    std::uint64_t index;
+    std::uint32_t index;
 };
+#pragma pack(pop)
+static_assert(sizeof(PropertyLink) == 12, "a link is a pointer and a 32-bit index");
 
 // A growable array of links whose first few live inside the property (no heap block, and on
 // the property's own cache lines); more go to the heap. Links are plain data. The capacity is

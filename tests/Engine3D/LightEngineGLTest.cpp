@@ -20,13 +20,13 @@ protected:
     std::uint32_t savedFlags = RenderEngine::instance() ? RenderEngine::instance()->flags() : 0;
 };
 
+// The sides of the default maps, none of them made yet.
 std::vector<int> sides(const LightEngine& engine)
 {
     std::vector<int> out;
     for (const ShadowMap& map : const_cast<LightEngine&>(engine).getShadowMaps()) {
         EXPECT_EQ(map.width, map.height);
-        EXPECT_NE(map.framebuffer, 0u);
-        EXPECT_NE(map.depthTexture, 0u);
+        EXPECT_FALSE(map.made()) << "made before any shadow was drawn";
         out.push_back(map.width);
     }
     return out;
@@ -36,13 +36,13 @@ TEST_F(LightEngineGLTest, StartUpMapsFollowTheMaximumTextureSize)
 {
     LightEngine& engine = LightEngine::instance();
     const int driverMax = RenderDriver::maxTextureSize();
-    ASSERT_GE(driverMax, 4096);
+    ASSERT_GE(driverMax, 2048);
     RenderEngine::instance()->setDebugFlags(RenderEngine::FLAG_SHADOWS);
     const struct {
         int limit;
         int first;
         int rest;
-    } cases[] = {{16384, 4096, 1024}, {2048, 2048, 1024}, {512, 512, 512}};
+    } cases[] = {{16384, 2048, 1024}, {2048, 2048, 1024}, {1024, 1024, 1024}, {512, 512, 512}};
     for (const auto& c : cases) {
         engine.destroyShadowMaps();
         engine.setShadowCount(0);
@@ -53,6 +53,22 @@ TEST_F(LightEngineGLTest, StartUpMapsFollowTheMaximumTextureSize)
         expected[0] = c.first;
         EXPECT_EQ(got, expected) << "limit " << c.limit;
     }
+
+    // A map is made once, on first use, at its size; the others stay unmade.
+    std::vector<ShadowMap>& maps = engine.getShadowMaps();
+    ASSERT_TRUE(engine.makeShadowMap(maps[1]));
+    EXPECT_TRUE(maps[1].made());
+    const std::uint32_t texture = maps[1].depthTexture;
+    ASSERT_TRUE(engine.makeShadowMap(maps[1]));
+    EXPECT_EQ(maps[1].depthTexture, texture);
+    EXPECT_FALSE(maps[0].made());
+    GLint width = 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(width, 512);
+    ShadowMap empty;
+    EXPECT_FALSE(engine.makeShadowMap(empty)) << "a slot without a size makes nothing";
 
     // Shadows off: no slot and no map.
     engine.destroyShadowMaps();

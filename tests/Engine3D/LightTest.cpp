@@ -83,11 +83,15 @@ TEST(LightTest, SubmitCountsShadowLightsWithAMap)
     Renderable r;
     r.setMaterial(&m);
     std::vector<std::unique_ptr<Light>> lights;
-    ShadowMap maps[5];
-    for (int i = 0; i < 5; ++i) {
+    // Lights 0, 2, 4 and 6 hold a map; the last map is not made yet (nothing drawn into it)
+    // and holds no shadow to count.
+    ShadowMap maps[7];
+    for (int i = 0; i < 7; ++i) {
         lights.push_back(std::make_unique<Light>());
         if (i % 2 == 0)
             lights.back()->setShadowMap(&maps[i]);
+        if (i < 6)
+            maps[i].framebuffer = maps[i].depthTexture = static_cast<std::uint32_t>(i + 1);
         r.addShadowLight(lights.back().get());
     }
     RenderableEntry entry{&r, m.getPass(), 0.0f};

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QJSValue>
+#include <QPointer>
+#include <QQmlEngine>
 #include <QSignalSpy>
 
 #include <memory>
 
 #include "Core/Catalogue/DatabaseManager.h"
 #include "GUI_QML/ObjectsDBWrapper.h"
+#include "GUI_QML/SmallTypes.h"
 #include "support/CatalogueFixture.h"
 #include "support/ProjectLibraryFixture.h"
 
@@ -85,6 +90,40 @@ TEST_F(ObjectsDBTest, ViewsCarryTheirRecordsValues)
     loadCatalogue("zh-Hant");
     view.reset(wrapper.getObjectById("a"));
     EXPECT_EQ(view->property("brand").toString(), "Hant maker");
+}
+
+// Every list a script asks for is the script engine's to free once no script holds it; what a
+// drag still carries then reads as nothing rather than a freed view.
+TEST_F(ObjectsDBTest, ListsHandedToScriptsAreFreedWithTheirLastReference)
+{
+    picture("p.png");
+    QQmlEngine engine;
+    QQmlEngine::setObjectOwnership(&wrapper, QQmlEngine::CppOwnership);
+    engine.globalObject().setProperty("db", engine.newQObject(&wrapper));
+    qml::DragData drag;
+    QQmlEngine::setObjectOwnership(&drag, QQmlEngine::CppOwnership);
+    engine.globalObject().setProperty("drag", engine.newQObject(&drag));
+    const char* const calls[] = {"db.getSubCategories('root')", "db.getObjects('C')", "db.getObjectsBySearch('a', 'C')",
+                                 "db.getObjectsByIds(['a', 'b'])", "db.getMaterials('C')",
+                                 "db.getMaterialsBySearch('a', 'C')", "db.getMaterialsByIds(['m', 'p.png'])",
+                                 "db.getImportedMaterials()", "db.getImportedMaterialsByIds(['p.png'])"};
+    for (const char* call : calls) {
+        std::vector<QPointer<QObject>> views;
+        {
+            QJSValue list = engine.evaluate(QString("(function() { var l = %1; drag.data = l[0]; return l; })()").arg(call));
+            ASSERT_TRUE(list.isArray()) << call << ": " << list.toString().toStdString();
+            const int length = list.property("length").toInt();
+            ASSERT_GT(length, 0) << call;
+            for (int i = 0; i < length; ++i)
+                views.emplace_back(list.property(static_cast<quint32>(i)).toQObject());
+            EXPECT_EQ(drag.data(), views.front().data()) << call;
+        }
+        engine.collectGarbage();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QPointer<QObject>& view : views)
+            EXPECT_TRUE(view.isNull()) << call << " left a view alive";
+        EXPECT_EQ(drag.data(), nullptr) << call;
+    }
 }
 
 TEST_F(ObjectsDBTest, OverlayColoursAreTruncatedAndNoneIsWhite)

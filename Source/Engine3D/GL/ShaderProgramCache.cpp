@@ -193,6 +193,13 @@ ShaderProgram* ShaderProgramCache::getLightingProgram(const LightingPassFeatures
     if (it != m_lightingPrograms.end())
         return it->second;
     const std::string defines = lightingDefines(pass, flags);
+    // Keys that differ only in what the defines leave out (a shadow count with shadows off,
+    // say) name the same source: it is compiled and linked once.
+    const auto same = m_lightingBySource.find(defines);
+    if (same != m_lightingBySource.end()) {
+        m_lightingPrograms[key] = same->second;
+        return same->second;
+    }
     const std::string vertex = readWholeFile(resourcePath("/Shader/Lighting.vsh"));
     const std::string fragment = readWholeFile(resourcePath("/Shader/Lighting.fsh"));
     ShaderProgram* program = nullptr;
@@ -201,6 +208,7 @@ ShaderProgram* ShaderProgramCache::getLightingProgram(const LightingPassFeatures
     else
         program = new ShaderProgram(vertex, fragment, false, "Source_Lighting");
     m_lightingPrograms[key] = program;
+    m_lightingBySource[defines] = program;
     return program;
 }
 

@@ -70,7 +70,8 @@ public:
     int useCount(const ShaderProgram* program) const;
     bool holds(const ShaderProgram* program) const;
     int lightingUseCount(const LightingKey& key) const;
-    std::size_t lightingVariantCount() const { return m_lightingPrograms.size(); }
+    // Programs linked: passes whose keys differ in what the source ignores share one.
+    std::size_t lightingVariantCount() const { return m_lightingBySource.size(); }
 
 private:
     ShaderProgramCache() = default;
@@ -80,6 +81,7 @@ private:
     std::map<std::uint64_t, ShaderProgram*> m_programs;
     std::map<std::uint64_t, std::int32_t> m_programUses;
     std::map<LightingKey, ShaderProgram*> m_lightingPrograms;
+    std::map<std::string, ShaderProgram*> m_lightingBySource;
     std::map<LightingKey, std::int32_t> m_lightingUses;
     std::map<std::string, Shader*> m_vertexShaders;
     std::map<std::string, Shader*> m_fragmentShaders;

@@ -79,10 +79,9 @@ TEST_F(ApplicationStartupGLTest, ShadowMapsFollowTheTextureLimit)
         for (std::size_t i = 1; i < maps.size(); ++i)
             EXPECT_EQ(maps[i].width, 1024) << i;
     }
-    for (const engine3D::ShadowMap& map : maps) {
-        EXPECT_NE(map.framebuffer, 0u);
-        EXPECT_NE(map.depthTexture, 0u);
-    }
+    // Sized, but made only by the first shadow drawn into them: the plan draws none.
+    for (const engine3D::ShadowMap& map : maps)
+        EXPECT_FALSE(map.made());
 }
 
 TEST_F(ApplicationStartupGLTest, NoShadowMapsWithShadowsOff)
@@ -241,13 +240,27 @@ TEST_F(ApplicationStartupGLTest, TheSunAndSkyLightThe3DViewAndThePlanGetsItsFixe
         // The scene relights at the start of the frame after the one that settled the mode.
         app->update(0.02f);
     };
+    app->getSettings()->setGraphicalQuality(1);
     app->update(0.0f);
+    app->render();
     EXPECT_TRUE(scene->isImpostorActive());
     EXPECT_FALSE(sky->isVisible());
     const math::Vector3<float> plan = scene->getAmbientColor();
+    auto made = [] {
+        std::vector<bool> out;
+        for (const engine3D::ShadowMap& map : LightEngine::instance().getShadowMaps())
+            out.push_back(map.made());
+        return out;
+    };
+    const std::vector<bool> none(LightEngine::instance().getShadowMaps().size(), false);
+    EXPECT_EQ(made(), none) << "the plan draws no shadow";
 
     app->switchTo3DMode();
     settle(core::EditionModeStateEditionMode3D);
+    app->render();
+    // In 3D only a map given to a light is made (the house-look tests see its shadow drawn).
+    for (const engine3D::ShadowMap& map : LightEngine::instance().getShadowMaps())
+        EXPECT_TRUE(!map.made() || map.owner);
     EXPECT_FALSE(scene->isImpostorActive());
     EXPECT_TRUE(sky->isVisible());
     EXPECT_TRUE(listed(scenes->getSunLight()));

@@ -145,6 +145,23 @@ TEST_F(ShaderProgramGLTest, LightingVariantsFollowTheEngineFlags)
     EXPECT_NE(plain->programId(), 0u);
     EXPECT_EQ(cache.lightingVariantCount(), before + 2);
     EXPECT_EQ(ShaderProgramCache::makeLightingKey(pass, 4, 13).textureMask, 1ull << 27);
+
+    // What the source ignores does not link another program: shadow maps and lamps counted
+    // while shadows and dynamic lights are off, a selection mask, normal maps without the flag.
+    engine->setDebugFlags(0);
+    LightingPassFeatures counted = pass;
+    counted.shadowMapCount = 3;
+    counted.pointLightCount = 2;
+    counted.slotOccupied[1] = true;
+    ShaderProgram* base = cache.getLightingProgram(pass, 0);
+    const std::size_t linked = cache.lightingVariantCount();
+    EXPECT_EQ(cache.getLightingProgram(counted, 0), base);
+    EXPECT_EQ(cache.getLightingProgram(counted, 4), base);
+    EXPECT_EQ(cache.lightingVariantCount(), linked);
+    EXPECT_EQ(cache.lightingUseCount(ShaderProgramCache::makeLightingKey(counted, 4, 0)), 1);
+    // With shadows on, the count is part of the source.
+    engine->setDebugFlags(1);
+    EXPECT_NE(cache.getLightingProgram(counted, 0), cache.getLightingProgram(pass, 0));
     engine->setDebugFlags(saved);
 }
 
