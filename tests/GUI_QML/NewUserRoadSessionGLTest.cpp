@@ -91,15 +91,34 @@ public:
     void drag(const QPoint& from, const QPoint& to, int steps = 8) { m_session.drag(m_window, from, to, steps); }
     QImage shot(const QString& name)
     {
-        QImage image = m_session.screenshot();
-        image.save(QDir::tempPath() + "/domovia-newuser-" + name + ".png");
-        return image;
+        return shotWhen(name, [](const QImage&) { return true; });
+    }
+    template <typename Shows>
+    QImage shotWhen(const QString& name, Shows shows)
+    {
+        return m_session.screenshotWhen(QDir::tempPath() + "/domovia-newuser-" + name + ".png", shows, 8);
     }
 
 private:
     ProgramSession& m_session;
     unsigned long m_window = 0;
 };
+
+// The dimension lines' ink (a saturated blue) along one row, as signed distances in pixels
+// from the column given; within 150 pixels of it, runs of ink counted once.
+std::vector<int> dimensionLinesAround(const QImage& image, int row, int column)
+{
+    std::vector<int> found;
+    bool inRun = false;
+    for (int x = column - 150; x <= column + 150; ++x) {
+        const QColor c = image.pixelColor(x, row);
+        const bool ink = c.blue() > 180 && c.red() < 120 && c.blue() - c.red() > 90;
+        if (ink && !inRun)
+            found.push_back(x - column);
+        inRun = ink;
+    }
+    return found;
+}
 
 } // namespace
 
@@ -155,6 +174,19 @@ TEST(NewUserRoadSession, KeyboardUndoAfterTheSearchWindowsAtTheirSillTooltipsAnd
     road.key("ctrl+z");
     EXPECT_TRUE(dmvtest::waitFor([&] { return savedObjects(scene).size() == 1; }, 10000))
         << "Ctrl+Z after the catalogue closed did not undo the window";
+
+    // The selected left wall measures its sides on lines just beside it, where its grips end:
+    // along the row through its middle, the dimension lines' ink stands close to the wall.
+    ASSERT_TRUE(road.click("selectTool"));
+    road.click(QPoint(kRing[0].x(), 300));
+    const QImage selected = road.shotWhen("03-wall-selected", [&](const QImage& image) {
+        return !dimensionLinesAround(image, 300, kRing[0].x()).empty();
+    });
+    const std::vector<int> lines = dimensionLinesAround(selected, 300, kRing[0].x());
+    ASSERT_FALSE(lines.empty()) << "no dimension line beside the selected wall";
+    for (int distance : lines)
+        EXPECT_LT(std::abs(distance), 100) << "a dimension line stands " << distance << " px from its wall";
+    road.click(kEmptyPlan);
 
     // Every button that shows only a glyph says what it does under the pointer.
     for (const char* button : {"undoButton", "redoButton", "planPictureButton", "screenshotButton",
