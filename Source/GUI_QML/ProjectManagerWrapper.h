@@ -57,6 +57,12 @@ public:
     QStringList cloudConflictCloudDates() const;
 
     Q_INVOKABLE int createNewProject();
+    // A new project under the name the user typed (the default name when it is blank); its
+    // position, -1 when none was made.
+    Q_INVOKABLE int createNamedProject(const QString& name);
+    // The open project's card as it stands: its area stored with its metadata and its
+    // thumbnail drawn anew, so that the library shows (and keeps) what was drawn.
+    Q_INVOKABLE void refreshCurrentProjectCard();
     Q_INVOKABLE bool setCurrentProject(int index);
     Q_INVOKABLE void closeCurrentProject();
     Q_INVOKABLE bool deleteProject(int index);

@@ -120,6 +120,29 @@ std::vector<int> dimensionLinesAround(const QImage& image, int row, int column)
     return found;
 }
 
+// Dark pixels in an area of a screenshot: a plan's walls, never a blank picture.
+int darkPixels(const QImage& image, const QRect& area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += qGray(image.pixel(x, y)) < 110;
+    return n;
+}
+
+// The first card of the library: the new project by its name, with an area and a plan.
+template <typename Road>
+void expectCard(ProgramSession& session, Road& road, const QString& shot)
+{
+    EXPECT_TRUE(session.waitForProperty("projectTitle0", "text", "Atelier"));
+    EXPECT_TRUE(dmvtest::waitFor([&] { return session.property("projectArea0", "text").contains("m"); }, 10000))
+        << "no area on the card: " << session.property("projectArea0", "text").toStdString() << session.output().toStdString();
+    const QRect picture = session.waitForControl("projectPicture0").rect;
+    ASSERT_FALSE(picture.isNull());
+    const QImage card = road.shotWhen(shot, [&](const QImage& image) { return darkPixels(image, picture) > 50; });
+    EXPECT_GT(darkPixels(card, picture), 50) << "the card's picture is blank";
+}
+
 } // namespace
 
 TEST(NewUserRoadSession, KeyboardUndoAfterTheSearchWindowsAtTheirSillTooltipsAndAQuietLog)
@@ -132,8 +155,11 @@ TEST(NewUserRoadSession, KeyboardUndoAfterTheSearchWindowsAtTheirSillTooltipsAnd
     const int firstStart = session.output().length();
     const QStringList before = session.projectFolders();
 
+    // A new project is named as it is made.
     ASSERT_TRUE(road.click("projectsButton"));
     ASSERT_TRUE(road.click("newProjectButton"));
+    ASSERT_TRUE(session.typeInto(road.window(), "newProjectNameField", "Atelier"));
+    road.key("Return");
     ASSERT_TRUE(road.opened(2)) << session.output().toStdString();
     const QString scene = session.newProjectScene(before);
     ASSERT_FALSE(scene.isEmpty());
@@ -142,6 +168,11 @@ TEST(NewUserRoadSession, KeyboardUndoAfterTheSearchWindowsAtTheirSillTooltipsAnd
     for (int i = 0; i < 4; ++i)
         road.drag(kRing[i], kRing[(i + 1) % 4]);
     ASSERT_TRUE(dmvtest::waitFor([&] { return savedWalls(scene) == 4; }, 10000));
+
+    // Its card, first in the library as the open project, shows its name, its plan and its area.
+    ASSERT_TRUE(road.click("projectsButton"));
+    expectCard(session, road, "04-card");
+    ASSERT_TRUE(road.click("closeLibraryButton"));
 
     // A sofa, then a window on the top wall, both found by typing in the search.
     ASSERT_TRUE(road.click("catalogueButton"));
@@ -203,6 +234,15 @@ TEST(NewUserRoadSession, KeyboardUndoAfterTheSearchWindowsAtTheirSillTooltipsAnd
 
     session.close(road.window());
     EXPECT_EQ(session.finish(30000), 0);
+
+    // Started again, the card is as it was left.
+    ASSERT_TRUE(road.open());
+    ASSERT_TRUE(road.opened(3)) << session.output().toStdString();
+    ASSERT_TRUE(road.click("projectsButton"));
+    expectCard(session, road, "05-card-after-restart");
+    session.close(road.window());
+    EXPECT_EQ(session.finish(30000), 0);
+
     const QString road_log = session.output().mid(firstStart);
     for (const QString& line : road_log.split('\n'))
         EXPECT_FALSE(line.contains("ERROR") || line.contains(".qml:")) << line.toStdString();

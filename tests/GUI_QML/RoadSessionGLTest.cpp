@@ -139,6 +139,7 @@ TEST(RoadSession, AHouseDrawnOnTwoStoreysComesBackAfterARestart)
     ASSERT_TRUE(road.control("projectLibrary").shown());
     road.shot("02-library");
     ASSERT_TRUE(road.click("newProjectButton"));
+    ASSERT_TRUE(road.click("createProjectButton"));
     ASSERT_TRUE(road.opened(2)) << session.output().toStdString();
     ASSERT_TRUE(road.gone("projectLibrary"));
     const QString scene = session.newProjectScene(before);

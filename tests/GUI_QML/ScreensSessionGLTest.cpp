@@ -99,6 +99,7 @@ TEST_F(ScreensSession, TheLibraryMakesAndOpensANewProject)
     const QDir folder(m_session.dataFolder() + "/projects");
     const int before = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
     click("newProjectButton");
+    click("createProjectButton");
     ASSERT_TRUE(dmvtest::waitFor([&] { return count("Loading project") == 2; }, 10000))
         << m_session.output().toStdString();
     // Opening closes the library.
@@ -788,6 +789,7 @@ TEST(ScreensLayout, TheInterfaceFitsAWideWindowAndADoubleDensityScreen)
         // Settings stored before the first start: no default project, the library opens
         // first and a new project leads to the editor.
         ASSERT_TRUE(session.click(window, "newProjectButton"));
+        ASSERT_TRUE(session.click(window, "createProjectButton"));
         ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("Loading project"); }, 10000))
             << session.output().toStdString();
         ASSERT_TRUE(session.waitForControlGone("projectLibrary"));
