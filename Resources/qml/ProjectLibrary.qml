@@ -17,10 +17,12 @@ Rectangle {
     // Bumped when a thumbnail was drawn anew: the same path then names a new picture.
     property int pictures: 0
 
-    function open(index) {
+    function open(index, name) {
         busy.run(qsTr("Opening…"), function() {
-            if (projectManager.setCurrentProject(index))
+            if (projectManager.openProjectOrReturn(index))
                 library.closed()
+            else
+                library.tell(qsTr("“%1” could not be opened: its file is damaged.").arg(name), true)
         })
     }
 
@@ -33,7 +35,8 @@ Rectangle {
         busy.run(qsTr("Importing…"), function() {
             var index = projectManager.importProject(path)
             if (index < 0) {
-                library.tell(qsTr("This archive was refused: it is damaged or holds no project."), true)
+                library.tell(qsTr("“%1” was refused: it is damaged or holds no project.")
+                             .arg(path.toString().replace(/^.*[\/\\]/, "")), true)
                 return
             }
             grid.positionViewAtIndex(index, GridView.Contain)
@@ -186,6 +189,7 @@ Rectangle {
         height: visible ? 34 : 0
         color: library.failed ? Theme.failureBackgroundColor : Theme.successBackgroundColor
         Text {
+            objectName: "libraryMessageText"
             anchors { left: parent.left; leftMargin: 20; right: dismiss.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
             elide: Text.ElideMiddle
             text: library.message
@@ -214,7 +218,7 @@ Rectangle {
             naming.visible = false
             var index = projectManager.createNamedProject(name)
             if (index >= 0)
-                library.open(index)
+                library.open(index, name !== "" ? name : qsTr("New project"))
         }
         Text {
             id: namingLabel
@@ -360,7 +364,7 @@ Rectangle {
                     }
                     MouseArea {
                         anchors.fill: parent
-                        onDoubleClicked: library.open(index)
+                        onDoubleClicked: library.open(index, model.name)
                     }
                     // The project's archive handed on: in the file manager, or in a new mail.
                     Row {
@@ -439,7 +443,7 @@ Rectangle {
                         objectName: "openProjectButton" + index
                         text: qsTr("Open")
                         accent: Theme.accentuationColor
-                        onClicked: library.open(index)
+                        onClicked: library.open(index, model.name)
                     }
                     DmButton {
                         objectName: "copyProjectButton" + index

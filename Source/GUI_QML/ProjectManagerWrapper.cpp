@@ -12,6 +12,7 @@
 #include "GUI_QML/ObjectsDBWrapper.h"
 #include "Core/Projects/ProjectManagerDelegate.h"
 #include "GUI_QML/QtText.h"
+#include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Platform/ProjectArchive.h"
 
@@ -119,6 +120,23 @@ int ProjectManagerWrapper::createNamedProject(const QString& name)
 }
 
 bool ProjectManagerWrapper::setCurrentProject(int index) { return m_library && m_library->openProject(index); }
+
+bool ProjectManagerWrapper::openProjectOrReturn(int index)
+{
+    if (!m_library)
+        return false;
+    const core::Project* before = m_library->getCurrentProject();
+    const int previous = before ? before->getId() : -1;
+    const core::Project* asked = m_library->getProject(index);
+    if (m_library->openProject(index))
+        return true;
+    if (before && before != asked) {
+        const int back = m_library->getProjectIndex(previous);
+        if (back >= 0 && !m_library->openProject(back))
+            LOG_WARNING("The project open before could not be opened again either");
+    }
+    return false;
+}
 
 void ProjectManagerWrapper::closeCurrentProject()
 {
