@@ -153,6 +153,29 @@ TEST(NewUserRoadSession, KeyboardUndoAfterTheSearchWindowsAtTheirSillTooltipsAnd
     ASSERT_TRUE(road.opened(1)) << session.output().toStdString();
     // The first start writes its one expected error (no news yet); the road's own start here.
     const int firstStart = session.output().length();
+
+    // The default house opens in the middle of the plan, below the tool bar: the box of its
+    // walls' dark ink stands around the middle of the window's free part.
+    const QRect bar = session.waitForControl("toolBar", 20000, 0, false).rect;
+    const QRect plan(0, bar.bottom() + 1, bar.width(), 600 - bar.bottom() - 1);
+    const QRect switcher = session.waitForControl("storeySwitcher", 20000, 0, false).rect;
+    const auto inkBox = [&](const QImage& image) {
+        QRect box;
+        for (int y = plan.top(); y <= plan.bottom(); y += 2)
+            for (int x = plan.left(); x <= plan.right(); x += 2)
+                if (qGray(image.pixel(x, y)) < 90 && !switcher.contains(x, y))
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    const auto framed = [&](const QImage& image) {
+        const QRect box = inkBox(image);
+        return !box.isEmpty() && std::abs(box.center().x() - plan.center().x()) < plan.width() / 10 &&
+               std::abs(box.center().y() - plan.center().y()) < plan.height() / 10;
+    };
+    const QImage first = road.shotWhen("00-first-start", framed);
+    EXPECT_TRUE(framed(first)) << "the default house stands off the middle of the plan: its walls span "
+                               << inkBox(first).x() << "," << inkBox(first).y() << " " << inkBox(first).width()
+                               << "x" << inkBox(first).height();
     const QStringList before = session.projectFolders();
 
     // A new project is named as it is made.
