@@ -106,6 +106,10 @@ bool InputItem::eventFilter(QObject* watched, QEvent* event)
 
 InputItem::~InputItem()
 {
+    // The base's teardown still tells of the window it leaves: this part is gone by then.
+    disconnect(this, &QQuickItem::windowChanged, this, &InputItem::watchWindow);
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
     if (ApplicationWrapper* wrapper = ApplicationWrapper::getInstance())
         wrapper->removeListener(this);
     if (g_inputItem == this)

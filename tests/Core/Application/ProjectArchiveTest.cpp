@@ -11,7 +11,6 @@
 #include "Core/Application/Application.h"
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
-#include "Core/core.pb.h"
 #include "Platform/FileHelper.h"
 #include "Platform/ProjectArchive.h"
 #include "support/ProjectLibraryFixture.h"
@@ -40,21 +39,6 @@ std::string run(const QString& program, const QStringList& arguments)
     return process.readAllStandardOutput().toStdString();
 }
 
-// The smallest whole scene: no site, a camera with its required values.
-std::string emptyScene()
-{
-    proto::core::SceneManager scene;
-    scene.mutable_architecture_site_manager()->set_active_architecture_site_index(0);
-    proto::core::CameraManager* camera = scene.mutable_camera_manager();
-    camera->set_perspective_camera_state(0);
-    camera->set_ortho_zoom(1);
-    camera->set_perspective_yaw(0);
-    camera->set_orbit_pitch(0);
-    camera->set_orbit_distance(10);
-    camera->set_fps_pitch(0);
-    return scene.SerializeAsString();
-}
-
 // A library of one project (id 7) with a scene, a material and a name IBM866 cannot hold,
 // HOME and the XDG folders inside the scratch tree, and an application over the library.
 class ProjectArchiveTest : public ::testing::Test {
@@ -79,7 +63,7 @@ protected:
     dmvtest::LibraryFixture f;
     std::unique_ptr<Application> app;
     std::string folder;
-    const std::string scene = emptyScene();
+    const std::string scene = dmvtest::emptySceneBytes();
     int seven = -1;
 };
 
