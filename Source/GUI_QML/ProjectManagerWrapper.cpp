@@ -224,9 +224,10 @@ void ProjectManagerWrapper::refreshCurrentProjectCard()
     if (!project)
         return;
     const float area = m_areaSize.get();
+    // Saved without making a UUID: a default project stays one.
     if (project->getAreaSize() != area) {
         project->setAreaSize(area);
-        m_library->saveCurrentProjectMetaData();
+        project->saveMetaData(false);
     }
     if (m_library->getDelegate())
         m_library->getDelegate()->captureProjectThumbnail(project->getThumbnailPath());
