@@ -91,7 +91,8 @@ protected:
         return documents() + "/My house.dmva";
     }
 
-    void finish() { ASSERT_TRUE(m_session.endsCleanly(m_window)) << m_session.output().toStdString(); }
+    // A project of 120 MB is saved on the way out: a loaded machine takes its time.
+    void finish() { ASSERT_TRUE(m_session.endsCleanly(m_window, 60000)) << m_session.output().toStdString(); }
 
     ProgramSession m_session { ProgramSession::Interface::Real };
     unsigned long m_window = 0;

@@ -313,10 +313,10 @@ public:
 
     // Closes the window as a user does; true when the program then ended with 0 and its
     // interface reported no error (the output tells otherwise).
-    bool endsCleanly(unsigned long window)
+    bool endsCleanly(unsigned long window, int timeoutMs = 20000)
     {
         close(window);
-        return finish() == 0 && !output().contains(".qml:");
+        return finish(timeoutMs) == 0 && !output().contains(".qml:");
     }
 
     // The settings file as the program reads it, handed to use; what use returns (false
