@@ -122,7 +122,7 @@ Rectangle {
         anchors { left: parent.left; right: parent.right; top: head.bottom; bottom: parent.bottom; margins: 10 }
         clip: true
         cellWidth: Math.floor(width / 2)
-        cellHeight: cellWidth + 22
+        cellHeight: cellWidth + 34
         model: browser.tiles
 
         delegate: Item {
@@ -150,13 +150,22 @@ Rectangle {
                     asynchronous: true
                     source: browser.materials ? browser.imageOf(modelData.fileName) : browser.imageOf(modelData.thumbnail)
                 }
+                // Two lines hold most names; a longer one is cut and shown whole while hovered.
                 Text {
+                    id: label
+                    objectName: "tileLabel_" + modelData.id
                     anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 4 }
                     horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
                     elide: Text.ElideRight
                     font.pixelSize: 11
                     color: Theme.dimensionTextColor
                     text: browser.materials ? modelData.id : modelData.title
+                }
+                DmToolTip {
+                    visible: area.containsMouse && !area.pressed && label.truncated
+                    text: label.text
                 }
             }
 

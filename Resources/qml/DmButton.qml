@@ -11,6 +11,8 @@ Rectangle {
     property bool checkable: false
     property color accent: Theme.accentuationColor
     property color ink: Theme.inkColor
+    // Shown while the pointer rests on the button; a button with only a glyph says what it does.
+    property string toolTip: label.text === "" ? button.Accessible.name : ""
     signal clicked()
 
     implicitWidth: Math.max(36, row.implicitWidth + 20)
@@ -51,5 +53,10 @@ Rectangle {
                 button.checked = !button.checked
             button.clicked()
         }
+    }
+
+    DmToolTip {
+        visible: area.containsMouse && button.toolTip !== ""
+        text: button.toolTip
     }
 }

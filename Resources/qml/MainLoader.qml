@@ -65,6 +65,12 @@ Item {
     property bool libraryOpen: false
     property bool settingsOpen: false
     property bool planPictureOpen: false
+    // A panel that closes gives the keyboard back to the plan.
+    function takeKeysBack() { picking.forceActiveFocus() }
+    onCatalogueOpenChanged: if (!catalogueOpen) takeKeysBack()
+    onLibraryOpenChanged: if (!libraryOpen) takeKeysBack()
+    onSettingsOpenChanged: if (!settingsOpen) takeKeysBack()
+    onPlanPictureOpenChanged: if (!planPictureOpen) takeKeysBack()
 
     Loader {
         id: dimensions
@@ -80,7 +86,7 @@ Item {
         anchors { left: parent.left; top: toolBar.bottom; margins: 12 }
         active: root.screensUp
         sourceComponent: ContextPanel {
-            onReleased: picking.forceActiveFocus()
+            onReleased: root.takeKeysBack()
         }
     }
 

@@ -14,11 +14,15 @@ Rectangle {
     // What the last import or export came to; failed: shown as an error.
     property string message: ""
     property bool failed: false
+    // Bumped when a thumbnail was drawn anew: the same path then names a new picture.
+    property int pictures: 0
 
-    function open(index) {
+    function open(index, name) {
         busy.run(qsTr("Opening…"), function() {
-            if (projectManager.setCurrentProject(index))
+            if (projectManager.openProjectOrReturn(index))
                 library.closed()
+            else
+                library.tell(qsTr("“%1” could not be opened: its file is damaged.").arg(name), true)
         })
     }
 
@@ -31,7 +35,8 @@ Rectangle {
         busy.run(qsTr("Importing…"), function() {
             var index = projectManager.importProject(path)
             if (index < 0) {
-                library.tell(qsTr("This archive was refused: it is damaged or holds no project."), true)
+                library.tell(qsTr("“%1” was refused: it is damaged or holds no project.")
+                             .arg(path.toString().replace(/^.*[\/\\]/, "")), true)
                 return
             }
             grid.positionViewAtIndex(index, GridView.Contain)
@@ -64,9 +69,11 @@ Rectangle {
         })
     }
 
-    // Leaving the editor: the open project goes to the sync folder after the library has
-    // taken what changed there.
+    // Leaving the editor: the open project's card shows what was drawn in it; the project
+    // goes to the sync folder after the library has taken what changed there.
     Component.onCompleted: {
+        projectManager.refreshCurrentProjectCard()
+        library.pictures++
         if (application.syncFolder === "")
             return
         projectManager.updateProjectsFromCloud()
@@ -154,9 +161,9 @@ Rectangle {
                 accent: Theme.accentuationColor
                 checked: true
                 onClicked: {
-                    var index = projectManager.createNewProject()
-                    if (index >= 0)
-                        library.open(index)
+                    newProjectName.text = ""
+                    naming.visible = true
+                    newProjectName.forceActiveFocus()
                 }
             }
             DmButton {
@@ -182,6 +189,7 @@ Rectangle {
         height: visible ? 34 : 0
         color: library.failed ? Theme.failureBackgroundColor : Theme.successBackgroundColor
         Text {
+            objectName: "libraryMessageText"
             anchors { left: parent.left; leftMargin: 20; right: dismiss.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
             elide: Text.ElideMiddle
             text: library.message
@@ -197,6 +205,70 @@ Rectangle {
         }
     }
 
+    // A new project is named before it opens; left blank it takes the default name.
+    Rectangle {
+        id: naming
+        objectName: "newProjectBar"
+        visible: false
+        anchors { left: parent.left; right: parent.right; top: banner.bottom }
+        height: visible ? 44 : 0
+        color: Theme.panelColor
+        function create() {
+            var name = newProjectName.text
+            naming.visible = false
+            var index = projectManager.createNamedProject(name)
+            if (index >= 0)
+                library.open(index, name !== "" ? name : qsTr("New project"))
+        }
+        Text {
+            id: namingLabel
+            anchors { left: parent.left; leftMargin: 20; verticalCenter: parent.verticalCenter }
+            text: qsTr("Name of the new project:")
+            font.pixelSize: 13
+            color: Theme.dimensionTextColor
+        }
+        Rectangle {
+            anchors { left: namingLabel.right; leftMargin: 10; verticalCenter: parent.verticalCenter }
+            width: 260
+            height: 30
+            radius: 4
+            border.color: Theme.accentuationColor
+            TextInput {
+                id: newProjectName
+                objectName: "newProjectNameField"
+                anchors { fill: parent; margins: 6 }
+                font.pixelSize: 14
+                clip: true
+                onAccepted: naming.create()
+                Keys.onEscapePressed: naming.visible = false
+            }
+            Text {
+                anchors { fill: newProjectName }
+                visible: newProjectName.text === ""
+                text: qsTr("New project")
+                font.pixelSize: 14
+                color: Theme.mutedInkColor
+            }
+        }
+        Row {
+            anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
+            spacing: 8
+            DmButton {
+                objectName: "createProjectButton"
+                text: qsTr("Create")
+                accent: Theme.accentuationColor
+                checked: true
+                onClicked: naming.create()
+            }
+            DmButton {
+                objectName: "cancelNewProjectButton"
+                text: qsTr("Cancel")
+                accent: Theme.accentuationColor
+                onClicked: naming.visible = false
+            }
+        }
+    }
+
     // A project changed both here and in the sync folder: the user keeps one side.
     Rectangle {
         id: conflict
@@ -204,7 +276,7 @@ Rectangle {
         readonly property string uuid: projectManager.cloudConflictProjects.length > 0
                                        ? projectManager.cloudConflictProjects[0] : ""
         visible: uuid !== ""
-        anchors { left: parent.left; right: parent.right; top: banner.bottom }
+        anchors { left: parent.left; right: parent.right; top: naming.bottom }
         height: visible ? 40 : 0
         color: Theme.warningBackgroundColor
         Text {
@@ -288,11 +360,11 @@ Rectangle {
                         anchors.fill: parent
                         fillMode: Image.PreserveAspectFit
                         cache: false
-                        source: model.thumbnailPath !== "" ? "file://" + model.thumbnailPath : ""
+                        source: model.thumbnailPath !== "" ? "file://" + model.thumbnailPath + "?" + library.pictures : ""
                     }
                     MouseArea {
                         anchors.fill: parent
-                        onDoubleClicked: library.open(index)
+                        onDoubleClicked: library.open(index, model.name)
                     }
                     // The project's archive handed on: in the file manager, or in a new mail.
                     Row {
@@ -325,6 +397,7 @@ Rectangle {
 
                 Text {
                     id: title
+                    objectName: "projectTitle" + index
                     visible: !tile.renaming
                     anchors { left: parent.left; right: parent.right; top: picture.bottom; margins: 8 }
                     elide: Text.ElideRight
@@ -355,6 +428,7 @@ Rectangle {
                 }
                 Text {
                     id: area
+                    objectName: "projectArea" + index
                     anchors { left: parent.left; right: parent.right; top: title.bottom; leftMargin: 8; topMargin: 2 }
                     font.pixelSize: 12
                     color: Theme.mutedInkColor
@@ -369,7 +443,7 @@ Rectangle {
                         objectName: "openProjectButton" + index
                         text: qsTr("Open")
                         accent: Theme.accentuationColor
-                        onClicked: library.open(index)
+                        onClicked: library.open(index, model.name)
                     }
                     DmButton {
                         objectName: "copyProjectButton" + index

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
+#include <QQuickWindow>
 #include <QScreen>
 #include <QTabletEvent>
 #include <QTimer>
@@ -57,10 +58,58 @@ InputItem::InputItem(QQuickItem* parent) : QQuickItem(parent)
     setAcceptHoverEvents(true);
     if (ApplicationWrapper* wrapper = ApplicationWrapper::getInstance())
         wrapper->addListener(this);
+    connect(this, &QQuickItem::windowChanged, this, &InputItem::watchWindow);
+}
+
+void InputItem::watchWindow(QQuickWindow* window)
+{
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = window;
+    if (window)
+        window->installEventFilter(this);
+}
+
+bool InputItem::isTextField(const QQuickItem* item)
+{
+    return item && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"));
+}
+
+bool InputItem::isEditingKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    switch (key) {
+    case Qt::Key_Z:
+        return (modifiers & Qt::ControlModifier) != 0;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+    case Qt::Key_Escape:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool InputItem::eventFilter(QObject* watched, QEvent* event)
+{
+    // A panel's button or a closed panel may hold the keyboard; the editing keys still belong
+    // to the plan then, only a text field being edited keeps them.
+    if (watched == m_watchedWindow && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QQuickItem* focused = m_watchedWindow->activeFocusItem();
+        if (focused != this && isVisible() && !isTextField(focused) && isEditingKey(key->key(), key->modifiers())) {
+            processEvent(event);
+            return key->isAccepted();
+        }
+    }
+    return QQuickItem::eventFilter(watched, event);
 }
 
 InputItem::~InputItem()
 {
+    // The base's teardown still tells of the window it leaves: this part is gone by then.
+    disconnect(this, &QQuickItem::windowChanged, this, &InputItem::watchWindow);
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
     if (ApplicationWrapper* wrapper = ApplicationWrapper::getInstance())
         wrapper->removeListener(this);
     if (g_inputItem == this)
@@ -364,6 +413,9 @@ void InputItem::focusOutEvent(QFocusEvent* event)
 void InputItem::mousePressEvent(QMouseEvent* event)
 {
     QQuickItem::mousePressEvent(event);
+    // A click or drag in the plan takes the keyboard back from a text field.
+    if (!hasActiveFocus())
+        forceActiveFocus(Qt::MouseFocusReason);
     event->accept();
     processEvent(event);
 }
@@ -395,6 +447,8 @@ void InputItem::wheelEvent(QWheelEvent* event)
 void InputItem::touchEvent(QTouchEvent* event)
 {
     QQuickItem::touchEvent(event);
+    if (event->type() == QEvent::TouchBegin && !hasActiveFocus())
+        forceActiveFocus(Qt::MouseFocusReason);
     event->accept();
     processEvent(event);
 }

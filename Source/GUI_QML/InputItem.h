@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QPointer>
 #include <QQuickItem>
 
 #include <cstdint>
@@ -94,6 +95,9 @@ public:
     static int buttonsOf(Qt::MouseButtons buttons);
     // An item position in device pixels: rounded to whole item pixels first when asked.
     static QPoint toDevice(const QPointF& position, double ratio, bool roundFirst);
+    // Whether the item edits text, which keeps its keys; and the keys that edit the plan.
+    static bool isTextField(const QQuickItem* item);
+    static bool isEditingKey(int key, Qt::KeyboardModifiers modifiers);
 
     float leftBorderZone() const { return zone(0) / ratio(); }
     float topBorderZone() const { return zone(1) / ratio(); }
@@ -145,8 +149,10 @@ protected:
     void hoverMoveEvent(QHoverEvent* event) override;
     void hoverLeaveEvent(QHoverEvent* event) override;
     void geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void watchWindow(QQuickWindow* window);
     static double ratio();
     void setZone(int index, float value);
     float zone(int index) const;
@@ -163,6 +169,7 @@ private:
     std::unique_ptr<GUILayerTarget> m_layerTarget;
     engine3D::GUILayer* m_targetLayer = nullptr;
     bool m_rotating = false;
+    QPointer<QQuickWindow> m_watchedWindow;
     float m_zones[4] = {0, 0, 0, 0};
     // The records a drag carries: copies, so the tools keep them while QML drops its views.
     core::DatabaseManager::ObjectInformation m_draggedObject;

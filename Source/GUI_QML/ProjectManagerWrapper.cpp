@@ -12,6 +12,7 @@
 #include "GUI_QML/ObjectsDBWrapper.h"
 #include "Core/Projects/ProjectManagerDelegate.h"
 #include "GUI_QML/QtText.h"
+#include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Platform/ProjectArchive.h"
 
@@ -63,8 +64,15 @@ void ProjectManagerWrapper::updateProperties()
 
 float ProjectManagerWrapper::areaSizeBinding()
 {
-    core::ProjectManagerDelegate* delegate = m_library ? m_library->getDelegate() : nullptr;
-    arch::Architecture* architecture = delegate ? delegate->getCurrentArchitecture() : nullptr;
+    // The site is read through its tracked property: a value first taken without a site (or
+    // before the project's own) must follow the site that comes.
+    arch::Architecture* architecture = nullptr;
+    if (core::ArchitectureSiteManager* sites = core::ArchitectureSiteManager::instance()) {
+        core::ArchitectureSite* site = sites->getCurrentArchitectureSite();
+        architecture = site ? site->getArchitecture() : nullptr;
+    } else if (core::ProjectManagerDelegate* delegate = m_library ? m_library->getDelegate() : nullptr) {
+        architecture = delegate->getCurrentArchitecture();
+    }
     return architecture ? architecture->getAreaSize() : 0.0f;
 }
 
@@ -101,7 +109,34 @@ QStringList ProjectManagerWrapper::cloudConflictCloudDates() const
 
 int ProjectManagerWrapper::createNewProject() { return m_library ? m_library->createNewProject() : -1; }
 
+int ProjectManagerWrapper::createNamedProject(const QString& name)
+{
+    const int index = createNewProject();
+    const QString typed = name.trimmed();
+    // A failed rename logs and leaves the default name.
+    if (index >= 0 && !typed.isEmpty())
+        m_library->renameProject(index, toUtf8(typed));
+    return index;
+}
+
 bool ProjectManagerWrapper::setCurrentProject(int index) { return m_library && m_library->openProject(index); }
+
+bool ProjectManagerWrapper::openProjectOrReturn(int index)
+{
+    if (!m_library)
+        return false;
+    const core::Project* before = m_library->getCurrentProject();
+    const int previous = before ? before->getId() : -1;
+    const core::Project* asked = m_library->getProject(index);
+    if (m_library->openProject(index))
+        return true;
+    if (before && before != asked) {
+        const int back = m_library->getProjectIndex(previous);
+        if (back >= 0 && !m_library->openProject(back))
+            LOG_WARNING("The project open before could not be opened again either");
+    }
+    return false;
+}
 
 void ProjectManagerWrapper::closeCurrentProject()
 {
@@ -181,6 +216,22 @@ QString ProjectManagerWrapper::getProjectNameByUUID(const QString& uuid) const
 {
     const core::Project* project = m_library ? m_library->getProjectByUUID(toUtf8(uuid)) : nullptr;
     return project ? fromUtf8(project->getName()) : QStringLiteral("ERROR");
+}
+
+void ProjectManagerWrapper::refreshCurrentProjectCard()
+{
+    core::Project* project = m_library ? m_library->getCurrentProject() : nullptr;
+    if (!project)
+        return;
+    const float area = m_areaSize.get();
+    // Saved without making a UUID: a default project stays one.
+    if (project->getAreaSize() != area) {
+        project->setAreaSize(area);
+        project->saveMetaData(false);
+    }
+    if (m_library->getDelegate())
+        m_library->getDelegate()->captureProjectThumbnail(project->getThumbnailPath());
+    m_model->announceCardChanged(m_library->getCurrentProjectIndex());
 }
 
 QString ProjectManagerWrapper::getProjectThumbnailByUUID(const QString& uuid)

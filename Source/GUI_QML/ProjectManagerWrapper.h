@@ -57,7 +57,16 @@ public:
     QStringList cloudConflictCloudDates() const;
 
     Q_INVOKABLE int createNewProject();
+    // A new project under the name the user typed (the default name when it is blank); its
+    // position, -1 when none was made.
+    Q_INVOKABLE int createNamedProject(const QString& name);
+    // The open project's card as it stands: its area stored with its metadata and its
+    // thumbnail drawn anew, so that the library shows (and keeps) what was drawn.
+    Q_INVOKABLE void refreshCurrentProjectCard();
     Q_INVOKABLE bool setCurrentProject(int index);
+    // Opens the project; when it cannot be opened, the project open before comes back, so that
+    // the user is never left without one. Whether the one asked for opened.
+    Q_INVOKABLE bool openProjectOrReturn(int index);
     Q_INVOKABLE void closeCurrentProject();
     Q_INVOKABLE bool deleteProject(int index);
     Q_INVOKABLE int copyProject(int index, int insertionPosition);

@@ -107,6 +107,14 @@ void ProjectModel::announceInserted(int row)
     endInsertRows();
 }
 
+void ProjectModel::announceCardChanged(int row)
+{
+    if (row < 0 || row >= m_rowCount)
+        return;
+    const QModelIndex changed = index(row);
+    emit dataChanged(changed, changed, {AreaSizeRole, ThumbnailPathRole});
+}
+
 void ProjectModel::announceRemoved(int row)
 {
     beginRemoveRows(QModelIndex(), row, row);

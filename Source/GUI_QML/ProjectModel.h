@@ -33,6 +33,8 @@ public:
 
     void announceInserted(int row);
     void announceRemoved(int row);
+    // The row's area and thumbnail were stored anew.
+    void announceCardChanged(int row);
 
 private:
     // The rows announced so far. The library changes before it tells, so its own count would

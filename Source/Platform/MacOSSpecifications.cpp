@@ -155,6 +155,11 @@ void MacOSSpecifications::openFolder(const std::string& folder)
     m_desktop->openFolder(folder);
 }
 
+bool MacOSSpecifications::isErrorTitle(const std::string& title)
+{
+    return QString::fromStdString(title).trimmed().compare(QLatin1String("error"), Qt::CaseInsensitive) == 0;
+}
+
 void MacOSSpecifications::showMessage(const std::string& title, const std::string& message, int timeoutMs)
 {
     LOG_INFO("Message \"%s\": %s", title.c_str(), message.c_str());
@@ -162,8 +167,8 @@ void MacOSSpecifications::showMessage(const std::string& title, const std::strin
         record("showMessage", {title, message});
         return;
     }
-    auto* box = new QMessageBox(QMessageBox::Information, QString::fromStdString(title),
-                                QString::fromStdString(message));
+    auto* box = new QMessageBox(isErrorTitle(title) ? QMessageBox::Critical : QMessageBox::Information,
+                                QString::fromStdString(title), QString::fromStdString(message));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     box->show();

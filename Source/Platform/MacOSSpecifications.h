@@ -61,6 +61,8 @@ public:
     void openFolder(const std::string& folder);
     // Returns at once; the notice closes itself after timeoutMs (0: stays until closed).
     void showMessage(const std::string& title, const std::string& message, int timeoutMs = 5000);
+    // A message titled as an error ("Error", "ERROR") is shown with the error icon.
+    static bool isErrorTitle(const std::string& title);
     std::string computerName();
     // Opens a URL with the desktop's handler, or records it without a display.
     void openUrl(const std::string& url);

@@ -126,7 +126,8 @@ std::string defaultExportFolder()
     return s(folder);
 }
 
-bool extractReplacing(const std::string& archivePath, const std::string& folder)
+bool extractReplacing(const std::string& archivePath, const std::string& folder,
+                      const std::function<bool(const std::string& extracted)>& accept)
 {
     QuaZip zip(q(archivePath));
     zip.setFileNameCodec(QTextCodec::codecForName("IBM866"));
@@ -161,6 +162,10 @@ bool extractReplacing(const std::string& archivePath, const std::string& folder)
             return false;
         }
     zip.close();
+    if (accept && !accept(incoming.path().toStdString())) {
+        LOG_WARNING("Archive \"%s\" refused: what it holds is not a sound project", archivePath.c_str());
+        return false;
+    }
 
     // The old folder steps aside first, so a failed swap can put it back.
     const QString target = destination.absoluteFilePath();

@@ -175,6 +175,42 @@ TEST_F(LibraryArchiveSession, AnImportedArchiveIsOneMoreProjectAndABrokenOneIsRe
     EXPECT_TRUE(bannerTells(kFailureColour));
     shotWhen("refused", [](const QImage&) { return true; });
     EXPECT_EQ(projectFolders(), before + 1);
+
+    // A whole archive whose scene was cut in half: refused by its name, nothing kept of it.
+    const QString cut = documents() + "/cut.dmva";
+    m_session.run("python3", {"-c", R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as source, zipfile.ZipFile(sys.argv[2], "w") as target:
+    for item in source.infolist():
+        data = source.read(item)
+        target.writestr(item, data[: len(data) // 2] if item.filename == "project.proto" else data)
+)", archive, cut});
+    ASSERT_TRUE(QFileInfo::exists(cut));
+    m_session.run("xdotool", {"mousemove", "--window", QString::number(m_window), "10", "300"});
+    click("importArchiveButton");
+    ASSERT_TRUE(focusDialog("Import a project"));
+    type(cut);
+    key("Return");
+    EXPECT_TRUE(bannerTells(kFailureColour));
+    EXPECT_TRUE(dmvtest::waitFor([&] { return m_session.property("libraryMessageText", "text").contains("cut.dmva"); }, 10000))
+        << m_session.property("libraryMessageText", "text").toStdString();
+    EXPECT_EQ(projectFolders(), before + 1);
+
+    // The imported project (the library's first own id) damaged on disk: opening it says
+    // which, and the project open before comes back, so the library can still be closed and
+    // the surfaces shown.
+    const QString damaged = m_session.dataFolder() + "/projects/0000/project.proto";
+    ASSERT_TRUE(QFileInfo::exists(damaged));
+    ProgramSession::write(damaged, QByteArray("\x9f\x13 not a scene \xff", 16));
+    const QString name = m_session.property("projectTitle1", "text");
+    ASSERT_FALSE(name.isEmpty());
+    click("openProjectButton1");
+    EXPECT_TRUE(bannerTells(kFailureColour)) << m_session.output().toStdString();
+    EXPECT_TRUE(dmvtest::waitFor([&] { return m_session.property("libraryMessageText", "text").contains(name); }, 20000))
+        << m_session.property("libraryMessageText", "text").toStdString();
+    EXPECT_TRUE(m_session.waitForControl("closeLibraryButton").shown()) << "Close is not usable";
+    EXPECT_TRUE(m_session.waitForControl("surfaceReportButton").shown()) << "Surfaces is not usable";
+    shotWhen("open-failed", [](const QImage&) { return true; });
     finish();
 }
 

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cmath>
 #include <cstdio>
 
 #include "Core/Presentation/Settings.h"
@@ -77,6 +78,20 @@ public:
 
     QString home() const { return m_dir.path() + "/home"; }
     QString dataFolder() const { return home() + "/data/Velmor Interactive/Domovia"; }
+
+    // The folders of the library's projects.
+    QStringList projectFolders() const
+    {
+        return QDir(dataFolder() + "/projects").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+    // The scene file of the one project that was not there before; empty when there is none.
+    QString newProjectScene(const QStringList& before) const
+    {
+        for (const QString& folder : projectFolders())
+            if (!before.contains(folder))
+                return dataFolder() + "/projects/" + folder + "/project.proto";
+        return QString();
+    }
 
     // Starts the program with these arguments and extra environment variables.
     void start(const QStringList& arguments = QStringList(), const QProcessEnvironment& extra = QProcessEnvironment())
@@ -247,6 +262,27 @@ public:
         run("xdotool", {"mousemove", "--window", QString::number(window), QString::number(target.centre().x()),
                         QString::number(target.centre().y()), "click", "1"});
         return true;
+    }
+
+    // A pressed pointer moved as a hand moves it: slowly off the press point (a drag begins
+    // where the pointer is once it has moved far enough), then in strides.
+    void drag(unsigned long window, const QPoint& from, const QPoint& to, int steps = 8)
+    {
+        const QString id = QString::number(window);
+        QStringList args{"mousemove", "--window", id, QString::number(from.x()), QString::number(from.y()),
+                         "mousedown", "1"};
+        const auto moveTo = [&](const QPointF& p) {
+            args << "sleep" << "0.05" << "mousemove" << "--window" << id << QString::number(qRound(p.x()))
+                 << QString::number(qRound(p.y()));
+        };
+        const QPointF a(from), b(to);
+        const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+        for (double d = 2; d <= 12 && d < length; d += 2)
+            moveTo(a + (b - a) * (d / length));
+        for (int step = 1; step <= steps; ++step)
+            moveTo(a + (b - a) * (double(step) / steps));
+        args << "sleep" << "0.25" << "mouseup" << "1";
+        run("xdotool", args);
     }
 
     // The text typed into the text field of that name, over what it held; false when the field

@@ -264,7 +264,8 @@ TEST_F(WrapperTest, ArchivesGoOutAndComeBackAsNewProjects)
 
     auto app = std::make_unique<core::Application>();
     wrapper = std::make_unique<ProjectManagerWrapper>(nullptr, app.get());
-    dmvtest::writeText(f.root() + "/0001/project.proto", "scene one");
+    const std::string scene = dmvtest::emptySceneBytes();
+    dmvtest::writeText(f.root() + "/0001/project.proto", scene);
     const QString out = QString::fromStdString(f.scratch.file("out"));
     QDir().mkpath(out);
     const QString written = wrapper->exportProject(1, "file://" + out + "/one");
@@ -283,7 +284,7 @@ TEST_F(WrapperTest, ArchivesGoOutAndComeBackAsNewProjects)
     const core::Project* copy = f.library->getProject(position);
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy->getUuid(), "{uuid-1}");
-    EXPECT_EQ(dmvtest::readText(copy->getBackupLocation() + "/project.proto"), "scene one");
+    EXPECT_EQ(dmvtest::readText(copy->getBackupLocation() + "/project.proto"), scene);
 
     // Refused archives leave the library as it was.
     dmvtest::writeText(out.toStdString() + "/broken.dmva", std::string("PK\x03\x04junk"));

@@ -83,25 +83,7 @@ public:
         return dmvtest::waitFor([&] { return count("Project loaded") == loads; }, 30000) && gone("busyCover");
     }
 
-    // A pressed pointer moved as a hand moves it: slowly off the press point (a drag begins
-    // where the pointer is once it has moved far enough), then in strides.
-    void drag(const QPoint& from, const QPoint& to, int steps = 8)
-    {
-        QStringList args{"mousemove", "--window", id(), QString::number(from.x()), QString::number(from.y()),
-                         "mousedown", "1"};
-        const auto moveTo = [&](const QPointF& p) {
-            args << "sleep" << "0.05" << "mousemove" << "--window" << id() << QString::number(qRound(p.x()))
-                 << QString::number(qRound(p.y()));
-        };
-        const QPointF a(from), b(to);
-        const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
-        for (double d = 2; d <= 12 && d < length; d += 2)
-            moveTo(a + (b - a) * (d / length));
-        for (int step = 1; step <= steps; ++step)
-            moveTo(a + (b - a) * (double(step) / steps));
-        args << "sleep" << "0.25" << "mouseup" << "1";
-        m_session.run("xdotool", args);
-    }
+    void drag(const QPoint& from, const QPoint& to, int steps = 8) { m_session.drag(m_window, from, to, steps); }
 
     void key(const QString& name) { m_session.run("xdotool", {"key", "--window", id(), name}); }
 
@@ -131,20 +113,6 @@ private:
     int m_exit = -2;
 };
 
-QStringList projectFolders(const ProgramSession& session)
-{
-    return QDir(session.dataFolder() + "/projects").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-}
-
-// The scene file of the one project that was not there before; empty when there is none.
-QString newProjectScene(const ProgramSession& session, const QStringList& before)
-{
-    for (const QString& folder : projectFolders(session))
-        if (!before.contains(folder))
-            return session.dataFolder() + "/projects/" + folder + "/project.proto";
-    return QString();
-}
-
 int roomFillAt(const QImage& image, const QRect& area)
 {
     int n = 0;
@@ -163,7 +131,7 @@ TEST(RoadSession, AHouseDrawnOnTwoStoreysComesBackAfterARestart)
     ASSERT_TRUE(road.open()) << session.output().toStdString();
     // First launch: the default project opens by itself.
     ASSERT_TRUE(road.opened(1)) << session.output().toStdString();
-    const QStringList before = projectFolders(session);
+    const QStringList before = session.projectFolders();
     road.shot("01-first-launch");
 
     // A new project from the library: an empty plan.
@@ -171,9 +139,10 @@ TEST(RoadSession, AHouseDrawnOnTwoStoreysComesBackAfterARestart)
     ASSERT_TRUE(road.control("projectLibrary").shown());
     road.shot("02-library");
     ASSERT_TRUE(road.click("newProjectButton"));
+    ASSERT_TRUE(road.click("createProjectButton"));
     ASSERT_TRUE(road.opened(2)) << session.output().toStdString();
     ASSERT_TRUE(road.gone("projectLibrary"));
-    const QString scene = newProjectScene(session, before);
+    const QString scene = session.newProjectScene(before);
     ASSERT_FALSE(scene.isEmpty());
     const QRect inside(kRing[0].x() + 20, kRing[0].y() + 20, 200, 150);
     const QImage empty = road.shot("03-new-project");

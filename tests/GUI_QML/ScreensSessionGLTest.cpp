@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "Core/core.pb.h"
 #include "GUI_QML/ProgramSession.h"
 #include "support/WaitFor.h"
 
@@ -29,6 +30,7 @@ class ScreensSession : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        placeDefaultHouseAtTheOrigin();
         m_session.start();
         m_window = m_session.window();
         ASSERT_NE(m_window, 0u) << m_session.output().toStdString();
@@ -38,6 +40,27 @@ protected:
         ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("Project loaded"); }, 30000));
         ASSERT_TRUE(m_session.waitForControlGone("busyCover"));
         m_session.settle();
+    }
+
+    // The places these sessions look at were measured with the plan's middle on the origin:
+    // the library's copy of the default house is laid down before the first start with its
+    // camera placed there (the library keeps a project folder it finds).
+    void placeDefaultHouseAtTheOrigin()
+    {
+        const QDir source(QString::fromStdString(dmvtest::sourcePath("Resources/Projects/Allterran/0")));
+        const QString target = m_session.dataFolder() + "/projects/0250";
+        ASSERT_TRUE(QDir().mkpath(target));
+        for (const QString& file : source.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(source.absoluteFilePath(file), target + "/" + file));
+        QFile scene(target + "/project.proto");
+        proto::core::SceneManager record;
+        ASSERT_TRUE(scene.open(QIODevice::ReadOnly) && record.ParseFromString(scene.readAll().toStdString()));
+        scene.close();
+        proto::math::Vector3f* position = record.mutable_camera_manager()->mutable_position();
+        position->set_x(0);
+        position->set_y(0);
+        position->set_z(0);
+        ProgramSession::write(target + "/project.proto", QByteArray::fromStdString(record.SerializeAsString()));
     }
 
     // A place in the plan.
@@ -99,6 +122,7 @@ TEST_F(ScreensSession, TheLibraryMakesAndOpensANewProject)
     const QDir folder(m_session.dataFolder() + "/projects");
     const int before = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
     click("newProjectButton");
+    click("createProjectButton");
     ASSERT_TRUE(dmvtest::waitFor([&] { return count("Loading project") == 2; }, 10000))
         << m_session.output().toStdString();
     // Opening closes the library.
@@ -788,6 +812,7 @@ TEST(ScreensLayout, TheInterfaceFitsAWideWindowAndADoubleDensityScreen)
         // Settings stored before the first start: no default project, the library opens
         // first and a new project leads to the editor.
         ASSERT_TRUE(session.click(window, "newProjectButton"));
+        ASSERT_TRUE(session.click(window, "createProjectButton"));
         ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("Loading project"); }, 10000))
             << session.output().toStdString();
         ASSERT_TRUE(session.waitForControlGone("projectLibrary"));

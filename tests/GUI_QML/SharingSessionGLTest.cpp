@@ -161,6 +161,7 @@ protected:
         ASSERT_TRUE(click(run, "projectsButton"));
         if (newProject) {
             ASSERT_TRUE(click(run, "newProjectButton"));
+            ASSERT_TRUE(click(run, "createProjectButton"));
             ASSERT_TRUE(run.session.waitForControlGone("projectLibrary"));
             ASSERT_TRUE(click(run, "projectsButton"));
         }

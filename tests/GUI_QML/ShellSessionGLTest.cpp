@@ -85,8 +85,8 @@ std::vector<int> positions(const QString& text, const QStringList& lines)
     return at;
 }
 
-// The middle of the window shows the plan: mostly the skin's background, crossed by the
-// grid's lines both ways. Which grid level is darkest there depends on the zoom the opened
+// The window below the bar shows the plan: mostly the skin's background (a house opened in
+// it covers a part), crossed by the grid's lines both ways. Which grid level is darkest there depends on the zoom the opened
 // project leaves, so a line is any bluish grey darker than the background.
 struct PlanLook {
     int plain = 0, total = 0, lineRows = 0, lineColumns = 0;
@@ -100,14 +100,14 @@ PlanLook lookAtPlan(const QImage& shot)
         return c != background && c.blue() >= c.red() && c.lightness() < background.lightness();
     };
     PlanLook look;
-    for (int y = 200; y < 400; ++y)
-        for (int x = 400; x < 600; ++x) {
+    for (int y = 60; y < 590; y += 2)
+        for (int x = 0; x < 1024; x += 2) {
             ++look.total;
             look.plain += shot.pixelColor(x, y) == background;
         }
-    for (int y = 200; y < 400; ++y)
+    for (int y = 60; y < 590; ++y)
         look.lineRows += isLine(shot.pixelColor(503, y));
-    for (int x = 400; x < 600; ++x)
+    for (int x = 0; x < 1024; ++x)
         look.lineColumns += isLine(shot.pixelColor(x, 303));
     return look;
 }

@@ -1,5 +1,7 @@
 #include "support/ProjectLibraryFixture.h"
 
+#include "Core/core.pb.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -189,6 +191,20 @@ std::vector<int> LibraryFixture::ids() const
     for (int i = 0; i < library->getProjectsCount(); ++i)
         result.push_back(library->getProject(i)->getId());
     return result;
+}
+
+std::string emptySceneBytes()
+{
+    proto::core::SceneManager scene;
+    scene.mutable_architecture_site_manager()->set_active_architecture_site_index(0);
+    proto::core::CameraManager* camera = scene.mutable_camera_manager();
+    camera->set_perspective_camera_state(0);
+    camera->set_ortho_zoom(1);
+    camera->set_perspective_yaw(0);
+    camera->set_orbit_pitch(0);
+    camera->set_orbit_distance(10);
+    camera->set_fps_pitch(0);
+    return scene.SerializeAsString();
 }
 
 } // namespace dmvtest

@@ -81,6 +81,8 @@ bool writeProjectMeta(const std::string& folder, const std::string& name, const 
                       const std::vector<std::string>& tags = {});
 // Path and bytes of every file below the folder, hashed.
 std::string treeHash(const std::string& folder);
+// The bytes of the smallest whole scene file: no site, a camera with its required values.
+std::string emptySceneBytes();
 std::string readText(const std::string& path);
 bool writeText(const std::string& path, const std::string& text);
 

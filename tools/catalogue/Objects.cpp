@@ -117,6 +117,9 @@ struct ObjectDef {
     std::vector<Part> parts;
     // The leaves that swing open, each hinged at its outer edge; none for a bare opening.
     int leaves = 0;
+    // Where a window's model starts above the floor once it is set into a wall, in metres; the
+    // models themselves stand from 0.
+    double sill = 0;
 };
 
 class Builder {
@@ -145,6 +148,11 @@ public:
     Builder& swinging(int leaves)
     {
         m_object.leaves = leaves;
+        return *this;
+    }
+    Builder& sill(double metres)
+    {
+        m_object.sill = metres;
         return *this;
     }
     ObjectDef done()
@@ -215,7 +223,8 @@ Builder door(const std::string& id, const std::string& en, const std::string& fr
 
 // A window of width w and height h whose frame starts at the model's floor (the sill height
 // is the placement's altitude).
-Builder window(const std::string& id, const std::string& en, const std::string& fr, double w, double h, int leaves)
+Builder window(const std::string& id, const std::string& en, const std::string& fr, double w, double h, int leaves,
+               double sill)
 {
     Builder b(id, "Fenetres", 2, en, fr);
     const double f = 0.06, d = 0.1;
@@ -231,7 +240,7 @@ Builder window(const std::string& id, const std::string& en, const std::string& 
     b.box("glass", "glass", {-w / 2 + f, -0.005, f}, {w / 2 - f, 0.005, h - f})
         .box("sill", "stone", {-w / 2 - 0.03, -0.2, -0.04}, {w / 2 + 0.03, 0.02, 0})
         .box("b_o", "cut", {-w / 2, -0.3, 0}, {w / 2, 0.3, h});
-    b.swinging(leaves);
+    b.swinging(leaves).sill(sill);
     return b;
 }
 
@@ -377,11 +386,11 @@ std::vector<ObjectDef> objects()
     add(door("door_glazed", "Glazed door", "Porte vitrée", 0.83, 2.04, "wood_light", true, 1));
     add(door("door_entrance", "Front door", "Porte d'entrée", 0.93, 2.15, "wood", false, 1));
     add(door("door_french", "French window", "Porte-fenêtre", 1.2, 2.15, "white", true, 2));
-    add(window("window_single", "Casement window", "Fenêtre à un vantail", 0.6, 1.0, 1));
-    add(window("window_double", "Double casement window", "Fenêtre à deux vantaux", 1.2, 1.25, 2));
-    add(window("window_triple", "Triple window", "Fenêtre à trois vantaux", 1.8, 1.25, 3));
-    add(window("window_picture", "Picture window", "Baie vitrée", 2.4, 2.0, 2));
-    add(window("window_small", "Small window", "Petite fenêtre", 0.45, 0.6, 1));
+    add(window("window_single", "Casement window", "Fenêtre à un vantail", 0.6, 1.0, 1, 0.9));
+    add(window("window_double", "Double casement window", "Fenêtre à deux vantaux", 1.2, 1.25, 2, 0.9));
+    add(window("window_triple", "Triple window", "Fenêtre à trois vantaux", 1.8, 1.25, 3, 0.9));
+    add(window("window_picture", "Picture window", "Baie vitrée", 2.4, 2.0, 2, 0.0));
+    add(window("window_small", "Small window", "Petite fenêtre", 0.45, 0.6, 1, 1.2));
     add(opening("opening_passage", "Passage", "Passage", 0.9, 0, 2.1));
     add(opening("opening_wide", "Wide opening", "Grande ouverture", 2.0, 0, 2.2));
     add(opening("opening_hatch", "Serving hatch", "Passe-plat", 1.0, 0.9, 0.6));
@@ -678,8 +687,9 @@ bool writeObjects(const QString& out, utilities::CsvTable& table)
         row[23] = object.fr;
         for (std::size_t n : {3u, 4u, 5u, 6u, 9u, 10u, 11u})
             row[n].clear();
-        for (std::size_t n : {13u, 14u, 15u, 16u})
+        for (std::size_t n : {14u, 15u, 16u})
             row[n] = "0";
+        row[13] = std::to_string(static_cast<int>(std::lround(object.sill * 100)));
         table.push_back(row);
 
         const QString id = QString::fromStdString(object.id);

@@ -8,6 +8,7 @@
 #include "Core/Application/SceneManager.h"
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
+#include "Core/core.pb.h"
 #include "Platform/FileHelper.h"
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
@@ -34,6 +35,19 @@ std::string folderNameOf(const std::string& folder)
 {
     const std::size_t slash = folder.find_last_of('/');
     return slash == std::string::npos ? folder : folder.substr(slash + 1);
+}
+
+// The scene of an extracted project reads as a whole scene: a cut or foreign file would only
+// fail later, when the user opens it.
+bool holdsReadableScene(const std::string& folder)
+{
+    const std::string path = folder + "/project.proto";
+    std::string bytes;
+    proto::core::SceneManager record;
+    if (platform::FileHelper::readFile(path, bytes) && !bytes.empty() && record.ParseFromString(bytes))
+        return true;
+    LOG_WARNING("\"%s\" is missing or is no readable scene", path.c_str());
+    return false;
 }
 
 } // namespace
@@ -129,7 +143,7 @@ int Application::importProjectArchive(const std::string& path, const std::string
         }
         return position;
     }
-    if (!platform::ProjectArchive::extractReplacing(file, project->getBackupLocation())) {
+    if (!platform::ProjectArchive::extractReplacing(file, project->getBackupLocation(), holdsReadableScene)) {
         LOG_WARNING("Failed to extract to dir %s", project->getBackupLocation().c_str());
         return fail();
     }

@@ -547,6 +547,12 @@ bool SceneManager::loadFromProto(const proto::core::SceneManager& record)
     // A record that never placed the camera (written by a tool, imported) gets one framing
     // the house, instead of a look at the origin, when the view first goes to 3D.
     m_cameraUnplaced = !record.camera_manager().has_position();
+    // The plan of such a record opens on the middle of the house, not on the origin.
+    if (m_cameraUnplaced) {
+        const math::AABB3<float> bounds = houseBounds();
+        if (bounds.isValid())
+            m_cameraManager->setOrbitTarget({bounds.center().x, 0.0f, bounds.center().z});
+    }
     if (record.has_protoversion() && record.protoversion() <= 2)
         migrateObjectHeights();
     // Objects saved just above their floor are set on it, whatever the file's version.

@@ -48,6 +48,9 @@ public:
         const std::string& getLibrary() const { return text5; }
         std::int32_t getOrder() const { return order; }
         void setOrder(std::int32_t value) { order = value; }
+        // Where an opening set into a wall starts above the floor, in metres (column 13 holds
+        // centimetres); 0 for a model that carries its own height, or a door.
+        float getSillHeight() const { return number13 > 0 ? static_cast<float>(number13) / 100.0f : 0.0f; }
     };
 
     struct MaterialInformation {

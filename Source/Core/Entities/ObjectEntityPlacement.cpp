@@ -287,8 +287,12 @@ void ObjectEntity::onTransformChanged(arch::Object* object, const math::Transfor
 {
     if (!object)
         return;
-    m_transform.markDirty();
-    m_transform.get();
+    // Told from inside the object's own transform evaluation, which this entity's binding may
+    // have started: that binding then reads the new transform itself.
+    if (!m_transform.isEvaluating()) {
+        m_transform.markDirty();
+        m_transform.get();
+    }
     // A floor cut follows the object through the terrain.
     auto floors = m_booleanVolumes.find(Boolean3D::KindFloors);
     if (floors != m_booleanVolumes.end() && !floors->second.empty())

@@ -102,9 +102,9 @@ bool TranslateGripWall::isDragging() const
 
 float TranslateGripWall::getWidth() const
 {
-    const engine3D::Texture* texture = m_part->getMaterial()->texture(0);
-    const float pixels = texture ? static_cast<float>(texture->width()) : 0.0f;
-    return m_part->getTransform().scale.x * pixels;
+    // Its reach out of the wall's face as drawn: the quad's depth at its on-screen scale (the
+    // picture's pixels are not the plan's).
+    return kDepth * std::fabs(m_part->getTransform().scale.z);
 }
 
 unsigned int TranslateGripWall::visibleDirtyBinding()

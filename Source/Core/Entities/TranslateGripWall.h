@@ -29,6 +29,7 @@ public:
     WallEntity* getWallEntity() const { return m_wallEntity.get(); }
     int getSide() const { return m_side; }
     SubEntity* getPart() const { return m_part; }
+    // How far it reaches out of the wall's face, in plan units at its on-screen scale.
     float getWidth() const;
     bool isDragging() const;
 

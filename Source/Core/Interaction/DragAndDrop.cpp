@@ -157,14 +157,17 @@ void DragAndDrop::enterObject(engine3D::GUIDragAndDropEvent& e)
     SceneManager* scene = SceneManager::instance();
     const math::Vector3<float> point = scene ? scene->pickWorldPoint(toPixel(e.pixel)) : math::Vector3<float>();
     arch::ShallowObject snapshot;
+    StoreyNode* node = site->getActiveStoreyNode();
     const auto* record = static_cast<const DatabaseManager::ObjectInformation*>(e.payload);
     if (m_dataType == "Object" && record) {
         snapshot.constraintKind = record->constraintType;
         snapshot.typeName = record->id;
+        // A window hangs at its sill once it snaps into a wall; the drag keeps this altitude.
+        if (snapshot.constraintKind == arch::Object::Opening && node && node->getStorey())
+            snapshot.transform.position.z = node->getStorey()->getAltitude() + record->getSillHeight();
     }
     // The copy kinds wait for the contextual menu's copy; until then they make nothing.
     m_commandGroup = application->beginCommandGroup(false);
-    StoreyNode* node = site->getActiveStoreyNode();
     // Without a record or a model there is nothing to place; the group goes at drop or exit.
     if (!node || snapshot.typeName.empty() || !arch::hasModel(snapshot.typeName))
         return;

@@ -8,6 +8,7 @@
 #include "Core/Entities/Entity.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/Tools/Tool.h"
+#include "Core/Tools/ToolManager.h"
 
 namespace core {
 
@@ -205,6 +206,10 @@ void GUIInteractionComponent::onKeyPress(engine3D::GUIKeyEvent& e)
     } else if (e.key == kKeyB && !alt) {
         if (ctrl)
             app->switchEditionMode();
+        e.accepted = true;
+    } else if ((e.key == kKeyDelete || e.key == kKeyBackspace) && !alt && !ctrl) {
+        if (ToolManager* tools = app->getToolManager())
+            tools->deleteSelection();
         e.accepted = true;
     }
     redraw();

@@ -36,6 +36,8 @@ public:
     static constexpr std::int32_t kKeyEscape = 16777216;
     static constexpr std::int32_t kKeyBack = 16777313;
     static constexpr std::int32_t kKeyReturn = 16777220;
+    static constexpr std::int32_t kKeyBackspace = 16777219;
+    static constexpr std::int32_t kKeyDelete = 16777223;
     static constexpr float kDragLimit = 50.0f;
 
     explicit GUIInteractionComponent(const engine3D::GUIClock* clock = nullptr);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -19,6 +20,7 @@ namespace {
 
 using core::Application;
 using platform::FileHelper::exists;
+namespace FileHelper = platform::FileHelper;
 
 const std::string kUnicodeName = "Materials/\xC3\x89t\xC3\xA9 \xC3\xBC \xE4\xB8\xAD.mat"; // "Été ü 中.mat"
 const std::string kCyrillicName = "Materials/\xD0\x94\xD0\xBE\xD0\xBC.mat";                       // "Дом.mat"
@@ -48,7 +50,7 @@ protected:
         f.addProject(7, "Seven", "{seven}");
         folder = f.root() + "/0007";
         QDir().mkpath(QString::fromStdString(folder + "/Materials"));
-        dmvtest::writeText(folder + "/project.proto", "scene seven");
+        dmvtest::writeText(folder + "/project.proto", scene);
         dmvtest::writeText(folder + "/" + kUnicodeName, "material bytes");
         dmvtest::writeText(folder + "/" + kCyrillicName, "cyrillic bytes");
         f.load();
@@ -61,6 +63,7 @@ protected:
     dmvtest::LibraryFixture f;
     std::unique_ptr<Application> app;
     std::string folder;
+    const std::string scene = dmvtest::emptySceneBytes();
     int seven = -1;
 };
 
@@ -110,7 +113,7 @@ TEST_F(ProjectArchiveTest, ImportWithoutUuidMakesANewProjectWithTheSameFiles)
     core::Project* copy = library().getProject(position);
     const std::string copied = copy->getBackupLocation();
     EXPECT_NE(copied, folder);
-    EXPECT_EQ(dmvtest::readText(copied + "/project.proto"), "scene seven");
+    EXPECT_EQ(dmvtest::readText(copied + "/project.proto"), scene);
     EXPECT_EQ(dmvtest::readText(copied + "/" + kUnicodeName), "material bytes");
     EXPECT_EQ(dmvtest::readText(copied + "/" + kCyrillicName), "cyrillic bytes");
     EXPECT_EQ(copy->getName(), "Seven");
@@ -129,7 +132,7 @@ TEST_F(ProjectArchiveTest, ImportWithAUuidReplacesThatProjectOnly)
     const int count = library().getProjectsCount();
     EXPECT_EQ(app->importProjectArchive(archive, "{seven}"), seven);
     EXPECT_EQ(library().getProjectsCount(), count);
-    EXPECT_EQ(dmvtest::readText(folder + "/project.proto"), "scene seven");
+    EXPECT_EQ(dmvtest::readText(folder + "/project.proto"), scene);
     EXPECT_FALSE(exists(folder + "/stray.txt"));
     EXPECT_EQ(library().getProject(seven)->getUuid(), "{seven}");
 
@@ -180,10 +183,43 @@ with zipfile.ZipFile(sys.argv[1] + "/bare.dmva", "w") as z:
         EXPECT_EQ(app->importProjectArchive(hostile + "/" + name, "{seven}"), -1) << name;
     }
     EXPECT_EQ(library().getProjectsCount(), count);
-    EXPECT_EQ(dmvtest::readText(folder + "/project.proto"), "scene seven");
+    EXPECT_EQ(dmvtest::readText(folder + "/project.proto"), scene);
     EXPECT_FALSE(exists(f.root() + "/evil.txt"));
     EXPECT_FALSE(exists(f.scratch.file("evil.txt")));
     EXPECT_EQ(dmvtest::treeHash(folder), before);
+    EXPECT_EQ(QDir(QString::fromStdString(f.root())).entryList(QDir::Dirs | QDir::NoDotAndDotDot), projects);
+}
+
+TEST_F(ProjectArchiveTest, ArchivesWhoseSceneDoesNotReadAreRefusedAndLeaveNothing)
+{
+    const std::string archive = app->exportProjectArchive(seven, f.scratch.file("seven"));
+    ASSERT_FALSE(archive.empty());
+    // The same project with its scene cut in half, replaced by noise, emptied or left out.
+    struct Case {
+        const char* name;
+        std::string scene;
+        bool present;
+    } const cases[] = {{"cut", scene.substr(0, scene.size() / 2), true},
+                       {"noise", std::string("\x9f\x13\xff\x00\x42 random bytes \x07\x8e", 22), true},
+                       {"empty", std::string(), true},
+                       {"none", std::string(), false}};
+    const QStringList projects = QDir(QString::fromStdString(f.root())).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const int count = library().getProjectsCount();
+    const std::string before = dmvtest::treeHash(folder);
+    for (const Case& c : cases) {
+        const std::string damaged = f.scratch.file(std::string(c.name) + "-source");
+        ASSERT_TRUE(FileHelper::copyRecursively(folder, damaged));
+        if (c.present)
+            dmvtest::writeText(damaged + "/project.proto", c.scene);
+        else
+            QFile::remove(QString::fromStdString(damaged + "/project.proto"));
+        const std::string path = f.scratch.file(std::string(c.name) + ".dmva");
+        ASSERT_TRUE(FileHelper::zipDirectory(path, damaged, std::string())) << c.name;
+        EXPECT_EQ(app->importProjectArchive(path, ""), -1) << c.name;
+        EXPECT_EQ(app->importProjectArchive(path, "{seven}"), -1) << c.name;
+    }
+    EXPECT_EQ(library().getProjectsCount(), count);
+    EXPECT_EQ(dmvtest::treeHash(folder), before) << "a refused archive replaced the project it names";
     EXPECT_EQ(QDir(QString::fromStdString(f.root())).entryList(QDir::Dirs | QDir::NoDotAndDotDot), projects);
 }
 

@@ -439,6 +439,17 @@ engine3D::GUIDragAndDropEvent dragEvent(std::int32_t type, const char* dataType,
     return engine3D::GUIDragAndDropEvent(type, at, dataType, payload);
 }
 
+// A catalogue record carried in, moved once and dropped.
+void dropIn(core::DragAndDrop& drop, core::DatabaseManager::ObjectInformation& record)
+{
+    auto enter = dragEvent(engine3D::DragEnter, "Object", &record);
+    drop.onDragEnter(enter);
+    auto move = dragEvent(engine3D::DragMove, "Object", &record);
+    drop.onDragMove(move);
+    auto dropped = dragEvent(engine3D::Drop, "Object", &record);
+    drop.onDrop(dropped);
+}
+
 TEST_F(ObjectEntityDragGLTest, ACatalogueObjectDraggedOutLeavesNothingAndADropIsOneUndoStep)
 {
     core::DatabaseManager::ObjectInformation record;
@@ -460,12 +471,7 @@ TEST_F(ObjectEntityDragGLTest, ACatalogueObjectDraggedOutLeavesNothingAndADropIs
     }
     {
         core::DragAndDrop drop;
-        auto enter = dragEvent(engine3D::DragEnter, "Object", &record);
-        drop.onDragEnter(enter);
-        auto move = dragEvent(engine3D::DragMove, "Object", &record);
-        drop.onDragMove(move);
-        auto dropped = dragEvent(engine3D::Drop, "Object", &record);
-        drop.onDrop(dropped);
+        dropIn(drop, record);
         EXPECT_EQ(drop.getDraggedEntity(), nullptr);
         ASSERT_EQ(storey->getObjects().size(), 1u);
         EXPECT_EQ(storey->getObjects().front()->typeName(), record.id);
@@ -473,6 +479,30 @@ TEST_F(ObjectEntityDragGLTest, ACatalogueObjectDraggedOutLeavesNothingAndADropIs
         EXPECT_EQ(application->getUndoStack()->size(), steps + 1);
         application->undo();
         EXPECT_TRUE(storey->getObjects().empty());
+    }
+}
+
+TEST_F(ObjectEntityDragGLTest, ADroppedOpeningStandsAtItsRecordsSillHeight)
+{
+    // A window's model stands from 0: without its sill it would sit at the foot of the wall.
+    struct Case {
+        std::int32_t constraint;
+        std::int32_t sillCentimetres;
+        float altitude;
+    } const cases[] = {{arch::Object::Opening, 90, 0.9f}, {arch::Object::Opening, 0, 0.0f},
+                       {arch::Object::FreeStanding, 90, 0.0f}};
+    for (const Case& c : cases) {
+        core::DatabaseManager::ObjectInformation record;
+        record.id = writeModel({"frame"});
+        record.constraintType = c.constraint;
+        record.number13 = c.sillCentimetres;
+        core::DragAndDrop drop;
+        dropIn(drop, record);
+        const auto& objects = site->getActiveStorey()->getObjects();
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_NEAR(objects.front()->getTransform().position.z, c.altitude, 0.03f)
+            << c.constraint << " " << c.sillCentimetres;
+        application->undo();
     }
 }
 
