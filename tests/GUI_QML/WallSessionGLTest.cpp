@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QThread>
 
 #include <cstdlib>
 #include <vector>
 
+#include "Core/core.pb.h"
+#include "Engine3D/engine3D.pb.h"
+#include "Math/math.pb.h"
 #include "GUI_QML/ProgramSession.h"
 #include "support/WaitFor.h"
 
@@ -23,17 +27,62 @@ const QPoint kCatalogueButton(930, 24);
 const QPoint kMaterialsTab(845, 74);
 const QPoint kTilesCategory(855, 152);
 const QPoint kBlackTile(803, 481);
+const QPoint kMyPicturesCategory(916, 188);
+const QPoint kFavouritesCategory(775, 224);
+const QPoint kFirstTile(803, 330);
+const QRect kFirstTileArea(737, 253, 134, 156);
+// Ground in the 3D view, and a point the open catalogue covers; an edge of the active tab.
+const QPoint kOpenGround(200, 300);
+const QPoint kUnderCatalogue(1000, 300);
+const QPoint kMaterialsTabEdge(812, 64);
+// In the opening 3D view with the catalogue open: near the top room's corner every face of the
+// room takes a material, in the middle of its far wall only that face does.
+const QPoint kTopRoomCorner(540, 300);
+const QPoint kTopRoomFarWall(590, 300);
+const QRect kFarWallFace(560, 285, 60, 30);
+const QRect kRightWallFace(680, 320, 30, 40);
 
 class WallSession : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { SetUpAgain(); }
+    // Starts the program (again, in the same home) and waits for its project to open.
+    void SetUpAgain()
     {
+        const int loaded = m_session.output().count("Project loaded");
         m_session.start();
         m_window = m_session.window();
         ASSERT_NE(m_window, 0u) << m_session.output().toStdString();
-        ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("onSceneGraphInitialized2"); }, 20000));
-        dmvtest::waitFor([&] { return m_session.output().contains("Loading project"); }, 20000);
+        // The start-up project opens under the busy cover, which takes the clicks until it goes.
+        ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().count("Project loaded") > loaded; }, 30000))
+            << m_session.output().toStdString();
         waitStill();
+    }
+    // The 3D view with the catalogue's materials of that category open, once each step shows.
+    QImage openMaterials(const QPoint& category, const QString& name)
+    {
+        // The plan's grid gives way to the green ground, then the panel covers the right side.
+        const auto green = [](const QColor& c) { return c.green() > c.red() + 30 && c.green() > c.blue() + 30; };
+        click(kViewButton);
+        shotWhen(name + "-3d", [&](const QImage& i) { return green(i.pixelColor(kOpenGround)); });
+        // The camera glides into its opening view.
+        waitStill(30);
+        click(kCatalogueButton);
+        shotWhen(name + "-catalogue", [&](const QImage& i) { return !green(i.pixelColor(kUnderCatalogue)); });
+        click(kMaterialsTab);
+        shotWhen(name + "-tab", [&](const QImage& i) {
+            const QColor c = i.pixelColor(kMaterialsTabEdge);
+            return c.blue() > 200 && c.red() < 100;
+        });
+        const QImage empty = m_session.screenshot();
+        click(category);
+        shotWhen(name + "-category", [&](const QImage& i) { return differing(empty, i, kFirstTileArea) > 50; });
+        return waitStill(5);
+    }
+    // A screenshot kept for a look, taken once it shows what is asked (30 seconds at most).
+    template <typename Shows>
+    QImage shotWhen(const QString& name, Shows shows)
+    {
+        return m_session.screenshotWhen(QDir::tempPath() + "/domovia-walls-" + QString::number(QCoreApplication::applicationPid()) + "-" + name + ".png", shows, 30);
     }
     // Until two screenshots a moment apart agree: the plan frames the house after loading,
     // and a switch of view takes many frames.
@@ -79,16 +128,20 @@ protected:
         return box;
     }
     static bool isWallFill(const QColor& c) { return qGray(c.rgb()) < 110 && std::abs(c.red() - c.blue()) < 60; }
-    // Pixels in the rectangle that are much bluer than they are red: the selected colour.
-    static int bluePixels(const QImage& image, const QRect& area)
+    // Pixels in the rectangle whose colour passes the test.
+    template <typename Test>
+    static int pixels(const QImage& image, const QRect& area, Test test)
     {
         int count = 0;
         for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                count += c.blue() > 180 && c.red() < 120;
-            }
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += test(image.pixelColor(x, y));
         return count;
+    }
+    // Much bluer than red: the selected colour.
+    static int bluePixels(const QImage& image, const QRect& area)
+    {
+        return pixels(image, area, [](const QColor& c) { return c.blue() > 180 && c.red() < 120; });
     }
     static int differing(const QImage& a, const QImage& b, const QRect& area)
     {
@@ -162,13 +215,7 @@ TEST_F(WallSession, ASelectedWallShowsBothDimensionsInTheSelectedColour)
 
 TEST_F(WallSession, ATileDraggedOntoAWallIn3DIsOneUndoStep)
 {
-    click(kViewButton);
-    waitStill(30);
-    click(kCatalogueButton);
-    click(kMaterialsTab);
-    click(kTilesCategory);
-    const QImage before = waitStill(5);
-    before.save(QDir::tempPath() + "/domovia-walls-3d-before.png");
+    const QImage before = openMaterials(kTilesCategory, "3d-before");
     const QColor redo = before.pixelColor(kRedoButton);
     const QColor undoOff = before.pixelColor(kUndoButton);
     // Onto the inner face of the top room near its corner, seen from above in the opening view:
@@ -176,18 +223,133 @@ TEST_F(WallSession, ATileDraggedOntoAWallIn3DIsOneUndoStep)
     const QPoint face(627, 312);
     const QRect around(face.x() - 120, face.y() - 60, 240, 300);
     drag(kBlackTile, face);
-    const QImage painted = waitStill(5);
-    painted.save(QDir::tempPath() + "/domovia-walls-3d-painted.png");
+    // A busy machine draws the change late: wait for it, not for a time.
+    const QImage painted = shotWhen("3d-painted", [&](const QImage& i) {
+        return differing(before, i, around) > 20 && i.pixelColor(kUndoButton) != undoOff;
+    });
     EXPECT_GT(differing(before, painted, around), 20) << "the wall did not take the tile";
     EXPECT_NE(painted.pixelColor(kUndoButton), undoOff) << "no undo step";
     EXPECT_EQ(painted.pixelColor(kRedoButton), redo);
     click(kUndoButton);
-    const QImage undone = waitStill(5);
-    undone.save(QDir::tempPath() + "/domovia-walls-3d-undone.png");
     // One undo takes it all back, and nothing more is left to undo.
+    const QImage undone = shotWhen("3d-undone", [&](const QImage& i) {
+        return differing(before, i, around) < 5 && i.pixelColor(kUndoButton) == undoOff;
+    });
     EXPECT_LT(differing(before, undone, around), 5);
     EXPECT_EQ(undone.pixelColor(kUndoButton), undoOff);
     finish();
+}
+
+// A colour from the favourites and a picture the user imported, painted on the walls, saved,
+// and shown again after the program is closed and started again; the project keeps both files.
+class WallMaterialsSession : public WallSession {
+protected:
+    void SetUp() override
+    {
+        seedLibrary();
+        WallSession::SetUp();
+    }
+    QString projects() const { return m_session.dataFolder() + "/projects"; }
+    // What the texture import leaves in the library, and a favourite paint tinted red, as the
+    // library and the catalogue keep them.
+    void seedLibrary()
+    {
+        const QString pictures = projects() + "/ImportedTextures";
+        ASSERT_TRUE(QDir().mkpath(pictures + "/Materials"));
+        QImage checker(64, 64, QImage::Format_RGB888);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                checker.setPixelColor(x, y, ((x / 8 + y / 8) % 2) ? QColor(255, 0, 255) : QColor(0, 192, 255));
+        ASSERT_TRUE(checker.save(pictures + "/checker.png"));
+        proto::engine3D::Material material;
+        material.set_name("checker");
+        proto::engine3D::Pass* pass = material.add_passes();
+        proto::engine3D::TextureSlot* slot = pass->add_texture_slots();
+        slot->set_texture_name("checker.png");
+        slot->set_imported(true);
+        // The pass a picture's material gets: white, unlit by its own colours.
+        pass->mutable_diffuse_color()->set_x(1.0f);
+        pass->mutable_diffuse_color()->set_y(1.0f);
+        pass->mutable_diffuse_color()->set_z(1.0f);
+        pass->mutable_diffuse_color()->set_w(1.0f);
+        for (proto::math::Vector3f* colour : {pass->mutable_specular_color(), pass->mutable_ambient_color()}) {
+            colour->set_x(0.0f);
+            colour->set_y(0.0f);
+            colour->set_z(0.0f);
+        }
+        pass->set_shininess(0.0f);
+        proto::math::Transform2f* placement = pass->mutable_texture_coordinate_transform();
+        placement->mutable_position()->set_x(0.0f);
+        placement->mutable_position()->set_y(0.0f);
+        placement->mutable_orientation()->set_s(0.0f);
+        placement->mutable_orientation()->set_c(1.0f);
+        placement->mutable_scale()->set_x(1.0f);
+        placement->mutable_scale()->set_y(1.0f);
+        pass->set_shader_program_auto_selection_mask(30);
+        ProgramSession::write(pictures + "/Materials/checker.mat", QByteArray::fromStdString(material.SerializeAsString()));
+
+        proto::core::ApplicationData data;
+        proto::core::FavoriteMaterial* paint = data.add_favorite_materials();
+        paint->set_id("paint_white");
+        paint->mutable_overlaycolor()->set_x(230.0f);
+        paint->mutable_overlaycolor()->set_y(30.0f);
+        paint->mutable_overlaycolor()->set_z(30.0f);
+        paint->mutable_overlaycolorindexes()->set_x(3.0f);
+        paint->mutable_overlaycolorindexes()->set_y(7.0f);
+        paint->set_imported(false);
+        paint->set_filepath("");
+        ProgramSession::write(m_session.dataFolder() + "/application.data",
+                              QByteArray::fromStdString(data.SerializeAsString()));
+    }
+    // Pixels of the red paint, lit: a pink, red well above green and blue.
+    static int redPixels(const QImage& image, const QRect& area)
+    {
+        return pixels(image, area, [](const QColor& c) {
+            return c.red() > 220 && c.red() - c.green() > 40 && std::abs(c.green() - c.blue()) < 25;
+        });
+    }
+    // Pixels of the picture's magenta squares.
+    static int magentaPixels(const QImage& image, const QRect& area)
+    {
+        return pixels(image, area, [](const QColor& c) { return c.red() > 200 && c.blue() > 200 && c.green() < 150; });
+    }
+    bool shows(const QImage& image) const
+    {
+        return redPixels(image, kRightWallFace) > 100 && magentaPixels(image, kFarWallFace) > 50;
+    }
+};
+
+TEST_F(WallMaterialsSession, APaintedAndAnImportedMaterialComeBackAfterARestart)
+{
+    const QImage before = openMaterials(kFavouritesCategory, "materials-before");
+    ASSERT_EQ(redPixels(before, kRightWallFace), 0);
+    drag(kFirstTile, kTopRoomCorner);
+    ASSERT_TRUE(dmvtest::waitFor([&] { return redPixels(m_session.screenshot(), kRightWallFace) > 100; }, 20000))
+        << "the room did not take the colour";
+    click(kMyPicturesCategory);
+    drag(kFirstTile, kTopRoomFarWall);
+    const QImage painted = shotWhen("materials-painted", [&](const QImage& i) { return shows(i); });
+    ASSERT_TRUE(shows(painted)) << "the far wall did not take the picture\n" << m_session.output().toStdString();
+    finish();
+
+    const QString project = projects() + "/0250";
+    EXPECT_TRUE(QFile::exists(project + "/Materials/checker.mat"));
+    EXPECT_TRUE(QFile::exists(project + "/checker.png"));
+    EXPECT_TRUE(QFile::exists(project + "/Materials/paint_white_ovcole61e1ecolpic03contpic07.mat"));
+
+    // Started again: the project opens with both, nothing of it deleted or missing.
+    const int before2 = m_session.output().size();
+    SetUpAgain();
+    openMaterials(kFavouritesCategory, "materials-reopened");
+    const QImage shown = shotWhen("materials-reopened", [&](const QImage& i) { return shows(i); });
+    EXPECT_TRUE(shows(shown)) << "the walls lost their materials after the restart";
+    const QString second = m_session.output().mid(before2);
+    EXPECT_FALSE(second.contains("Can't load material")) << second.toStdString();
+    EXPECT_FALSE(second.contains("Deleting unused Material")) << second.toStdString();
+    EXPECT_FALSE(second.contains("Can't load texture")) << second.toStdString();
+    finish();
+    EXPECT_TRUE(QFile::exists(project + "/Materials/checker.mat"));
+    EXPECT_TRUE(QFile::exists(project + "/checker.png"));
 }
 
 } // namespace
