@@ -355,6 +355,25 @@ TEST(V2ProjectImporter, ThumbnailsFitIntoAWhiteSquare)
     EXPECT_FALSE(platform::FileHelper::exists(scratch.file("bad.png")));
 }
 
+// A thumbnail of 2 MB that declares 23000 x 23000 pixels would take gigabytes to decode: the
+// conversion refuses it from its header and keeps the template's picture; the scene still comes.
+TEST_F(ImporterTest, AThumbnailDeclaringAHugePictureIsRefusedUndecoded)
+{
+    const std::string huge = dmvtest::hugeBlackPng(23000, 23000);
+    ASSERT_FALSE(huge.empty());
+    ASSERT_LT(huge.size(), 4u * 1024 * 1024);
+    OldProjectWriter w;
+    w.addRectangleRoom(1, 0.0f, 0.0f, 400.0f, 300.0f);
+    w.project.set_thumbnail(huge);
+    LogCapture log;
+    bool written = false;
+    const proto::arch::Storey storey = convert(w, &written);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(storey.rooms_size(), 1);
+    EXPECT_EQ(dmvtest::readText(project->getBackupLocation() + "/project.proto.bmp"), "bmp");
+    EXPECT_TRUE(log.contains(Logger::ERROR, "refused: it declares 23000 x 23000 pixels"));
+}
+
 TEST_F(ImporterTest, ThumbnailsComeWithTheProjectAndFromDownloadedBytes)
 {
     QImage blue(100, 400, QImage::Format_RGB32);
