@@ -83,6 +83,14 @@ void Storey::setAltitude(float altitude)
     broadcast([altitude](StoreyListener* l) { l->onAltitudeChanged(altitude); });
 }
 
+void Storey::raiseObjectsWithoutCommand(float shift)
+{
+    if (shift == 0.0f)
+        return;
+    for (Object* object : m_objects.get())
+        object->raiseWithoutCommand(shift);
+}
+
 std::uint32_t Storey::storeyIndex() const
 {
     return m_architecture->storeyIndex(this);
@@ -211,9 +219,9 @@ float Storey::computeTopAltitude() const
             if (height < Room::NoHeight)
                 top = std::max(top, getAltitude() + height);
         } else if (const Object* object = element->asObject()) {
-            const math::AABB3f& bounds = object->bounds();
-            if (bounds.isValid())
-                top = std::max(top, object->getTransform().position.z + bounds.maximum.z - bounds.minimum.z);
+            // The top of its placed box: a light hanging from the ceiling reaches no higher.
+            if (object->bounds().isValid())
+                top = std::max(top, object->computeAABB().maximum.z);
         }
     }
     return top;

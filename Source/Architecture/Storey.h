@@ -103,6 +103,8 @@ public:
     // Bound: what derives from the altitude (object heights, volumes, boxes) follows a change.
     float getAltitude() const { return m_altitude.get(); }
     void setAltitude(float altitude);
+    // Every object up or down by `shift`, its wall altitude too, without commands.
+    void raiseObjectsWithoutCommand(float shift);
     std::uint32_t storeyIndex() const;
 
     void update();
