@@ -122,6 +122,15 @@ Item {
         sourceComponent: DayTimePanel { skin: root.theme }
     }
 
+    // The 3D-print preview's sets, scale and export, under the bar on the right.
+    Loader {
+        id: printPreviewLoader
+        objectName: "printPreviewLoader"
+        anchors { right: parent.right; top: toolBar.bottom; margins: 12 }
+        active: root.screensUp && toolBar.inPrint
+        sourceComponent: PrintPreviewPanel { skin: root.theme }
+    }
+
     // The online catalogue's download and its result, at the bottom on the right.
     Loader {
         id: onlineCatalogue

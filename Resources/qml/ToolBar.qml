@@ -24,6 +24,9 @@ Rectangle {
     readonly property int mode: ready ? application.editionMode : EditionModeState.EditionModeStateEditionMode2D
     readonly property bool in3D: mode === EditionModeState.EditionModeStateEditionMode3D
                                  || mode === EditionModeState.EditionModeStateTransition2DTo3D
+    readonly property bool inPrint: mode === EditionModeState.EditionModeStatePrint3D
+                                    || mode === EditionModeState.EditionModeStateTransition2DToPrint3D
+                                    || mode === EditionModeState.EditionModeStateTransition3DToPrint3D
 
     function pickTool(value) {
         if (!ready)
@@ -138,6 +141,21 @@ Rectangle {
             Accessible.name: qsTr("Settings")
             onClicked: bar.settingsRequested()
         }
+    }
+
+    // The print preview, in the room left between the tools and the views: it moves none of
+    // them, and stays away while that room is too small.
+    DmButton {
+        id: printButton
+        objectName: "printButton"
+        anchors { right: right.left; rightMargin: 8; top: parent.top; topMargin: 8 }
+        visible: x > (bar.narrow ? left.x + left.width : tools.x + tools.width) + 8
+        glyph: "\u2399"
+        Accessible.name: qsTr("3D print")
+        accent: bar.skin.accentuationColor
+        enabled: bar.ready && projectManager.hasCurrentProject
+        checked: bar.inPrint
+        onClicked: bar.inPrint ? application.switchEditionMode() : application.activateEditionModePrint3D()
     }
 
     Rectangle {

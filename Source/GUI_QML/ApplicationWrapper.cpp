@@ -24,6 +24,7 @@
 #include "Core/Projects/ProjectManager.h"
 #include "Core/Catalogue/DatabaseManager.h"
 #include "GUI_QML/CameraManagerWrapper.h"
+#include "GUI_QML/PrintPreviewWrapper.h"
 #include "GUI_QML/CatalogueProperties.h"
 #include "GUI_QML/EnumWrappers.h"
 #include "GUI_QML/InputItem.h"
@@ -99,6 +100,7 @@ ApplicationWrapper::~ApplicationWrapper()
     deleteAndNull(m_skinManagerWrapper);
     deleteAndNull(m_contextualMenuWrapper);
     deleteAndNull(m_cameraManagerWrapper);
+    deleteAndNull(m_printPreviewWrapper);
     deleteAndNull(m_textureImportWrapper);
     deleteAndNull(m_onlineDatabaseWrapper);
     deleteAndNull(m_printOrderWrapper);
@@ -305,6 +307,8 @@ void ApplicationWrapper::onSceneGraphInitialized2()
         m_cameraManagerWrapper = new CameraManagerWrapper();
         context->setContextProperty(QStringLiteral("cameraManager"), m_cameraManagerWrapper);
     }
+    m_printPreviewWrapper = new PrintPreviewWrapper(m_core);
+    context->setContextProperty(QStringLiteral("printPreview"), m_printPreviewWrapper);
     context->setContextProperty(QStringLiteral("application"), this);
     m_initialized = true;
     emit initializedChanged(true);

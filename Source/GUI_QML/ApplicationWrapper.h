@@ -453,6 +453,7 @@ private:
     SkinManagerWrapper* m_skinManagerWrapper = nullptr;
     QObject* m_contextualMenuWrapper = nullptr;
     QObject* m_cameraManagerWrapper = nullptr;
+    QObject* m_printPreviewWrapper = nullptr;
     QObject* m_textureImportWrapper = nullptr;
     QObject* m_onlineDatabaseWrapper = nullptr;
     QObject* m_printOrderWrapper = nullptr;

@@ -7,6 +7,8 @@
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
 #include "Core/Presentation/CameraManager.h"
+#include "Core/Print/PrintExportSession.h"
+#include "GUI_QML/ApplicationWrapper.h"
 #include "Platform/Logger.h"
 
 namespace qml {
@@ -151,8 +153,16 @@ void DeveloperModuleWrapper::exportAll() {}
 
 void DeveloperModuleWrapper::finishExport()
 {
-    // The 3D-print exporter is not part of this build yet: there is no preview to finish.
-    LOG_INFO("finishExport: no 3D-print exporter");
+    // The order files of the print preview shown: the model, then the order archive.
+    ApplicationWrapper* wrapper = ApplicationWrapper::getInstance();
+    core::Application* application = wrapper ? wrapper->core() : nullptr;
+    core::PrintExportSession* print = application ? application->getPrintExport() : nullptr;
+    if (!print) {
+        LOG_INFO("finishExport: no 3D-print export yet (enter the print preview first)");
+        return;
+    }
+    if (!print->finishExport())
+        LOG_WARNING("finishExport: the print export cannot start now");
 }
 
 void DeveloperModuleWrapper::thickenWalls()

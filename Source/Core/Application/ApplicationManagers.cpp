@@ -14,6 +14,7 @@
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Interaction/GUIManager.h"
+#include "Core/Print/PrintExportSession.h"
 #include "Core/Tools/SelectionTool.h"
 #include "Core/Tools/ToolManager.h"
 #include "Engine3D/GL/RenderDriver.h"
@@ -244,6 +245,8 @@ void Application::terminate()
 
 void Application::destroyManagers()
 {
+    // A running print export ends before the scene it was taken from goes.
+    deleteAndNull(m_printExport);
     deleteAndNull(m_galleryManager);
     arch::setModelBoundsLookup(nullptr);
     deleteAndNull(m_resourcesManager);
@@ -432,7 +435,20 @@ void Application::clearSelection()
 
 void Application::resetPrintExporter()
 {
-    // The 3D-print exporter is created here on first entry into the print preview.
+    if (!m_printExport) {
+        platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
+        PrintExportSession::Context context;
+        // The program's own temporary folder, closed to other users.
+        context.tempFolder = p ? p->getTempPath() : std::string();
+        context.dataFolder = p ? p->getBackupPath() : std::string();
+        context.activeStoreyNode = [this]() { return m_currentSite ? m_currentSite->getActiveStoreyNode() : nullptr; };
+        context.camera = [this]() { return m_cameraManager; };
+        context.architecture = [this]() -> const arch::Architecture* { return getCurrentArchitecture(); };
+        context.setProgress = [this](float progress) { setExportFor3DPrintProgress(progress); };
+        context.setProgressVisible = [this](bool visible) { setExportFor3DPrintProgressVisible(visible); };
+        m_printExport = new PrintExportSession(std::move(context));
+    }
+    m_printExport->beginPrint3D();
 }
 
 std::string Application::getLastPickedMaterial() const

@@ -6,6 +6,7 @@
 
 #include "Core/Application/Application.h"
 #include "Core/Catalogue/JoinedMaterialTable.h"
+#include "Core/Entities/PrintExportQueries.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
@@ -187,9 +188,11 @@ unsigned int ObjectEntity::visibleDirtyBinding()
     const bool inWall = object && object->constraintKind() == kConstraintInWall;
     utilities::ScopedCaptureOff off;
     showModel(visible && !print && !(inWall && mode == EditionModeStateEditionMode2D));
+    // In the print preview only what the print export writes for the selection shown.
+    const bool printed = print && PrintExportQueries::exported(this);
     for (SubEntity* part : getPrintableParts())
-        if (part->isVisible() != print)
-            part->setVisible(print);
+        if (part->isVisible() != printed)
+            part->setVisible(printed);
     setSubEntitiesSunAmbientRatio(print ? 0.35f : 0.8f);
     return result;
 }

@@ -13,6 +13,7 @@
 #include "Core/Application/SceneManager.h"
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/ObjectEntity.h"
+#include "Core/Entities/PrintExportQueries.h"
 #include "Core/Entities/SceneQueries.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
@@ -60,9 +61,9 @@ engine3D::Light* sunLight()
 
 float storeyAltitude(const arch::Room* room) { return room ? room->storeyAltitude() : 0.0f; }
 
-// Without a print exporter every room is part of the printed piece and none stands inside another.
-bool isExported() { return true; }
-bool isInAnyRoom() { return false; }
+// The print export's answers; without one every room is printed and none is in a room set.
+bool isExported(const RoomEntity* room) { return PrintExportQueries::exported(room); }
+bool isInAnyRoom(const RoomEntity* room) { return PrintExportQueries::inAnyRoom(room); }
 
 bool isCapturingPicture(int capture)
 {
@@ -328,7 +329,7 @@ void RoomEntity::onEditionModeStateChanged()
     } else if (isPrintMode(mode)) {
         m_light->setSwitch(false);
         m_light->setActive(false);
-        const bool shown = perspectiveState() != TransitionToPrint3DPreview && isExported();
+        const bool shown = perspectiveState() != TransitionToPrint3DPreview && isExported(this);
         m_floor->setVisible(shown);
         m_floorThickness->setVisible(shown);
         m_side->setVisible(false);
@@ -370,7 +371,7 @@ unsigned int RoomEntity::textDirtyBinding()
         m_label->setText(name);
         m_labelNode->setHeight(0.0f);
         m_labelRootNode->setPosition({c.y, altitude, c.x});
-        m_label->setVisible(isInAnyRoom() && !isExported());
+        m_label->setVisible(isInAnyRoom(this) && !isExported(this));
         const float s = 1.0f / 70.0f;
         m_labelNode->setScale({s, s, s});
         m_label->setSubEntityPixelPerfect(false);
@@ -401,7 +402,7 @@ unsigned int RoomEntity::subEntititesVisibleDirtyBinding()
     utilities::ScopedCaptureOff off;
     bool fill = false;
     if (mode == EditionModeStatePrint3D)
-        fill = isInAnyRoom() && !isExported() && !isCapturingPicture(capture);
+        fill = isInAnyRoom(this) && !isExported(this) && !isCapturingPicture(capture);
     else if (mode == EditionModeStateEditionMode2D)
         fill = !isCapturingPicture(capture);
     if (m_fill->isVisible() != fill)
@@ -461,7 +462,7 @@ bool RoomEntity::isFloorVisibleBinding()
     utilities::ScopedCaptureOff off;
     if (isPrintMode(mode)) {
         setSubEntitiesSunAmbientRatio(0.35f);
-        return isExported();
+        return isExported(this);
     }
     setSubEntitiesSunAmbientRatio(0.8f);
     return true;

@@ -11,6 +11,7 @@
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/SceneManager.h"
 #include "Core/Entities/ObjectEntity.h"
+#include "Core/Entities/PrintExportQueries.h"
 #include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
@@ -577,8 +578,8 @@ unsigned int WallEntity::subEntititesVisibleDirtyBinding()
         face = shown;
     faces[FaceBottom] = false;
     if (print) {
-        // Without the print exporter every wall is part of the piece shown.
-        const bool printed = wallVisible && camera != TransitionToPrint3DPreview;
+        // Only the walls the print export writes for the selection shown.
+        const bool printed = wallVisible && camera != TransitionToPrint3DPreview && PrintExportQueries::exported(this);
         for (bool& face : faces)
             face = printed;
         setPartVisible(m_fill, false);
