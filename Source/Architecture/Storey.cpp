@@ -414,6 +414,7 @@ ControlPoint* Storey::createControlPointWithoutCommand(const ShallowControlPoint
     broadcast([point](StoreyListener* l) { l->onControlPointCreated(point); });
     m_architecture->raiseStoreysChanged();
     updateControlPointInIndex(point);
+    point->setGenerated(snapshot.generated);
     return point;
 }
 
@@ -496,6 +497,7 @@ Node* Storey::createNodeWithoutCommand(const ShallowNode& snapshot)
         node->anchorSide(1, side)->assign(snapshot.nextAnchorSides[side]);
     }
     m_nodeIndex.markDirty(node);
+    node->setGenerated(snapshot.generated);
     return node;
 }
 
@@ -607,6 +609,7 @@ NodeList* Storey::createNodeListWithoutCommand(const ShallowNodeList& snapshot)
     if (snapshot.closed)
         list->closeWithoutCommand();
     m_nodeListIndex.markDirty(list);
+    list->setGenerated(snapshot.generated);
     return list;
 }
 
@@ -686,6 +689,7 @@ Wall* Storey::createWall(ShallowWall& snapshot)
     addElement(wall);
     m_walls.append(wall);
     m_architecture->raiseStoreysChanged();
+    wall->setGenerated(snapshot.generated);
     return wall;
 }
 
@@ -877,6 +881,7 @@ Room* Storey::createRoomWithoutCommand(const ShallowRoom& snapshot)
     addElement(room);
     m_rooms.append(room);
     broadcastLive([room](StoreyListener* l) { l->onRoomCreated(room); });
+    room->setGenerated(snapshot.generated);
     return room;
 }
 
@@ -947,6 +952,7 @@ Object* Storey::createObjectWithoutCommand(const ShallowObject& snapshot)
     if (!snapshot.materials.empty())
         object->setMaterialsWithoutCommand(snapshot.materials);
     m_objectIndex.markDirty(object);
+    object->setGenerated(snapshot.generated);
     return object;
 }
 
@@ -1005,8 +1011,10 @@ Plan* Storey::createPlanWithoutCommand(const ShallowPlan& snapshot)
     const Id id = claimId(snapshot.id, "Plan");
     if (!id.isValid())
         return nullptr;
-    return new Plan(snapshot.transform, snapshot.bounds, snapshot.echelle, this, id, snapshot.imageRatio,
+    Plan* plan = new Plan(snapshot.transform, snapshot.bounds, snapshot.echelle, this, id, snapshot.imageRatio,
                     snapshot.opacity, snapshot.typeName);
+    plan->setGenerated(snapshot.generated);
+    return plan;
 }
 
 Plan* Storey::createPlan(const ShallowPlan& snapshot)
@@ -1063,6 +1071,7 @@ Wire* Storey::createWireWithoutCommand(const ShallowWire& snapshot)
     Wire* wire = new Wire(this, id);
     wire->setStartPointWithoutCommand(snapshot.startPoint);
     wire->setEndPointWithoutCommand(snapshot.endPoint);
+    wire->setGenerated(snapshot.generated);
     return wire;
 }
 
@@ -1105,6 +1114,7 @@ Comment* Storey::createCommentWithoutCommand(const ShallowComment& snapshot)
     comment->setTextWithoutCommand(snapshot.text);
     comment->setColorWithoutCommand(snapshot.color);
     comment->setNumberWithoutCommand(snapshot.number);
+    comment->setGenerated(snapshot.generated);
     return comment;
 }
 

@@ -211,6 +211,7 @@ public:
     // Repairs of a loaded storey: lists too short to be valid, stale object anchoring, and
     // the faults of converted older projects.
     void repairLoadedNodeLists();
+    void repairLoadedWalls();
     void repairLoadedAnchoring();
     void importV2();
     void mergeImportedStructures();

@@ -3,14 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "Architecture/Architecture.h"
+#include "Architecture/Comment.h"
+#include "Architecture/ControlPoint.h"
+#include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
+#include "Architecture/Plan.h"
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
+#include "Architecture/Wall.h"
+#include "Architecture/Wire.h"
 #include "Architecture/architecture.pb.h"
 #include "support/HouseFixture.h"
 
@@ -133,6 +140,43 @@ std::string objectDifferences(const std::string& a, const std::string& b)
     return out;
 }
 
+// Every element of every storey destroyed in one group, as selecting all and deleting does; a
+// destruction that takes nothing away ends its kind's round.
+void destroyEverything(dmvtest::HouseFixture& house)
+{
+    const auto drain = [](auto&& items, auto&& destroy) {
+        for (std::size_t guard = 0; guard < 100000; ++guard) {
+            const auto list = items();
+            if (list.empty())
+                return;
+            const std::size_t before = list.size();
+            destroy(list.front());
+            if (items().size() >= before)
+                return;
+        }
+    };
+    house.inGroup([&] {
+        for (const auto& entry : house.architecture().getStoreys()) {
+            Storey* storey = entry.second;
+            drain([&] { return storey->getObjects(); }, [&](Object* o) { storey->destroyObject(o); });
+            drain([&] { return storey->getRooms(); }, [&](Room* r) { storey->destroyRoom(r); });
+            drain([&] { return storey->getNodeLists(); }, [&](NodeList* l) { storey->destroyNodeListRecursive(l); });
+            drain([&] { return storey->getWalls(); }, [&](Wall* w) { storey->destroyWall(w); });
+            drain([&] {
+                std::vector<ControlPoint*> points;
+                for (const auto& point : storey->getControlPoints())
+                    points.push_back(point.second);
+                return points;
+            }, [&](ControlPoint* p) { storey->destroyControlPoint(p); });
+            drain([&] { return storey->getNodes(); }, [&](Node* n) { storey->destroyNode(n); });
+            drain([&] { return storey->getWires(); }, [&](Wire* w) { storey->destroyWire(w); });
+            drain([&] { return storey->getComments(); }, [&](Comment* c) { storey->destroyComment(c); });
+            if (Plan* plan = storey->getPlan())
+                storey->destroyPlan(plan);
+        }
+    });
+}
+
 } // namespace
 
 TEST(SaveLoadStabilityTest, AnOddFourStoreyHouseSavesTheSameBytesAfterALoadWithOrWithoutItsCatalogue)
@@ -157,4 +201,46 @@ TEST(SaveLoadStabilityTest, AnOddFourStoreyHouseSavesTheSameBytesAfterALoadWithO
             EXPECT_TRUE(second == first) << objectDifferences(first, second);
         }
     }
+}
+
+// Saved houses with one to three bits flipped: whatever the load accepts is a model every
+// command can undo, so destroying everything and undoing gives the loaded model back.
+TEST(SaveLoadStabilityTest, WhateverADamagedFileLoadsAsDestroyingEverythingUndoesBackToIt)
+{
+    Catalogue catalogue(true);
+    std::vector<std::string> fixtures;
+    {
+        dmvtest::HouseFixture house;
+        dmvtest::buildTwoStoreyHouse(house);
+        fixtures.push_back(saved(house.architecture()));
+    }
+    {
+        dmvtest::HouseFixture house;
+        buildOddHouse(house, 1);
+        fixtures.push_back(saved(house.architecture()));
+    }
+    int loaded = 0;
+    std::vector<std::string> broken;
+    for (std::size_t f = 0; f < fixtures.size(); ++f)
+        for (unsigned variant = 0; variant < 1600; ++variant) {
+            std::mt19937 random(variant * 2u + static_cast<unsigned>(f));
+            std::string bytes = fixtures[f];
+            for (unsigned flips = 1 + random() % 3; flips > 0; --flips) {
+                const std::size_t bit = random() % (bytes.size() * 8);
+                bytes[bit / 8] = static_cast<char>(bytes[bit / 8] ^ (1 << (bit % 8)));
+            }
+            proto::arch::Architecture message;
+            if (!message.ParseFromString(bytes))
+                continue;
+            ++loaded;
+            dmvtest::HouseFixture house;
+            house.architecture().loadFromProto(message);
+            const std::string before = house.serialise();
+            destroyEverything(house);
+            house.undoStack().undo();
+            if (house.serialise() != before)
+                broken.push_back("fixture " + std::to_string(f) + " variant " + std::to_string(variant));
+        }
+    EXPECT_GT(loaded, 500);
+    EXPECT_EQ(broken, std::vector<std::string>());
 }
