@@ -618,7 +618,10 @@ bool V2ProjectImporter::extractThumbnail(const QByteArray& bytes, const QString&
     }
     archi_pb::Project project;
     bool hasMessage = false;
-    if (!utilities::readLengthPrefixedFile(path, &project, &hasMessage)) {
+    const bool parsed = utilities::readLengthPrefixedFile(path, &project, &hasMessage);
+    // The copy was only there to be read.
+    QFile::remove(QString::fromStdString(path));
+    if (!parsed) {
         LOG_INFO("Unable ro parse data");
         return false;
     }
