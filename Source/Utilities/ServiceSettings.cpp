@@ -66,6 +66,8 @@ ServiceSettings ServiceSettings::load()
     readAddress(file, "cloud/redirectUri", settings.cloudRedirectUri);
     readAddress(file, "gallery/baseAddress", settings.galleryBaseAddress);
     settings.gallerySalt = file.value(QStringLiteral("gallery/salt"), settings.gallerySalt).toString();
+    readAddress(file, "gallery/registerUrl", settings.galleryRegisterUrl);
+    readAddress(file, "gallery/forgotPasswordUrl", settings.galleryForgotPasswordUrl);
     readPrintSettings(file, settings);
     return settings;
 }
