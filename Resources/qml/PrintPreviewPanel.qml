@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Theme 1.0
 import QtQuick.Controls 2.15
 
 // In the 3D-print preview: the room sets of the storey with the scales they print at, the
@@ -6,13 +7,12 @@ import QtQuick.Controls 2.15
 Rectangle {
     id: panel
     objectName: "printPreviewPanel"
-    property QtObject skin
 
     width: 320
     height: column.implicitHeight + 20
     radius: 8
-    color: "#f2ffffff"
-    border.color: skin.gridDivision_1
+    color: Theme.sidePanelColor
+    border.color: Theme.gridDivision1
 
     function failureText(key) {
         if (key === "PRINT3D_ERROR_EXPORT_RUNNING")
@@ -35,7 +35,7 @@ Rectangle {
             text: qsTr("3D print")
             font.pixelSize: 15
             font.bold: true
-            color: panel.skin.dimensionTextColor
+            color: Theme.dimensionTextColor
         }
 
         Text {
@@ -45,7 +45,7 @@ Rectangle {
             wrapMode: Text.WordWrap
             text: qsTr("Nothing on this storey can be printed at this scale.")
             font.pixelSize: 13
-            color: panel.skin.dimensionTextColor
+            color: Theme.dimensionTextColor
         }
 
         Row {
@@ -54,12 +54,12 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Scale")
                 font.pixelSize: 13
-                color: panel.skin.dimensionTextColor
+                color: Theme.dimensionTextColor
             }
             DmButton {
                 objectName: "printScale100"
                 text: "1/100"
-                accent: panel.skin.accentuationColor
+                accent: Theme.accentuationColor
                 enabled: printPreview.available && !printPreview.exporting
                 checked: printPreview.scaleIndex === 0
                 onClicked: printPreview.scaleIndex = 0
@@ -67,7 +67,7 @@ Rectangle {
             DmButton {
                 objectName: "printScale50"
                 text: "1/50"
-                accent: panel.skin.accentuationColor
+                accent: Theme.accentuationColor
                 enabled: printPreview.available && !printPreview.exporting
                 checked: printPreview.scaleIndex === 1
                 onClicked: printPreview.scaleIndex = 1
@@ -87,7 +87,7 @@ Rectangle {
                     height: 44
                     radius: 6
                     color: !printPreview.wholeHouse && printPreview.currentRoomSet === modelData.index
-                           ? Qt.lighter(panel.skin.accentuationColor, 1.8) : "#f7f9fb"
+                           ? Qt.lighter(Theme.accentuationColor, 1.8) : Theme.rowColor
                     opacity: modelData.printable ? 1.0 : 0.5
                     Column {
                         anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 8 }
@@ -96,14 +96,14 @@ Rectangle {
                             elide: Text.ElideRight
                             text: qsTr("Set %1: %2").arg(modelData.index + 1).arg(modelData.rooms)
                             font.pixelSize: 13
-                            color: panel.skin.dimensionTextColor
+                            color: Theme.dimensionTextColor
                         }
                         Text {
                             text: (modelData.printableAt100 ? "1/100 \u2713" : "1/100 \u2717") + "   "
                                   + (modelData.printableAt50 ? "1/50 \u2713" : "1/50 \u2717")
                                   + "   " + modelData.width.toFixed(1) + " \u00d7 " + modelData.depth.toFixed(1) + " m"
                             font.pixelSize: 11
-                            color: panel.skin.dimensionTextColor
+                            color: Theme.dimensionTextColor
                         }
                     }
                     MouseArea {
@@ -120,7 +120,7 @@ Rectangle {
             DmButton {
                 objectName: "printWholeHouse"
                 text: qsTr("Whole house")
-                accent: panel.skin.accentuationColor
+                accent: Theme.accentuationColor
                 enabled: printPreview.printableCount > 1 && !printPreview.exporting
                 checked: printPreview.wholeHouse
                 onClicked: printPreview.selectRoomSet(-1)
@@ -128,14 +128,14 @@ Rectangle {
             DmButton {
                 objectName: "printExportButton"
                 text: qsTr("Export model")
-                accent: panel.skin.accentuationColor
+                accent: Theme.accentuationColor
                 enabled: printPreview.available && !printPreview.exporting
                 onClicked: printPreview.exportModel()
             }
             DmButton {
                 objectName: "printCancelButton"
                 text: qsTr("Cancel")
-                accent: panel.skin.accentuationColor
+                accent: Theme.accentuationColor
                 visible: printPreview.exporting
                 onClicked: printPreview.cancel()
             }
@@ -155,7 +155,7 @@ Rectangle {
             width: parent.width
             wrapMode: Text.WrapAnywhere
             font.pixelSize: 11
-            color: printPreview.failure !== "" ? panel.skin.invalidColor : panel.skin.dimensionTextColor
+            color: printPreview.failure !== "" ? Theme.invalidColor : Theme.dimensionTextColor
             text: printPreview.failure !== "" ? panel.failureText(printPreview.failure)
                   : printPreview.archivePath !== "" ? qsTr("Written: %1").arg(printPreview.archivePath)
                   : printPreview.exporting ? qsTr("Exporting...") : ""

@@ -22,6 +22,7 @@
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/Projects/ProjectManager.h"
+#include "Core/Projects/ProjectSync.h"
 #include "Core/Catalogue/DatabaseManager.h"
 #include "GUI_QML/CameraManagerWrapper.h"
 #include "GUI_QML/PrintPreviewWrapper.h"
@@ -36,9 +37,11 @@
 #include "GUI_QML/QtText.h"
 #include "Utilities/ServiceSettings.h"
 #include "GUI_QML/RenderItem.h"
+#include "GUI_QML/SessionProbe.h"
 #include "GUI_QML/SettingsWrapper.h"
 #include "GUI_QML/SkinManagerWrapper.h"
 #include "GUI_QML/SmallTypes.h"
+#include "GUI_QML/StartupSequence.h"
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
 #include "Platform/ResourcesManager.h"
@@ -90,11 +93,14 @@ ApplicationWrapper::ApplicationWrapper(int argc, char** argv) : QObject(nullptr)
 
 ApplicationWrapper::~ApplicationWrapper()
 {
+    stopSharingAndSync();
     if (m_core) {
         teardownStep("close the current project");
         m_core->closeCurrentProject();
     }
     teardownStep("delete the interface objects");
+    m_sessionProbe.reset();
+    deleteAndNull(m_startup);
     deleteAndNull(m_libraryFaces);
     deleteAndNull(m_settingsWrapper);
     deleteAndNull(m_localizerWrapper);
@@ -127,6 +133,13 @@ ApplicationWrapper::~ApplicationWrapper()
 }
 
 ApplicationWrapper* ApplicationWrapper::getInstance() { return g_wrapper; }
+
+core::Application* ApplicationWrapper::coreApplication()
+{
+    if (g_wrapper && g_wrapper->m_core)
+        return g_wrapper->m_core;
+    return core::Application::instance();
+}
 
 void ApplicationWrapper::prepareEnvironment()
 {
@@ -198,6 +211,7 @@ bool ApplicationWrapper::initialize()
     m_core = new core::Application();
     m_core->addListener(this);
     m_core->createManagers();
+    startSharingAndSync();
     m_libraryFaces = new LibraryFaces(*m_core);
 
     qDebug() << "Working dir =" << QDir::currentPath();
@@ -225,7 +239,7 @@ bool ApplicationWrapper::initialize()
     m_localizerWrapper = new LocalizerWrapper();
     QQmlContext* context = m_view->rootContext();
     context->setContextProperty(QStringLiteral("application"), this);
-    m_onlineDatabaseWrapper = new OnlineDatabaseWrapper();
+    m_onlineDatabaseWrapper = new OnlineDatabaseWrapper(m_core);
     context->setContextProperty(QStringLiteral("onlineDatabase"), m_onlineDatabaseWrapper);
     m_skinManagerWrapper = new SkinManagerWrapper();
     context->setContextProperty(QStringLiteral("skinManager"), m_skinManagerWrapper);
@@ -233,6 +247,9 @@ bool ApplicationWrapper::initialize()
         m_settingsWrapper = new SettingsWrapper();
         context->setContextProperty(QStringLiteral("settings"), m_settingsWrapper);
     }
+    m_startup = new StartupSequence(*this, *m_view);
+    m_sessionProbe = SessionProbe::startFromEnvironment(*m_view);
+    context->setContextProperty(QStringLiteral("startup"), m_startup);
 
     // Loading sizes the window to the interface's root, which the geometry slots would
     // store over the place the user left it: restore from what was stored before.
@@ -268,7 +285,7 @@ void ApplicationWrapper::onBeforeRendering()
     if (m_renderWindow)
         return;
     static bool onlineUpdateStarted = false;
-    OnlineDatabaseWrapper* online = OnlineDatabaseWrapper::getInstance();
+    OnlineDatabaseWrapper* online = m_onlineDatabaseWrapper;
     if (!m_core->isOnlineDatabaseEnabled() || !online || onlineUpdateStarted) {
         m_core->notifySceneGraphInitialized();
         return;
@@ -313,6 +330,7 @@ void ApplicationWrapper::onSceneGraphInitialized2()
     context->setContextProperty(QStringLiteral("application"), this);
     m_initialized = true;
     emit initializedChanged(true);
+    m_startup->begin();
 }
 
 void ApplicationWrapper::update(float dt)

@@ -1,5 +1,7 @@
 #include "GUI_QML/DeveloperModuleWrapper.h"
 
+#include "GUI_QML/ApplicationWrapper.h"
+
 #include "Architecture/Architecture.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
@@ -167,7 +169,7 @@ void DeveloperModuleWrapper::finishExport()
 
 void DeveloperModuleWrapper::thickenWalls()
 {
-    core::Application* application = core::Application::instance();
+    core::Application* application = ApplicationWrapper::coreApplication();
     arch::Architecture* architecture = currentArchitecture();
     if (!application || !architecture)
         return;
@@ -198,7 +200,7 @@ void DeveloperModuleWrapper::startRecordVideo()
 {
     m_videoRecording = true;
     emit videoRecordingChanged();
-    if (core::Application* application = core::Application::instance())
+    if (core::Application* application = ApplicationWrapper::coreApplication())
         application->startScreenRecording();
 }
 
@@ -206,7 +208,7 @@ void DeveloperModuleWrapper::stopRecordVideo()
 {
     m_videoRecording = false;
     emit videoRecordingChanged();
-    if (core::Application* application = core::Application::instance())
+    if (core::Application* application = ApplicationWrapper::coreApplication())
         application->stopScreenRecording();
 }
 

@@ -68,6 +68,7 @@ ServiceSettings ServiceSettings::load()
     settings.gallerySalt = file.value(QStringLiteral("gallery/salt"), settings.gallerySalt).toString();
     readAddress(file, "gallery/registerUrl", settings.galleryRegisterUrl);
     readAddress(file, "gallery/forgotPasswordUrl", settings.galleryForgotPasswordUrl);
+    settings.supportAddress = file.value(QStringLiteral("support/address"), settings.supportAddress).toString();
     readPrintSettings(file, settings);
     return settings;
 }

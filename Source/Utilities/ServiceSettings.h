@@ -23,6 +23,8 @@ struct ServiceSettings {
     // The gallery's pages for a new account and a forgotten password, opened in the browser.
     QString galleryRegisterUrl = QStringLiteral("https://gallery.velmor-interactive.example/EN/registration");
     QString galleryForgotPasswordUrl = QStringLiteral("https://gallery.velmor-interactive.example/pop/EN/passoublie.html");
+    // Where the support mail (with a crash log) goes.
+    QString supportAddress = QStringLiteral("support@velmor-interactive.example");
     // 3D-print service: the API's address (HTTPS only; a bare host name means HTTPS), the
     // application's client id and secret, the publisher account, and a file of certificate
     // authorities trusted besides the system's (PEM; empty: the system's alone). Nothing is

@@ -8,10 +8,6 @@
 #include <QFileInfo>
 #include <QImage>
 
-#if __has_include("GUI_QML/SessionProbe.h")
-#define DMV_HAS_SESSION_PROBE 1
-#endif
-
 #include "GUI_QML/ProgramSession.h"
 #include "support/WaitFor.h"
 
@@ -23,15 +19,11 @@ class PrintPreviewSession : public ::testing::Test {
 protected:
     void SetUp() override
     {
-#ifndef DMV_HAS_SESSION_PROBE
-        GTEST_SKIP() << "the program's session lookup is not in this build";
-#else
         m_session.start();
         m_window = m_session.window();
         ASSERT_NE(m_window, 0u) << m_session.output().toStdString();
         ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("Project loaded"); }, 30000));
-        m_session.settle();
-#endif
+        ASSERT_TRUE(m_session.waitForControlGone("busyCover"));
     }
 
     ProgramSession m_session{ProgramSession::Interface::Real};
@@ -42,7 +34,6 @@ protected:
 
 TEST_F(PrintPreviewSession, TheToolBarsPrintPreviewShowsTheSetsTogglesTheScaleAndExports)
 {
-#ifdef DMV_HAS_SESSION_PROBE
     ASSERT_TRUE(m_session.click(m_window, "printButton"));
     ASSERT_TRUE(m_session.waitForControl("printPreviewPanel").shown()) << m_session.output().toStdString();
     // The default house is one set of its two rooms, printable at 1/100.
@@ -72,5 +63,4 @@ TEST_F(PrintPreviewSession, TheToolBarsPrintPreviewShowsTheSetsTogglesTheScaleAn
     m_session.close(m_window);
     ASSERT_EQ(m_session.finish(), 0) << m_session.output().toStdString();
     EXPECT_FALSE(m_session.output().contains(".qml:")) << m_session.output().toStdString();
-#endif
 }

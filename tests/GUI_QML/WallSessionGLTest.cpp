@@ -1,5 +1,5 @@
-// Wall dimensions and material drags in the real program, driven with a real pointer and
-// looked at through screenshots.
+// Wall dimensions and material drags in the real program, driven with a real pointer on its
+// controls, found by name, and looked at through screenshots.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -20,21 +20,8 @@ namespace {
 
 using dmvtest::ProgramSession;
 
-const QPoint kViewButton(694, 24);
-const QPoint kUndoButton(102, 24);
-const QPoint kRedoButton(143, 24);
-const QPoint kCatalogueButton(930, 24);
-const QPoint kMaterialsTab(845, 74);
-const QPoint kTilesCategory(855, 152);
-const QPoint kBlackTile(803, 481);
-const QPoint kMyPicturesCategory(916, 188);
-const QPoint kFavouritesCategory(775, 224);
-const QPoint kFirstTile(803, 330);
-const QRect kFirstTileArea(737, 253, 134, 156);
-// Ground in the 3D view, and a point the open catalogue covers; an edge of the active tab.
-const QPoint kOpenGround(200, 300);
-const QPoint kUnderCatalogue(1000, 300);
-const QPoint kMaterialsTabEdge(812, 64);
+// The small black tiles of the catalogue's tiles.
+const char* const kBlackTile = "tile_tile_black_small";
 // In the opening 3D view with the catalogue open: near the top room's corner every face of the
 // room takes a material, in the middle of its far wall only that face does.
 const QPoint kTopRoomCorner(540, 300);
@@ -52,37 +39,24 @@ protected:
         m_session.start();
         m_window = m_session.window();
         ASSERT_NE(m_window, 0u) << m_session.output().toStdString();
-        // The start-up project opens under the busy cover, which takes the clicks until it goes.
         ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().count("Project loaded") > loaded; }, 30000))
             << m_session.output().toStdString();
+        ASSERT_TRUE(m_session.waitForControlGone("busyCover"));
         waitStill();
     }
-    // The 3D view with the catalogue's materials of that category open, once each step shows.
-    QImage openMaterials(const QPoint& category, const QString& name)
+    // The 3D view with the catalogue's materials of that category open, once its tiles show.
+    QImage openMaterials(const QString& category)
     {
-        // The plan's grid gives way to the green ground, then the panel covers the right side.
-        const auto green = [](const QColor& c) { return c.green() > c.red() + 30 && c.green() > c.blue() + 30; };
-        click(kViewButton);
-        shotWhen(name + "-3d", [&](const QImage& i) { return green(i.pixelColor(kOpenGround)); });
+        click("viewButton");
+        // The bar offers the 3D tools once the view is there.
+        EXPECT_TRUE(m_session.waitForControl("paintTool", 30000).shown());
         // The camera glides into its opening view.
         waitStill(30);
-        click(kCatalogueButton);
-        shotWhen(name + "-catalogue", [&](const QImage& i) { return !green(i.pixelColor(kUnderCatalogue)); });
-        click(kMaterialsTab);
-        shotWhen(name + "-tab", [&](const QImage& i) {
-            const QColor c = i.pixelColor(kMaterialsTabEdge);
-            return c.blue() > 200 && c.red() < 100;
-        });
-        const QImage empty = m_session.screenshot();
-        click(category);
-        shotWhen(name + "-category", [&](const QImage& i) { return differing(empty, i, kFirstTileArea) > 50; });
+        click("catalogueButton");
+        click("materialsTab");
+        click("category_" + category);
+        EXPECT_TRUE(m_session.waitForProperty("category_" + category, "checked", "true"));
         return waitStill(5);
-    }
-    // A screenshot kept for a look, taken once it shows what is asked (30 seconds at most).
-    template <typename Shows>
-    QImage shotWhen(const QString& name, Shows shows)
-    {
-        return m_session.screenshotWhen(QDir::tempPath() + "/domovia-walls-" + QString::number(QCoreApplication::applicationPid()) + "-" + name + ".png", shows, 30);
     }
     // Until two screenshots a moment apart agree: the plan frames the house after loading,
     // and a switch of view takes many frames.
@@ -128,7 +102,7 @@ protected:
         return box;
     }
     static bool isWallFill(const QColor& c) { return qGray(c.rgb()) < 110 && std::abs(c.red() - c.blue()) < 60; }
-    // Pixels in the rectangle whose colour passes the test.
+    // Pixels in the rectangle that pass the test.
     template <typename Test>
     static int pixels(const QImage& image, const QRect& area, Test test)
     {
@@ -155,8 +129,10 @@ protected:
     {
         m_session.run("xdotool", {"mousemove", "--window", QString::number(m_window), QString::number(at.x()),
                                   QString::number(at.y()), "click", "1"});
-        QThread::msleep(600);
     }
+    void click(const QString& control) { ASSERT_TRUE(m_session.click(m_window, control)) << control.toStdString(); }
+    bool undoable() { return m_session.control("undoButton").enabled; }
+    bool redoable() { return m_session.control("redoButton").enabled; }
     // A real pointer drag in ten steps, the button held throughout.
     void drag(const QPoint& from, const QPoint& to)
     {
@@ -170,7 +146,12 @@ protected:
         }
         args << "sleep" << "0.3" << "mouseup" << "1";
         m_session.run("xdotool", args);
-        QThread::msleep(800);
+    }
+    // A screenshot kept for a look, taken once it shows what is asked (30 seconds at most).
+    template <typename Shows>
+    QImage shotWhen(const QString& name, Shows shows)
+    {
+        return m_session.screenshotWhen(QDir::tempPath() + "/domovia-walls-" + name + ".png", shows, 30);
     }
     QImage shot(const QString& name)
     {
@@ -201,7 +182,9 @@ TEST_F(WallSession, ASelectedWallShowsBothDimensionsInTheSelectedColour)
             runStart = y + 1;
     }
     ASSERT_GT(runStart, 0) << "no bottom wall under x " << column;
-    click({column, (runStart + runEnd) / 2});
+    click(QPoint(column, (runStart + runEnd) / 2));
+    // Selected: the context panel says so.
+    ASSERT_TRUE(m_session.waitForProperty("contextTitle", "text", "Wall"));
     const QImage selected = waitStill(5);
     selected.save(QDir::tempPath() + "/domovia-walls-selected.png");
     const QRect below(house.left() - 20, house.bottom() + 40, house.width() / 2 + 40, 200);
@@ -215,28 +198,29 @@ TEST_F(WallSession, ASelectedWallShowsBothDimensionsInTheSelectedColour)
 
 TEST_F(WallSession, ATileDraggedOntoAWallIn3DIsOneUndoStep)
 {
-    const QImage before = openMaterials(kTilesCategory, "3d-before");
-    const QColor redo = before.pixelColor(kRedoButton);
-    const QColor undoOff = before.pixelColor(kUndoButton);
+    openMaterials("Carrelages");
+    const dmvtest::ProgramSession::Control tile = m_session.waitForControl(kBlackTile);
+    ASSERT_TRUE(tile.shown());
+    const QImage before = waitStill(5);
+    before.save(QDir::tempPath() + "/domovia-walls-3d-before.png");
+    ASSERT_FALSE(undoable());
+    ASSERT_FALSE(redoable());
     // Onto the inner face of the top room near its corner, seen from above in the opening view:
     // every face of the room takes it.
     const QPoint face(627, 312);
     const QRect around(face.x() - 120, face.y() - 60, 240, 300);
-    drag(kBlackTile, face);
-    // A busy machine draws the change late: wait for it, not for a time.
-    const QImage painted = shotWhen("3d-painted", [&](const QImage& i) {
-        return differing(before, i, around) > 20 && i.pixelColor(kUndoButton) != undoOff;
-    });
+    drag(tile.centre(), face);
+    ASSERT_TRUE(dmvtest::waitFor([&] { return undoable(); }, 10000)) << "no undo step";
+    const QImage painted = waitStill(5);
+    painted.save(QDir::tempPath() + "/domovia-walls-3d-painted.png");
     EXPECT_GT(differing(before, painted, around), 20) << "the wall did not take the tile";
-    EXPECT_NE(painted.pixelColor(kUndoButton), undoOff) << "no undo step";
-    EXPECT_EQ(painted.pixelColor(kRedoButton), redo);
-    click(kUndoButton);
+    EXPECT_FALSE(redoable());
+    click("undoButton");
     // One undo takes it all back, and nothing more is left to undo.
-    const QImage undone = shotWhen("3d-undone", [&](const QImage& i) {
-        return differing(before, i, around) < 5 && i.pixelColor(kUndoButton) == undoOff;
-    });
+    ASSERT_TRUE(dmvtest::waitFor([&] { return !undoable() && redoable(); }, 10000));
+    const QImage undone = waitStill(5);
+    undone.save(QDir::tempPath() + "/domovia-walls-3d-undone.png");
     EXPECT_LT(differing(before, undone, around), 5);
-    EXPECT_EQ(undone.pixelColor(kUndoButton), undoOff);
     finish();
 }
 
@@ -321,13 +305,18 @@ protected:
 
 TEST_F(WallMaterialsSession, APaintedAndAnImportedMaterialComeBackAfterARestart)
 {
-    const QImage before = openMaterials(kFavouritesCategory, "materials-before");
+    const QImage before = openMaterials("FavoritesMaterials");
+    before.save(QDir::tempPath() + "/domovia-walls-materials-before.png");
     ASSERT_EQ(redPixels(before, kRightWallFace), 0);
-    drag(kFirstTile, kTopRoomCorner);
+    const ProgramSession::Control paint = m_session.waitForControl("tile_paint_white");
+    ASSERT_TRUE(paint.shown());
+    drag(paint.centre(), kTopRoomCorner);
     ASSERT_TRUE(dmvtest::waitFor([&] { return redPixels(m_session.screenshot(), kRightWallFace) > 100; }, 20000))
         << "the room did not take the colour";
-    click(kMyPicturesCategory);
-    drag(kFirstTile, kTopRoomFarWall);
+    click("category_ImportedMaterials");
+    const ProgramSession::Control picture = m_session.waitForControl("tile_checker");
+    ASSERT_TRUE(picture.shown());
+    drag(picture.centre(), kTopRoomFarWall);
     const QImage painted = shotWhen("materials-painted", [&](const QImage& i) { return shows(i); });
     ASSERT_TRUE(shows(painted)) << "the far wall did not take the picture\n" << m_session.output().toStdString();
     finish();
@@ -340,7 +329,7 @@ TEST_F(WallMaterialsSession, APaintedAndAnImportedMaterialComeBackAfterARestart)
     // Started again: the project opens with both, nothing of it deleted or missing.
     const int before2 = m_session.output().size();
     SetUpAgain();
-    openMaterials(kFavouritesCategory, "materials-reopened");
+    openMaterials("FavoritesMaterials");
     const QImage shown = shotWhen("materials-reopened", [&](const QImage& i) { return shows(i); });
     EXPECT_TRUE(shows(shown)) << "the walls lost their materials after the restart";
     const QString second = m_session.output().mid(before2);

@@ -8,10 +8,12 @@
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Environment.h"
 #include "Architecture/Node.h"
+#include "Architecture/NodeList.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
 #include "Core/Application/SceneManager.h"
+#include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Entities/WallEntity.h"
@@ -132,10 +134,7 @@ void ObjectEntity::buildPlanPictures(const arch::Object& object)
         part->getMaterial()->getPass()->setTexture(0, bayTop);
         part->fillRenderable(0, "BayTopView", mesh, 0.0f);
     }
-    const bool plan = object.isVisible() && editionMode() == EditionModeStateEditionMode2D;
-    for (const char* name : {"bayView", "topView", "bayTopView"})
-        if (SubEntity* part = getSubEntity(name))
-            part->setVisible(plan);
+    showPlanParts(object.isVisible() && editionMode() == EditionModeStateEditionMode2D);
 }
 
 unsigned int ObjectEntity::bayViewSubEntityDirtyBinding()
@@ -233,7 +232,8 @@ engine3D::Light* ObjectEntity::assignedLightBinding()
         }
         if (wallEntity)
             light = left ? wallEntity->getAssignedLight().left : wallEntity->getAssignedLight().right;
-        // The lights of rooms reach objects once room entities carry them.
+        else if (!constraint.previousNode && constraint.nodeList)
+            light = RoomEntity::lampOf(constraint.nodeList->getRoom());
     }
     if (light) {
         addPointLight(light);
@@ -377,10 +377,7 @@ void ObjectEntity::refreshVisibility()
     const arch::Object* object = getObject();
     const bool visible = object && object->isVisible();
     const int mode = editionMode();
-    const bool plan = visible && mode == EditionModeStateEditionMode2D;
-    for (const char* name : {"bayView", "topView", "bayTopView"})
-        if (SubEntity* part = getSubEntity(name))
-            part->setVisible(plan);
+    showPlanParts(visible && mode == EditionModeStateEditionMode2D);
     showModel(visible &&
               !(mode == EditionModeStateEditionMode2D && object->constraintKind() == arch::Object::Opening));
     const bool active = isStoreyNodeActive();

@@ -140,9 +140,11 @@ RoomEntity::RoomEntity(arch::Room* room, StoreyNode* node) : StructureEntity(roo
     m_light->attenuation[0] = 0.015f;
     m_light->attenuation[1] = 0.0f;
     m_light->attenuation[2] = 0.0005f;
-    m_light->setShadowIntensity(0.015f);
+    // A faint lamp close to its room (the attenuation's constant term is small), whose
+    // shadows stay light.
+    m_light->intensity = 0.015f;
     m_light->shadowBaseBias = 0.05f;
-    m_light->intensity = 0.1f;
+    m_light->setShadowIntensity(0.1f);
     m_light->setSwitch(false);
     m_light->setActive(false);
     m_lightNode = new engine3D::SceneNode(std::string());
@@ -846,6 +848,13 @@ engine3D::Light* RoomEntity::assignedLightBinding()
         m_side->addShadowLight(sun);
     }
     return value;
+}
+
+engine3D::Light* RoomEntity::lampOf(const arch::Room* room)
+{
+    auto* entity = room ? static_cast<ElementEntity*>(room->userData()) : nullptr;
+    const RoomEntity* roomEntity = entity ? entity->asRoomEntity() : nullptr;
+    return roomEntity ? roomEntity->getAssignedLight() : nullptr;
 }
 
 void RoomEntity::refreshLightIntensity()
