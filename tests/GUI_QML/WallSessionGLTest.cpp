@@ -22,12 +22,10 @@ using dmvtest::ProgramSession;
 
 // The small black tiles of the catalogue's tiles.
 const char* const kBlackTile = "tile_tile_black_small";
-// In the opening 3D view with the catalogue open: near the top room's corner every face of the
-// room takes a material, in the middle of its far wall only that face does.
-const QPoint kTopRoomCorner(540, 300);
-const QPoint kTopRoomFarWall(590, 300);
-const QRect kFarWallFace(560, 285, 60, 30);
-const QRect kRightWallFace(680, 320, 30, 40);
+// In the opening 3D view with the catalogue open, the outer faces of the house's long front
+// wall and of its right end wall.
+const QRect kFrontFace(400, 300, 80, 50);
+const QRect kEndFace(620, 320, 25, 60);
 
 class WallSession : public ::testing::Test {
 protected:
@@ -285,21 +283,21 @@ protected:
         ProgramSession::write(m_session.dataFolder() + "/application.data",
                               QByteArray::fromStdString(data.SerializeAsString()));
     }
-    // Pixels of the red paint, lit: a pink, red well above green and blue.
+    // Pixels of the red paint, lit or in shade: red well above green and blue.
     static int redPixels(const QImage& image, const QRect& area)
     {
         return pixels(image, area, [](const QColor& c) {
-            return c.red() > 220 && c.red() - c.green() > 40 && std::abs(c.green() - c.blue()) < 25;
+            return c.red() > 150 && c.red() - c.green() > 60 && std::abs(c.green() - c.blue()) < 30;
         });
     }
-    // Pixels of the picture's magenta squares.
+    // Pixels of the picture's magenta squares, lit or in shade.
     static int magentaPixels(const QImage& image, const QRect& area)
     {
-        return pixels(image, area, [](const QColor& c) { return c.red() > 200 && c.blue() > 200 && c.green() < 150; });
+        return pixels(image, area, [](const QColor& c) { return c.red() > 90 && c.blue() > 90 && c.green() < c.red() / 3; });
     }
     bool shows(const QImage& image) const
     {
-        return redPixels(image, kRightWallFace) > 100 && magentaPixels(image, kFarWallFace) > 50;
+        return redPixels(image, kFrontFace) > 100 && magentaPixels(image, kEndFace) > 50;
     }
 };
 
@@ -307,18 +305,18 @@ TEST_F(WallMaterialsSession, APaintedAndAnImportedMaterialComeBackAfterARestart)
 {
     const QImage before = openMaterials("FavoritesMaterials");
     before.save(QDir::tempPath() + "/domovia-walls-materials-before.png");
-    ASSERT_EQ(redPixels(before, kRightWallFace), 0);
+    ASSERT_EQ(redPixels(before, kFrontFace), 0);
     const ProgramSession::Control paint = m_session.waitForControl("tile_paint_white");
     ASSERT_TRUE(paint.shown());
-    drag(paint.centre(), kTopRoomCorner);
-    ASSERT_TRUE(dmvtest::waitFor([&] { return redPixels(m_session.screenshot(), kRightWallFace) > 100; }, 20000))
-        << "the room did not take the colour";
+    drag(paint.centre(), kFrontFace.center());
+    ASSERT_TRUE(dmvtest::waitFor([&] { return redPixels(m_session.screenshot(), kFrontFace) > 100; }, 20000))
+        << "the front wall did not take the colour";
     click("category_ImportedMaterials");
     const ProgramSession::Control picture = m_session.waitForControl("tile_checker");
     ASSERT_TRUE(picture.shown());
-    drag(picture.centre(), kTopRoomFarWall);
+    drag(picture.centre(), kEndFace.center());
     const QImage painted = shotWhen("materials-painted", [&](const QImage& i) { return shows(i); });
-    ASSERT_TRUE(shows(painted)) << "the far wall did not take the picture\n" << m_session.output().toStdString();
+    ASSERT_TRUE(shows(painted)) << "the end wall did not take the picture\n" << m_session.output().toStdString();
     finish();
 
     const QString project = projects() + "/0250";
