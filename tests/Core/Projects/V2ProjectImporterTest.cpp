@@ -558,11 +558,22 @@ TEST_F(ImporterTest, AConvertedProjectOpensAndSavesStably)
     joined.addFurniture("sofa", 1, 1, 0.5f);
     joined.addFurniture("table", 5.5f, 1.5f, 0);
 
+    // The same with the catalogue's own models, whose boxes the load knows.
+    OldProjectWriter catalogued;
+    catalogued.addRectangleRoom(1, 0, 0, 4, 3, {0, 1, 2, 3}, "Kitchen");
+    catalogued.addRectangleRoom(5, 4.002f, 0.001f, 3, 3, {0, 1, 2, 3}, "Pantry");
+    OldProjectWriter::addOpening(*catalogued.project.mutable_walls(0), "window_single", 2, 0);
+    OldProjectWriter::addOpening(*catalogued.project.mutable_walls(6), "door_single", 5.5f, 3.001f);
+    OldProjectWriter::addOpening(*catalogued.project.mutable_walls(1), "door_single", 4, 1.5f);
+    catalogued.addFurniture("blendswap-cc-0_sofa", 1, 1, 0.5f);
+
     const struct {
         const char* name;
         const OldProjectWriter& old;
         std::size_t rooms;
-    } cases[] = {{"a room, a door and a sofa", simple, 1}, {"walls to join, openings on them", joined, 2}};
+    } cases[] = {{"a room, a door and a sofa", simple, 1},
+                 {"walls to join, openings on them", joined, 2},
+                 {"catalogue models", catalogued, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file = f.scratch.file("old.dmv");
