@@ -23,6 +23,8 @@ struct ServiceSettings {
     // The gallery's pages for a new account and a forgotten password, opened in the browser.
     QString galleryRegisterUrl = QStringLiteral("https://gallery.velmor-interactive.example/EN/registration");
     QString galleryForgotPasswordUrl = QStringLiteral("https://gallery.velmor-interactive.example/pop/EN/passoublie.html");
+    // Content server of the online catalogue and of the printable data (scheme and host).
+    QString contentBaseAddress = QStringLiteral("https://dlc.velmor-interactive.example");
     // Where the support mail (with a crash log) goes.
     QString supportAddress = QStringLiteral("support@velmor-interactive.example");
     // 3D-print service: the API's address (HTTPS only; a bare host name means HTTPS), the
@@ -35,6 +37,9 @@ struct ServiceSettings {
     QString printPublisherEmail;
     QString printPublisherPassword;
     QString printCaFile;
+    // The page the order screen's web view shows before a payment page (HTTPS; "about:blank"
+    // unless set).
+    QString printStartPage = QStringLiteral("about:blank");
 
     // Every value the print service needs is present.
     bool isPrintServiceConfigured() const;

@@ -28,6 +28,7 @@
 #include "support/FakeHttpServer.h"
 #include "support/OffscreenGL.h"
 #include "support/OldProjectWriter.h"
+#include "support/StandInWebView.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -126,6 +127,8 @@ protected:
         services.setValue("cloud/redirectUri", server.url("1/oauth2/redirect_uri"));
         services.sync();
 
+        // The window shows web pages, so the authorisation comes back through its redirect.
+        webView = std::make_unique<dmvtest::StandInWebView>();
         app = std::make_unique<core::Application>();
         app->createManagers();
         app->initializeRenderEngine();
@@ -143,6 +146,7 @@ protected:
             app->destroyManagers();
         app.reset();
         target.reset();
+        webView.reset();
         platformObject.reset();
     }
 
@@ -189,6 +193,7 @@ protected:
     FakeHttpServer server;
     FakeCloud cloud{server};
     std::unique_ptr<platform::PlatformSpecificationsQtPlatforms> platformObject;
+    std::unique_ptr<dmvtest::StandInWebView> webView;
     std::unique_ptr<core::Application> app;
     std::unique_ptr<engine3D::RenderTarget> target;
     core::ProjectManager* library = nullptr;
