@@ -23,6 +23,8 @@ void makeProject(const std::string& folder, int materials)
     for (int i = 0; i < 20000; ++i)
         scene += "wall " + std::to_string(i) + " thickness 0.2 height 2.5\n";
     platform::FileHelper::writeFile(folder + "/project.proto", scene);
+    // An import refuses an archive without its metadata file: without one, it would time a refusal.
+    platform::FileHelper::writeFile(folder + "/project.meta", "");
     for (int i = 0; i < materials; ++i) {
         std::string text;
         for (int k = 0; k < 60; ++k)

@@ -85,11 +85,14 @@ void Architecture::changeStoreyAltitude(Storey* storey, float altitude)
     if (it == m_storeys.end())
         return;
     storey->getArchitectureForChange();
+    const float shift = altitude - storey->getAltitude();
     m_storeys.erase(it);
     if (m_storeys.count(altitude) != 0)
         LOG_WARNING("Two storeys at altitude %f: both are kept", altitude);
     m_storeys.emplace(altitude, storey);
     storey->setAltitude(altitude);
+    // Objects hold absolute heights: they keep theirs above the floor that moved.
+    storey->raiseObjectsWithoutCommand(shift);
 }
 
 std::uint32_t Architecture::storeyIndex(const Storey* storey) const

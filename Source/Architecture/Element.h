@@ -87,6 +87,8 @@ public:
 
     bool isDestroyed() const { return m_destroyed.get(); }
     bool isGenerated() const { return m_isGenerated; }
+    // Kept as loaded; a snapshot carries it, so an element made again from one keeps it too.
+    void setGenerated(bool generated) { m_isGenerated = generated; }
 
     const math::AABB3f& getAABB() const { return m_aabb.get(); }
     const math::AABB3f& getIndexedAABB() const { return m_indexedAABB; }

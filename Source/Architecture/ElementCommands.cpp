@@ -390,6 +390,7 @@ ShallowNodeList snapshotOf(const NodeList& list)
     ShallowNodeList snapshot;
     snapshot.id = list.getId();
     snapshot.storey = list.storey();
+    snapshot.generated = list.isGenerated();
     snapshot.closed = list.isClosed();
     return snapshot;
 }
@@ -399,6 +400,7 @@ ShallowWall snapshotOf(const Wall& wall)
     ShallowWall snapshot;
     snapshot.id = wall.getId();
     snapshot.storey = wall.storey();
+    snapshot.generated = wall.isGenerated();
     snapshot.startControlPointId = wall.controlPoint(0) ? wall.controlPoint(0)->getId() : Id();
     snapshot.endControlPointId = wall.controlPoint(1) ? wall.controlPoint(1)->getId() : Id();
     for (Room* room : wall.rooms())

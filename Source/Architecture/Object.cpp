@@ -320,8 +320,10 @@ math::Transform3f Object::transformBinding()
     const ObjectConstraint& constraint = m_constraint.get();
     const int kind = m_constraintKind;
     const bool onWallKind = kind == 0 || kind == 1 || kind == Opening || kind == WallOpening;
+    // Without its model's box the solver cannot tell how far the object stands off the wall nor
+    // how much of the wall it takes: it stays as stored (as loaded) until the box is known.
     if (onWallKind && constraint.previousNode)
-        return solveOnWall(t, constraint);
+        return m_bounds.isValid() ? solveOnWall(t, constraint) : t;
     if (kind == Opening || kind > WallOpening || kind == 5)
         return t;
     const float altitude = m_storey ? m_storey->getAltitude() : 0.0f;
@@ -441,6 +443,18 @@ void Object::setTransformWithoutCommand(const math::Transform3f& transform, bool
     const std::vector<ObjectListener*> copy = m_objectListeners;
     for (ObjectListener* listener : copy)
         listener->onTransformChanged(this, value);
+}
+
+void Object::raiseWithoutCommand(float shift)
+{
+    ObjectConstraint constraint = m_constraint.getStoredValue();
+    if (!std::isnan(constraint.altitude)) {
+        constraint.altitude += shift;
+        setConstraintWithoutCommand(constraint);
+    }
+    math::Transform3f moved = getTransform();
+    moved.position.z += shift;
+    setTransformWithoutCommand(moved, true);
 }
 
 // --- constraint ----------------------------------------------------------------------------------
@@ -625,13 +639,19 @@ void Object::loadFromProto(const proto::arch::Object& message)
         transform = fromProto(message.transform());
     }
     transform.position = finiteOr(transform.position, "object position", m_id);
-    setTransformWithoutCommand(transform, true);
 
+    // The constraint joins before anything reads the transform, and the transform is put back
+    // as read after it: a load must not move what it loads. An unset altitude takes the height
+    // of an older record; in a current one it stays unset (the solvers take the stored height
+    // for it), so the next save writes what was read.
     ShallowObjectConstraint constraint;
     constraint.loadFromProto(message.constraint());
-    if (std::isnan(constraint.altitude))
-        constraint.altitude = m_storedTransform.get().position.z;
+    if (std::isnan(constraint.altitude) && message.has_deprecated_transform2())
+        constraint.altitude = transform.position.z;
+    constraint.storedTransform = transform;
+    applyTransform(transform);
     setShallowConstraintWithoutCommand(constraint);
+    setTransformWithoutCommand(transform, true);
 
     Materials materials;
     const std::string suffix = MaterialSuffix;

@@ -115,6 +115,8 @@ public:
     void setTransform(const math::Transform3f& transform);
     void applyTransform(const math::Transform3f& transform) { m_storedTransform.set(transform); }
     void setTransformWithoutCommand(const math::Transform3f& transform, bool notify);
+    // Up or down by `shift`, the wall altitude of its constraint too; listeners are told.
+    void raiseWithoutCommand(float shift);
 
     const math::AABB3f& bounds() const { return m_bounds; }
     int constraintKind() const { return m_constraintKind; }

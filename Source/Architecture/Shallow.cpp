@@ -14,7 +14,8 @@
 namespace arch {
 
 ShallowElement::ShallowElement(const Element& element)
-    : ShallowIdentifier{element.getId()}, type(element.getType()), storey(element.storey())
+    : ShallowIdentifier{element.getId()}, type(element.getType()), storey(element.storey()),
+      generated(element.isGenerated())
 {
 }
 

@@ -42,6 +42,7 @@ struct ShallowElement : ShallowIdentifier {
 
     std::int32_t type = static_cast<std::int32_t>(ElementType::Element);
     Storey* storey = nullptr;
+    bool generated = false;
 
 protected:
     ~ShallowElement() = default;

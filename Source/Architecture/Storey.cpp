@@ -83,6 +83,14 @@ void Storey::setAltitude(float altitude)
     broadcast([altitude](StoreyListener* l) { l->onAltitudeChanged(altitude); });
 }
 
+void Storey::raiseObjectsWithoutCommand(float shift)
+{
+    if (shift == 0.0f)
+        return;
+    for (Object* object : m_objects.get())
+        object->raiseWithoutCommand(shift);
+}
+
 std::uint32_t Storey::storeyIndex() const
 {
     return m_architecture->storeyIndex(this);
@@ -211,9 +219,9 @@ float Storey::computeTopAltitude() const
             if (height < Room::NoHeight)
                 top = std::max(top, getAltitude() + height);
         } else if (const Object* object = element->asObject()) {
-            const math::AABB3f& bounds = object->bounds();
-            if (bounds.isValid())
-                top = std::max(top, object->getTransform().position.z + bounds.maximum.z - bounds.minimum.z);
+            // The top of its placed box: a light hanging from the ceiling reaches no higher.
+            if (object->bounds().isValid())
+                top = std::max(top, object->computeAABB().maximum.z);
         }
     }
     return top;
@@ -406,6 +414,7 @@ ControlPoint* Storey::createControlPointWithoutCommand(const ShallowControlPoint
     broadcast([point](StoreyListener* l) { l->onControlPointCreated(point); });
     m_architecture->raiseStoreysChanged();
     updateControlPointInIndex(point);
+    point->setGenerated(snapshot.generated);
     return point;
 }
 
@@ -488,6 +497,7 @@ Node* Storey::createNodeWithoutCommand(const ShallowNode& snapshot)
         node->anchorSide(1, side)->assign(snapshot.nextAnchorSides[side]);
     }
     m_nodeIndex.markDirty(node);
+    node->setGenerated(snapshot.generated);
     return node;
 }
 
@@ -599,6 +609,7 @@ NodeList* Storey::createNodeListWithoutCommand(const ShallowNodeList& snapshot)
     if (snapshot.closed)
         list->closeWithoutCommand();
     m_nodeListIndex.markDirty(list);
+    list->setGenerated(snapshot.generated);
     return list;
 }
 
@@ -678,6 +689,7 @@ Wall* Storey::createWall(ShallowWall& snapshot)
     addElement(wall);
     m_walls.append(wall);
     m_architecture->raiseStoreysChanged();
+    wall->setGenerated(snapshot.generated);
     return wall;
 }
 
@@ -869,6 +881,7 @@ Room* Storey::createRoomWithoutCommand(const ShallowRoom& snapshot)
     addElement(room);
     m_rooms.append(room);
     broadcastLive([room](StoreyListener* l) { l->onRoomCreated(room); });
+    room->setGenerated(snapshot.generated);
     return room;
 }
 
@@ -939,6 +952,7 @@ Object* Storey::createObjectWithoutCommand(const ShallowObject& snapshot)
     if (!snapshot.materials.empty())
         object->setMaterialsWithoutCommand(snapshot.materials);
     m_objectIndex.markDirty(object);
+    object->setGenerated(snapshot.generated);
     return object;
 }
 
@@ -997,8 +1011,10 @@ Plan* Storey::createPlanWithoutCommand(const ShallowPlan& snapshot)
     const Id id = claimId(snapshot.id, "Plan");
     if (!id.isValid())
         return nullptr;
-    return new Plan(snapshot.transform, snapshot.bounds, snapshot.echelle, this, id, snapshot.imageRatio,
+    Plan* plan = new Plan(snapshot.transform, snapshot.bounds, snapshot.echelle, this, id, snapshot.imageRatio,
                     snapshot.opacity, snapshot.typeName);
+    plan->setGenerated(snapshot.generated);
+    return plan;
 }
 
 Plan* Storey::createPlan(const ShallowPlan& snapshot)
@@ -1055,6 +1071,7 @@ Wire* Storey::createWireWithoutCommand(const ShallowWire& snapshot)
     Wire* wire = new Wire(this, id);
     wire->setStartPointWithoutCommand(snapshot.startPoint);
     wire->setEndPointWithoutCommand(snapshot.endPoint);
+    wire->setGenerated(snapshot.generated);
     return wire;
 }
 
@@ -1097,6 +1114,7 @@ Comment* Storey::createCommentWithoutCommand(const ShallowComment& snapshot)
     comment->setTextWithoutCommand(snapshot.text);
     comment->setColorWithoutCommand(snapshot.color);
     comment->setNumberWithoutCommand(snapshot.number);
+    comment->setGenerated(snapshot.generated);
     return comment;
 }
 

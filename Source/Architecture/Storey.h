@@ -103,6 +103,8 @@ public:
     // Bound: what derives from the altitude (object heights, volumes, boxes) follows a change.
     float getAltitude() const { return m_altitude.get(); }
     void setAltitude(float altitude);
+    // Every object up or down by `shift`, its wall altitude too, without commands.
+    void raiseObjectsWithoutCommand(float shift);
     std::uint32_t storeyIndex() const;
 
     void update();
@@ -209,6 +211,7 @@ public:
     // Repairs of a loaded storey: lists too short to be valid, stale object anchoring, and
     // the faults of converted older projects.
     void repairLoadedNodeLists();
+    void repairLoadedWalls();
     void repairLoadedAnchoring();
     void importV2();
     void mergeImportedStructures();

@@ -297,6 +297,7 @@ void Storey::loadFromProto(const proto::arch::Storey& message)
     m_flags |= Modified;
     update();
     repairLoadedNodeLists();
+    repairLoadedWalls();
     repairLoadedAnchoring();
     if (m_architecture->isV2Project())
         importV2();
@@ -430,6 +431,22 @@ void Storey::repairLoadedNodeLists()
         }
         if (std::find(m_nodeLists.begin(), m_nodeLists.end(), list) != m_nodeLists.end())
             destroyNodeListRecursive(list);
+    }
+}
+
+void Storey::repairLoadedWalls()
+{
+    // A wall takes its faces from the lists that run along it: one that none runs along has
+    // nothing to draw, and no command that takes it away could bring it back whole.
+    const std::vector<Wall*> walls = m_walls.get();
+    for (Wall* wall : walls) {
+        std::vector<Node*> forward, backward;
+        wall->collectSideNodes(forward);
+        wall->collectBackwardSideNodes(backward);
+        if (!forward.empty() && !backward.empty())
+            continue;
+        LOG_WARNING("Loaded wall %u dropped: no node list runs along it", wall->getId().value());
+        destroyWallWithoutCommand(wall);
     }
 }
 

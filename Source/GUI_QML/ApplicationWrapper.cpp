@@ -37,6 +37,7 @@
 #include "GUI_QML/OnlineDatabaseWrapper.h"
 #include "GUI_QML/QmlTypes.h"
 #include "GUI_QML/QtText.h"
+#include "Utilities/ServiceSettings.h"
 #include "GUI_QML/RenderItem.h"
 #include "GUI_QML/SessionProbe.h"
 #include "GUI_QML/SettingsWrapper.h"
@@ -1101,15 +1102,9 @@ void ApplicationWrapper::checkRuntimePermission(int permission)
         platformObject()->requestPermission(static_cast<platform::Permissions>(permission));
 }
 
-QString ApplicationWrapper::getGalleryForgotPwdUrl()
-{
-    return QStringLiteral("http://gallery.velmor-interactive.example/pop/EN/passoublie.html");
-}
+QString ApplicationWrapper::getGalleryForgotPwdUrl() { return utilities::ServiceSettings::load().galleryForgotPasswordUrl; }
 
-QString ApplicationWrapper::getGalleryRegisterUrl()
-{
-    return QStringLiteral("http://gallery.velmor-interactive.example/EN/registration");
-}
+QString ApplicationWrapper::getGalleryRegisterUrl() { return utilities::ServiceSettings::load().galleryRegisterUrl; }
 
 bool ApplicationWrapper::isWebViewAvailable() { return m_core && m_core->isWebViewAvailable(); }
 bool ApplicationWrapper::isFabZatViewAvailable() { return m_core && m_core->isPrint3DServiceViewAvailable(); }

@@ -15,6 +15,7 @@
 #include "Platform/FileHelper.h"
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
+#include "Platform/ProjectArchive.h"
 #include "Utilities/CloudAuthorization.h"
 #include "Utilities/CloudClient.h"
 #include "Utilities/CloudTokenStore.h"
@@ -42,16 +43,45 @@ bool isPlainFileName(const QString& name)
            && !name.contains(QChar(0));
 }
 
-QString nameBeforeUnderscore(const QString& fullName)
+// An archive's base name is the project's name, then the date stamp the export added:
+// seven "_"-separated numbers (or five, without the year). The name may hold "_" itself, so
+// the stamp is read from the end; a name without one is all project name.
+bool isNumber(const QString& part)
 {
-    const int underscore = fullName.indexOf('_');
-    return underscore < 0 ? fullName : fullName.left(underscore);
+    if (part.isEmpty())
+        return false;
+    for (const QChar c : part)
+        if (!c.isDigit())
+            return false;
+    return true;
 }
 
-QString textAfterUnderscore(const QString& fullName)
+int stampParts(const QString& fullName)
 {
-    const int underscore = fullName.indexOf('_');
-    return underscore < 0 ? fullName : fullName.mid(underscore + 1);
+    const QStringList parts = fullName.split('_');
+    for (int count : {7, 5}) {
+        if (parts.size() <= count)
+            continue;
+        bool numbers = true;
+        for (int i = parts.size() - count; i < parts.size() && numbers; ++i)
+            numbers = isNumber(parts[i]);
+        if (numbers)
+            return count;
+    }
+    return 0;
+}
+
+QString nameBeforeStamp(const QString& fullName)
+{
+    const int count = stampParts(fullName);
+    return count == 0 ? fullName : fullName.section('_', 0, -count - 1);
+}
+
+// The stamp text ("yyyy_MM_dd_hh_mm_ss_zzz" or "MM_dd_hh_mm_ss"), or empty.
+QString stampOf(const QString& fullName)
+{
+    const int count = stampParts(fullName);
+    return count == 0 ? QString() : fullName.section('_', -count);
 }
 
 // Operations wait for the service with the event loop running: a second one must not start.
@@ -83,7 +113,7 @@ QString DropboxChooserWrapper::temporaryFolder()
 
 QString DropboxChooserWrapper::getTempPath() const { return temporaryFolder() + QStringLiteral("/DropboxFiles/"); }
 
-QUrl DropboxChooserWrapper::authorizationLink() const { return m_authorization->link(); }
+QUrl DropboxChooserWrapper::authorizationLink() const { return m_authorization->beginAttempt(); }
 
 QUrl DropboxChooserWrapper::getRedirectURI() const { return QUrl(m_settings.cloudRedirectUri); }
 
@@ -155,6 +185,8 @@ void DropboxChooserWrapper::resetUser()
 
 QDateTime DropboxChooserWrapper::dateOf(const QString& rest)
 {
+    if (rest.isEmpty())
+        return QDateTime();
     const QStringList parts = rest.split('_');
     std::vector<int> n;
     for (const QString& part : parts)
@@ -191,34 +223,50 @@ void DropboxChooserWrapper::updateFiles(bool emitSignal)
 void DropboxChooserWrapper::listInto(const QString& localFolder)
 {
     utilities::CloudClient client(m_accessToken, m_settings);
-    const QStringList names = client.lsFolder(QString());
+    // What the account holds, described by the service: nothing is fetched to list it.
+    const QList<utilities::CloudClient::Entry> entries = client.listFolder(QString());
     const QString folder = QDir(localFolder).absolutePath();
     if (QFileInfo::exists(folder) && !platform::FileHelper::removeRecursively(toUtf8(folder)))
         LOG_WARNING("Can't empty %s", folder.toUtf8().constData());
     QDir().mkpath(folder);
     m_files.clear();
-    for (const QString& listed : names) {
+    for (const utilities::CloudClient::Entry& entry : entries) {
+        const QString& listed = entry.name;
         LOG_INFO("Found file %s", listed.toUtf8().constData());
+        if (entry.folder || !listed.endsWith(kExtension))
+            continue;
         if (!isPlainFileName(listed)) {
             LOG_ERROR("Error downloading file %s", listed.toUtf8().constData());
             continue;
         }
-        const QString archive = localFolder + listed;
-        if (!client.downloadFile('/' + listed, archive)) {
-            LOG_ERROR("Error downloading file %s", listed.toUtf8().constData());
-            continue;
-        }
-        if (!listed.endsWith(kExtension))
-            continue;
         DropboxFile record;
         record.fullName = QString(listed).remove(kExtension).remove('/');
-        record.name = nameBeforeUnderscore(record.fullName);
-        record.date = dateOf(textAfterUnderscore(record.fullName));
+        record.name = nameBeforeStamp(record.fullName);
+        record.date = dateOf(stampOf(record.fullName));
+        // Only an archive small enough is fetched, for its thumbnail and its metadata, and it
+        // goes again once they are out; a larger one is listed as it is.
+        if (entry.size > kMaxListedArchiveBytes) {
+            LOG_INFO("%s is not fetched for the listing: %lld bytes", listed.toUtf8().constData(),
+                     static_cast<long long>(entry.size));
+            m_files.push_back(record);
+            continue;
+        }
+        const QString archive = localFolder + listed;
+        if (!client.downloadFile('/' + listed, archive, kMaxListedArchiveBytes, progressReporter())) {
+            LOG_ERROR("Error downloading file %s", listed.toUtf8().constData());
+            m_files.push_back(record);
+            continue;
+        }
         record.isV2 = core::Application::isV2Project(toUtf8(archive));
         m_files.push_back(record);
         addThumbnailAndMetadata(m_files.back(), archive, listed);
         platform::FileHelper::deleteFile(toUtf8(archive));
     }
+}
+
+utilities::CloudClient::Progress DropboxChooserWrapper::progressReporter()
+{
+    return [this](qint64 received, qint64 total) { emit transferProgress(received, total); };
 }
 
 void DropboxChooserWrapper::addThumbnailAndMetadata(DropboxFile& record, const QString& archive, const QString& remoteName)
@@ -247,6 +295,11 @@ void DropboxChooserWrapper::addThumbnailAndMetadata(DropboxFile& record, const Q
         record.image = record.fullName + QStringLiteral(".bmp");
     } else {
         LOG_INFO("error extracting thumbnail, %s.bmp", record.fullName.toUtf8().constData());
+    }
+    // The interface shows the thumbnail as it is: one declaring too large a picture goes.
+    if (!record.image.isEmpty() && !platform::FileHelper::checkImageSize(toUtf8(imagePath))) {
+        QFile::remove(imagePath);
+        record.image.clear();
     }
     if (record.isV2)
         return;
@@ -290,10 +343,8 @@ QStringList DropboxChooserWrapper::imagesV2() const { return listed(true, 2); }
 
 const DropboxFile* DropboxChooserWrapper::findRecord(const QString& fullName) const
 {
-    const QString name = nameBeforeUnderscore(fullName);
-    const QDateTime date = dateOf(textAfterUnderscore(fullName));
     for (const DropboxFile& record : m_files)
-        if (record.name == name && record.date == date)
+        if (record.fullName == fullName)
             return &record;
     return nullptr;
 }
@@ -312,7 +363,6 @@ void DropboxChooserWrapper::exportFile()
     if (!enter("export"))
         return;
     BusyGuard busy(m_busy);
-    listInto(getTempPath());
     core::ProjectManager* library = core::ProjectManager::getInstance();
     core::Project* project = library ? library->getCurrentProject() : nullptr;
     core::Application* application = ApplicationWrapper::coreApplication();
@@ -353,14 +403,18 @@ void DropboxChooserWrapper::importProject(const QString& fullName)
     BusyGuard busy(m_busy);
     const DropboxFile* found = findRecord(fullName);
     if (!found) {
-        LOG_INFO("Project not found");
+        LOG_WARNING("Project not found: %s", fullName.toUtf8().constData());
+        emit importError(nameBeforeStamp(fullName));
         return;
     }
     // The record's own names: the argument only has to match it.
     const DropboxFile record = *found;
     LOG_INFO("Importing project %s (full name %s)", record.name.toUtf8().constData(), record.fullName.toUtf8().constData());
     const QString local = QFileInfo(temporaryFolder() + '/' + record.fullName + kExtension).absoluteFilePath();
-    if (!utilities::CloudClient(m_accessToken, m_settings).downloadFile('/' + record.fullName + kExtension, local)) {
+    // An archive the import would refuse for its size is not fetched whole either.
+    const qint64 cap = static_cast<qint64>(platform::ProjectArchive::limits().totalBytes);
+    if (!utilities::CloudClient(m_accessToken, m_settings)
+             .downloadFile('/' + record.fullName + kExtension, local, cap, progressReporter())) {
         LOG_ERROR("Error downloading file %s", local.toUtf8().constData());
         emit importError(record.name);
         return;

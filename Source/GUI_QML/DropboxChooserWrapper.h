@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "Utilities/CloudClient.h"
 #include "Utilities/ServiceSettings.h"
 
 namespace utilities {
@@ -19,10 +20,10 @@ namespace qml {
 
 // One project archive listed in the cloud account.
 struct DropboxFile {
-    QString name;     // the project name: fullName up to its first "_"
+    QString name;     // the project name: fullName without its date stamp
     QString fullName; // the file name without ".dmva"
     QString image;    // the thumbnail's file name in the local folder, once there
-    QDateTime date;
+    QDateTime date;   // invalid when the name carries no stamp
     bool isV2 = false;
     bool readable = true;
 };
@@ -53,7 +54,10 @@ public:
     bool isAuthorized();
     QString emptyText() const { return QString(); }
 
-    // Local-time date of an archive's base name after its first "_" (the date rule).
+    // An archive bigger than this is listed without being fetched for its thumbnail.
+    static constexpr qint64 kMaxListedArchiveBytes = 64LL * 1024 * 1024;
+
+    // Local-time date of an archive's date stamp (the date rule); invalid for no stamp.
     static QDateTime dateOf(const QString& rest);
     // The archive name an export at that moment gets for the project.
     static QString archiveNameFor(const QString& projectName, const QDateTime& at);
@@ -67,6 +71,8 @@ signals:
     void projectExported(QString name);
     void importError(QString name);
     void exportError();
+    // While a file is fetched: bytes received and the whole (-1 while unknown).
+    void transferProgress(qint64 received, qint64 total);
 
 public:
     Q_INVOKABLE QStringList files() const;
@@ -91,6 +97,7 @@ private:
     const DropboxFile* findRecord(const QString& fullName) const;
     void listInto(const QString& localFolder);
     void addThumbnailAndMetadata(DropboxFile& record, const QString& archive, const QString& remoteName);
+    utilities::CloudClient::Progress progressReporter();
     bool enter(const char* operation);
     static QString temporaryFolder();
 

@@ -3,6 +3,7 @@
 #include "GUI_QML/ApplicationWrapper.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTransform>
 
@@ -18,6 +19,7 @@
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
 #include "GUI_QML/QtText.h"
+#include "Platform/FileHelper.h"
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
 
@@ -50,7 +52,8 @@ void ImageSelectionWrapper::processImage(const QUrl& fineName, float angle, floa
 
 void ImageSelectionWrapper::processImage(const QString& fineName, float angle, float width)
 {
-    QImage image(fineName);
+    // The header first: a small file may declare a picture of gigabytes.
+    QImage image = platform::FileHelper::checkImageSize(fineName.toStdString()) ? QImage(fineName) : QImage();
     if (angle != 0.0f || std::isnan(angle))
         image = image.transformed(QTransform().rotate(angle), Qt::FastTransformation);
     m_ratio = image.isNull() ? std::numeric_limits<float>::quiet_NaN()
@@ -65,8 +68,9 @@ void ImageSelectionWrapper::processImage(const QString& fineName, float angle, f
     LOG_INFO("Saving file to %s/%s - format %d", toUtf8(folder).c_str(), toUtf8(name).c_str(),
              static_cast<int>(image.format()));
     const QString target = folder + "/" + name;
-    if (!image.isNull())
-        image.save(target, "PNG");
+    m_processed.clear();
+    if (!image.isNull() && image.save(target, "PNG"))
+        m_processed = QFileInfo(target).absoluteFilePath();
     m_size = image.isNull() ? QSize(0, 0) : image.size();
     emit imageProcessed("file:///" + target, m_ratio);
 }
@@ -83,8 +87,12 @@ bool ImageSelectionWrapper::createPlan(const QString& fileName, float width, flo
     }
     QString path = fileName;
     path.remove(QStringLiteral("file:///"));
-    const QImage image(path);
-    QFile::remove(path);
+    const QImage image = platform::FileHelper::checkImageSize(path.toStdString()) ? QImage(path) : QImage();
+    // Only the working copy goes: a path given from elsewhere is the user's own file.
+    if (!m_processed.isEmpty() && QFileInfo(path).absoluteFilePath() == m_processed) {
+        QFile::remove(path);
+        m_processed.clear();
+    }
     // A picture that cannot be read would give a plan of nothing.
     if (image.isNull() || !std::isfinite(m_ratio) || m_ratio <= 0.0f) {
         LOG_ERROR("The picture %s cannot be read: no plan is made", toUtf8(path).c_str());

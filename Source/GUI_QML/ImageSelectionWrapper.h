@@ -19,7 +19,8 @@ public:
 
     Q_INVOKABLE void processImage(const QUrl& fineName, float angle = 0.0f, float width = 1024.0f);
     Q_INVOKABLE void processImage(const QString& fineName, float angle = 0.0f, float width = 1024.0f);
-    // False (and no plan) without an open project or a readable picture.
+    // False (and no plan) without an open project or a readable picture. The picture is
+    // deleted only when it is the copy processImage wrote.
     Q_INVOKABLE bool createPlan(const QString& fileName, float width, float height);
 
 signals:
@@ -30,6 +31,8 @@ signals:
 private:
     QSize m_size;
     float m_ratio = 0.0f;
+    // The copy processImage wrote last, until createPlan takes it.
+    QString m_processed;
 };
 
 } // namespace qml

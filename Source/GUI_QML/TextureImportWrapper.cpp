@@ -12,6 +12,7 @@
 #include "Engine3D/Material.h"
 #include "Engine3D/MaterialManager.h"
 #include "Engine3D/RenderEngine.h"
+#include "Platform/FileHelper.h"
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Platform/StringUtils.h"
@@ -123,6 +124,11 @@ void TextureImportWrapper::importTexture(const QString& path, float orientation)
         return;
     }
     const QString file = localPath(path);
+    // The header first: a small file may declare a picture of gigabytes.
+    if (!platform::FileHelper::checkImageSize(file.toStdString())) {
+        showError();
+        return;
+    }
     const QImage picture(file);
     if (picture.isNull() || picture.width() < 1 || picture.height() < 1) {
         // Nothing is written for a picture that does not load.

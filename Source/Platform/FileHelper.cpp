@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QBuffer>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QImage>
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <utility>
 
 namespace platform {
@@ -303,19 +305,20 @@ bool saveImage(const unsigned char* pixels, int width, int height, const char* p
     return true;
 }
 
-bool checkImageSize(const std::string& path, int* width, int* height)
+namespace {
+
+bool checkReaderSize(QImageReader& reader, const std::string& what, int* width, int* height)
 {
-    QImageReader reader(q(path));
     const QSize size = reader.size();
     if (!size.isValid()) {
         // Formats that cannot tell their size before decoding are refused too: nothing else
         // bounds what they cost.
-        LOG_ERROR("Failed to load image with Qt : \"%s\"", path.c_str());
+        LOG_ERROR("Failed to load image with Qt : \"%s\"", what.c_str());
         return false;
     }
     if (size.width() > kMaxImageSide || size.height() > kMaxImageSide ||
         static_cast<int64_t>(size.width()) * size.height() > kMaxImagePixels) {
-        LOG_ERROR("Image \"%s\" refused: it declares %d x %d pixels", path.c_str(), size.width(), size.height());
+        LOG_ERROR("Image \"%s\" refused: it declares %d x %d pixels", what.c_str(), size.width(), size.height());
         return false;
     }
     if (width)
@@ -323,6 +326,26 @@ bool checkImageSize(const std::string& path, int* width, int* height)
     if (height)
         *height = size.height();
     return true;
+}
+
+} // namespace
+
+bool checkImageSize(const std::string& path, int* width, int* height)
+{
+    QImageReader reader(q(path));
+    return checkReaderSize(reader, path, width, height);
+}
+
+bool checkImageDataSize(const std::string& bytes, const std::string& what, int* width, int* height)
+{
+    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<int>(bytes.size()));
+    QBuffer buffer(&data);
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) || !buffer.open(QIODevice::ReadOnly)) {
+        LOG_ERROR("Failed to load image with Qt : \"%s\"", what.c_str());
+        return false;
+    }
+    QImageReader reader(&buffer);
+    return checkReaderSize(reader, what, width, height);
 }
 
 unsigned char* loadImage(const char* path, int& width, int& height, bool& hasAlpha)

@@ -38,6 +38,9 @@ constexpr int64_t kMaxImagePixels = 64LL * 1024 * 1024;
 // Whether the size an image file declares (read from its header only) is within the caps;
 // false with a log line when it is not or cannot be read. Every decoder asks this first.
 bool checkImageSize(const std::string& path, int* width = nullptr, int* height = nullptr);
+// The same for a picture held in memory; `what` names it in the log line.
+bool checkImageDataSize(const std::string& bytes, const std::string& what, int* width = nullptr,
+                        int* height = nullptr);
 
 std::string absolutePath(const std::string& path);
 std::string localFileUrlPath(const std::string& path);

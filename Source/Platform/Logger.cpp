@@ -28,6 +28,8 @@ std::vector<LogObserver*> g_observers;
 
 const char* const kLevelNames[8] = {"DEBUG", "TRACE", "INFO", "DUMP", "WARNING", "ASSERT", "ERROR", ""};
 const char* const kLockName = ".crash_lock";
+// The line log the platform layer keeps beside the logs.
+const char* const kLineLogName = "reporter.log";
 const int kOpenFlags = O_NOFOLLOW | O_CLOEXEC;
 
 void notifyObservers(int level, const char* file, int line, const std::string& text)
@@ -197,6 +199,40 @@ void Logger::trimLogs()
             total -= it->second;
     }
     ::closedir(dir);
+    trimLineLog();
+}
+
+void Logger::trimLineLog()
+{
+    // The platform layer's reporter appends a line per event to one file that never rolls over:
+    // past half the limit it keeps only its newest lines, a quarter of the limit at most.
+    const std::string path = m_logsFolder + kLineLogName;
+    const int fd = ::open(path.c_str(), O_RDONLY | kOpenFlags);
+    if (fd < 0)
+        return;
+    struct stat info;
+    const unsigned long long keep = m_sizeLimit / 4;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<unsigned long long>(info.st_size) < m_sizeLimit / 2) {
+        ::close(fd);
+        return;
+    }
+    std::string tail(static_cast<std::size_t>(keep), '\0');
+    const off_t from = info.st_size - static_cast<off_t>(keep);
+    const ssize_t read = ::pread(fd, &tail[0], tail.size(), from);
+    ::close(fd);
+    if (read < 0)
+        return;
+    tail.resize(static_cast<std::size_t>(read));
+    const std::size_t lineStart = tail.find('\n');
+    tail.erase(0, lineStart == std::string::npos ? tail.size() : lineStart + 1);
+    const std::string temporary = path + ".trim";
+    const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kOpenFlags, 0600);
+    if (out < 0)
+        return;
+    const bool written = ::write(out, tail.data(), tail.size()) == static_cast<ssize_t>(tail.size());
+    if (::close(out) != 0 || !written || ::rename(temporary.c_str(), path.c_str()) != 0)
+        ::unlink(temporary.c_str());
 }
 
 void Logger::checkCrashLock()

@@ -78,6 +78,7 @@ public:
 private:
     void init();
     void trimLogs();
+    void trimLineLog();
     void checkCrashLock();
     void keepAsCrashLog(const std::string& previousName);
     std::string timeText();

@@ -23,6 +23,8 @@ namespace ProjectArchive {
 
 namespace {
 
+Limits g_limits;
+
 QString q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
 
 std::string s(const QString& text)
@@ -42,29 +44,58 @@ struct Entry {
     QString name;       // as stored
     QString normalised; // relative to the folder
     bool folder = false;
+    std::uint64_t size = 0; // unpacked, as the archive declares it
 };
 
-bool readEntries(QuaZip& zip, const std::string& archive, std::vector<Entry>& entries)
+void refuse(std::string* reason, const std::string& text)
 {
+    LOG_WARNING("%s", text.c_str());
+    if (reason)
+        *reason = text;
+}
+
+bool readEntries(QuaZip& zip, const std::string& archive, std::vector<Entry>& entries, std::string* reason)
+{
+    const Limits limits = g_limits;
+    std::uint64_t total = 0;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        if (entries.size() >= limits.entries) {
+            refuse(reason, "Archive \"" + archive + "\" refused: it holds more than " +
+                               std::to_string(limits.entries) + " entries");
+            return false;
+        }
         QuaZipFileInfo64 info;
         if (!zip.getCurrentFileInfo(&info)) {
-            LOG_WARNING("Can't read the entries of archive \"%s\": %d", archive.c_str(), zip.getZipError());
+            refuse(reason, "Can't read the entries of archive \"" + archive + "\": " +
+                               std::to_string(zip.getZipError()));
             return false;
         }
         Entry entry;
         entry.name = info.name;
         entry.folder = info.name.endsWith('/');
         entry.normalised = q(normalisedEntryName(s(info.name)));
+        entry.size = info.uncompressedSize;
         if (isLink(info) || entry.normalised.isEmpty()) {
-            LOG_WARNING("Archive \"%s\" refused: entry \"%s\" is a link or leads outside its folder",
-                        archive.c_str(), info.name.toUtf8().constData());
+            refuse(reason, "Archive \"" + archive + "\" refused: entry \"" + s(info.name) +
+                               "\" is a link or leads outside its folder");
+            return false;
+        }
+        if (entry.size > limits.entryBytes) {
+            refuse(reason, "Archive \"" + archive + "\" refused: entry \"" + s(info.name) + "\" unpacks to " +
+                               std::to_string(entry.size) + " bytes, more than " +
+                               std::to_string(limits.entryBytes));
+            return false;
+        }
+        total += entry.size;
+        if (total > limits.totalBytes) {
+            refuse(reason, "Archive \"" + archive + "\" refused: it unpacks to more than " +
+                               std::to_string(limits.totalBytes) + " bytes");
             return false;
         }
         entries.push_back(entry);
     }
     if (zip.getZipError() != UNZ_OK) {
-        LOG_WARNING("Can't read the entries of archive \"%s\": %d", archive.c_str(), zip.getZipError());
+        refuse(reason, "Can't read the entries of archive \"" + archive + "\": " + std::to_string(zip.getZipError()));
         return false;
     }
     return true;
@@ -81,16 +112,24 @@ bool extractEntry(QuaZip& zip, const Entry& entry, const QString& target)
     QFile out(path);
     if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
         return false;
+    // Never more than the entry declared, whatever its stream holds: the caps were checked on it.
     char block[64 * 1024];
     qint64 n;
-    while ((n = in.read(block, sizeof(block))) > 0)
-        if (out.write(block, n) != n)
+    std::uint64_t written = 0;
+    while ((n = in.read(block, sizeof(block))) > 0) {
+        written += static_cast<std::uint64_t>(n);
+        if (written > entry.size || out.write(block, n) != n)
             return false;
+    }
     in.close();
     return n == 0 && in.getZipError() == UNZ_OK && out.flush();
 }
 
 } // namespace
+
+Limits limits() { return g_limits; }
+
+void setLimits(const Limits& limits) { g_limits = limits; }
 
 std::string normalisedEntryName(const std::string& name)
 {
@@ -127,22 +166,22 @@ std::string defaultExportFolder()
 }
 
 bool extractReplacing(const std::string& archivePath, const std::string& folder,
-                      const std::function<bool(const std::string& extracted)>& accept)
+                      const std::function<bool(const std::string& extracted)>& accept, std::string* reason)
 {
     QuaZip zip(q(archivePath));
     zip.setFileNameCodec(QTextCodec::codecForName("IBM866"));
     if (!zip.open(QuaZip::mdUnzip)) {
-        LOG_WARNING("Can't open archive \"%s\": %d", archivePath.c_str(), zip.getZipError());
+        refuse(reason, "Can't open archive \"" + archivePath + "\": " + std::to_string(zip.getZipError()));
         return false;
     }
     std::vector<Entry> entries;
-    if (!readEntries(zip, archivePath, entries))
+    if (!readEntries(zip, archivePath, entries, reason))
         return false;
     // What replaces a project folder must at least describe a project.
     const bool described = std::any_of(entries.begin(), entries.end(),
                                        [](const Entry& e) { return e.normalised == QLatin1String("project.meta"); });
     if (!described) {
-        LOG_WARNING("Archive \"%s\" refused: it holds no project.meta", archivePath.c_str());
+        refuse(reason, "Archive \"" + archivePath + "\" refused: it holds no project.meta");
         return false;
     }
 
@@ -152,18 +191,17 @@ bool extractReplacing(const std::string& archivePath, const std::string& folder,
         return false;
     QTemporaryDir incoming(parent + QLatin1Char('/') + destination.fileName() + QStringLiteral(".incoming-XXXXXX"));
     if (!incoming.isValid()) {
-        LOG_WARNING("Can't make a folder beside \"%s\" to extract into", folder.c_str());
+        refuse(reason, "Can't make a folder beside \"" + folder + "\" to extract into");
         return false;
     }
     for (const Entry& entry : entries)
         if (!extractEntry(zip, entry, incoming.path())) {
-            LOG_WARNING("Can't extract \"%s\" of archive \"%s\"", entry.name.toUtf8().constData(),
-                        archivePath.c_str());
+            refuse(reason, "Can't extract \"" + s(entry.name) + "\" of archive \"" + archivePath + "\"");
             return false;
         }
     zip.close();
     if (accept && !accept(incoming.path().toStdString())) {
-        LOG_WARNING("Archive \"%s\" refused: what it holds is not a sound project", archivePath.c_str());
+        refuse(reason, "Archive \"" + archivePath + "\" refused: what it holds is not a sound project");
         return false;
     }
 
@@ -177,12 +215,12 @@ bool extractReplacing(const std::string& archivePath, const std::string& folder,
         aside = slot.path();
         slot.remove();
         if (!QDir().rename(target, aside)) {
-            LOG_WARNING("Can't move \"%s\" aside for the extracted archive", folder.c_str());
+            refuse(reason, "Can't move \"" + folder + "\" aside for the extracted archive");
             return false;
         }
     }
     if (!QDir().rename(incoming.path(), target)) {
-        LOG_WARNING("Can't move the extracted archive into \"%s\"", folder.c_str());
+        refuse(reason, "Can't move the extracted archive into \"" + folder + "\"");
         if (!aside.isEmpty())
             QDir().rename(aside, target);
         return false;
@@ -191,6 +229,25 @@ bool extractReplacing(const std::string& archivePath, const std::string& folder,
     if (!aside.isEmpty())
         QDir(aside).removeRecursively();
     return true;
+}
+
+void cleanInterrupted(const std::string& parent)
+{
+    const QDir folder(q(parent));
+    for (const QString& name : folder.entryList({"*.incoming-*", "*.old-*"}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString path = folder.filePath(name);
+        const int incoming = name.indexOf(QLatin1String(".incoming-"));
+        if (incoming < 0) {
+            // Moved aside for a swap that never ended: the only copy when its place is empty.
+            const QString original = folder.filePath(name.left(name.indexOf(QLatin1String(".old-"))));
+            if (!QFileInfo::exists(original) && QDir().rename(path, original)) {
+                LOG_WARNING("Put \"%s\" back where an interrupted import had moved it from", s(original).c_str());
+                continue;
+            }
+        }
+        LOG_WARNING("Removing \"%s\", left by an interrupted import", s(path).c_str());
+        QDir(path).removeRecursively();
+    }
 }
 
 } // namespace ProjectArchive

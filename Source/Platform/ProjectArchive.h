@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -7,18 +9,34 @@ namespace platform {
 // Whole-folder archives of projects.
 namespace ProjectArchive {
 
+// What an archive may unpack to; beyond any of them it is refused before a byte is written.
+struct Limits {
+    std::uint64_t totalBytes = 2000000000ULL;
+    std::uint64_t entryBytes = 2000000000ULL;
+    std::size_t entries = 10000;
+};
+Limits limits();
+void setLimits(const Limits& limits);
+
 // The user's documents folder, or the platform's temporary folder when the system names none;
 // created when missing. Empty when neither can be had.
 std::string defaultExportFolder();
 
 // Every entry of the archive into `folder`, which it replaces whole. The archive is checked
 // first and refused, with nothing written, when an entry is absolute, leads outside the folder
-// once normalised, or is a link, or when it holds no "project.meta"; it is extracted beside the
-// folder and swapped in only once every entry is out, and once `accept` (when given) has found
-// the extracted folder sound. False (logged) on any failure, the folder then left as it was and
-// nothing of the archive kept.
+// once normalised, or is a link, when it holds no "project.meta", or when it unpacks to more
+// than the limits allow; it is extracted beside the folder (into "<folder>.incoming-XXXXXX")
+// and swapped in only once every entry is out and `accept` (when given) has found the extracted
+// folder sound. False (logged, and the reason in `reason` when given) on any failure, the folder
+// then left as it was and nothing of the archive kept.
 bool extractReplacing(const std::string& archivePath, const std::string& folder,
-                      const std::function<bool(const std::string& extracted)>& accept = {});
+                      const std::function<bool(const std::string& extracted)>& accept = {},
+                      std::string* reason = nullptr);
+
+// Puts right what an interrupted extraction left beside the folders of `parent`: a half-written
+// "<name>.incoming-XXXXXX" goes; a "<name>.old-XXXXXX" goes back to its name when that is
+// missing, and goes otherwise.
+void cleanInterrupted(const std::string& parent);
 
 // The entry name once "." and empty parts are dropped and ".." resolved; empty when the name
 // is absolute or leads outside the folder it is extracted into.

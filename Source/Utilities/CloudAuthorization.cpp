@@ -26,6 +26,10 @@ QByteArray formItem(const char* key, const QString& value)
     return QByteArray(key) + '=' + QUrl::toPercentEncoding(value);
 }
 
+// One attempt at a time for the whole program: the panel that opened the page may be gone by
+// the time the address comes back.
+QString g_attemptState;
+
 } // namespace
 
 CloudAuthorization::CloudAuthorization(const ServiceSettings& settings, bool useRedirect)
@@ -33,15 +37,30 @@ CloudAuthorization::CloudAuthorization(const ServiceSettings& settings, bool use
       m_appSecret(settings.cloudAppSecret),
       m_redirectUri(settings.cloudRedirectUri),
       m_apiHost(settings.cloudApiHost),
-      m_useRedirect(useRedirect),
-      m_state(randomState())
+      m_webHost(settings.cloudWebHost),
+      m_useRedirect(useRedirect)
 {
-    m_link = CloudClient::routeUrl(settings.cloudWebHost, QStringLiteral("oauth2/authorize"));
+}
+
+QString CloudAuthorization::state() { return g_attemptState; }
+
+QUrl CloudAuthorization::beginAttempt()
+{
+    g_attemptState = randomState();
+    return link();
+}
+
+QUrl CloudAuthorization::link()
+{
+    if (g_attemptState.isEmpty())
+        g_attemptState = randomState();
+    QUrl url = CloudClient::routeUrl(m_webHost, QStringLiteral("oauth2/authorize"));
     QByteArray query = "response_type=code&" + formItem("client_id", m_appKey);
     if (m_useRedirect && !m_redirectUri.isEmpty())
         query += '&' + formItem("redirect_uri", m_redirectUri);
-    query += '&' + formItem("state", m_state);
-    m_link.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    query += '&' + formItem("state", g_attemptState);
+    url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    return url;
 }
 
 bool CloudAuthorization::codeFrom(const QString& text, QString* code, QString* reason) const
@@ -67,7 +86,7 @@ bool CloudAuthorization::codeFrom(const QString& text, QString* code, QString* r
         *reason = QStringLiteral("authorisation refused: ") + query.queryItemValue(QStringLiteral("error"));
         return false;
     }
-    if (query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) != m_state) {
+    if (g_attemptState.isEmpty() || query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) != g_attemptState) {
         *reason = QStringLiteral("the state does not match this authorisation");
         return false;
     }
@@ -104,6 +123,7 @@ bool CloudAuthorization::exchange(const QString& code, QString* accessToken, QSt
         return false;
     }
     *accessToken = token;
+    g_attemptState.clear();
     return true;
 }
 

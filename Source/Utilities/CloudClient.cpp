@@ -73,43 +73,67 @@ QNetworkRequest CloudClient::apiRequest(const QString& host, const QString& rout
 }
 
 CloudClient::Reply CloudClient::send(QNetworkAccessManager& network, QNetworkRequest request, const QByteArray& body,
-                                     QIODevice* bodyDevice, QIODevice* sink)
+                                     QIODevice* bodyDevice, QIODevice* sink, qint64 maxBytes, const Progress& progress)
 {
     request.setTransferTimeout(kTransferTimeoutMs);
     QNetworkReply* reply = bodyDevice ? network.post(request, bodyDevice) : network.post(request, body);
     QEventLoop loop;
     Reply out;
     bool sinkFailed = false;
-    if (sink)
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [&]() {
-            const QByteArray chunk = reply->readAll();
-            if (!sinkFailed && sink->write(chunk) != chunk.size())
-                sinkFailed = true;
-        });
+    bool tooLarge = false;
+    qint64 received = 0;
+    // Bytes past the cap are never kept: the transfer stops as soon as it announces or brings them.
+    const auto take = [&](const QByteArray& chunk) {
+        received += chunk.size();
+        if (maxBytes >= 0 && received > maxBytes) {
+            tooLarge = true;
+            return;
+        }
+        if (sink && !sinkFailed && sink->write(chunk) != chunk.size())
+            sinkFailed = true;
+        if (!sink)
+            out.body += chunk;
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&]() {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (maxBytes >= 0 && length.isValid() && length.toLongLong() > maxBytes) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&]() {
+        if (tooLarge)
+            return;
+        take(reply->readAll());
+        if (tooLarge)
+            reply->abort();
+    });
+    if (progress)
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                         [&](qint64 done, qint64 total) { progress(done, total); });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     out.error = reply->error();
     out.errorText = reply->errorString();
     out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray rest = reply->readAll();
-    if (sink) {
-        if (!sinkFailed && sink->write(rest) != rest.size())
-            sinkFailed = true;
-        if (sinkFailed && out.error == QNetworkReply::NoError) {
-            out.error = QNetworkReply::UnknownContentError;
-            out.errorText = QStringLiteral("the local file could not be written");
-        }
-    } else {
-        out.body = rest;
+    if (!tooLarge)
+        take(reply->readAll());
+    if (tooLarge) {
+        out.error = QNetworkReply::UnknownContentError;
+        out.errorText = QStringLiteral("the answer is larger than %1 bytes").arg(maxBytes);
+        out.body.clear();
+    } else if (sinkFailed && out.error == QNetworkReply::NoError) {
+        out.error = QNetworkReply::UnknownContentError;
+        out.errorText = QStringLiteral("the local file could not be written");
     }
     reply->deleteLater();
     return out;
 }
 
-QStringList CloudClient::lsFolder(const QString& path)
+QList<CloudClient::Entry> CloudClient::listFolder(const QString& path)
 {
-    QStringList names;
+    QList<Entry> entries;
     QByteArray body = pathArgument(path);
     QString route = QStringLiteral("2/files/list_folder");
     for (int page = 0; page < kMaxListPages; ++page) {
@@ -119,25 +143,39 @@ QStringList CloudClient::lsFolder(const QString& path)
         const QJsonDocument answer = QJsonDocument::fromJson(reply.body);
         if (!reply.ok() || !answer.isObject()) {
             LOG_WARNING("Cloud folder listing failed: %s", describe(reply).c_str());
-            return names;
+            return entries;
         }
         const QJsonObject object = answer.object();
-        for (const QJsonValue& entry : object.value(QStringLiteral("entries")).toArray()) {
-            const QString name = entry.toObject().value(QStringLiteral("name")).toString();
-            if (!name.isEmpty())
-                names << name;
+        for (const QJsonValue& value : object.value(QStringLiteral("entries")).toArray()) {
+            const QJsonObject item = value.toObject();
+            Entry entry;
+            entry.name = item.value(QStringLiteral("name")).toString();
+            entry.folder = item.value(QStringLiteral(".tag")).toString() == QLatin1String("folder");
+            if (item.contains(QStringLiteral("size")))
+                entry.size = static_cast<qint64>(item.value(QStringLiteral("size")).toDouble(-1));
+            if (!entry.name.isEmpty())
+                entries << entry;
         }
         const QString cursor = object.value(QStringLiteral("cursor")).toString();
         if (!object.value(QStringLiteral("has_more")).toBool() || cursor.isEmpty())
-            return names;
+            return entries;
         route = QStringLiteral("2/files/list_folder/continue");
         body = QJsonDocument(QJsonObject{{QStringLiteral("cursor"), cursor}}).toJson(QJsonDocument::Compact);
     }
     LOG_WARNING("Cloud folder listing stopped after %d pages", kMaxListPages);
+    return entries;
+}
+
+QStringList CloudClient::lsFolder(const QString& path)
+{
+    QStringList names;
+    for (const Entry& entry : listFolder(path))
+        names << entry.name;
     return names;
 }
 
-bool CloudClient::downloadFile(const QString& remotePath, const QString& localPath)
+bool CloudClient::downloadFile(const QString& remotePath, const QString& localPath, qint64 maxBytes,
+                               const Progress& progress)
 {
     QSaveFile file(localPath);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -146,7 +184,7 @@ bool CloudClient::downloadFile(const QString& remotePath, const QString& localPa
     }
     QNetworkRequest request = apiRequest(m_contentHost, QStringLiteral("2/files/download"), pathArgument(remotePath));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
-    const Reply reply = send(*m_network, request, QByteArray(), nullptr, &file);
+    const Reply reply = send(*m_network, request, QByteArray(), nullptr, &file, maxBytes, progress);
     if (!reply.ok()) {
         file.cancelWriting();
         LOG_WARNING("Cloud download of %s failed: %s", remotePath.toUtf8().constData(), describe(reply).c_str());

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -30,6 +31,15 @@ public:
         bool ok() const { return error == QNetworkReply::NoError && status == 200; }
     };
 
+    // One entry of a folder listing, as the service describes it.
+    struct Entry {
+        QString name;
+        bool folder = false;
+        qint64 size = -1; // bytes; -1 when the service gave none
+    };
+    // Bytes received so far and the whole (-1 while unknown).
+    using Progress = std::function<void(qint64 received, qint64 total)>;
+
     static constexpr int kTransferTimeoutMs = 30000;
     // A listing that keeps saying "more" stops after this many pages.
     static constexpr int kMaxListPages = 1000;
@@ -39,17 +49,22 @@ public:
     CloudClient(const CloudClient&) = delete;
     CloudClient& operator=(const CloudClient&) = delete;
 
-    // The names (no paths) of every entry of the folder ("" is the root), files and folders
-    // alike, in the service's order.
+    // Every entry of the folder ("" is the root), files and folders alike, in the service's
+    // order: names (no paths), kinds and sizes, nothing downloaded.
+    QList<Entry> listFolder(const QString& path);
+    // The names of listFolder.
     QStringList lsFolder(const QString& path);
-    // Into the local file, which holds the whole download or is left as it was.
-    bool downloadFile(const QString& remotePath, const QString& localPath);
+    // Into the local file, which holds the whole download or is left as it was. A download
+    // that would pass maxBytes (when not negative) is cut off and fails.
+    bool downloadFile(const QString& remotePath, const QString& localPath, qint64 maxBytes = -1,
+                      const Progress& progress = Progress());
     bool uploadFile(const QString& localPath, const QString& remotePath, bool overwrite);
 
     // Sends the request (POST with the body or the device, when given) and waits for the
     // whole answer; a transfer silent for kTransferTimeoutMs fails.
     static Reply send(QNetworkAccessManager& network, QNetworkRequest request, const QByteArray& body,
-                      QIODevice* bodyDevice = nullptr, QIODevice* sink = nullptr);
+                      QIODevice* bodyDevice = nullptr, QIODevice* sink = nullptr, qint64 maxBytes = -1,
+                      const Progress& progress = Progress());
     // The address of a route below a host ("https://host/" + "2/files/upload").
     static QUrl routeUrl(const QString& host, const QString& route);
     // JSON for an HTTP header: compact, every non-ASCII character escaped.

@@ -73,6 +73,8 @@ ServiceSettings ServiceSettings::load()
     readAddress(file, "cloud/redirectUri", settings.cloudRedirectUri);
     readAddress(file, "gallery/baseAddress", settings.galleryBaseAddress);
     settings.gallerySalt = file.value(QStringLiteral("gallery/salt"), settings.gallerySalt).toString();
+    readAddress(file, "gallery/registerUrl", settings.galleryRegisterUrl);
+    readAddress(file, "gallery/forgotPasswordUrl", settings.galleryForgotPasswordUrl);
     readAddress(file, "content/baseAddress", settings.contentBaseAddress);
     settings.supportAddress = file.value(QStringLiteral("support/address"), settings.supportAddress).toString();
     readPrintSettings(file, settings);

@@ -20,6 +20,9 @@ struct ServiceSettings {
     // Photo gallery: the service's root (ending in "/sharephoto/") and the password salt.
     QString galleryBaseAddress;
     QString gallerySalt;
+    // The gallery's pages for a new account and a forgotten password, opened in the browser.
+    QString galleryRegisterUrl = QStringLiteral("https://gallery.velmor-interactive.example/EN/registration");
+    QString galleryForgotPasswordUrl = QStringLiteral("https://gallery.velmor-interactive.example/pop/EN/passoublie.html");
     // Content server of the online catalogue and of the printable data (scheme and host).
     QString contentBaseAddress = QStringLiteral("https://dlc.velmor-interactive.example");
     // Where the support mail (with a crash log) goes.

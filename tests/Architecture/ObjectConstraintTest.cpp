@@ -175,3 +175,34 @@ TEST(ObjectConstraintTest, ObjectsAndBoxesFollowAStoreyToItsNewAltitude)
     EXPECT_NEAR(contour->getAABB().minimum.z, 4.0f, 1e-5);
     EXPECT_NEAR(wall->volumes().front()->bottom(), 4.0f, 1e-5);
 }
+
+// A storey moved from 3 to 4 m: a window hung 1 m above its floor, a wardrobe on the floor and a
+// light hanging under the 2.5 m ceiling keep their heights above it, and the storey's top is
+// its walls' top, the light reaching no higher than the ceiling it hangs from.
+TEST(ObjectConstraintTest, AMovedStoreyTakesItsObjectsAlongAndItsTopFollows)
+{
+    dmvtest::HouseFixture house;
+    Storey* upper = house.architecture().createStorey(3.0f);
+    house.useStorey(upper);
+    NodeList* contour = house.addChain({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, true);
+    house.addRoom(contour);
+    Object* window = placeOnWall(house, Object::Opening, contour, 0.0f, math::AABB3f({-0.1f, -0.5f, 0}, {0.1f, 0.5f, 1}));
+    ObjectConstraint raised = window->getConstraint();
+    raised.altitude = 4.0f;
+    house.inGroup([&] { window->setConstraint(raised); });
+    Object* wardrobe = placeOnWall(house, Object::FreeStanding, contour, 1.0f, math::AABB3f({-0.3f, -0.5f, 0}, {0.3f, 0.5f, 2}));
+    math::Transform3f onFloor = wardrobe->getTransform();
+    onFloor.position.z = 3.0f;
+    house.inGroup([&] { wardrobe->setTransform(onFloor); });
+    Object* light = placeOnWall(house, Object::CeilingFixture, contour, 0.0f,
+                                math::AABB3f({-0.2f, -0.2f, -0.3f}, {0.2f, 0.2f, 0.0f}));
+    ASSERT_NEAR(window->getTransform().position.z, 4.0f, 1e-5);
+    ASSERT_NEAR(light->getTransform().position.z, 5.5f, 1e-5);
+    EXPECT_NEAR(house.architecture().getTopAltitude(), 5.5f, 1e-5);
+
+    house.architecture().changeStoreyAltitude(upper, 4.0f);
+    EXPECT_NEAR(window->getTransform().position.z, 5.0f, 1e-5);
+    EXPECT_NEAR(wardrobe->getTransform().position.z, 4.0f, 1e-5);
+    EXPECT_NEAR(light->getTransform().position.z, 6.5f, 1e-5);
+    EXPECT_NEAR(house.architecture().getTopAltitude(), 6.5f, 1e-5);
+}

@@ -4,10 +4,15 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Architecture/Architecture.h"
+#include "Architecture/ControlPoint.h"
+#include "Architecture/Node.h"
+#include "Architecture/NodeAnchor.h"
+#include "Architecture/Shallow.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
 #include "Architecture/Room.h"
@@ -143,6 +148,166 @@ struct CatalogueScope {
 };
 
 } // namespace
+
+// A closed or open chain drawn as the room tracer draws one, every step undoable: nodes on
+// fresh control points with their faces shaped, linked, closed, and a wall on every segment.
+NodeList* drawChain(Storey& storey, const std::vector<math::Vector2f>& corners, bool closed)
+{
+    NodeList* list = storey.createNodeList();
+    std::vector<Node*> nodes;
+    for (const math::Vector2f& corner : corners) {
+        Node* node = storey.createNodeAt(corner, 1);
+        for (int anchor = 0; anchor < 2; ++anchor)
+            for (int side = 0; side < 2; ++side) {
+                node->anchorSide(anchor, side)->setHeight(2.5f);
+                node->anchorSide(anchor, side)->setThickness(0.1f);
+            }
+        if (nodes.empty())
+            list->appendNode(node);
+        else
+            list->addNodeAfter(node, nodes.back());
+        nodes.push_back(node);
+    }
+    if (closed)
+        list->close();
+    const std::size_t segments = closed ? nodes.size() : nodes.size() - 1;
+    for (std::size_t i = 0; i < segments; ++i)
+        storey.createWallBetween(nodes[i]->controlPoint(), nodes[(i + 1) % nodes.size()]->controlPoint());
+    return list;
+}
+
+// An edit that builds: a room with a hole, a free wall, a light at a room's ceiling or an
+// object hung on a wall; or one of the edits above.
+void randomBuildingEdit(dmvtest::HouseFixture& house, Storey& storey, dmvtest::Picker& next)
+{
+    const float x = 2.0f * static_cast<float>(next(20)), y = 2.0f * static_cast<float>(next(20));
+    switch (next(10)) {
+    case 7: {
+        // A corner dragged a little, then what it now crosses joined in, as the merge does.
+        std::vector<ControlPoint*> points;
+        for (const auto& entry : storey.getControlPoints())
+            points.push_back(entry.second);
+        if (ControlPoint* point = pickFrom(points, next)) {
+            const math::Vector2f at = point->position() + math::Vector2f(0.5f * (float(next(5)) - 2.0f), 0.5f);
+            point->moveNodes(at);
+            std::set<NodeList*> lists(storey.getNodeLists().begin(), storey.getNodeLists().end());
+            std::vector<Node*> moved;
+            point->appendNodesTo(moved);
+            for (Node* node : moved)
+                if (NodeList* list = node->nodeList()) {
+                    list->attachCrossingNodes(lists);
+                    break;
+                }
+        }
+        break;
+    }
+    case 8: {
+        // A wall taken out, its lists cut where it stood, as deleting a wall does.
+        if (Wall* wall = pickFrom(storey.getWalls(), next)) {
+            std::vector<Node*> sides;
+            wall->collectSideNodes(sides);
+            std::vector<Id> ids;
+            for (const Node* node : sides)
+                if (node)
+                    ids.push_back(node->getId());
+            storey.destroyWall(wall);
+            std::vector<Node*> remaining;
+            for (const Id& id : ids)
+                if (Node* node = storey.getNode(id))
+                    remaining.push_back(node);
+            if (!remaining.empty())
+                storey.cleanUpNodeLists(remaining);
+        }
+        break;
+    }
+    case 9: {
+        NodeList* list = pickFrom(storey.getNodeLists(), next);
+        std::vector<ControlPoint*> removed;
+        if (list)
+            list->collapseCoincidentNodes(removed);
+        break;
+    }
+    case 0: {
+        NodeList* contour = drawChain(storey, {{x, y}, {x + 5, y}, {x + 5, y + 4}, {x, y + 4}}, true);
+        NodeList* hole = drawChain(storey, {{x + 1, y + 1}, {x + 2, y + 1}, {x + 2, y + 2}, {x + 1, y + 2}}, true);
+        house.addRoom(contour, {hole});
+        break;
+    }
+    case 1:
+        drawChain(storey, {{x, y}, {x + 3, y + 1}}, false);
+        break;
+    case 2:
+        if (Room* room = pickFrom(storey.getRooms(), next)) {
+            ShallowObject light;
+            light.bounds = math::AABB3f({-0.2f, -0.2f, -0.3f}, {0.2f, 0.2f, 0.0f});
+            light.constraintKind = Object::CeilingFixture;
+            light.typeName = "light";
+            const math::Vector2f centre = room->getCentre();
+            light.transform.position = {centre.x, centre.y, storey.getAltitude()};
+            if (Object* object = storey.createObject(light))
+                object->updateConstraint(false, false);
+        }
+        break;
+    case 3: {
+        NodeList* list = pickFrom(storey.getNodeLists(), next);
+        if (list && list->nodeCount() >= 2)
+            house.addWallObject(next(2) ? Object::Opening : Object::WallOpening, next(2) ? "window" : "shelf",
+                                math::AABB3f({-0.15f, -0.4f, 0.2f}, {0.15f, 0.4f, 1.4f}), list,
+                                0.2f * static_cast<float>(next(5)) - 0.4f);
+        break;
+    }
+    default:
+        randomEdit(house, storey, next);
+        break;
+    }
+}
+
+// 600 edits in 200 groups over holed rooms on three storeys that also draw rooms with holes,
+// walls and hung objects: undoing walks back through every recorded state, and redoing walks
+// forward through the same states, step by step.
+TEST(RandomHouseEditsTest, SixHundredBuildingEditsUndoAndRedoThroughEveryRecordedState)
+{
+    dmvtest::HouseFixture house;
+    buildHouseWithHoles(house);
+    house.undoStack().clear();
+    std::vector<std::string> states{house.serialise()};
+    dmvtest::Picker next(4711);
+    for (int group = 0; group < 200; ++group) {
+        const std::int32_t before = house.undoStack().getIndex();
+        house.inGroup([&] {
+            const std::vector<Storey*> storeys = storeysOf(house.architecture());
+            Storey* storey = storeys[next(static_cast<unsigned>(storeys.size()))];
+            house.useStorey(storey);
+            for (int e = 0; e < 3; ++e) {
+                randomBuildingEdit(house, *storey, next);
+                // The views read between edits; a redo replays the group without those reads.
+                for (Object* object : storey->getObjects())
+                    (void)object->getTransform();
+                for (Wall* wall : storey->getWalls())
+                    (void)wall->getGeometry();
+            }
+        });
+        if (house.undoStack().getIndex() != before)
+            states.push_back(house.serialise());
+    }
+    std::size_t walls = 0, rooms = 0;
+    for (Storey* storey : storeysOf(house.architecture())) {
+        walls += storey->getWalls().size();
+        rooms += storey->getRooms().size();
+    }
+    std::printf("building edits end at %zu walls and %zu rooms\n", walls, rooms);
+    EXPECT_GT(walls, 150u);
+    EXPECT_GT(rooms, 15u);
+    ASSERT_EQ(states.size(), static_cast<std::size_t>(house.undoStack().getIndex()) + 2);
+    for (std::size_t step = states.size() - 1; step > 0; --step) {
+        house.undoStack().undo();
+        ASSERT_TRUE(house.serialise() == states[step - 1]) << "undoing step " << step;
+    }
+    for (std::size_t step = 1; step < states.size(); ++step) {
+        house.undoStack().redo();
+        ASSERT_TRUE(house.serialise() == states[step]) << "redoing step " << step;
+    }
+}
 
 // The fingerprint printed at the end is the same in the release and the sanitizer builds.
 // Now and then a few groups are undone, so the house keeps something to destroy and the redo

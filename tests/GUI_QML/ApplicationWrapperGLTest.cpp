@@ -2,10 +2,13 @@
 // real interface and an initialised editor core.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QImage>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QVariant>
 
+#include <cmath>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -14,7 +17,12 @@
 #include "Core/Application/Application.h"
 #include "Core/Presentation/ScratchPlatform.h"
 #include "Core/core.pb.h"
+#include "Architecture/Storey.h"
+#include "Core/Application/ArchitectureSite.h"
+#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Projects/ProjectManager.h"
 #include "GUI_QML/ApplicationWrapper.h"
+#include "GUI_QML/ImageSelectionWrapper.h"
 #include "GUI_QML/MainWindow.h"
 #include "GUI_QML/QtText.h"
 #include "Math/math.pb.h"
@@ -146,6 +154,49 @@ TEST_F(ApplicationWrapperWindowTest, DefaultWallSizesKeepToTheirBoundsAndIgnoreN
         EXPECT_EQ(ignored.count(), 0);
         EXPECT_FLOAT_EQ(wrapper->property(c.property).toFloat(), before);
     }
+}
+
+// A plan from a picture: the working copy goes once the plan is laid, a picture given from
+// anywhere else stays the user's, and one declaring 23000 x 23000 pixels is refused undecoded.
+TEST_F(ApplicationWrapperWindowTest, APlanFromAPictureDeletesOnlyItsOwnCopy)
+{
+    ASSERT_TRUE(dmvtest::waitFor([&] { return core::ProjectManager::getInstance()->getCurrentProject(); }, 20000));
+    const auto hasPlan = [] {
+        const core::ArchitectureSite* site = core::ArchitectureSiteManager::instance()->getCurrentArchitectureSite();
+        return site && site->getActiveStorey() && site->getActiveStorey()->getPlan();
+    };
+    qml::ImageSelectionWrapper selector;
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QString own = QString::fromStdString(scratch.file("plan.png"));
+    ASSERT_TRUE(picture.save(own));
+
+    QString copy;
+    float ratio = 0.0f;
+    QObject::connect(&selector, &qml::ImageSelectionWrapper::imageProcessed, [&](const QString& img, float r) {
+        copy = img;
+        ratio = r;
+    });
+    selector.processImage(own);
+    EXPECT_FLOAT_EQ(ratio, 2.0f);
+    const QString working = QString(copy).remove(QStringLiteral("file:///"));
+    ASSERT_TRUE(QFile::exists(working));
+    // Handed the picture itself rather than the working copy: the plan is laid, the file stays.
+    EXPECT_TRUE(selector.createPlan("file:///" + own, 10.0f, 5.0f));
+    EXPECT_TRUE(QFile::exists(own)) << "the user's picture was deleted";
+    EXPECT_TRUE(hasPlan());
+    EXPECT_TRUE(selector.createPlan(copy, 10.0f, 5.0f));
+    EXPECT_FALSE(QFile::exists(working));
+    EXPECT_TRUE(QFile::exists(own));
+
+    const QString huge = QString::fromStdString(scratch.file("huge.png"));
+    ASSERT_TRUE(platform::FileHelper::writeFile(huge.toStdString(), dmvtest::hugeBlackPng(23000, 23000)));
+    dmvtest::LogCapture log;
+    selector.processImage(huge);
+    EXPECT_TRUE(std::isnan(ratio));
+    EXPECT_TRUE(log.contains(Logger::ERROR, "refused: it declares 23000 x 23000 pixels"));
+    EXPECT_FALSE(selector.createPlan("file:///" + huge, 10.0f, 5.0f));
+    EXPECT_TRUE(QFile::exists(huge));
 }
 
 TEST_F(ApplicationWrapperWindowTest, LeavingFullscreenRestoresFlagsGeometryAndState)

@@ -1,6 +1,7 @@
 // The application object's texts as QML reads them, without a window.
 #include <gtest/gtest.h>
 
+#include <QSettings>
 #include <QStringList>
 #include <QVariant>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "Core/Application/SceneManager.h"
+#include "Core/Presentation/ScratchPlatform.h"
 #include "GUI_QML/ApplicationWrapper.h"
 #include "GUI_QML/QtText.h"
 
@@ -67,6 +69,37 @@ TEST(ApplicationWrapperTexts, HistoryNamesReachQmlAndComeBackUnchanged)
             EXPECT_EQ(shown[i], expected.shown) << i;
             EXPECT_EQ(qml::toUtf8(shown[i]), expected.back) << i;
         }
+    }
+}
+
+// The gallery's account pages are opened in the browser: HTTPS, the service settings' own, and
+// a plain-HTTP address given there is not used.
+TEST(ApplicationWrapperTexts, TheGalleryLinksAreHttpsFromTheServiceSettings)
+{
+    dmvtest::ScratchDir scratch;
+    platform::PlatformSpecificationsQtPlatforms platform(dmvtest::scratchLocations(scratch));
+    platform.init();
+    int argc = 1;
+    char name[] = "domovia";
+    char* argv[] = {name, nullptr};
+    qml::ApplicationWrapper wrapper(argc, argv);
+    EXPECT_TRUE(wrapper.getGalleryRegisterUrl().startsWith("https://")) << wrapper.getGalleryRegisterUrl().toStdString();
+    EXPECT_TRUE(wrapper.getGalleryForgotPwdUrl().startsWith("https://")) << wrapper.getGalleryForgotPwdUrl().toStdString();
+
+    const struct {
+        const char* given;
+        const char* used;
+    } cases[] = {{"https://photos.example/join", "https://photos.example/join"},
+                 {"http://photos.example/join", ""},
+                 {"http://127.0.0.1:8080/join", "http://127.0.0.1:8080/join"}};
+    for (const auto& c : cases) {
+        QSettings services(QString::fromStdString(platform.getInternalStoragePath()) + "/services.ini",
+                           QSettings::IniFormat);
+        services.setValue("gallery/registerUrl", c.given);
+        services.setValue("gallery/forgotPasswordUrl", c.given);
+        services.sync();
+        EXPECT_EQ(wrapper.getGalleryRegisterUrl(), c.used) << c.given;
+        EXPECT_EQ(wrapper.getGalleryForgotPwdUrl(), c.used) << c.given;
     }
 }
 

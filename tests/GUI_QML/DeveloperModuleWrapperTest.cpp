@@ -9,9 +9,20 @@
 
 #include <memory>
 
+#include "Architecture/Storey.h"
+#include "Architecture/Wall.h"
+#include "Core/Application/Application.h"
+#include "Core/Application/ArchitectureSite.h"
+#include "Core/Application/ArchitectureSiteManager.h"
 #include "Core/Application/DeveloperModule.h"
+#include "Core/Application/SceneManager.h"
+#include "Core/Presentation/CameraManager.h"
+#include "Core/Presentation/ScratchPlatform.h"
 #include "GUI_QML/DeveloperModuleWrapper.h"
 #include "GUI_QML/QmlTypes.h"
+#include "Platform/FileHelper.h"
+#include "Utilities/UndoStack.h"
+#include "support/SceneFixture.h"
 
 namespace {
 
@@ -116,6 +127,55 @@ TEST(DeveloperModuleWrapper, QmlCreatesItAndLeavingStopsTheSignals)
     EXPECT_EQ(DeveloperModuleWrapper::instance(), nullptr);
     // The module no longer tells a deleted wrapper.
     module.setDebugFocus(false);
+}
+
+// The print preview's two test commands, on a scene of three walls of which two are thinner
+// than a print holds: each of those becomes 9 cm thick as an undo step of its own; the preview's
+// idle turn switches between 3 s and never.
+TEST(DeveloperModuleWrapper, ThickenWallsAndTogglePreviewRotation)
+{
+    dmvtest::ScratchDir scratch;
+    platform::PlatformSpecificationsQtPlatforms platform(dmvtest::scratchLocations(scratch));
+    platform.init();
+    core::Application application;
+    application.createSceneManager();
+    proto::core::SceneManager record;
+    dmvtest::fillScene(&record, 3, 0, 0);
+    const std::string scene = scratch.file("project.proto");
+    ASSERT_TRUE(platform::FileHelper::writeFile(scene, record.SerializeAsString()));
+    ASSERT_TRUE(application.loadProject(scene));
+    arch::Storey* storey =
+        core::ArchitectureSiteManager::instance()->getCurrentArchitectureSite()->getActiveStorey();
+    ASSERT_EQ(storey->getWalls().size(), 3u);
+    arch::Wall* thin = storey->getWalls()[0];
+    arch::Wall* almost = storey->getWalls()[2];
+    arch::Wall* thick = storey->getWalls()[1];
+    application.beginCommandGroup();
+    thin->setThickness(0.05f);
+    almost->setThickness(0.089f);
+    application.endCommandGroup();
+    const float before = thick->thickness();
+    const std::int32_t steps = application.getUndoStack()->getIndex();
+
+    DeveloperModuleWrapper wrapper;
+    wrapper.thickenWalls();
+    EXPECT_FLOAT_EQ(thin->thickness(), 0.09f);
+    EXPECT_FLOAT_EQ(thin->sideHalfThickness(1, arch::Wall::LeftSide), 0.045f);
+    EXPECT_FLOAT_EQ(almost->thickness(), 0.09f);
+    EXPECT_FLOAT_EQ(thick->thickness(), before);
+    EXPECT_EQ(application.getUndoStack()->getIndex(), steps + 2);
+    application.undo();
+    EXPECT_FLOAT_EQ(almost->thickness(), 0.089f);
+    EXPECT_FLOAT_EQ(thin->thickness(), 0.09f);
+
+    core::CameraManager* camera = core::CameraManager::instance();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->getPrint3DPreviewIdleDelay(), DeveloperModuleWrapper::kPreviewIdleDelay);
+    wrapper.togglePreviewRotation();
+    EXPECT_EQ(camera->getPrint3DPreviewIdleDelay(), DeveloperModuleWrapper::kPreviewIdleNever);
+    wrapper.togglePreviewRotation();
+    EXPECT_EQ(camera->getPrint3DPreviewIdleDelay(), DeveloperModuleWrapper::kPreviewIdleDelay);
+    application.destroyManagers();
 }
 
 } // namespace

@@ -69,8 +69,13 @@ public:
             QByteArray entries;
             int i = 0;
             for (const QString& name : order) {
-                if ((i++ < 2) == first)
-                    entries += (entries.isEmpty() ? "" : ",") + QJsonDocument(QJsonObject{{"name", name}}).toJson(QJsonDocument::Compact);
+                if ((i++ < 2) != first)
+                    continue;
+                auto file = files.find("/" + name);
+                QJsonObject entry{{"name", name}, {".tag", file == files.end() ? "folder" : "file"}};
+                if (file != files.end())
+                    entry.insert("size", sizes.count(name) ? sizes[name] : double(file->second.size()));
+                entries += (entries.isEmpty() ? "" : ",") + QJsonDocument(entry).toJson(QJsonDocument::Compact);
             }
             return {200, "{\"entries\":[" + entries + "],\"cursor\":\"c1\",\"has_more\":" + (first ? "true" : "false") + "}"};
         }
@@ -95,6 +100,8 @@ public:
 
     QStringList order;
     std::map<QString, QByteArray> files;
+    // Sizes the listing claims instead of the true ones.
+    std::map<QString, double> sizes;
     bool failUploads = false;
 };
 
@@ -165,7 +172,8 @@ protected:
         meta.set_is_public(false);
         meta.set_protoversion(4);
         platform::FileHelper::writeFile(folder + "/project.meta", meta.SerializeAsString());
-        platform::FileHelper::writeFile(folder + "/project.proto.bmp", "BM");
+        // Its thumbnail declares more pixels than a picture may have.
+        platform::FileHelper::writeFile(folder + "/project.proto.bmp", dmvtest::hugeBlackPng(9000, 4));
         EXPECT_TRUE(platform::FileHelper::zipDirectory(scratch.file("newer.dmva"), folder, ""));
         return readAll(QString::fromStdString(scratch.file("newer.dmva")));
     }
@@ -287,7 +295,9 @@ TEST_F(DropboxChooserGLTest, TheListingShowsArchivesWithThumbnailsDatesAndReadab
 
     EXPECT_EQ(chooser.files(), QStringList({"Maison\n05/05/2017 - 12:59:07", "Newer\n02/01/2018 - 03:04:05"}));
     EXPECT_EQ(chooser.fullNames(), QStringList({"Maison_2017_05_05_12_59_07_042", "Newer_2018_01_02_03_04_05_006"}));
-    EXPECT_EQ(chooser.images(), QStringList({"Maison_2017_05_05_12_59_07_042.bmp", "Newer_2018_01_02_03_04_05_006.bmp"}));
+    // The thumbnail that declares too many pixels is not shown, nor left in the folder.
+    EXPECT_EQ(chooser.images(), QStringList({"Maison_2017_05_05_12_59_07_042.bmp", ""}));
+    EXPECT_FALSE(QFile::exists(chooser.getTempPath() + "Newer_2018_01_02_03_04_05_006.bmp"));
     EXPECT_EQ(chooser.filesV2(), QStringList({"Vieux (v2)\n05/05 - 12:59:07"}));
     EXPECT_EQ(chooser.fullNamesV2(), QStringList({"Vieux_05_05_12_59_07"}));
     EXPECT_EQ(chooser.records().back().date.date().year(), QDate::currentDate().year());
@@ -307,12 +317,15 @@ TEST_F(DropboxChooserGLTest, TheListingShowsArchivesWithThumbnailsDatesAndReadab
     EXPECT_EQ(view->property("first").toString(), chooser.files().at(0) + '|' + chooser.images().at(0));
     EXPECT_EQ(view->property("old").toInt(), 1);
 
-    // The local folder: thumbnails and metadata, the file that is no archive, nothing else.
+    // The local folder: thumbnails and metadata, nothing else; what is no archive is not fetched.
     const QDir local(chooser.getTempPath());
     EXPECT_TRUE(QFile::exists(chooser.getTempPath() + chooser.images().at(0)));
     EXPECT_GT(QFileInfo(chooser.getTempPath() + chooser.images().at(0)).size(), 2);
-    EXPECT_TRUE(local.exists("notes.txt"));
+    EXPECT_FALSE(local.exists("notes.txt"));
     EXPECT_FALSE(local.exists("Maison_2017_05_05_12_59_07_042.dmva"));
+    for (const auto& r : server.to("files/download"))
+        EXPECT_FALSE(r.headers.value("dropbox-api-arg").contains("notes")) << r.headers.value("dropbox-api-arg").constData();
+    EXPECT_TRUE(QDir(QString::fromStdString(platformObject->getTempPath())).entryList({"*.dmva"}, QDir::Files).isEmpty());
     // A name that leads out of the folder is neither fetched nor written anywhere.
     for (const auto& r : server.to("files/download"))
         EXPECT_FALSE(r.headers.value("dropbox-api-arg").contains("escape")) << r.headers.value("dropbox-api-arg").constData();
@@ -354,10 +367,89 @@ TEST_F(DropboxChooserGLTest, ListedArchivesImportAsNewOpenProjects)
     EXPECT_EQ(library->getProjectsCount(), before + 2);
     EXPECT_EQ(library->getCurrentProject()->getName(), "Vieux");
 
+    // A name the listing does not hold is reported to the panel, not passed over in silence.
     chooser.importProject("Nobody_05_05_12_59_07");
     EXPECT_EQ(imported.count(), 0);
-    EXPECT_EQ(failed.count(), 0);
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.takeFirst().value(0).toString(), "Nobody");
     EXPECT_EQ(library->getProjectsCount(), before + 2);
+}
+
+// Names the program writes itself: a project name holding "_", and names without a stamp.
+TEST_F(DropboxChooserGLTest, ArchiveNamesWithUnderscoresOrWithoutAStampListAndImport)
+{
+    cloud.add("Ma_maison_2026_01_02_03_04_05_006.dmva", projectArchive("Ma_maison"));
+    cloud.add("Plain.dmva", projectArchive("Plain"));
+    cloud.add("Atelier_du_fond.dmva", projectArchive("Atelier du fond"));
+    connectAccount();
+    DropboxChooserWrapper chooser;
+    ASSERT_TRUE(chooser.isAuthorized());
+    chooser.updateFiles();
+    EXPECT_EQ(chooser.fullNames(),
+              QStringList({"Ma_maison_2026_01_02_03_04_05_006", "Plain", "Atelier_du_fond"}));
+    EXPECT_EQ(chooser.files(), QStringList({"Ma_maison\n02/01/2026 - 03:04:05", "Plain\n", "Atelier_du_fond\n"}));
+    QSignalSpy imported(&chooser, &DropboxChooserWrapper::projectImported);
+    QSignalSpy failed(&chooser, &DropboxChooserWrapper::importError);
+    for (const QString& name : chooser.fullNames())
+        chooser.importProject(name);
+    EXPECT_EQ(failed.count(), 0);
+    ASSERT_EQ(imported.count(), 3);
+    EXPECT_EQ(imported.at(0).value(0).toString(), "Ma_maison");
+    EXPECT_EQ(imported.at(1).value(0).toString(), "Plain");
+    EXPECT_EQ(imported.at(2).value(0).toString(), "Atelier_du_fond");
+}
+
+// The listing is the service's description: an archive past the size cap is listed without
+// being fetched; one within it is fetched with progress and gone again. An export uploads
+// and lists nothing.
+TEST_F(DropboxChooserGLTest, TheListingFetchesOnlySmallArchivesAndAnExportListsNothing)
+{
+    cloud.add("Big_2017_05_05_12_59_07_042.dmva", projectArchive("Big"));
+    cloud.sizes["Big_2017_05_05_12_59_07_042.dmva"] = double(DropboxChooserWrapper::kMaxListedArchiveBytes + 1);
+    cloud.add("Small_2017_05_05_12_59_07_042.dmva", projectArchive("Small"));
+    connectAccount();
+    DropboxChooserWrapper chooser;
+    ASSERT_TRUE(chooser.isAuthorized());
+    QSignalSpy progress(&chooser, &DropboxChooserWrapper::transferProgress);
+    chooser.updateFiles();
+    EXPECT_EQ(chooser.fullNames(), QStringList({"Big_2017_05_05_12_59_07_042", "Small_2017_05_05_12_59_07_042"}));
+    EXPECT_EQ(chooser.images(), QStringList({"", "Small_2017_05_05_12_59_07_042.bmp"}));
+    const auto downloads = server.to("files/download");
+    ASSERT_EQ(downloads.size(), 1u);
+    EXPECT_TRUE(downloads[0].headers.value("dropbox-api-arg").contains("Small"));
+    EXPECT_GT(progress.count(), 0);
+    EXPECT_EQ(QDir(chooser.getTempPath()).entryList({"*.dmva"}, QDir::Files), QStringList());
+
+    const int position = library->createNewProject();
+    ASSERT_TRUE(library->openProject(position));
+    server.requests.clear();
+    chooser.exportFile();
+    EXPECT_EQ(server.to("list_folder").size(), 0u);
+    EXPECT_EQ(server.to("files/download").size(), 0u);
+    EXPECT_EQ(server.to("files/upload").size(), 1u);
+}
+
+// The panel may be closed and opened again while the user is on the authorisation page: the
+// address that page lands on is taken by the new panel; a newer attempt makes it stale.
+TEST_F(DropboxChooserGLTest, TheAuthorisationStateBelongsToTheAttemptNotThePanel)
+{
+    const QString redirect = server.url("1/oauth2/redirect_uri");
+    QString state;
+    {
+        DropboxChooserWrapper opened;
+        state = QUrlQuery(opened.authorizationLink()).queryItemValue("state");
+    }
+    DropboxChooserWrapper reopened;
+    EXPECT_TRUE(reopened.requestToken(redirect + "?code=good-code&state=" + state));
+    EXPECT_TRUE(reopened.isConnected());
+
+    DropboxChooserWrapper again;
+    const QString first = QUrlQuery(again.authorizationLink()).queryItemValue("state");
+    const QString second = QUrlQuery(again.authorizationLink()).queryItemValue("state");
+    EXPECT_NE(first, second);
+    EXPECT_NE(first, state);
+    EXPECT_FALSE(again.requestToken(redirect + "?code=good-code&state=" + first));
+    EXPECT_TRUE(again.requestToken(redirect + "?code=good-code&state=" + second));
 }
 
 TEST_F(DropboxChooserGLTest, ACorruptDownloadLeavesNoProjectAndReportsFailure)

@@ -142,4 +142,23 @@ TEST_F(TextureImportTest, AFileThatIsNoPictureWritesNothing)
               2);
 }
 
+// A 2 MB PNG of 23000 x 23000 pixels would take gigabytes to decode: refused from its header,
+// with the notice and nothing written.
+TEST_F(TextureImportTest, APictureDeclaringTooManyPixelsIsRefusedUndecoded)
+{
+    const std::string huge = dmvtest::hugeBlackPng(23000, 23000);
+    ASSERT_FALSE(huge.empty());
+    const QString path = QString::fromStdString(f.scratch.file("huge.png"));
+    ASSERT_TRUE(dmvtest::writeText(path.toStdString(), huge));
+    QSignalSpy imported(&importer, &TextureImportWrapper::fileImported);
+    dmvtest::LogCapture log;
+    importer.importTexture(path, 0.0f);
+    EXPECT_EQ(imported.count(), 0);
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_TRUE(log.contains(Logger::ERROR, "refused: it declares 23000 x 23000 pixels"));
+    EXPECT_EQ(std::count(f.platform->calls.begin(), f.platform->calls.end(),
+                         "message: Error, Can't import the picture."),
+              1);
+}
+
 } // namespace

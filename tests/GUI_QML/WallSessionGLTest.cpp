@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QThread>
 
 #include <cstdlib>
 #include <vector>
 
+#include "Core/core.pb.h"
+#include "Engine3D/engine3D.pb.h"
+#include "Math/math.pb.h"
 #include "GUI_QML/ProgramSession.h"
 #include "support/WaitFor.h"
 
@@ -18,18 +22,39 @@ using dmvtest::ProgramSession;
 
 // The small black tiles of the catalogue's tiles.
 const char* const kBlackTile = "tile_tile_black_small";
+// In the opening 3D view with the catalogue open, the outer faces of the house's long front
+// wall and of its right end wall.
+const QRect kFrontFace(400, 300, 80, 50);
+const QRect kEndFace(620, 320, 25, 60);
 
 class WallSession : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { SetUpAgain(); }
+    // Starts the program (again, in the same home) and waits for its project to open.
+    void SetUpAgain()
     {
+        const int loaded = m_session.output().count("Project loaded");
         m_session.start();
         m_window = m_session.window();
         ASSERT_NE(m_window, 0u) << m_session.output().toStdString();
-        ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("onSceneGraphInitialized2"); }, 20000));
-        ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("Project loaded"); }, 30000));
+        ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().count("Project loaded") > loaded; }, 30000))
+            << m_session.output().toStdString();
         ASSERT_TRUE(m_session.waitForControlGone("busyCover"));
         waitStill();
+    }
+    // The 3D view with the catalogue's materials of that category open, once its tiles show.
+    QImage openMaterials(const QString& category)
+    {
+        click("viewButton");
+        // The bar offers the 3D tools once the view is there.
+        EXPECT_TRUE(m_session.waitForControl("paintTool", 30000).shown());
+        // The camera glides into its opening view.
+        waitStill(30);
+        click("catalogueButton");
+        click("materialsTab");
+        click("category_" + category);
+        EXPECT_TRUE(m_session.waitForProperty("category_" + category, "checked", "true"));
+        return waitStill(5);
     }
     // Until two screenshots a moment apart agree: the plan frames the house after loading,
     // and a switch of view takes many frames.
@@ -75,16 +100,20 @@ protected:
         return box;
     }
     static bool isWallFill(const QColor& c) { return qGray(c.rgb()) < 110 && std::abs(c.red() - c.blue()) < 60; }
-    // Pixels in the rectangle that are much bluer than they are red: the selected colour.
-    static int bluePixels(const QImage& image, const QRect& area)
+    // Pixels in the rectangle that pass the test.
+    template <typename Test>
+    static int pixels(const QImage& image, const QRect& area, Test test)
     {
         int count = 0;
         for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                count += c.blue() > 180 && c.red() < 120;
-            }
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += test(image.pixelColor(x, y));
         return count;
+    }
+    // Much bluer than red: the selected colour.
+    static int bluePixels(const QImage& image, const QRect& area)
+    {
+        return pixels(image, area, [](const QColor& c) { return c.blue() > 180 && c.red() < 120; });
     }
     static int differing(const QImage& a, const QImage& b, const QRect& area)
     {
@@ -115,6 +144,12 @@ protected:
         }
         args << "sleep" << "0.3" << "mouseup" << "1";
         m_session.run("xdotool", args);
+    }
+    // A screenshot kept for a look, taken once it shows what is asked (30 seconds at most).
+    template <typename Shows>
+    QImage shotWhen(const QString& name, Shows shows)
+    {
+        return m_session.screenshotWhen(QDir::tempPath() + "/domovia-walls-" + name + ".png", shows, 30);
     }
     QImage shot(const QString& name)
     {
@@ -161,14 +196,7 @@ TEST_F(WallSession, ASelectedWallShowsBothDimensionsInTheSelectedColour)
 
 TEST_F(WallSession, ATileDraggedOntoAWallIn3DIsOneUndoStep)
 {
-    click("viewButton");
-    // The bar offers the 3D tools once the view is there.
-    ASSERT_TRUE(m_session.waitForControl("paintTool", 30000).shown());
-    waitStill(30);
-    click("catalogueButton");
-    click("materialsTab");
-    click("category_Carrelages");
-    ASSERT_TRUE(m_session.waitForProperty("category_Carrelages", "checked", "true"));
+    openMaterials("Carrelages");
     const dmvtest::ProgramSession::Control tile = m_session.waitForControl(kBlackTile);
     ASSERT_TRUE(tile.shown());
     const QImage before = waitStill(5);
@@ -192,6 +220,123 @@ TEST_F(WallSession, ATileDraggedOntoAWallIn3DIsOneUndoStep)
     undone.save(QDir::tempPath() + "/domovia-walls-3d-undone.png");
     EXPECT_LT(differing(before, undone, around), 5);
     finish();
+}
+
+// A colour from the favourites and a picture the user imported, painted on the walls, saved,
+// and shown again after the program is closed and started again; the project keeps both files.
+class WallMaterialsSession : public WallSession {
+protected:
+    void SetUp() override
+    {
+        seedLibrary();
+        WallSession::SetUp();
+    }
+    QString projects() const { return m_session.dataFolder() + "/projects"; }
+    // What the texture import leaves in the library, and a favourite paint tinted red, as the
+    // library and the catalogue keep them.
+    void seedLibrary()
+    {
+        const QString pictures = projects() + "/ImportedTextures";
+        ASSERT_TRUE(QDir().mkpath(pictures + "/Materials"));
+        QImage checker(64, 64, QImage::Format_RGB888);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                checker.setPixelColor(x, y, ((x / 8 + y / 8) % 2) ? QColor(255, 0, 255) : QColor(0, 192, 255));
+        ASSERT_TRUE(checker.save(pictures + "/checker.png"));
+        proto::engine3D::Material material;
+        material.set_name("checker");
+        proto::engine3D::Pass* pass = material.add_passes();
+        proto::engine3D::TextureSlot* slot = pass->add_texture_slots();
+        slot->set_texture_name("checker.png");
+        slot->set_imported(true);
+        // The pass a picture's material gets: white, unlit by its own colours.
+        pass->mutable_diffuse_color()->set_x(1.0f);
+        pass->mutable_diffuse_color()->set_y(1.0f);
+        pass->mutable_diffuse_color()->set_z(1.0f);
+        pass->mutable_diffuse_color()->set_w(1.0f);
+        for (proto::math::Vector3f* colour : {pass->mutable_specular_color(), pass->mutable_ambient_color()}) {
+            colour->set_x(0.0f);
+            colour->set_y(0.0f);
+            colour->set_z(0.0f);
+        }
+        pass->set_shininess(0.0f);
+        proto::math::Transform2f* placement = pass->mutable_texture_coordinate_transform();
+        placement->mutable_position()->set_x(0.0f);
+        placement->mutable_position()->set_y(0.0f);
+        placement->mutable_orientation()->set_s(0.0f);
+        placement->mutable_orientation()->set_c(1.0f);
+        placement->mutable_scale()->set_x(1.0f);
+        placement->mutable_scale()->set_y(1.0f);
+        pass->set_shader_program_auto_selection_mask(30);
+        ProgramSession::write(pictures + "/Materials/checker.mat", QByteArray::fromStdString(material.SerializeAsString()));
+
+        proto::core::ApplicationData data;
+        proto::core::FavoriteMaterial* paint = data.add_favorite_materials();
+        paint->set_id("paint_white");
+        paint->mutable_overlaycolor()->set_x(230.0f);
+        paint->mutable_overlaycolor()->set_y(30.0f);
+        paint->mutable_overlaycolor()->set_z(30.0f);
+        paint->mutable_overlaycolorindexes()->set_x(3.0f);
+        paint->mutable_overlaycolorindexes()->set_y(7.0f);
+        paint->set_imported(false);
+        paint->set_filepath("");
+        ProgramSession::write(m_session.dataFolder() + "/application.data",
+                              QByteArray::fromStdString(data.SerializeAsString()));
+    }
+    // Pixels of the red paint, lit or in shade: red well above green and blue.
+    static int redPixels(const QImage& image, const QRect& area)
+    {
+        return pixels(image, area, [](const QColor& c) {
+            return c.red() > 150 && c.red() - c.green() > 60 && std::abs(c.green() - c.blue()) < 30;
+        });
+    }
+    // Pixels of the picture's magenta squares, lit or in shade.
+    static int magentaPixels(const QImage& image, const QRect& area)
+    {
+        return pixels(image, area, [](const QColor& c) { return c.red() > 90 && c.blue() > 90 && c.green() < c.red() / 3; });
+    }
+    bool shows(const QImage& image) const
+    {
+        return redPixels(image, kFrontFace) > 100 && magentaPixels(image, kEndFace) > 50;
+    }
+};
+
+TEST_F(WallMaterialsSession, APaintedAndAnImportedMaterialComeBackAfterARestart)
+{
+    const QImage before = openMaterials("FavoritesMaterials");
+    before.save(QDir::tempPath() + "/domovia-walls-materials-before.png");
+    ASSERT_EQ(redPixels(before, kFrontFace), 0);
+    const ProgramSession::Control paint = m_session.waitForControl("tile_paint_white");
+    ASSERT_TRUE(paint.shown());
+    drag(paint.centre(), kFrontFace.center());
+    ASSERT_TRUE(dmvtest::waitFor([&] { return redPixels(m_session.screenshot(), kFrontFace) > 100; }, 20000))
+        << "the front wall did not take the colour";
+    click("category_ImportedMaterials");
+    const ProgramSession::Control picture = m_session.waitForControl("tile_checker");
+    ASSERT_TRUE(picture.shown());
+    drag(picture.centre(), kEndFace.center());
+    const QImage painted = shotWhen("materials-painted", [&](const QImage& i) { return shows(i); });
+    ASSERT_TRUE(shows(painted)) << "the end wall did not take the picture\n" << m_session.output().toStdString();
+    finish();
+
+    const QString project = projects() + "/0250";
+    EXPECT_TRUE(QFile::exists(project + "/Materials/checker.mat"));
+    EXPECT_TRUE(QFile::exists(project + "/checker.png"));
+    EXPECT_TRUE(QFile::exists(project + "/Materials/paint_white_ovcole61e1ecolpic03contpic07.mat"));
+
+    // Started again: the project opens with both, nothing of it deleted or missing.
+    const int before2 = m_session.output().size();
+    SetUpAgain();
+    openMaterials("FavoritesMaterials");
+    const QImage shown = shotWhen("materials-reopened", [&](const QImage& i) { return shows(i); });
+    EXPECT_TRUE(shows(shown)) << "the walls lost their materials after the restart";
+    const QString second = m_session.output().mid(before2);
+    EXPECT_FALSE(second.contains("Can't load material")) << second.toStdString();
+    EXPECT_FALSE(second.contains("Deleting unused Material")) << second.toStdString();
+    EXPECT_FALSE(second.contains("Can't load texture")) << second.toStdString();
+    finish();
+    EXPECT_TRUE(QFile::exists(project + "/Materials/checker.mat"));
+    EXPECT_TRUE(QFile::exists(project + "/checker.png"));
 }
 
 } // namespace

@@ -573,6 +573,9 @@ TEST(FileHelper, PicturesDeclaringTooManyPixelsAreRefusedBeforeDecoding)
         dmvtest::LogCapture log;
         int w = 0, h = 0;
         EXPECT_EQ(fh::checkImageSize(path, &w, &h), c.accepted) << c.width << " x " << c.height;
+        // The same picture held in memory, as an older project's thumbnail is.
+        EXPECT_EQ(fh::checkImageDataSize(pngDeclaring(c.width, c.height), "thumbnail"), c.accepted)
+            << c.width << " x " << c.height;
         EXPECT_EQ(log.contains(Logger::ERROR, "refused: it declares"), !c.accepted) << c.width << " x " << c.height;
         if (c.accepted) {
             EXPECT_EQ(w, static_cast<int>(c.width));

@@ -278,6 +278,28 @@ TEST_F(LoggerTest, StartUpTrimsOldestLogsUnderTheLimit)
     }
 }
 
+// The reporter's line log grows by a line per event and never rolls over: at start-up, past
+// half the limit, it keeps its newest whole lines, a quarter of the limit at most.
+TEST_F(LoggerTest, StartUpTrimsTheReporterLogToItsNewestLines)
+{
+    makeLogs();
+    std::string lines;
+    for (int i = 0; lines.size() < 5000000; ++i)
+        lines += "Wall created " + std::to_string(i) + "\n";
+    writeAll(logs() + "reporter.log", lines);
+    const std::string last = lines.substr(lines.rfind('\n', lines.size() - 2) + 1);
+    { Logger logger("Allterran", optionsIn(scratch.path())); }
+    const std::string trimmed = readAll(logs() + "reporter.log");
+    EXPECT_LE(trimmed.size(), 8192000u / 4);
+    EXPECT_GT(trimmed.size(), 8192000u / 4 - 100);
+    EXPECT_EQ(trimmed.compare(0, 13, "Wall created "), 0) << trimmed.substr(0, 40);
+    EXPECT_EQ(trimmed.substr(trimmed.size() - last.size()), last);
+    // Under half the limit it stays as it is.
+    writeAll(logs() + "reporter.log", "Room created 1\n");
+    { Logger logger("Allterran", optionsIn(scratch.path())); }
+    EXPECT_EQ(readAll(logs() + "reporter.log"), "Room created 1\n");
+}
+
 TEST_F(LoggerTest, ABigCrashedLogIsKeptBeforeTrimmingCouldDeleteIt)
 {
     makeLogs();

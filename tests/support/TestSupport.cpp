@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <zlib.h>
+
+#include <cstdint>
 #include <cstdlib>
 
 namespace dmvtest {
@@ -12,6 +15,73 @@ std::string sourcePath(const std::string& relative)
     const char* root = std::getenv("DMV_SOURCE_DIR");
     std::string base = root ? root : DMV_SOURCE_DIR;
     return base + "/" + relative;
+}
+
+namespace {
+
+void putU32(std::string& out, std::uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>((v >> shift) & 0xff));
+}
+
+void putChunk(std::string& out, const char* type, const std::string& data)
+{
+    putU32(out, static_cast<std::uint32_t>(data.size()));
+    const std::string body = std::string(type, 4) + data;
+    out += body;
+    putU32(out, static_cast<std::uint32_t>(
+                    crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+}
+
+} // namespace
+
+std::string hugeBlackPng(int width, int height)
+{
+    std::string header;
+    putU32(header, static_cast<std::uint32_t>(width));
+    putU32(header, static_cast<std::uint32_t>(height));
+    header += std::string("\x08\x02\x00\x00\x00", 5); // 8-bit RGB, no interlace
+    // Every byte of the picture's data is zero (each row's filter byte and its black pixels).
+    // Once the window is all zeros a flushed piece of zeros deflates to the same kind of
+    // blocks wherever it falls, so one such piece stands for all the middle ones; the trailer
+    // is the checksum of n zeros: a = 1, b = n mod 65521.
+    const std::uint64_t total = static_cast<std::uint64_t>(height) * (1 + static_cast<std::uint64_t>(width) * 3);
+    const std::uint64_t unit = 1 << 20;
+    if (total < 3 * unit)
+        return std::string();
+    z_stream stream{};
+    if (deflateInit(&stream, 9) != Z_OK)
+        return std::string();
+    std::vector<unsigned char> zeros(unit, 0);
+    std::vector<unsigned char> out(1 << 16);
+    const auto feed = [&](std::size_t size, int flush) {
+        std::string produced;
+        stream.next_in = zeros.data();
+        stream.avail_in = static_cast<uInt>(size);
+        int status = Z_OK;
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            status = deflate(&stream, flush);
+            produced.append(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
+        } while (stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+        return produced;
+    };
+    std::string idat = feed(unit, Z_SYNC_FLUSH);
+    const std::string middle = feed(unit, Z_SYNC_FLUSH);
+    idat += middle;
+    for (std::uint64_t k = 2; k < total / unit; ++k)
+        idat += middle;
+    idat += feed(static_cast<std::size_t>(total % unit), Z_FINISH);
+    deflateEnd(&stream);
+    idat.resize(idat.size() - 4);
+    putU32(idat, static_cast<std::uint32_t>(((total % 65521) << 16) | 1));
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    putChunk(png, "IHDR", header);
+    putChunk(png, "IDAT", idat);
+    putChunk(png, "IEND", std::string());
+    return png;
 }
 
 ScratchDir::ScratchDir() : m_dir(QDir::tempPath() + "/dmvtest-XXXXXX") {}

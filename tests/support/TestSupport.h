@@ -29,6 +29,11 @@ private:
 // when it ends and the one in the resources must stay as the build made it.
 std::string copyOfDefaultProject(const ScratchDir& scratch);
 
+// A valid black PNG that declares `width` x `height` pixels in a file of a few megabytes at
+// most (its rows deflate to almost nothing): the picture a decoder must not take on trust.
+// The bytes of the file, empty when it cannot be made.
+std::string hugeBlackPng(int width, int height);
+
 struct LogEntry {
     int level;
     std::string file;

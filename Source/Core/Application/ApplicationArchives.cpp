@@ -116,44 +116,50 @@ int Application::importProjectArchive(const std::string& path, const std::string
     ProjectManager* library = m_projectManager ? m_projectManager : ProjectManager::getInstance();
     if (!library)
         return -1;
-    const bool older = isV2Project(file);
-    int position = -1;
-    if (older || uuid.empty()) {
-        position = library->createNewProject();
-    } else if (Project* existing = library->getProjectByUUID(uuid)) {
-        for (int i = 0; i < library->getProjectsCount(); ++i)
-            if (library->getProject(i) == existing)
-                position = i;
-    }
-    Project* project = position >= 0 ? library->getProject(position) : nullptr;
-    if (!project)
-        return -1;
-    const bool created = older || uuid.empty();
-    // A project made for an import that failed holds nothing of it and goes again.
-    auto fail = [&]() {
-        if (created && library->removeProject(position))
-            LOG_WARNING("The project made for \"%s\" was removed", file.c_str());
-        return -1;
+    // A thumbnail is shown by the library as it is: one that declares a picture too large to
+    // decode is dropped, and the next save draws the project's own.
+    const auto dropOversizeThumbnail = [](const std::string& folder) {
+        const std::string thumbnail = folder + "/project.proto.bmp";
+        if (platform::FileHelper::exists(thumbnail) && !platform::FileHelper::checkImageSize(thumbnail))
+            platform::FileHelper::deleteFile(thumbnail);
     };
-    if (older) {
+    if (isV2Project(file)) {
         ArchitectureSiteManager* sites = m_sceneManager ? m_sceneManager->getArchitectureSiteManager() : nullptr;
-        if (!sites || !sites->readOldProjectFile(file, project)) {
-            LOG_WARNING("Failed to extract V2 project to dir %s", project->getBackupLocation().c_str());
-            return fail();
-        }
+        if (!sites)
+            return -1;
+        // The new project joins the library only once it is whole.
+        const int position =
+            library->addFilledProject([&](Project& project) { return sites->readOldProjectFile(file, &project); });
+        if (position < 0)
+            LOG_WARNING("Failed to extract V2 project to dir %s", file.c_str());
         return position;
     }
-    if (!platform::ProjectArchive::extractReplacing(file, project->getBackupLocation(), holdsReadableScene)) {
-        LOG_WARNING("Failed to extract to dir %s", project->getBackupLocation().c_str());
-        return fail();
-    }
-    project->load(project->getId());
     if (uuid.empty()) {
-        project->setUuid(Project::newUuid());
-        project->saveMetaData(false);
-        project->setOnCloud(false);
-        project->saveMetaData(false);
+        const int position = library->addFilledProject([&](Project& project) {
+            const std::string folder = project.getBackupLocation();
+            if (!platform::ProjectArchive::extractReplacing(file, folder, holdsReadableScene)) {
+                LOG_WARNING("Failed to extract to dir %s", folder.c_str());
+                return false;
+            }
+            dropOversizeThumbnail(folder);
+            if (!project.load(project.getId()))
+                return false;
+            project.setUuid(Project::newUuid());
+            project.setOnCloud(false);
+            return project.saveMetaData(false);
+        });
+        return position;
     }
+    Project* existing = library->getProjectByUUID(uuid);
+    const int position = existing ? library->getProjectIndex(existing->getId()) : -1;
+    if (position < 0)
+        return -1;
+    if (!platform::ProjectArchive::extractReplacing(file, existing->getBackupLocation(), holdsReadableScene)) {
+        LOG_WARNING("Failed to extract to dir %s", existing->getBackupLocation().c_str());
+        return -1;
+    }
+    dropOversizeThumbnail(existing->getBackupLocation());
+    existing->load(existing->getId());
     return position;
 }
 

@@ -216,7 +216,8 @@ bool GroundEntity::onMaterialDragEnter(SubEntity*, const void*, engine3D::Materi
     if (!flag && application && env && material) {
         if (!m_dragGroup)
             m_dragGroup = application->beginCommandGroup(false);
-        env->setMaterial(droppedMaterialName(material), true);
+        // The material's own name, as the walls take it (see the room entity).
+        env->setMaterial(material->getName().empty() ? droppedMaterialName(material) : material->getName(), true);
     }
     return true;
 }

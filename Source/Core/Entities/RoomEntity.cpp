@@ -773,8 +773,11 @@ void RoomEntity::endMaterialDrag(bool keep)
 
 bool RoomEntity::onMaterialDragEnter(SubEntity* part, const void*, engine3D::Material* material, bool flag)
 {
+    // The material's own name, as the walls take it: the texture's would drop a colour's overlay
+    // and name an imported picture by its file, and neither loads again after a reopen.
     if (!flag)
-        beginMaterialDrag(part, droppedMaterialName(material));
+        beginMaterialDrag(part, material && !material->getName().empty() ? material->getName()
+                                                                          : droppedMaterialName(material));
     return true;
 }
 

@@ -90,8 +90,10 @@ bool DragAndDrop::copyIntoProject(engine3D::Material& material, const std::strin
         const std::string target = projectFolder + "/" + (slash == std::string::npos ? path : path.substr(slash + 1));
         if (logTexture)
             LOG_INFO("Tex Name: %s", target.c_str());
-        // The catalogue's own textures are found in the resources; only a user's picture travels.
-        if (path.find("Database/Textures/") == std::string::npos && !platform::FileHelper::exists(target))
+        // The catalogue's own textures are found in the resources (by a name relative to them,
+        // which is no file here); only a user's picture travels.
+        if (path.find("Database/Textures/") == std::string::npos && platform::FileHelper::exists(path) &&
+            !platform::FileHelper::exists(target))
             platform::FileHelper::copyFile(path, target);
     }
     const std::string materials = projectFolder + "/Materials";

@@ -22,9 +22,12 @@ public:
     // A fresh braced UUID, 38 characters.
     static std::string newUuid();
 
-    std::string getBackupLocation() const { return getBackupLocationOfId(m_id); }
+    std::string getBackupLocation() const { return m_stagingFolder.empty() ? getBackupLocationOfId(m_id) : m_stagingFolder; }
     static std::string getBackupLocationOfId(int id);
-    std::string getMaterialsPath() const { return getMaterialsPathOfId(m_id); }
+    std::string getMaterialsPath() const
+    {
+        return m_stagingFolder.empty() ? getMaterialsPathOfId(m_id) : m_stagingFolder + "/Materials";
+    }
     static std::string getMaterialsPathOfId(int id);
     std::string getProjectFilePath() const;
     std::string getMetaDataFilePath() const;
@@ -38,6 +41,9 @@ public:
 
     int getId() const { return m_id; }
     void setId(int id) { m_id = id; }
+    // While a project is filled before it joins the library its files live here instead of in
+    // its id's folder; empty again once it moves there. Never copied.
+    void setStagingFolder(const std::string& folder) { m_stagingFolder = folder; }
     // Tracked read of the bound name.
     const std::string& getName() const { return m_name.get(); }
     void setName(const std::string& name) { m_name.set(name); }
@@ -73,6 +79,7 @@ private:
     bool m_isOnCloud = false;
     std::string m_uuid;
     std::string m_galleryId;
+    std::string m_stagingFolder;
 };
 
 } // namespace core

@@ -1,16 +1,19 @@
 #include "Core/Projects/ProjectManager.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 
 #include "Core/Projects/ProjectManagerDelegate.h"
 #include "Platform/FileHelper.h"
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
+#include "Platform/ProjectArchive.h"
 #include "Platform/ResourcesManager.h"
 
 namespace core {
@@ -269,6 +272,8 @@ void ProjectManager::loadProjects()
     if (!root.empty()) {
         platform::FileHelper::removeRecursively(root + "/" + Project::folderNameOfId(-1));
         platform::FileHelper::removeRecursively(root + "/" + Project::folderNameOfId(-2));
+        // An import cut off by a crash or a kill leaves its half-written folder beside the others.
+        platform::ProjectArchive::cleanInterrupted(root);
     }
 
     for (const std::string& name : root.empty() ? std::vector<std::string>() : listFolders(root)) {
@@ -388,6 +393,46 @@ int ProjectManager::createNewProject()
         return -1;
     updateCurrentIndex();
     return getProjectsCount() - m_defaultProjectCount - 1;
+}
+
+int ProjectManager::addFilledProject(const std::function<bool(Project&)>& fill)
+{
+    if (!m_newProjectTemplate) {
+        LOG_ERROR("Unable to create project, the new-project template is not ready.");
+        return -1;
+    }
+    int id = -1;
+    if (!takeFreeProjectId(id)) {
+        showMessage("Failed to create the new project backup, limit exceeded.");
+        LOG_ERROR("Unable to create project, limit exceeded.");
+        return -1;
+    }
+    auto project = std::make_unique<Project>();
+    *project = *m_newProjectTemplate;
+    project->setUuid(Project::newUuid());
+    project->setOnCloud(false);
+    project->setId(id);
+    const std::string folder = project->getBackupLocation();
+    QTemporaryDir staging(QString::fromStdString(folder) + QStringLiteral(".incoming-XXXXXX"));
+    bool filled = !folder.empty() && !platform::FileHelper::exists(folder) && staging.isValid() &&
+                  platform::FileHelper::copyRecursively(m_newProjectTemplate->getBackupLocation(),
+                                                        staging.path().toStdString());
+    if (filled) {
+        project->setStagingFolder(staging.path().toStdString());
+        filled = fill(*project);
+        project->setStagingFolder(std::string());
+    }
+    if (!filled || !platform::FileHelper::rename(staging.path().toStdString(), folder)) {
+        m_freeProjectIds.insert(static_cast<unsigned>(id));
+        LOG_ERROR("Unable to add the project \"%s\"", folder.c_str());
+        return -1;
+    }
+    staging.setAutoRemove(false);
+    const int position = getProjectsCount() - m_defaultProjectCount;
+    insertRecord(project.release(), position);
+    saveProjectsOrder();
+    updateCurrentIndex();
+    return position;
 }
 
 bool ProjectManager::insertProjectCopy(const Project& source, int position)

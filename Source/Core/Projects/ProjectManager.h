@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <list>
 #include <set>
 #include <string>
@@ -71,6 +72,11 @@ public:
     ProjectManagerDelegate* getDelegate() const { return m_delegate; }
 
     int createNewProject();
+    // A new project made from the template and filled by `fill` in a folder of its own beside
+    // the library's; it joins the library, as createNewProject's would, only once `fill` has
+    // succeeded and the folder has taken its id's name, so an interrupted import leaves no
+    // project behind (and its folder goes at the next start). Its position, or -1.
+    int addFilledProject(const std::function<bool(Project&)>& fill);
     bool insertProjectCopy(const Project& source, int position);
     int copyProject(int index, int position = -1);
     bool openProject(int index);

@@ -14,6 +14,7 @@
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
 #include "Core/Projects/ProjectManagerDelegate.h"
+#include "Platform/FileHelper.h"
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Utilities/ProtoFile.h"
@@ -582,6 +583,9 @@ void V2ProjectImporter::thumbnailPlacement(int width, int height, QSize& size, Q
 bool V2ProjectImporter::saveThumbnail(const std::string& imageBytes, const std::string& path)
 {
     QImage source;
+    // The header first: a few bytes may declare a picture of gigabytes.
+    if (!platform::FileHelper::checkImageDataSize(imageBytes, path))
+        return false;
     if (!source.loadFromData(reinterpret_cast<const uchar*>(imageBytes.data()), static_cast<int>(imageBytes.size())))
         return false;
     QImage picture(kThumbnailSide, kThumbnailSide, QImage::Format_RGB888);
@@ -614,7 +618,10 @@ bool V2ProjectImporter::extractThumbnail(const QByteArray& bytes, const QString&
     }
     archi_pb::Project project;
     bool hasMessage = false;
-    if (!utilities::readLengthPrefixedFile(path, &project, &hasMessage)) {
+    const bool parsed = utilities::readLengthPrefixedFile(path, &project, &hasMessage);
+    // The copy was only there to be read.
+    QFile::remove(QString::fromStdString(path));
+    if (!parsed) {
         LOG_INFO("Unable ro parse data");
         return false;
     }

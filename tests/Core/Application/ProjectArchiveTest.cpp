@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
+#include <csignal>
 #include <memory>
 #include <string>
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Core/Application/Application.h"
 #include "Core/Projects/Project.h"
@@ -38,6 +45,25 @@ std::string run(const QString& program, const QStringList& arguments)
         return std::string();
     return process.readAllStandardOutput().toStdString();
 }
+
+// Runs a Python script that writes archives into `folder`; false when python3 cannot.
+bool writeArchives(const std::string& script, const std::string& folder)
+{
+    QDir().mkpath(QString::fromStdString(folder));
+    QProcess python;
+    python.start("python3", {"-c", QString::fromStdString(script), QString::fromStdString(folder)});
+    return python.waitForFinished(120000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
+}
+
+// Sets the archive limits while it lives.
+struct ScopedLimits {
+    explicit ScopedLimits(const platform::ProjectArchive::Limits& limits) : saved(platform::ProjectArchive::limits())
+    {
+        platform::ProjectArchive::setLimits(limits);
+    }
+    ~ScopedLimits() { platform::ProjectArchive::setLimits(saved); }
+    platform::ProjectArchive::Limits saved;
+};
 
 // A library of one project (id 7) with a scene, a material and a name IBM866 cannot hold,
 // HOME and the XDG folders inside the scratch tree, and an application over the library.
@@ -221,6 +247,132 @@ TEST_F(ProjectArchiveTest, ArchivesWhoseSceneDoesNotReadAreRefusedAndLeaveNothin
     EXPECT_EQ(library().getProjectsCount(), count);
     EXPECT_EQ(dmvtest::treeHash(folder), before) << "a refused archive replaced the project it names";
     EXPECT_EQ(QDir(QString::fromStdString(f.root())).entryList(QDir::Dirs | QDir::NoDotAndDotDot), projects);
+}
+
+// A small archive of zeros that unpacks to far more than it weighs, and one of more entries
+// than allowed: refused before a byte is written, whether it would make a project or replace one.
+TEST_F(ProjectArchiveTest, ArchivesUnpackingBeyondTheLimitsAreRefusedWithNothingWritten)
+{
+    const std::string script = R"(
+import sys, zipfile
+def archive(name, entries):
+    with zipfile.ZipFile(sys.argv[1] + "/" + name, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("project.meta", "meta")
+        for entry, size in entries:
+            with z.open(entry, "w") as out:
+                chunk = bytes(1 << 20)
+                while size > 0:
+                    out.write(chunk[:min(size, len(chunk))])
+                    size -= len(chunk)
+archive("zeros.dmva", [("Materials/zeros.bin", 16 << 20)])
+archive("three.dmva", [("a.bin", 2 << 20), ("b.bin", 2 << 20), ("c.bin", 2 << 20)])
+archive("many.dmva", [("Materials/m%05d.mat" % i, 1) for i in range(10001)])
+)";
+    const std::string made = f.scratch.file("made");
+    if (!writeArchives(script, made))
+        GTEST_SKIP() << "python3 could not write the archives";
+    ASSERT_LT(QFileInfo(QString::fromStdString(made + "/zeros.dmva")).size(), 1 << 20);
+
+    const std::string before = dmvtest::treeHash(f.root());
+    const int count = library().getProjectsCount();
+    const struct {
+        const char* archive;
+        bool lowered;
+        const char* reason;
+    } cases[] = {
+        {"zeros.dmva", true, "unpacks to 16777216 bytes, more than 4194304"},
+        {"three.dmva", true, "it unpacks to more than 5242880 bytes"},
+        {"many.dmva", false, "it holds more than 10000 entries"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        std::unique_ptr<ScopedLimits> limits;
+        if (c.lowered)
+            limits = std::make_unique<ScopedLimits>(platform::ProjectArchive::Limits{5u << 20, 4u << 20, 10000});
+        for (const char* uuid : {"", "{seven}"}) {
+            dmvtest::LogCapture log;
+            EXPECT_EQ(app->importProjectArchive(made + "/" + c.archive, uuid), -1);
+            EXPECT_TRUE(log.contains(Logger::WARNING, c.reason));
+        }
+        EXPECT_EQ(dmvtest::treeHash(f.root()), before);
+        EXPECT_EQ(library().getProjectsCount(), count);
+    }
+    // Within the limits an archive still comes in.
+    ScopedLimits lowered(platform::ProjectArchive::Limits{5u << 20, 4u << 20, 10000});
+    const std::string archive = app->exportProjectArchive(seven, f.scratch.file("seven"));
+    EXPECT_GE(app->importProjectArchive(archive, ""), 0);
+}
+
+// The program killed while it unpacks a large archive: the next start finds no half-written
+// folder and no project made for it.
+TEST_F(ProjectArchiveTest, AnImportKilledHalfWayLeavesNoProjectAndNoFolderBehind)
+{
+    const std::string script = R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1] + "/big.dmva", "w", zipfile.ZIP_DEFLATED, compresslevel=1) as z:
+    z.write(sys.argv[2], "project.meta")
+    z.writestr("project.proto", "scene")
+    with z.open("Materials/zeros.bin", "w", force_zip64=True) as out:
+        chunk = bytes(1 << 20)
+        for i in range(384):
+            out.write(chunk)
+)";
+    QDir().mkpath(QString::fromStdString(f.scratch.file("made")));
+    QProcess python;
+    python.start("python3", {"-c", QString::fromStdString(script), QString::fromStdString(f.scratch.file("made")),
+                             QString::fromStdString(folder + "/project.meta")});
+    if (!python.waitForFinished(120000) || python.exitCode() != 0)
+        GTEST_SKIP() << "python3 could not write the archive";
+    const std::string archive = f.scratch.file("made/big.dmva");
+    const std::vector<int> ids = f.ids();
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        app->importProjectArchive(archive, "");
+        _exit(0);
+    }
+    // Once the big entry is partly out, the process goes as a kill takes it: at once.
+    const auto unpacking = [&] {
+        QDirIterator it(QString::fromStdString(f.root()), {"zeros.bin"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            if (QFileInfo(it.next()).size() > (8 << 20))
+                return true;
+        return false;
+    };
+    bool seen = false;
+    for (int i = 0; i < 30000 && !seen; ++i) {
+        seen = unpacking();
+        if (!seen)
+            QThread::usleep(500);
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(seen) << "the import ended before it could be cut off";
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    f.load();
+    EXPECT_EQ(f.ids(), ids);
+    EXPECT_EQ(dmvtest::readText(f.root() + "/list.txt"), "0007\n");
+    EXPECT_EQ(QDir(QString::fromStdString(f.root())).entryList({"*.incoming-*", "*.old-*"}, QDir::AllEntries),
+              QStringList());
+}
+
+// What a swap cut off between its steps leaves: the half-written folder goes, a folder moved
+// aside comes back when its place is empty and goes when the new one took it.
+TEST(ProjectArchiveCleanUp, WhatAnInterruptedSwapLeftIsPutRight)
+{
+    dmvtest::ScratchDir root;
+    for (const char* folder : {"0003.incoming-aBcDeF/Materials", "0004.old-aBcDeF", "0005.old-aBcDeF", "0005", "0006"})
+        QDir().mkpath(QString::fromStdString(root.file(folder)));
+    dmvtest::writeText(root.file("0004.old-aBcDeF/project.meta"), "only copy");
+    dmvtest::writeText(root.file("0005/project.meta"), "new");
+    platform::ProjectArchive::cleanInterrupted(root.path());
+    EXPECT_EQ(QDir(QString::fromStdString(root.path())).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"0004", "0005", "0006"}));
+    EXPECT_EQ(dmvtest::readText(root.file("0004/project.meta")), "only copy");
+    EXPECT_EQ(dmvtest::readText(root.file("0005/project.meta")), "new");
 }
 
 TEST(ProjectArchiveNames, NormalisedNamesStayInsideTheFolder)

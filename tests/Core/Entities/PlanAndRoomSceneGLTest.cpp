@@ -30,6 +30,8 @@
 #include "Core/Presentation/Settings.h"
 #include "Core/Presentation/SkinManager.h"
 #include "Engine3D/FramebufferTarget.h"
+#include "Engine3D/GL/Texture.h"
+#include "Engine3D/Material.h"
 #include "Engine3D/RenderTarget.h"
 #include "Engine3D/Scene/RenderableEntity.h"
 #include "Engine3D/Scene/SceneNode.h"
@@ -236,6 +238,32 @@ TEST_F(PlanAndRoomSceneGLTest, AMaterialDragOnAFloorIsOneUndoStep)
     EXPECT_EQ(entity->getSubEntity("floor")->getMaterial()->getName(), "floor_walnut");
     application->undo();
     EXPECT_EQ(room->floorMaterial(), before);
+}
+
+// A floor keeps the dragged material's own name: a tinted colour's overlay variant, and a
+// user's picture by its material rather than its file, each of which loads again on a reopen.
+TEST_F(PlanAndRoomSceneGLTest, AFloorIsNamedByTheDraggedMaterialNotItsTexture)
+{
+    const std::vector<RoomEntity*> entities = rooms();
+    ASSERT_FALSE(entities.empty());
+    RoomEntity* entity = entities.front();
+    arch::Room* room = entity->getRoom();
+    core::SubEntity* floor = entity->getSubEntity("floor");
+    const struct {
+        const char* material;
+        const char* texture;
+    } cases[] = {{"paint_white_ovcole61e1ecolpic03contpic07", "/Textures/Materials/paint_white.webp"},
+                 {"checker", "/home/user/projects/ImportedTextures/checker.png"}};
+    for (const auto& c : cases) {
+        engine3D::Texture picture(c.texture, 1, 1, false, false, 0, 1, 0);
+        engine3D::Material dragged(c.material);
+        dragged.setName(c.material);
+        dragged.getPass()->data.textures[0] = &picture;
+        EXPECT_TRUE(entity->onMaterialDragEnter(floor, nullptr, &dragged, false));
+        entity->onMaterialDrop(floor, nullptr, &dragged, false);
+        EXPECT_EQ(room->floorMaterial(), c.material);
+        dragged.getPass()->data.textures[0] = nullptr;
+    }
 }
 
 TEST_F(PlanAndRoomSceneGLTest, TwoRoomsShowInThePlanAndInThreeD)

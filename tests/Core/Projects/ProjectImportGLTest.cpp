@@ -153,7 +153,6 @@ TEST_F(ProjectImportGLTest, AFileThatCannotBeReadLeavesNoProject)
         dmvtest::LogCapture log;
         app->importProject(file);
         EXPECT_TRUE(log.contains(Logger::WARNING, c.log));
-        EXPECT_TRUE(log.contains(Logger::WARNING, "was removed"));
         EXPECT_EQ(library->getProjectsCount(), before);
         EXPECT_EQ(folders(), foldersBefore);
     }

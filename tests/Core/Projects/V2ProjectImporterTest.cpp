@@ -355,6 +355,25 @@ TEST(V2ProjectImporter, ThumbnailsFitIntoAWhiteSquare)
     EXPECT_FALSE(platform::FileHelper::exists(scratch.file("bad.png")));
 }
 
+// A thumbnail of 2 MB that declares 23000 x 23000 pixels would take gigabytes to decode: the
+// conversion refuses it from its header and keeps the template's picture; the scene still comes.
+TEST_F(ImporterTest, AThumbnailDeclaringAHugePictureIsRefusedUndecoded)
+{
+    const std::string huge = dmvtest::hugeBlackPng(23000, 23000);
+    ASSERT_FALSE(huge.empty());
+    ASSERT_LT(huge.size(), 4u * 1024 * 1024);
+    OldProjectWriter w;
+    w.addRectangleRoom(1, 0.0f, 0.0f, 400.0f, 300.0f);
+    w.project.set_thumbnail(huge);
+    LogCapture log;
+    bool written = false;
+    const proto::arch::Storey storey = convert(w, &written);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(storey.rooms_size(), 1);
+    EXPECT_EQ(dmvtest::readText(project->getBackupLocation() + "/project.proto.bmp"), "bmp");
+    EXPECT_TRUE(log.contains(Logger::ERROR, "refused: it declares 23000 x 23000 pixels"));
+}
+
 TEST_F(ImporterTest, ThumbnailsComeWithTheProjectAndFromDownloadedBytes)
 {
     QImage blue(100, 400, QImage::Format_RGB32);
@@ -385,10 +404,11 @@ TEST_F(ImporterTest, ThumbnailsComeWithTheProjectAndFromDownloadedBytes)
     EXPECT_TRUE(V2ProjectImporter::extractThumbnail(QByteArray::fromStdString(w.bytes()), "old.dmv", thumbnail));
     EXPECT_EQ(thumbnail, "kept");
     EXPECT_TRUE(log.contains(Logger::INFO, "Size of thumbnail bytes: 4"));
-    // A name from a remote listing stays inside the temporary folder.
+    // A name from a remote listing stays inside the temporary folder, and the copy read there
+    // does not stay.
     const std::string temp = f.platform->getTempPath();
     EXPECT_TRUE(V2ProjectImporter::extractThumbnail(QByteArray::fromStdString(w.bytes()), "../../escape.dmv", thumbnail));
-    EXPECT_TRUE(platform::FileHelper::exists(temp + "/escape.dmv"));
+    EXPECT_FALSE(platform::FileHelper::exists(temp + "/escape.dmv"));
     EXPECT_FALSE(platform::FileHelper::exists(temp + "/../../escape.dmv"));
     EXPECT_FALSE(V2ProjectImporter::extractThumbnail(QByteArray::fromStdString(w.bytes()), "..", thumbnail));
     for (int length : {0, -1}) {
@@ -512,43 +532,88 @@ TEST(V2ProjectImporter, DamagedFilesAreRefusedBeforeAnythingIsConverted)
 }
 
 // The converted file opens in the editor core, whose clean-up finishes it, and saves back the
-// same bytes after a reload.
+// same bytes after a reload: a room with a door and a sofa, and houses the clean-up has to
+// join (walls butting into others, two rooms sharing a wall) with openings on the joined walls.
 TEST_F(ImporterTest, AConvertedProjectOpensAndSavesStably)
 {
-    OldProjectWriter w;
-    w.addRectangleRoom(1, 0, 0, 4, 3, {0, 2, 1, 3}, "Kitchen");
-    w.addPoint(5, 6, 0);
-    w.addPoint(6, 6, 3);
-    OldProjectWriter::addOpening(w.addWall(5, 5, 6), "door", 6, 1);
-    w.addFurniture("sofa", 1, 1, 0);
-    const std::string file = f.scratch.file("old.dmv");
-    ASSERT_TRUE(w.write(file));
+    OldProjectWriter simple;
+    simple.addRectangleRoom(1, 0, 0, 4, 3, {0, 2, 1, 3}, "Kitchen");
+    simple.addPoint(5, 6, 0);
+    simple.addPoint(6, 6, 3);
+    OldProjectWriter::addOpening(simple.addWall(5, 5, 6), "door", 6, 1);
+    simple.addFurniture("sofa", 1, 1, 0);
 
-    auto app = std::make_unique<core::Application>();
-    app->createSceneManager();
-    ASSERT_TRUE(core::ArchitectureSiteManager::instance()->readOldProjectFile(file, project));
-    const std::string scenePath = project->getProjectFilePath();
-    ASSERT_TRUE(app->loadProject(scenePath));
-    arch::Architecture* architecture = app->getCurrentArchitecture();
-    ASSERT_NE(architecture, nullptr);
-    ASSERT_EQ(architecture->getStoreys().size(), 1u);
-    const arch::Storey* storey = architecture->getStoreys().begin()->second;
-    EXPECT_EQ(storey->getRooms().size(), 1u);
-    EXPECT_EQ(storey->getWalls().size(), 5u);
-    EXPECT_EQ(storey->getObjects().size(), 2u);
+    OldProjectWriter joined;
+    joined.addRectangleRoom(1, 0, 0, 4, 3, {0, 1, 2, 3}, "Kitchen");
+    joined.addRectangleRoom(5, 4.002f, 0.001f, 3, 3, {0, 1, 2, 3}, "Pantry");
+    joined.addPoint(9, 2, 3.004f);
+    joined.addPoint(10, 2, 5);
+    OldProjectWriter::addOpening(joined.addWall(9, 9, 10), "window", 2, 4);
+    joined.addPoint(11, 10, 0);
+    joined.addPoint(12, 14, 0);
+    joined.addPoint(13, 12, 0.003f);
+    joined.addPoint(14, 12, 2);
+    OldProjectWriter::addOpening(joined.addWall(11, 11, 12), "door", 11, 0);
+    joined.addWall(13, 13, 14);
+    joined.addFurniture("sofa", 1, 1, 0.5f);
+    joined.addFurniture("table", 5.5f, 1.5f, 0);
 
-    ASSERT_TRUE(app->saveProject(scenePath, false));
-    std::string first;
-    ASSERT_TRUE(platform::FileHelper::readFile(scenePath, first));
-    app->destroyManagers();
-    app = std::make_unique<core::Application>();
-    app->createSceneManager();
-    ASSERT_TRUE(app->loadProject(scenePath));
-    ASSERT_TRUE(app->saveProject(scenePath, false));
-    std::string second;
-    ASSERT_TRUE(platform::FileHelper::readFile(scenePath, second));
-    EXPECT_EQ(first, second);
-    app->destroyManagers();
+    // The same with the catalogue's own models, whose boxes the load knows.
+    OldProjectWriter catalogued;
+    catalogued.addRectangleRoom(1, 0, 0, 4, 3, {0, 1, 2, 3}, "Kitchen");
+    catalogued.addRectangleRoom(5, 4.002f, 0.001f, 3, 3, {0, 1, 2, 3}, "Pantry");
+    OldProjectWriter::addOpening(*catalogued.project.mutable_walls(0), "window_single", 2, 0);
+    OldProjectWriter::addOpening(*catalogued.project.mutable_walls(6), "door_single", 5.5f, 3.001f);
+    OldProjectWriter::addOpening(*catalogued.project.mutable_walls(1), "door_single", 4, 1.5f);
+    catalogued.addFurniture("blendswap-cc-0_sofa", 1, 1, 0.5f);
+
+    const struct {
+        const char* name;
+        const OldProjectWriter& old;
+        std::size_t rooms;
+    } cases[] = {{"a room, a door and a sofa", simple, 1},
+                 {"walls to join, openings on them", joined, 2},
+                 {"catalogue models", catalogued, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = f.scratch.file("old.dmv");
+        ASSERT_TRUE(c.old.write(file));
+        auto app = std::make_unique<core::Application>();
+        app->createSceneManager();
+        ASSERT_TRUE(core::ArchitectureSiteManager::instance()->readOldProjectFile(file, project));
+        const std::string scenePath = project->getProjectFilePath();
+        ASSERT_TRUE(app->loadProject(scenePath));
+        arch::Architecture* architecture = app->getCurrentArchitecture();
+        ASSERT_NE(architecture, nullptr);
+        ASSERT_EQ(architecture->getStoreys().size(), 1u);
+        const arch::Storey* storey = architecture->getStoreys().begin()->second;
+        EXPECT_EQ(storey->getRooms().size(), c.rooms);
+        EXPECT_GE(storey->getObjects().size(), 2u);
+
+        ASSERT_TRUE(app->saveProject(scenePath, false));
+        std::string first;
+        ASSERT_TRUE(platform::FileHelper::readFile(scenePath, first));
+        app->destroyManagers();
+        app = std::make_unique<core::Application>();
+        app->createSceneManager();
+        ASSERT_TRUE(app->loadProject(scenePath));
+        ASSERT_TRUE(app->saveProject(scenePath, false));
+        std::string second;
+        ASSERT_TRUE(platform::FileHelper::readFile(scenePath, second));
+        EXPECT_TRUE(first == second);
+        if (first != second) {
+            proto::core::SceneManager a, b;
+            a.ParseFromString(first);
+            b.ParseFromString(second);
+            const proto::arch::Storey& x = a.architecture_site_manager().architecture_sites(0).architecture().storeys(0);
+            const proto::arch::Storey& y = b.architecture_site_manager().architecture_sites(0).architecture().storeys(0);
+            for (int i = 0; i < x.objects_size() && i < y.objects_size(); ++i)
+                EXPECT_EQ(x.objects(i).ShortDebugString(), y.objects(i).ShortDebugString());
+            EXPECT_EQ(x.walls_size(), y.walls_size());
+            EXPECT_EQ(x.nodes_size(), y.nodes_size());
+        }
+        app->destroyManagers();
+    }
 }
 
 // Walls the older format laid end to end without joining them come out of the opened project

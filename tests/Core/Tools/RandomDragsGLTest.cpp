@@ -34,22 +34,6 @@ namespace {
 
 using dmvtest::Plan;
 
-// A house as a load reads it back: an object's unset constraint altitude takes the height of
-// its position (the only difference a load makes, and one that moves nothing).
-std::string loadedForm(const std::string& bytes)
-{
-    proto::arch::Architecture house;
-    if (!house.ParseFromString(bytes))
-        return std::string();
-    for (proto::arch::Storey& storey : *house.mutable_storeys())
-        for (proto::arch::Object& object : *storey.mutable_objects())
-            if (!object.constraint().has_altitude())
-                object.mutable_constraint()->set_altitude(object.transform().position().z());
-    std::string out;
-    utilities::serializeMessage(house, &out);
-    return out;
-}
-
 std::string fileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -281,7 +265,8 @@ TEST_F(RandomDragsGLTest, TenThousandStepsKeepEveryUndoStepExactAndTheHouseSaves
     const std::string house = houseBytes();
     ASSERT_TRUE(app->loadProject(path));
     frame();
-    EXPECT_TRUE(houseBytes() == loadedForm(house)) << "the reloaded house differs";
+    // A load moves nothing and adds nothing.
+    EXPECT_TRUE(houseBytes() == house) << "the reloaded house differs";
     // From then on a save and a load change nothing.
     const std::string again = scratch.file("again.proto");
     ASSERT_TRUE(app->saveProject(again, false));
