@@ -22,7 +22,7 @@
 #include "Architecture/Room.h"
 #include "Architecture/Shallow.h"
 #include "Architecture/Storey.h"
-#include "Core/Application/SceneSaver.h"
+#include "Core/Session/SceneSaver.h"
 #include "Core/core.pb.h"
 #include "GUI_QML/ProgramSession.h"
 #include "support/GridHouse.h"

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "Core/Application/PickCandidate.h"
 #include "Core/Presentation/ListenerList.h"
 #include "Core/Presentation/Settings.h"
+#include "Core/Session/EditSession.h"
 #include "Math/Quaternion.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
@@ -74,7 +76,7 @@ struct FavoriteMaterial {
 // becomes one undo step.
 class Application : public ArchitectureSiteManagerListener,
                     public arch::ArchitectureListener,
-                    public utilities::UndoStackListener,
+                    public EditSessionListener,
                     public SettingsHost {
 public:
     Application();
@@ -137,21 +139,19 @@ public:
     void cancelAllCommandGroups();
     void revertCommandGroup();
     void clearCommandGroup();
-    bool hasCommandGroup() const { return !m_openGroups.empty(); }
-    utilities::UndoCommandGroup* getCurrentCommandGroup() const
-    {
-        return m_openGroups.empty() ? nullptr : m_openGroups.back();
-    }
+    bool hasCommandGroup() const;
+    utilities::UndoCommandGroup* getCurrentCommandGroup() const;
     void undo();
     void redo();
     bool canUndo() const;
     bool canRedo() const;
     // Cancels the open groups first, then forgets the whole history.
     void clearUndoStack();
-    utilities::UndoStack* getUndoStack() const { return m_undoStack; }
+    utilities::UndoStack* getUndoStack() const;
+    // The edit session of the open house: history, groups, versions, saves.
+    EditSession& getSession() const { return *m_session; }
     void markProjectModified();
-    bool isProjectModified() const { return m_projectModified; }
-    void onUndoStackChanged(std::int32_t index) override;
+    bool isProjectModified() const;
 
     // ---- Listeners ----
     void addListener(ApplicationListener* listener);
@@ -213,7 +213,7 @@ public:
     // (the project stays modified, to be retried) when nothing was saved.
     virtual bool saveProject(const std::string& path, bool thumbnail);
     void closeCurrentProject();
-    bool isLoadingProject() const { return m_loadingProject; }
+    bool isLoadingProject() const { return m_session->isLoading(); }
     // The save of the frame after an edit: the record is filled here and written by a worker,
     // one at a time, a newer record replacing one still waiting. A failed write marks the
     // project modified again when its outcome is taken (every frame), so it is retried.
@@ -341,9 +341,11 @@ public:
 private:
     template <typename Call>
     void broadcast(Call call);
-    void setCommandTarget(utilities::UndoCommandGroup* group);
-    void closeInnermostGroup(bool keep);
-    bool isInnermost(utilities::UndoCommandGroup* opened, const char* operation) const;
+    // EditSessionListener: relayed to the application's listeners.
+    void onHasCommandGroupChanged(bool open) override;
+    void onUndoableChanged() override;
+    void onRedoableChanged() override;
+    void onUndoIndexChanged(int index) override;
     void waitForCloudUpload();
 
     // What reaches the managers and the objects later layers bring; each may be null
@@ -361,8 +363,6 @@ private:
     bool cameraTransformPoint(const math::Vector3<float>& world, math::Vector2<float>& ndc) const;
     void clearScene();
     void removeDegenerateNodeLists();
-    void takeSaveOutcomes();
-    void reportSaveFailure(const std::string& path, bool renameFailed);
     void deleteUnusedMaterialsIn(const std::string& projectFolder);
     std::vector<std::string> collectUsedMaterialNames() const;
     void uploadCurrentProjectToCloud();
@@ -398,26 +398,17 @@ private:
     ArchitectureSite* m_currentSite = nullptr;
     // The scene manager's; not owned.
     CameraManager* m_cameraManager = nullptr;
-    utilities::UndoStack* m_undoStack = nullptr;
     ContextualMenuInterface* m_contextualMenuInterface = nullptr;
     utilities::GalleryManager* m_galleryManager = nullptr;
     ListenerList<ApplicationListener> m_listeners;
+    std::unique_ptr<EditSession> m_session;
     engine3D::RenderTarget* m_mainRenderTarget = nullptr;
     engine3D::Viewport* m_mainViewport = nullptr;
     engine3D::BloomPostEffect* m_bloomEffects[2] = {nullptr, nullptr};
     engine3D::PickLayer* m_pickLayer = nullptr;
     bool m_settingsLoaded = false;
-    bool m_loadingProject = false;
-    // The scene file loaded last, saved to while no project library says otherwise.
-    std::string m_loadedScenePath;
-    // A run of failing saves shows its message once.
-    bool m_saveFailureShown = false;
-    SceneSaver* m_sceneSaver = nullptr;
     float m_compassCameraOrientation = 0;
     int m_adBannerSize = 0;
-    bool m_projectModified = false;
-    // Open groups, outermost first; the last is the innermost.
-    std::vector<utilities::UndoCommandGroup*> m_openGroups;
     int m_deviceState = ApplicationDeviceStateUnknown;
     std::uint64_t m_renderCount = 0;
     bool m_initialized = false;

@@ -8,7 +8,6 @@
 #include "Core/Application/ArchitectureSiteManager.h"
 #include "Core/Application/DeveloperModule.h"
 #include "Core/Application/SceneManager.h"
-#include "Core/Application/SceneSaver.h"
 #include "Core/Tools/ContextualMenuInterface.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/ObjectBooleanManager.h"
@@ -160,8 +159,10 @@ void Application::initialize()
     m_profiler = new Profiler();
     // A scene manager made ahead (a scene without a view) already follows the application.
     const bool sceneListening = m_sceneManager != nullptr;
-    if (!m_sceneManager)
+    if (!m_sceneManager) {
         m_sceneManager = new SceneManager();
+        m_session->setScene(m_sceneManager);
+    }
     if (!m_developerModule)
         m_developerModule = new DeveloperModule();
     m_toolManager = new ToolManager();
@@ -197,6 +198,7 @@ void Application::createSceneManager()
     if (m_sceneManager)
         return;
     m_sceneManager = new SceneManager();
+    m_session->setScene(m_sceneManager);
     setCameraManager(m_sceneManager->getCameraManager());
     addListener(m_sceneManager);
 }
@@ -265,7 +267,7 @@ void Application::destroyManagers()
     deleteAndNull(m_developerModule);
     deleteAndNull(m_guiManager);
     waitForSaves();
-    deleteAndNull(m_sceneSaver);
+    m_session->setScene(nullptr);
     if (m_sceneManager) {
         removeListener(m_sceneManager);
         deleteAndNull(m_sceneManager);
@@ -298,7 +300,7 @@ bool Application::hasCurrentProject() const
     if (m_projectManager && m_projectManager->getCurrentProject())
         return true;
 #endif
-    return !m_loadedScenePath.empty();
+    return !m_session->getScenePath().empty();
 }
 
 bool Application::saveCurrentProject(bool thumbnail)
@@ -321,7 +323,7 @@ void Application::closeCurrentProject()
     resetSelectedTool();
     broadcast([](ApplicationListener* l) { l->onProjectClosed(); });
     clearScene();
-    m_loadedScenePath.clear();
+    m_session->setScenePath(std::string());
     if (m_editionModeState.get() != EditionModeStateEditionMode2D)
         setEditionModeState(EditionModeStateEditionMode2D);
 }
@@ -371,7 +373,7 @@ bool Application::lookUpImportedMaterial(const std::string& /*name*/, bool* /*im
 
 void Application::updateSceneManagers(EEditionModeState mode, float dt)
 {
-    takeSaveOutcomes();
+    m_session->takeSaveOutcomes();
     if (m_sceneManager)
         m_sceneManager->update(mode, dt, 0.0f);
 }

@@ -11,6 +11,7 @@
 #include "Core/Application/AxisSnap.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/SkinManager.h"
+#include "Core/Session/EditSession.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
 #include "Utilities/Property.h"
@@ -59,7 +60,8 @@ struct PickPlane {
 class SceneManager : public ApplicationListener,
                      public SkinManagerListener,
                      public CameraManagerListener,
-                     public ArchitectureSiteManagerListener {
+                     public ArchitectureSiteManagerListener,
+                     public SessionScene {
 public:
     static constexpr std::uint32_t kSceneVersion = 3;
     static constexpr std::size_t kHistoryLength = 40;
@@ -84,9 +86,9 @@ public:
     // Removes every site; day time, camera and histories stay until a record replaces them.
     void clear();
 
-    void saveToProto(proto::core::SceneManager* record) const;
+    void saveToProto(proto::core::SceneManager* record) const override;
     // False (nothing applied) for a record of a newer version.
-    bool loadFromProto(const proto::core::SceneManager& record);
+    bool loadFromProto(const proto::core::SceneManager& record) override;
 
     void addMaterialToHistory(const std::string& name) { addToHistory(m_histories.materials, name); }
     void addObjectToHistory(const std::string& name) { addToHistory(m_histories.objects, name); }
