@@ -7,7 +7,7 @@
 #include <QSslError>
 #include <QString>
 
-#include "Core/Application/ApplicationListener.h"
+#include "Core/Presentation/ApplicationListener.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;

@@ -35,6 +35,7 @@ Application::Application()
         LOG_INFO("Temp path : \"%s\"", p->getTempPath().c_str());
     }
     m_session = std::make_unique<EditSession>(*this);
+    m_context = std::make_unique<EditorContext>(*m_session, *this);
 }
 
 Application::~Application()
@@ -49,6 +50,7 @@ Application::~Application()
         m_currentSite->getArchitecture()->removeListener(this);
     if (ArchitectureSiteManager* sites = ArchitectureSiteManager::instance())
         sites->removeListener(this);
+    m_context.reset();
     m_session.reset();
     delete m_logger;
     m_logger = nullptr;
@@ -149,8 +151,8 @@ void Application::killApp()
 void Application::update(float dt)
 {
     Profiler::begin("Application::update");
-    broadcast([&](ApplicationListener* l) { l->update(m_editionModeState.get(), dt); });
-    updateSceneManagers(m_editionModeState.get(), dt);
+    broadcast([&](ApplicationListener* l) { l->update(m_context->getEditionModeState(), dt); });
+    updateSceneManagers(m_context->getEditionModeState(), dt);
     refreshContextualMenu();
     Profiler::end("Application::update");
 }
@@ -159,8 +161,8 @@ void Application::render()
 {
     Profiler::begin("Application::render");
     assignDynamicLights();
-    if (m_mainRenderTarget)
-        m_mainRenderTarget->render();
+    if (engine3D::RenderTarget* target = m_context->getMainRenderTarget())
+        target->render();
     Profiler::end("Application::render");
     if (isProjectModified() && m_deviceState != ApplicationDeviceStateSuspended)
         saveCurrentProject(false);
@@ -336,11 +338,12 @@ void Application::showCotation(CotationEntity* entity, const math::Vector3<float
 {
     math::Vector2<float> screen(0, 0);
     math::Vector2<float> ndc;
-    if (entity && m_mainRenderTarget && cameraTransformPoint(worldPoint, ndc)) {
+    engine3D::RenderTarget* target = m_context->getMainRenderTarget();
+    if (entity && target && cameraTransformPoint(worldPoint, ndc)) {
         platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
         const float ratio = p ? static_cast<float>(p->devicePixelRatio()) : 1.0f;
-        const float w = static_cast<float>(m_mainRenderTarget->getWidth());
-        const float h = static_cast<float>(m_mainRenderTarget->getHeight());
+        const float w = static_cast<float>(target->getWidth());
+        const float h = static_cast<float>(target->getHeight());
         screen = {(ndc.x * 0.5f + 0.5f) * w / ratio, (1.0f - (ndc.y * 0.5f + 0.5f)) * h / ratio};
     }
     broadcast([&](ApplicationListener* l) { l->onShowCotation(entity, screen, flag, value, secondValue); });

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "Architecture/Architecture.h"
-#include "Core/Application/ApplicationListener.h"
-#include "Core/Application/ApplicationTypes.h"
+#include "Core/Presentation/ApplicationListener.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Presentation/ApplicationTypes.h"
 #include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/PickCandidate.h"
+#include "Core/Presentation/PickCandidate.h"
 #include "Core/Presentation/ListenerList.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/Session/EditSession.h"
@@ -77,6 +78,7 @@ struct FavoriteMaterial {
 class Application : public ArchitectureSiteManagerListener,
                     public arch::ArchitectureListener,
                     public EditSessionListener,
+                    public EditorHost,
                     public SettingsHost {
 public:
     Application();
@@ -99,8 +101,8 @@ public:
     // Before any GL context.
     void createManagers();
     void initializeRenderEngine();
-    void setMainRenderTarget(engine3D::RenderTarget* target) { m_mainRenderTarget = target; }
-    engine3D::RenderTarget* getMainRenderTarget() const { return m_mainRenderTarget; }
+    void setMainRenderTarget(engine3D::RenderTarget* target) { m_context->setMainRenderTarget(target); }
+    engine3D::RenderTarget* getMainRenderTarget() const { return m_context->getMainRenderTarget(); }
     // With the GL context current.
     void initialize();
     // The scene, its sites and camera; initialize makes it, and needs no GL of its own.
@@ -124,8 +126,8 @@ public:
     // ---- Frame ----
     void update(float dt);
     void render();
-    void requestRedraw();
-    void notifyUpdateRequested();
+    void requestRedraw() override;
+    void notifyUpdateRequested() override;
     std::uint64_t getRenderCount() const { return m_renderCount; }
 
     // ---- Command groups, undo and redo ----
@@ -163,25 +165,23 @@ public:
     void setDeviceAndInputType(int deviceType, int inputType);
 
     // ---- Edition modes, visitor mode, tools ----
-    EEditionModeState getEditionModeState() const { return m_editionModeState.get(); }
-    void setEditionModeState(EEditionModeState mode) { m_editionModeState.set(mode); }
+    EEditionModeState getEditionModeState() const { return m_context->getEditionModeState(); }
+    void setEditionModeState(EEditionModeState mode) { m_context->setEditionModeState(mode); }
     void switchEditionMode();
     void switchTo2DMode();
     void switchTo3DMode();
     void activateEditionModePrint3D();
-    bool isInVisitorMode() const { return m_isInVisitorMode.get(); }
-    void setVisitorMode(bool visitor) { m_isInVisitorMode.set(visitor); }
-    void onEditionModeStateChanged();
-    void onIsInVisitorModeChanged();
-    void resetSelectedTool();
-    void setSelectedTool(int toolState);
+    bool isInVisitorMode() const { return m_context->isInVisitorMode(); }
+    void setVisitorMode(bool visitor) { m_context->setVisitorMode(visitor); }
+    void resetSelectedTool() override;
+    void setSelectedTool(int toolState) override;
     void setSelectedToolIfDifferent(int toolState);
-    void setSelectedBrowser(int browserState);
+    void setSelectedBrowser(int browserState) override;
     void setSelectedBrowserIfDifferent(int browserState);
     // Null until the tool manager exists.
     Tool* getCurrentTool() const;
-    int getSelectedTool() const;
-    int getSelectedBrowser() const;
+    int getSelectedTool() const override;
+    int getSelectedBrowser() const override;
     // ---- The settings' host ----
     bool isApplicationInitialized() const override { return m_initialized; }
     bool isGraphicalQualityAvailable(int level) const override;
@@ -198,8 +198,8 @@ public:
     void setFullscreen(bool fullscreen);
     bool isWindowFullscreen() const;
     void requestHideMenus();
-    void addPostEffect(engine3D::PostEffect* effect);
-    void removePostEffect(engine3D::PostEffect* effect);
+    void addPostEffect(engine3D::PostEffect* effect) { m_context->addPostEffect(effect); }
+    void removePostEffect(engine3D::PostEffect* effect) { m_context->removePostEffect(effect); }
     bool isVideoRecordingAvailable() const;
     void startScreenRecording();
     void stopScreenRecording();
@@ -283,13 +283,13 @@ public:
     int getAdBannerSize() const { return m_adBannerSize; }
     void setAdBannerSize(int size);
     float centimetersToPixels(float centimeters) const;
-    void notifyLastPickedMaterialChanged(const std::string& material);
+    void notifyLastPickedMaterialChanged(const std::string& material) override;
     std::string getLastPickedMaterial() const;
-    void notifyLastPickedOverlayColorChanged(const std::pair<float, float>& color);
+    void notifyLastPickedOverlayColorChanged(const std::pair<float, float>& color) override;
     std::pair<float, float> getLastPickedOverlayColor() const;
     void showCotation(CotationEntity* entity, const math::Vector3<float>& worldPoint, bool flag, float value,
-                      float secondValue);
-    void hideCotation();
+                      float secondValue) override;
+    void hideCotation() override;
     void notifyFilePicked(const std::string& path);
     void onWebViewFinished(const std::string& url);
     void onWebViewCommitted(const std::string& url);
@@ -333,8 +333,10 @@ public:
     // The camera of the main view: the scene manager's from initialize on. One handed over
     // here (a view without a scene) is followed the same way; the main viewport draws
     // through its camera.
-    CameraManager* getCameraManager() const { return m_cameraManager; }
+    CameraManager* getCameraManager() const { return m_context->getCameraManager(); }
     void setCameraManager(CameraManager* cameraManager);
+    // The editor around the open house: modes, main view, camera, picking, selection.
+    EditorContext& getContext() const { return *m_context; }
 
     void emptySlot() {}
 
@@ -346,6 +348,11 @@ private:
     void onUndoableChanged() override;
     void onRedoableChanged() override;
     void onUndoIndexChanged(int index) override;
+    // EditorHost: what the editor context asks of the program.
+    void onEditionModeChanged(EEditionModeState mode) override;
+    void onVisitorModeChanged(bool visitor) override;
+    void updateFrame(float dt) override { update(dt); }
+    void abortDragAndDrop() override;
     void waitForCloudUpload();
 
     // What reaches the managers and the objects later layers bring; each may be null
@@ -374,10 +381,6 @@ private:
     float m_exportProgress = 0;
     bool m_exportProgressVisible = false;
     engine3D::PrintableObjExporter* m_printExporter = nullptr;
-    utilities::BasicProperty<EEditionModeState, Application, &Application::onEditionModeStateChanged>
-        m_editionModeState{this, EditionModeStateEditionMode2D};
-    utilities::BasicProperty<bool, Application, &Application::onIsInVisitorModeChanged> m_isInVisitorMode{this,
-                                                                                                          false};
     bool m_aboutToQuit = false;
     ResourcesManager* m_resourcesManager = nullptr;
     Logger* m_logger = nullptr;
@@ -396,13 +399,11 @@ private:
     ThumbnailManager* m_thumbnailManager = nullptr;
     Settings* m_settings = nullptr;
     ArchitectureSite* m_currentSite = nullptr;
-    // The scene manager's; not owned.
-    CameraManager* m_cameraManager = nullptr;
     ContextualMenuInterface* m_contextualMenuInterface = nullptr;
     utilities::GalleryManager* m_galleryManager = nullptr;
     ListenerList<ApplicationListener> m_listeners;
     std::unique_ptr<EditSession> m_session;
-    engine3D::RenderTarget* m_mainRenderTarget = nullptr;
+    std::unique_ptr<EditorContext> m_context;
     engine3D::Viewport* m_mainViewport = nullptr;
     engine3D::BloomPostEffect* m_bloomEffects[2] = {nullptr, nullptr};
     engine3D::PickLayer* m_pickLayer = nullptr;

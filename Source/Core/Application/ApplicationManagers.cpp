@@ -12,6 +12,7 @@
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/ThumbnailManager.h"
+#include "Core/Interaction/GUIInteractionComponent.h"
 #include "Core/Interaction/GUIManager.h"
 #include "Core/Tools/SelectionTool.h"
 #include "Core/Tools/ToolManager.h"
@@ -135,7 +136,8 @@ void Application::createShadowMaps()
 
 void Application::initialize()
 {
-    if (!m_mainRenderTarget) {
+    engine3D::RenderTarget* target = m_context->getMainRenderTarget();
+    if (!target) {
         LOG_ERROR("Application initialised without a main render target");
         return;
     }
@@ -144,10 +146,11 @@ void Application::initialize()
         return;
     }
     m_mainViewport = new engine3D::Viewport();
-    m_mainRenderTarget->addViewport(m_mainViewport);
+    target->addViewport(m_mainViewport);
     m_mainViewport->setAutoResize(true);
-    m_mainViewport->setClearColor(clearColorFor(m_editionModeState.get()));
+    m_mainViewport->setClearColor(clearColorFor(m_context->getEditionModeState()));
     m_pickLayer = new engine3D::PickLayer(m_mainViewport);
+    m_context->setMainView(m_mainViewport, m_pickLayer);
 
     engine3D::RenderDriver::pushState();
     createShadowMaps();
@@ -173,7 +176,7 @@ void Application::initialize()
     setCameraManager(m_sceneManager->getCameraManager());
     m_guiManager->setPickLayer(m_pickLayer);
     if (engine3D::GUILayer* layer = m_guiManager->getGUILayer())
-        layer->attachToNode(m_cameraManager ? m_cameraManager->getCameraNode() : nullptr);
+        layer->attachToNode(getCameraManager() ? getCameraManager()->getCameraNode() : nullptr);
     addListener(m_guiManager);
     if (!sceneListening)
         addListener(m_sceneManager);
@@ -205,16 +208,17 @@ void Application::createSceneManager()
 
 void Application::setCameraManager(CameraManager* cameraManager)
 {
-    if (cameraManager == m_cameraManager)
+    CameraManager* previous = getCameraManager();
+    if (cameraManager == previous)
         return;
-    if (m_cameraManager) {
-        m_cameraManager->removeListener(&g_cameraRelay);
+    if (previous) {
+        previous->removeListener(&g_cameraRelay);
         if (m_mainViewport) {
-            m_mainViewport->removeListener(m_cameraManager);
+            m_mainViewport->removeListener(previous);
             m_mainViewport->setCamera(nullptr);
         }
     }
-    m_cameraManager = cameraManager;
+    m_context->setCameraManager(cameraManager);
     if (!cameraManager)
         return;
     cameraManager->addListener(&g_cameraRelay);
@@ -283,6 +287,7 @@ void Application::destroyManagers()
         deleteAndNull(bloom);
     }
     // The pick layer leaves its viewport's listeners before the viewport goes.
+    m_context->setMainView(nullptr, nullptr);
     deleteAndNull(m_pickLayer);
     // The viewport leaves its target as it goes.
     deleteAndNull(m_mainViewport);
@@ -324,7 +329,7 @@ void Application::closeCurrentProject()
     broadcast([](ApplicationListener* l) { l->onProjectClosed(); });
     clearScene();
     m_session->setScenePath(std::string());
-    if (m_editionModeState.get() != EditionModeStateEditionMode2D)
+    if (m_context->getEditionModeState() != EditionModeStateEditionMode2D)
         setEditionModeState(EditionModeStateEditionMode2D);
 }
 
@@ -426,6 +431,12 @@ void Application::applySelectedBrowser(int browserState)
         m_toolManager->setBrowserState(static_cast<unsigned>(browserState));
 }
 
+void Application::abortDragAndDrop()
+{
+    if (GUIInteractionComponent* interaction = m_guiManager ? m_guiManager->getInteractionComponent() : nullptr)
+        interaction->abortDrag();
+}
+
 void Application::clearSelection()
 {
     if (SelectionTool* tool = m_toolManager ? m_toolManager->getSelectionTool() : nullptr)
@@ -468,8 +479,9 @@ bool Application::dayTimeEffectSupported(int which) const
 
 void Application::setPerspectiveCameraIfPrint3D()
 {
-    if (m_cameraManager && m_cameraManager->getPerspectiveCameraState() == Print3DPreview)
-        m_cameraManager->setPerspectiveCameraState(OrbitalCamera);
+    CameraManager* camera = getCameraManager();
+    if (camera && camera->getPerspectiveCameraState() == Print3DPreview)
+        camera->setPerspectiveCameraState(OrbitalCamera);
 }
 
 bool Application::siteAndCameraOrientations(math::Quaternion<float>& site, math::Quaternion<float>& camera) const
@@ -479,15 +491,16 @@ bool Application::siteAndCameraOrientations(math::Quaternion<float>& site, math:
     if (!current || !current->getSceneNode())
         return false;
     site = current->getSceneNode()->getWorldTransform().orientation;
-    if (!m_cameraManager || !m_cameraManager->getCameraNode())
+    CameraManager* cameraManager = getCameraManager();
+    if (!cameraManager || !cameraManager->getCameraNode())
         return false;
-    camera = m_cameraManager->getCameraNode()->getWorldTransform().orientation;
+    camera = cameraManager->getCameraNode()->getWorldTransform().orientation;
     return true;
 }
 
 bool Application::cameraTransformPoint(const math::Vector3<float>& world, math::Vector2<float>& ndc) const
 {
-    engine3D::Camera* camera = m_cameraManager ? m_cameraManager->getCamera() : nullptr;
+    engine3D::Camera* camera = getCameraManager() ? getCameraManager()->getCamera() : nullptr;
     if (!camera)
         return false;
     const math::Vector4<float> clip = math::Matrix4<float>::transformVector4(camera->getFrustum().getViewProjection(),

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Core/Application/ApplicationListener.h"
-#include "Core/Application/ApplicationTypes.h"
+#include "Core/Presentation/ApplicationListener.h"
+#include "Core/Presentation/ApplicationTypes.h"
 #include "Core/Application/ArchitectureSite.h"
 #include "Core/Application/ArchitectureSiteManager.h"
 #include "Core/Application/AxisSnap.h"

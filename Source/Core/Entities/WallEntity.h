@@ -7,7 +7,7 @@
 
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Wall.h"
-#include "Core/Application/ApplicationListener.h"
+#include "Core/Presentation/ApplicationListener.h"
 #include "Core/Entities/StructureEntity.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/Settings.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Core/Application/ApplicationListener.h"
+#include "Core/Presentation/ApplicationListener.h"
 #include "Engine3D/GUI/GUILayer.h"
 #include "Math/Vector2.h"
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "Core/Application/ApplicationListener.h"
-#include "Core/Application/ApplicationTypes.h"
+#include "Core/Presentation/ApplicationListener.h"
+#include "Core/Presentation/ApplicationTypes.h"
 #include "Core/Presentation/CameraManagerClock.h"
 #include "Core/Presentation/ListenerList.h"
 #include "Core/Presentation/Settings.h"

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "Architecture/Shallow.h"
-#include "Core/Application/ApplicationListener.h"
+#include "Core/Presentation/ApplicationListener.h"
 #include "Core/Tools/SelectionActions.h"
-#include "Core/Tools/SelectionModel.h"
+#include "Core/Presentation/SelectionModel.h"
 #include "Math/Vector2.h"
 #include "Math/Vector4.h"
 #include "Utilities/Property.h"

@@ -15,7 +15,7 @@
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Tools/MergeSolver.h"
-#include "Core/Tools/SelectionModel.h"
+#include "Core/Presentation/SelectionModel.h"
 #include "Core/Tools/ToolGestures.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Platform/Profiler.h"

@@ -15,7 +15,7 @@
 #include "Architecture/Wall.h"
 #include "Architecture/Wire.h"
 #include "Core/Application/Application.h"
-#include "Core/Application/PickCandidate.h"
+#include "Core/Presentation/PickCandidate.h"
 #include "Core/Application/SceneManagerGrips.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/Entity.h"

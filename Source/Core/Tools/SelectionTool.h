@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "Core/Tools/SelectionModel.h"
+#include "Core/Presentation/SelectionModel.h"
 #include "Core/Tools/Tool.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"

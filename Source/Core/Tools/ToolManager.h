@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "Core/Application/ApplicationTypes.h"
+#include "Core/Presentation/ApplicationTypes.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Tools/SelectionActions.h"
-#include "Core/Tools/SelectionModel.h"
+#include "Core/Presentation/SelectionModel.h"
 #include "Utilities/StateMachine.h"
 
 namespace core {

@@ -13,7 +13,7 @@
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Tools/AutomaticRoomCreator.h"
 #include "Core/Tools/MergeSolver.h"
-#include "Core/Tools/SelectionModel.h"
+#include "Core/Presentation/SelectionModel.h"
 #include "Core/Tools/ToolGestures.h"
 #include "Platform/PlatformSpecifications.h"
 

@@ -8,7 +8,7 @@
 #include "Architecture/Architecture.h"
 #include "Architecture/Storey.h"
 #include "Core/Application/ApplicationFixture.h"
-#include "Core/Application/PickCandidate.h"
+#include "Core/Presentation/PickCandidate.h"
 #include "Core/Application/SceneManager.h"
 #include "Core/Entities/Background.h"
 #include "Core/Entities/Entity.h"

@@ -1,4 +1,4 @@
-#include "Core/Tools/SelectionModel.h"
+#include "Core/Presentation/SelectionModel.h"
 
 #include <algorithm>
 
