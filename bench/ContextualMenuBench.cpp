@@ -7,9 +7,9 @@
 
 #include "Architecture/Element.h"
 #include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Presentation/ScratchPlatform.h"

@@ -4,8 +4,8 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Platform/Logger.h"
 

@@ -25,7 +25,7 @@ std::atomic<MacOSSpecifications*> g_bridge{nullptr};
 
 bool hasDisplay()
 {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (!qobject_cast<QGuiApplication*>(qApp))
         return false;
     const QString name = QGuiApplication::platformName();
     return name != "offscreen" && name != "minimal" && name != "minimalegl";
@@ -95,7 +95,7 @@ void MacOSSpecifications::shareFiles(const std::vector<std::string>& files)
 void MacOSSpecifications::showMessage(const std::string& title, const std::string& message, int timeoutMs)
 {
     LOG_INFO("Message \"%s\": %s", title.c_str(), message.c_str());
-    if (isRecording() || !hasDisplay() || !qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    if (isRecording() || !hasDisplay() || !qobject_cast<QApplication*>(qApp)) {
         record("showMessage", {title, message});
         return;
     }

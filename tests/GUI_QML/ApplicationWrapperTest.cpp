@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "GUI_QML/ApplicationWrapper.h"
 #include "GUI_QML/QtText.h"
+#include "support/EditorFixture.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ std::vector<StoredName> storedNames()
 
 TEST(ApplicationWrapperTexts, HistoryNamesReachQmlAndComeBackUnchanged)
 {
-    core::SceneManager scene;
+    dmvtest::Editor editor;
+    core::SceneManager scene(editor.context);
     int argc = 1;
     char name[] = "domovia";
     char* argv[] = {name, nullptr};

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "Core/Application/Application.h"
 #include "Core/Application/DeveloperModule.h"
 #include "GUI_QML/DeveloperModuleWrapper.h"
 #include "GUI_QML/QmlTypes.h"
@@ -26,7 +27,8 @@ QSignalSpy* spyOn(QObject* object, const char* property)
 
 TEST(DeveloperModuleWrapper, EveryListenerSlotIsTheSignalOfItsProperty)
 {
-    core::DeveloperModule module;
+    core::Application application;
+    core::DeveloperModule module(application);
     DeveloperModuleWrapper wrapper;
     EXPECT_EQ(DeveloperModuleWrapper::instance(), &wrapper);
     using Slot = void (DeveloperModuleWrapper::*)(core::DeveloperModule*, bool);
@@ -100,7 +102,8 @@ TEST(DeveloperModuleWrapper, EveryListenerSlotIsTheSignalOfItsProperty)
 
 TEST(DeveloperModuleWrapper, QmlCreatesItAndLeavingStopsTheSignals)
 {
-    core::DeveloperModule module;
+    core::Application application;
+    core::DeveloperModule module(application);
     qml::registerQmlTypes();
     QQmlEngine engine;
     QQmlComponent component(&engine);

@@ -5,10 +5,13 @@
 #include <cmath>
 #include <thread>
 
-#include "Core/Application/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
 #include "Engine3D/RenderTarget.h"
+#include "Engine3D/Scene/Camera.h"
+#include "Engine3D/Scene/Viewport.h"
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Platform/Profiler.h"
@@ -16,15 +19,21 @@
 
 namespace core {
 
-namespace {
+Application* Application::s_instance = nullptr;
 
-Application* g_application = nullptr;
+// The application hears the camera of its main view through this.
+class Application::CameraRelay : public CameraManagerListener {
+public:
+    explicit CameraRelay(Application& application) : m_application(application) {}
+    void onCameraMoved(const math::Transform3<float>&) override { m_application.onCameraMoved(); }
 
-} // namespace
+private:
+    Application& m_application;
+};
 
 Application::Application()
 {
-    g_application = this;
+    s_instance = this;
     m_logger = new Logger(getProductName());
     if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance()) {
         LOG_INFO("Version %s-%s", p->getVersion().c_str(), p->getBuildNumber().c_str());
@@ -35,7 +44,9 @@ Application::Application()
         LOG_INFO("Temp path : \"%s\"", p->getTempPath().c_str());
     }
     m_session = std::make_unique<EditSession>(*this);
-    m_context = std::make_unique<EditorContext>(*m_session, *this);
+    m_selection = std::make_unique<SelectionModel>();
+    m_context = std::make_unique<EditorContext>(*m_session, *m_selection, *this);
+    m_cameraRelay = std::make_unique<CameraRelay>(*this);
 }
 
 Application::~Application()
@@ -51,14 +62,40 @@ Application::~Application()
     if (ArchitectureSiteManager* sites = ArchitectureSiteManager::instance())
         sites->removeListener(this);
     m_context.reset();
+    m_selection.reset();
     m_session.reset();
     delete m_logger;
     m_logger = nullptr;
-    if (g_application == this)
-        g_application = nullptr;
+    if (s_instance == this)
+        s_instance = nullptr;
 }
 
-Application* Application::instance() { return g_application; }
+// ---------------------------------------------------------------------------------------------
+// The camera of the main view
+
+void Application::setCameraManager(CameraManager* cameraManager)
+{
+    CameraManager* previous = getCameraManager();
+    if (cameraManager == previous)
+        return;
+    if (previous) {
+        previous->removeListener(m_cameraRelay.get());
+        if (m_mainViewport) {
+            m_mainViewport->removeListener(previous);
+            m_mainViewport->setCamera(nullptr);
+        }
+    }
+    m_context->setCameraManager(cameraManager);
+    if (!cameraManager)
+        return;
+    cameraManager->addListener(m_cameraRelay.get());
+    if (m_mainViewport) {
+        m_mainViewport->addListener(cameraManager);
+        if (m_mainViewport->getWidth() > 0 && m_mainViewport->getHeight() > 0)
+            cameraManager->onViewportSizeChanged(m_mainViewport->getWidth(), m_mainViewport->getHeight());
+        m_mainViewport->setCamera(cameraManager->getCamera());
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Listeners

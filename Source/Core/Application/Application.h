@@ -9,9 +9,10 @@
 
 #include "Architecture/Architecture.h"
 #include "Core/Presentation/ApplicationListener.h"
+#include "Core/Entities/SelectionModel.h"
 #include "Core/Presentation/EditorContext.h"
 #include "Core/Presentation/ApplicationTypes.h"
-#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
 #include "Core/Presentation/PickCandidate.h"
 #include "Core/Presentation/ListenerList.h"
 #include "Core/Presentation/Settings.h"
@@ -86,7 +87,7 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    static Application* instance();
+    static Application* instance() { return s_instance; }
 
     // The tool manager's tool and browser states the application selects.
     static constexpr int kNoTool = ToolStateNone;
@@ -109,8 +110,8 @@ public:
     void createSceneManager();
     bool isInitialized() const { return m_initialized; }
     void notifySceneGraphInitialized();
-    std::uint64_t getFrameSwappedCount() const { return m_frameSwappedCount; }
-    void incrementFrameSwappedCount() { ++m_frameSwappedCount; }
+    std::uint64_t getFrameSwappedCount() const { return m_context->getFrameSwappedCount(); }
+    void incrementFrameSwappedCount() { m_context->incrementFrameSwappedCount(); }
     void reloadObjectDatabase();
     void setApplicationDeviceState(int state);
     int getApplicationDeviceState() const { return m_deviceState; }
@@ -167,7 +168,7 @@ public:
     // ---- Edition modes, visitor mode, tools ----
     EEditionModeState getEditionModeState() const { return m_context->getEditionModeState(); }
     void setEditionModeState(EEditionModeState mode) { m_context->setEditionModeState(mode); }
-    void switchEditionMode();
+    void switchEditionMode() override;
     void switchTo2DMode();
     void switchTo3DMode();
     void activateEditionModePrint3D();
@@ -195,9 +196,9 @@ public:
     // the camera's, about the up axis.
     static float compassAngle(const math::Quaternion<float>& siteOrientation,
                               const math::Quaternion<float>& cameraOrientation);
-    void setFullscreen(bool fullscreen);
-    bool isWindowFullscreen() const;
-    void requestHideMenus();
+    void setFullscreen(bool fullscreen) override;
+    bool isWindowFullscreen() const override;
+    void requestHideMenus() override;
     void addPostEffect(engine3D::PostEffect* effect) { m_context->addPostEffect(effect); }
     void removePostEffect(engine3D::PostEffect* effect) { m_context->removePostEffect(effect); }
     bool isVideoRecordingAvailable() const;
@@ -353,7 +354,9 @@ private:
     void onVisitorModeChanged(bool visitor) override;
     void updateFrame(float dt) override { update(dt); }
     void abortDragAndDrop() override;
+    std::string getInterfaceFontFile() const override { return getFontFileForLanguage(); }
     void waitForCloudUpload();
+    void makeSceneManager();
 
     // What reaches the managers and the objects later layers bring; each may be null
     // (ApplicationManagers.cpp).
@@ -402,8 +405,13 @@ private:
     ContextualMenuInterface* m_contextualMenuInterface = nullptr;
     utilities::GalleryManager* m_galleryManager = nullptr;
     ListenerList<ApplicationListener> m_listeners;
+    class CameraRelay;
+    static Application* s_instance;
+
     std::unique_ptr<EditSession> m_session;
+    std::unique_ptr<SelectionModel> m_selection;
     std::unique_ptr<EditorContext> m_context;
+    std::unique_ptr<CameraRelay> m_cameraRelay;
     engine3D::Viewport* m_mainViewport = nullptr;
     engine3D::BloomPostEffect* m_bloomEffects[2] = {nullptr, nullptr};
     engine3D::PickLayer* m_pickLayer = nullptr;
@@ -413,7 +421,6 @@ private:
     int m_deviceState = ApplicationDeviceStateUnknown;
     std::uint64_t m_renderCount = 0;
     bool m_initialized = false;
-    std::uint64_t m_frameSwappedCount = 0;
     int m_maxTextureSizeLimit = 0;
     bool m_onlineDatabaseEnabled = false;
     std::vector<FavoriteMaterial> m_favoriteMaterials;

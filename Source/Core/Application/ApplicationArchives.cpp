@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
 #include "Platform/FileHelper.h"

@@ -4,10 +4,10 @@
 #include "Core/Application/Application.h"
 
 #include "Architecture/Object.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
 #include "Core/Application/DeveloperModule.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Tools/ContextualMenuInterface.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/ObjectBooleanManager.h"
@@ -73,17 +73,6 @@ void deleteAndNull(T*& pointer)
     return (p ? p->getBackupPath() : std::string(".")) + "/" + name;
 }
 
-// The application hears its camera through this relay.
-class CameraRelay : public CameraManagerListener {
-public:
-    void onCameraMoved(const math::Transform3<float>&) override
-    {
-        if (Application* application = Application::instance())
-            application->onCameraMoved();
-    }
-};
-CameraRelay g_cameraRelay;
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -116,6 +105,7 @@ void Application::createManagers()
 #if DMV_WITH_PROJECT_MANAGER
     m_projectDelegate = new ApplicationProjectDelegate(*this);
     m_projectManager = new ProjectManager(m_projectDelegate);
+    m_context->setProjectManager(m_projectManager);
     m_projectManager->loadProjects();
 #endif
     m_skinManager = new SkinManager();
@@ -162,17 +152,15 @@ void Application::initialize()
     m_profiler = new Profiler();
     // A scene manager made ahead (a scene without a view) already follows the application.
     const bool sceneListening = m_sceneManager != nullptr;
-    if (!m_sceneManager) {
-        m_sceneManager = new SceneManager();
-        m_session->setScene(m_sceneManager);
-    }
+    if (!m_sceneManager)
+        makeSceneManager();
     if (!m_developerModule)
-        m_developerModule = new DeveloperModule();
-    m_toolManager = new ToolManager();
+        m_developerModule = new DeveloperModule(*this);
+    m_toolManager = new ToolManager(*m_context);
     if (!m_contextualMenuInterface)
-        m_contextualMenuInterface = new ContextualMenuInterface();
-    m_guiManager = new GUIManager();
-    m_thumbnailManager = new ThumbnailManager();
+        m_contextualMenuInterface = new ContextualMenuInterface(*m_context, m_toolManager);
+    m_guiManager = new GUIManager(*m_context, m_toolManager);
+    m_thumbnailManager = new ThumbnailManager(*m_context);
     setCameraManager(m_sceneManager->getCameraManager());
     m_guiManager->setPickLayer(m_pickLayer);
     if (engine3D::GUILayer* layer = m_guiManager->getGUILayer())
@@ -200,34 +188,16 @@ void Application::createSceneManager()
 {
     if (m_sceneManager)
         return;
-    m_sceneManager = new SceneManager();
-    m_session->setScene(m_sceneManager);
+    makeSceneManager();
     setCameraManager(m_sceneManager->getCameraManager());
     addListener(m_sceneManager);
 }
 
-void Application::setCameraManager(CameraManager* cameraManager)
+void Application::makeSceneManager()
 {
-    CameraManager* previous = getCameraManager();
-    if (cameraManager == previous)
-        return;
-    if (previous) {
-        previous->removeListener(&g_cameraRelay);
-        if (m_mainViewport) {
-            m_mainViewport->removeListener(previous);
-            m_mainViewport->setCamera(nullptr);
-        }
-    }
-    m_context->setCameraManager(cameraManager);
-    if (!cameraManager)
-        return;
-    cameraManager->addListener(&g_cameraRelay);
-    if (m_mainViewport) {
-        m_mainViewport->addListener(cameraManager);
-        if (m_mainViewport->getWidth() > 0 && m_mainViewport->getHeight() > 0)
-            cameraManager->onViewportSizeChanged(m_mainViewport->getWidth(), m_mainViewport->getHeight());
-        m_mainViewport->setCamera(cameraManager->getCamera());
-    }
+    m_sceneManager = new SceneManager(*m_context);
+    m_session->setScene(m_sceneManager);
+    m_sceneManager->getArchitectureSiteManager()->addListener(this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -258,6 +228,7 @@ void Application::destroyManagers()
     deleteAndNull(m_objectDatabase);
 #endif
 #if DMV_WITH_PROJECT_MANAGER
+    m_context->setProjectManager(nullptr);
     deleteAndNull(m_projectManager);
     deleteAndNull(m_projectDelegate);
 #endif
@@ -273,6 +244,7 @@ void Application::destroyManagers()
     waitForSaves();
     m_session->setScene(nullptr);
     if (m_sceneManager) {
+        m_sceneManager->getArchitectureSiteManager()->removeListener(this);
         removeListener(m_sceneManager);
         deleteAndNull(m_sceneManager);
     }

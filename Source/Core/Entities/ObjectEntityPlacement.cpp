@@ -10,8 +10,9 @@
 #include "Architecture/Node.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
-#include "Core/Application/Application.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Session/EditSession.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Entities/WallEntity.h"
@@ -42,12 +43,6 @@ math::Vector4<float> skinColour(SkinManager::Color SkinManager::*member, float a
     math::Vector4<float> colour = skins ? (skins->*member).get() : math::Vector4<float>(1, 1, 1, 1);
     colour.w = alpha;
     return colour;
-}
-
-int editionMode()
-{
-    Application* application = Application::instance();
-    return application ? application->getEditionModeState() : EditionModeStateEditionMode2D;
 }
 
 unsigned int nextCount(const utilities::PropertyDirty& property, unsigned int stored)
@@ -132,7 +127,7 @@ void ObjectEntity::buildPlanPictures(const arch::Object& object)
         part->getMaterial()->getPass()->setTexture(0, bayTop);
         part->fillRenderable(0, "BayTopView", mesh, 0.0f);
     }
-    const bool plan = object.isVisible() && editionMode() == EditionModeStateEditionMode2D;
+    const bool plan = object.isVisible() && getContext().getEditionModeState() == EditionModeStateEditionMode2D;
     for (const char* name : {"bayView", "topView", "bayTopView"})
         if (SubEntity* part = getSubEntity(name))
             part->setVisible(plan);
@@ -143,7 +138,7 @@ unsigned int ObjectEntity::bayViewSubEntityDirtyBinding()
     const unsigned int result = nextCount(m_bayViewDirty, m_bayViewDirty.getStoredValue());
     const arch::Object* object = getObject();
     SubEntity* bay = getSubEntity("bayView");
-    if (editionMode() != EditionModeStateEditionMode2D || !bay || !object ||
+    if (getContext().getEditionModeState() != EditionModeStateEditionMode2D || !bay || !object ||
         object->constraintKind() != arch::Object::Opening)
         return result;
     const float w = extentOf(object->bounds(), 1) / 2;
@@ -192,7 +187,7 @@ void ObjectEntity::removePointLight(engine3D::Light* light)
 engine3D::Light* ObjectEntity::assignedLightBinding()
 {
     const arch::Object* object = getObject();
-    const int mode = editionMode();
+    const int mode = getContext().getEditionModeState();
     CameraManager* camera = CameraManager::instance();
     const int perspective = camera ? camera->getPerspectiveCameraState() : FreeCamera;
     SceneManager* scene = SceneManager::instance();
@@ -376,7 +371,7 @@ void ObjectEntity::refreshVisibility()
 {
     const arch::Object* object = getObject();
     const bool visible = object && object->isVisible();
-    const int mode = editionMode();
+    const int mode = getContext().getEditionModeState();
     const bool plan = visible && mode == EditionModeStateEditionMode2D;
     for (const char* name : {"bayView", "topView", "bayTopView"})
         if (SubEntity* part = getSubEntity(name))
@@ -472,9 +467,8 @@ void ObjectEntity::onDragBegin(SubEntity*, const math::Vector3<float>& point, bo
     m_dragStartTransform = getTransform();
     m_grabOffset = m_dragStartTransform.position - point;
     m_dragStartPosition = m_dragStartTransform.position;
-    Application* application = Application::instance();
-    if (isSelected() && application)
-        m_moveCommandGroup = application->beginCommandGroup(true);
+    if (isSelected())
+        m_moveCommandGroup = getContext().getSession().beginCommandGroup(true);
 }
 
 int ObjectEntity::onDragMove(SubEntity*, const math::Vector3<float>& point, bool)
@@ -493,8 +487,7 @@ int ObjectEntity::onDragMove(SubEntity*, const math::Vector3<float>& point, bool
     object->setTransform(model);
     Settings* settings = Settings::instance();
     object->updateConstraint(settings ? settings->isSnapEnabled() : true, false);
-    if (Application* application = Application::instance())
-        application->hideCotation();
+    getContext().hideCotation();
     return 1;
 }
 
@@ -502,15 +495,12 @@ int ObjectEntity::onDragEnd(SubEntity*, const math::Vector3<float>&, bool)
 {
     bool kept = false;
     if (m_moveCommandGroup) {
-        Application* application = Application::instance();
         const arch::Object* object = getObject();
         kept = object && object->isValid();
-        if (application) {
-            if (kept)
-                application->endCommandGroup(m_moveCommandGroup);
-            else
-                application->cancelCommandGroup(m_moveCommandGroup);
-        }
+        if (kept)
+            getContext().getSession().endCommandGroup(m_moveCommandGroup);
+        else
+            getContext().getSession().cancelCommandGroup(m_moveCommandGroup);
         m_moveCommandGroup = nullptr;
     }
     setHighlightedWall(nullptr);

@@ -39,7 +39,10 @@ private:
 
 } // namespace
 
-EditorContext::EditorContext(EditSession& session, EditorHost& host) : m_session(session), m_host(host) {}
+EditorContext::EditorContext(EditSession& session, SelectionModel& selection, EditorHost& host)
+    : m_session(session), m_selection(selection), m_host(host)
+{
+}
 
 void EditorContext::setMainView(engine3D::Viewport* viewport, engine3D::PickLayer* pickLayer)
 {

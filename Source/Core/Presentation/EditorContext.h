@@ -1,12 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Core/Presentation/ApplicationTypes.h"
 #include "Core/Presentation/PickCandidate.h"
-#include "Core/Presentation/SelectionModel.h"
 #include "Math/Vector3.h"
 #include "Utilities/Property.h"
 
@@ -24,6 +24,7 @@ class CameraManager;
 class CotationEntity;
 class EditSession;
 class ProjectManager;
+class SelectionModel;
 
 // What the editor context asks of the program that runs it: the tools and browsers it
 // selects, the frames it draws, and the interface it tells.
@@ -31,7 +32,7 @@ class EditorHost {
 public:
     virtual void onEditionModeChanged(EEditionModeState mode) = 0;
     virtual void onVisitorModeChanged(bool visitor) = 0;
-    // The tool manager's states; kNoState while there is none.
+    // The tool manager's states; ToolStateNone and BrowserStateNone while there is none.
     virtual int getSelectedTool() const = 0;
     virtual void setSelectedTool(int toolState) = 0;
     // The selection tool in visitor mode, else none.
@@ -49,8 +50,13 @@ public:
     virtual void notifyLastPickedOverlayColorChanged(const std::pair<float, float>& color) = 0;
     // Ends a drag and drop in progress in the view without effect on the model.
     virtual void abortDragAndDrop() = 0;
-
-    static constexpr int kNoState = -1;
+    // The font file of the interface's language, for the texts the view draws.
+    virtual std::string getInterfaceFontFile() const = 0;
+    // Between the plan and the 3D view.
+    virtual void switchEditionMode() = 0;
+    virtual bool isWindowFullscreen() const = 0;
+    virtual void setFullscreen(bool fullscreen) = 0;
+    virtual void requestHideMenus() = 0;
 
 protected:
     ~EditorHost() = default;
@@ -61,7 +67,8 @@ protected:
 // are made; the edit session of the house is reached through it.
 class EditorContext {
 public:
-    EditorContext(EditSession& session, EditorHost& host);
+    // The selection is the program's, held here for everything the context is handed to.
+    EditorContext(EditSession& session, SelectionModel& selection, EditorHost& host);
     EditorContext(const EditorContext&) = delete;
     EditorContext& operator=(const EditorContext&) = delete;
 
@@ -86,6 +93,9 @@ public:
     // The camera the main view draws through; not owned.
     CameraManager* getCameraManager() const { return m_cameraManager; }
     void setCameraManager(CameraManager* camera) { m_cameraManager = camera; }
+    // Frames the window has presented: input is recognised once per frame.
+    std::uint64_t getFrameSwappedCount() const { return m_frameSwappedCount; }
+    void incrementFrameSwappedCount() { ++m_frameSwappedCount; }
     // On the first viewport of the main render target.
     void addPostEffect(engine3D::PostEffect* effect);
     void removePostEffect(engine3D::PostEffect* effect);
@@ -101,8 +111,7 @@ public:
     static float pickRadiusPixels();
 
     // ---- Selection ----
-    SelectionModel& getSelection() { return m_selection; }
-    const SelectionModel& getSelection() const { return m_selection; }
+    SelectionModel& getSelection() const { return m_selection; }
 
     // ---- What the program is asked ----
     int getSelectedTool() const { return m_host.getSelectedTool(); }
@@ -125,12 +134,18 @@ public:
         m_host.notifyLastPickedOverlayColorChanged(color);
     }
     void abortDragAndDrop() { m_host.abortDragAndDrop(); }
+    std::string getInterfaceFontFile() const { return m_host.getInterfaceFontFile(); }
+    void switchEditionMode() { m_host.switchEditionMode(); }
+    bool isWindowFullscreen() const { return m_host.isWindowFullscreen(); }
+    void setFullscreen(bool fullscreen) { m_host.setFullscreen(fullscreen); }
+    void requestHideMenus() { m_host.requestHideMenus(); }
 
     void onEditionModeStateChanged() { m_host.onEditionModeChanged(m_editionModeState.get()); }
     void onIsInVisitorModeChanged() { m_host.onVisitorModeChanged(m_isInVisitorMode.get()); }
 
 private:
     EditSession& m_session;
+    SelectionModel& m_selection;
     EditorHost& m_host;
     ProjectManager* m_projects = nullptr;
     utilities::BasicProperty<EEditionModeState, EditorContext, &EditorContext::onEditionModeStateChanged>
@@ -141,7 +156,7 @@ private:
     engine3D::Viewport* m_mainViewport = nullptr;
     engine3D::PickLayer* m_pickLayer = nullptr;
     CameraManager* m_cameraManager = nullptr;
-    SelectionModel m_selection;
+    std::uint64_t m_frameSwappedCount = 0;
 };
 
 } // namespace core

@@ -9,7 +9,7 @@
 #include "Architecture/Storey.h"
 #include "Core/Application/ApplicationFixture.h"
 #include "Core/Presentation/PickCandidate.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/Background.h"
 #include "Core/Entities/Entity.h"
 #include "Core/Entities/Grid.h"

@@ -11,8 +11,8 @@
 #include "Architecture/Wall.h"
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
 #include "EditorSite.h"
 #include "Core/Catalogue/JoinedMaterialTable.h"
 #include "Core/Entities/ElementEntity.h"
@@ -33,6 +33,7 @@
 #include "Platform/Logger.h"
 #include "Platform/ResourcesManager.h"
 #include "support/HouseFixture.h"
+#include "support/EditorFixture.h"
 #include "support/TestSupport.h"
 
 using core::ObjectEntity;
@@ -148,7 +149,7 @@ protected:
     {
         GLFixture::SetUp();
         resources = std::make_unique<core::ResourcesManager>(root.path(), scratch.path());
-        node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr);
+        node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr, editor.context);
     }
     void TearDown() override
     {
@@ -199,6 +200,7 @@ protected:
 
     dmvtest::ScratchDir root;
     dmvtest::ScratchDir scratch;
+    dmvtest::Editor editor;
     dmvtest::HouseFixture house;
     std::unique_ptr<core::ResourcesManager> resources;
     std::unique_ptr<core::StoreyNode> node;
@@ -447,7 +449,7 @@ TEST_F(ObjectEntityDragGLTest, ACatalogueObjectDraggedOutLeavesNothingAndADropIs
     arch::Storey* storey = site->getActiveStorey();
     const std::size_t steps = application->getUndoStack()->size();
     {
-        core::DragAndDrop drop;
+        core::DragAndDrop drop(application->getContext());
         auto enter = dragEvent(engine3D::DragEnter, "Object", &record);
         drop.onDragEnter(enter);
         ASSERT_NE(drop.getDraggedEntity(), nullptr);
@@ -459,7 +461,7 @@ TEST_F(ObjectEntityDragGLTest, ACatalogueObjectDraggedOutLeavesNothingAndADropIs
         EXPECT_EQ(application->getUndoStack()->size(), steps);
     }
     {
-        core::DragAndDrop drop;
+        core::DragAndDrop drop(application->getContext());
         auto enter = dragEvent(engine3D::DragEnter, "Object", &record);
         drop.onDragEnter(enter);
         auto move = dragEvent(engine3D::DragMove, "Object", &record);
@@ -483,7 +485,7 @@ TEST_F(ObjectEntityDragGLTest, ADropWithoutAModelOrRecordMakesNothingAndClosesIt
     const std::size_t steps = application->getUndoStack()->size();
     for (void* payload : {static_cast<void*>(&absent), static_cast<void*>(nullptr)}) {
         for (const std::int32_t end : {std::int32_t(engine3D::Drop), std::int32_t(engine3D::DragExit)}) {
-            core::DragAndDrop drop;
+            core::DragAndDrop drop(application->getContext());
             auto enter = dragEvent(engine3D::DragEnter, "Object", payload);
             drop.onDragEnter(enter);
             EXPECT_EQ(drop.getDraggedEntity(), nullptr);
@@ -500,7 +502,7 @@ TEST_F(ObjectEntityDragGLTest, ADropWithoutAModelOrRecordMakesNothingAndClosesIt
         }
     }
     // An abort with nothing dragged ends nothing and leaves no group open.
-    core::DragAndDrop idle;
+    core::DragAndDrop idle(application->getContext());
     auto enter = dragEvent(engine3D::DragEnter, "Object", &absent);
     idle.onDragEnter(enter);
     idle.abortDrag();
@@ -511,7 +513,7 @@ TEST_F(ObjectEntityDragGLTest, AnAbortedObjectDragEndsTheObjectsDragOnce)
 {
     core::DatabaseManager::ObjectInformation record;
     record.id = writeModel({"seat"});
-    core::DragAndDrop drop;
+    core::DragAndDrop drop(application->getContext());
     auto enter = dragEvent(engine3D::DragEnter, "Object", &record);
     drop.onDragEnter(enter);
     auto* entity = static_cast<ObjectEntity*>(drop.getDraggedEntity());
@@ -606,7 +608,7 @@ protected:
         GLFixture::SetUp();
         resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
         booleans = std::make_unique<core::ObjectBooleanManager>();
-        node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr);
+        node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr, editor.context);
     }
     void TearDown() override
     {
@@ -657,6 +659,7 @@ protected:
     }
 
     dmvtest::ScratchDir scratch;
+    dmvtest::Editor editor;
     dmvtest::HouseFixture house;
     std::unique_ptr<core::ResourcesManager> resources;
     std::unique_ptr<core::ObjectBooleanManager> booleans;

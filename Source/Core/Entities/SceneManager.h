@@ -6,9 +6,9 @@
 
 #include "Core/Presentation/ApplicationListener.h"
 #include "Core/Presentation/ApplicationTypes.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/AxisSnap.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/AxisSnap.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/SkinManager.h"
 #include "Core/Session/EditSession.h"
@@ -39,6 +39,11 @@ class SceneNode;
 namespace core {
 
 class Background;
+class EditorContext;
+class ObjectGrips;
+class RoomGrips;
+class WallGrips;
+class WireGrips;
 class DayTimeManager;
 class Entity;
 class Grid;
@@ -68,13 +73,7 @@ public:
     static constexpr std::uint32_t kScenePickMask = 0x45F00u;
     static constexpr float kNoHit = 3.4028235e38f;
 
-    // The selection handles (SceneManagerGrips.h).
-    class ObjectGrips;
-    class WallGrips;
-    class RoomGrips;
-    class WireGrips;
-
-    SceneManager();
+    explicit SceneManager(EditorContext& context);
     ~SceneManager() override;
     SceneManager(const SceneManager&) = delete;
     SceneManager& operator=(const SceneManager&) = delete;
@@ -158,6 +157,7 @@ public:
     // The handles of a selected object or plan; null without a GL context.
     ObjectGrips* getObjectGrips() const { return m_objectGrips.get(); }
     EEditionModeState getEditionModeState() const { return m_editionModeState.get(); }
+    EditorContext& getContext() const { return m_context; }
 
     void emptySlot() {}
 
@@ -173,8 +173,9 @@ private:
     void setSkyVisible(bool visible);
     void applyQuality(bool in3D);
 
-    std::unique_ptr<DayTimeManager> m_dayTimeManager;
+    EditorContext& m_context;
     std::unique_ptr<LightManager> m_lightManager;
+    std::unique_ptr<DayTimeManager> m_dayTimeManager;
     // Without a day-time manager the day-time record of the last load is written back
     // unchanged, so nothing of it is lost.
     std::unique_ptr<proto::core::DayTimeManager> m_dayTimeRecord;

@@ -1,8 +1,8 @@
-#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
 
 #include <algorithm>
 
-#include "Core/Application/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSite.h"
 #include "Core/core.pb.h"
 #include "Core/projectV2.pb.h"
 #include "Engine3D/Scene/SceneNode.h"
@@ -15,7 +15,8 @@ namespace {
 ArchitectureSiteManager* g_instance = nullptr;
 } // namespace
 
-ArchitectureSiteManager::ArchitectureSiteManager(engine3D::SceneNode* sceneRoot)
+ArchitectureSiteManager::ArchitectureSiteManager(engine3D::SceneNode* sceneRoot, EditorContext& context)
+    : m_context(context)
 {
     g_instance = this;
     m_rootNode = new engine3D::SceneNode("ArchitectureRootNode");
@@ -42,7 +43,7 @@ ArchitectureSiteManager* ArchitectureSiteManager::instance() { return g_instance
 
 ArchitectureSite* ArchitectureSiteManager::createArchitectureSite()
 {
-    auto* site = new ArchitectureSite(m_rootNode);
+    auto* site = new ArchitectureSite(m_rootNode, m_context);
     m_sites.push_back(site);
     m_listeners.broadcast([site](ArchitectureSiteManagerListener* l) { l->onArchitectureSiteAdded(site); });
     setCurrentArchitectureSite(site);
