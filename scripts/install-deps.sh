@@ -10,10 +10,12 @@ packages=(
   libquazip1-qt5-dev zlib1g-dev liblzma-dev qt5-image-formats-plugins libwebp-dev libpng-dev libjpeg-dev
   libpolyclipping-dev
   libqt5svg5-dev desktop-file-utils appstream
+  qtkeychain-qt5-dev libsecret-1-0 gnome-keyring dbus-daemon locales openssl
   xvfb xauth libgl1-mesa-dri mesa-utils xdotool imagemagick
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 clang-tidy-14 libclang-rt-14-dev libfuzzer-14-dev
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk
+  sweethome3d-furniture
 )
 
 missing=()

@@ -185,6 +185,14 @@ Rectangle {
                 }
             }
             DmButton {
+                objectName: "licencesButton"
+                anchors { right: closeButton.left; rightMargin: 4; bottom: parent.bottom }
+                text: qsTr("Licences")
+                accent: dialog.skin.accentuationColor
+                onClicked: licences.visible = true
+            }
+            DmButton {
+                id: closeButton
                 objectName: "closeSettingsButton"
                 anchors { right: parent.right; bottom: parent.bottom }
                 text: qsTr("Close")
@@ -195,6 +203,41 @@ Rectangle {
                     dialog.closed()
                 }
             }
+        }
+    }
+
+    // The programs and the furniture models Domovia is made with, and their licences.
+    Rectangle {
+        id: licences
+        objectName: "licencesView"
+        anchors.fill: parent
+        visible: false
+        radius: dialog.radius
+        color: dialog.color
+        MouseArea { anchors.fill: parent }
+        Flickable {
+            id: licencesText
+            anchors { left: parent.left; right: parent.right; top: parent.top; bottom: licencesClose.top; margins: 16 }
+            clip: true
+            contentHeight: licencesBody.implicitHeight
+            ScrollBar.vertical: ScrollBar {}
+            Text {
+                id: licencesBody
+                width: licencesText.width - 12
+                text: licences.visible ? localizer.getLicenses() : ""
+                wrapMode: Text.Wrap
+                font.pixelSize: 11
+                color: dialog.skin.dimensionTextColor
+            }
+        }
+        DmButton {
+            id: licencesClose
+            objectName: "closeLicencesButton"
+            anchors { right: parent.right; bottom: parent.bottom; margins: 16 }
+            text: qsTr("Close")
+            accent: dialog.skin.accentuationColor
+            checked: true
+            onClicked: licences.visible = false
         }
     }
 }

@@ -17,14 +17,10 @@ QString CloudTokenStore::defaultPath()
 
 bool CloudTokenStore::read(QString* token) const
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    QJsonObject object;
+    if (!readJsonObjectFile(m_path, &object))
         return false;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return false;
-    *token = document.object().value(QStringLiteral("access_token")).toString();
+    *token = object.value(QStringLiteral("access_token")).toString();
     return true;
 }
 

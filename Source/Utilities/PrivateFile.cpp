@@ -8,7 +8,10 @@
 #include <cstdio>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace utilities {
 
@@ -41,6 +44,19 @@ bool writePrivateFile(const QString& path, const QByteArray& bytes)
     if (!ok)
         ::unlink(temporary.constData());
     return ok;
+}
+
+bool readJsonObjectFile(const QString& path, QJsonObject* object)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return false;
+    *object = document.object();
+    return true;
 }
 
 } // namespace utilities

@@ -20,6 +20,27 @@ void readAddress(const QSettings& file, const char* key, QString& value)
     }
 }
 
+// The print service carries the customer's login and address: HTTPS only, even to this machine.
+void readPrintSettings(const QSettings& file, ServiceSettings& settings)
+{
+    QString host = file.value(QStringLiteral("print/apiHost")).toString().trimmed();
+    if (!host.isEmpty() && !host.contains(QLatin1String("://")))
+        host = QStringLiteral("https://") + host;
+    const QUrl url(host, QUrl::StrictMode);
+    if (!host.isEmpty() && (url.scheme() != QLatin1String("https") || url.host().isEmpty())) {
+        LOG_WARNING("Service address print/apiHost is not HTTPS: not used");
+        host.clear();
+    }
+    while (host.endsWith(QLatin1Char('/')))
+        host.chop(1);
+    settings.printApiHost = host;
+    settings.printClientId = file.value(QStringLiteral("print/clientId")).toString();
+    settings.printClientSecret = file.value(QStringLiteral("print/clientSecret")).toString();
+    settings.printPublisherEmail = file.value(QStringLiteral("print/publisherEmail")).toString();
+    settings.printPublisherPassword = file.value(QStringLiteral("print/publisherPassword")).toString();
+    settings.printCaFile = file.value(QStringLiteral("print/caFile")).toString();
+}
+
 } // namespace
 
 QString ServiceSettings::filePath()
@@ -45,7 +66,14 @@ ServiceSettings ServiceSettings::load()
     readAddress(file, "cloud/redirectUri", settings.cloudRedirectUri);
     readAddress(file, "gallery/baseAddress", settings.galleryBaseAddress);
     settings.gallerySalt = file.value(QStringLiteral("gallery/salt"), settings.gallerySalt).toString();
+    readPrintSettings(file, settings);
     return settings;
+}
+
+bool ServiceSettings::isPrintServiceConfigured() const
+{
+    return !printApiHost.isEmpty() && !printClientId.isEmpty() && !printClientSecret.isEmpty()
+           && !printPublisherEmail.isEmpty() && !printPublisherPassword.isEmpty();
 }
 
 bool ServiceSettings::isSafeAddress(const QString& address)

@@ -20,6 +20,19 @@ struct ServiceSettings {
     // Photo gallery: the service's root (ending in "/sharephoto/") and the password salt.
     QString galleryBaseAddress;
     QString gallerySalt;
+    // 3D-print service: the API's address (HTTPS only; a bare host name means HTTPS), the
+    // application's client id and secret, the publisher account, and a file of certificate
+    // authorities trusted besides the system's (PEM; empty: the system's alone). Nothing is
+    // built in: without them the print service is not configured.
+    QString printApiHost;
+    QString printClientId;
+    QString printClientSecret;
+    QString printPublisherEmail;
+    QString printPublisherPassword;
+    QString printCaFile;
+
+    // Every value the print service needs is present.
+    bool isPrintServiceConfigured() const;
 
     // The file's path: the internal storage folder + "/services.ini".
     static QString filePath();

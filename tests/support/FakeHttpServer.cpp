@@ -1,5 +1,8 @@
 #include "support/FakeHttpServer.h"
 
+#include <QFile>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpSocket>
 
 #include <memory>
@@ -37,9 +40,54 @@ FakeHttpServer::FakeHttpServer()
 
 FakeHttpServer::~FakeHttpServer() = default;
 
+void FakeHttpServer::Listener::incomingConnection(qintptr descriptor)
+{
+    if (!useTls) {
+        QTcpServer::incomingConnection(descriptor);
+        return;
+    }
+    auto* socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    socket->setSslConfiguration(tls);
+    // A client that refuses the certificate leaves before the handshake ends.
+    QObject::connect(socket, &QAbstractSocket::disconnected, this, [this, socket]() {
+        if (!socket->isEncrypted() && onHandshakeFailure)
+            onHandshakeFailure();
+    });
+    socket->startServerEncryption();
+    addPendingConnection(socket);
+}
+
+bool FakeHttpServer::enableTls(const QString& certificatePemPath, const QString& keyPemPath)
+{
+    QFile certificateFile(certificatePemPath);
+    QFile keyFile(keyPemPath);
+    if (!certificateFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QSslCertificate> chain = QSslCertificate::fromData(certificateFile.readAll(), QSsl::Pem);
+    const QByteArray keyBytes = keyFile.readAll();
+    QSslKey key(keyBytes, QSsl::Ec, QSsl::Pem);
+    if (key.isNull())
+        key = QSslKey(keyBytes, QSsl::Rsa, QSsl::Pem);
+    if (chain.isEmpty() || key.isNull())
+        return false;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificateChain(chain);
+    tls.setPrivateKey(key);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone); // clients show no certificate
+    m_server.tls = tls;
+    m_server.useTls = true;
+    m_server.onHandshakeFailure = [this]() { ++tlsFailures; };
+    return true;
+}
+
 QString FakeHttpServer::url(const QString& path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort()) + path;
+    return QStringLiteral("%1://127.0.0.1:%2/").arg(m_server.useTls ? QStringLiteral("https") : QStringLiteral("http")).arg(m_server.serverPort())
+           + path;
 }
 
 std::vector<FakeHttpServer::Request> FakeHttpServer::to(const QByteArray& pathEnd) const

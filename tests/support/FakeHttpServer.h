@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QString>
 #include <QTcpServer>
 
@@ -34,7 +35,9 @@ public:
     FakeHttpServer();
     ~FakeHttpServer() override;
 
-    // "http://127.0.0.1:<port>/" + path.
+    // Serves HTTPS from now on with this certificate and key; false when they cannot be read.
+    bool enableTls(const QString& certificatePemPath, const QString& keyPemPath);
+    // "http://127.0.0.1:<port>/" + path ("https://" once TLS is on).
     QString url(const QString& path = QString()) const;
     bool listening() const { return m_server.isListening(); }
 
@@ -43,10 +46,24 @@ public:
     // The requests whose path ends with the text.
     std::vector<Request> to(const QByteArray& pathEnd) const;
 
+    // Connections whose TLS handshake failed (the client refused the certificate).
+    int tlsFailures = 0;
+
 private:
+    // Hands out TLS sockets once a configuration is set.
+    class Listener : public QTcpServer {
+    public:
+        QSslConfiguration tls;
+        bool useTls = false;
+        std::function<void()> onHandshakeFailure;
+
+    protected:
+        void incomingConnection(qintptr descriptor) override;
+    };
+
     void accept();
 
-    QTcpServer m_server;
+    Listener m_server;
 };
 
 // The value of one part of a multipart/form-data body, found by the name in its disposition.

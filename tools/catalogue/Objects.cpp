@@ -15,6 +15,8 @@
 #include <map>
 
 #include "Engine3D/GL/TextureFile.h"
+#include "../common/Raster.h"
+#include "../common/SwingPicture.h"
 #include "Engine3D/GL/VertexFormat.h"
 #include "Engine3D/engine3D.pb.h"
 
@@ -583,54 +585,7 @@ bool writeModel(const ObjectDef& object, const QString& folder)
 
 // ---- Pictures ---------------------------------------------------------------------------------
 
-// Depth-buffered flat-shaded triangles, drawn at twice the side and halved for smooth edges.
-class Raster {
-public:
-    Raster(int width, int height)
-        : m_width(width * 2), m_height(height * 2), m_image(m_width, m_height, QImage::Format_ARGB32),
-          m_depth(static_cast<std::size_t>(m_width * m_height), kBig)
-    {
-        m_image.fill(Qt::transparent);
-    }
-    // Screen points (pixels at the final size, y down) with a depth (smaller is nearer).
-    void triangle(V3 a, V3 b, V3 c, QColor colour)
-    {
-        a = a * 2;
-        b = b * 2;
-        c = c * 2;
-        const double area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
-        if (std::fabs(area) < 1e-9)
-            return;
-        const int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
-        const int x1 = std::min(m_width - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
-        const int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
-        const int y1 = std::min(m_height - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) {
-                const double px = x + 0.5, py = y + 0.5;
-                const double w0 = ((b.x - px) * (c.y - py) - (c.x - px) * (b.y - py)) / area;
-                const double w1 = ((c.x - px) * (a.y - py) - (a.x - px) * (c.y - py)) / area;
-                const double w2 = 1 - w0 - w1;
-                if (w0 < 0 || w1 < 0 || w2 < 0)
-                    continue;
-                const double z = w0 * a.z + w1 * b.z + w2 * c.z;
-                double& depth = m_depth[static_cast<std::size_t>(y * m_width + x)];
-                if (z >= depth)
-                    continue;
-                depth = z;
-                m_image.setPixelColor(x, y, colour);
-            }
-    }
-    QImage image(int width, int height) const
-    {
-        return m_image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-
-private:
-    int m_width, m_height;
-    QImage m_image;
-    std::vector<double> m_depth;
-};
+using toolraster::Raster;
 
 QColor lit(const std::string& material, V3 normal, V3 light)
 {
@@ -646,62 +601,28 @@ QImage picture(const ObjectDef& object, V3 forward, V3 up, int width, int height
     forward = unit(forward);
     const V3 right = unit(cross(forward, up));
     up = cross(right, forward);
-    double minX = kBig, maxX = -kBig, minY = kBig, maxY = -kBig;
-    for (const Part& part : object.parts) {
-        if (part.name == "b_o")
-            continue;
-        for (const Vertex& v : part.vertices) {
-            minX = std::min(minX, dot(v.position, right));
-            maxX = std::max(maxX, dot(v.position, right));
-            minY = std::min(minY, dot(v.position, up));
-            maxY = std::max(maxY, dot(v.position, up));
-        }
-    }
-    const double margin = fitUniformly ? 0.08 : 0.0;
-    double sx = width * (1 - 2 * margin) / std::max(1e-6, maxX - minX);
-    double sy = height * (1 - 2 * margin) / std::max(1e-6, maxY - minY);
-    if (fitUniformly)
-        sx = sy = std::min(sx, sy);
-    const double cx = (minX + maxX) / 2, cy = (minY + maxY) / 2;
+    toolraster::View view;
+    for (const Part& part : object.parts)
+        if (part.name != "b_o")
+            for (const Vertex& v : part.vertices)
+                view.include(dot(v.position, right), dot(v.position, up));
+    view.fit(width, height, fitUniformly ? 0.08 : 0.0, fitUniformly);
     const V3 light = unit(Builder::toObjectAxes({0.4, -0.5, 0.75}));
     Raster raster(width, height);
     for (const Part& part : object.parts) {
         if (part.name == "b_o")
             continue;
         for (std::size_t i = 0; i + 2 < part.indices.size(); i += 3) {
-            V3 screen[3];
+            toolraster::Point screen[3];
             for (int k = 0; k < 3; ++k) {
                 const V3 p = part.vertices[part.indices[i + static_cast<std::size_t>(k)]].position;
-                screen[k] = {width / 2.0 + (dot(p, right) - cx) * sx, height / 2.0 - (dot(p, up) - cy) * sy,
-                             dot(p, forward)};
+                screen[k] = view.project(dot(p, right), dot(p, up), dot(p, forward));
             }
             const V3 normal = part.vertices[part.indices[i]].normal;
             raster.triangle(screen[0], screen[1], screen[2], lit(part.material, normal, light));
         }
     }
     return raster.image(width, height);
-}
-
-// The plan's swing of an opening's leaves, `width` pixels along the wall: the hinge line is the
-// bottom row, each leaf drawn open across the picture with the arc its free edge runs.
-QImage swingPicture(int leaves, int width)
-{
-    const int radius = std::max(8, width / leaves);
-    QImage image(radius * leaves, radius, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(60, 62, 66), 2));
-    const double r = radius - 1.5, bottom = radius - 1.0;
-    for (int i = 0; i < leaves; ++i) {
-        // Pairs open from their outer edges, as the models' handles say.
-        const bool left = i % 2 == 0;
-        const double hinge = left ? i * radius + 1.0 : (i + 1) * radius - 1.0;
-        painter.drawLine(QPointF(hinge, bottom), QPointF(hinge, bottom - r));
-        painter.drawArc(QRectF(hinge - r, bottom - r, 2 * r, 2 * r), left ? 0 : 90 * 16, 90 * 16);
-    }
-    painter.end();
-    return image;
 }
 
 bool writePicture(const QImage& image, const QString& path)
@@ -779,7 +700,7 @@ bool writeObjects(const QString& out, utilities::CsvTable& table)
         ok = writePicture(top, out + "/Database/Topview/" + id + "_top.webp") && ok;
         const QString bay = out + "/Database/Baystopview/" + id + "_bay.webp";
         if (object.constraint == 2 && object.leaves > 0)
-            ok = writePicture(swingPicture(object.leaves, w), bay) && ok;
+            ok = writePicture(toolpictures::swingPicture(object.leaves, w), bay) && ok;
         else
             QFile::remove(bay);
     }

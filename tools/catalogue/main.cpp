@@ -4,10 +4,15 @@
 // "Database/TexturesThumbnails" and its material file under "Materials".
 // Every picture is drawn here; nothing is copied in.
 //
-//   dmv-catalogue <resources folder>
+// With --furniture, the rows dmv-furniture made ("objects.csv" of its cache) join the objects,
+// listed before our own furniture, and its credits follow the programs' licences (--licences)
+// in "Localization/licenses.txt".
+//
+//   dmv-catalogue <resources folder> [--furniture <cache folder>] [--licences <programs' licences>]
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 
@@ -177,11 +182,22 @@ std::vector<std::string> categoryRow(const Category& c, int order)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: dmv-catalogue <resources folder>\n");
+    QString furniture, licences;
+    std::vector<QString> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--furniture" && i + 1 < argc)
+            furniture = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--licences" && i + 1 < argc)
+            licences = QString::fromLocal8Bit(argv[++i]);
+        else
+            positional.push_back(QString::fromLocal8Bit(argv[i]));
+    }
+    if (positional.size() != 1) {
+        std::fprintf(stderr, "usage: dmv-catalogue <resources folder> [--furniture <cache folder>] [--licences <file>]\n");
         return 2;
     }
-    const QString out = QString::fromLocal8Bit(argv[1]);
+    const QString out = positional[0];
 
     const std::vector<Category> categories = {
         {"Portes", "", "Doors", "Portes"},
@@ -194,6 +210,10 @@ int main(int argc, char** argv)
         {"SalleDeBain", "", "Bathroom", "Salle de bain"},
         {"Luminaires", "", "Lighting", "Luminaires"},
         {"Exterieur", "", "Outdoor", "Extérieur"},
+        {"Bureau", "", "Office", "Bureau"},
+        {"Personnages", "", "People", "Personnages"},
+        {"Vehicules", "", "Vehicles", "Véhicules"},
+        {"Divers", "", "Miscellaneous", "Divers"},
         {"Parquets", "Materiaux", "Wood floors", "Parquets"},
         {"Carrelages", "Materiaux", "Tiles", "Carrelages"},
         {"Peintures", "Materiaux", "Paints", "Peintures"},
@@ -253,6 +273,36 @@ int main(int argc, char** argv)
 
     utilities::CsvTable objectTable = {catalogue::objectHeader()};
     bool ok = catalogue::writeObjects(out, objectTable);
+    std::size_t furnitureCount = 0;
+    std::string credits;
+    if (!furniture.isEmpty()) {
+        utilities::CsvTable rows;
+        if (!utilities::readCSV((furniture + "/objects.csv").toStdString(), rows))
+            ok = false;
+        furnitureCount = rows.size();
+        // Real furniture first; our own openings and stairs keep their places.
+        if (furnitureCount > 0)
+            for (std::size_t i = 1; i < objectTable.size(); ++i) {
+                const std::string& category = objectTable[i][2];
+                if (category != "Portes" && category != "Fenetres" && category != "Ouvertures" && category != "Escaliers")
+                    objectTable[i][12] = std::to_string(10000 + i);
+            }
+        for (utilities::CsvRow& row : rows)
+            if (row.size() == objectTable[0].size())
+                objectTable.push_back(std::move(row));
+        QFile file(furniture + "/credits.txt");
+        if (file.open(QIODevice::ReadOnly))
+            credits = file.readAll().toStdString();
+    }
+    if (!licences.isEmpty()) {
+        QFile programs(licences);
+        QFile file(out + "/Localization/licenses.txt");
+        const QByteArray text = programs.open(QIODevice::ReadOnly)
+            ? programs.readAll() + (credits.empty() ? QByteArray() : "\n" + QByteArray::fromStdString(credits))
+            : QByteArray();
+        ok = !text.isEmpty() && QDir().mkpath(out + "/Localization") && file.open(QIODevice::WriteOnly) &&
+            file.write(text) == text.size() && ok;
+    }
 
     utilities::CsvTable categoryTable = {{"id", "parent", "order", "number3", "en", "fr", "de", "it", "ja", "pt", "ru",
                                           "es", "ko", "nl", "zh-Hans", "sv", "nb", "fi", "tr", "zh-Hant"}};
@@ -295,10 +345,11 @@ int main(int argc, char** argv)
     // Last: the house uses the objects' plan pictures and the floors' textures.
     ok = catalogue::writeDefaultProject(out) && ok;
     if (!ok) {
-        std::fprintf(stderr, "dmv-catalogue: could not write everything under %s\n", argv[1]);
+        std::fprintf(stderr, "dmv-catalogue: could not write everything under %s\n", out.toLocal8Bit().constData());
         return 1;
     }
-    std::printf("dmv-catalogue: %zu objects, %zu materials in %zu categories\n", objectTable.size() - 1,
-                materials.size(), categories.size());
+    std::printf("dmv-catalogue: %zu objects (%zu of them furniture from the libraries), %zu materials in %zu "
+                "categories\n",
+                objectTable.size() - 1, furnitureCount, materials.size(), categories.size());
     return 0;
 }

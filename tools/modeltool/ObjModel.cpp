@@ -1,5 +1,6 @@
 #include "ObjModel.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -123,6 +124,14 @@ bool parseMtl(const std::string& mtlText, ModelSource& model, std::string& error
 
 bool parseObj(const std::string& objText, const std::string& folder, ModelSource& model, std::string& error)
 {
+    return parseObj(
+        objText, [&](const std::string& name, std::string& text) { return readText(folder + "/" + name, text); }, model,
+        error);
+}
+
+bool parseObj(const std::string& objText, const FileReader& readFile, ModelSource& model, std::string& error,
+              const ParseOptions& options)
+{
     std::vector<V3> positions, normals;
     std::vector<V2> uvs;
     std::string material = "default";
@@ -135,7 +144,10 @@ bool parseObj(const std::string& objText, const std::string& folder, ModelSource
     auto currentSub = [&]() -> SubMeshSource& {
         MeshSource& mesh = currentMesh();
         const std::string name = group.empty() ? material : group;
-        if (mesh.subMeshes.empty() || mesh.subMeshes.back().material != material || mesh.subMeshes.back().name != name)
+        // A full sub-mesh goes on under its name and a number.
+        const std::string& last = mesh.subMeshes.empty() ? name : mesh.subMeshes.back().name;
+        if (mesh.subMeshes.empty() || mesh.subMeshes.back().material != material ||
+            (last != name && last.rfind(name + "_", 0) != 0))
             mesh.subMeshes.push_back({name, material, {}});
         return mesh.subMeshes.back();
     };
@@ -169,7 +181,7 @@ bool parseObj(const std::string& objText, const std::string& folder, ModelSource
             std::string file;
             std::getline(words, file);
             std::string text;
-            if (!readText(folder + "/" + trimmed(file), text)) {
+            if (!readFile(trimmed(file), text)) {
                 error = where + ": cannot read " + trimmed(file);
                 return false;
             }
@@ -199,11 +211,25 @@ bool parseObj(const std::string& objText, const std::string& folder, ModelSource
                 }
                 corners.push_back(c);
             }
+            if (corners.size() < 3 && options.dropLineFaces) {
+                if (options.dropped)
+                    ++*options.dropped;
+                return true;
+            }
             if (corners.size() < 3) {
                 error = where + ": a face needs three corners";
                 return false;
             }
-            engine3D::MeshData& mesh = currentSub().mesh;
+            engine3D::MeshData* target = &currentSub().mesh;
+            const std::size_t added = 3 * (corners.size() - 2);
+            if (target->vertexCount() + added > 65536 && !target->positions.empty()) {
+                MeshSource& owner = currentMesh();
+                const SubMeshSource& full = owner.subMeshes.back();
+                // The object entities keep one part a name: the rest goes on under a number.
+                owner.subMeshes.push_back({full.name + "_" + std::to_string(owner.subMeshes.size() + 1), full.material, {}});
+                target = &owner.subMeshes.back().mesh;
+            }
+            engine3D::MeshData& mesh = *target;
             const bool withUV = corners[0].t >= 0, withNormal = corners[0].n >= 0;
             if (!mesh.positions.empty() && (withUV != !mesh.uvs.empty() || withNormal != !mesh.normals.empty())) {
                 error = where + ": faces of one material mix texture coordinates or normals";
@@ -237,6 +263,39 @@ bool parseObj(const std::string& objText, const std::string& folder, ModelSource
         return false;
     }
     return true;
+}
+
+void weld(engine3D::MeshData& mesh)
+{
+    struct Key {
+        float v[8];
+        bool operator<(const Key& o) const { return std::lexicographical_compare(v, v + 8, o.v, o.v + 8); }
+    };
+    const bool withNormals = mesh.normals.size() == mesh.positions.size();
+    const bool withUVs = mesh.uvs.size() == mesh.positions.size();
+    std::map<Key, std::uint16_t> seen;
+    engine3D::MeshData out;
+    out.indices.reserve(mesh.indices.size());
+    std::vector<std::uint16_t> remap(mesh.positions.size());
+    for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
+        const V3& p = mesh.positions[i];
+        const V3 n = withNormals ? mesh.normals[i] : V3();
+        const V2 t = withUVs ? mesh.uvs[i] : V2();
+        const Key key{{p.x, p.y, p.z, n.x, n.y, n.z, t.x, t.y}};
+        auto found = seen.find(key);
+        if (found == seen.end()) {
+            found = seen.emplace(key, static_cast<std::uint16_t>(out.positions.size())).first;
+            out.positions.push_back(p);
+            if (withNormals)
+                out.normals.push_back(n);
+            if (withUVs)
+                out.uvs.push_back(t);
+        }
+        remap[i] = found->second;
+    }
+    for (std::uint16_t index : mesh.indices)
+        out.indices.push_back(index < remap.size() ? remap[index] : index);
+    mesh = std::move(out);
 }
 
 bool readObj(const std::string& objPath, ModelSource& model, std::string& error)
@@ -290,7 +349,15 @@ bool writeModel(const ModelSource& model, const std::string& folder, const std::
             }
         }
     }
-    const math::AABB3<float> box = engine3D::ModelFile::modelBounds(message);
+    // A wall's cut volume is no part of the model's own box, as the catalogue's objects hold it.
+    math::AABB3<float> box;
+    for (const auto& mesh : message.meshes())
+        if (mesh.name() != "b_o")
+            for (const auto& sub : mesh.sub_meshes()) {
+                const auto& b = sub.vertexdata().aabb();
+                box.include(V3(b.minimum().x(), b.minimum().y(), b.minimum().z()));
+                box.include(V3(b.maximum().x(), b.maximum().y(), b.maximum().z()));
+            }
     auto* aabb = message.mutable_aabb();
     for (auto [out, v] : {std::pair{aabb->mutable_minimum(), box.minimum}, std::pair{aabb->mutable_maximum(), box.maximum}}) {
         out->set_x(v.x);

@@ -22,6 +22,7 @@
 #include "Core/Entities/SceneManager.h"
 #include "Core/core.pb.h"
 #include "Engine3D/GL/RenderDriver.h"
+#include "Engine3D/MaterialManager.h"
 #include "Engine3D/RenderEngine.h"
 #include "Engine3D/engine3D.pb.h"
 #include "Platform/FileHelper.h"
@@ -168,7 +169,7 @@ std::vector<std::string> Application::collectUsedMaterialNames() const
     std::vector<std::string> used;
     std::set<std::string> seen;
     const auto add = [&](const std::string& name) {
-        if (seen.insert(name).second)
+        if (!name.empty() && seen.insert(name).second)
             used.push_back(name);
     };
     ArchitectureSiteManager* sites = m_sceneManager ? m_sceneManager->getArchitectureSiteManager() : nullptr;
@@ -177,11 +178,19 @@ std::vector<std::string> Application::collectUsedMaterialNames() const
             arch::Architecture* architecture = site->getArchitecture();
             for (const auto& entry : architecture->getStoreys()) {
                 const arch::Storey* storey = entry.second;
+                // Every face record of the four faces, not only the face the wall's own lists
+                // answer for: a face on any list along the wall is drawn and saved.
                 for (const arch::Wall* wall : storey->getWalls())
                     for (int end = 0; end < 2; ++end)
+                        for (int side : {int(arch::Wall::LeftSide), int(arch::Wall::RightSide)})
+                            for (const arch::Wall::NodeAnchorSideResult& face : wall->faceRecord(end, side))
+                                add(face.side->material());
+                // And every face a node carries, whether or not a wall reaches it now: the file
+                // keeps it, and an undo or a later edit can bring it back into view.
+                for (const arch::Node* node : storey->getNodes())
+                    for (int anchor = 0; anchor < 2; ++anchor)
                         for (int side = 0; side < 2; ++side)
-                            if (const arch::NodeAnchorSide* face = wall->nodeAnchorSide(end, side))
-                                add(face->material());
+                            add(node->anchorSide(anchor, side)->material());
                 for (const arch::Object* object : storey->getObjects())
                     for (const auto& material : object->getMaterials())
                         add(material.second);
@@ -195,6 +204,10 @@ std::vector<std::string> Application::collectUsedMaterialNames() const
                 add(environment->getMaterial());
         }
     }
+    // The recently used materials are offered again from the project.
+    if (m_sceneManager)
+        for (const std::string& name : m_sceneManager->getHistories().materials)
+            add(name);
     for (const FavoriteMaterial& favorite : m_favoriteMaterials) {
         if (favorite.overlayColorIndexes.x == -1.0f) {
             used.push_back(favorite.name);
@@ -207,6 +220,17 @@ std::vector<std::string> Application::collectUsedMaterialNames() const
                       static_cast<unsigned>(static_cast<int>(favorite.overlayColor.z)),
                       static_cast<int>(favorite.overlayColorIndexes.x), static_cast<int>(favorite.overlayColorIndexes.y));
         used.push_back(favorite.name + suffix);
+    }
+    // An overlay variant is made from its base material, which the project folder may hold.
+    const std::size_t named = used.size();
+    for (std::size_t i = 0; i < named; ++i) {
+        const std::size_t at = used[i].find("_ovcol");
+        if (at == std::string::npos)
+            continue;
+        std::string base = used[i];
+        base.erase(at, engine3D::MaterialManager::kOverlaySuffixLength);
+        if (seen.insert(base).second)
+            used.push_back(base);
     }
     return used;
 }
@@ -225,12 +249,29 @@ void Application::deleteUnusedMaterialsIn(const std::string& projectFolder)
     const std::string materials = projectFolder + "/Materials";
     std::vector<std::string> unused;
     std::set<std::string> stillUsedStems;
+    // Textures a kept material names stay, whatever name an unused one gives them.
+    std::set<std::string> keptTextures;
+    const auto texturesOf = [](const std::string& path, std::vector<std::string>& out) {
+        std::string bytes;
+        proto::engine3D::Material material;
+        if (!platform::FileHelper::readFile(path, bytes) || !material.ParseFromString(bytes))
+            return false;
+        for (const proto::engine3D::Pass& pass : material.passes())
+            for (const proto::engine3D::TextureSlot& slot : pass.texture_slots())
+                if (!slot.texture_name().empty())
+                    out.push_back(slot.texture_name());
+        return true;
+    };
     for (const std::string& file : platform::FileHelper::listEntries(materials, false)) {
         if (!endsWithMat(file))
             continue;
         const std::string base = file.substr(0, file.size() - 4);
-        if (std::find(used.begin(), used.end(), base) != used.end())
+        if (std::find(used.begin(), used.end(), base) != used.end()) {
+            std::vector<std::string> names;
+            texturesOf(materials + "/" + file, names);
+            keptTextures.insert(names.begin(), names.end());
             continue;
+        }
         unused.push_back(file);
         const std::string stem = stemOf(base);
         for (const std::string& name : used)
@@ -240,19 +281,15 @@ void Application::deleteUnusedMaterialsIn(const std::string& projectFolder)
     std::vector<std::string> textures;
     for (const std::string& file : unused) {
         const std::string path = materials + "/" + file;
-        std::string bytes;
-        proto::engine3D::Material material;
-        if (platform::FileHelper::readFile(path, bytes) && material.ParseFromString(bytes)) {
-            for (const proto::engine3D::Pass& pass : material.passes())
-                for (const proto::engine3D::TextureSlot& slot : pass.texture_slots()) {
-                    const std::string& texture = slot.texture_name();
-                    if (texture.empty() || texture.find("Database/Textures/") != std::string::npos)
-                        continue;
-                    if (stillUsedStems.count(texture.substr(0, texture.find('.'))))
-                        continue;
-                    if (std::find(textures.begin(), textures.end(), texture) == textures.end())
-                        textures.push_back(texture);
-                }
+        std::vector<std::string> names;
+        texturesOf(path, names);
+        for (const std::string& texture : names) {
+            if (texture.find("Database/Textures/") != std::string::npos || keptTextures.count(texture))
+                continue;
+            if (stillUsedStems.count(texture.substr(0, texture.find('.'))))
+                continue;
+            if (std::find(textures.begin(), textures.end(), texture) == textures.end())
+                textures.push_back(texture);
         }
         LOG_INFO("Deleting unused Material ../projects/%04d/Materials/%s", number, file.c_str());
         platform::FileHelper::deleteFile(path);

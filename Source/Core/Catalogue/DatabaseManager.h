@@ -41,6 +41,11 @@ public:
         const std::string& getCategory() const { return category; }
         const std::string& getPack() const { return pack; }
         const std::string& getOldPack() const { return oldPack; }
+        // For a model from a furniture library: who made it, under which licence, and the
+        // library's name (columns 3 to 5); empty for the catalogue's own objects.
+        const std::string& getCreator() const { return text3; }
+        const std::string& getLicence() const { return text4; }
+        const std::string& getLibrary() const { return text5; }
         std::int32_t getOrder() const { return order; }
         void setOrder(std::int32_t value) { order = value; }
     };

@@ -87,6 +87,7 @@ ProjectManager::ProjectManager(ProjectManagerDelegate* delegate, const std::stri
     : m_basePath(basePath), m_delegate(delegate)
 {
     g_instance = this;
+    engine3D::MaterialManager::setProjectFolders(&m_materialFolders);
 }
 
 ProjectManager::~ProjectManager()
@@ -98,8 +99,16 @@ ProjectManager::~ProjectManager()
     m_projects.clear();
     delete m_newProjectTemplate;
     m_newProjectTemplate = nullptr;
-    if (g_instance == this)
+    if (g_instance == this) {
         g_instance = nullptr;
+        engine3D::MaterialManager::setProjectFolders(nullptr);
+    }
+}
+
+std::string ProjectManager::MaterialFolders::currentProjectFolder() const
+{
+    const Project* project = m_library.m_currentProject.getStoredValue();
+    return project ? project->getBackupLocation() : std::string();
 }
 
 ProjectManager* ProjectManager::getInstance() { return g_instance; }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Core/Projects/Project.h"
+#include "Engine3D/MaterialManager.h"
 #include "Utilities/Property.h"
 
 namespace core {
@@ -102,6 +103,19 @@ public:
     void onCurrentProjectChanged() {}
 
 private:
+    // Tells the material manager where the open project's own materials and the library's
+    // imported ones lie.
+    class MaterialFolders : public engine3D::ProjectFolders {
+    public:
+        explicit MaterialFolders(const ProjectManager& library) : m_library(library) {}
+        std::string currentProjectFolder() const override;
+        std::string importedTexturesPath() const override { return m_library.getImportedTexturesPath(); }
+        std::string importedMaterialsPath() const override { return m_library.getImportedMaterialsPath(); }
+
+    private:
+        const ProjectManager& m_library;
+    };
+
     std::string defaultProjectsPath() const;
     void insertRecord(Project* project, int position);
     void setCurrent(Project* project);
@@ -128,6 +142,7 @@ private:
     std::vector<std::string> m_cloudConflictCloudDates;
 
     ProjectManagerDelegate* m_delegate;
+    MaterialFolders m_materialFolders{*this};
     // Set while "list.txt" is being followed: the moves write the file once, at the end.
     bool m_deferOrderSave = false;
     bool m_orderChanged = false;

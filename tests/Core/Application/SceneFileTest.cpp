@@ -5,9 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "Architecture/Environment.h"
+#include "Architecture/Node.h"
+#include "Architecture/NodeAnchor.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
+#include "Architecture/Room.h"
 #include "Architecture/Storey.h"
+#include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
@@ -410,6 +415,89 @@ TEST_F(UnusedMaterialsTest, KeepsWhatIsUsedAndDeletesNothingOutsideTheProject)
     EXPECT_FALSE(exists(folder + "/stale.png"));
     EXPECT_TRUE(exists(scratch.file("projects/outside.png")));
     EXPECT_TRUE(exists(scratch.file("abs/x.png")));
+}
+
+// The default house with a project material on every face, floor, ceiling, part and the
+// ground: a reopen, which cleans the folder, keeps every one of them.
+TEST_F(UnusedMaterialsTest, ReopeningKeepsEveryMaterialTheHouseNames)
+{
+    const std::string house = dmvtest::copyOfDefaultProject(scratch);
+    ASSERT_FALSE(house.empty());
+    writeBytes(scene, readBytes(house));
+    ASSERT_TRUE(app->loadProject(scene));
+
+    std::vector<std::string> named;
+    const auto name = [&](const std::string& prefix) {
+        named.push_back(prefix + std::to_string(named.size()));
+        material(named.back(), {named.back() + ".png"});
+        writeBytes(folder + "/" + named.back() + ".png", "x");
+        return named.back();
+    };
+    // A painted colour is an overlay variant: its base file must stay beside it.
+    const std::string painted = "paint_ovcolff 010colpic03contpic07";
+    material("paint", {"paint.png"});
+    writeBytes(folder + "/paint.png", "x");
+    arch::Wall* wall = sites()->getCurrentArchitectureSite()->getActiveStorey()->getWalls().front();
+    const arch::NodeAnchorSide* paintedFace = wall->faceRecord(0, arch::Wall::LeftSide).front().side;
+    std::size_t faces = 0;
+    for (const auto& entry : sites()->getCurrentArchitectureSite()->getArchitecture()->getStoreys()) {
+        arch::Storey* storey = entry.second;
+        // Every face a node carries, whichever wall list reaches it.
+        for (arch::Node* node : storey->getNodes())
+            for (int anchor = 0; anchor < 2; ++anchor)
+                for (int side = 0; side < 2; ++side, ++faces) {
+                    arch::NodeAnchorSide* face = node->anchorSide(anchor, side);
+                    face->setMaterialWithoutCommand(face == paintedFace ? painted : name("face"));
+                }
+        for (arch::Room* room : storey->getRooms()) {
+            room->setFloorMaterialWithoutCommand(name("floor"));
+            room->setCeilingMaterialWithoutCommand(name("ceiling"));
+        }
+        for (arch::Object* object : storey->getObjects())
+            object->setMaterialsWithoutCommand({{"body", name("part")}});
+    }
+    ASSERT_GT(faces, 0u);
+    sites()->getCurrentArchitectureSite()->getArchitecture()->getEnvironment()->setMaterialWithoutCommand(
+        name("ground"));
+    material("stale", {"stale.png"});
+    writeBytes(folder + "/stale.png", "x");
+
+    app->markProjectModified();
+    ASSERT_TRUE(app->saveCurrentProject(false));
+    app->waitForSaves();
+    restart();
+    dmvtest::LogCapture log;
+    ASSERT_TRUE(app->loadProject(scene));
+
+    std::vector<std::string> lost;
+    for (const std::string& base : named)
+        if (!exists(folder + "/Materials/" + base + ".mat") || !exists(folder + "/" + base + ".png"))
+            lost.push_back(base);
+    EXPECT_EQ(lost, std::vector<std::string>());
+    EXPECT_TRUE(exists(folder + "/Materials/paint.mat"));
+    EXPECT_TRUE(exists(folder + "/paint.png"));
+    EXPECT_FALSE(exists(folder + "/Materials/stale.mat"));
+    EXPECT_FALSE(exists(folder + "/stale.png"));
+    int deleted = 0;
+    for (const dmvtest::LogEntry& entry : log.entries())
+        deleted += entry.text.find("Deleting unused Material") != std::string::npos;
+    EXPECT_EQ(deleted, 1);
+}
+
+// A texture that a kept material names stays, though an unused one of another stem names it too.
+TEST_F(UnusedMaterialsTest, ATextureAKeptMaterialNamesStays)
+{
+    ASSERT_TRUE(load(twoSiteHouse()));
+    app->addFavoriteMaterial("brick", {0.0f, 0.0f, 0.0f}, {-1.0f, -1.0f});
+    material("brick", {"shared.png"});
+    material("old_tiles", {"shared.png", "tiles.png"});
+    writeBytes(folder + "/shared.png", "x");
+    writeBytes(folder + "/tiles.png", "x");
+    app->deleteUnusedProjectMaterials();
+    EXPECT_TRUE(exists(folder + "/Materials/brick.mat"));
+    EXPECT_FALSE(exists(folder + "/Materials/old_tiles.mat"));
+    EXPECT_TRUE(exists(folder + "/shared.png"));
+    EXPECT_FALSE(exists(folder + "/tiles.png"));
 }
 
 } // namespace

@@ -36,8 +36,10 @@ TEST(BuiltInCatalogue, LoadsCleanlyAndEveryMaterialReads)
         EXPECT_GE(catalogue.getObjects().size(), 40u);
         const bool fr = std::string(language) == "fr";
         const auto top = catalogue.getSubCategories("");
-        // The ten object families and the materials.
-        ASSERT_EQ(top.size(), 11u);
+        // The ten object families and the materials, and with the furniture libraries their
+        // offices, people, vehicles and the rest.
+        const bool furniture = catalogue.getObjects().size() > 100;
+        ASSERT_EQ(top.size(), furniture ? 15u : 11u);
         for (const auto& category : top) {
             EXPECT_FALSE(category.title.empty()) << category.id;
             EXPECT_GT(category.count, 0u) << category.id;
@@ -126,14 +128,18 @@ TEST(BuiltInCatalogue, EveryObjectHasItsModelAndPictures)
         }
         // Whatever is set into a wall cuts it.
         EXPECT_EQ(cut, object->constraintType == 2) << id;
-        // Every part but the cut volume lies under one slot of the joined table.
+        // Every part but the cut volume lies under one slot of the joined table, or (a model of
+        // the furniture libraries, one part a material) needs no slot of its own.
+        if (!object->getLibrary().empty())
+            EXPECT_TRUE(joined.lookup(id).empty()) << id;
         std::multiset<std::string> covered;
         for (const auto& entry : joined.lookup(id)) {
             EXPECT_TRUE(names.count(entry.slotName)) << id << " " << entry.slotName;
             covered.insert(entry.partNames.begin(), entry.partNames.end());
         }
         for (const auto& mesh : message.meshes())
-            EXPECT_EQ(covered.count(mesh.name()), mesh.name() == "b_o" ? 0u : 1u) << id << " " << mesh.name();
+            if (object->getLibrary().empty())
+                EXPECT_EQ(covered.count(mesh.name()), mesh.name() == "b_o" ? 0u : 1u) << id << " " << mesh.name();
 
         EXPECT_FALSE(catalogue.getObjectLocatedDimensions(id).empty()) << id;
         const QImage icon(QString::fromStdString(DatabaseManager::getObjectIconPath(*object)));
@@ -141,9 +147,11 @@ TEST(BuiltInCatalogue, EveryObjectHasItsModelAndPictures)
         EXPECT_FALSE(QImage(QString::fromStdString(root + "/Database/Topview/" + id + "_top.webp")).isNull()) << id;
         // Doors and windows show the swing of their leaves in the plan; a bare opening has none.
         const bool leaves = id.rfind("door", 0) == 0 || id.rfind("window", 0) == 0;
-        EXPECT_EQ(!QImage(QString::fromStdString(root + "/Database/Baystopview/" + id + "_bay.webp")).isNull(),
-                  object->constraintType == 2 && leaves)
-            << id;
+        const bool swing = !QImage(QString::fromStdString(root + "/Database/Baystopview/" + id + "_bay.webp")).isNull();
+        if (object->getLibrary().empty())
+            EXPECT_EQ(swing, object->constraintType == 2 && leaves) << id;
+        else if (swing)
+            EXPECT_EQ(object->constraintType, 2) << id;
     }
     EXPECT_EQ(capture.count(Logger::ERROR), 0);
 }

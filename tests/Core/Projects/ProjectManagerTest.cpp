@@ -2,8 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "Core/Projects/ProjectManager.h"
+#include "Engine3D/Material.h"
+#include "Engine3D/MaterialManager.h"
+#include "Engine3D/engine3D.pb.h"
 #include "Platform/FileHelper.h"
 #include "support/ProjectLibraryFixture.h"
 
@@ -17,6 +21,24 @@ using dmvtest::LogCapture;
 namespace {
 
 bool hasFolder(const std::string& path) { return QDir(QString::fromStdString(path)).exists(); }
+
+void writeMaterial(const std::string& path, const std::string& name, float shininess)
+{
+    proto::engine3D::Material material;
+    material.set_name(name);
+    material.add_passes()->set_shininess(shininess);
+    QDir().mkpath(QFileInfo(QString::fromStdString(path)).path());
+    ASSERT_TRUE(dmvtest::writeText(path, material.SerializeAsString()));
+}
+
+// The shininess of the material found under that file name, or -1 when none is found.
+float foundShininess(const std::string& fileName)
+{
+    engine3D::Material material{std::string()};
+    if (!engine3D::MaterialManager::instance().loadMaterial(fileName, material))
+        return -1.0f;
+    return material.getPass()->shininess();
+}
 
 class LibraryTest : public ::testing::Test {
 protected:
@@ -220,6 +242,30 @@ TEST_F(LibraryTest, OpeningMovesTheProjectToTheFrontAndTellsTheListener)
     EXPECT_FALSE(library.openProject(-1));
     EXPECT_FALSE(library.openProject(5));
     library.removeListener(&listener);
+}
+
+// Painted and imported materials live in the open project's "Materials" folder and in the
+// library's imported materials; each project finds its own, and none once it is closed.
+TEST_F(LibraryTest, MaterialsAreFoundInTheOpenProjectAndTheImportedOnes)
+{
+    f.addProject(1, "one");
+    f.addProject(2, "two");
+    writeMaterial(f.root() + "/0001/Materials/folders_own.mat", "folders_own", 11.0f);
+    writeMaterial(f.root() + "/0002/Materials/folders_own.mat", "folders_own", 22.0f);
+    writeMaterial(f.root() + "/ImportedTextures/Materials/folders_picture.mat", "folders_picture", 33.0f);
+    ProjectManager& library = f.load();
+    {
+        LogCapture capture;
+        EXPECT_EQ(foundShininess("folders_own.mat"), -1.0f);
+        EXPECT_TRUE(capture.contains(Logger::ERROR, "Can't load material : \"folders_own.mat\""));
+    }
+    EXPECT_EQ(foundShininess("folders_picture.mat"), 33.0f);
+    ASSERT_TRUE(library.openProject(library.getProjectIndex(1)));
+    EXPECT_EQ(foundShininess("folders_own.mat"), 11.0f);
+    ASSERT_TRUE(library.openProject(library.getProjectIndex(2)));
+    EXPECT_EQ(foundShininess("folders_own.mat"), 22.0f);
+    library.closeCurrentProject();
+    EXPECT_EQ(foundShininess("folders_own.mat"), -1.0f);
 }
 
 TEST_F(LibraryTest, CopyAppendsTheSuffixedNameWithANewIdentity)
