@@ -35,7 +35,7 @@ struct MenuScene {
         core::StoreyNode* node =
             app->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite()->getActiveStoreyNode();
         node->getWallEntities();
-        menu = std::make_unique<core::ContextualMenuInterface>();
+        menu = std::make_unique<core::ContextualMenuInterface>(app->getContext(), nullptr);
         for (core::ElementEntity* e : node->getEntities())
             if (e->getElement() && e->getElement()->getType() == static_cast<int>(arch::ElementType::Wall)) {
                 menu->onSelectionChanged({e});

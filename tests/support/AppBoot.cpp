@@ -22,7 +22,7 @@ AppBoot::AppBoot(core::Application& application, const Options& options)
         m_started = !options.managers || (application.getRenderEngine() && application.getRenderEngine()->initialized());
         return;
     }
-    m_target = options.target;
+    m_target = options.makeTarget ? options.makeTarget() : options.target;
     if (!m_target) {
         m_ownedTarget = std::make_unique<engine3D::RenderTarget>();
         m_ownedTarget->setSize(options.width, options.height);

@@ -27,8 +27,10 @@ public:
         EStage stage = EStage::View;
         // Without the managers: a view over the engine a test brought itself.
         bool managers = true;
-        // The view's target; one of width x height is made here when none is given.
+        // The view's target; one of width x height is made here when none is given. A target
+        // needs the engine's GL entry points: makeTarget makes the test's own once they are up.
         engine3D::RenderTarget* target = nullptr;
+        std::function<engine3D::RenderTarget*()> makeTarget;
         int width = 64;
         int height = 48;
         // Runs after the engine's start, before the view's (engine flags, texture limits).

@@ -47,6 +47,7 @@ Application::Application()
     m_selection = std::make_unique<SelectionModel>();
     m_context = std::make_unique<EditorContext>(*m_session, *m_selection, *this);
     m_cameraRelay = std::make_unique<CameraRelay>(*this);
+    m_managers = std::make_unique<Managers>();
 }
 
 Application::~Application()
@@ -80,20 +81,20 @@ void Application::setCameraManager(CameraManager* cameraManager)
         return;
     if (previous) {
         previous->removeListener(m_cameraRelay.get());
-        if (m_mainViewport) {
-            m_mainViewport->removeListener(previous);
-            m_mainViewport->setCamera(nullptr);
+        if (m_managers->mainViewport) {
+            m_managers->mainViewport->removeListener(previous);
+            m_managers->mainViewport->setCamera(nullptr);
         }
     }
     m_context->setCameraManager(cameraManager);
     if (!cameraManager)
         return;
     cameraManager->addListener(m_cameraRelay.get());
-    if (m_mainViewport) {
-        m_mainViewport->addListener(cameraManager);
-        if (m_mainViewport->getWidth() > 0 && m_mainViewport->getHeight() > 0)
-            cameraManager->onViewportSizeChanged(m_mainViewport->getWidth(), m_mainViewport->getHeight());
-        m_mainViewport->setCamera(cameraManager->getCamera());
+    if (m_managers->mainViewport) {
+        m_managers->mainViewport->addListener(cameraManager);
+        if (m_managers->mainViewport->getWidth() > 0 && m_managers->mainViewport->getHeight() > 0)
+            cameraManager->onViewportSizeChanged(m_managers->mainViewport->getWidth(), m_managers->mainViewport->getHeight());
+        m_managers->mainViewport->setCamera(cameraManager->getCamera());
     }
 }
 
@@ -146,7 +147,7 @@ void Application::setApplicationDeviceState(int state)
         p->crashLog("Application::setApplicationDeviceState '%d'", state);
     if (state == ApplicationDeviceStateInactive) {
         // Only once the scene (and its day-time manager) is built.
-        if (m_sceneManager)
+        if (m_managers->scene)
             saveSettings();
     } else if (state == ApplicationDeviceStateSuspended) {
         saveCurrentProject(true);
@@ -331,16 +332,16 @@ std::string systemLanguage()
 
 std::string Application::getInterfaceLanguage() const
 {
-    return m_settings && !m_settings->getLanguage().empty() ? m_settings->getLanguage() : systemLanguage();
+    return m_managers->settings && !m_managers->settings->getLanguage().empty() ? m_managers->settings->getLanguage() : systemLanguage();
 }
 
 bool Application::setInterfaceLanguage(const std::string& code)
 {
-    if (!m_settings || !m_localizer || !m_resourcesManager)
+    if (!m_managers->settings || !m_managers->localizer || !m_managers->resources)
         return false;
     // The texts first: those who hear of the change ask for them at once.
-    m_localizer->load(m_resourcesManager->getResourcePath("Localization"), code.empty() ? systemLanguage() : code);
-    m_settings->setLanguage(code);
+    m_managers->localizer->load(m_managers->resources->getResourcePath("Localization"), code.empty() ? systemLanguage() : code);
+    m_managers->settings->setLanguage(code);
     return true;
 }
 

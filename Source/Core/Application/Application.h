@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -307,9 +308,9 @@ public:
     bool canMoveObjectsInFirstPersonView() const { return false; }
 
     // ---- Managers (null until created) ----
-    engine3D::RenderEngine* getRenderEngine() const { return m_renderEngine; }
-    engine3D::Viewport* getMainViewport() const { return m_mainViewport; }
-    engine3D::PickLayer* getPickLayer() const { return m_pickLayer; }
+    engine3D::RenderEngine* getRenderEngine() const { return m_managers->renderEngine.get(); }
+    engine3D::Viewport* getMainViewport() const { return m_managers->mainViewport.get(); }
+    engine3D::PickLayer* getPickLayer() const { return m_managers->pickLayer.get(); }
     // ---- Picking (device pixels of the main view) ----
     engine3D::Pickable* pickAt(float x, float y, math::Vector3<float>* worldPoint);
     // Everything seen within 2 mm of the point, best first, one candidate per sub-entity.
@@ -318,19 +319,19 @@ public:
     void pickAllInRadius(float x, float y, const std::vector<Entity*>& excludedEntities, PickCandidateList& out);
     // 2 mm on screen in device pixels.
     static float pickRadiusPixels();
-    engine3D::BloomPostEffect* getBloomEffect(int pass) const { return m_bloomEffects[pass & 1]; }
-    Settings* getSettings() const { return m_settings; }
-    Localizer* getLocalizer() const { return m_localizer; }
-    SkinManager* getSkinManager() const { return m_skinManager; }
-    ProjectManager* getProjectManager() const { return m_projectManager; }
+    engine3D::BloomPostEffect* getBloomEffect(int pass) const { return m_managers->blooms[pass & 1].get(); }
+    Settings* getSettings() const { return m_managers->settings.get(); }
+    Localizer* getLocalizer() const { return m_managers->localizer.get(); }
+    SkinManager* getSkinManager() const { return m_managers->skins.get(); }
+    ProjectManager* getProjectManager() const { return m_managers->projects.get(); }
     // The catalogue, null until reloadObjectDatabase.
-    DatabaseManager* getObjectDatabase() const { return m_objectDatabase; }
-    SceneManager* getSceneManager() const { return m_sceneManager; }
-    ToolManager* getToolManager() const { return m_toolManager; }
-    GUIManager* getGUIManager() const { return m_guiManager; }
-    ContextualMenuInterface* getContextualMenuInterface() const { return m_contextualMenuInterface; }
-    DeveloperModule* getDeveloperModule() const { return m_developerModule; }
-    ThumbnailManager* getThumbnailManager() const { return m_thumbnailManager; }
+    DatabaseManager* getObjectDatabase() const { return m_managers->catalogue.get(); }
+    SceneManager* getSceneManager() const { return m_managers->scene.get(); }
+    ToolManager* getToolManager() const { return m_managers->tools.get(); }
+    GUIManager* getGUIManager() const { return m_managers->gui.get(); }
+    ContextualMenuInterface* getContextualMenuInterface() const { return m_managers->menu.get(); }
+    DeveloperModule* getDeveloperModule() const { return m_managers->developer.get(); }
+    ThumbnailManager* getThumbnailManager() const { return m_managers->thumbnails.get(); }
     // The camera of the main view: the scene manager's from initialize on. One handed over
     // here (a view without a scene) is followed the same way; the main viewport draws
     // through its camera.
@@ -385,36 +386,49 @@ private:
     bool m_exportProgressVisible = false;
     engine3D::PrintableObjExporter* m_printExporter = nullptr;
     bool m_aboutToQuit = false;
-    ResourcesManager* m_resourcesManager = nullptr;
     Logger* m_logger = nullptr;
-    Localizer* m_localizer = nullptr;
-    DatabaseManager* m_objectDatabase = nullptr;
-    engine3D::RenderEngine* m_renderEngine = nullptr;
-    ObjectBooleanManager* m_objectBooleanManager = nullptr;
-    ProjectManager* m_projectManager = nullptr;
-    ProjectManagerDelegate* m_projectDelegate = nullptr;
-    SceneManager* m_sceneManager = nullptr;
-    ToolManager* m_toolManager = nullptr;
-    GUIManager* m_guiManager = nullptr;
-    Profiler* m_profiler = nullptr;
-    SkinManager* m_skinManager = nullptr;
-    DeveloperModule* m_developerModule = nullptr;
-    ThumbnailManager* m_thumbnailManager = nullptr;
-    Settings* m_settings = nullptr;
     ArchitectureSite* m_currentSite = nullptr;
-    ContextualMenuInterface* m_contextualMenuInterface = nullptr;
-    utilities::GalleryManager* m_galleryManager = nullptr;
     ListenerList<ApplicationListener> m_listeners;
     class CameraRelay;
+    // What the application makes, in the order it makes them, so that a teardown takes them
+    // away in reverse as members go. Each stays null until its step of the start-up.
+    struct Managers {
+        Managers();
+        ~Managers();
+        Managers(const Managers&) = delete;
+        Managers& operator=(const Managers&) = delete;
+
+        // createManagers, before any GL context.
+        std::unique_ptr<ResourcesManager> resources;
+        std::unique_ptr<Localizer> localizer;
+        std::unique_ptr<Settings> settings;
+        std::unique_ptr<engine3D::RenderEngine> renderEngine;
+        std::unique_ptr<ObjectBooleanManager> booleans;
+        std::unique_ptr<ProjectManagerDelegate> projectDelegate;
+        std::unique_ptr<ProjectManager> projects;
+        std::unique_ptr<SkinManager> skins;
+        std::unique_ptr<utilities::GalleryManager> gallery;
+        // initialize, with the GL context current (the scene may come alone before it).
+        std::unique_ptr<engine3D::Viewport> mainViewport;
+        std::unique_ptr<engine3D::PickLayer> pickLayer;
+        std::array<std::unique_ptr<engine3D::BloomPostEffect>, 2> blooms;
+        std::unique_ptr<Profiler> profiler;
+        std::unique_ptr<SceneManager> scene;
+        std::unique_ptr<DeveloperModule> developer;
+        std::unique_ptr<ToolManager> tools;
+        std::unique_ptr<ContextualMenuInterface> menu;
+        std::unique_ptr<GUIManager> gui;
+        std::unique_ptr<ThumbnailManager> thumbnails;
+        // reloadObjectDatabase, once the interface asks for the catalogue.
+        std::unique_ptr<DatabaseManager> catalogue;
+    };
     static Application* s_instance;
 
     std::unique_ptr<EditSession> m_session;
     std::unique_ptr<SelectionModel> m_selection;
     std::unique_ptr<EditorContext> m_context;
     std::unique_ptr<CameraRelay> m_cameraRelay;
-    engine3D::Viewport* m_mainViewport = nullptr;
-    engine3D::BloomPostEffect* m_bloomEffects[2] = {nullptr, nullptr};
-    engine3D::PickLayer* m_pickLayer = nullptr;
+    std::unique_ptr<Managers> m_managers;
     bool m_settingsLoaded = false;
     float m_compassCameraOrientation = 0;
     int m_adBannerSize = 0;

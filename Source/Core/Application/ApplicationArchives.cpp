@@ -40,7 +40,7 @@ std::string folderNameOf(const std::string& folder)
 
 std::string Application::exportProjectArchive(int index, const std::string& destination)
 {
-    ProjectManager* library = m_projectManager ? m_projectManager : ProjectManager::getInstance();
+    ProjectManager* library = m_managers->projects ? m_managers->projects.get() : ProjectManager::getInstance();
     Project* project = library && index >= 0 ? library->getProject(index) : nullptr;
     if (!project)
         return std::string();
@@ -99,7 +99,7 @@ int Application::importProjectArchive(const std::string& path, const std::string
     if (!endsWith(path, kExtension))
         return -1;
     const std::string file = withoutFileScheme(path);
-    ProjectManager* library = m_projectManager ? m_projectManager : ProjectManager::getInstance();
+    ProjectManager* library = m_managers->projects ? m_managers->projects.get() : ProjectManager::getInstance();
     if (!library)
         return -1;
     const bool older = isV2Project(file);
@@ -122,7 +122,7 @@ int Application::importProjectArchive(const std::string& path, const std::string
         return -1;
     };
     if (older) {
-        ArchitectureSiteManager* sites = m_sceneManager ? m_sceneManager->getArchitectureSiteManager() : nullptr;
+        ArchitectureSiteManager* sites = m_managers->scene ? m_managers->scene->getArchitectureSiteManager() : nullptr;
         if (!sites || !sites->readOldProjectFile(file, project)) {
             LOG_WARNING("Failed to extract V2 project to dir %s", project->getBackupLocation().c_str());
             return fail();
@@ -153,7 +153,7 @@ int Application::importProject(const std::string& path)
     const int position = importProjectArchive(path, std::string());
     if (position < 0)
         return -1;
-    ProjectManager* library = m_projectManager ? m_projectManager : ProjectManager::getInstance();
+    ProjectManager* library = m_managers->projects ? m_managers->projects.get() : ProjectManager::getInstance();
     Project* project = library ? library->getProject(position) : nullptr;
     if (!project)
         return -1;

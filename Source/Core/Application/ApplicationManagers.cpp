@@ -60,13 +60,6 @@ namespace core {
 
 namespace {
 
-template <typename T>
-void deleteAndNull(T*& pointer)
-{
-    delete pointer;
-    pointer = nullptr;
-}
-
 [[maybe_unused]] std::string backupFile(const char* name)
 {
     platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
@@ -80,43 +73,44 @@ void deleteAndNull(T*& pointer)
 
 void Application::createManagers()
 {
-    if (m_resourcesManager || m_renderEngine) {
+    Managers& m = *m_managers;
+    if (m.resources || m.renderEngine) {
         LOG_WARNING("Application managers created twice: the second call is ignored");
         return;
     }
-    m_resourcesManager = new ResourcesManager();
+    m.resources = std::make_unique<ResourcesManager>();
     // Files do not carry an object's bounds: a loaded object takes its model's.
     arch::setModelBoundsLookup([](const std::string& typeName) { return StoreyNode::modelBounds(typeName); });
-    m_localizer = new Localizer();
-    m_settings = new Settings();
-    m_settings->setHost(this);
+    m.localizer = std::make_unique<Localizer>();
+    m.settings = std::make_unique<Settings>();
+    m.settings->setHost(this);
     platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
-    m_settings->setCameraControl("Arrow");
-    m_settings->setSkin("AllterranThemeMilli");
-    m_settings->setInMeters(!(p && p->usesImperialUnits()));
-    m_settings->setRoomNameDisplayed(false);
-    m_settings->setWallCotationsDisplayed(true);
-    m_settings->setSnap(true);
-    m_settingsLoaded = m_settings->loadFile(backupFile("settings.proto"));
-    m_localizer->load(m_resourcesManager->getResourcePath("Localization"), getInterfaceLanguage());
-    m_renderEngine = new engine3D::RenderEngine();
+    m.settings->setCameraControl("Arrow");
+    m.settings->setSkin("AllterranThemeMilli");
+    m.settings->setInMeters(!(p && p->usesImperialUnits()));
+    m.settings->setRoomNameDisplayed(false);
+    m.settings->setWallCotationsDisplayed(true);
+    m.settings->setSnap(true);
+    m_settingsLoaded = m.settings->loadFile(backupFile("settings.proto"));
+    m.localizer->load(m.resources->getResourcePath("Localization"), getInterfaceLanguage());
+    m.renderEngine = std::make_unique<engine3D::RenderEngine>();
     // Before any model is read, so that every model's cut volumes are built on its first load.
-    m_objectBooleanManager = new ObjectBooleanManager();
+    m.booleans = std::make_unique<ObjectBooleanManager>();
 #if DMV_WITH_PROJECT_MANAGER
-    m_projectDelegate = new ApplicationProjectDelegate(*this);
-    m_projectManager = new ProjectManager(m_projectDelegate);
-    m_context->setProjectManager(m_projectManager);
-    m_projectManager->loadProjects();
+    m.projectDelegate = std::make_unique<ApplicationProjectDelegate>(*this);
+    m.projects = std::make_unique<ProjectManager>(m.projectDelegate.get());
+    m_context->setProjectManager(m.projects.get());
+    m.projects->loadProjects();
 #endif
-    m_skinManager = new SkinManager();
-    m_galleryManager = new utilities::GalleryManager();
+    m.skins = std::make_unique<SkinManager>();
+    m.gallery = std::make_unique<utilities::GalleryManager>();
     loadApplicationData();
 }
 
 void Application::initializeRenderEngine()
 {
-    if (m_renderEngine && !m_renderEngine->initialized())
-        m_renderEngine->initialize();
+    if (m_managers->renderEngine && !m_managers->renderEngine->initialized())
+        m_managers->renderEngine->initialize();
 }
 
 void Application::createShadowMaps()
@@ -126,55 +120,54 @@ void Application::createShadowMaps()
 
 void Application::initialize()
 {
+    Managers& m = *m_managers;
     engine3D::RenderTarget* target = m_context->getMainRenderTarget();
     if (!target) {
         LOG_ERROR("Application initialised without a main render target");
         return;
     }
-    if (m_mainViewport) {
+    if (m.mainViewport) {
         LOG_WARNING("Application initialised twice: the second call is ignored");
         return;
     }
-    m_mainViewport = new engine3D::Viewport();
-    target->addViewport(m_mainViewport);
-    m_mainViewport->setAutoResize(true);
-    m_mainViewport->setClearColor(clearColorFor(m_context->getEditionModeState()));
-    m_pickLayer = new engine3D::PickLayer(m_mainViewport);
-    m_context->setMainView(m_mainViewport, m_pickLayer);
+    m.mainViewport = std::make_unique<engine3D::Viewport>();
+    target->addViewport(m.mainViewport.get());
+    m.mainViewport->setAutoResize(true);
+    m.mainViewport->setClearColor(clearColorFor(m_context->getEditionModeState()));
+    m.pickLayer = std::make_unique<engine3D::PickLayer>(m.mainViewport.get());
+    m_context->setMainView(m.mainViewport.get(), m.pickLayer.get());
 
     engine3D::RenderDriver::pushState();
     createShadowMaps();
     for (int pass = 0; pass < 2; ++pass) {
-        m_bloomEffects[pass] = new engine3D::BloomPostEffect(pass == 1);
-        m_bloomEffects[pass]->enabled = false;
-        addPostEffect(m_bloomEffects[pass]);
+        m.blooms[pass] = std::make_unique<engine3D::BloomPostEffect>(pass == 1);
+        m.blooms[pass]->enabled = false;
+        addPostEffect(m.blooms[pass].get());
     }
-    m_profiler = new Profiler();
+    m.profiler = std::make_unique<Profiler>();
     // A scene manager made ahead (a scene without a view) already follows the application.
-    const bool sceneListening = m_sceneManager != nullptr;
-    if (!m_sceneManager)
+    const bool sceneListening = m.scene != nullptr;
+    if (!m.scene)
         makeSceneManager();
-    if (!m_developerModule)
-        m_developerModule = new DeveloperModule(*this);
-    m_toolManager = new ToolManager(*m_context);
-    if (!m_contextualMenuInterface)
-        m_contextualMenuInterface = new ContextualMenuInterface(*m_context, m_toolManager);
-    m_guiManager = new GUIManager(*m_context, m_toolManager);
-    m_thumbnailManager = new ThumbnailManager(*m_context);
-    setCameraManager(m_sceneManager->getCameraManager());
-    m_guiManager->setPickLayer(m_pickLayer);
-    if (engine3D::GUILayer* layer = m_guiManager->getGUILayer())
+    m.developer = std::make_unique<DeveloperModule>(*this);
+    m.tools = std::make_unique<ToolManager>(*m_context);
+    m.menu = std::make_unique<ContextualMenuInterface>(*m_context, m.tools.get());
+    m.gui = std::make_unique<GUIManager>(*m_context, m.tools.get());
+    m.thumbnails = std::make_unique<ThumbnailManager>(*m_context);
+    setCameraManager(m.scene->getCameraManager());
+    m.gui->setPickLayer(m.pickLayer.get());
+    if (engine3D::GUILayer* layer = m.gui->getGUILayer())
         layer->attachToNode(getCameraManager() ? getCameraManager()->getCameraNode() : nullptr);
-    addListener(m_guiManager);
+    addListener(m.gui.get());
     if (!sceneListening)
-        addListener(m_sceneManager);
+        addListener(m.scene.get());
     engine3D::RenderDriver::popState();
 
     broadcast([](ApplicationListener* l) { l->onInitialized(); });
 #if DMV_WITH_PROJECT_MANAGER
     // Null when initialize runs without createManagers (a bare view, the benchmarks).
-    if (m_projectManager)
-        m_projectManager->createNewProjectTemplate();
+    if (m.projects)
+        m.projects->createNewProjectTemplate();
 #endif
     loadWhatsNew();
     if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance()) {
@@ -186,18 +179,18 @@ void Application::initialize()
 
 void Application::createSceneManager()
 {
-    if (m_sceneManager)
+    if (m_managers->scene)
         return;
     makeSceneManager();
-    setCameraManager(m_sceneManager->getCameraManager());
-    addListener(m_sceneManager);
+    setCameraManager(m_managers->scene->getCameraManager());
+    addListener(m_managers->scene.get());
 }
 
 void Application::makeSceneManager()
 {
-    m_sceneManager = new SceneManager(*m_context);
-    m_session->setScene(m_sceneManager);
-    m_sceneManager->getArchitectureSiteManager()->addListener(this);
+    m_managers->scene = std::make_unique<SceneManager>(*m_context);
+    m_session->setScene(m_managers->scene.get());
+    m_managers->scene->getArchitectureSiteManager()->addListener(this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -209,7 +202,7 @@ void Application::terminate()
     m_initialized = false;
     markProjectModified();
     // Without a GL context (nothing was ever drawn) there is no state to keep.
-    const bool gl = m_renderEngine && m_renderEngine->initialized();
+    const bool gl = m_managers->renderEngine && m_managers->renderEngine->initialized();
     if (gl)
         engine3D::RenderDriver::pushState();
     destroyManagers();
@@ -220,53 +213,32 @@ void Application::terminate()
 
 void Application::destroyManagers()
 {
-    deleteAndNull(m_galleryManager);
-    arch::setModelBoundsLookup(nullptr);
-    deleteAndNull(m_resourcesManager);
-    deleteAndNull(m_localizer);
-#if DMV_WITH_CATALOGUE
-    deleteAndNull(m_objectDatabase);
-#endif
-#if DMV_WITH_PROJECT_MANAGER
-    m_context->setProjectManager(nullptr);
-    deleteAndNull(m_projectManager);
-    deleteAndNull(m_projectDelegate);
-#endif
-    deleteAndNull(m_contextualMenuInterface);
-    deleteAndNull(m_toolManager);
+    Managers& m = *m_managers;
+    // First what joins the managers to the application and to each other; then they go, the
+    // last made first.
     setCameraManager(nullptr);
-    if (m_guiManager)
-        removeListener(m_guiManager);
-    deleteAndNull(m_thumbnailManager);
-    // Then the developer module, GUI manager and scene manager go.
-    deleteAndNull(m_developerModule);
-    deleteAndNull(m_guiManager);
+    if (m.gui)
+        removeListener(m.gui.get());
     waitForSaves();
     m_session->setScene(nullptr);
-    if (m_sceneManager) {
-        m_sceneManager->getArchitectureSiteManager()->removeListener(this);
-        removeListener(m_sceneManager);
-        deleteAndNull(m_sceneManager);
+    if (m.scene) {
+        m.scene->getArchitectureSiteManager()->removeListener(this);
+        removeListener(m.scene.get());
     }
-    deleteAndNull(m_skinManager);
-    deleteAndNull(m_profiler);
-    for (engine3D::BloomPostEffect*& bloom : m_bloomEffects) {
-        if (!bloom)
-            continue;
-        // Through the viewport itself: the target may be gone already.
-        if (m_mainViewport)
-            m_mainViewport->removePostEffect(bloom);
-        deleteAndNull(bloom);
-    }
-    // The pick layer leaves its viewport's listeners before the viewport goes.
+    // Through the viewport itself: the target may be gone already.
+    for (const std::unique_ptr<engine3D::BloomPostEffect>& bloom : m.blooms)
+        if (bloom && m.mainViewport)
+            m.mainViewport->removePostEffect(bloom.get());
     m_context->setMainView(nullptr, nullptr);
-    deleteAndNull(m_pickLayer);
-    // The viewport leaves its target as it goes.
-    deleteAndNull(m_mainViewport);
-    deleteAndNull(m_objectBooleanManager);
-    deleteAndNull(m_renderEngine);
-    deleteAndNull(m_settings);
+    m_context->setProjectManager(nullptr);
+    arch::setModelBoundsLookup(nullptr);
+    // The pick layer leaves its viewport's listeners, and the viewport its target, as they go.
+    m_managers = std::make_unique<Managers>();
 }
+
+Application::Managers::Managers() = default;
+
+Application::Managers::~Managers() = default;
 
 // ---------------------------------------------------------------------------------------------
 // Projects
@@ -274,7 +246,7 @@ void Application::destroyManagers()
 bool Application::hasCurrentProject() const
 {
 #if DMV_WITH_PROJECT_MANAGER
-    if (m_projectManager && m_projectManager->getCurrentProject())
+    if (m_managers->projects && m_managers->projects->getCurrentProject())
         return true;
 #endif
     return !m_session->getScenePath().empty();
@@ -323,18 +295,19 @@ void Application::createEmptyProjectFile(const std::string& path)
 void Application::uploadCurrentProjectToCloud()
 {
 #if DMV_WITH_PROJECT_MANAGER
-    if (m_projectManager)
-        m_projectManager->uploadCurrentProjectToCloud();
+    if (m_managers->projects)
+        m_managers->projects->uploadCurrentProjectToCloud();
 #endif
 }
 
 void Application::reloadObjectDatabase()
 {
 #if DMV_WITH_CATALOGUE
-    deleteAndNull(m_objectDatabase);
-    m_objectDatabase = new DatabaseManager();
-    m_objectDatabase->load(m_resourcesManager ? m_resourcesManager->getResourcePath("Database") : "Database",
-                           getInterfaceLanguage());
+    // The catalogue is one at a time: the old one goes before the new one is made.
+    m_managers->catalogue.reset();
+    m_managers->catalogue = std::make_unique<DatabaseManager>();
+    m_managers->catalogue->load(m_managers->resources ? m_managers->resources->getResourcePath("Database") : "Database",
+                                getInterfaceLanguage());
 #endif
 }
 
@@ -351,14 +324,14 @@ bool Application::lookUpImportedMaterial(const std::string& /*name*/, bool* /*im
 void Application::updateSceneManagers(EEditionModeState mode, float dt)
 {
     m_session->takeSaveOutcomes();
-    if (m_sceneManager)
-        m_sceneManager->update(mode, dt, 0.0f);
+    if (m_managers->scene)
+        m_managers->scene->update(mode, dt, 0.0f);
 }
 
 void Application::refreshContextualMenu()
 {
-    if (m_contextualMenuInterface)
-        m_contextualMenuInterface->update();
+    if (m_managers->menu)
+        m_managers->menu->update();
 }
 
 void Application::assignDynamicLights()
@@ -370,8 +343,8 @@ void Application::assignDynamicLights()
 
 void Application::clearScene()
 {
-    if (m_sceneManager)
-        m_sceneManager->clear();
+    if (m_managers->scene)
+        m_managers->scene->clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -379,39 +352,39 @@ void Application::clearScene()
 
 void Application::saveSettings()
 {
-    if (m_settings)
-        m_settings->save();
+    if (m_managers->settings)
+        m_managers->settings->save();
 }
 
-bool Application::isWindowFullscreen() const { return m_settings && m_settings->isWindowFullscreen(); }
+bool Application::isWindowFullscreen() const { return m_managers->settings && m_managers->settings->isWindowFullscreen(); }
 
-Tool* Application::getCurrentTool() const { return m_toolManager ? m_toolManager->getCurrentTool() : nullptr; }
+Tool* Application::getCurrentTool() const { return m_managers->tools ? m_managers->tools->getCurrentTool() : nullptr; }
 
-int Application::getSelectedTool() const { return m_toolManager ? m_toolManager->getToolState() : kNoTool; }
+int Application::getSelectedTool() const { return m_managers->tools ? m_managers->tools->getToolState() : kNoTool; }
 
-int Application::getSelectedBrowser() const { return m_toolManager ? m_toolManager->getBrowserState() : kNoBrowser; }
+int Application::getSelectedBrowser() const { return m_managers->tools ? m_managers->tools->getBrowserState() : kNoBrowser; }
 
 void Application::applySelectedTool(int toolState)
 {
-    if (m_toolManager && toolState >= 0)
-        m_toolManager->setToolState(static_cast<unsigned>(toolState));
+    if (m_managers->tools && toolState >= 0)
+        m_managers->tools->setToolState(static_cast<unsigned>(toolState));
 }
 
 void Application::applySelectedBrowser(int browserState)
 {
-    if (m_toolManager && browserState >= 0)
-        m_toolManager->setBrowserState(static_cast<unsigned>(browserState));
+    if (m_managers->tools && browserState >= 0)
+        m_managers->tools->setBrowserState(static_cast<unsigned>(browserState));
 }
 
 void Application::abortDragAndDrop()
 {
-    if (GUIInteractionComponent* interaction = m_guiManager ? m_guiManager->getInteractionComponent() : nullptr)
+    if (GUIInteractionComponent* interaction = m_managers->gui ? m_managers->gui->getInteractionComponent() : nullptr)
         interaction->abortDrag();
 }
 
 void Application::clearSelection()
 {
-    if (SelectionTool* tool = m_toolManager ? m_toolManager->getSelectionTool() : nullptr)
+    if (SelectionTool* tool = m_managers->tools ? m_managers->tools->getSelectionTool() : nullptr)
         tool->clearSelection();
 }
 

@@ -43,8 +43,8 @@ void Application::onEditionModeChanged(EEditionModeState mode)
     if (isStableEditionMode(mode))
         resetSelectedTool();
     broadcast([&](ApplicationListener* l) { l->onEditionModeChanged(mode); });
-    if (m_mainViewport)
-        m_mainViewport->setClearColor(clearColorFor(mode));
+    if (m_managers->mainViewport)
+        m_managers->mainViewport->setClearColor(clearColorFor(mode));
 }
 
 void Application::switchEditionMode()

@@ -123,7 +123,7 @@ bool Application::loadProject(const std::string& path)
         setEditionModeState(EditionModeStateEditionMode2D);
     broadcast([](ApplicationListener* l) { l->onProjectLoading(); });
     switchTo2DMode();
-    const bool gl = m_renderEngine && m_renderEngine->initialized();
+    const bool gl = m_managers->renderEngine && m_managers->renderEngine->initialized();
     if (gl)
         engine3D::RenderDriver::pushState();
     const bool loaded = m_session->load(path) == EditSession::ELoad::Loaded;
@@ -140,7 +140,7 @@ bool Application::loadProject(const std::string& path)
 
 void Application::removeDegenerateNodeLists()
 {
-    ArchitectureSiteManager* sites = m_sceneManager ? m_sceneManager->getArchitectureSiteManager() : nullptr;
+    ArchitectureSiteManager* sites = m_managers->scene ? m_managers->scene->getArchitectureSiteManager() : nullptr;
     if (!sites)
         return;
     for (ArchitectureSite* site : sites->getArchitectureSites()) {
@@ -172,7 +172,7 @@ std::vector<std::string> Application::collectUsedMaterialNames() const
         if (!name.empty() && seen.insert(name).second)
             used.push_back(name);
     };
-    ArchitectureSiteManager* sites = m_sceneManager ? m_sceneManager->getArchitectureSiteManager() : nullptr;
+    ArchitectureSiteManager* sites = m_managers->scene ? m_managers->scene->getArchitectureSiteManager() : nullptr;
     if (sites) {
         for (ArchitectureSite* site : sites->getArchitectureSites()) {
             arch::Architecture* architecture = site->getArchitecture();
@@ -205,8 +205,8 @@ std::vector<std::string> Application::collectUsedMaterialNames() const
         }
     }
     // The recently used materials are offered again from the project.
-    if (m_sceneManager)
-        for (const std::string& name : m_sceneManager->getHistories().materials)
+    if (m_managers->scene)
+        for (const std::string& name : m_managers->scene->getHistories().materials)
             add(name);
     for (const FavoriteMaterial& favorite : m_favoriteMaterials) {
         if (favorite.overlayColorIndexes.x == -1.0f) {

@@ -8,6 +8,7 @@
 #include "Core/Presentation/EditorContext.h"
 #include "Core/Session/EditSession.h"
 #include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
 #include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/StoreyNode.h"
@@ -140,11 +141,11 @@ void DragAndDrop::onDragEnter(engine3D::GUIDragAndDropEvent& e)
 
 void DragAndDrop::enterObject(engine3D::GUIDragAndDropEvent& e)
 {
-    SceneManager* scene = SceneManager::instance();
-    // The house the session edits is the current site's.
-    ArchitectureSite* site = scene ? scene->getArchitectureSiteManager()->getCurrentArchitectureSite() : nullptr;
+    ArchitectureSiteManager* sites = ArchitectureSiteManager::instance();
+    ArchitectureSite* site = sites ? sites->getCurrentArchitectureSite() : nullptr;
     if (!site)
         return;
+    SceneManager* scene = SceneManager::instance();
     const math::Vector3<float> point = scene ? scene->pickWorldPoint(toPixel(e.pixel)) : math::Vector3<float>();
     arch::ShallowObject snapshot;
     const auto* record = static_cast<const DatabaseManager::ObjectInformation*>(e.payload);

@@ -107,10 +107,12 @@ protected:
     // it; false without a GL context.
     bool startOnTarget(int width, int height)
     {
-        target = std::make_unique<engine3D::RenderTarget>();
-        target->setSize(width, height);
         AppBoot::Options options;
-        options.target = target.get();
+        options.makeTarget = [&] {
+            target = std::make_unique<engine3D::RenderTarget>();
+            target->setSize(width, height);
+            return target.get();
+        };
         boot = std::make_unique<AppBoot>(*app, options);
         return boot->isStarted();
     }

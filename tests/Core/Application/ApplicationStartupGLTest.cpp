@@ -48,10 +48,12 @@ protected:
     // Start-up as the front end drives it; `shadows` false clears the engine's shadow bit.
     void start(int textureLimit, bool shadows)
     {
-        target = std::make_unique<engine3D::RenderTarget>();
-        target->setSize(64, 48);
         dmvtest::AppBoot::Options options;
-        options.target = target.get();
+        options.makeTarget = [&] {
+            target = std::make_unique<engine3D::RenderTarget>();
+            target->setSize(64, 48);
+            return target.get();
+        };
         options.beforeView = [&](core::Application& application) {
             ASSERT_NE(application.getRenderEngine(), nullptr);
             ASSERT_TRUE(application.getRenderEngine()->initialized());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Core/Application/ApplicationFixture.h"
+#include "Core/Entities/LightManager.h"
 #include "Core/Entities/SceneManager.h"
 #include "Core/Presentation/DayTimeManager.h"
 #include "Core/Presentation/Settings.h"

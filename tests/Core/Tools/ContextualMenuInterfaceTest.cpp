@@ -68,7 +68,7 @@ protected:
         app->getSceneManager()->loadFromProto(record);
         site = app->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();
         storey = site->getActiveStorey();
-        menu = std::make_unique<ContextualMenuInterface>();
+        menu = std::make_unique<ContextualMenuInterface>(app->getContext(), nullptr);
         menu->addListener(&recorder);
         menu->setSelectionActions(&selection);
     }
