@@ -26,6 +26,7 @@
 #include "GUI_QML/ProjectManagerWrapper.h"
 #include "GUI_QML/SurfaceProperties.h"
 #include "Platform/ResourcesManager.h"
+#include "support/AppBoot.h"
 #include "support/HouseFixture.h"
 #include "support/SceneFixture.h"
 #include "support/TestSupport.h"
@@ -50,8 +51,10 @@ protected:
         application = std::make_unique<core::Application>();
         target = std::make_unique<Target>();
         target->setSize(320, 240);
-        application->setMainRenderTarget(target.get());
-        application->initialize();
+        dmvtest::AppBoot::Options options;
+        options.managers = false;
+        options.target = target.get();
+        ASSERT_TRUE(dmvtest::AppBoot(*application, options).isStarted());
         wrapper = std::make_unique<qml::ProjectManagerWrapper>();
     }
     void TearDown() override
