@@ -210,21 +210,21 @@ public:
     // ---- Projects ----
     virtual bool hasCurrentProject() const;
     // Saves the scene of the open project; false when nothing was saved.
-    virtual bool saveCurrentProject(bool thumbnail);
+    [[nodiscard]] virtual bool saveCurrentProject(bool thumbnail);
     // Writes the scene record to path + "_tmp", then moves it over path in one step; false
     // (the project stays modified, to be retried) when nothing was saved.
-    virtual bool saveProject(const std::string& path, bool thumbnail);
+    [[nodiscard]] virtual bool saveProject(const std::string& path, bool thumbnail);
     void closeCurrentProject();
     bool isLoadingProject() const { return m_session->isLoading(); }
     // The save of the frame after an edit: the record is filled here and written by a worker,
     // one at a time, a newer record replacing one still waiting. A failed write marks the
     // project modified again when its outcome is taken (every frame), so it is retried.
-    bool saveProjectInBackground(const std::string& path);
+    [[nodiscard]] bool saveProjectInBackground(const std::string& path);
     // Waits for the background save and takes its outcome.
     void waitForSaves();
     // Closes the current project first; false when the file could not be opened, parsed or
     // taken (saving then stays off until a load succeeds).
-    bool loadProject(const std::string& path);
+    [[nodiscard]] bool loadProject(const std::string& path);
     // Removes the project's own ".mat" files and textures that nothing uses any more.
     void deleteUnusedProjectMaterials();
     // The scene file of the open project; empty when none is open.
@@ -236,9 +236,9 @@ public:
     int getActiveStoreyIndex() const;
     // A new empty storey on top of the highest one, made active; its index, or -1.
     int addStorey();
-    bool activateStorey(int index);
+    [[nodiscard]] bool activateStorey(int index);
     // Never the last storey. The undo history goes with it: its commands keep their storey.
-    bool removeStorey(int index);
+    [[nodiscard]] bool removeStorey(int index);
 
     // ---- Project archives (".dmva": a zip of the project folder, or the older format) ----
     // The archive written for the library's project at the position; "" (logged) on failure.

@@ -122,10 +122,7 @@ void Application::initialize()
 {
     Managers& m = *m_managers;
     engine3D::RenderTarget* target = m_context->getMainRenderTarget();
-    if (!target) {
-        LOG_ERROR("Application initialised without a main render target");
-        return;
-    }
+    DMV_CHECK(target, , "Application initialised without a main render target");
     if (m.mainViewport) {
         LOG_WARNING("Application initialised twice: the second call is ignored");
         return;
@@ -280,10 +277,7 @@ void Application::closeCurrentProject()
 void Application::createEmptyProjectFile(const std::string& path)
 {
     ArchitectureSiteManager* sites = ArchitectureSiteManager::instance();
-    if (!sites) {
-        LOG_ERROR("Can't create an empty project without a scene: \"%s\"", path.c_str());
-        return;
-    }
+    DMV_CHECK(sites, , "Can't create an empty project without a scene: \"%s\"", path.c_str());
     sites->createArchitectureSite();
     saveProject(path, false);
     const unsigned char blank[4] = {255, 255, 255, 0};

@@ -63,10 +63,8 @@ void ArchitectureSite::setActiveStorey(arch::Storey* storey)
 {
     if (storey == m_activeStorey.getStoredValue())
         return;
-    if (storey && m_storeyNodes.count(storey) == 0) {
-        LOG_ERROR("setActiveStorey: the storey is not part of this site");
-        return;
-    }
+    DMV_CHECK(!storey || m_storeyNodes.count(storey) != 0, ,
+        "setActiveStorey: the storey is not part of this site");
     if (StoreyNode* old = getActiveStoreyNode())
         deactivateStoreyNode(old);
     m_activeStorey.set(storey);

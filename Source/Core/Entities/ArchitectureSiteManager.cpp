@@ -54,10 +54,8 @@ void ArchitectureSiteManager::setCurrentArchitectureSite(ArchitectureSite* site)
 {
     if (site == m_currentSite.getStoredValue())
         return;
-    if (site && std::find(m_sites.begin(), m_sites.end(), site) == m_sites.end()) {
-        LOG_ERROR("setCurrentArchitectureSite: the site is not one of this manager's");
-        return;
-    }
+    DMV_CHECK(!site || std::find(m_sites.begin(), m_sites.end(), site) != m_sites.end(), ,
+        "setCurrentArchitectureSite: the site is not one of this manager's");
     m_currentSite.set(site);
     m_listeners.broadcast([site](ArchitectureSiteManagerListener* l) { l->onCurrentArchitectureSiteChanged(site); });
 }
@@ -128,14 +126,8 @@ bool ArchitectureSiteManager::readOldProjectFile(const std::string& path, Projec
     archi_pb::Project project;
     bool hasMessage = false;
     // The reader checks the length against the file before it allocates anything.
-    if (!utilities::readLengthPrefixedFile(path, &project, &hasMessage)) {
-        LOG_ERROR("Can't parse project.");
-        return false;
-    }
-    if (!hasMessage) {
-        LOG_ERROR("Older project file \"%s\" holds no project", path.c_str());
-        return false;
-    }
+    DMV_CHECK(utilities::readLengthPrefixedFile(path, &project, &hasMessage), false, "Can't parse project.");
+    DMV_CHECK(hasMessage, false, "Older project file \"%s\" holds no project", path.c_str());
     return convertOldProject(project, target);
 }
 

@@ -357,10 +357,7 @@ bool Entity::createSubEntitiesFromModel(const std::string& category, const std::
 {
     engine3D::MeshManager* models = engine3D::MeshManager::instance();
     std::vector<engine3D::Mesh*> meshes;
-    if (!models) {
-        LOG_ERROR("No model manager to load \"%s\"", model.c_str());
-        return false;
-    }
+    DMV_CHECK(models, false, "No model manager to load \"%s\"", model.c_str());
     if (!models->loadModel(category, model, meshes))
         return false;
     meshes.erase(std::remove(meshes.begin(), meshes.end(), nullptr), meshes.end());

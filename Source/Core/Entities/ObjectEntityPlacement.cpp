@@ -450,10 +450,8 @@ SubEntity* ObjectEntity::placeDroppedObject(const math::Vector3<float>& point)
 {
     const arch::Object* object = getObject();
     SubEntity* grip = m_materialParts.empty() ? nullptr : m_materialParts.front();
-    if (!object || !grip) {
-        LOG_ERROR("Object: \"%s\" doesn't have any sub-entity.", object ? object->typeName().c_str() : "");
-        return nullptr;
-    }
+    DMV_CHECK(object && grip, nullptr, "Object: \"%s\" doesn't have any sub-entity.",
+        object ? object->typeName().c_str() : "");
     // Until the scene has grips for objects, the object is its own: it moves under the point
     // and the moves go to it.
     setSelected(true);

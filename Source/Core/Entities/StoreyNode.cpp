@@ -212,10 +212,7 @@ arch::Object* StoreyNode::createObject(const arch::ShallowObject& snapshot, bool
     arch::ShallowObject object = snapshot;
     bool any = false;
     object.bounds = modelBounds(snapshot.typeName, &any);
-    if (!any) {
-        LOG_ERROR("No object made: the model \"%s\" gave no mesh", snapshot.typeName.c_str());
-        return nullptr;
-    }
+    DMV_CHECK(any, nullptr, "No object made: the model \"%s\" gave no mesh", snapshot.typeName.c_str());
     return undoable ? m_storey->createObject(object) : m_storey->createObjectWithoutCommand(object);
 }
 

@@ -68,19 +68,11 @@ bool ThumbnailManager::capture(const math::Vector3<float>& target, int width, in
     CameraManager* camera = m_context.getCameraManager();
     engine3D::RenderTarget* renderTarget = m_context.getMainRenderTarget();
     engine3D::Viewport* viewport = m_context.getMainViewport();
-    if (engine3D::RenderDriver::errorPending()) {
-        LOG_ERROR("Capture refused: an OpenGL error is pending");
-        return false;
-    }
-    if (!m_context.getSession().getArchitecture()) {
-        LOG_ERROR("Capture refused: no project is open");
-        return false;
-    }
+    DMV_CHECK(!engine3D::RenderDriver::errorPending(), false, "Capture refused: an OpenGL error is pending");
+    DMV_CHECK(m_context.getSession().getArchitecture(), false, "Capture refused: no project is open");
     // A target that would draw nothing would give a blank image taken for a capture.
-    if (!camera || !renderTarget || !viewport || !renderTarget->isReady()) {
-        LOG_ERROR("Capture refused: the view is not set up");
-        return false;
-    }
+    DMV_CHECK(camera && renderTarget && viewport && renderTarget->isReady(), false,
+        "Capture refused: the view is not set up");
     m_lastTarget = target;
     m_lastZoom = zoom;
     m_context.updateFrame(0.0f);
@@ -111,10 +103,8 @@ bool ThumbnailManager::capture(const math::Vector3<float>& target, int width, in
     }
     camera->setOrthoZoom(savedZoom);
     camera->setOrbitTarget(savedTarget);
-    if (!ready || engine3D::RenderDriver::errorPending()) {
-        LOG_ERROR("Capture failed: the view could not be rendered");
-        return false;
-    }
+    DMV_CHECK(ready && !engine3D::RenderDriver::errorPending(), false,
+        "Capture failed: the view could not be rendered");
     return true;
 }
 
@@ -145,10 +135,7 @@ bool ThumbnailManager::captureProjectThumbnail(const std::string& path, bool pla
     // The house the main view draws.
     arch::Architecture* architecture = m_context.getSession().getArchitecture();
     engine3D::RenderTarget* renderTarget = m_context.getMainRenderTarget();
-    if (!architecture || !renderTarget) {
-        LOG_ERROR("No capture of \"%s\": no project or view", path.c_str());
-        return false;
-    }
+    DMV_CHECK(architecture && renderTarget, false, "No capture of \"%s\": no project or view", path.c_str());
     const CapturingMode savedMode = getCapturingMode();
     const EEditionModeState savedEditionMode = m_context.getEditionModeState();
     m_context.setEditionModeState(EditionModeStateEditionMode2D);
@@ -200,10 +187,7 @@ bool ThumbnailManager::captureView(const std::string& path)
 {
     CameraManager* camera = m_context.getCameraManager();
     engine3D::RenderTarget* renderTarget = m_context.getMainRenderTarget();
-    if (!camera || !renderTarget) {
-        LOG_ERROR("No screenshot \"%s\": the view is not set up", path.c_str());
-        return false;
-    }
+    DMV_CHECK(camera && renderTarget, false, "No screenshot \"%s\": the view is not set up", path.c_str());
     const CapturingMode savedMode = getCapturingMode();
     setCapturingMode(m_context.getEditionModeState() == EditionModeStateEditionMode3D ? CapturingView3D
                                                                                           : CapturingPlan);

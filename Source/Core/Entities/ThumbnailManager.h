@@ -42,9 +42,10 @@ public:
     void emptySlot() {}
 
 private:
-    bool capture(const math::Vector3<float>& target, int width, int height, float zoom);
+    [[nodiscard]] bool capture(const math::Vector3<float>& target, int width, int height, float zoom);
     // Reads the captured region into a temporary file beside the target, then renames it over.
-    bool writeCapture(const std::string& path, int width, int height, int outputWidth, int outputHeight);
+    [[nodiscard]] bool writeCapture(
+        const std::string& path, int width, int height, int outputWidth, int outputHeight);
 
     EditorContext& m_context;
     utilities::BasicProperty<CapturingMode, ThumbnailManager, &ThumbnailManager::emptySlot> m_mode{this,

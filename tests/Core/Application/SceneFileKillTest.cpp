@@ -61,7 +61,7 @@ TEST(SceneFileKillTest, AKilledSaveAlwaysLeavesALoadableSavedState)
             close(saved[0]);
             for (int k = 0;; ++k) {
                 manager->getCameraManager()->setOrthoZoom(static_cast<float>(5 + (k + round) % 90));
-                app.saveProject(scene, false);
+                (void)app.saveProject(scene, false);
                 if (k == 0) {
                     const char done = 1;
                     (void)!write(saved[1], &done, 1);
