@@ -17,6 +17,7 @@
 #include "Core/Presentation/PickCandidate.h"
 #include "Core/Presentation/ListenerList.h"
 #include "Core/Presentation/Settings.h"
+#include "Core/Projects/ProjectSync.h"
 #include "Core/Session/EditSession.h"
 #include "Math/Quaternion.h"
 #include "Math/Vector2.h"
@@ -32,7 +33,6 @@ class BloomPostEffect;
 class Pickable;
 class PickLayer;
 class PostEffect;
-class PrintableObjExporter;
 class RenderEngine;
 class RenderTarget;
 class Viewport;
@@ -53,6 +53,7 @@ class Entity;
 class GUIManager;
 class Localizer;
 class ObjectBooleanManager;
+class PrintExportSession;
 class ProjectManager;
 class ProjectManagerDelegate;
 class ResourcesManager;
@@ -248,6 +249,9 @@ public:
     // The library position of the imported project, or -1; an empty uuid makes a new project,
     // which goes again when the import fails.
     int importProjectArchive(const std::string& path, const std::string& uuid);
+    // The project sync's way to this application's archives and project loading; the sync
+    // must not outlive the application.
+    ProjectSync::Archiver makeSyncArchiver();
     // Imports into a new project and opens it (nothing before initialisation ends); the
     // project's library position once open, or -1 when nothing was imported.
     int importProject(const std::string& path);
@@ -302,6 +306,8 @@ public:
     bool isExportFor3DPrintProgressVisible() const { return m_exportProgressVisible; }
     bool isWebViewAvailable() const { return true; }
     bool isPrint3DServiceViewAvailable() const { return true; }
+    // The 3D-print export, made on the first entry into the print preview; null before.
+    PrintExportSession* getPrintExport() const { return m_managers->printExport.get(); }
     // Off in this edition; the online catalogue's tests switch it on.
     bool isOnlineDatabaseEnabled() const { return m_onlineDatabaseEnabled; }
     void setOnlineDatabaseEnabled(bool enabled) { m_onlineDatabaseEnabled = enabled; }
@@ -384,7 +390,6 @@ private:
 
     float m_exportProgress = 0;
     bool m_exportProgressVisible = false;
-    engine3D::PrintableObjExporter* m_printExporter = nullptr;
     bool m_aboutToQuit = false;
     Logger* m_logger = nullptr;
     ArchitectureSite* m_currentSite = nullptr;
@@ -421,6 +426,9 @@ private:
         std::unique_ptr<ThumbnailManager> thumbnails;
         // reloadObjectDatabase, once the interface asks for the catalogue.
         std::unique_ptr<DatabaseManager> catalogue;
+        // resetPrintExporter, on the first entry into the print preview; a running export
+        // ends before the scene it was taken from goes.
+        std::unique_ptr<PrintExportSession> printExport;
     };
     static Application* s_instance;
 

@@ -163,4 +163,16 @@ int Application::importProject(const std::string& path)
     return library->getProjectIndex(project->getId());
 }
 
+ProjectSync::Archiver Application::makeSyncArchiver()
+{
+    ProjectSync::Archiver archiver;
+    archiver.exportArchive = [this](int index, const std::string& path) { return exportProjectArchive(index, path); };
+    archiver.importArchive = [this](const std::string& path, const std::string& uuid) {
+        return importProjectArchive(path, uuid);
+    };
+    // A failed load has told the user already.
+    archiver.reopen = [this](Project& project) { (void)loadProject(project.getProjectFilePath()); };
+    return archiver;
+}
+
 } // namespace core
