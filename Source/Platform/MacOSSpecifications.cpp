@@ -27,7 +27,7 @@ std::atomic<MacOSSpecifications*> g_bridge{nullptr};
 
 bool hasDisplay()
 {
-    if (!qobject_cast<QGuiApplication*>(qApp))
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return false;
     const QString name = QGuiApplication::platformName();
     return name != "offscreen" && name != "minimal" && name != "minimalegl";
@@ -157,7 +157,7 @@ void MacOSSpecifications::openFolder(const std::string& folder)
 void MacOSSpecifications::showMessage(const std::string& title, const std::string& message, int timeoutMs)
 {
     LOG_INFO("Message \"%s\": %s", title.c_str(), message.c_str());
-    if (records() || !qobject_cast<QApplication*>(qApp)) {
+    if (records() || !qobject_cast<QApplication*>(QCoreApplication::instance())) {
         record("showMessage", {title, message});
         return;
     }

@@ -220,6 +220,9 @@ void Application::destroyManagers()
     waitForSaves();
     m_session->setScene(nullptr);
     if (m.scene) {
+        // The house goes with the scene: its history and the hold on it go while it lives.
+        if (m_currentSite)
+            onCurrentArchitectureSiteChanged(nullptr);
         m.scene->getArchitectureSiteManager()->removeListener(this);
         removeListener(m.scene.get());
     }
