@@ -100,6 +100,36 @@ Item {
         sourceComponent: PrintPreviewPanel {}
     }
 
+    // Why the print preview sent the editor back to the plan.
+    Loader {
+        id: printNotice
+        objectName: "printNoticeLoader"
+        anchors { right: parent.right; top: toolBar.bottom; margins: 12 }
+        active: root.screensUp && !toolBar.inPrint
+                && (printPreview.noInternetConnection || printPreview.unprintableProject)
+        sourceComponent: PrintNotice {}
+    }
+
+    // The 3D-print order, under the bar on the left; its payment page takes the room beside it.
+    Loader {
+        id: printOrderLoader
+        objectName: "printOrderLoader"
+        anchors { left: parent.left; top: toolBar.bottom; margins: 12 }
+        active: root.screensUp && toolBar.inPrint
+        sourceComponent: PrintOrderPanel { paymentArea: orderPaymentArea }
+    }
+    Item {
+        id: orderPaymentArea
+        objectName: "orderPaymentArea"
+        anchors {
+            left: printOrderLoader.right
+            top: toolBar.bottom
+            right: parent.right
+            bottom: parent.bottom
+            margins: 12
+        }
+    }
+
     // The online catalogue's download and its result, at the bottom on the right.
     Loader {
         id: onlineCatalogue

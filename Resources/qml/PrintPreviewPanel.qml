@@ -39,8 +39,18 @@ Rectangle {
         }
 
         Text {
+            objectName: "printFetching"
+            visible: printPreview.previewState === "fetching"
+            width: parent.width
+            wrapMode: Text.WordWrap
+            text: qsTr("Fetching the printable models...")
+            font.pixelSize: 13
+            color: Theme.dimensionTextColor
+        }
+
+        Text {
             objectName: "printNothing"
-            visible: printPreview.available && printPreview.printableCount === 0
+            visible: printPreview.previewState === "ready" && printPreview.printableCount === 0
             width: parent.width
             wrapMode: Text.WordWrap
             text: qsTr("Nothing on this storey can be printed at this scale.")
@@ -82,7 +92,7 @@ Rectangle {
                 objectName: "printRoomSetRows"
                 model: printPreview.roomSets
                 Rectangle {
-                    objectName: "printRoomSet" + modelData.index
+                    objectName: "printRoomSet" + modelData.position
                     width: parent.width
                     height: 44
                     radius: 6
@@ -94,7 +104,7 @@ Rectangle {
                         Text {
                             width: parent.width
                             elide: Text.ElideRight
-                            text: qsTr("Set %1: %2").arg(modelData.index + 1).arg(modelData.rooms)
+                            text: qsTr("Set %1: %2").arg(modelData.position + 1).arg(modelData.rooms)
                             font.pixelSize: 13
                             color: Theme.dimensionTextColor
                         }
@@ -115,6 +125,63 @@ Rectangle {
             }
         }
 
+        Column {
+            objectName: "printRooms"
+            width: parent.width
+            spacing: 2
+            visible: printPreview.previewState === "ready"
+            Repeater {
+                objectName: "printRoomRows"
+                model: roomsListModel
+                Row {
+                    objectName: "printRoomRow" + index
+                    spacing: 6
+                    CheckBox {
+                        objectName: "printRoomCheck" + index
+                        checked: !model.isExcluded
+                        enabled: model.roomIsTogglable && !printPreview.exporting
+                        padding: 0
+                        onToggled: model.isExcluded = !checked
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTr("%1 (set %2, %3)").arg(model.roomName).arg(model.roomSetIndex).arg(model.roomSurface)
+                        font.pixelSize: 12
+                        color: Theme.dimensionTextColor
+                    }
+                }
+            }
+        }
+
+        Text {
+            objectName: "printExcluded"
+            visible: printPreview.previewState === "ready" && excludedObjectsModel.excludedObjectsCount > 0
+            width: parent.width
+            wrapMode: Text.WordWrap
+            font.pixelSize: 11
+            color: Theme.dimensionTextColor
+            text: {
+                var reasons = []
+                for (var i = 0; i < excludedObjectsModel.excludedObjectsCount; ++i)
+                    reasons.push(qsTr(excludedObjectsModel.getReason(i)))
+                return qsTr("Left out of the print: %1 objects (%2)").arg(excludedObjectsModel.excludedObjectsCount)
+                       .arg(reasons.filter(function (r, k) { return reasons.indexOf(r) === k }).join(", "))
+            }
+        }
+
+        Text {
+            objectName: "printNotices"
+            visible: text !== ""
+            width: parent.width
+            wrapMode: Text.WordWrap
+            font.pixelSize: 11
+            color: Theme.invalidColor
+            text: [printPreview.wallsTooThin ? qsTr("Some walls are thinner than 9 cm and may break.") : "",
+                   printPreview.modelWasCut ? qsTr("The house was cut into pieces that fit the printer.") : "",
+                   printPreview.oneRoomRequired ? qsTr("At least one room must be printed.") : ""]
+                  .filter(function (t) { return t !== "" }).join("\n")
+        }
+
         Row {
             spacing: 6
             DmButton {
@@ -129,7 +196,7 @@ Rectangle {
                 objectName: "printExportButton"
                 text: qsTr("Export model")
                 accent: Theme.accentuationColor
-                enabled: printPreview.available && !printPreview.exporting
+                enabled: printPreview.previewState === "ready" && !printPreview.exporting
                 onClicked: printPreview.exportModel()
             }
             DmButton {
@@ -159,6 +226,41 @@ Rectangle {
             text: printPreview.failure !== "" ? panel.failureText(printPreview.failure)
                   : printPreview.archivePath !== "" ? qsTr("Written: %1").arg(printPreview.archivePath)
                   : printPreview.exporting ? qsTr("Exporting...") : ""
+        }
+    }
+
+    // A download that timed out: said over the panel, dismissed by its button.
+    Rectangle {
+        objectName: "printPopup"
+        visible: printPreview.popupVisible
+        anchors { left: parent.left; right: parent.right; top: parent.bottom; topMargin: 8 }
+        height: popupColumn.implicitHeight + 20
+        radius: 8
+        color: Theme.floatingPanelColor
+        border.color: Theme.invalidColor
+        Column {
+            id: popupColumn
+            anchors { left: parent.left; right: parent.right; top: parent.top; margins: 10 }
+            spacing: 6
+            Text {
+                text: printPreview.popupTitle
+                font.pixelSize: 13
+                font.bold: true
+                color: Theme.dimensionTextColor
+            }
+            Text {
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: printPreview.popupDescription
+                font.pixelSize: 12
+                color: Theme.dimensionTextColor
+            }
+            DmButton {
+                objectName: "printPopupOk"
+                text: printPreview.popupOkText
+                accent: Theme.accentuationColor
+                onClicked: printPreview.popupVisible = false
+            }
         }
     }
 }

@@ -20,12 +20,14 @@
 #include "Core/Entities/ArchitectureSiteManager.h"
 #include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ThumbnailManager.h"
+#include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/Projects/ProjectManager.h"
 #include "Core/Projects/ProjectSync.h"
 #include "Core/Catalogue/DatabaseManager.h"
 #include "GUI_QML/CameraManagerWrapper.h"
 #include "GUI_QML/PrintPreviewWrapper.h"
+#include "GUI_QML/PrintableObjExporterWrapper.h"
 #include "GUI_QML/CatalogueProperties.h"
 #include "GUI_QML/EnumWrappers.h"
 #include "GUI_QML/InputItem.h"
@@ -41,7 +43,9 @@
 #include "GUI_QML/SkinManagerWrapper.h"
 #include "GUI_QML/SmallTypes.h"
 #include "GUI_QML/StartupSequence.h"
+#include "GUI_QML/WebViewHost.h"
 #include "Platform/Logger.h"
+#include "Platform/MacOSSpecifications.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
 #include "Platform/ResourcesManager.h"
 
@@ -100,6 +104,9 @@ ApplicationWrapper::~ApplicationWrapper()
     teardownStep("delete the interface objects");
     m_sessionProbe.reset();
     deleteAndNull(m_startup);
+    if (platform::MacOSSpecifications* bridge = platform::MacOSSpecifications::getInstance())
+        bridge->setWebViewHost(nullptr);
+    deleteAndNull(m_webViewHost);
     deleteAndNull(m_libraryFaces);
     deleteAndNull(m_settingsWrapper);
     deleteAndNull(m_localizerWrapper);
@@ -155,6 +162,7 @@ int ApplicationWrapper::run()
     m_crashReporter.checkCrashes();
     std::setlocale(LC_ALL, "C");
     prepareEnvironment();
+    WebViewHost::prepareEngine();
     m_qtApplication = new DMVGuiApplication(m_argc, m_argv);
     m_platform = new platform::PlatformSpecificationsQtPlatforms();
     platform::PlatformSpecifications::setPermissionCallback([](platform::Permissions kind, bool granted) {
@@ -226,6 +234,10 @@ bool ApplicationWrapper::initialize()
     connect(m_view, &QWindow::yChanged, this, &ApplicationWrapper::onYChanged);
     connect(m_view, &QWindow::widthChanged, this, &ApplicationWrapper::onWidthChanged);
     connect(m_view, &QWindow::heightChanged, this, &ApplicationWrapper::onHeightChanged);
+
+    m_webViewHost = new WebViewHost(m_view, m_view->engine(), fromUtf8(resourcePath("/qml/EmbeddedWebView.qml")), m_core);
+    if (platform::MacOSSpecifications* bridge = platform::MacOSSpecifications::getInstance())
+        bridge->setWebViewHost(m_webViewHost);
 
     registerQmlTypes();
 
@@ -324,8 +336,20 @@ void ApplicationWrapper::onSceneGraphInitialized2()
         m_cameraManagerWrapper = new CameraManagerWrapper();
         context->setContextProperty(QStringLiteral("cameraManager"), m_cameraManagerWrapper);
     }
-    m_printPreviewWrapper = new PrintPreviewWrapper(m_core);
-    context->setContextProperty(QStringLiteral("printPreview"), m_printPreviewWrapper);
+    auto* printPreview = new PrintPreviewWrapper(m_core);
+    m_printPreviewWrapper = printPreview;
+    context->setContextProperty(QStringLiteral("printPreview"), printPreview);
+    context->setContextProperty(QStringLiteral("roomSetsModel"), printPreview->roomSetsModel());
+    context->setContextProperty(QStringLiteral("roomsListModel"), printPreview->roomsListModel());
+    context->setContextProperty(QStringLiteral("countriesModel"), printPreview->countriesModel());
+    context->setContextProperty(QStringLiteral("excludedObjectsModel"), printPreview->excludedObjectsModel());
+    // The order screen, registered after the preview's panel, hears the preview first and tells
+    // the panel; the delivery countries are its client's.
+    auto* order = new PrintableObjExporterWrapper(m_core);
+    m_printOrderWrapper = order;
+    order->setPreviewScreen(printPreview);
+    context->setContextProperty(QStringLiteral("printableObjExporter"), order);
+    context->setContextProperty(QStringLiteral("countriesModel"), order->countriesModel());
     context->setContextProperty(QStringLiteral("application"), this);
     m_initialized = true;
     emit initializedChanged(true);
@@ -1052,6 +1076,25 @@ QUrl ApplicationWrapper::tempLocation()
 QUrl ApplicationWrapper::userDocumentsLocation() { return firstLocation(QStandardPaths::DocumentsLocation); }
 
 bool ApplicationWrapper::printerAvailable() { return !QPrinterInfo::availablePrinters().isEmpty(); }
+
+void ApplicationWrapper::savePrintImage(const QString&, bool)
+{
+    platform::PlatformSpecifications* p = platformObject();
+    core::ThumbnailManager* thumbnails = m_core ? m_core->getThumbnailManager() : nullptr;
+    if (!p || !thumbnails)
+        return;
+    // Never the given address: the picture goes to the program's own temporary folder.
+    const std::string path = p->getTempPath() + "/DMVAPrint.jpg";
+    QFile::remove(fromUtf8(path));
+    thumbnails->captureProjectThumbnail(path, true);
+    if (!QFileInfo::exists(fromUtf8(path))) {
+        LOG_WARNING("The print picture could not be drawn: nothing shared");
+        return;
+    }
+    const core::Localizer* localizer = core::Localizer::instance();
+    p->shareFiles({path}, "image/jpg", localizer ? localizer->translate("SHARE_EXPORT_DMVA") : "SHARE_EXPORT_DMVA",
+                  std::string(), false);
+}
 
 void ApplicationWrapper::checkRuntimePermission(int permission)
 {

@@ -48,6 +48,7 @@ class ShareHook;
 class SkinManagerWrapper;
 class StartupSequence;
 class Translator;
+class WebViewHost;
 
 // The object behind the QML interface ("application"): starts Qt and the editor core, binds
 // the engine at the second frame, follows the window and tears everything down in order.
@@ -279,6 +280,10 @@ public:
     Q_INVOKABLE QUrl tempLocation();
     Q_INVOKABLE QUrl userDocumentsLocation();
     Q_INVOKABLE bool printerAvailable();
+    // The overview of the project as a picture in the private temporary folder, shared; the
+    // arguments are not used.
+    Q_INVOKABLE void savePrintImage(const QString& fileURL, bool printIt);
+    Q_INVOKABLE void savePrintImage(const QString& fileURL) { savePrintImage(fileURL, false); }
     Q_INVOKABLE void checkRuntimePermission(int permission);
     Q_INVOKABLE QString getGalleryForgotPwdUrl();
     Q_INVOKABLE QString getGalleryRegisterUrl();
@@ -505,6 +510,7 @@ private:
     QObject* m_textureImportWrapper = nullptr;
     OnlineDatabaseWrapper* m_onlineDatabaseWrapper = nullptr;
     QObject* m_printOrderWrapper = nullptr;
+    WebViewHost* m_webViewHost = nullptr;
     std::vector<ApplicationWrapperListener*> m_listeners;
     // The next screenshot: of the view, or an overview of the whole project.
     void takePicture(bool overview);

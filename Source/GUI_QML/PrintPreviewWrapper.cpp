@@ -4,13 +4,31 @@
 
 #include "Core/Application/Application.h"
 #include "Core/Print/PrintExportSession.h"
+#include "Platform/PlatformSpecifications.h"
 
 namespace qml {
 
-PrintPreviewWrapper::PrintPreviewWrapper(core::Application* application) : m_application(application)
+namespace {
+
+void analytics(const char* event)
+{
+    if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance())
+        p->analyticsLogEvent(event, false);
+}
+
+} // namespace
+
+PrintPreviewWrapper::PrintPreviewWrapper(core::Application* application)
+    : m_application(application),
+      m_roomSets([this]() { return session(); }),
+      m_rooms([this]() { return session(); }, this),
+      // The print service's client comes with the order screens.
+      m_countries([]() -> const utilities::FabZatWrapper* { return nullptr; }),
+      m_excluded([this]() { return session(); })
 {
     if (m_application)
         m_application->addListener(this);
+    core::PrintOrderScreen::setInstance(this);
     attach();
 }
 
@@ -18,6 +36,8 @@ PrintPreviewWrapper::~PrintPreviewWrapper()
 {
     if (m_application)
         m_application->removeListener(this);
+    if (core::PrintOrderScreen::instance() == this)
+        core::PrintOrderScreen::setInstance(nullptr);
 }
 
 core::PrintExportSession* PrintPreviewWrapper::session() const
@@ -31,7 +51,22 @@ void PrintPreviewWrapper::attach()
     if (!current || current == m_attached)
         return;
     m_attached = current;
-    connect(current, &core::PrintExportSession::roomSetsChanged, this, &PrintPreviewWrapper::changed);
+    connect(current, &core::PrintExportSession::roomSetsChanged, this, [this]() {
+        refreshLists();
+        emit changed();
+    });
+    connect(current, &core::PrintExportSession::previewStateChanged, this, [this]() {
+        // A new visit starts with none of the last one's notices.
+        const core::PrintExportSession* visit = session();
+        if (visit && visit->previewState() == core::PrintExportSession::EPreview::Fetching) {
+            m_noInternet = m_unprintable = m_wallsTooThin = m_modelWasCut = m_oneRoomRequired = false;
+            m_popupVisible = false;
+            m_welcome = true;
+            emit noticesChanged();
+        }
+        refreshLists();
+        emit changed();
+    });
     connect(current, &core::PrintExportSession::exportingChanged, this, [this](bool exporting) {
         emit exportingChanged();
         // The sets may have been taken anew by a visit that waited for the export.
@@ -57,7 +92,167 @@ void PrintPreviewWrapper::attach()
         emit outcomeChanged();
     });
     connect(current, &QObject::destroyed, this, [this]() { m_attached = nullptr; });
+    refreshLists();
     emit changed();
+}
+
+void PrintPreviewWrapper::refreshLists()
+{
+    retrieveRoomSets();
+    retrieveRooms();
+    const core::PrintExportSession* current = session();
+    m_excluded.reload(current ? static_cast<int>(current->excludedObjects().size()) : 0);
+}
+
+void PrintPreviewWrapper::retrieveRooms()
+{
+    const core::PrintExportSession* current = session();
+    if (current)
+        m_rooms.reload(current->roomSets().countPrintableRooms());
+}
+
+void PrintPreviewWrapper::retrieveRoomSets()
+{
+    const core::PrintExportSession* current = session();
+    if (!current)
+        return;
+    std::vector<int> indices;
+    for (std::size_t index : current->roomSets().collectIncludedRooms())
+        indices.push_back(static_cast<int>(index));
+    m_roomSets.reload(indices);
+}
+
+QString PrintPreviewWrapper::previewState() const
+{
+    const core::PrintExportSession* current = session();
+    switch (current ? current->previewState() : core::PrintExportSession::EPreview::Idle) {
+    case core::PrintExportSession::EPreview::Fetching:
+        return QStringLiteral("fetching");
+    case core::PrintExportSession::EPreview::Ready:
+        return QStringLiteral("ready");
+    case core::PrintExportSession::EPreview::Unprintable:
+        return QStringLiteral("unprintable");
+    case core::PrintExportSession::EPreview::Offline:
+        return QStringLiteral("offline");
+    default:
+        return QStringLiteral("idle");
+    }
+}
+
+void PrintPreviewWrapper::setWelcome(bool welcome) { m_welcome = welcome; }
+
+void PrintPreviewWrapper::setNoInternetConnection(bool offline)
+{
+    attach();
+    if (m_noInternet == offline)
+        return;
+    m_noInternet = offline;
+    emit noticesChanged();
+}
+
+void PrintPreviewWrapper::setUnprintableProject(bool unprintable)
+{
+    attach();
+    if (m_unprintable == unprintable)
+        return;
+    m_unprintable = unprintable;
+    emit noticesChanged();
+}
+
+void PrintPreviewWrapper::flagWallsTooThin()
+{
+    m_wallsTooThin = true;
+    emit noticesChanged();
+}
+
+void PrintPreviewWrapper::fetchModelWasCut()
+{
+    attach();
+    const core::PrintExportSession* current = session();
+    m_modelWasCut = current && current->roomSets().modelWasCut(current->roomSets().scaleIndex());
+    emit noticesChanged();
+}
+
+void PrintPreviewWrapper::askPrice(bool exportPrint, bool)
+{
+    attach();
+    if (core::PrintExportSession* current = session())
+        current->askPrice(exportPrint);
+}
+
+void PrintPreviewWrapper::setProgressText(const QString& key)
+{
+    m_progressText = key;
+    emit progressChanged();
+}
+
+void PrintPreviewWrapper::showPaymentPopup(const QString& title, const QString& description, const QString& okText)
+{
+    m_popup[0] = title;
+    m_popup[1] = description;
+    m_popup[2] = okText;
+    m_popupVisible = true;
+    emit noticesChanged();
+}
+
+void PrintPreviewWrapper::setPopupVisible(bool visible)
+{
+    if (m_popupVisible == visible)
+        return;
+    m_popupVisible = visible;
+    emit noticesChanged();
+}
+
+void PrintPreviewWrapper::setOneRoomRequired(bool required)
+{
+    if (m_oneRoomRequired == required)
+        return;
+    m_oneRoomRequired = required;
+    emit noticesChanged();
+}
+
+void PrintPreviewWrapper::excludeRoomRow(int row)
+{
+    analytics("Print3D Room Excluded");
+    core::PrintExportSession* current = session();
+    if (!current)
+        return;
+    if (current->excludeRoomAt(static_cast<unsigned long>(row)))
+        retrieveRooms();
+    else
+        setOneRoomRequired(true);
+}
+
+void PrintPreviewWrapper::includeRoomRow(int row)
+{
+    analytics("Print3D Room Reincluded");
+    core::PrintExportSession* current = session();
+    if (!current)
+        return;
+    current->includeRoomAt(static_cast<unsigned long>(row));
+    retrieveRooms();
+}
+
+void PrintPreviewWrapper::excludeRoomSetRow(int row)
+{
+    analytics("Print3D Room Set Excluded");
+    core::PrintExportSession* current = session();
+    if (!current)
+        return;
+    if (current->excludeRoomSetAt(static_cast<unsigned long>(row)))
+        retrieveRooms();
+    else
+        setOneRoomRequired(true);
+}
+
+void PrintPreviewWrapper::includeRoomSetRow(int row)
+{
+    analytics("Print3D Room Set Reincluded");
+    core::PrintExportSession* current = session();
+    if (!current)
+        return;
+    current->includeRoomSetAt(static_cast<unsigned long>(row));
+    retrieveRooms();
 }
 
 void PrintPreviewWrapper::onEditionModeChanged(core::EEditionModeState)
@@ -72,17 +267,22 @@ QVariantList PrintPreviewWrapper::roomSets() const
     const core::PrintExportSession* current = session();
     if (!current)
         return list;
+    // The sets printed at the scale; a set fitting both scales stands once for each.
+    const int scale = current->roomSets().scaleIndex();
     const auto& sets = current->roomSets().roomSets();
     for (std::size_t i = 0; i < sets.size(); ++i) {
+        if (!sets[i].isPrintableAt(scale))
+            continue;
         QStringList names;
         for (const auto& room : sets[i].rooms)
             names << (room.name.empty() ? tr("Unnamed room") : QString::fromStdString(room.name));
         QVariantMap entry;
         entry[QStringLiteral("index")] = static_cast<int>(i);
+        entry[QStringLiteral("position")] = list.size();
         entry[QStringLiteral("rooms")] = names.join(QStringLiteral(", "));
-        entry[QStringLiteral("printableAt100")] = sets[i].printableAt100;
-        entry[QStringLiteral("printableAt50")] = sets[i].printableAt50;
-        entry[QStringLiteral("printable")] = sets[i].isPrintableAt(current->roomSets().scaleIndex());
+        entry[QStringLiteral("printableAt100")] = sets[i].fitsAt100;
+        entry[QStringLiteral("printableAt50")] = sets[i].fitsAt50;
+        entry[QStringLiteral("printable")] = true;
         entry[QStringLiteral("width")] = sets[i].width;
         entry[QStringLiteral("depth")] = sets[i].depth;
         list << entry;

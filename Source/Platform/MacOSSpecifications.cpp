@@ -18,6 +18,7 @@
 #include "Platform/CloudSyncHandler.h"
 #include "Platform/DesktopServices.h"
 #include "Platform/Logger.h"
+#include "Platform/WebViewHost.h"
 
 namespace platform {
 
@@ -182,9 +183,43 @@ void MacOSSpecifications::openUrl(const std::string& url)
         LOG_WARNING("No program could open \"%s\"", url.c_str());
 }
 
-void MacOSSpecifications::showWebView(const std::string&, int, int, int, int) {}
-void MacOSSpecifications::moveWebView(int, int, int, int) {}
-void MacOSSpecifications::hideWebView() {}
+void MacOSSpecifications::setWebViewHost(WebViewHost* host)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_webView = host;
+}
+
+WebViewHost* MacOSSpecifications::webViewHost() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_webView;
+}
+
+// The host lives on the main thread, as do its callers: it is used outside the lock.
+void MacOSSpecifications::showWebView(const std::string& url, int x, int y, int width, int height)
+{
+    if (WebViewHost* host = webViewHost())
+        host->show(url, x, y, width, height);
+}
+
+void MacOSSpecifications::moveWebView(int x, int y, int width, int height)
+{
+    if (WebViewHost* host = webViewHost())
+        host->move(x, y, width, height);
+}
+
+void MacOSSpecifications::hideWebView()
+{
+    if (WebViewHost* host = webViewHost())
+        host->hide();
+}
+
+bool MacOSSpecifications::isWebViewAvailable()
+{
+    WebViewHost* host = webViewHost();
+    return host && host->isAvailable();
+}
+
 bool MacOSSpecifications::isDeviceContactsAvailable() { return false; }
 void MacOSSpecifications::accessDeviceContacts() {}
 

@@ -10,6 +10,7 @@ namespace platform {
 
 class CloudSyncHandler;
 class DesktopServices;
+class WebViewHost;
 
 // Told before files are shared, so the current project's thumbnail can be saved first.
 class MacOSSpecificationsListener {
@@ -67,6 +68,9 @@ public:
     void showWebView(const std::string& url, int x, int y, int width, int height);
     void moveWebView(int x, int y, int width, int height);
     void hideWebView();
+    bool isWebViewAvailable();
+    void setWebViewHost(WebViewHost* host);
+    WebViewHost* webViewHost() const;
     bool isDeviceContactsAvailable();
     void accessDeviceContacts();
 
@@ -96,6 +100,7 @@ private:
     ELaunchMode m_mode = ELaunchMode::Auto;
     std::unique_ptr<DesktopServices> m_desktop;
     CloudSyncHandler* m_cloud = nullptr;
+    WebViewHost* m_webView = nullptr;
     std::vector<RecordedCall> m_recorded;
     std::string m_lineLogPath;
     MacOSSpecificationsListener* m_listener = nullptr;

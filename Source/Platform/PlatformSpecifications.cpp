@@ -238,6 +238,12 @@ void PlatformSpecifications::hideWebView()
         bridge->hideWebView();
 }
 
+bool PlatformSpecifications::isWebViewAvailable()
+{
+    MacOSSpecifications* bridge = MacOSSpecifications::getInstance();
+    return bridge && bridge->isWebViewAvailable();
+}
+
 bool PlatformSpecifications::isDeviceContactsAvailable()
 {
     MacOSSpecifications* bridge = MacOSSpecifications::getInstance();

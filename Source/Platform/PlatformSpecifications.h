@@ -102,6 +102,7 @@ public:
     void showWebView(const std::string& url, int x, int y, int width, int height);
     void moveWebView(int x, int y, int width, int height);
     void hideWebView();
+    bool isWebViewAvailable();
     bool isDeviceContactsAvailable();
     void accessDeviceContacts();
     void playVideo();

@@ -115,8 +115,11 @@ void DownloadManager::startNextDownload()
         QNetworkRequest request(entry.url);
         // Redirects are followed, but never from https to http.
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.setMaximumRedirectsAllowed(kMaxRedirects);
         timedOut = false;
         writeError.clear();
+        receivedBytes = 0;
+        oversized = false;
         currentUrl = entry.url;
         currentReply = networkManager->get(request);
         connect(currentReply, &QNetworkReply::downloadProgress, this, &DownloadManager::downloadProgress);
@@ -142,14 +145,33 @@ void DownloadManager::downloadReadyRead()
     // The body of a redirect is not the file.
     if (isRedirect(currentReply) || !writeError.isEmpty())
         return;
+    receivedBytes += bytes.size();
+    if (refuseOversized(receivedBytes))
+        return;
     if (outputFile.write(bytes) != bytes.size())
         writeError = outputFile.errorString();
 }
 
-void DownloadManager::downloadProgress(qint64, qint64)
+void DownloadManager::downloadProgress(qint64, qint64 total)
 {
-    if (currentReply)
-        stallTimer.start(transferTimeoutMs);
+    if (!currentReply)
+        return;
+    stallTimer.start(transferTimeoutMs);
+    if (!isRedirect(currentReply))
+        refuseOversized(total);
+}
+
+bool DownloadManager::refuseOversized(qint64 size)
+{
+    if (maximumBytes <= 0 || size <= maximumBytes || !currentReply)
+        return false;
+    if (!oversized) {
+        oversized = true;
+        writeError = QStringLiteral("The file is larger than %1 bytes").arg(maximumBytes);
+        // Finishes the reply: downloadFinished reports the error and drops the partial file.
+        QTimer::singleShot(0, currentReply, &QNetworkReply::abort);
+    }
+    return true;
 }
 
 void DownloadManager::transferTimedOut()
@@ -174,6 +196,8 @@ void DownloadManager::downloadFinished()
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (timedOut)
         error = QStringLiteral("Connection timed out: no data for %1 ms").arg(transferTimeoutMs);
+    else if (oversized)
+        error = writeError;
     else if (reply->error() != QNetworkReply::NoError)
         error = reply->errorString();
     else if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))

@@ -23,6 +23,8 @@ public:
     };
 
     static constexpr int kDefaultTransferTimeoutMs = 30000;
+    // Redirects followed for one download before it fails.
+    static constexpr int kMaxRedirects = 5;
 
     explicit DownloadManager(QObject* parent = nullptr);
     ~DownloadManager() override;
@@ -43,6 +45,8 @@ public:
     bool overwriteExisting = true;
     float progressMax = 100.0f;
     float progressMin = 0.0f;
+    // A download bigger than this fails (its partial file is removed); 0: no limit.
+    qint64 maximumBytes = 0;
 
 signals:
     void finished();
@@ -60,6 +64,8 @@ private slots:
 
 private:
     void endEntry(const QUrl& url, const QString& error);
+    // Fails the transfer in flight once it announces or brings more than maximumBytes.
+    bool refuseOversized(qint64 size);
     static bool isRedirect(QNetworkReply* reply);
 
     QList<Entry> queue;
@@ -72,6 +78,8 @@ private:
     int transferTimeoutMs = kDefaultTransferTimeoutMs;
     bool timedOut = false;
     QString writeError;
+    qint64 receivedBytes = 0;
+    bool oversized = false;
     int succeededCount = 0;
     int finishedCount = 0;
     int totalCount = 0;

@@ -195,6 +195,8 @@ const char* FabZatWrapper::failureKey(EFailure failure)
         return "missing_input";
     case EFailure::InvalidReply:
         return "invalid_reply";
+    case EFailure::PaymentNotConfirmed:
+        return "payment_not_confirmed";
     }
     return "unknown";
 }
@@ -236,8 +238,10 @@ void FabZatWrapper::reset()
     m_loginEmail.clear();
     m_confirmedEmail.clear();
     m_createAccount = false;
+    m_creationUnsure = false;
     m_reportToAddress = false;
     m_webViewUrl = QStringLiteral("about:blank");
+    m_orderId = 0;
     m_pendingPrice = false;
     m_sessionRequested = false;
     m_address = Address();
@@ -559,9 +563,16 @@ void FabZatWrapper::userTokenRetrieved(QNetworkReply* reply)
     if (a.failed) {
         logFailure("retrieving token", a);
         m_userToken.clear();
+        // The account whose creation went unanswered was not made after all: make it now.
+        if (a.refused && m_creationUnsure && m_createAccount) {
+            m_creationUnsure = false;
+            createUser(m_loginEmail);
+            return;
+        }
         failLogin(failureOf(a, EFailure::CredentialsRefused), true);
         return;
     }
+    m_creationUnsure = false;
     m_userToken = jsonText(objectOf(a.body), "access_token");
     if (m_userToken.isEmpty()) {
         LOG_ERROR("Error retrieving token: status %d, no access token", a.status);
@@ -599,8 +610,10 @@ void FabZatWrapper::userCreateFinished(QNetworkReply* reply)
         EFailure failure = EFailure::InvalidReply;
         if (a.failed)
             logFailure("creating user", a);
-        if (a.failed && !a.refused)
+        if (a.failed && !a.refused) {
             failure = EFailure::NetworkError;
+            m_creationUnsure = true;
+        }
         else if (serviceMessage && a.body.contains("utilis")) // the service's words for an e-mail in use
             failure = EFailure::AccountExists;
         else if (serviceMessage && a.failed)
@@ -615,6 +628,7 @@ void FabZatWrapper::userCreateFinished(QNetworkReply* reply)
         return;
     }
     LOG_INFO("Successfully created user");
+    m_creationUnsure = false;
     startLogin(m_loginEmail, false);
 }
 
@@ -758,27 +772,44 @@ void FabZatWrapper::saveLogin()
 
 std::string FabZatWrapper::exportForPrice(const std::string& objPath)
 {
+    return exportForPrice(objPath, backupFolder(), nullptr);
+}
+
+std::string FabZatWrapper::exportForPrice(const std::string& objPath, const std::string& dataFolder,
+                                          EPriceFileStep* failed)
+{
     namespace files = platform::FileHelper;
-    const std::string a = backupFolder();
-    if (a.empty())
-        return std::string();
-    const std::string folder = a + "/objForPrice";
-    const std::string zip = a + "/objForPrice.zip";
-    const std::string result = zip + "_base64";
-    const std::string target = folder + "/" + QFileInfo(QString::fromStdString(objPath)).fileName().toStdString();
-    files::makePath(folder);
-    if (files::exists(target))
-        files::deleteFile(target);
-    bool ok = files::copyFile(objPath, target) && files::zipDirectory(zip, folder, "Export for 3D Print");
-    files::removeRecursively(folder);
-    if (files::exists(result))
-        files::deleteFile(result);
-    ok = ok && files::fileToBase64File(zip, result);
-    files::deleteFile(zip);
-    if (!ok) {
+    const auto fail = [&](EPriceFileStep step, const std::string& folder, const std::string& zip) {
+        if (failed)
+            *failed = step;
+        files::removeRecursively(folder);
+        files::deleteFile(zip);
         LOG_ERROR("Error preparing the model for a price");
         return std::string();
-    }
+    };
+    if (failed)
+        *failed = EPriceFileStep::None;
+    if (dataFolder.empty())
+        return fail(EPriceFileStep::Copy, std::string(), std::string());
+    const std::string folder = dataFolder + "/objForPrice";
+    const std::string zip = dataFolder + "/objForPrice.zip";
+    const std::string result = zip + "_base64";
+    const std::string target = folder + "/" + QFileInfo(QString::fromStdString(objPath)).fileName().toStdString();
+    if (files::exists(result))
+        files::deleteFile(result);
+    // A copy of the customer's model: nobody else's to read, and a link planted at the folder's
+    // name is removed itself, never followed.
+    if (!files::removeRecursively(folder) || !files::makePath(folder) ||
+        !QFile::setPermissions(QString::fromStdString(folder),
+                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) ||
+        !files::copyFile(objPath, target))
+        return fail(EPriceFileStep::Copy, folder, zip);
+    if (!files::zipDirectory(zip, folder, "Export for 3D Print"))
+        return fail(EPriceFileStep::Zip, folder, zip);
+    if (!files::fileToBase64File(zip, result))
+        return fail(EPriceFileStep::Base64, folder, zip);
+    files::removeRecursively(folder);
+    files::deleteFile(zip);
     return result;
 }
 
@@ -1100,6 +1131,7 @@ void FabZatWrapper::createOrder()
         {"order[lines][0][controlFileName]", QStringLiteral("preview.jpg")},
         {"order[lines][0][baseFileName]", QStringLiteral("export_line.zip")}};
     form.insert(form.end(), rest.begin(), rest.end());
+    m_orderId = 0;
     postForm(OrderCreate, "/v1/order", &m_publisherToken, form, &FabZatWrapper::orderCreateFinished);
 
     if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance()) {
@@ -1229,6 +1261,45 @@ void FabZatWrapper::passwordResetFinished(QNetworkReply* reply)
     }
     LOG_INFO("Successfully resetting password");
     emit onResetPasswordSuccess();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Payment
+
+void FabZatWrapper::checkOrderPayment()
+{
+    if (!isConfigured() || m_orderId <= 0) {
+        m_lastFailure = isConfigured() ? EFailure::MissingInput : EFailure::NotConfigured;
+        emit onOrderPaymentChecked(false);
+        return;
+    }
+    track(OrderState, m_network->get(newRequest("/v1/order/" + QByteArray::number(m_orderId), &m_publisherToken)),
+          &FabZatWrapper::orderStateFinished);
+}
+
+void FabZatWrapper::orderStateFinished(QNetworkReply* reply)
+{
+    const Answer a = readAnswer(reply);
+    if (a.failed) {
+        logFailure("checking order payment", a);
+        m_lastFailure = failureOf(a, EFailure::OrderRejected);
+        emit onOrderPaymentChecked(false);
+        return;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(a.body);
+    const QJsonValue state = document.object().value(QStringLiteral("order_state_code"));
+    if (!document.isObject() || !state.isDouble()) {
+        LOG_ERROR("Error checking order payment: status %d, unreadable answer", a.status);
+        m_lastFailure = EFailure::InvalidReply;
+        emit onOrderPaymentChecked(false);
+        return;
+    }
+    const bool paid = state.toInt() == 2;
+    if (!paid) {
+        LOG_INFO("The print service does not hold order %d as paid (state %d)", m_orderId, state.toInt());
+        m_lastFailure = EFailure::PaymentNotConfirmed;
+    }
+    emit onOrderPaymentChecked(paid);
 }
 
 } // namespace utilities

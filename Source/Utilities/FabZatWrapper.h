@@ -66,7 +66,8 @@ public:
         AddressRejected,    // the service refuses the delivery address, or there is none to send
         OrderRejected,      // the service refuses the order or its upload
         MissingInput,       // nothing valid to send: no model, no archive, no price for the country
-        InvalidReply        // an answer that cannot be read
+        InvalidReply,       // an answer that cannot be read
+        PaymentNotConfirmed // the service does not hold the order as paid
     };
     Q_ENUM(EFailure)
 
@@ -107,6 +108,11 @@ public:
     // Zips the OBJ file alone and writes its Base64 into the application data folder; the
     // path written, or "" when a step failed. Touches no member: any thread may call.
     static std::string exportForPrice(const std::string& objPath);
+    // The step at which a price file could not be made.
+    enum class EPriceFileStep { None, Copy, Zip, Base64 };
+    // The same into `dataFolder`, saying in `failed` which step failed.
+    static std::string exportForPrice(const std::string& objPath, const std::string& dataFolder,
+                                      EPriceFileStep* failed);
     // Asks the price of the model file (from exportForPrice) at the model height. Answer: price.
     void requestPrice(const QString& file, float height);
     // Makes the service hold the client's address. Answer: addressSuccess or addressFailure.
@@ -115,6 +121,11 @@ public:
     // onOrderUploadSuccess or onOrderUploadFailure.
     void createOrder();
     void resetPassword(const QString& email);
+    // Asks the service whether the order uploaded last is paid, whatever a payment page said.
+    // Answer: onOrderPaymentChecked.
+    void checkOrderPayment();
+    // The order uploaded last (0 while none).
+    int orderId() const { return m_orderId; }
 
     bool isConfigured() const { return m_settings.isPrintServiceConfigured(); }
     EFailure lastFailure() const { return m_lastFailure; }
@@ -162,6 +173,8 @@ signals:
     void addressFailure();
     void onOrderUploadSuccess(QString browserUrl, QString webViewUrl, bool paymentDone);
     void onOrderUploadFailure();
+    // paid false: lastFailure() says whether the service said so or could not be asked.
+    void onOrderPaymentChecked(bool paid);
     void onResetPasswordSuccess();
     void onResetPasswordFailure();
     void onPriceProgress(float progress);
@@ -179,6 +192,7 @@ private:
         UserInfos,
         AddressRequest,
         PasswordReset,
+        OrderState,
         RequestCount
     };
     using Handler = void (FabZatWrapper::*)(QNetworkReply*);
@@ -229,6 +243,7 @@ private:
     void failOrder(EFailure failure);
     void dropOrderUploadBody();
     void passwordResetFinished(QNetworkReply* reply);
+    void orderStateFinished(QNetworkReply* reply);
 
     ServiceSettings m_settings;
     QSslConfiguration m_tls;
@@ -293,6 +308,9 @@ private:
     bool m_sessionRequested = false;
     bool m_expressDelivery = false;
     bool m_createAccount = false;
+    // An account was asked for with m_password and the service's answer was lost: the account
+    // may or may not exist.
+    bool m_creationUnsure = false;
     bool m_reportToAddress = false; // the running login answers through the address signals
 };
 

@@ -39,6 +39,13 @@ void readPrintSettings(const QSettings& file, ServiceSettings& settings)
     settings.printPublisherEmail = file.value(QStringLiteral("print/publisherEmail")).toString();
     settings.printPublisherPassword = file.value(QStringLiteral("print/publisherPassword")).toString();
     settings.printCaFile = file.value(QStringLiteral("print/caFile")).toString();
+    const QString start = file.value(QStringLiteral("print/startPage")).toString().trimmed();
+    if (!start.isEmpty()) {
+        if (QUrl(start, QUrl::StrictMode).scheme() == QLatin1String("https"))
+            settings.printStartPage = start;
+        else
+            LOG_WARNING("Service address print/startPage is not HTTPS: not used");
+    }
 }
 
 } // namespace
@@ -66,6 +73,7 @@ ServiceSettings ServiceSettings::load()
     readAddress(file, "cloud/redirectUri", settings.cloudRedirectUri);
     readAddress(file, "gallery/baseAddress", settings.galleryBaseAddress);
     settings.gallerySalt = file.value(QStringLiteral("gallery/salt"), settings.gallerySalt).toString();
+    readAddress(file, "content/baseAddress", settings.contentBaseAddress);
     settings.supportAddress = file.value(QStringLiteral("support/address"), settings.supportAddress).toString();
     readPrintSettings(file, settings);
     return settings;

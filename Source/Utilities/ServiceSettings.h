@@ -20,6 +20,8 @@ struct ServiceSettings {
     // Photo gallery: the service's root (ending in "/sharephoto/") and the password salt.
     QString galleryBaseAddress;
     QString gallerySalt;
+    // Content server of the online catalogue and of the printable data (scheme and host).
+    QString contentBaseAddress = QStringLiteral("https://dlc.velmor-interactive.example");
     // Where the support mail (with a crash log) goes.
     QString supportAddress = QStringLiteral("support@velmor-interactive.example");
     // 3D-print service: the API's address (HTTPS only; a bare host name means HTTPS), the
@@ -32,6 +34,9 @@ struct ServiceSettings {
     QString printPublisherEmail;
     QString printPublisherPassword;
     QString printCaFile;
+    // The page the order screen's web view shows before a payment page (HTTPS; "about:blank"
+    // unless set).
+    QString printStartPage = QStringLiteral("about:blank");
 
     // Every value the print service needs is present.
     bool isPrintServiceConfigured() const;

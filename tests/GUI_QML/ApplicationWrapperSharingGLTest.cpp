@@ -237,3 +237,20 @@ TEST_F(ApplicationWrapperSharingTest, AContactFileReachesThePlatformWrapperOrIsR
 }
 
 } // namespace
+
+// The print picture goes into the program's own temporary folder whatever address is given, and
+// that one file is shared as a picture.
+TEST_F(ApplicationWrapperSharingTest, ThePrintPictureIsDrawnIntoTheTemporaryFolderAndSharedAlone)
+{
+    ASSERT_NE(openProject("Print picture"), nullptr);
+    const std::string elsewhere = scratch.path() + "/elsewhere.jpg";
+    wrapper->savePrintImage(QUrl::fromLocalFile(qml::fromUtf8(elsewhere)).toString(), true);
+    const auto shares = calls("shareFiles");
+    ASSERT_EQ(shares.size(), 1u);
+    EXPECT_EQ(shares[0].arguments, (std::vector<std::string>{temp() + "/DMVAPrint.jpg"}));
+    EXPECT_GT(QFileInfo(qml::fromUtf8(temp() + "/DMVAPrint.jpg")).size(), 100);
+    EXPECT_FALSE(QFileInfo::exists(qml::fromUtf8(elsewhere)));
+    EXPECT_TRUE(QFileInfo(qml::fromUtf8(temp())).permissions().testFlag(QFileDevice::ReadOwner));
+    EXPECT_FALSE(QFileInfo(qml::fromUtf8(temp())).permissions().testFlag(QFileDevice::ReadOther))
+        << "the temporary folder is the program's own";
+}

@@ -29,6 +29,7 @@
 #include "support/FakeHttpServer.h"
 #include "support/OffscreenGL.h"
 #include "support/OldProjectWriter.h"
+#include "support/StandInWebView.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -120,6 +121,8 @@ protected:
         services.setValue("cloud/redirectUri", server.url("1/oauth2/redirect_uri"));
         services.sync();
 
+        // The window shows web pages, so the authorisation comes back through its redirect.
+        webView = std::make_unique<dmvtest::StandInWebView>();
         app = std::make_unique<core::Application>();
         boot = std::make_unique<dmvtest::AppBoot>(*app);
         ASSERT_TRUE(boot->isStarted()) << "no GL context";
@@ -132,6 +135,7 @@ protected:
             app->destroyManagers();
         app.reset();
         boot.reset();
+        webView.reset();
         platformObject.reset();
     }
 
@@ -177,6 +181,7 @@ protected:
     FakeHttpServer server;
     FakeCloud cloud{server};
     std::unique_ptr<platform::PlatformSpecificationsQtPlatforms> platformObject;
+    std::unique_ptr<dmvtest::StandInWebView> webView;
     std::unique_ptr<core::Application> app;
     std::unique_ptr<dmvtest::AppBoot> boot;
     core::ProjectManager* library = nullptr;

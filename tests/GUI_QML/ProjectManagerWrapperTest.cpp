@@ -15,31 +15,14 @@
 #include "Core/Projects/Project.h"
 #include "GUI_QML/ProjectManagerWrapper.h"
 #include "support/ProjectLibraryFixture.h"
+#include "support/TesterMessages.h"
 
 using qml::ProjectManagerWrapper;
 using qml::ProjectModel;
 
 namespace {
 
-// Tells which model call went wrong instead of only failing.
-class TesterMessages {
-public:
-    TesterMessages() { m_previous = qInstallMessageHandler(&TesterMessages::handle); }
-    ~TesterMessages() { qInstallMessageHandler(m_previous); }
-    static QStringList& messages()
-    {
-        static QStringList list;
-        return list;
-    }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
-    {
-        if (type != QtDebugMsg && type != QtInfoMsg)
-            messages() << text;
-    }
-    QtMessageHandler m_previous;
-};
+using dmvtest::TesterMessages;
 
 class WrapperTest : public ::testing::Test {
 protected:

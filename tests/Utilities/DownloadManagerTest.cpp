@@ -82,6 +82,8 @@ private:
             reply = response("200 OK", bodies[path]);
         else if (path == "/redirect.bin")
             reply = response("302 Found", "moved", "Location: /target.bin\r\n");
+        else if (path == "/loop.bin")
+            reply = response("302 Found", "again", "Location: /loop.bin\r\n");
         else if (path == "/nowhere.bin")
             reply = response("302 Found", "moved nowhere");
         else if (path == "/unchanged.bin")
@@ -318,3 +320,22 @@ TEST_F(DownloadManagerTest, SpacedNamesAndTheRootAreSavedUnderTheirNames)
 }
 
 } // namespace
+
+// A download bigger than the queue takes fails and leaves nothing; a redirect loop ends after
+// a few turns.
+TEST_F(DownloadManagerTest, OversizedDownloadsAndRedirectLoopsFailWithinBounds)
+{
+    server.bodies["/big.bin"] = QByteArray(64 * 1024, 'b');
+    downloads.maximumBytes = 1024;
+    downloads.enqueue(server.url("/big.bin"));
+    downloads.enqueue(server.url("/one.bin"));
+    downloads.enqueue(server.url("/loop.bin"));
+    downloads.start();
+    ASSERT_TRUE(runQueue());
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_EQ(errors[0].first, server.url("/big.bin"));
+    EXPECT_TRUE(errors[0].second.contains("larger than 1024")) << errors[0].second.toStdString();
+    EXPECT_EQ(errors[1].first, server.url("/loop.bin"));
+    EXPECT_EQ(savedFiles(), QStringList{"one.bin"});
+    EXPECT_EQ(server.requested.count("/loop.bin"), DownloadManager::kMaxRedirects + 1);
+}

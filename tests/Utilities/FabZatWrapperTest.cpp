@@ -729,9 +729,9 @@ TEST_F(OrderTest, ALargeArchiveIsUploadedAsThePrefixAndItsWholePercentEncodedBas
     EXPECT_TRUE(upload.body == expected);
     EXPECT_FALSE(progress.isEmpty());
     EXPECT_FALSE(events.paymentDone);
-    EXPECT_EQ(events.webViewUrl, "https://127.0.0.1/pay?view=embedded");
+    EXPECT_EQ(events.webViewUrl, service.apiHost() + "/pay?view=embedded");
     EXPECT_EQ(c.webViewUrl(), events.webViewUrl);
-    EXPECT_EQ(events.browserUrl, "https://127.0.0.1/pay");
+    EXPECT_EQ(events.browserUrl, service.apiHost() + "/pay");
     // The body held the upload token and a copy of the archive: gone once sent.
     EXPECT_FALSE(QFile::exists(backupFolder() + "/export_request"));
 }
@@ -744,6 +744,50 @@ TEST_F(OrderTest, ThePaidStateCodeReportsThePaymentDone)
     c.createOrder();
     ASSERT_TRUE(events.waitFor("onOrderUploadSuccess"));
     EXPECT_TRUE(events.paymentDone);
+}
+
+TEST_F(OrderTest, APaymentCountsOnlyWhenTheServiceHoldsTheOrderPaid)
+{
+    FabZatWrapper& c = readyClient();
+    // Nothing uploaded yet: nothing to ask about.
+    c.checkOrderPayment();
+    ASSERT_EQ(events.count("onOrderPaymentChecked"), 1);
+    EXPECT_FALSE(events.paid);
+    EXPECT_EQ(c.lastFailure(), Failure::MissingInput);
+    EXPECT_TRUE(service.requests("GET /v1/order/555").empty());
+
+    writeArchive(100);
+    c.createOrder();
+    ASSERT_TRUE(events.waitFor("onOrderUploadSuccess"));
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool paid;
+        Failure failure;
+    };
+    const Case cases[] = {
+        {"awaiting payment", [&] { service.orderStateCode = 1; }, false, Failure::PaymentNotConfirmed},
+        {"paid", [&] { service.orderStateCode = 2; }, true, Failure::None},
+        {"service failing",
+         [&] { service.route("GET /v1/order/555", [](const Request&) { return dmvtest::FakeHttpServer::Response{503, "{}"}; }); },
+         false, Failure::NetworkError},
+        {"unreadable answer",
+         [&] { service.route("GET /v1/order/555", [](const Request&) { return dmvtest::FakeHttpServer::Response{200, "<html>"}; }); },
+         false, Failure::InvalidReply},
+    };
+    int answers = 1;
+    for (const Case& k : cases) {
+        k.arrange();
+        c.checkOrderPayment();
+        ASSERT_TRUE(events.waitFor("onOrderPaymentChecked", ++answers)) << k.name;
+        EXPECT_EQ(events.paid, k.paid) << k.name;
+        if (!k.paid) {
+            EXPECT_EQ(c.lastFailure(), k.failure) << k.name;
+        }
+    }
+    const std::vector<Request> asked = service.requests("GET /v1/order/555");
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ(dmvtest::accessToken(asked[0]), print::kPublisherToken);
 }
 
 TEST_F(OrderTest, AnOrderIsRefusedWithoutAnArchiveOrAValidPriceForTheCountry)

@@ -122,6 +122,7 @@ struct Events {
     QString browserUrl;
     QString webViewUrl;
     bool paymentDone = false;
+    bool paid = false;
 
     void attach(FabZatWrapper& client)
     {
@@ -151,6 +152,10 @@ struct Events {
         QObject::connect(&client, &FabZatWrapper::onOrderUploadFailure, [this]() { names << "onOrderUploadFailure"; });
         QObject::connect(&client, &FabZatWrapper::onResetPasswordSuccess, [this]() { names << "onResetPasswordSuccess"; });
         QObject::connect(&client, &FabZatWrapper::onResetPasswordFailure, [this]() { names << "onResetPasswordFailure"; });
+        QObject::connect(&client, &FabZatWrapper::onOrderPaymentChecked, [this](bool p) {
+            paid = p;
+            names << "onOrderPaymentChecked";
+        });
     }
     int count(const QString& name) const { return names.count(name); }
     bool waitFor(const QString& name, int times = 1, int timeoutMs = 15000) const

@@ -16,6 +16,8 @@ QByteArray reason(int status)
     switch (status) {
     case 200:
         return "OK";
+    case 302:
+        return "Found";
     case 400:
         return "Bad Request";
     case 401:
@@ -133,9 +135,13 @@ void FakeHttpServer::accept()
                     socket->abort();
                     return;
                 }
+                QByteArray extra;
+                for (const QByteArray& line : response.headers)
+                    extra += line + "\r\n";
+                const int announced = response.announcedLength >= 0 ? response.announcedLength : response.body.size();
                 socket->write("HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status)
-                              + "\r\nContent-Length: " + QByteArray::number(response.body.size())
-                              + "\r\nConnection: close\r\n\r\n" + response.body);
+                              + "\r\nContent-Length: " + QByteArray::number(announced) + "\r\n" + extra
+                              + "Connection: close\r\n\r\n" + response.body);
                 socket->disconnectFromHost();
                 return;
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QSslConfiguration>
@@ -29,6 +30,10 @@ public:
         QByteArray body;
         bool drop = false;  // close the connection without answering
         bool never = false; // keep the connection open, answer nothing
+        // Further header lines ("Location: ..."), each without its line end.
+        QList<QByteArray> headers = {};
+        // The length announced when it is not the body's (a body cut short).
+        int announcedLength = -1;
     };
     using Handler = std::function<Response(const Request&)>;
 
@@ -40,6 +45,8 @@ public:
     // "http://127.0.0.1:<port>/" + path ("https://" once TLS is on).
     QString url(const QString& path = QString()) const;
     bool listening() const { return m_server.isListening(); }
+    // No more connections: a client then finds nobody at the port.
+    void stop() { m_server.close(); }
 
     Handler handler;
     std::vector<Request> requests;

@@ -198,10 +198,31 @@ FakePrintService::Response FakePrintService::defaultAnswer(const Request& r)
         return publisher ? Response{200, json({{"id", print::kOrderId}, {"upload_token", print::kUploadToken}})}
                          : error(401, invalidToken);
     if (r.method == "PATCH" && path == "/v1/order/" + QByteArray::number(print::kOrderId) + "/upload")
-        return publisher ? Response{200, json({{"checkout_browser_url", "https://127.0.0.1/pay"},
-                                               {"checkout_webview_url", "https://127.0.0.1/pay?view=embedded"},
+        return publisher ? Response{200, json({{"checkout_browser_url", apiHost() + "/pay"},
+                                               {"checkout_webview_url", apiHost() + "/pay?view=embedded"},
                                                {"order_state_code", orderStateCode}})}
                          : error(401, invalidToken);
+    if (r.method == "GET" && path == "/v1/order/" + QByteArray::number(print::kOrderId))
+        return publisher ? Response{200, json({{"id", print::kOrderId}, {"order_state_code", orderStateCode}})}
+                         : error(401, invalidToken);
+    // The payment page: one button over the whole page; its press reports the result to the
+    // program through the return address, as the service's page does.
+    if (r.method == "GET" && path == "/pay")
+        return {200, "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Payment</title></head>"
+                     "<body style=\"margin:0\"><form action=\"/pay/submit\" method=\"get\" style=\"margin:0\">"
+                     "<button id=\"pay\" type=\"submit\" style=\"position:fixed;left:0;top:0;width:100vw;height:100vh;"
+                     "font-size:28px;background:#2f7d4f;color:white;border:0\">Pay 42.50 EUR</button></form></body></html>",
+                false, false, {"Content-Type: text/html; charset=utf-8"}};
+    if (r.method == "GET" && path == "/pay/submit") {
+        ++paymentPresses;
+        if (paymentResult == QLatin1String("AUTHORISED"))
+            orderStateCode = 2;
+        const QByteArray back = "fabzat://paymentdone?authResult=" + paymentResult.toUtf8() + "&merchantReference="
+                                + QByteArray::number(print::kOrderId);
+        return {200, "<!DOCTYPE html><html><body style=\"background:#2f7d4f\"><script>location.href = \"" + back
+                         + "\";</script></body></html>",
+                false, false, {"Content-Type: text/html; charset=utf-8"}};
+    }
     if (r.method == "PATCH" && path.startsWith("/v1/user/reset/"))
         return publisher ? Response{200, json({{"status", "ok"}})} : error(401, invalidToken);
     return {404, json({{"error", "not_found"}})};

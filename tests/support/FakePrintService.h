@@ -76,6 +76,11 @@ public:
     QJsonObject priceAnswer;               // what POST /v1/price answers
     int tokenLifetimeSeconds = 3600;
     int orderStateCode = 1;
+    // What the payment page's button reports back to the program ("authResult=..."); a press
+    // with "AUTHORISED" also makes the order paid.
+    QString paymentResult = QStringLiteral("AUTHORISED");
+    // Presses of the payment page's button so far.
+    int paymentPresses = 0;
     int nextAddressId = 901;
 
 private:

@@ -76,9 +76,12 @@ ObjFileStats readObjFile(const std::string& path)
             }
         }
     }
-    for (const auto& edge : edges)
+    for (const auto& edge : edges) {
         if (edge.second != 2)
             ++stats.openEdges;
+        if (edge.second % 2)
+            ++stats.borderEdges;
+    }
     stats.closed = stats.faces > 0 && stats.openEdges == 0;
     return stats;
 }

@@ -21,6 +21,9 @@ struct ObjFileStats {
     // Every edge, by the positions of its ends, shared by exactly two faces.
     bool closed = false;
     std::uint64_t openEdges = 0;
+    // Edges an odd number of faces share: a border, a hole in the surface. Closed bodies that
+    // touch share edges four or six times; that is no hole.
+    std::uint64_t borderEdges = 0;
 };
 ObjFileStats readObjFile(const std::string& path);
 

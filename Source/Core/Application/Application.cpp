@@ -403,6 +403,12 @@ void Application::onWebViewFinished(const std::string& url)
     broadcast([&](ApplicationListener* l) { l->onWebViewCurrentURLChanged(url); });
 }
 
+bool Application::isWebViewAvailable() const
+{
+    platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
+    return p && p->isWebViewAvailable();
+}
+
 void Application::onWebViewCommitted(const std::string& url)
 {
     broadcast([&](ApplicationListener* l) { l->onWebViewNextURLChanged(url); });

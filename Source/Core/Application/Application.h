@@ -304,8 +304,10 @@ public:
     float getExportFor3DPrintProgress() const { return m_exportProgress; }
     void setExportFor3DPrintProgressVisible(bool visible);
     bool isExportFor3DPrintProgressVisible() const { return m_exportProgressVisible; }
-    bool isWebViewAvailable() const { return true; }
-    bool isPrint3DServiceViewAvailable() const { return true; }
+    // Whether the window can show web pages: a web view host with its engine is there.
+    bool isWebViewAvailable() const;
+    // The print service's pages show in the same web view.
+    bool isPrint3DServiceViewAvailable() const { return isWebViewAvailable(); }
     // The 3D-print export, made on the first entry into the print preview; null before.
     PrintExportSession* getPrintExport() const { return m_managers->printExport.get(); }
     // Off in this edition; the online catalogue's tests switch it on.

@@ -15,6 +15,8 @@
 #include "Core/Interaction/GUIInteractionComponent.h"
 #include "Core/Interaction/GUIManager.h"
 #include "Core/Print/PrintExportSession.h"
+#include "Core/Projects/Project.h"
+#include "Core/Projects/ProjectManager.h"
 #include "Core/Tools/SelectionTool.h"
 #include "Core/Tools/ToolManager.h"
 #include "Engine3D/GL/RenderDriver.h"
@@ -38,6 +40,7 @@
 #include "Platform/Profiler.h"
 #include "Platform/ResourcesManager.h"
 #include "Utilities/GalleryManager.h"
+#include "Utilities/ServiceSettings.h"
 
 // The project library.
 #define DMV_WITH_PROJECT_MANAGER 1
@@ -400,6 +403,24 @@ void Application::resetPrintExporter()
         context.architecture = [this]() -> const arch::Architecture* { return getCurrentArchitecture(); };
         context.setProgress = [this](float progress) { setExportFor3DPrintProgress(progress); };
         context.setProgressVisible = [this](bool visible) { setExportFor3DPrintProgressVisible(visible); };
+        context.contentBaseAddress = utilities::ServiceSettings::load().contentBaseAddress;
+        context.version = QString::fromStdString(p ? p->getVersion() : std::string());
+        context.switchTo2DMode = [this]() { switchTo2DMode(); };
+        context.refreshScene = [this]() { update(0.0f); };
+        context.captureView = [this](const std::string& path) {
+            return m_managers->thumbnails && m_managers->thumbnails->captureView(path);
+        };
+        context.projectName = [this]() {
+            const Project* project = m_managers->projects ? m_managers->projects->getCurrentProject() : nullptr;
+            return project ? project->getName() : std::string();
+        };
+        context.exportProjectArchive = [this](const std::string& path) {
+            return m_managers->projects ? exportProjectArchive(m_managers->projects->getCurrentProjectIndex(), path)
+                                        : std::string();
+        };
+        context.importedTexturesFolder = [this]() {
+            return m_managers->projects ? m_managers->projects->getImportedTexturesPath() : std::string();
+        };
         m.printExport = std::make_unique<PrintExportSession>(std::move(context));
     }
     (void)m.printExport->beginPrint3D();

@@ -19,6 +19,7 @@
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Platform/ResourcesManager.h"
+#include "Utilities/ContentFileList.h"
 #include "Utilities/ServiceSettings.h"
 
 namespace core {
@@ -35,15 +36,7 @@ std::string utf8(const QString& text) { return text.toStdString(); }
 
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
-bool isSha1Hex(const QString& text)
-{
-    if (text.size() != 40)
-        return false;
-    for (QChar c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    return true;
-}
+bool isSha1Hex(const QString& text) { return utilities::ContentFileList::isSha1Hex(text); }
 
 QString sha1Hex(const QByteArray& bytes)
 {
@@ -433,62 +426,13 @@ void OnlineDatabase::sslErrors(const QList<QSslError>& errors)
         std::fprintf(stderr, "SSL error: %s\n", error.errorString().toLocal8Bit().constData());
 }
 
-OnlineDatabase::FileList OnlineDatabase::readFileList(const QString& path)
-{
-    FileList list;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return list;
-    const QString text = QString::fromUtf8(file.readAll());
-    int skipped = 0;
-    for (QString line : text.split('\n', Qt::SkipEmptyParts)) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        const QStringList pieces = line.split(';', Qt::SkipEmptyParts);
-        if (pieces.size() < 2 || !isSafeRelativePath(pieces[0]) || !isSha1Hex(pieces[1])) {
-            ++skipped;
-            continue;
-        }
-        list.insert(pieces[0], pieces[1]);
-    }
-    if (skipped > 0)
-        LOG_INFO("ERROR %d unusable lines left out of '%s'", skipped, utf8(path).c_str());
-    return list;
-}
+OnlineDatabase::FileList OnlineDatabase::readFileList(const QString& path) { return utilities::ContentFileList::read(path); }
 
-QByteArray OnlineDatabase::formatFileList(const FileList& list)
-{
-    QByteArray text;
-    for (auto it = list.constBegin(); it != list.constEnd(); ++it)
-        text += (it.key() + ";" + it.value() + "\n").toUtf8();
-    return text;
-}
+QByteArray OnlineDatabase::formatFileList(const FileList& list) { return utilities::ContentFileList::format(list); }
 
-bool OnlineDatabase::isSafeRelativePath(const QString& path)
-{
-    if (path.isEmpty() || path.startsWith('/') || path.contains('\\') || path.contains(':')
-        || path.contains(QChar(0)))
-        return false;
-    for (const QString& part : path.split('/'))
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
-            return false;
-    return true;
-}
+bool OnlineDatabase::isSafeRelativePath(const QString& path) { return utilities::ContentFileList::isSafeRelativePath(path); }
 
-QString OnlineDatabase::computeFileHash(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("OnlineDatabase::generateHash ERROR");
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    while (!file.atEnd()) {
-        const QByteArray chunk = file.read(8192);
-        if (chunk.isEmpty())
-            break;
-        hash.addData(chunk);
-    }
-    return QString::fromLatin1(hash.result().toHex());
-}
+QString OnlineDatabase::computeFileHash(const QString& path) { return utilities::ContentFileList::fileHash(path); }
 
 void OnlineDatabase::generateHashFile()
 {

@@ -425,6 +425,15 @@ void ObjectEntity::refreshPrintableMaterials()
         copyMaterials(part, getSubEntity(drawnName(part->getName())));
 }
 
+void ObjectEntity::clearPrintableModel()
+{
+    std::vector<SubEntity*>& parts = getPrintableParts();
+    for (SubEntity* part : parts)
+        destroySubEntity(part);
+    parts.clear();
+    m_visibleDirty.markDirty();
+}
+
 void ObjectEntity::setPrintableVisible(bool visible)
 {
     for (SubEntity* part : getPrintableParts())

@@ -83,6 +83,8 @@ public:
     bool hasPrintableModel() { return !getPrintableParts().empty(); }
     bool loadPrintableModel(const std::string& category, const std::string& path);
     void refreshPrintableMaterials();
+    // The printable replacement goes: the object has nothing to print.
+    void clearPrintableModel();
     void setPrintableVisible(bool visible);
 
     // The model's extents formatted by the localisation; "" for a model without meshes.

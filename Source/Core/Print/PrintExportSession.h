@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "Core/Entities/PrintExportQueries.h"
+#include "Core/Print/PrintContentDownloads.h"
 #include "Core/Print/PrintModelSnapshot.h"
 #include "Core/Print/PrintRoomSets.h"
 
@@ -19,13 +20,15 @@ class Architecture;
 namespace core {
 
 class CameraManager;
+class PrintOrder;
 class StoreyNode;
 
 // One visit of the 3D-print preview and what it exports: the room sets of the storey shown,
+// the printable data fetched for them from the content server, the preview built from both,
 // the scale and the selection, and the export worker that writes the model, its price file and
-// the order archive. The worker gets a copy of everything it writes before it starts; while it
-// runs, changes of the scale, the selection or the exclusions are refused and a new visit
-// waits for it to end. Main thread only.
+// the order archive with its textures and preview image. The worker gets a copy of everything
+// it writes before it starts; while it runs, changes of the scale, the selection or the
+// exclusions are refused and a new visit waits for it to end. Main thread only.
 class PrintExportSession : public QObject, public PrintExportQueries {
     Q_OBJECT
 
@@ -42,6 +45,32 @@ public:
         std::function<const arch::Architecture*()> architecture;
         std::function<void(float)> setProgress;
         std::function<void(bool)> setProgressVisible;
+        // The content server (scheme and host) and the program's version, its folder there.
+        QString contentBaseAddress;
+        QString version;
+        // Back to the plan, as the editor leaves the preview.
+        std::function<void()> switchTo2DMode;
+        // One update of the editor with no time passing, so the scene takes the preview.
+        std::function<void()> refreshScene;
+        // Draws the view shown into an image file.
+        std::function<bool(const std::string&)> captureView;
+        // The open project: its name, and its archive written to a path (".dmva" added);
+        // the archive's path or "".
+        std::function<std::string()> projectName;
+        std::function<std::string(const std::string&)> exportProjectArchive;
+        std::function<std::string()> importedTexturesFolder;
+    };
+
+    // Where a visit stands.
+    enum class EPreview {
+        Idle,
+        // The printable data is being fetched.
+        Fetching,
+        Ready,
+        // Nothing fits the printer; the editor went back to 2D.
+        Unprintable,
+        // The content server could not be used; the editor went back to 2D.
+        Offline
     };
 
     // Failure keys beside the worker's.
@@ -60,6 +89,14 @@ public:
     PrintRoomSets& roomSets() { return m_sets; }
     const PrintRoomSets& roomSets() const { return m_sets; }
     Exporter& exporter() { return *m_exporter; }
+    PrintContentDownloads& content() { return *m_content; }
+    EPreview previewState() const { return m_preview; }
+    // The objects left out of the print with their reasons.
+    const PrintContentDownloads::Excluded& excludedObjects() const { return m_content->excludedObjects(); }
+    // The project the visit started with (the archive's name).
+    const std::string& projectName() const { return m_projectName; }
+    // The order of this preview: the print service's client, the order screen's step, prices.
+    PrintOrder& order() { return *m_order; }
     // From the start of a run until the session has taken all it reported.
     bool isExporting() const { return m_exporting || m_exporter->isBusy(); }
 
@@ -76,8 +113,16 @@ public:
     // The price file for the selection: the one written in this visit for it when there is
     // one and `exportFirst` is false, else written anew. False when nothing starts.
     bool askPrice(bool exportFirst);
-    // The model, then the order archive of the export folder (the developer panel's road).
+    // The model, then the order's preview image, textures and project archive, then the
+    // order archive of the export folder (the developer panel's road).
     bool finishExport();
+    // The order's preview image, then its print textures fetched, baked and shipped with the
+    // project archive, then the order archive. False when it cannot start now.
+    bool preparePreview();
+    // The preview image of what is printed at the scale, from a camera of its own.
+    bool renderPreviewImage();
+    // The preview built from the fetched data (the content chain's last step).
+    void runPrepareSceneForPreview();
     void cancel() { Exporter::setCancelFlag(1); }
 
     const std::string& lastPriceFile() const { return m_priceFile; }
@@ -89,6 +134,7 @@ public:
 
 signals:
     void roomSetsChanged();
+    void previewStateChanged();
     void progressChanged(float progress);
     void progressTextChanged(QString key);
     // The price file is ready for the print service.
@@ -103,12 +149,23 @@ private:
     void onArchiveWritten();
     void onFailed(const QString& key);
     void onWorkerEnded();
+    void onListFailed();
+    void onTimedOut();
+    void onTexturesReady();
+    void leaveToPlan();
+    void setPreview(EPreview state);
     void setProgressVisible(bool visible);
     std::uint64_t selectionKey() const;
 
     Context m_context;
     PrintRoomSets m_sets;
     std::unique_ptr<Exporter> m_exporter;
+    std::unique_ptr<PrintContentDownloads> m_content;
+    EPreview m_preview = EPreview::Idle;
+    std::string m_projectName;
+    // The order's archive waits for its textures.
+    bool m_preparingOrder = false;
+    std::unique_ptr<PrintOrder> m_order;
     bool m_beginPending = false;
     bool m_exporting = false;
     bool m_archiveAfterModel = false;

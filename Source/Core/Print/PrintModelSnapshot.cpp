@@ -25,8 +25,9 @@ using Exporter = engine3D::PrintableObjExporter;
 
 bool finite(const math::Vector3f& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-// The geometry of one renderable, or false when it gives none the printer can take.
-bool copyGeometry(const engine3D::RenderableEntity& renderable, Exporter::PrintPart& part)
+} // namespace
+
+bool PrintModelSnapshot::copyGeometry(const engine3D::RenderableEntity& renderable, Exporter::PrintPart& part)
 {
     const engine3D::GeometryBuffer* geometry = renderable.getGeometry();
     if (!geometry || geometry->vertexCount() == 0 || !geometry->vertices() ||
@@ -67,8 +68,6 @@ bool copyGeometry(const engine3D::RenderableEntity& renderable, Exporter::PrintP
     part.matrix = math::composeTransformMatrix(t.position, t.scale, t.orientation);
     return true;
 }
-
-} // namespace
 
 std::vector<Exporter::PrintPart> PrintModelSnapshot::partsOf(ElementEntity* entity, Exporter::TextureMap& textures,
                                                              Report& report)

@@ -5,6 +5,10 @@
 
 #include "Engine3D/Print/PrintableObjExporter.h"
 
+namespace engine3D {
+class RenderableEntity;
+} // namespace engine3D
+
 namespace core {
 
 class ElementEntity;
@@ -29,6 +33,9 @@ public:
     // The parts of one entity (empty without one).
     static std::vector<Exporter::PrintPart> partsOf(ElementEntity* entity, Exporter::TextureMap& textures,
                                                     Report& report);
+    // The triangles of one renderable in its own frame, with the matrix into the scene; false
+    // when it gives none the printer can take.
+    static bool copyGeometry(const engine3D::RenderableEntity& renderable, Exporter::PrintPart& part);
 };
 
 } // namespace core

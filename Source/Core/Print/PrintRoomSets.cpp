@@ -230,6 +230,9 @@ void PrintRoomSets::touch() { m_revision.set(m_revision.getStoredValue() + 1); }
 void PrintRoomSets::clear()
 {
     m_sets.clear();
+    m_unprintableNames[0].clear();
+    m_unprintableNames[1].clear();
+    m_modelWasCut[0] = m_modelWasCut[1] = false;
     m_totalRoomCount = 0;
     m_storey = nullptr;
     m_currentRoomSet = 0;
@@ -252,6 +255,9 @@ void PrintRoomSets::buildRoomSets(StoreyNode* node, float from, float to, const 
 {
     m_sets.clear();
     m_totalRoomCount = 0;
+    m_unprintableNames[0].clear();
+    m_unprintableNames[1].clear();
+    m_modelWasCut[0] = m_modelWasCut[1] = false;
     m_storey = node ? node->getStorey() : nullptr;
     std::vector<arch::Room*> candidates;
     if (m_storey)
@@ -418,21 +424,7 @@ void PrintRoomSets::buildRoomSets(StoreyNode* node, float from, float to, const 
 
 void PrintRoomSets::measureAll()
 {
-    // Terrain and rooms open to the sky print as nothing of a house.
-    for (PrintRoomSet& set : m_sets) {
-        std::vector<PrintRoom> kept;
-        for (PrintRoom& item : set.rooms) {
-            const arch::Room* model = room(item.roomId);
-            if (model && !model->isTerrain() && model->isCeilingVisible()) {
-                kept.push_back(item);
-                continue;
-            }
-            excludeRoom(set, item.roomId);
-        }
-        set.rooms.swap(kept);
-    }
-    m_sets.erase(std::remove_if(m_sets.begin(), m_sets.end(), [](const PrintRoomSet& s) { return s.rooms.empty(); }),
-                 m_sets.end());
+    removeTerrainAndOpenRooms();
     splitDisconnectedRoomSets();
     m_totalRoomCount = 0;
     for (PrintRoomSet& set : m_sets) {
@@ -443,14 +435,143 @@ void PrintRoomSets::measureAll()
         updateIncludedBounds(set);
         m_totalRoomCount += set.rooms.size();
     }
+    selectFirstPrintable();
+    updateExtents();
+    touch();
+}
+
+void PrintRoomSets::recountRooms()
+{
+    m_totalRoomCount = 0;
+    for (const PrintRoomSet& set : m_sets)
+        m_totalRoomCount += set.rooms.size();
+}
+
+std::size_t PrintRoomSets::cutToThePrinter()
+{
+    removeTerrainAndOpenRooms();
+    splitDisconnectedRoomSets();
+    const std::size_t count = m_sets.size();
+    updatePrintabilityAndNames();
+    cutForBothScales();
+    return count;
+}
+
+void PrintRoomSets::arrangeForPreview(std::size_t countBeforeCuts)
+{
+    for (PrintRoomSet& set : m_sets) {
+        for (PrintRoom& item : set.rooms)
+            updateRoomCentroid(item);
+        updateRoomSetCentre(set);
+        updateIncludedBounds(set);
+    }
+    linkNestedRooms();
+    addScaleCopies(countBeforeCuts);
+    selectFirstPrintable();
+    recountRooms();
+    updateExtents();
+    touch();
+}
+
+void PrintRoomSets::removeTerrainAndOpenRooms()
+{
+    // Terrain and rooms open to the sky print as nothing of a house.
+    for (PrintRoomSet& set : m_sets) {
+        std::vector<std::uint32_t> leaving;
+        for (const PrintRoom& item : set.rooms) {
+            const arch::Room* model = room(item.roomId);
+            if (!model || model->isTerrain() || !model->isCeilingVisible())
+                leaving.push_back(item.roomId);
+        }
+        for (std::uint32_t id : leaving)
+            excludeRoom(set, id);
+        set.rooms.erase(std::remove_if(set.rooms.begin(), set.rooms.end(),
+                                       [&](const PrintRoom& r) {
+                                           return std::find(leaving.begin(), leaving.end(), r.roomId) != leaving.end();
+                                       }),
+                        set.rooms.end());
+    }
+    m_sets.erase(std::remove_if(m_sets.begin(), m_sets.end(), [](const PrintRoomSet& s) { return s.rooms.empty(); }),
+                 m_sets.end());
+}
+
+void PrintRoomSets::updatePrintabilityAndNames()
+{
+    for (PrintRoomSet& set : m_sets) {
+        updateRoomSetPrintability(set);
+        for (const PrintRoom& item : set.rooms) {
+            const arch::Room* model = room(item.roomId);
+            const std::string name = model ? model->name() : item.name;
+            if (!item.printableAloneAt100)
+                m_unprintableNames[0].insert(name);
+            if (!item.printableAloneAt50)
+                m_unprintableNames[1].insert(name);
+        }
+    }
+}
+
+void PrintRoomSets::cutForBothScales()
+{
+    std::vector<PrintRoomSet> at100 = cutRoomSets(Exporter::Scale100);
+    m_modelWasCut[0] = !at100.empty();
+    std::vector<PrintRoomSet> at50 = cutRoomSets(Exporter::Scale50);
+    splitDisconnectedRoomSets(at50);
+    for (PrintRoomSet& set : at50)
+        set.printableAt100 = false;
+    m_modelWasCut[1] = !at50.empty();
+    m_sets.insert(m_sets.begin(), at100.begin(), at100.end());
+    m_sets.insert(m_sets.begin(), at50.begin(), at50.end());
+}
+
+bool PrintRoomSets::anyFits() const
+{
+    return std::any_of(m_sets.begin(), m_sets.end(), [](const PrintRoomSet& s) { return s.fitsAt100 || s.fitsAt50; });
+}
+
+void PrintRoomSets::linkNestedRooms()
+{
+    for (PrintRoomSet& set : m_sets)
+        for (PrintRoom& item : set.rooms) {
+            if (item.parentRoomId == kNone)
+                continue;
+            if (isMember(set, item.parentRoomId))
+                item.isTogglable = false;
+            else
+                item.parentRoomId = kNone;
+        }
+}
+
+void PrintRoomSets::addScaleCopies(std::size_t countAfterSplit)
+{
+    if (m_sets.size() != countAfterSplit || m_sets.empty())
+        return;
+    const std::size_t count = m_sets.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        PrintRoomSet copy = m_sets[i];
+        copy.printableAt100 = false;
+        m_sets[i].printableAt50 = false;
+        m_sets.push_back(std::move(copy));
+    }
+}
+
+void PrintRoomSets::selectFirstPrintable()
+{
     m_currentRoomSet = m_sets.size();
     for (std::size_t i = 0; i < m_sets.size(); ++i)
         if (printable(m_sets[i])) {
             m_currentRoomSet = i;
             break;
         }
-    updateExtents();
-    touch();
+}
+
+bool PrintRoomSets::hasThinWall() const
+{
+    if (!m_storey)
+        return false;
+    for (const arch::Wall* w : m_storey->getWalls())
+        if (w && w->thickness() < kThinWall)
+            return true;
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +49,8 @@ public:
     static constexpr float kBuildWidth = 249.0f;
     static constexpr float kBuildHeight = 198.0f;
     static constexpr float kSlabThickness = 0.2f;
+    // A thinner wall does not survive the print.
+    static constexpr float kThinWall = 0.09f;
 
     struct Extents {
         float width = 0.0f;
@@ -65,6 +68,41 @@ public:
     void measureAll();
     void clear();
 
+    // ---- The print preview's preparation, in its order ----
+    // Terrain and open rooms out, sets split where they fall apart, measured for both scales
+    // and cut to the printer: the number of sets before the cuts.
+    std::size_t cutToThePrinter();
+    // Once something fits: the sets measured again, nested rooms tied, per-scale copies when
+    // nothing was cut, the first printable set chosen and the extents taken.
+    void arrangeForPreview(std::size_t countBeforeCuts);
+    // Terrain and rooms open to the sky are left out and taken from their sets; sets left
+    // empty go.
+    void removeTerrainAndOpenRooms();
+    // Every set measured for both scales; the rooms that print at a scale only with others
+    // are named.
+    void updatePrintabilityAndNames();
+    // Sets too big for a scale are cut into pieces that fit it, placed first (the pieces for
+    // 1/50, then those for 1/100); whether anything was cut is kept per scale.
+    void cutForBothScales();
+    // Whether some set fits the printer at either scale.
+    bool anyFits() const;
+    // Rooms inside another of their set cannot be left out alone; links across sets go.
+    void linkNestedRooms();
+    // When nothing was cut (`countAfterSplit` sets stand as they were) every set gets a
+    // copy: the first prints only at 1/100, the copy only at 1/50.
+    void addScaleCopies(std::size_t countAfterSplit);
+    // The first set printable at the current scale (the number of sets when none is).
+    void selectFirstPrintable();
+    // A wall of the storey is too thin to print.
+    bool hasThinWall() const;
+
+    bool modelWasCut(int scaleIndex) const { return m_modelWasCut[scaleIndex == Exporter::Scale50 ? 1 : 0]; }
+    // Names of the rooms that cannot be printed alone at the scale.
+    const std::set<std::string>& unprintableRoomNames(int scaleIndex) const
+    {
+        return m_unprintableNames[scaleIndex == Exporter::Scale50 ? 1 : 0];
+    }
+
     std::vector<PrintRoomSet>& roomSets() { return m_sets; }
     const std::vector<PrintRoomSet>& roomSets() const { return m_sets; }
     std::uint64_t totalRoomCount() const { return m_totalRoomCount; }
@@ -74,6 +112,10 @@ public:
     void setScaleIndex(int scaleIndex);
     bool isWholeHouse() const { return m_wholeHouse; }
     std::uint64_t currentRoomSet() const { return m_currentRoomSet; }
+    // The index alone: no camera, no check (the preview image's temporary set).
+    void setCurrentRoomSetIndex(std::uint64_t index) { m_currentRoomSet = index; }
+    // The total room count taken again from the sets.
+    void recountRooms();
     const Extents& extents() const { return m_extents; }
 
     // The selection revision: every change of what is printed adds one. Tracked read.
@@ -162,6 +204,8 @@ private:
     bool m_wholeHouse = true;
     std::uint64_t m_currentRoomSet = 0;
     Extents m_extents;
+    std::set<std::string> m_unprintableNames[2];
+    bool m_modelWasCut[2] = {false, false};
     utilities::BasicProperty<int, PrintRoomSets, &PrintRoomSets::emptySlot> m_revision{this, 0};
 };
 

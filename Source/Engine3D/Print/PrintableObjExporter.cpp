@@ -6,6 +6,7 @@
 #include "Engine3D/Print/PrintObjWriter.h"
 #include "Platform/FileHelper.h"
 #include "Platform/Logger.h"
+#include "Utilities/FabZatWrapper.h"
 
 namespace engine3D {
 
@@ -161,27 +162,14 @@ bool PrintableObjExporter::writeModelFiles(const std::string& folder, const Mode
 
 std::string PrintableObjExporter::writePriceFile(const std::string& objPath, QString* failure)
 {
-    const std::string folder = m_dataFolder + "/objForPrice";
-    const std::string zip = folder + ".zip";
-    const std::string target = priceFilePath();
-    platform::FileHelper::deleteFile(target);
-    const auto fail = [&](const char* key) {
-        if (failure)
-            *failure = QString::fromLatin1(key);
-        platform::FileHelper::removeRecursively(folder);
-        platform::FileHelper::deleteFile(zip);
-        return std::string();
-    };
-    if (!platform::FileHelper::removeRecursively(folder) || !makeOwnFolder(folder) ||
-        !platform::FileHelper::copyFile(objPath, folder + "/export.obj"))
-        return fail(kFailureModel);
-    if (!platform::FileHelper::zipDirectory(zip, folder, "Export for 3D Print"))
-        return fail(kFailureZip);
-    if (!platform::FileHelper::fileToBase64File(zip, target))
-        return fail(kFailureBase64);
-    platform::FileHelper::removeRecursively(folder);
-    platform::FileHelper::deleteFile(zip);
-    return target;
+    using Step = utilities::FabZatWrapper::EPriceFileStep;
+    Step failed = Step::None;
+    const std::string written = utilities::FabZatWrapper::exportForPrice(objPath, m_dataFolder, &failed);
+    if (written.empty() && failure)
+        *failure = QString::fromLatin1(failed == Step::Zip      ? kFailureZip
+                                       : failed == Step::Base64 ? kFailureBase64
+                                                                : kFailureModel);
+    return written;
 }
 
 void PrintableObjExporter::run()

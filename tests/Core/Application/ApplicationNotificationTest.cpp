@@ -7,6 +7,8 @@
 #include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
 #include "Platform/FileHelper.h"
+#include "Platform/MacOSSpecifications.h"
+#include "Platform/WebViewHost.h"
 
 namespace {
 
@@ -89,6 +91,28 @@ public:
     }
 };
 
+// The web view answers from the window's host of it, and from its engine being there.
+TEST_F(ApplicationTest, TheWebViewIsAvailableOnlyWithAHostWhoseEngineIsThere)
+{
+    struct Host : platform::WebViewHost {
+        bool engine = false;
+        bool isAvailable() const override { return engine; }
+        void show(const std::string&, int, int, int, int) override {}
+        void move(int, int, int, int) override {}
+        void hide() override {}
+    } host;
+    platform::MacOSSpecifications* bridge = platform::MacOSSpecifications::getInstance();
+    ASSERT_NE(bridge, nullptr);
+    EXPECT_FALSE(app->isWebViewAvailable());
+    bridge->setWebViewHost(&host);
+    EXPECT_FALSE(app->isWebViewAvailable());
+    host.engine = true;
+    EXPECT_TRUE(app->isWebViewAvailable());
+    EXPECT_TRUE(app->isPrint3DServiceViewAvailable());
+    bridge->setWebViewHost(nullptr);
+    EXPECT_FALSE(app->isPrint3DServiceViewAvailable());
+}
+
 TEST_F(ApplicationTest, RelaysAndFixedAnswers)
 {
     RelayListener relay;
@@ -102,7 +126,7 @@ TEST_F(ApplicationTest, RelaysAndFixedAnswers)
                                      "cotation 0.000000 0.000000"}));
     EXPECT_EQ(app->getLastPickedOverlayColor(), std::make_pair(-1.0f, -1.0f));
     EXPECT_EQ(app->getLastPickedMaterial(), "");
-    EXPECT_TRUE(app->isWebViewAvailable());
+    EXPECT_FALSE(app->getPrintExport());
     EXPECT_FALSE(app->isOnlineDatabaseEnabled());
     EXPECT_FALSE(app->canMoveObjectsInFirstPersonView());
     EXPECT_STREQ(core::Application::getProductTitle(), "Domovia");

@@ -146,7 +146,7 @@ TEST_F(PrintExportSessionGLTest, TheDefaultHouseExportsAModelAnOutsideReaderTake
         const dmvtest::ObjFileStats stats = dmvtest::readObjFile(alone.file("export.obj"));
         std::cout << "room set " << s << ": " << snapshot.roomSets[s].rooms.size() << " rooms, " << stats.faces
                   << " faces, closed " << (stats.closed ? "yes" : "no") << " (" << stats.openEdges
-                  << " edges not shared by exactly two faces)" << std::endl;
+                  << " edges not shared by exactly two faces, " << stats.borderEdges << " of them borders)" << std::endl;
         RecordProperty("set" + std::to_string(s) + "OpenEdges", std::to_string(stats.openEdges));
     }
 }

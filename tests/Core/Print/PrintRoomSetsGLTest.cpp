@@ -323,3 +323,59 @@ TEST_F(PrintRoomSetsGLTest, BadStoreysEndWithNothingPrintable)
     sets.measureAll();
     EXPECT_EQ(sets.countPrintableRoomSets(), 1);
 }
+
+// The preview's arrangement of a set that fits both scales with nothing cut: it stands twice,
+// first for 1/100 alone, its copy at the end for 1/50 alone.
+TEST_F(PrintRoomSetsGLTest, ThePreviewCopiesASetThatFitsBothScales)
+{
+    addRoom(box(0, 0, 4, 3), 2.5f, "Small");
+    build();
+    const std::size_t before = sets.cutToThePrinter();
+    ASSERT_TRUE(sets.anyFits());
+    sets.arrangeForPreview(before);
+    ASSERT_EQ(sets.roomSets().size(), 2u);
+    EXPECT_TRUE(sets.roomSets()[0].printableAt100);
+    EXPECT_FALSE(sets.roomSets()[0].printableAt50);
+    EXPECT_FALSE(sets.roomSets()[1].printableAt100);
+    EXPECT_TRUE(sets.roomSets()[1].printableAt50);
+    EXPECT_EQ(sets.roomSets()[1].rooms.front().roomId, sets.roomSets()[0].rooms.front().roomId);
+    EXPECT_FALSE(sets.modelWasCut(Exporter::Scale100));
+    EXPECT_FALSE(sets.modelWasCut(Exporter::Scale50));
+    EXPECT_EQ(sets.currentRoomSet(), 0u);
+    EXPECT_EQ(sets.totalRoomCount(), 2u);
+    sets.setScaleIndex(Exporter::Scale50);
+    sets.selectFirstPrintable();
+    EXPECT_EQ(sets.currentRoomSet(), 1u);
+}
+
+// A house too long for 1/50 but fine at 1/100 keeps its set for 1/100 and gets pieces for
+// 1/50, placed first and printable there only; its cut flag is set for 1/50 alone.
+TEST_F(PrintRoomSetsGLTest, AHouseTooLongForOneFiftiethIsCutForThatScaleOnly)
+{
+    // Four rooms in a row, 20 m long: 200 at 1/100 fits, 400 at 1/50 does not.
+    for (int i = 0; i < 4; ++i)
+        addRoom(box(5.0f * static_cast<float>(i), 0, 5, 5), 2.5f, "Room " + std::to_string(i));
+    build();
+    const std::size_t before = sets.cutToThePrinter();
+    ASSERT_TRUE(sets.anyFits());
+    sets.arrangeForPreview(before);
+    EXPECT_FALSE(sets.modelWasCut(Exporter::Scale100));
+    EXPECT_TRUE(sets.modelWasCut(Exporter::Scale50));
+    ASSERT_GE(sets.roomSets().size(), 3u);
+    std::set<std::uint32_t> inPieces;
+    for (std::size_t s = 0; s + 1 < sets.roomSets().size(); ++s) {
+        const Exporter::PrintRoomSet& piece = sets.roomSets()[s];
+        EXPECT_TRUE(piece.printableAt50);
+        EXPECT_FALSE(piece.printableAt100);
+        for (const Exporter::PrintRoom& r : piece.rooms)
+            EXPECT_TRUE(inPieces.insert(r.roomId).second);
+    }
+    EXPECT_EQ(inPieces.size(), 4u);
+    const Exporter::PrintRoomSet& whole = sets.roomSets().back();
+    EXPECT_EQ(whole.rooms.size(), 4u);
+    EXPECT_TRUE(whole.printableAt100);
+    EXPECT_FALSE(whole.printableAt50);
+    EXPECT_EQ(sets.currentRoomSet(), sets.roomSets().size() - 1);
+    // Each room prints alone at both scales: none is named unprintable.
+    EXPECT_TRUE(sets.unprintableRoomNames(Exporter::Scale50).empty());
+}

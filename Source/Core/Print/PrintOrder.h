@@ -1,0 +1,88 @@
+#pragma once
+
+#include <memory>
+
+#include <QObject>
+#include <QString>
+
+#include "Utilities/FabZatWrapper.h"
+
+namespace core {
+
+class PrintExportSession;
+
+// The part of the order screen that starts again with each visit of the print preview; the
+// registered order screen is told when it implements it.
+class PrintOrderVisitListener {
+public:
+    virtual ~PrintOrderVisitListener() = default;
+    virtual void onPrintVisitStarted() = 0;
+};
+
+// The order side of a print visit: the print service's client, the step of the order screen,
+// the relay of a price request from the model export to the service and back, and the order's
+// files for the upload. Main thread only.
+class PrintOrder : public QObject {
+    Q_OBJECT
+
+public:
+    // A wall thinner than this does not hold in a print.
+    static constexpr float kMinWallThickness = 0.09f;
+    // The steps of the order screen.
+    enum EStep : int { StepPreview = 0, StepAddress = 1, StepSummary = 2, StepUpload = 3, StepCompleted = 4 };
+
+    // The session outlives the order (it owns it). Without a client, one of its own over the
+    // desktop's credential store.
+    explicit PrintOrder(PrintExportSession& session, std::unique_ptr<utilities::FabZatWrapper> client = nullptr);
+    ~PrintOrder() override;
+
+    utilities::FabZatWrapper& client() { return *m_client; }
+    const utilities::FabZatWrapper& client() const { return *m_client; }
+    PrintExportSession& session() { return m_session; }
+
+    int previewStep() const { return m_step; }
+    void setPreviewStep(int step) { m_step = step; }
+
+    // Start of a visit: step 0, nothing running; the order screen is told.
+    void beginVisit();
+
+    // A price of the selection: the model exported anew first, or the last price file of this
+    // visit for it; the answer is sendPriceToGUI, also when nothing could be sent (no prices).
+    void askPrice(bool exportFirst);
+    // The model's height at the current scale, as the price and the dimensions use it.
+    float modelHeight() const;
+    // The prices shown are out of date: a printable set changed since its price, or the
+    // country is not the one priced.
+    bool hasSomethingToExport() const;
+    bool isPriceRequestRunning() const { return m_pricePending; }
+
+    // The order's files for the upload: the answer is orderFilesReady or orderFilesFailed.
+    bool prepareOrderFiles();
+    // Nothing of what runs reports any more; the model export stops between blocks.
+    void stop();
+
+signals:
+    // The service's price answer (or a failure: both prices empty), arguments as the client's.
+    void sendPriceToGUI(QString priceStandard, QString priceExpress, QString unitPrice, QString vat,
+                        QString standardShipping, QString expressShipping, QString errorString, bool promoCodeUsed,
+                        QString totalPromoCode);
+    void orderFilesReady();
+    void orderFilesFailed(QString failureKey);
+
+private:
+    void beginUploadForPrice(const QString& path);
+    void onPriceRetrieved(const QString& priceStandard, const QString& priceExpress, const QString& unitPrice,
+                          const QString& vat, const QString& standardShipping, const QString& expressShipping,
+                          const QString& errorString, bool promoCodeUsed, const QString& totalPromoCode);
+    void failPrice(const QString& reason);
+    void onExportFailed(const QString& key);
+
+    PrintExportSession& m_session;
+    std::unique_ptr<utilities::FabZatWrapper> m_client;
+    int m_step = StepPreview;
+    bool m_pricePending = false;
+    bool m_priceUploading = false;
+    bool m_orderPending = false;
+};
+
+} // namespace core

@@ -1,0 +1,387 @@
+// The order model over a real print preview of the default two-room house and the stand-in
+// print service: the steps with their guards, the prices and their failures, and what the
+// payment page's return address may and may not do. The service's request log says what was
+// asked.
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "Architecture/Wall.h"
+#include "Core/Entities/WallEntity.h"
+#include "Core/Print/PrintOrder.h"
+#include "Core/Print/PrintPreviewFixture.h"
+#include "GUI_QML/PrintableObjExporterWrapper.h"
+#include "support/FakePrintService.h"
+#include "support/StandInWebView.h"
+
+namespace {
+
+using qml::PrintableObjExporterWrapper;
+namespace print = dmvtest::print;
+
+class PrintOrderModel : public dmvtest::PrintPreviewFixture {
+protected:
+    void SetUp() override
+    {
+        PrintPreviewFixture::SetUp();
+        webView = std::make_unique<dmvtest::StandInWebView>();
+        ASSERT_TRUE(application->isWebViewAvailable());
+        ASSERT_TRUE(certificates.isValid());
+        ASSERT_TRUE(service.start(certificates.path()));
+        service.writeSettings(QString::fromStdString(platformObject->getInternalStoragePath()));
+        order = std::make_unique<PrintableObjExporterWrapper>(application.get());
+    }
+    void TearDown() override
+    {
+        order.reset();
+        webView.reset();
+        PrintPreviewFixture::TearDown();
+    }
+
+    std::vector<arch::Wall*> walls() const
+    {
+        std::vector<arch::Wall*> out;
+        for (core::ElementEntity* entity : node->getWallEntities())
+            if (core::WallEntity* wall = entity ? entity->asWallEntity() : nullptr)
+                out.push_back(wall->getWall());
+        return out;
+    }
+    int thinWalls() const
+    {
+        int n = 0;
+        for (const arch::Wall* wall : walls())
+            n += wall->thickness() < core::PrintOrder::kMinWallThickness - 1e-4f ? 1 : 0;
+        return n;
+    }
+    bool waitIdle(int timeoutMs = 30000)
+    {
+        return dmvtest::waitFor([&] { return !order->priceRequestRunning(); }, timeoutMs);
+    }
+    // Into the preview, its first price answered.
+    void enterAndPrice()
+    {
+        ASSERT_TRUE(enterPreview());
+        ASSERT_EQ(state(), core::PrintExportSession::EPreview::Ready);
+        ASSERT_TRUE(waitIdle()) << "no price answer";
+    }
+    // The e-mail and address of a new customer, the account step opened first.
+    void fillAddress()
+    {
+        order->setPreviewStep(1);
+        ASSERT_TRUE(waitIdle());
+        ASSERT_EQ(order->previewStep(), 1);
+        order->setEmail(print::kCustomerEmail);
+        order->setName("Quenneville");
+        order->setFirstName("Odile");
+        order->setAddressMain("14 rue des Tanneurs");
+        order->setPostCode("49260");
+        order->setCity("Montreuil-Bellay");
+        order->setPhone("+33 6 71 28 94 05");
+    }
+    // From the priced preview to the summary.
+    void toSummary()
+    {
+        ASSERT_NO_FATAL_FAILURE(fillAddress());
+        order->setPreviewStep(2);
+        ASSERT_TRUE(waitIdle());
+        ASSERT_EQ(order->previewStep(), 2);
+    }
+    // From the priced preview to the payment page of an uploaded order.
+    void orderUntilPayment()
+    {
+        ASSERT_NO_FATAL_FAILURE(enterAndPrice());
+        ASSERT_NO_FATAL_FAILURE(toSummary());
+        QSignalSpy page(order.get(), &PrintableObjExporterWrapper::webViewUrlChanged);
+        order->setPreviewStep(3);
+        ASSERT_TRUE(dmvtest::waitFor([&] { return page.count() > 0 || order->orderUploadFail(); }, 60000));
+        ASSERT_FALSE(order->orderUploadFail());
+        ASSERT_TRUE(order->isAwaitingPayment());
+        EXPECT_TRUE(page.last().at(0).toString().startsWith(service.apiHost() + "/pay"));
+    }
+    int count(const QString& call) const { return service.calls().count(call); }
+
+    std::unique_ptr<dmvtest::StandInWebView> webView;
+    QTemporaryDir certificates;
+    dmvtest::FakePrintService service;
+    std::unique_ptr<PrintableObjExporterWrapper> order;
+};
+
+} // namespace
+
+TEST_F(PrintOrderModel, ThinWallsHoldTheFirstStepUntilTheyAreThickenedOneUndoStepEach)
+{
+    utilities::UndoCommandGroup* group = application->beginCommandGroup(false);
+    for (arch::Wall* wall : walls())
+        wall->setThickness(0.05f);
+    application->endCommandGroup(group);
+    application->update(0.0f);
+    ASSERT_GE(thinWalls(), 2);
+    ASSERT_NO_FATAL_FAILURE(enterAndPrice());
+
+    QSignalSpy tooThin(order.get(), &PrintableObjExporterWrapper::wallsTooThinChanged);
+    QSignalSpy steps(order.get(), &PrintableObjExporterWrapper::previewStepChanged);
+    order->setPreviewStep(1);
+    EXPECT_EQ(order->previewStep(), 0);
+    ASSERT_EQ(tooThin.count(), 1);
+    EXPECT_TRUE(tooThin.last().at(0).toBool());
+    EXPECT_FALSE(order->priceRequestRunning());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(steps.count(), 0);
+
+    application->clearUndoStack();
+    order->thickenWalls();
+    EXPECT_EQ(thinWalls(), 0);
+    EXPECT_FALSE(order->wallsTooThin());
+    application->undo();
+    EXPECT_EQ(thinWalls(), 1) << "one undo step per wall";
+    application->redo();
+    EXPECT_EQ(thinWalls(), 0);
+
+    order->setPreviewStep(1);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(order->previewStep(), 1);
+    ASSERT_GE(steps.count(), 1);
+    EXPECT_EQ(steps.last().at(0).toInt(), 1);
+}
+
+TEST_F(PrintOrderModel, PricesOfTheScaleAndDeliveryAndTheFailuresTheyShow)
+{
+    ASSERT_NO_FATAL_FAILURE(enterAndPrice());
+    EXPECT_EQ(count("POST /v1/price"), 1);
+    EXPECT_EQ(order->price(), QString::fromUtf8("42.50 \u20ac"));
+    const QString standard = order->price();
+    order->setExpressDelivery(true);
+    EXPECT_NE(order->price(), standard);
+    EXPECT_EQ(count("POST /v1/price"), 1) << "a delivery change asks nothing";
+    order->setExpressDelivery(false);
+    // The dimensions of the rooms printed, in the locale's numbers.
+    EXPECT_FALSE(order->dimensionsString().isEmpty());
+
+    // A country outside the address step changes nothing.
+    const int country = order->selectedCountryIndex();
+    order->setSelectedCountryIndex(country + 1);
+    EXPECT_EQ(order->selectedCountryIndex(), country);
+
+    struct Case {
+        const char* name;
+        dmvtest::FakePrintService::Route answer;
+        const char* promoCode;
+        const char* text;
+    };
+    using Response = dmvtest::FakePrintService::Response;
+    const Case cases[] = {
+        {"no prices in the answer", [](const auto&) { return Response{200, "{\"currencyCode\":\"EUR\"}"}; }, "",
+         "PRINT3D_PRICE_ERROR"},
+        {"refused without a code", [](const auto&) { return Response{400, "{\"message\":\"erreur\"}"}; }, "",
+         "PRINT3D_PRICE_ERROR"},
+        {"code refused", [](const auto&) { return Response{400, "{\"message\":\"Code invalide\"}"}; }, "ETE",
+         "PRINT3D_PROMOCODE_INVALID"},
+        {"code used already", [](const auto&) { return Response{400, "{\"message\":\"Code d\\u00e9j\\u00e0 utilis\\u00e9\"}"}; },
+         "ETE", "PRINT3D_PROMOCODE_ALREADY_USED"},
+        {"service down", [](const auto&) { return Response{200, "", true}; }, "", "PRINT3D_SERVICE_UNREACHABLE"},
+    };
+    for (const Case& c : cases) {
+        service.route("POST /v1/price", c.answer);
+        order->setPromoCode(c.promoCode);
+        order->setGenericPopupVisible(false);
+        order->askPrice(false, false);
+        EXPECT_TRUE(order->priceRequestRunning()) << c.name;
+        ASSERT_TRUE(waitIdle()) << c.name;
+        EXPECT_TRUE(order->genericPopupVisible()) << c.name;
+        EXPECT_EQ(order->genericPopupText(), QString::fromStdString(localizer->translate(c.text))) << c.name;
+        EXPECT_EQ(order->price(), "") << c.name;
+        EXPECT_TRUE(order->wasModifiedRecently()) << c.name;
+    }
+}
+
+TEST_F(PrintOrderModel, APaymentCountsOnlyFromTheEmbeddedViewsExactResultAndOnceTheServiceConfirmsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(orderUntilPayment());
+    const QString ref = "&merchantReference=" + QString::number(print::kOrderId);
+    // Neither of these is a payment result.
+    for (const QString& address : {"fabzat://paymentdone?authresult=AUTHORISED" + ref,
+                                   "fabzat://paymentdone?authResult=authorised" + ref,
+                                   "fabzat://paymentdone?note=authResult=AUTHORISED" + ref,
+                                   "fabzat://paymentdone?authResult=PENDING" + ref,
+                                   "fabzat://elsewhere?authResult=AUTHORISED" + ref}) {
+        order->onEmbeddedNavigation(QUrl(address));
+        EXPECT_EQ(order->previewStep(), 3) << address.toStdString();
+        EXPECT_FALSE(order->priceRequestRunning()) << address.toStdString();
+    }
+    EXPECT_EQ(count("GET /v1/order/555"), 0);
+
+    // A forged result from outside the view, or one the service does not back, completes nothing.
+    order->onFabzatEvent(QUrl("fabzat://paymentdone?authResult=AUTHORISED" + ref));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(count("GET /v1/order/555"), 1);
+    EXPECT_EQ(order->previewStep(), 3);
+    order->onEmbeddedNavigation(QUrl("fabzat://paymentdone?authResult=AUTHORISED" + ref));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(count("GET /v1/order/555"), 2);
+    EXPECT_EQ(order->previewStep(), 3);
+    EXPECT_TRUE(order->paymentPopupVisible());
+
+    // The service down when asked: the order is not complete and the screen says why.
+    service.orderStateCode = 2;
+    service.route("GET /v1/order/555", [](const auto&) { return dmvtest::FakePrintService::Response{200, "", true}; });
+    order->setGenericPopupVisible(false);
+    order->onEmbeddedNavigation(QUrl("fabzat://paymentdone?authResult=AUTHORISED" + ref));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(order->previewStep(), 3);
+    EXPECT_TRUE(order->genericPopupVisible());
+    EXPECT_EQ(order->genericPopupText(), QString::fromStdString(localizer->translate("PRINT3D_SERVICE_UNREACHABLE")));
+    service.route("GET /v1/order/555", nullptr);
+
+    // The page's authorised result, once the service holds the order as paid.
+    QSignalSpy steps(order.get(), &PrintableObjExporterWrapper::previewStepChanged);
+    order->onEmbeddedNavigation(QUrl("fabzat://paymentdone?authResult=AUTHORISED" + ref));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(order->previewStep(), 4);
+    ASSERT_GE(steps.count(), 1);
+    EXPECT_EQ(steps.last().at(0).toInt(), 4);
+    EXPECT_FALSE(order->isAwaitingPayment());
+    // Once complete, another result changes nothing.
+    order->onEmbeddedNavigation(QUrl("fabzat://paymentdone?authResult=CANCELLED" + ref));
+    EXPECT_EQ(order->previewStep(), 4);
+}
+
+TEST_F(PrintOrderModel, CancelledGoesBackToTheSummaryAndRefusedSendsTheOrderAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(orderUntilPayment());
+    const QString ref = "&merchantReference=" + QString::number(print::kOrderId);
+    EXPECT_EQ(count("PATCH /v1/order/555/upload"), 1);
+
+    order->onEmbeddedNavigation(QUrl("fabzat://paymentdone?authResult=REFUSED" + ref));
+    EXPECT_TRUE(order->paymentPopupVisible());
+    EXPECT_EQ(order->paymentPopupTitle(), QString::fromStdString(localizer->translate("PRINT3D_PAYMENT_REFUSED_TITLE")));
+    // A second order while this one is on its way is refused.
+    order->setPreviewStep(3);
+    QSignalSpy page(order.get(), &PrintableObjExporterWrapper::webViewUrlChanged);
+    ASSERT_TRUE(dmvtest::waitFor([&] { return page.count() > 0 || order->orderUploadFail(); }, 60000));
+    EXPECT_EQ(count("POST /v1/order"), 2);
+    EXPECT_EQ(count("PATCH /v1/order/555/upload"), 2);
+    ASSERT_TRUE(order->isAwaitingPayment());
+
+    order->onEmbeddedNavigation(QUrl("fabzat://paymentdone?authResult=CANCELLED" + ref));
+    EXPECT_EQ(order->previewStep(), 2);
+    EXPECT_FALSE(order->isAwaitingPayment());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(order->previewStep(), 2);
+}
+
+// A code is confirmed before the order goes; with the service gone every step says so and
+// the screen is never left busy.
+TEST_F(PrintOrderModel, APromotionCodeTakesTwoCallsAndAServiceDownAtUploadIsReported)
+{
+    ASSERT_NO_FATAL_FAILURE(enterAndPrice());
+    ASSERT_NO_FATAL_FAILURE(toSummary());
+
+    order->setPromoCode("ETE");
+    QSignalSpy consume(order.get(), &PrintableObjExporterWrapper::consumePromoCodeChanged);
+    order->setPreviewStep(3);
+    EXPECT_EQ(order->previewStep(), 2);
+    ASSERT_EQ(consume.count(), 1);
+    EXPECT_TRUE(consume.last().at(0).toBool());
+    EXPECT_EQ(count("POST /v1/order"), 0);
+
+    service.route("POST /v1/order", [](const auto&) { return dmvtest::FakePrintService::Response{200, "", true}; });
+    order->setPreviewStep(3);
+    EXPECT_FALSE(order->consumePromoCode());
+    EXPECT_EQ(order->previewStep(), 3);
+    ASSERT_TRUE(dmvtest::waitFor([&] { return order->orderUploadFail(); }, 60000));
+    EXPECT_FALSE(order->priceRequestRunning());
+    EXPECT_FALSE(order->isAwaitingPayment());
+    EXPECT_EQ(order->previewStep(), 3);
+}
+
+TEST_F(PrintOrderModel, WithoutTheServiceSettingsNothingIsSentAndEachStepSaysTheServiceIsNotSetUp)
+{
+    writeServices(server.baseAddress());
+    ASSERT_NO_FATAL_FAILURE(enterAndPrice());
+    const QString notSetUp = QString::fromStdString(localizer->translate("PRINT3D_SERVICE_NOT_CONFIGURED"));
+    EXPECT_TRUE(order->genericPopupVisible());
+    EXPECT_EQ(order->genericPopupText(), notSetUp);
+    order->setGenericPopupVisible(false);
+    order->setPreviewStep(1);
+    EXPECT_EQ(order->previewStep(), 0);
+    EXPECT_TRUE(order->genericPopupVisible());
+    EXPECT_EQ(order->genericPopupText(), notSetUp);
+    EXPECT_FALSE(order->priceRequestRunning());
+    EXPECT_TRUE(service.calls().isEmpty());
+}
+
+TEST_F(PrintOrderModel, TheServiceDownAtTheAddressStepIsReportedAndTheStepStays)
+{
+    ASSERT_NO_FATAL_FAILURE(enterAndPrice());
+    ASSERT_NO_FATAL_FAILURE(fillAddress());
+    service.route("POST /v1/user", [](const auto&) { return dmvtest::FakePrintService::Response{200, "", true}; });
+    order->setPreviewStep(2);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(order->previewStep(), 1);
+    EXPECT_FALSE(order->passwordFail()) << "a service down is no wrong password";
+    EXPECT_TRUE(order->genericPopupVisible());
+    EXPECT_EQ(order->genericPopupText(),
+              QString::fromStdString(localizer->translate("PRINT3D_SERVICE_UNREACHABLE")));
+
+    // With the service back the same step goes on.
+    service.route("POST /v1/user", nullptr);
+    order->setPreviewStep(2);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(order->previewStep(), 2);
+}
+
+TEST_F(PrintOrderModel, StoppingTheRunningTasksLeavesNothingToReport)
+{
+    ASSERT_NO_FATAL_FAILURE(enterAndPrice());
+    const int asked = count("POST /v1/price");
+    QSignalSpy prices(order.get(), &PrintableObjExporterWrapper::priceChanged);
+    QSignalSpy popups(order.get(), &PrintableObjExporterWrapper::genericPopupVisibleChanged);
+    QSignalSpy running(order.get(), &PrintableObjExporterWrapper::priceRequestRunningChanged);
+    order->askPrice(true, false);
+    order->stopRunningTasks();
+    running.clear();
+    ASSERT_TRUE(dmvtest::waitFor([&] { return !session()->isExporting(); }, 30000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(prices.count(), 0);
+    EXPECT_EQ(popups.count(), 0);
+    EXPECT_EQ(running.count(), 0);
+    EXPECT_EQ(count("POST /v1/price"), asked);
+}
+
+TEST_F(PrintOrderModel, TheOtherScaleIsPricedOnceAndItsDimensionsShow)
+{
+    ASSERT_NO_FATAL_FAILURE(enterAndPrice());
+    const QString small = order->dimensionsString();
+    ASSERT_TRUE(order->isScaleSmall());
+    order->toggleScale();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(order->isScaleSmall());
+    EXPECT_FALSE(order->unprintableProjectAtScale());
+    EXPECT_NE(order->dimensionsString(), small);
+    EXPECT_EQ(count("POST /v1/price"), 2) << "no price was known at 1/50";
+    EXPECT_FALSE(order->price().isEmpty());
+    // Both scales known: toggling back and forth asks nothing more.
+    order->toggleScale();
+    order->toggleScale();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(count("POST /v1/price"), 2);
+}
+
+// An order the service holds as paid at upload is complete at once, and nothing shows as busy.
+TEST_F(PrintOrderModel, AnOrderPaidAtUploadEndsWithNothingRunning)
+{
+    ASSERT_NO_FATAL_FAILURE(enterAndPrice());
+    ASSERT_NO_FATAL_FAILURE(toSummary());
+    service.orderStateCode = 2;
+    QSignalSpy steps(order.get(), &PrintableObjExporterWrapper::previewStepChanged);
+    order->setPreviewStep(3);
+    ASSERT_TRUE(dmvtest::waitFor([&] { return steps.count() > 0 || order->orderUploadFail(); }, 60000));
+    EXPECT_EQ(steps.last().at(0).toInt(), 0);
+    EXPECT_TRUE(order->paymentPopupVisible());
+    EXPECT_FALSE(order->priceRequestRunning());
+    EXPECT_FALSE(order->isAwaitingPayment());
+}

@@ -1,0 +1,186 @@
+// The whole 3D-print order in the real program, driven by real X input: from the tool bar's
+// print button over the default two-room house to the price, the e-mail and address, the
+// summary, the upload and the payment page, shown by the embedded web view over loopback
+// HTTPS, whose button ends the order. The stand-in print service's request log tells what the
+// program asked; the screenshots are kept for a look.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSize>
+#include <QTemporaryDir>
+
+#include "GUI_QML/ProgramSession.h"
+#include "support/FakeContentServer.h"
+#include "support/FakePrintService.h"
+#include "support/WaitFor.h"
+
+namespace {
+
+using dmvtest::ProgramSession;
+namespace print = dmvtest::print;
+
+// Whether the picture holds a block of the payment page's button colour.
+bool showsPaymentButton(const QImage& image)
+{
+    int hits = 0;
+    for (int y = 0; y < image.height(); y += 8)
+        for (int x = 0; x < image.width(); x += 8) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - 0x2f) < 12 && std::abs(c.green() - 0x7d) < 12 && std::abs(c.blue() - 0x4f) < 12)
+                ++hits;
+        }
+    return hits > 200;
+}
+
+class PrintOrderSession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_certificates.isValid());
+        ASSERT_TRUE(m_service.start(m_certificates.path()));
+        QDir().mkpath(m_session.dataFolder());
+        m_service.writeSettings(m_session.dataFolder());
+        {
+            QSettings services(m_session.dataFolder() + "/services.ini", QSettings::IniFormat);
+            services.setValue("content/baseAddress", m_content.baseAddress());
+        }
+        // The web view trusts the stand-in's authority as a user would: in the home's own
+        // certificate database.
+        const QString nss = "sql:" + m_session.home() + "/.pki/nssdb";
+        QDir().mkpath(m_session.home() + "/.pki/nssdb");
+        ASSERT_EQ(QProcess::execute("certutil", {"-d", nss, "-N", "--empty-password"}), 0);
+        ASSERT_EQ(QProcess::execute("certutil", {"-d", nss, "-A", "-t", "C,,", "-n", "print-stand-in",
+                                                 "-i", m_service.certificates().caFile}),
+                  0);
+
+        m_session.start();
+        m_window = m_session.window();
+        ASSERT_NE(m_window, 0u) << m_session.output().toStdString();
+        ASSERT_TRUE(dmvtest::waitFor([&] { return log().contains("Project loaded"); }, 30000));
+        ASSERT_TRUE(m_session.waitForControlGone("busyCover"));
+        // The printable data of the program's version: no replacement models, so the
+        // furniture is left out and the walls and floors print.
+        const QRegularExpressionMatch version = QRegularExpression("INFO - Version ([^-\\s]+)").match(log());
+        ASSERT_TRUE(version.hasMatch()) << log().toStdString();
+        m_content.publish(version.captured(1));
+    }
+
+    QString log() { return m_session.output(); }
+    bool waitForCall(const QString& call, int timeoutMs = 30000)
+    {
+        return dmvtest::waitFor([&] { return m_service.calls().contains(call); }, timeoutMs);
+    }
+    // From the tool bar's print button to the order's summary, as a new customer.
+    void toSummary()
+    {
+        ASSERT_TRUE(m_session.click(m_window, "printButton"));
+        ASSERT_TRUE(m_session.waitForControl("printOrderPanel").shown()) << log().toStdString();
+        // The preview asks the price of what it shows at once.
+        ASSERT_TRUE(m_session.waitForProperty("orderPrice", "text", QString::fromUtf8("Price: 42.50 \u20ac"), 60000))
+            << m_session.property("orderPrice", "text").toStdString() << log().toStdString();
+        EXPECT_TRUE(m_service.calls().contains("POST /v1/price"));
+        m_session.screenshotWhen(screenshot("price"), [](const QImage& image) { return !image.isNull(); }, 2);
+
+        ASSERT_TRUE(m_session.click(m_window, "orderStart"));
+        ASSERT_TRUE(m_session.waitForControl("orderEmail").shown()) << log().toStdString();
+        ASSERT_TRUE(m_session.typeInto(m_window, "orderEmail", print::kCustomerEmail));
+        ASSERT_TRUE(m_session.typeInto(m_window, "orderFirstName", "Odile"));
+        ASSERT_TRUE(m_session.typeInto(m_window, "orderName", "Quenneville"));
+        ASSERT_TRUE(m_session.typeInto(m_window, "orderAddressMain", "14 rue des Tanneurs"));
+        ASSERT_TRUE(m_session.typeInto(m_window, "orderPostCode", "49260"));
+        ASSERT_TRUE(m_session.typeInto(m_window, "orderCity", "Montreuil-Bellay"));
+        ASSERT_TRUE(m_session.typeInto(m_window, "orderPhone", "+33 6 71 28 94 05"));
+        m_session.screenshotWhen(screenshot("address"), [](const QImage& image) { return !image.isNull(); }, 2);
+        ASSERT_TRUE(m_session.click(m_window, "orderToSummary"));
+        // A new customer: the account is made, then the address stored.
+        ASSERT_TRUE(m_session.waitForControl("orderSummaryPrice", 30000).shown()) << log().toStdString();
+        EXPECT_TRUE(m_service.calls().contains("POST /v1/user"));
+        EXPECT_TRUE(m_service.calls().contains("POST /v1/address"));
+        EXPECT_EQ(m_service.accounts.count(print::kCustomerEmail), 1u);
+    }
+    // The window's size in pixels.
+    QSize windowSize()
+    {
+        const QRegularExpressionMatch m = QRegularExpression("Geometry: (\\d+)x(\\d+)")
+                                              .match(m_session.run("xdotool", {"getwindowgeometry", QString::number(m_window)}));
+        return m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
+    }
+
+    QString screenshot(const char* name) const { return QDir::tempPath() + "/domovia-print-order-" + name + ".png"; }
+
+    QTemporaryDir m_certificates;
+    dmvtest::FakePrintService m_service;
+    dmvtest::FakeContentServer m_content;
+    ProgramSession m_session{ProgramSession::Interface::Real};
+    unsigned long m_window = 0;
+};
+
+} // namespace
+
+TEST_F(PrintOrderSession, FromThePreviewToAPaidOrderThroughTheEmbeddedPaymentPage)
+{
+    ASSERT_NO_FATAL_FAILURE(toSummary());
+
+    ASSERT_TRUE(m_session.click(m_window, "orderPay"));
+    ASSERT_TRUE(waitForCall("PATCH /v1/order/555/upload", 120000)) << log().toStdString();
+    ASSERT_TRUE(m_session.waitForControl("embeddedWebView", 30000).shown()) << log().toStdString();
+    // The page loaded over HTTPS from the stand-in, its busy indicator off again.
+    ASSERT_TRUE(waitForCall("GET /pay", 30000)) << log().toStdString();
+    const QImage page = m_session.screenshotWhen(screenshot("payment"), showsPaymentButton, 30);
+    ASSERT_TRUE(showsPaymentButton(page)) << log().toStdString();
+    EXPECT_TRUE(m_session.waitForControlGone("orderBusy"));
+    EXPECT_EQ(m_service.paymentPresses, 0);
+    EXPECT_FALSE(m_session.control("orderCompleted").shown());
+
+    // The view keeps its distances to the window's edges as the window grows.
+    const QSize before = windowSize();
+    ASSERT_TRUE(before.isValid());
+    const QRect shown = m_session.control("embeddedWebView").rect;
+    m_session.run("xdotool", {"windowsize", QString::number(m_window), QString::number(before.width() + 120),
+                              QString::number(before.height() + 60)});
+    ASSERT_TRUE(dmvtest::waitFor(
+        [&] {
+            const QRect now = m_session.control("embeddedWebView").rect;
+            return now.topLeft() == shown.topLeft() && now.width() == shown.width() + 120
+                   && now.height() == shown.height() + 60;
+        },
+        20000))
+        << "before " << shown.width() << "x" << shown.height() << ", now "
+        << m_session.control("embeddedWebView").rect.width() << "x" << m_session.control("embeddedWebView").rect.height();
+
+    ASSERT_TRUE(m_session.click(m_window, "embeddedWebView"));
+    ASSERT_TRUE(dmvtest::waitFor([&] { return m_service.paymentPresses == 1; }, 30000)) << log().toStdString();
+    // The page's word is checked with the service before the order shows as complete.
+    ASSERT_TRUE(m_session.waitForControl("orderCompleted", 30000).shown()) << log().toStdString();
+    const QStringList calls = m_service.calls();
+    EXPECT_GT(calls.lastIndexOf("GET /v1/order/555"), calls.lastIndexOf("GET /pay/submit")) << calls.join(", ").toStdString();
+    EXPECT_TRUE(m_session.waitForControlGone("embeddedWebView"));
+    m_session.screenshotWhen(screenshot("completed"), [](const QImage& image) { return !image.isNull(); }, 2);
+
+    m_session.close(m_window);
+    ASSERT_EQ(m_session.finish(), 0) << log().toStdString();
+    EXPECT_FALSE(log().contains(".qml:")) << log().toStdString();
+}
+
+// Closing the window while the order goes up ends the program cleanly, the upload dropped.
+TEST_F(PrintOrderSession, TheWindowClosedDuringTheUploadEndsTheProgramCleanly)
+{
+    ASSERT_NO_FATAL_FAILURE(toSummary());
+    m_service.route("PATCH /v1/order/555/upload", [](const auto&) {
+        dmvtest::FakePrintService::Response never;
+        never.never = true;
+        return never;
+    });
+    ASSERT_TRUE(m_session.click(m_window, "orderPay"));
+    ASSERT_TRUE(waitForCall("PATCH /v1/order/555/upload", 120000)) << log().toStdString();
+    EXPECT_TRUE(m_session.control("orderBusy").shown());
+    m_session.close(m_window);
+    ASSERT_EQ(m_session.finish(), 0) << log().toStdString();
+    EXPECT_FALSE(log().contains(".qml:")) << log().toStdString();
+}
