@@ -7,9 +7,9 @@
 
 #include "Architecture/Element.h"
 #include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Presentation/ScratchPlatform.h"
@@ -35,7 +35,7 @@ struct MenuScene {
         core::StoreyNode* node =
             app->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite()->getActiveStoreyNode();
         node->getWallEntities();
-        menu = std::make_unique<core::ContextualMenuInterface>();
+        menu = std::make_unique<core::ContextualMenuInterface>(app->getContext(), nullptr);
         for (core::ElementEntity* e : node->getEntities())
             if (e->getElement() && e->getElement()->getType() == static_cast<int>(arch::ElementType::Wall)) {
                 menu->onSelectionChanged({e});

@@ -18,7 +18,7 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/Tools/AutomaticRoomCreator.h"
-#include "Core/Tools/MergeSolver.h"
+#include "Core/Entities/MergeSolver.h"
 #include "MovingGridHouse.h"
 
 namespace {

@@ -89,6 +89,8 @@ void runMerge(benchmark::State& state, PrintObjWriter::EMergeSearch search)
 void BM_MergeBlockPairwise(benchmark::State& state) { runMerge(state, PrintObjWriter::EMergeSearch::Pairwise); }
 void BM_MergeBlockGrid(benchmark::State& state) { runMerge(state, PrintObjWriter::EMergeSearch::Grid); }
 
+std::unique_ptr<core::Application> g_application;
+
 // A grid storey of rooms sharing their walls, with its entities.
 struct GridStorey {
     GridStorey(int columns, int rows)
@@ -98,7 +100,7 @@ struct GridStorey {
         shape.rows = rows;
         shape.rooms = true;
         // The node first: it makes the entity of each room as the storey reports it.
-        node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr);
+        node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr, g_application->getContext());
         grid = dmvtest::buildGridHouse(house, shape);
         node->update(0.0f);
     }
@@ -108,7 +110,6 @@ struct GridStorey {
     std::unique_ptr<core::StoreyNode> node;
 };
 
-std::unique_ptr<core::Application> g_application;
 std::unique_ptr<GridStorey> g_rooms;
 std::unique_ptr<GridStorey> g_large;
 Exporter::ModelSnapshot g_biggest;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "Core/Application/Application.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/core.pb.h"
 #include "Platform/FileHelper.h"
 #include "support/SceneFixture.h"

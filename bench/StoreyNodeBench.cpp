@@ -16,6 +16,7 @@
 #include "Core/Entities/ElementEntityFactory.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Presentation/Settings.h"
+#include "support/EditorFixture.h"
 #include "support/HouseFixture.h"
 
 namespace {
@@ -36,7 +37,7 @@ CountingFactory g_factory;
 
 // 500 free walls in a row with their entities, plus `group` walls made in one undoable group.
 struct Storey {
-    explicit Storey(int walls, int group) : node(&house.storey(), nullptr)
+    explicit Storey(int walls, int group) : node(&house.storey(), nullptr, editor.context)
     {
         for (int i = 0; i < walls; ++i)
             house.addFreeWall({2.0f * i, 0.0f}, {2.0f * i + 1.0f, 0.0f});
@@ -50,6 +51,7 @@ struct Storey {
         node.update(0.0f);
     }
 
+    dmvtest::Editor editor;
     dmvtest::HouseFixture house;
     core::StoreyNode node;
 };

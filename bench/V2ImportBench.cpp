@@ -9,9 +9,10 @@
 #include <memory>
 
 #include "Architecture/Architecture.h"
-#include "Core/Application/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSite.h"
 #include "Core/Projects/ProjectManager.h"
 #include "Core/Projects/V2ProjectImporter.h"
+#include "support/EditorFixture.h"
 #include "support/OldProjectWriter.h"
 #include "Core/core.pb.h"
 #include "Utilities/ProtoFile.h"
@@ -99,8 +100,9 @@ void BM_OpenConvertedProject(benchmark::State& state)
         return;
     }
     const proto::core::ArchitectureSite& record = scene.architecture_site_manager().architecture_sites(0);
+    dmvtest::Editor editor;
     for (auto _ : state) {
-        core::ArchitectureSite site(nullptr);
+        core::ArchitectureSite site(nullptr, editor.context);
         if (state.range(1) == 0)
             site.getArchitecture()->setStructureMerge(nullptr);
         site.loadFromProto(record);

@@ -31,7 +31,7 @@ struct House {
         dmvtest::GridHouseShape shape = dmvtest::gridShapeForWalls(walls);
         shape.rooms = true;
         dmvtest::buildGridHouse(house, shape);
-        node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr);
+        node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr, core::Application::instance()->getContext());
         // Two windows in the first wall of every room.
         std::vector<arch::NodeList*> contours;
         for (arch::NodeList* list : house.storey().getNodeLists())

@@ -128,7 +128,7 @@ struct Rooms {
         shape.rows = side;
         shape.rooms = true;
         // The node first: it makes the rooms' entities as the storey reports them.
-        node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr);
+        node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr, core::Application::instance()->getContext());
         dmvtest::buildGridHouse(house, shape);
         // In 3D, where the faces wear their materials.
         core::Application::instance()->setEditionModeState(core::EditionModeStateEditionMode3D);

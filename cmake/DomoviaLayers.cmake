@@ -54,9 +54,14 @@ function(dmv_layer name)
   list(FILTER cpp INCLUDE REGEX "\\.(cpp|c)$")
   dmv_resolve_links(deps ${L_DEPS} ${L_LIBS})
 
-  set(root ${PROJECT_BINARY_DIR}/include/${name})
-  dmv_link_folder(${root} ${L_DIR} ${dir})
-  set(roots ${root})
+  # A folder that holds only schemas lends no sources of its own: its root would otherwise
+  # reach every folder below it.
+  set(roots "")
+  if(sources)
+    set(root ${PROJECT_BINARY_DIR}/include/${name})
+    dmv_link_folder(${root} ${L_DIR} ${dir})
+    list(APPEND roots ${root})
+  endif()
   file(GLOB protos ${dir}/*.proto)
   if(protos)
     # Generated headers of this folder's schemas, under the same folder name.
@@ -86,8 +91,39 @@ function(dmv_layer name)
   else()
     set(mode exact)
   endif()
-  list(JOIN L_DEPS " " dep_text)
+  # A group declared stands for its members in the check.
+  set(declared "")
+  foreach(dep IN LISTS L_DEPS)
+    get_property(members GLOBAL PROPERTY DMV_GROUP_${dep})
+    if(members)
+      list(APPEND declared ${members})
+    else()
+      list(APPEND declared ${dep})
+    endif()
+  endforeach()
+  list(JOIN declared " " dep_text)
   file(APPEND ${DMV_LAYER_MAP} "${name} ${L_DIR} ${mode} ${dep_text}\n")
+endfunction()
+
+# dmv_layer_group(<name> DIR <folder> LAYERS <layer>...): one name for the layers that share a
+# folder (Core and its sub-folders). Declaring the group declares every one of them; a test
+# folder named after the folder tests them all together.
+function(dmv_layer_group name)
+  cmake_parse_arguments(G "" "DIR" "LAYERS" ${ARGN})
+  set(links "")
+  foreach(layer IN LISTS G_LAYERS)
+    get_property(is_layer GLOBAL PROPERTY DMV_FOLDER_${layer} SET)
+    if(NOT is_layer)
+      message(FATAL_ERROR "layer group ${name}: '${layer}' is not a layer declared before it")
+    endif()
+    list(APPEND links dmv_${layer})
+  endforeach()
+  add_library(dmv_${name} INTERFACE)
+  target_link_libraries(dmv_${name} INTERFACE ${links})
+  set_property(GLOBAL PROPERTY DMV_LINKS_${name} dmv_${name})
+  set_property(GLOBAL PROPERTY DMV_FOLDER_${name} ${G_DIR})
+  set_property(GLOBAL PROPERTY DMV_LAYER_OF_${G_DIR} ${name})
+  set_property(GLOBAL PROPERTY DMV_GROUP_${name} ${G_LAYERS})
 endfunction()
 
 # Every layer that exists, with what they need: tests and benchmarks link this.

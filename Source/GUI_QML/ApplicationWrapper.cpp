@@ -16,9 +16,9 @@
 #include <cmath>
 
 #include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"

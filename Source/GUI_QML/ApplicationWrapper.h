@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Core/Application/ApplicationListener.h"
+#include "Core/Presentation/ApplicationListener.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/DayTimeManager.h"
 #include "Core/Presentation/Settings.h"

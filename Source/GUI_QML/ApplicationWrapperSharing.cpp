@@ -300,7 +300,7 @@ void ApplicationWrapper::startSharingAndSync()
         if (platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance())
             platform->showMessage(title, text);
     };
-    m_projectSync = std::make_unique<core::ProjectSync>(*library, core::ProjectSync::applicationArchiver(), options);
+    m_projectSync = std::make_unique<core::ProjectSync>(*library, m_core->makeSyncArchiver(), options);
     bridge->setCloudSyncHandler(m_projectSync.get());
 }
 

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "Core/Application/ApplicationListener.h"
+#include "Core/Presentation/ApplicationListener.h"
 
 namespace qml {
 

@@ -3,7 +3,7 @@
 #include "Architecture/Architecture.h"
 #include "Architecture/Storey.h"
 #include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/Application/ApplicationListener.h"
+#include "Core/Presentation/ApplicationListener.h"
 
 class QQmlContext;
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "Core/Application/ApplicationListener.h"
 #include "Core/Catalogue/OnlineDatabase.h"
+#include "Core/Presentation/ApplicationListener.h"
 
 namespace core {
 class Application;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "Core/Application/ApplicationListener.h"
+#include "Core/Presentation/ApplicationListener.h"
 
 namespace qml {
 

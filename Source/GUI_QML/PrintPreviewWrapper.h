@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVariantList>
 
-#include "Core/Application/ApplicationListener.h"
+#include "Core/Presentation/ApplicationListener.h"
 #include "Core/Print/PrintOrderScreen.h"
 #include "GUI_QML/PrintOrderListModels.h"
 

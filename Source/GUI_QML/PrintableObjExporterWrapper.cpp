@@ -8,7 +8,7 @@
 
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/WallEntity.h"
 #include "Core/Presentation/Localizer.h"

@@ -5,9 +5,9 @@
 #include <QScopedPointer>
 
 #include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Presentation/Localizer.h"
 #include "GUI_QML/ObjectsDBWrapper.h"
 #include "Core/Projects/ProjectManagerDelegate.h"

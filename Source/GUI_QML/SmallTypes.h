@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "Core/Application/ApplicationListener.h"
+#include "Core/Presentation/ApplicationListener.h"
 
 namespace qml {
 

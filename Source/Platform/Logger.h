@@ -109,3 +109,22 @@ private:
 #define LOG_DUMP(...) DMV_LOG(::Logger::DUMP, __VA_ARGS__)
 #define LOG_WARNING(...) DMV_LOG(::Logger::WARNING, __VA_ARGS__)
 #define LOG_ERROR(...) DMV_LOG(::Logger::ERROR, __VA_ARGS__)
+
+// Bad data met at run time: when `condition` does not hold, logs the message (printf
+// arguments) as an error and returns `result` from the function; leave `result` empty in a
+// function that returns nothing.
+#define DMV_CHECK(condition, result, ...)                                                                    \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            LOG_ERROR(__VA_ARGS__);                                                                          \
+            return result;                                                                                   \
+        }                                                                                                    \
+    } while (0)
+
+// A programming error: something the code itself must make true. Logged with the condition
+// and its place; the program goes on.
+#define DMV_ASSERT(condition)                                                                                \
+    do {                                                                                                     \
+        if (!(condition))                                                                                    \
+            DMV_LOG(::Logger::ASSERT, "Assertion failed: %s", #condition);                                   \
+    } while (0)

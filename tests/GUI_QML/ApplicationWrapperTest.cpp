@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Presentation/ScratchPlatform.h"
 #include "GUI_QML/ApplicationWrapper.h"
 #include "GUI_QML/QtText.h"
+#include "support/EditorFixture.h"
 
 namespace {
 
@@ -50,7 +51,8 @@ std::vector<StoredName> storedNames()
 
 TEST(ApplicationWrapperTexts, HistoryNamesReachQmlAndComeBackUnchanged)
 {
-    core::SceneManager scene;
+    dmvtest::Editor editor;
+    core::SceneManager scene(editor.context);
     int argc = 1;
     char name[] = "domovia";
     char* argv[] = {name, nullptr};

@@ -11,9 +11,9 @@
 #include "Architecture/Shallow.h"
 #include "Architecture/Storey.h"
 #include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Presentation/ScratchPlatform.h"
@@ -41,7 +41,7 @@ protected:
         dmvtest::fillScene(&record, 1, 0, 0);
         app->getSceneManager()->loadFromProto(record);
         site = app->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();
-        menu = std::make_unique<core::ContextualMenuInterface>();
+        menu = std::make_unique<core::ContextualMenuInterface>(app->getContext(), nullptr);
         qml::registerQmlTypes();
     }
     ~ContextualMenuFaceTest() override

@@ -12,10 +12,10 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
 #include "Core/Application/DeveloperModule.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/ScratchPlatform.h"
 #include "GUI_QML/DeveloperModuleWrapper.h"
@@ -37,7 +37,8 @@ QSignalSpy* spyOn(QObject* object, const char* property)
 
 TEST(DeveloperModuleWrapper, EveryListenerSlotIsTheSignalOfItsProperty)
 {
-    core::DeveloperModule module;
+    core::Application application;
+    core::DeveloperModule module(application);
     DeveloperModuleWrapper wrapper;
     EXPECT_EQ(DeveloperModuleWrapper::instance(), &wrapper);
     using Slot = void (DeveloperModuleWrapper::*)(core::DeveloperModule*, bool);
@@ -111,7 +112,8 @@ TEST(DeveloperModuleWrapper, EveryListenerSlotIsTheSignalOfItsProperty)
 
 TEST(DeveloperModuleWrapper, QmlCreatesItAndLeavingStopsTheSignals)
 {
-    core::DeveloperModule module;
+    core::Application application;
+    core::DeveloperModule module(application);
     qml::registerQmlTypes();
     QQmlEngine engine;
     QQmlComponent component(&engine);

@@ -25,6 +25,7 @@
 #include "Platform/FileHelper.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
 #include "Utilities/CloudTokenStore.h"
+#include "support/AppBoot.h"
 #include "support/FakeHttpServer.h"
 #include "support/OffscreenGL.h"
 #include "support/OldProjectWriter.h"
@@ -130,13 +131,8 @@ protected:
         // The window shows web pages, so the authorisation comes back through its redirect.
         webView = std::make_unique<dmvtest::StandInWebView>();
         app = std::make_unique<core::Application>();
-        app->createManagers();
-        app->initializeRenderEngine();
-        target = std::make_unique<engine3D::RenderTarget>();
-        target->setSize(64, 48);
-        app->setMainRenderTarget(target.get());
-        app->initialize();
-        ASSERT_TRUE(app->isInitialized());
+        boot = std::make_unique<dmvtest::AppBoot>(*app);
+        ASSERT_TRUE(boot->isStarted()) << "no GL context";
         library = app->getProjectManager();
         ASSERT_NE(library, nullptr);
     }
@@ -145,7 +141,7 @@ protected:
         if (app)
             app->destroyManagers();
         app.reset();
-        target.reset();
+        boot.reset();
         webView.reset();
         platformObject.reset();
     }
@@ -195,7 +191,7 @@ protected:
     std::unique_ptr<platform::PlatformSpecificationsQtPlatforms> platformObject;
     std::unique_ptr<dmvtest::StandInWebView> webView;
     std::unique_ptr<core::Application> app;
-    std::unique_ptr<engine3D::RenderTarget> target;
+    std::unique_ptr<dmvtest::AppBoot> boot;
     core::ProjectManager* library = nullptr;
 };
 

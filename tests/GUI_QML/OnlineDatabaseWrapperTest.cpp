@@ -446,7 +446,7 @@ TEST(OnlineDatabase, TheApplicationDrivesRunsAndTheAnnouncement)
     f.settle();
 
     // An update that ends while an undo group is open is announced once the group closes.
-    f.application->loadProject(f.backup("none/project.proto").toStdString());
+    (void)f.application->loadProject(f.backup("none/project.proto").toStdString());
     EXPECT_TRUE(f.online->isProjectAlreadyLoaded());
     QMap<QString, QByteArray> second = kFirstSet;
     second["objects.csv"] = "id;name\nchair;Chair\ntable;Table\n";

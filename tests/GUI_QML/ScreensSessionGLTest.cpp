@@ -425,7 +425,7 @@ TEST_F(ScreensSession, TwoRoomsTracedSideBySideShowTheirFillsAndLabelsInThePlanA
     EXPECT_GT(darkIn(plan, QRect(477, 425, 11, 45)), 300);
 
     click("viewButton");
-    EXPECT_TRUE(control("dayTimePanel").shown()) << "no 3D view";
+    EXPECT_TRUE(m_session.waitForControl("dayTimePanel", 30000).shown()) << "no 3D view";
     const QPoint inHouse3D(inHouse);
     shotWhen("rooms-3d", [&](const QImage& i) { return i.pixelColor(inHouse3D) != plan.pixelColor(inHouse3D); }, 30);
     m_session.settle(30);

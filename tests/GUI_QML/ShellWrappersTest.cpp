@@ -36,6 +36,7 @@
 #include "GUI_QML/SettingsWrapper.h"
 #include "GUI_QML/SkinManagerWrapper.h"
 #include "GUI_QML/SmallTypes.h"
+#include "support/EditorFixture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -516,7 +517,8 @@ namespace {
 
 TEST(CameraManagerWrapperTest, ModeWritesEmitOnlyOnChangeAndSticksAreSafe)
 {
-    core::CameraManager camera;
+    dmvtest::Editor editor;
+    core::CameraManager camera(editor.context);
     qml::CameraManagerWrapper wrapper;
     Spy state(&wrapper, &qml::CameraManagerWrapper::perspectiveCameraStateChanged);
     const int current = wrapper.perspectiveCameraState();
@@ -535,7 +537,8 @@ TEST(CameraManagerWrapperTest, ModeWritesEmitOnlyOnChangeAndSticksAreSafe)
 
 TEST(InputItemBorderZones, KeptByTheCameraInDevicePixels)
 {
-    core::CameraManager camera;
+    dmvtest::Editor editor;
+    core::CameraManager camera(editor.context);
     qml::InputItem item;
     Spy left(&item, &qml::InputItem::leftBorderZoneChanged);
     item.setProperty("leftBorderZone", 12.0);

@@ -11,9 +11,9 @@
 #include "Architecture/Storey.h"
 #include "Architecture/architecture.pb.h"
 #include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Catalogue/DatabaseManager.h"
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/StoreyNode.h"
@@ -27,6 +27,7 @@
 #include "GUI_QML/SurfaceReportModels.h"
 #include "Utilities/Property.h"
 #include "Platform/ResourcesManager.h"
+#include "support/AppBoot.h"
 #include "support/HouseFixture.h"
 #include "support/SceneFixture.h"
 #include "support/TestSupport.h"
@@ -51,8 +52,10 @@ protected:
         application = std::make_unique<core::Application>();
         target = std::make_unique<Target>();
         target->setSize(320, 240);
-        application->setMainRenderTarget(target.get());
-        application->initialize();
+        dmvtest::AppBoot::Options options;
+        options.managers = false;
+        options.target = target.get();
+        ASSERT_TRUE(dmvtest::AppBoot(*application, options).isStarted());
         wrapper = std::make_unique<qml::ProjectManagerWrapper>(nullptr, application.get());
     }
     void TearDown() override

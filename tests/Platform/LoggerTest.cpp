@@ -440,3 +440,43 @@ TEST(LogObserver, SeesEntriesWithoutALogger)
     EXPECT_TRUE(capture.contains(Logger::ERROR, "bad thing 3"));
     EXPECT_EQ(capture.count(Logger::DEBUG), 1);
 }
+
+namespace {
+
+int halfOfEven(int value)
+{
+    DMV_CHECK(value % 2 == 0, -1, "odd value %d refused", value);
+    return value / 2;
+}
+
+void keepPositive(int value, int& kept)
+{
+    DMV_CHECK(value > 0, , "value %d not kept", value);
+    kept = value;
+}
+
+} // namespace
+
+TEST(LogChecks, ACheckRefusesBadDataWithAnErrorAndAnAssertionOnlyLogs)
+{
+    dmvtest::LogCapture capture;
+    EXPECT_EQ(halfOfEven(8), 4);
+    EXPECT_TRUE(capture.entries().empty());
+    EXPECT_EQ(halfOfEven(7), -1);
+    EXPECT_TRUE(capture.contains(Logger::ERROR, "odd value 7 refused"));
+
+    int kept = 0;
+    keepPositive(-2, kept);
+    keepPositive(5, kept);
+    EXPECT_EQ(kept, 5);
+    EXPECT_TRUE(capture.contains(Logger::ERROR, "value -2 not kept"));
+
+    capture.clear();
+    const int* missing = nullptr;
+    DMV_ASSERT(missing != nullptr);
+    DMV_ASSERT(kept == 5);
+    ASSERT_EQ(capture.entries().size(), 1u);
+    EXPECT_EQ(capture.entries()[0].level, Logger::ASSERT);
+    EXPECT_NE(capture.entries()[0].text.find("missing != nullptr"), std::string::npos);
+    EXPECT_NE(capture.entries()[0].file.find("LoggerTest.cpp"), std::string::npos);
+}

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Architecture/Architecture.h"
-#include "Core/Application/SceneSaver.h"
+#include "Core/Session/SceneSaver.h"
 
 namespace dmvtest {
 

@@ -5,10 +5,13 @@
 #include <cmath>
 #include <thread>
 
-#include "Core/Application/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
 #include "Engine3D/RenderTarget.h"
+#include "Engine3D/Scene/Camera.h"
+#include "Engine3D/Scene/Viewport.h"
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Platform/Profiler.h"
@@ -16,40 +19,21 @@
 
 namespace core {
 
-namespace {
+Application* Application::s_instance = nullptr;
 
-Application* g_application = nullptr;
-
-// The groups the application opens. An outermost group runs its commands while it is open
-// without sitting on the undo stack, so a cancelled one leaves the history untouched; it
-// joins the stack only when it ends with content, already executed.
-class OpenCommandGroup : public utilities::UndoCommandGroup {
+// The application hears the camera of its main view through this.
+class Application::CameraRelay : public CameraManagerListener {
 public:
-    bool isLive() const override { return parent ? parent->isLive() : m_open; }
-    void redo() override
-    {
-        if (m_alreadyRun) {
-            m_alreadyRun = false;
-            return;
-        }
-        UndoCommandGroup::redo();
-    }
-    void closeForStack()
-    {
-        m_open = false;
-        m_alreadyRun = true;
-    }
+    explicit CameraRelay(Application& application) : m_application(application) {}
+    void onCameraMoved(const math::Transform3<float>&) override { m_application.onCameraMoved(); }
 
 private:
-    bool m_open = true;
-    bool m_alreadyRun = false;
+    Application& m_application;
 };
-
-} // namespace
 
 Application::Application()
 {
-    g_application = this;
+    s_instance = this;
     m_logger = new Logger(getProductName());
     if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance()) {
         LOG_INFO("Version %s-%s", p->getVersion().c_str(), p->getBuildNumber().c_str());
@@ -59,8 +43,11 @@ Application::Application()
         LOG_INFO("Backup path : \"%s\"", p->getBackupPath().c_str());
         LOG_INFO("Temp path : \"%s\"", p->getTempPath().c_str());
     }
-    m_undoStack = new utilities::UndoStack();
-    m_undoStack->addListener(this);
+    m_session = std::make_unique<EditSession>(*this);
+    m_selection = std::make_unique<SelectionModel>();
+    m_context = std::make_unique<EditorContext>(*m_session, *m_selection, *this);
+    m_cameraRelay = std::make_unique<CameraRelay>(*this);
+    m_managers = std::make_unique<Managers>();
 }
 
 Application::~Application()
@@ -75,16 +62,41 @@ Application::~Application()
         m_currentSite->getArchitecture()->removeListener(this);
     if (ArchitectureSiteManager* sites = ArchitectureSiteManager::instance())
         sites->removeListener(this);
-    m_undoStack->removeListener(this);
-    delete m_undoStack;
-    m_undoStack = nullptr;
+    m_context.reset();
+    m_selection.reset();
+    m_session.reset();
     delete m_logger;
     m_logger = nullptr;
-    if (g_application == this)
-        g_application = nullptr;
+    if (s_instance == this)
+        s_instance = nullptr;
 }
 
-Application* Application::instance() { return g_application; }
+// ---------------------------------------------------------------------------------------------
+// The camera of the main view
+
+void Application::setCameraManager(CameraManager* cameraManager)
+{
+    CameraManager* previous = getCameraManager();
+    if (cameraManager == previous)
+        return;
+    if (previous) {
+        previous->removeListener(m_cameraRelay.get());
+        if (m_managers->mainViewport) {
+            m_managers->mainViewport->removeListener(previous);
+            m_managers->mainViewport->setCamera(nullptr);
+        }
+    }
+    m_context->setCameraManager(cameraManager);
+    if (!cameraManager)
+        return;
+    cameraManager->addListener(m_cameraRelay.get());
+    if (m_managers->mainViewport) {
+        m_managers->mainViewport->addListener(cameraManager);
+        if (m_managers->mainViewport->getWidth() > 0 && m_managers->mainViewport->getHeight() > 0)
+            cameraManager->onViewportSizeChanged(m_managers->mainViewport->getWidth(), m_managers->mainViewport->getHeight());
+        m_managers->mainViewport->setCamera(cameraManager->getCamera());
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Listeners
@@ -135,7 +147,7 @@ void Application::setApplicationDeviceState(int state)
         p->crashLog("Application::setApplicationDeviceState '%d'", state);
     if (state == ApplicationDeviceStateInactive) {
         // Only once the scene (and its day-time manager) is built.
-        if (m_sceneManager)
+        if (m_managers->scene)
             saveSettings();
     } else if (state == ApplicationDeviceStateSuspended) {
         saveCurrentProject(true);
@@ -177,8 +189,8 @@ void Application::killApp()
 void Application::update(float dt)
 {
     Profiler::begin("Application::update");
-    broadcast([&](ApplicationListener* l) { l->update(m_editionModeState.get(), dt); });
-    updateSceneManagers(m_editionModeState.get(), dt);
+    broadcast([&](ApplicationListener* l) { l->update(m_context->getEditionModeState(), dt); });
+    updateSceneManagers(m_context->getEditionModeState(), dt);
     refreshContextualMenu();
     Profiler::end("Application::update");
 }
@@ -187,10 +199,10 @@ void Application::render()
 {
     Profiler::begin("Application::render");
     assignDynamicLights();
-    if (m_mainRenderTarget)
-        m_mainRenderTarget->render();
+    if (engine3D::RenderTarget* target = m_context->getMainRenderTarget())
+        target->render();
     Profiler::end("Application::render");
-    if (m_projectModified && m_deviceState != ApplicationDeviceStateSuspended)
+    if (isProjectModified() && m_deviceState != ApplicationDeviceStateSuspended)
         saveCurrentProject(false);
     ++m_renderCount;
 }
@@ -213,170 +225,68 @@ arch::Architecture* Application::getCurrentArchitecture() const
     return m_currentSite ? m_currentSite->getArchitecture() : nullptr;
 }
 
-void Application::setCommandTarget(utilities::UndoCommandGroup* group)
-{
-    if (arch::Architecture* architecture = getCurrentArchitecture())
-        architecture->setCurrentCommandGroup(group);
-}
+utilities::UndoCommandGroup* Application::beginCommandGroup(bool nested) { return m_session->beginCommandGroup(nested); }
 
-utilities::UndoCommandGroup* Application::beginCommandGroup(bool nested)
-{
-    auto* group = new OpenCommandGroup();
-    if (hasCommandGroup() && !nested) {
-        LOG_WARNING("A previous command group was not ended");
-        endCommandGroup();
-    }
-    if (hasCommandGroup()) {
-        m_openGroups.back()->push(group);
-        m_openGroups.push_back(group);
-        broadcast([this](ApplicationListener* l) { l->onHasCommandGroupChanged(this, true); });
-    } else {
-        m_openGroups.push_back(group);
-        broadcast([](ApplicationListener* l) { l->onUndoableChanged(); });
-        broadcast([](ApplicationListener* l) { l->onRedoableChanged(); });
-        broadcast([this](ApplicationListener* l) { l->onHasCommandGroupChanged(this, true); });
-    }
-    setCommandTarget(group);
-    return group;
-}
+void Application::endCommandGroup(utilities::UndoCommandGroup* opened) { m_session->endCommandGroup(opened); }
 
-bool Application::isInnermost(utilities::UndoCommandGroup* opened, const char* operation) const
-{
-    if (!hasCommandGroup())
-        return false;
-    if (opened && opened != m_openGroups.back()) {
-        LOG_WARNING("%s: the group given is not the innermost open group, nothing done", operation);
-        return false;
-    }
-    return true;
-}
+void Application::cancelCommandGroup(utilities::UndoCommandGroup* opened) { m_session->cancelCommandGroup(opened); }
 
-void Application::endCommandGroup(utilities::UndoCommandGroup* opened)
-{
-    if (isInnermost(opened, "endCommandGroup"))
-        closeInnermostGroup(true);
-}
+void Application::cancelAllCommandGroups() { m_session->cancelAllCommandGroups(); }
 
-void Application::cancelCommandGroup(utilities::UndoCommandGroup* opened)
-{
-    if (isInnermost(opened, "cancelCommandGroup"))
-        closeInnermostGroup(false);
-}
+void Application::revertCommandGroup() { m_session->revertCommandGroup(); }
 
-void Application::cancelAllCommandGroups()
-{
-    while (hasCommandGroup())
-        closeInnermostGroup(false);
-}
+void Application::clearCommandGroup() { m_session->clearCommandGroup(); }
 
-void Application::closeInnermostGroup(bool keep)
-{
-    auto* group = static_cast<OpenCommandGroup*>(m_openGroups.back());
-    m_openGroups.pop_back();
-    utilities::UndoCommandGroup* innermost = getCurrentCommandGroup();
-    const bool stillOpen = innermost != nullptr;
-    broadcast([&](ApplicationListener* l) { l->onHasCommandGroupChanged(this, stillOpen); });
-    setCommandTarget(innermost);
+bool Application::hasCommandGroup() const { return m_session->hasCommandGroup(); }
 
-    if (keep) {
-        if (!stillOpen) {
-            if (group->empty()) {
-                delete group;
-            } else {
-                // Only now are the redo steps dropped and the history trimmed.
-                group->closeForStack();
-                m_undoStack->push(group);
-                markProjectModified();
-            }
-            broadcast([](ApplicationListener* l) { l->onUndoableChanged(); });
-            broadcast([](ApplicationListener* l) { l->onRedoableChanged(); });
-        }
-        return;
-    }
-
-    if (stillOpen) {
-        if (!innermost->empty() && innermost->getChildren().back() == group) {
-            innermost->pop(group);
-            delete group;
-        } else {
-            // Something was pushed into the parent after this group: undo this one's commands
-            // and leave the empty group where it is.
-            LOG_WARNING("Cancelled command group is not the last command of its parent");
-            group->undoAndClear();
-        }
-    } else {
-        group->undoAndClear();
-        delete group;
-        broadcast([](ApplicationListener* l) { l->onUndoableChanged(); });
-        broadcast([](ApplicationListener* l) { l->onRedoableChanged(); });
-    }
-}
-
-void Application::revertCommandGroup()
-{
-    if (!hasCommandGroup())
-        return;
-    m_openGroups.back()->undoAndClear();
-    // A child group that served as the command target is gone.
-    setCommandTarget(m_openGroups.back());
-}
-
-void Application::clearCommandGroup()
-{
-    if (!hasCommandGroup())
-        return;
-    m_openGroups.back()->clear();
-    setCommandTarget(m_openGroups.back());
-}
+utilities::UndoCommandGroup* Application::getCurrentCommandGroup() const { return m_session->getCurrentCommandGroup(); }
 
 void Application::undo()
 {
-    if (hasCommandGroup()) {
-        LOG_INFO("Undo ignored while a command group is open");
-        return;
-    }
-    if (arch::Architecture* architecture = getCurrentArchitecture())
-        architecture->debugLog("========= undo ==========");
-    m_undoStack->undo();
-    markProjectModified();
-    requestRedraw();
+    if (m_session->undo())
+        requestRedraw();
 }
 
 void Application::redo()
 {
-    if (hasCommandGroup()) {
-        LOG_INFO("Redo ignored while a command group is open");
-        return;
-    }
-    if (arch::Architecture* architecture = getCurrentArchitecture())
-        architecture->debugLog("========= redo ==========");
-    m_undoStack->redo();
-    markProjectModified();
-    requestRedraw();
+    if (m_session->redo())
+        requestRedraw();
 }
 
-bool Application::canUndo() const { return m_undoStack->canUndo() && !hasCommandGroup(); }
+bool Application::canUndo() const { return m_session->canUndo(); }
 
-bool Application::canRedo() const { return m_undoStack->canRedo() && !hasCommandGroup(); }
+bool Application::canRedo() const { return m_session->canRedo(); }
 
-void Application::clearUndoStack()
-{
-    cancelAllCommandGroups();
-    m_undoStack->clear();
-    onUndoStackChanged(m_undoStack->getIndex());
-}
+void Application::clearUndoStack() { m_session->clearUndoStack(); }
+
+utilities::UndoStack* Application::getUndoStack() const { return &m_session->getUndoStack(); }
 
 void Application::markProjectModified()
 {
     if (hasCurrentProject())
-        m_projectModified = true;
+        m_session->markModified();
 }
 
-void Application::onUndoStackChanged(std::int32_t index)
+bool Application::isProjectModified() const { return hasCurrentProject() && m_session->isModified(); }
+
+void Application::onHasCommandGroupChanged(bool open)
+{
+    broadcast([&](ApplicationListener* l) { l->onHasCommandGroupChanged(this, open); });
+}
+
+void Application::onUndoableChanged()
+{
+    broadcast([](ApplicationListener* l) { l->onUndoableChanged(); });
+}
+
+void Application::onRedoableChanged()
+{
+    broadcast([](ApplicationListener* l) { l->onRedoableChanged(); });
+}
+
+void Application::onUndoIndexChanged(int index)
 {
     broadcast([&](ApplicationListener* l) { l->onUndoIndexChanged(index); });
-    broadcast([](ApplicationListener* l) { l->onUndoableChanged(); });
-    broadcast([](ApplicationListener* l) { l->onRedoableChanged(); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -389,9 +299,12 @@ void Application::onCurrentArchitectureSiteChanged(ArchitectureSite* site)
     if (arch::Architecture* old = getCurrentArchitecture())
         old->removeListener(this);
     m_currentSite = site;
+    m_session->setArchitecture(site ? site->getArchitecture() : nullptr);
     if (!site)
         return;
-    onUndoStackChanged(m_undoStack->getIndex());
+    onUndoIndexChanged(m_session->getUndoStack().getIndex());
+    onUndoableChanged();
+    onRedoableChanged();
     arch::Architecture* architecture = site->getArchitecture();
     architecture->addListener(this);
     const float thickness = architecture->getDefaultWallThickness();
@@ -419,16 +332,16 @@ std::string systemLanguage()
 
 std::string Application::getInterfaceLanguage() const
 {
-    return m_settings && !m_settings->getLanguage().empty() ? m_settings->getLanguage() : systemLanguage();
+    return m_managers->settings && !m_managers->settings->getLanguage().empty() ? m_managers->settings->getLanguage() : systemLanguage();
 }
 
 bool Application::setInterfaceLanguage(const std::string& code)
 {
-    if (!m_settings || !m_localizer || !m_resourcesManager)
+    if (!m_managers->settings || !m_managers->localizer || !m_managers->resources)
         return false;
     // The texts first: those who hear of the change ask for them at once.
-    m_localizer->load(m_resourcesManager->getResourcePath("Localization"), code.empty() ? systemLanguage() : code);
-    m_settings->setLanguage(code);
+    m_managers->localizer->load(m_managers->resources->getResourcePath("Localization"), code.empty() ? systemLanguage() : code);
+    m_managers->settings->setLanguage(code);
     return true;
 }
 
@@ -463,11 +376,12 @@ void Application::showCotation(CotationEntity* entity, const math::Vector3<float
 {
     math::Vector2<float> screen(0, 0);
     math::Vector2<float> ndc;
-    if (entity && m_mainRenderTarget && cameraTransformPoint(worldPoint, ndc)) {
+    engine3D::RenderTarget* target = m_context->getMainRenderTarget();
+    if (entity && target && cameraTransformPoint(worldPoint, ndc)) {
         platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
         const float ratio = p ? static_cast<float>(p->devicePixelRatio()) : 1.0f;
-        const float w = static_cast<float>(m_mainRenderTarget->getWidth());
-        const float h = static_cast<float>(m_mainRenderTarget->getHeight());
+        const float w = static_cast<float>(target->getWidth());
+        const float h = static_cast<float>(target->getHeight());
         screen = {(ndc.x * 0.5f + 0.5f) * w / ratio, (1.0f - (ndc.y * 0.5f + 0.5f)) * h / ratio};
     }
     broadcast([&](ApplicationListener* l) { l->onShowCotation(entity, screen, flag, value, secondValue); });

@@ -1,18 +1,24 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Architecture/Architecture.h"
-#include "Core/Application/ApplicationListener.h"
-#include "Core/Application/ApplicationTypes.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/PickCandidate.h"
+#include "Core/Presentation/ApplicationListener.h"
+#include "Core/Entities/SelectionModel.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Presentation/ApplicationTypes.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Presentation/PickCandidate.h"
 #include "Core/Presentation/ListenerList.h"
 #include "Core/Presentation/Settings.h"
+#include "Core/Projects/ProjectSync.h"
+#include "Core/Session/EditSession.h"
 #include "Math/Quaternion.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
@@ -74,7 +80,8 @@ struct FavoriteMaterial {
 // becomes one undo step.
 class Application : public ArchitectureSiteManagerListener,
                     public arch::ArchitectureListener,
-                    public utilities::UndoStackListener,
+                    public EditSessionListener,
+                    public EditorHost,
                     public SettingsHost {
 public:
     Application();
@@ -82,7 +89,7 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    static Application* instance();
+    static Application* instance() { return s_instance; }
 
     // The tool manager's tool and browser states the application selects.
     static constexpr int kNoTool = ToolStateNone;
@@ -97,16 +104,16 @@ public:
     // Before any GL context.
     void createManagers();
     void initializeRenderEngine();
-    void setMainRenderTarget(engine3D::RenderTarget* target) { m_mainRenderTarget = target; }
-    engine3D::RenderTarget* getMainRenderTarget() const { return m_mainRenderTarget; }
+    void setMainRenderTarget(engine3D::RenderTarget* target) { m_context->setMainRenderTarget(target); }
+    engine3D::RenderTarget* getMainRenderTarget() const { return m_context->getMainRenderTarget(); }
     // With the GL context current.
     void initialize();
     // The scene, its sites and camera; initialize makes it, and needs no GL of its own.
     void createSceneManager();
     bool isInitialized() const { return m_initialized; }
     void notifySceneGraphInitialized();
-    std::uint64_t getFrameSwappedCount() const { return m_frameSwappedCount; }
-    void incrementFrameSwappedCount() { ++m_frameSwappedCount; }
+    std::uint64_t getFrameSwappedCount() const { return m_context->getFrameSwappedCount(); }
+    void incrementFrameSwappedCount() { m_context->incrementFrameSwappedCount(); }
     void reloadObjectDatabase();
     void setApplicationDeviceState(int state);
     int getApplicationDeviceState() const { return m_deviceState; }
@@ -122,8 +129,8 @@ public:
     // ---- Frame ----
     void update(float dt);
     void render();
-    void requestRedraw();
-    void notifyUpdateRequested();
+    void requestRedraw() override;
+    void notifyUpdateRequested() override;
     std::uint64_t getRenderCount() const { return m_renderCount; }
 
     // ---- Command groups, undo and redo ----
@@ -137,21 +144,19 @@ public:
     void cancelAllCommandGroups();
     void revertCommandGroup();
     void clearCommandGroup();
-    bool hasCommandGroup() const { return !m_openGroups.empty(); }
-    utilities::UndoCommandGroup* getCurrentCommandGroup() const
-    {
-        return m_openGroups.empty() ? nullptr : m_openGroups.back();
-    }
+    bool hasCommandGroup() const;
+    utilities::UndoCommandGroup* getCurrentCommandGroup() const;
     void undo();
     void redo();
     bool canUndo() const;
     bool canRedo() const;
     // Cancels the open groups first, then forgets the whole history.
     void clearUndoStack();
-    utilities::UndoStack* getUndoStack() const { return m_undoStack; }
+    utilities::UndoStack* getUndoStack() const;
+    // The edit session of the open house: history, groups, versions, saves.
+    EditSession& getSession() const { return *m_session; }
     void markProjectModified();
-    bool isProjectModified() const { return m_projectModified; }
-    void onUndoStackChanged(std::int32_t index) override;
+    bool isProjectModified() const;
 
     // ---- Listeners ----
     void addListener(ApplicationListener* listener);
@@ -163,25 +168,23 @@ public:
     void setDeviceAndInputType(int deviceType, int inputType);
 
     // ---- Edition modes, visitor mode, tools ----
-    EEditionModeState getEditionModeState() const { return m_editionModeState.get(); }
-    void setEditionModeState(EEditionModeState mode) { m_editionModeState.set(mode); }
-    void switchEditionMode();
+    EEditionModeState getEditionModeState() const { return m_context->getEditionModeState(); }
+    void setEditionModeState(EEditionModeState mode) { m_context->setEditionModeState(mode); }
+    void switchEditionMode() override;
     void switchTo2DMode();
     void switchTo3DMode();
     void activateEditionModePrint3D();
-    bool isInVisitorMode() const { return m_isInVisitorMode.get(); }
-    void setVisitorMode(bool visitor) { m_isInVisitorMode.set(visitor); }
-    void onEditionModeStateChanged();
-    void onIsInVisitorModeChanged();
-    void resetSelectedTool();
-    void setSelectedTool(int toolState);
+    bool isInVisitorMode() const { return m_context->isInVisitorMode(); }
+    void setVisitorMode(bool visitor) { m_context->setVisitorMode(visitor); }
+    void resetSelectedTool() override;
+    void setSelectedTool(int toolState) override;
     void setSelectedToolIfDifferent(int toolState);
-    void setSelectedBrowser(int browserState);
+    void setSelectedBrowser(int browserState) override;
     void setSelectedBrowserIfDifferent(int browserState);
     // Null until the tool manager exists.
     Tool* getCurrentTool() const;
-    int getSelectedTool() const;
-    int getSelectedBrowser() const;
+    int getSelectedTool() const override;
+    int getSelectedBrowser() const override;
     // ---- The settings' host ----
     bool isApplicationInitialized() const override { return m_initialized; }
     bool isGraphicalQualityAvailable(int level) const override;
@@ -195,11 +198,11 @@ public:
     // the camera's, about the up axis.
     static float compassAngle(const math::Quaternion<float>& siteOrientation,
                               const math::Quaternion<float>& cameraOrientation);
-    void setFullscreen(bool fullscreen);
-    bool isWindowFullscreen() const;
-    void requestHideMenus();
-    void addPostEffect(engine3D::PostEffect* effect);
-    void removePostEffect(engine3D::PostEffect* effect);
+    void setFullscreen(bool fullscreen) override;
+    bool isWindowFullscreen() const override;
+    void requestHideMenus() override;
+    void addPostEffect(engine3D::PostEffect* effect) { m_context->addPostEffect(effect); }
+    void removePostEffect(engine3D::PostEffect* effect) { m_context->removePostEffect(effect); }
     bool isVideoRecordingAvailable() const;
     void startScreenRecording();
     void stopScreenRecording();
@@ -208,21 +211,21 @@ public:
     // ---- Projects ----
     virtual bool hasCurrentProject() const;
     // Saves the scene of the open project; false when nothing was saved.
-    virtual bool saveCurrentProject(bool thumbnail);
+    [[nodiscard]] virtual bool saveCurrentProject(bool thumbnail);
     // Writes the scene record to path + "_tmp", then moves it over path in one step; false
     // (the project stays modified, to be retried) when nothing was saved.
-    virtual bool saveProject(const std::string& path, bool thumbnail);
+    [[nodiscard]] virtual bool saveProject(const std::string& path, bool thumbnail);
     void closeCurrentProject();
-    bool isLoadingProject() const { return m_loadingProject; }
+    bool isLoadingProject() const { return m_session->isLoading(); }
     // The save of the frame after an edit: the record is filled here and written by a worker,
     // one at a time, a newer record replacing one still waiting. A failed write marks the
     // project modified again when its outcome is taken (every frame), so it is retried.
-    bool saveProjectInBackground(const std::string& path);
+    [[nodiscard]] bool saveProjectInBackground(const std::string& path);
     // Waits for the background save and takes its outcome.
     void waitForSaves();
     // Closes the current project first; false when the file could not be opened, parsed or
     // taken (saving then stays off until a load succeeds).
-    bool loadProject(const std::string& path);
+    [[nodiscard]] bool loadProject(const std::string& path);
     // Removes the project's own ".mat" files and textures that nothing uses any more.
     void deleteUnusedProjectMaterials();
     // The scene file of the open project; empty when none is open.
@@ -234,9 +237,9 @@ public:
     int getActiveStoreyIndex() const;
     // A new empty storey on top of the highest one, made active; its index, or -1.
     int addStorey();
-    bool activateStorey(int index);
+    [[nodiscard]] bool activateStorey(int index);
     // Never the last storey. The undo history goes with it: its commands keep their storey.
-    bool removeStorey(int index);
+    [[nodiscard]] bool removeStorey(int index);
 
     // ---- Project archives (".dmva": a zip of the project folder, or the older format) ----
     // The archive written for the library's project at the position; "" (logged) on failure.
@@ -246,6 +249,9 @@ public:
     // The library position of the imported project, or -1; an empty uuid makes a new project,
     // which goes again when the import fails.
     int importProjectArchive(const std::string& path, const std::string& uuid);
+    // The project sync's way to this application's archives and project loading; the sync
+    // must not outlive the application.
+    ProjectSync::Archiver makeSyncArchiver();
     // Imports into a new project and opens it (nothing before initialisation ends); the
     // project's library position once open, or -1 when nothing was imported.
     int importProject(const std::string& path);
@@ -283,13 +289,13 @@ public:
     int getAdBannerSize() const { return m_adBannerSize; }
     void setAdBannerSize(int size);
     float centimetersToPixels(float centimeters) const;
-    void notifyLastPickedMaterialChanged(const std::string& material);
+    void notifyLastPickedMaterialChanged(const std::string& material) override;
     std::string getLastPickedMaterial() const;
-    void notifyLastPickedOverlayColorChanged(const std::pair<float, float>& color);
+    void notifyLastPickedOverlayColorChanged(const std::pair<float, float>& color) override;
     std::pair<float, float> getLastPickedOverlayColor() const;
     void showCotation(CotationEntity* entity, const math::Vector3<float>& worldPoint, bool flag, float value,
-                      float secondValue);
-    void hideCotation();
+                      float secondValue) override;
+    void hideCotation() override;
     void notifyFilePicked(const std::string& path);
     void onWebViewFinished(const std::string& url);
     void onWebViewCommitted(const std::string& url);
@@ -303,16 +309,16 @@ public:
     // The print service's pages show in the same web view.
     bool isPrint3DServiceViewAvailable() const { return isWebViewAvailable(); }
     // The 3D-print export, made on the first entry into the print preview; null before.
-    PrintExportSession* getPrintExport() const { return m_printExport; }
+    PrintExportSession* getPrintExport() const { return m_managers->printExport.get(); }
     // Off in this edition; the online catalogue's tests switch it on.
     bool isOnlineDatabaseEnabled() const { return m_onlineDatabaseEnabled; }
     void setOnlineDatabaseEnabled(bool enabled) { m_onlineDatabaseEnabled = enabled; }
     bool canMoveObjectsInFirstPersonView() const { return false; }
 
     // ---- Managers (null until created) ----
-    engine3D::RenderEngine* getRenderEngine() const { return m_renderEngine; }
-    engine3D::Viewport* getMainViewport() const { return m_mainViewport; }
-    engine3D::PickLayer* getPickLayer() const { return m_pickLayer; }
+    engine3D::RenderEngine* getRenderEngine() const { return m_managers->renderEngine.get(); }
+    engine3D::Viewport* getMainViewport() const { return m_managers->mainViewport.get(); }
+    engine3D::PickLayer* getPickLayer() const { return m_managers->pickLayer.get(); }
     // ---- Picking (device pixels of the main view) ----
     engine3D::Pickable* pickAt(float x, float y, math::Vector3<float>* worldPoint);
     // Everything seen within 2 mm of the point, best first, one candidate per sub-entity.
@@ -321,34 +327,45 @@ public:
     void pickAllInRadius(float x, float y, const std::vector<Entity*>& excludedEntities, PickCandidateList& out);
     // 2 mm on screen in device pixels.
     static float pickRadiusPixels();
-    engine3D::BloomPostEffect* getBloomEffect(int pass) const { return m_bloomEffects[pass & 1]; }
-    Settings* getSettings() const { return m_settings; }
-    Localizer* getLocalizer() const { return m_localizer; }
-    SkinManager* getSkinManager() const { return m_skinManager; }
-    ProjectManager* getProjectManager() const { return m_projectManager; }
+    engine3D::BloomPostEffect* getBloomEffect(int pass) const { return m_managers->blooms[pass & 1].get(); }
+    Settings* getSettings() const { return m_managers->settings.get(); }
+    Localizer* getLocalizer() const { return m_managers->localizer.get(); }
+    SkinManager* getSkinManager() const { return m_managers->skins.get(); }
+    ProjectManager* getProjectManager() const { return m_managers->projects.get(); }
     // The catalogue, null until reloadObjectDatabase.
-    DatabaseManager* getObjectDatabase() const { return m_objectDatabase; }
-    SceneManager* getSceneManager() const { return m_sceneManager; }
-    ToolManager* getToolManager() const { return m_toolManager; }
-    GUIManager* getGUIManager() const { return m_guiManager; }
-    ContextualMenuInterface* getContextualMenuInterface() const { return m_contextualMenuInterface; }
-    DeveloperModule* getDeveloperModule() const { return m_developerModule; }
-    ThumbnailManager* getThumbnailManager() const { return m_thumbnailManager; }
+    DatabaseManager* getObjectDatabase() const { return m_managers->catalogue.get(); }
+    SceneManager* getSceneManager() const { return m_managers->scene.get(); }
+    ToolManager* getToolManager() const { return m_managers->tools.get(); }
+    GUIManager* getGUIManager() const { return m_managers->gui.get(); }
+    ContextualMenuInterface* getContextualMenuInterface() const { return m_managers->menu.get(); }
+    DeveloperModule* getDeveloperModule() const { return m_managers->developer.get(); }
+    ThumbnailManager* getThumbnailManager() const { return m_managers->thumbnails.get(); }
     // The camera of the main view: the scene manager's from initialize on. One handed over
     // here (a view without a scene) is followed the same way; the main viewport draws
     // through its camera.
-    CameraManager* getCameraManager() const { return m_cameraManager; }
+    CameraManager* getCameraManager() const { return m_context->getCameraManager(); }
     void setCameraManager(CameraManager* cameraManager);
+    // The editor around the open house: modes, main view, camera, picking, selection.
+    EditorContext& getContext() const { return *m_context; }
 
     void emptySlot() {}
 
 private:
     template <typename Call>
     void broadcast(Call call);
-    void setCommandTarget(utilities::UndoCommandGroup* group);
-    void closeInnermostGroup(bool keep);
-    bool isInnermost(utilities::UndoCommandGroup* opened, const char* operation) const;
+    // EditSessionListener: relayed to the application's listeners.
+    void onHasCommandGroupChanged(bool open) override;
+    void onUndoableChanged() override;
+    void onRedoableChanged() override;
+    void onUndoIndexChanged(int index) override;
+    // EditorHost: what the editor context asks of the program.
+    void onEditionModeChanged(EEditionModeState mode) override;
+    void onVisitorModeChanged(bool visitor) override;
+    void updateFrame(float dt) override { update(dt); }
+    void abortDragAndDrop() override;
+    std::string getInterfaceFontFile() const override { return getFontFileForLanguage(); }
     void waitForCloudUpload();
+    void makeSceneManager();
 
     // What reaches the managers and the objects later layers bring; each may be null
     // (ApplicationManagers.cpp).
@@ -365,8 +382,6 @@ private:
     bool cameraTransformPoint(const math::Vector3<float>& world, math::Vector2<float>& ndc) const;
     void clearScene();
     void removeDegenerateNodeLists();
-    void takeSaveOutcomes();
-    void reportSaveFailure(const std::string& path, bool renameFailed);
     void deleteUnusedMaterialsIn(const std::string& projectFolder);
     std::vector<std::string> collectUsedMaterialNames() const;
     void uploadCurrentProjectToCloud();
@@ -377,55 +392,59 @@ private:
 
     float m_exportProgress = 0;
     bool m_exportProgressVisible = false;
-    PrintExportSession* m_printExport = nullptr;
-    utilities::BasicProperty<EEditionModeState, Application, &Application::onEditionModeStateChanged>
-        m_editionModeState{this, EditionModeStateEditionMode2D};
-    utilities::BasicProperty<bool, Application, &Application::onIsInVisitorModeChanged> m_isInVisitorMode{this,
-                                                                                                          false};
     bool m_aboutToQuit = false;
-    ResourcesManager* m_resourcesManager = nullptr;
     Logger* m_logger = nullptr;
-    Localizer* m_localizer = nullptr;
-    DatabaseManager* m_objectDatabase = nullptr;
-    engine3D::RenderEngine* m_renderEngine = nullptr;
-    ObjectBooleanManager* m_objectBooleanManager = nullptr;
-    ProjectManager* m_projectManager = nullptr;
-    ProjectManagerDelegate* m_projectDelegate = nullptr;
-    SceneManager* m_sceneManager = nullptr;
-    ToolManager* m_toolManager = nullptr;
-    GUIManager* m_guiManager = nullptr;
-    Profiler* m_profiler = nullptr;
-    SkinManager* m_skinManager = nullptr;
-    DeveloperModule* m_developerModule = nullptr;
-    ThumbnailManager* m_thumbnailManager = nullptr;
-    Settings* m_settings = nullptr;
     ArchitectureSite* m_currentSite = nullptr;
-    // The scene manager's; not owned.
-    CameraManager* m_cameraManager = nullptr;
-    utilities::UndoStack* m_undoStack = nullptr;
-    ContextualMenuInterface* m_contextualMenuInterface = nullptr;
-    utilities::GalleryManager* m_galleryManager = nullptr;
     ListenerList<ApplicationListener> m_listeners;
-    engine3D::RenderTarget* m_mainRenderTarget = nullptr;
-    engine3D::Viewport* m_mainViewport = nullptr;
-    engine3D::BloomPostEffect* m_bloomEffects[2] = {nullptr, nullptr};
-    engine3D::PickLayer* m_pickLayer = nullptr;
+    class CameraRelay;
+    // What the application makes, in the order it makes them, so that a teardown takes them
+    // away in reverse as members go. Each stays null until its step of the start-up.
+    struct Managers {
+        Managers();
+        ~Managers();
+        Managers(const Managers&) = delete;
+        Managers& operator=(const Managers&) = delete;
+
+        // createManagers, before any GL context.
+        std::unique_ptr<ResourcesManager> resources;
+        std::unique_ptr<Localizer> localizer;
+        std::unique_ptr<Settings> settings;
+        std::unique_ptr<engine3D::RenderEngine> renderEngine;
+        std::unique_ptr<ObjectBooleanManager> booleans;
+        std::unique_ptr<ProjectManagerDelegate> projectDelegate;
+        std::unique_ptr<ProjectManager> projects;
+        std::unique_ptr<SkinManager> skins;
+        std::unique_ptr<utilities::GalleryManager> gallery;
+        // initialize, with the GL context current (the scene may come alone before it).
+        std::unique_ptr<engine3D::Viewport> mainViewport;
+        std::unique_ptr<engine3D::PickLayer> pickLayer;
+        std::array<std::unique_ptr<engine3D::BloomPostEffect>, 2> blooms;
+        std::unique_ptr<Profiler> profiler;
+        std::unique_ptr<SceneManager> scene;
+        std::unique_ptr<DeveloperModule> developer;
+        std::unique_ptr<ToolManager> tools;
+        std::unique_ptr<ContextualMenuInterface> menu;
+        std::unique_ptr<GUIManager> gui;
+        std::unique_ptr<ThumbnailManager> thumbnails;
+        // reloadObjectDatabase, once the interface asks for the catalogue.
+        std::unique_ptr<DatabaseManager> catalogue;
+        // resetPrintExporter, on the first entry into the print preview; a running export
+        // ends before the scene it was taken from goes.
+        std::unique_ptr<PrintExportSession> printExport;
+    };
+    static Application* s_instance;
+
+    std::unique_ptr<EditSession> m_session;
+    std::unique_ptr<SelectionModel> m_selection;
+    std::unique_ptr<EditorContext> m_context;
+    std::unique_ptr<CameraRelay> m_cameraRelay;
+    std::unique_ptr<Managers> m_managers;
     bool m_settingsLoaded = false;
-    bool m_loadingProject = false;
-    // The scene file loaded last, saved to while no project library says otherwise.
-    std::string m_loadedScenePath;
-    // A run of failing saves shows its message once.
-    bool m_saveFailureShown = false;
-    SceneSaver* m_sceneSaver = nullptr;
     float m_compassCameraOrientation = 0;
     int m_adBannerSize = 0;
-    bool m_projectModified = false;
-    // Open groups, outermost first; the last is the innermost.
-    std::vector<utilities::UndoCommandGroup*> m_openGroups;
     int m_deviceState = ApplicationDeviceStateUnknown;
     std::uint64_t m_renderCount = 0;
     bool m_initialized = false;
-    std::uint64_t m_frameSwappedCount = 0;
     int m_maxTextureSizeLimit = 0;
     bool m_onlineDatabaseEnabled = false;
     std::vector<FavoriteMaterial> m_favoriteMaterials;

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
 #include "Core/core.pb.h"
@@ -54,7 +54,7 @@ bool holdsReadableScene(const std::string& folder)
 
 std::string Application::exportProjectArchive(int index, const std::string& destination)
 {
-    ProjectManager* library = m_projectManager ? m_projectManager : ProjectManager::getInstance();
+    ProjectManager* library = m_managers->projects ? m_managers->projects.get() : ProjectManager::getInstance();
     Project* project = library && index >= 0 ? library->getProject(index) : nullptr;
     if (!project)
         return std::string();
@@ -113,7 +113,7 @@ int Application::importProjectArchive(const std::string& path, const std::string
     if (!endsWith(path, kExtension))
         return -1;
     const std::string file = withoutFileScheme(path);
-    ProjectManager* library = m_projectManager ? m_projectManager : ProjectManager::getInstance();
+    ProjectManager* library = m_managers->projects ? m_managers->projects.get() : ProjectManager::getInstance();
     if (!library)
         return -1;
     // A thumbnail is shown by the library as it is: one that declares a picture too large to
@@ -124,7 +124,7 @@ int Application::importProjectArchive(const std::string& path, const std::string
             platform::FileHelper::deleteFile(thumbnail);
     };
     if (isV2Project(file)) {
-        ArchitectureSiteManager* sites = m_sceneManager ? m_sceneManager->getArchitectureSiteManager() : nullptr;
+        ArchitectureSiteManager* sites = m_managers->scene ? m_managers->scene->getArchitectureSiteManager() : nullptr;
         if (!sites)
             return -1;
         // The new project joins the library only once it is whole.
@@ -173,7 +173,7 @@ int Application::importProject(const std::string& path)
     const int position = importProjectArchive(path, std::string());
     if (position < 0)
         return -1;
-    ProjectManager* library = m_projectManager ? m_projectManager : ProjectManager::getInstance();
+    ProjectManager* library = m_managers->projects ? m_managers->projects.get() : ProjectManager::getInstance();
     Project* project = library ? library->getProject(position) : nullptr;
     if (!project)
         return -1;
@@ -181,6 +181,18 @@ int Application::importProject(const std::string& path)
         platform->iCloudUploadProject(project->getUuid());
     library->openProject(position);
     return library->getProjectIndex(project->getId());
+}
+
+ProjectSync::Archiver Application::makeSyncArchiver()
+{
+    ProjectSync::Archiver archiver;
+    archiver.exportArchive = [this](int index, const std::string& path) { return exportProjectArchive(index, path); };
+    archiver.importArchive = [this](const std::string& path, const std::string& uuid) {
+        return importProjectArchive(path, uuid);
+    };
+    // A failed load has told the user already.
+    archiver.reopen = [this](Project& project) { (void)loadProject(project.getProjectFilePath()); };
+    return archiver;
 }
 
 } // namespace core

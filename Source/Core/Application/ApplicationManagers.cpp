@@ -4,15 +4,15 @@
 #include "Core/Application/Application.h"
 
 #include "Architecture/Object.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
 #include "Core/Application/DeveloperModule.h"
-#include "Core/Application/SceneManager.h"
-#include "Core/Application/SceneSaver.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Tools/ContextualMenuInterface.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/ThumbnailManager.h"
+#include "Core/Interaction/GUIInteractionComponent.h"
 #include "Core/Interaction/GUIManager.h"
 #include "Core/Print/PrintExportSession.h"
 #include "Core/Projects/Project.h"
@@ -64,29 +64,11 @@ namespace core {
 
 namespace {
 
-template <typename T>
-void deleteAndNull(T*& pointer)
-{
-    delete pointer;
-    pointer = nullptr;
-}
-
 [[maybe_unused]] std::string backupFile(const char* name)
 {
     platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
     return (p ? p->getBackupPath() : std::string(".")) + "/" + name;
 }
-
-// The application hears its camera through this relay.
-class CameraRelay : public CameraManagerListener {
-public:
-    void onCameraMoved(const math::Transform3<float>&) override
-    {
-        if (Application* application = Application::instance())
-            application->onCameraMoved();
-    }
-};
-CameraRelay g_cameraRelay;
 
 } // namespace
 
@@ -95,42 +77,44 @@ CameraRelay g_cameraRelay;
 
 void Application::createManagers()
 {
-    if (m_resourcesManager || m_renderEngine) {
+    Managers& m = *m_managers;
+    if (m.resources || m.renderEngine) {
         LOG_WARNING("Application managers created twice: the second call is ignored");
         return;
     }
-    m_resourcesManager = new ResourcesManager();
+    m.resources = std::make_unique<ResourcesManager>();
     // Files do not carry an object's bounds: a loaded object takes its model's.
     arch::setModelBoundsLookup([](const std::string& typeName) { return StoreyNode::modelBounds(typeName); });
-    m_localizer = new Localizer();
-    m_settings = new Settings();
-    m_settings->setHost(this);
+    m.localizer = std::make_unique<Localizer>();
+    m.settings = std::make_unique<Settings>();
+    m.settings->setHost(this);
     platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
-    m_settings->setCameraControl("Arrow");
-    m_settings->setSkin("AllterranThemeMilli");
-    m_settings->setInMeters(!(p && p->usesImperialUnits()));
-    m_settings->setRoomNameDisplayed(false);
-    m_settings->setWallCotationsDisplayed(true);
-    m_settings->setSnap(true);
-    m_settingsLoaded = m_settings->loadFile(backupFile("settings.proto"));
-    m_localizer->load(m_resourcesManager->getResourcePath("Localization"), getInterfaceLanguage());
-    m_renderEngine = new engine3D::RenderEngine();
+    m.settings->setCameraControl("Arrow");
+    m.settings->setSkin("AllterranThemeMilli");
+    m.settings->setInMeters(!(p && p->usesImperialUnits()));
+    m.settings->setRoomNameDisplayed(false);
+    m.settings->setWallCotationsDisplayed(true);
+    m.settings->setSnap(true);
+    m_settingsLoaded = m.settings->loadFile(backupFile("settings.proto"));
+    m.localizer->load(m.resources->getResourcePath("Localization"), getInterfaceLanguage());
+    m.renderEngine = std::make_unique<engine3D::RenderEngine>();
     // Before any model is read, so that every model's cut volumes are built on its first load.
-    m_objectBooleanManager = new ObjectBooleanManager();
+    m.booleans = std::make_unique<ObjectBooleanManager>();
 #if DMV_WITH_PROJECT_MANAGER
-    m_projectDelegate = new ApplicationProjectDelegate(*this);
-    m_projectManager = new ProjectManager(m_projectDelegate);
-    m_projectManager->loadProjects();
+    m.projectDelegate = std::make_unique<ApplicationProjectDelegate>(*this);
+    m.projects = std::make_unique<ProjectManager>(m.projectDelegate.get());
+    m_context->setProjectManager(m.projects.get());
+    m.projects->loadProjects();
 #endif
-    m_skinManager = new SkinManager();
-    m_galleryManager = new utilities::GalleryManager();
+    m.skins = std::make_unique<SkinManager>();
+    m.gallery = std::make_unique<utilities::GalleryManager>();
     loadApplicationData();
 }
 
 void Application::initializeRenderEngine()
 {
-    if (m_renderEngine && !m_renderEngine->initialized())
-        m_renderEngine->initialize();
+    if (m_managers->renderEngine && !m_managers->renderEngine->initialized())
+        m_managers->renderEngine->initialize();
 }
 
 void Application::createShadowMaps()
@@ -140,53 +124,51 @@ void Application::createShadowMaps()
 
 void Application::initialize()
 {
-    if (!m_mainRenderTarget) {
-        LOG_ERROR("Application initialised without a main render target");
-        return;
-    }
-    if (m_mainViewport) {
+    Managers& m = *m_managers;
+    engine3D::RenderTarget* target = m_context->getMainRenderTarget();
+    DMV_CHECK(target, , "Application initialised without a main render target");
+    if (m.mainViewport) {
         LOG_WARNING("Application initialised twice: the second call is ignored");
         return;
     }
-    m_mainViewport = new engine3D::Viewport();
-    m_mainRenderTarget->addViewport(m_mainViewport);
-    m_mainViewport->setAutoResize(true);
-    m_mainViewport->setClearColor(clearColorFor(m_editionModeState.get()));
-    m_pickLayer = new engine3D::PickLayer(m_mainViewport);
+    m.mainViewport = std::make_unique<engine3D::Viewport>();
+    target->addViewport(m.mainViewport.get());
+    m.mainViewport->setAutoResize(true);
+    m.mainViewport->setClearColor(clearColorFor(m_context->getEditionModeState()));
+    m.pickLayer = std::make_unique<engine3D::PickLayer>(m.mainViewport.get());
+    m_context->setMainView(m.mainViewport.get(), m.pickLayer.get());
 
     engine3D::RenderDriver::pushState();
     createShadowMaps();
     for (int pass = 0; pass < 2; ++pass) {
-        m_bloomEffects[pass] = new engine3D::BloomPostEffect(pass == 1);
-        m_bloomEffects[pass]->enabled = false;
-        addPostEffect(m_bloomEffects[pass]);
+        m.blooms[pass] = std::make_unique<engine3D::BloomPostEffect>(pass == 1);
+        m.blooms[pass]->enabled = false;
+        addPostEffect(m.blooms[pass].get());
     }
-    m_profiler = new Profiler();
+    m.profiler = std::make_unique<Profiler>();
     // A scene manager made ahead (a scene without a view) already follows the application.
-    const bool sceneListening = m_sceneManager != nullptr;
-    if (!m_sceneManager)
-        m_sceneManager = new SceneManager();
-    if (!m_developerModule)
-        m_developerModule = new DeveloperModule();
-    m_toolManager = new ToolManager();
-    if (!m_contextualMenuInterface)
-        m_contextualMenuInterface = new ContextualMenuInterface();
-    m_guiManager = new GUIManager();
-    m_thumbnailManager = new ThumbnailManager();
-    setCameraManager(m_sceneManager->getCameraManager());
-    m_guiManager->setPickLayer(m_pickLayer);
-    if (engine3D::GUILayer* layer = m_guiManager->getGUILayer())
-        layer->attachToNode(m_cameraManager ? m_cameraManager->getCameraNode() : nullptr);
-    addListener(m_guiManager);
+    const bool sceneListening = m.scene != nullptr;
+    if (!m.scene)
+        makeSceneManager();
+    m.developer = std::make_unique<DeveloperModule>(*this);
+    m.tools = std::make_unique<ToolManager>(*m_context);
+    m.menu = std::make_unique<ContextualMenuInterface>(*m_context, m.tools.get());
+    m.gui = std::make_unique<GUIManager>(*m_context, m.tools.get());
+    m.thumbnails = std::make_unique<ThumbnailManager>(*m_context);
+    setCameraManager(m.scene->getCameraManager());
+    m.gui->setPickLayer(m.pickLayer.get());
+    if (engine3D::GUILayer* layer = m.gui->getGUILayer())
+        layer->attachToNode(getCameraManager() ? getCameraManager()->getCameraNode() : nullptr);
+    addListener(m.gui.get());
     if (!sceneListening)
-        addListener(m_sceneManager);
+        addListener(m.scene.get());
     engine3D::RenderDriver::popState();
 
     broadcast([](ApplicationListener* l) { l->onInitialized(); });
 #if DMV_WITH_PROJECT_MANAGER
     // Null when initialize runs without createManagers (a bare view, the benchmarks).
-    if (m_projectManager)
-        m_projectManager->createNewProjectTemplate();
+    if (m.projects)
+        m.projects->createNewProjectTemplate();
 #endif
     loadWhatsNew();
     if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance()) {
@@ -198,34 +180,18 @@ void Application::initialize()
 
 void Application::createSceneManager()
 {
-    if (m_sceneManager)
+    if (m_managers->scene)
         return;
-    m_sceneManager = new SceneManager();
-    setCameraManager(m_sceneManager->getCameraManager());
-    addListener(m_sceneManager);
+    makeSceneManager();
+    setCameraManager(m_managers->scene->getCameraManager());
+    addListener(m_managers->scene.get());
 }
 
-void Application::setCameraManager(CameraManager* cameraManager)
+void Application::makeSceneManager()
 {
-    if (cameraManager == m_cameraManager)
-        return;
-    if (m_cameraManager) {
-        m_cameraManager->removeListener(&g_cameraRelay);
-        if (m_mainViewport) {
-            m_mainViewport->removeListener(m_cameraManager);
-            m_mainViewport->setCamera(nullptr);
-        }
-    }
-    m_cameraManager = cameraManager;
-    if (!cameraManager)
-        return;
-    cameraManager->addListener(&g_cameraRelay);
-    if (m_mainViewport) {
-        m_mainViewport->addListener(cameraManager);
-        if (m_mainViewport->getWidth() > 0 && m_mainViewport->getHeight() > 0)
-            cameraManager->onViewportSizeChanged(m_mainViewport->getWidth(), m_mainViewport->getHeight());
-        m_mainViewport->setCamera(cameraManager->getCamera());
-    }
+    m_managers->scene = std::make_unique<SceneManager>(*m_context);
+    m_session->setScene(m_managers->scene.get());
+    m_managers->scene->getArchitectureSiteManager()->addListener(this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -237,7 +203,7 @@ void Application::terminate()
     m_initialized = false;
     markProjectModified();
     // Without a GL context (nothing was ever drawn) there is no state to keep.
-    const bool gl = m_renderEngine && m_renderEngine->initialized();
+    const bool gl = m_managers->renderEngine && m_managers->renderEngine->initialized();
     if (gl)
         engine3D::RenderDriver::pushState();
     destroyManagers();
@@ -248,52 +214,35 @@ void Application::terminate()
 
 void Application::destroyManagers()
 {
-    // A running print export ends before the scene it was taken from goes.
-    deleteAndNull(m_printExport);
-    deleteAndNull(m_galleryManager);
-    arch::setModelBoundsLookup(nullptr);
-    deleteAndNull(m_resourcesManager);
-    deleteAndNull(m_localizer);
-#if DMV_WITH_CATALOGUE
-    deleteAndNull(m_objectDatabase);
-#endif
-#if DMV_WITH_PROJECT_MANAGER
-    deleteAndNull(m_projectManager);
-    deleteAndNull(m_projectDelegate);
-#endif
-    deleteAndNull(m_contextualMenuInterface);
-    deleteAndNull(m_toolManager);
+    Managers& m = *m_managers;
+    // First what joins the managers to the application and to each other; then they go, the
+    // last made first.
     setCameraManager(nullptr);
-    if (m_guiManager)
-        removeListener(m_guiManager);
-    deleteAndNull(m_thumbnailManager);
-    // Then the developer module, GUI manager and scene manager go.
-    deleteAndNull(m_developerModule);
-    deleteAndNull(m_guiManager);
+    if (m.gui)
+        removeListener(m.gui.get());
     waitForSaves();
-    deleteAndNull(m_sceneSaver);
-    if (m_sceneManager) {
-        removeListener(m_sceneManager);
-        deleteAndNull(m_sceneManager);
+    m_session->setScene(nullptr);
+    if (m.scene) {
+        // The house goes with the scene: its history and the hold on it go while it lives.
+        if (m_currentSite)
+            onCurrentArchitectureSiteChanged(nullptr);
+        m.scene->getArchitectureSiteManager()->removeListener(this);
+        removeListener(m.scene.get());
     }
-    deleteAndNull(m_skinManager);
-    deleteAndNull(m_profiler);
-    for (engine3D::BloomPostEffect*& bloom : m_bloomEffects) {
-        if (!bloom)
-            continue;
-        // Through the viewport itself: the target may be gone already.
-        if (m_mainViewport)
-            m_mainViewport->removePostEffect(bloom);
-        deleteAndNull(bloom);
-    }
-    // The pick layer leaves its viewport's listeners before the viewport goes.
-    deleteAndNull(m_pickLayer);
-    // The viewport leaves its target as it goes.
-    deleteAndNull(m_mainViewport);
-    deleteAndNull(m_objectBooleanManager);
-    deleteAndNull(m_renderEngine);
-    deleteAndNull(m_settings);
+    // Through the viewport itself: the target may be gone already.
+    for (const std::unique_ptr<engine3D::BloomPostEffect>& bloom : m.blooms)
+        if (bloom && m.mainViewport)
+            m.mainViewport->removePostEffect(bloom.get());
+    m_context->setMainView(nullptr, nullptr);
+    m_context->setProjectManager(nullptr);
+    arch::setModelBoundsLookup(nullptr);
+    // The pick layer leaves its viewport's listeners, and the viewport its target, as they go.
+    m_managers = std::make_unique<Managers>();
 }
+
+Application::Managers::Managers() = default;
+
+Application::Managers::~Managers() = default;
 
 // ---------------------------------------------------------------------------------------------
 // Projects
@@ -301,10 +250,10 @@ void Application::destroyManagers()
 bool Application::hasCurrentProject() const
 {
 #if DMV_WITH_PROJECT_MANAGER
-    if (m_projectManager && m_projectManager->getCurrentProject())
+    if (m_managers->projects && m_managers->projects->getCurrentProject())
         return true;
 #endif
-    return !m_loadedScenePath.empty();
+    return !m_session->getScenePath().empty();
 }
 
 bool Application::saveCurrentProject(bool thumbnail)
@@ -327,18 +276,15 @@ void Application::closeCurrentProject()
     resetSelectedTool();
     broadcast([](ApplicationListener* l) { l->onProjectClosed(); });
     clearScene();
-    m_loadedScenePath.clear();
-    if (m_editionModeState.get() != EditionModeStateEditionMode2D)
+    m_session->setScenePath(std::string());
+    if (m_context->getEditionModeState() != EditionModeStateEditionMode2D)
         setEditionModeState(EditionModeStateEditionMode2D);
 }
 
 void Application::createEmptyProjectFile(const std::string& path)
 {
     ArchitectureSiteManager* sites = ArchitectureSiteManager::instance();
-    if (!sites) {
-        LOG_ERROR("Can't create an empty project without a scene: \"%s\"", path.c_str());
-        return;
-    }
+    DMV_CHECK(sites, , "Can't create an empty project without a scene: \"%s\"", path.c_str());
     sites->createArchitectureSite();
     saveProject(path, false);
     const unsigned char blank[4] = {255, 255, 255, 0};
@@ -350,18 +296,19 @@ void Application::createEmptyProjectFile(const std::string& path)
 void Application::uploadCurrentProjectToCloud()
 {
 #if DMV_WITH_PROJECT_MANAGER
-    if (m_projectManager)
-        m_projectManager->uploadCurrentProjectToCloud();
+    if (m_managers->projects)
+        m_managers->projects->uploadCurrentProjectToCloud();
 #endif
 }
 
 void Application::reloadObjectDatabase()
 {
 #if DMV_WITH_CATALOGUE
-    deleteAndNull(m_objectDatabase);
-    m_objectDatabase = new DatabaseManager();
-    m_objectDatabase->load(m_resourcesManager ? m_resourcesManager->getResourcePath("Database") : "Database",
-                           getInterfaceLanguage());
+    // The catalogue is one at a time: the old one goes before the new one is made.
+    m_managers->catalogue.reset();
+    m_managers->catalogue = std::make_unique<DatabaseManager>();
+    m_managers->catalogue->load(m_managers->resources ? m_managers->resources->getResourcePath("Database") : "Database",
+                                getInterfaceLanguage());
 #endif
 }
 
@@ -377,15 +324,15 @@ bool Application::lookUpImportedMaterial(const std::string& /*name*/, bool* /*im
 
 void Application::updateSceneManagers(EEditionModeState mode, float dt)
 {
-    takeSaveOutcomes();
-    if (m_sceneManager)
-        m_sceneManager->update(mode, dt, 0.0f);
+    m_session->takeSaveOutcomes();
+    if (m_managers->scene)
+        m_managers->scene->update(mode, dt, 0.0f);
 }
 
 void Application::refreshContextualMenu()
 {
-    if (m_contextualMenuInterface)
-        m_contextualMenuInterface->update();
+    if (m_managers->menu)
+        m_managers->menu->update();
 }
 
 void Application::assignDynamicLights()
@@ -397,8 +344,8 @@ void Application::assignDynamicLights()
 
 void Application::clearScene()
 {
-    if (m_sceneManager)
-        m_sceneManager->clear();
+    if (m_managers->scene)
+        m_managers->scene->clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -406,46 +353,53 @@ void Application::clearScene()
 
 void Application::saveSettings()
 {
-    if (m_settings)
-        m_settings->save();
+    if (m_managers->settings)
+        m_managers->settings->save();
 }
 
-bool Application::isWindowFullscreen() const { return m_settings && m_settings->isWindowFullscreen(); }
+bool Application::isWindowFullscreen() const { return m_managers->settings && m_managers->settings->isWindowFullscreen(); }
 
-Tool* Application::getCurrentTool() const { return m_toolManager ? m_toolManager->getCurrentTool() : nullptr; }
+Tool* Application::getCurrentTool() const { return m_managers->tools ? m_managers->tools->getCurrentTool() : nullptr; }
 
-int Application::getSelectedTool() const { return m_toolManager ? m_toolManager->getToolState() : kNoTool; }
+int Application::getSelectedTool() const { return m_managers->tools ? m_managers->tools->getToolState() : kNoTool; }
 
-int Application::getSelectedBrowser() const { return m_toolManager ? m_toolManager->getBrowserState() : kNoBrowser; }
+int Application::getSelectedBrowser() const { return m_managers->tools ? m_managers->tools->getBrowserState() : kNoBrowser; }
 
 void Application::applySelectedTool(int toolState)
 {
-    if (m_toolManager && toolState >= 0)
-        m_toolManager->setToolState(static_cast<unsigned>(toolState));
+    if (m_managers->tools && toolState >= 0)
+        m_managers->tools->setToolState(static_cast<unsigned>(toolState));
 }
 
 void Application::applySelectedBrowser(int browserState)
 {
-    if (m_toolManager && browserState >= 0)
-        m_toolManager->setBrowserState(static_cast<unsigned>(browserState));
+    if (m_managers->tools && browserState >= 0)
+        m_managers->tools->setBrowserState(static_cast<unsigned>(browserState));
+}
+
+void Application::abortDragAndDrop()
+{
+    if (GUIInteractionComponent* interaction = m_managers->gui ? m_managers->gui->getInteractionComponent() : nullptr)
+        interaction->abortDrag();
 }
 
 void Application::clearSelection()
 {
-    if (SelectionTool* tool = m_toolManager ? m_toolManager->getSelectionTool() : nullptr)
+    if (SelectionTool* tool = m_managers->tools ? m_managers->tools->getSelectionTool() : nullptr)
         tool->clearSelection();
 }
 
 void Application::resetPrintExporter()
 {
-    if (!m_printExport) {
+    Managers& m = *m_managers;
+    if (!m.printExport) {
         platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
         PrintExportSession::Context context;
         // The program's own temporary folder, closed to other users.
         context.tempFolder = p ? p->getTempPath() : std::string();
         context.dataFolder = p ? p->getBackupPath() : std::string();
         context.activeStoreyNode = [this]() { return m_currentSite ? m_currentSite->getActiveStoreyNode() : nullptr; };
-        context.camera = [this]() { return m_cameraManager; };
+        context.camera = [this]() { return m_context->getCameraManager(); };
         context.architecture = [this]() -> const arch::Architecture* { return getCurrentArchitecture(); };
         context.setProgress = [this](float progress) { setExportFor3DPrintProgress(progress); };
         context.setProgressVisible = [this](bool visible) { setExportFor3DPrintProgressVisible(visible); };
@@ -454,22 +408,22 @@ void Application::resetPrintExporter()
         context.switchTo2DMode = [this]() { switchTo2DMode(); };
         context.refreshScene = [this]() { update(0.0f); };
         context.captureView = [this](const std::string& path) {
-            return m_thumbnailManager && m_thumbnailManager->captureView(path);
+            return m_managers->thumbnails && m_managers->thumbnails->captureView(path);
         };
         context.projectName = [this]() {
-            const Project* project = m_projectManager ? m_projectManager->getCurrentProject() : nullptr;
+            const Project* project = m_managers->projects ? m_managers->projects->getCurrentProject() : nullptr;
             return project ? project->getName() : std::string();
         };
         context.exportProjectArchive = [this](const std::string& path) {
-            return m_projectManager ? exportProjectArchive(m_projectManager->getCurrentProjectIndex(), path)
-                                    : std::string();
+            return m_managers->projects ? exportProjectArchive(m_managers->projects->getCurrentProjectIndex(), path)
+                                        : std::string();
         };
         context.importedTexturesFolder = [this]() {
-            return m_projectManager ? m_projectManager->getImportedTexturesPath() : std::string();
+            return m_managers->projects ? m_managers->projects->getImportedTexturesPath() : std::string();
         };
-        m_printExport = new PrintExportSession(std::move(context));
+        m.printExport = std::make_unique<PrintExportSession>(std::move(context));
     }
-    m_printExport->beginPrint3D();
+    (void)m.printExport->beginPrint3D();
 }
 
 std::string Application::getLastPickedMaterial() const
@@ -503,8 +457,9 @@ bool Application::dayTimeEffectSupported(int which) const
 
 void Application::setPerspectiveCameraIfPrint3D()
 {
-    if (m_cameraManager && m_cameraManager->getPerspectiveCameraState() == Print3DPreview)
-        m_cameraManager->setPerspectiveCameraState(OrbitalCamera);
+    CameraManager* camera = getCameraManager();
+    if (camera && camera->getPerspectiveCameraState() == Print3DPreview)
+        camera->setPerspectiveCameraState(OrbitalCamera);
 }
 
 bool Application::siteAndCameraOrientations(math::Quaternion<float>& site, math::Quaternion<float>& camera) const
@@ -514,15 +469,16 @@ bool Application::siteAndCameraOrientations(math::Quaternion<float>& site, math:
     if (!current || !current->getSceneNode())
         return false;
     site = current->getSceneNode()->getWorldTransform().orientation;
-    if (!m_cameraManager || !m_cameraManager->getCameraNode())
+    CameraManager* cameraManager = getCameraManager();
+    if (!cameraManager || !cameraManager->getCameraNode())
         return false;
-    camera = m_cameraManager->getCameraNode()->getWorldTransform().orientation;
+    camera = cameraManager->getCameraNode()->getWorldTransform().orientation;
     return true;
 }
 
 bool Application::cameraTransformPoint(const math::Vector3<float>& world, math::Vector2<float>& ndc) const
 {
-    engine3D::Camera* camera = m_cameraManager ? m_cameraManager->getCamera() : nullptr;
+    engine3D::Camera* camera = getCameraManager() ? getCameraManager()->getCamera() : nullptr;
     if (!camera)
         return false;
     const math::Vector4<float> clip = math::Matrix4<float>::transformVector4(camera->getFrustum().getViewProjection(),

@@ -38,19 +38,18 @@ const float* Application::clearColorFor(EEditionModeState mode)
     }
 }
 
-void Application::onEditionModeStateChanged()
+void Application::onEditionModeChanged(EEditionModeState mode)
 {
-    const EEditionModeState mode = m_editionModeState.get();
     if (isStableEditionMode(mode))
         resetSelectedTool();
     broadcast([&](ApplicationListener* l) { l->onEditionModeChanged(mode); });
-    if (m_mainViewport)
-        m_mainViewport->setClearColor(clearColorFor(mode));
+    if (m_managers->mainViewport)
+        m_managers->mainViewport->setClearColor(clearColorFor(mode));
 }
 
 void Application::switchEditionMode()
 {
-    switch (m_editionModeState.get()) {
+    switch (m_context->getEditionModeState()) {
     case EditionModeStateEditionMode2D:
         switchTo3DMode();
         break;
@@ -65,7 +64,7 @@ void Application::switchEditionMode()
 
 void Application::switchTo2DMode()
 {
-    const EEditionModeState mode = m_editionModeState.get();
+    const EEditionModeState mode = m_context->getEditionModeState();
     if (mode == EditionModeStateEditionMode2D)
         return;
     if (getSelectedBrowser() == kMaterialsBrowser)
@@ -78,7 +77,7 @@ void Application::switchTo2DMode()
 
 void Application::switchTo3DMode()
 {
-    const EEditionModeState mode = m_editionModeState.get();
+    const EEditionModeState mode = m_context->getEditionModeState();
     if (mode == EditionModeStateEditionMode3D)
         return;
     if (mode != EditionModeStateTransition2DTo3D)
@@ -91,7 +90,7 @@ void Application::activateEditionModePrint3D()
 {
     clearSelection();
     resetSelectedTool();
-    const EEditionModeState mode = m_editionModeState.get();
+    const EEditionModeState mode = m_context->getEditionModeState();
     if (mode == EditionModeStatePrint3D)
         return;
     if (mode != EditionModeStateTransition2DToPrint3D)
@@ -101,9 +100,8 @@ void Application::activateEditionModePrint3D()
     resetPrintExporter();
 }
 
-void Application::onIsInVisitorModeChanged()
+void Application::onVisitorModeChanged(bool visitor)
 {
-    const bool visitor = m_isInVisitorMode.get();
     if (visitor && getSelectedBrowser() != kNoBrowser)
         setSelectedBrowser(kNoBrowser);
     resetSelectedTool();
@@ -112,7 +110,7 @@ void Application::onIsInVisitorModeChanged()
 
 void Application::resetSelectedTool()
 {
-    setSelectedToolIfDifferent(m_isInVisitorMode.get() ? kNoTool : kSelectionTool);
+    setSelectedToolIfDifferent(m_context->isInVisitorMode() ? kNoTool : kSelectionTool);
 }
 
 void Application::setSelectedTool(int toolState) { applySelectedTool(toolState); }
@@ -191,18 +189,6 @@ void Application::setFullscreen(bool fullscreen)
 void Application::requestHideMenus()
 {
     broadcast([](ApplicationListener* l) { l->onHideMenus(); });
-}
-
-void Application::addPostEffect(engine3D::PostEffect* effect)
-{
-    if (engine3D::Viewport* viewport = m_mainRenderTarget ? m_mainRenderTarget->getViewport(0) : nullptr)
-        viewport->addPostEffect(effect);
-}
-
-void Application::removePostEffect(engine3D::PostEffect* effect)
-{
-    if (engine3D::Viewport* viewport = m_mainRenderTarget ? m_mainRenderTarget->getViewport(0) : nullptr)
-        viewport->removePostEffect(effect);
 }
 
 bool Application::isVideoRecordingAvailable() const

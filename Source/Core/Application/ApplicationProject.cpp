@@ -17,10 +17,9 @@
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/SceneManager.h"
-#include "Core/Application/SceneSaver.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/core.pb.h"
 #include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/MaterialManager.h"
@@ -33,12 +32,6 @@
 namespace core {
 
 namespace {
-
-void showMessage(const char* title, const char* text)
-{
-    if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance())
-        p->showMessage(title, text);
-}
 
 void logAnalytics(const char* event, const std::string& path)
 {
@@ -62,14 +55,6 @@ int projectNumberOf(const std::string& folder)
 {
     const std::size_t slash = folder.rfind('/');
     return std::atoi(folder.c_str() + (slash == std::string::npos ? 0 : slash + 1));
-}
-
-// Both files exist only as a whole: a zero-length read is no project either.
-bool readScene(const std::string& path, proto::core::SceneManager& record, bool& opened)
-{
-    std::string bytes;
-    opened = platform::FileHelper::exists(path) && platform::FileHelper::readFile(path, bytes) && !bytes.empty();
-    return opened && record.ParseFromString(bytes);
 }
 
 std::string stemOf(const std::string& name)
@@ -110,81 +95,26 @@ std::string Application::getCurrentProjectScenePath() const
 {
     // The project library names the open project once it lands; until then the scene file
     // loaded last is the open project.
-    return m_loadedScenePath;
+    return m_session->getScenePath();
 }
 
 bool Application::saveProject(const std::string& path, bool thumbnail)
 {
-    if (m_loadingProject || !m_sceneManager)
-        return false;
-    // A background save still writing must not land after this one.
-    waitForSaves();
-    proto::core::SceneManager record;
-    m_sceneManager->saveToProto(&record);
     // The thumbnail manager renders path + ".bmp" here once it lands.
     (void)thumbnail;
-    const SceneSaver::EResult result = SceneSaver::write(path, record);
-    if (result != SceneSaver::EResult::Saved) {
-        reportSaveFailure(path, result == SceneSaver::EResult::RenameFailed);
-        return false;
-    }
-    m_saveFailureShown = false;
-    m_projectModified = false;
-    return true;
+    return m_session->save(path);
 }
 
-bool Application::saveProjectInBackground(const std::string& path)
-{
-    if (m_loadingProject || !m_sceneManager)
-        return false;
-    takeSaveOutcomes();
-    auto record = std::make_unique<proto::core::SceneManager>();
-    m_sceneManager->saveToProto(record.get());
-    if (!m_sceneSaver)
-        m_sceneSaver = new SceneSaver();
-    m_sceneSaver->submit(path, std::move(record));
-    m_projectModified = false;
-    return true;
-}
+bool Application::saveProjectInBackground(const std::string& path) { return m_session->saveInBackground(path); }
 
-void Application::waitForSaves()
-{
-    if (!m_sceneSaver)
-        return;
-    m_sceneSaver->wait();
-    takeSaveOutcomes();
-}
-
-void Application::takeSaveOutcomes()
-{
-    if (!m_sceneSaver)
-        return;
-    for (const SceneSaver::Outcome& outcome : m_sceneSaver->takeOutcomes()) {
-        if (outcome.result == SceneSaver::EResult::Saved) {
-            m_saveFailureShown = false;
-            continue;
-        }
-        reportSaveFailure(outcome.path, outcome.result == SceneSaver::EResult::RenameFailed);
-        m_projectModified = true;
-    }
-}
-
-void Application::reportSaveFailure(const std::string& path, bool renameFailed)
-{
-    LOG_ERROR("Can't save file : \"%s\"", path.c_str());
-    // Every frame retries; the user hears of a run of failures once.
-    if (!m_saveFailureShown)
-        showMessage("ERROR", renameFailed ? "Project save error, rename failed."
-                                          : "Project save error, please free disk space on your storage.");
-    m_saveFailureShown = true;
-}
+void Application::waitForSaves() { m_session->waitForSaves(); }
 
 bool Application::loadProject(const std::string& path)
 {
     // What the closed project still has in flight lands before anything is read.
     waitForSaves();
     logAnalytics("Load project", path);
-    m_loadingProject = true;
+    m_session->beginLoading();
     closeCurrentProject();
     if (hasCommandGroup())
         revertCommandGroup();
@@ -193,49 +123,24 @@ bool Application::loadProject(const std::string& path)
         setEditionModeState(EditionModeStateEditionMode2D);
     broadcast([](ApplicationListener* l) { l->onProjectLoading(); });
     switchTo2DMode();
-    const bool gl = m_renderEngine && m_renderEngine->initialized();
+    const bool gl = m_managers->renderEngine && m_managers->renderEngine->initialized();
     if (gl)
         engine3D::RenderDriver::pushState();
-
-    bool result = false;
-    proto::core::SceneManager record;
-    bool opened = false;
-    bool parsed = readScene(path, record, opened);
-    if (!opened) {
-        // A save cut off between its two steps leaves the scene only in "_tmp".
-        bool temporaryOpened = false;
-        record.Clear();
-        if (readScene(path + "_tmp", record, temporaryOpened)) {
-            LOG_WARNING("\"%s\" is missing or unreadable: loading the scene saved last to \"%s_tmp\"", path.c_str(),
-                        path.c_str());
-            opened = parsed = true;
-        }
-    }
-    if (!opened) {
-        showMessage("Error", "Can't open project.");
-        LOG_ERROR("Can't open project.");
-    } else if (!parsed) {
-        showMessage("Error", "Can't parse project.");
-        LOG_ERROR("Can't parse project.");
-    } else if (!m_sceneManager || !m_sceneManager->loadFromProto(record)) {
-        LOG_INFO("Can't load project, created with a newer version");
-    } else {
+    const bool loaded = m_session->load(path) == EditSession::ELoad::Loaded;
+    if (loaded) {
         removeDegenerateNodeLists();
-        m_loadedScenePath = path;
         deleteUnusedProjectMaterials();
-        m_loadingProject = false;
         logAnalytics("Load Complete", path);
         LOG_INFO("Project loaded %s", path.c_str());
-        result = true;
     }
     if (gl)
         engine3D::RenderDriver::popState();
-    return result;
+    return loaded;
 }
 
 void Application::removeDegenerateNodeLists()
 {
-    ArchitectureSiteManager* sites = m_sceneManager ? m_sceneManager->getArchitectureSiteManager() : nullptr;
+    ArchitectureSiteManager* sites = m_managers->scene ? m_managers->scene->getArchitectureSiteManager() : nullptr;
     if (!sites)
         return;
     for (ArchitectureSite* site : sites->getArchitectureSites()) {
@@ -267,7 +172,7 @@ std::vector<std::string> Application::collectUsedMaterialNames() const
         if (!name.empty() && seen.insert(name).second)
             used.push_back(name);
     };
-    ArchitectureSiteManager* sites = m_sceneManager ? m_sceneManager->getArchitectureSiteManager() : nullptr;
+    ArchitectureSiteManager* sites = m_managers->scene ? m_managers->scene->getArchitectureSiteManager() : nullptr;
     if (sites) {
         for (ArchitectureSite* site : sites->getArchitectureSites()) {
             arch::Architecture* architecture = site->getArchitecture();
@@ -300,8 +205,8 @@ std::vector<std::string> Application::collectUsedMaterialNames() const
         }
     }
     // The recently used materials are offered again from the project.
-    if (m_sceneManager)
-        for (const std::string& name : m_sceneManager->getHistories().materials)
+    if (m_managers->scene)
+        for (const std::string& name : m_managers->scene->getHistories().materials)
             add(name);
     for (const FavoriteMaterial& favorite : m_favoriteMaterials) {
         if (favorite.overlayColorIndexes.x == -1.0f) {

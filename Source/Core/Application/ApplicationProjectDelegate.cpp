@@ -1,7 +1,7 @@
 #include "Core/Application/ApplicationProjectDelegate.h"
 
 #include "Core/Application/Application.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Presentation/Localizer.h"

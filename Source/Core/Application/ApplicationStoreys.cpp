@@ -7,7 +7,7 @@
 
 #include "Architecture/Architecture.h"
 #include "Architecture/Storey.h"
-#include "Core/Application/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSite.h"
 #include "Platform/Logger.h"
 
 namespace core {

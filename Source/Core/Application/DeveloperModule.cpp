@@ -6,9 +6,9 @@
 #include "Architecture/Architecture.h"
 #include "Architecture/Shallow.h"
 #include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Catalogue/DatabaseManager.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/ThumbnailManager.h"
@@ -23,23 +23,16 @@ namespace {
 
 DeveloperModule* g_instance = nullptr;
 
-engine3D::RenderEngine* renderEngine()
+ArchitectureSite* currentSite(const Application& application)
 {
-    Application* application = Application::instance();
-    return application ? application->getRenderEngine() : nullptr;
-}
-
-ArchitectureSite* currentSite()
-{
-    Application* application = Application::instance();
-    SceneManager* scene = application ? application->getSceneManager() : nullptr;
+    SceneManager* scene = application.getSceneManager();
     ArchitectureSiteManager* sites = scene ? scene->getArchitectureSiteManager() : nullptr;
     return sites ? sites->getCurrentArchitectureSite() : nullptr;
 }
 
-arch::Architecture* currentArchitecture()
+arch::Architecture* currentArchitecture(const Application& application)
 {
-    ArchitectureSite* site = currentSite();
+    ArchitectureSite* site = currentSite(application);
     return site ? site->getArchitecture() : nullptr;
 }
 
@@ -47,7 +40,7 @@ arch::Architecture* currentArchitecture()
 
 DeveloperModule* DeveloperModule::instance() { return g_instance; }
 
-DeveloperModule::DeveloperModule()
+DeveloperModule::DeveloperModule(Application& application) : m_application(application)
 {
     if (g_instance)
         LOG_ERROR("A second developer module replaces the first");
@@ -90,13 +83,13 @@ void DeveloperModule::removeListener(DeveloperModuleListener* listener)
 
 void DeveloperModule::setEngineBit(unsigned bit, bool on)
 {
-    if (engine3D::RenderEngine* engine = renderEngine())
+    if (engine3D::RenderEngine* engine = m_application.getRenderEngine())
         engine->setDebugFlags(on ? engine->flags() | bit : engine->flags() & ~bit);
 }
 
 bool DeveloperModule::engineBit(unsigned bit) const
 {
-    engine3D::RenderEngine* engine = renderEngine();
+    engine3D::RenderEngine* engine = m_application.getRenderEngine();
     return engine && (engine->flags() & bit) != 0;
 }
 
@@ -234,15 +227,14 @@ void DeveloperModule::onSsaoChanged(DayTimeManager*, bool)
 
 void DeveloperModule::dropAllObjects()
 {
-    ArchitectureSite* site = currentSite();
-    Application* application = Application::instance();
-    if (!site || !application)
+    ArchitectureSite* site = currentSite(m_application);
+    if (!site)
         return;
     DatabaseManager* catalogue = DatabaseManager::getInstance();
     const std::vector<DatabaseManager::ObjectInformation*> objects =
         catalogue ? catalogue->getObjects() : std::vector<DatabaseManager::ObjectInformation*>();
     const int n = static_cast<int>(objects.size());
-    utilities::UndoCommandGroup* group = application->beginCommandGroup(false);
+    utilities::UndoCommandGroup* group = m_application.beginCommandGroup(false);
     LOG_DEBUG("Start object dropping : ");
     const int d = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(n))));
     const float h = static_cast<float>(d / 2) * 4.0f;
@@ -262,7 +254,7 @@ void DeveloperModule::dropAllObjects()
             ++created;
     }
     LOG_DEBUG("%04d/%04d object droped.", created, n);
-    application->endCommandGroup(group);
+    m_application.endCommandGroup(group);
 }
 
 void DeveloperModule::dumpBenchmarkRecords() { Profiler::dumpRecords(); }
@@ -271,13 +263,13 @@ void DeveloperModule::dumpBenchmarkRecordsSortByTime() { Profiler::report(); }
 
 void DeveloperModule::dumpArchitecture()
 {
-    if (arch::Architecture* architecture = currentArchitecture())
+    if (arch::Architecture* architecture = currentArchitecture(m_application))
         architecture->dumpToLog();
 }
 
 void DeveloperModule::dumpGeogebra()
 {
-    if (arch::Architecture* architecture = currentArchitecture())
+    if (arch::Architecture* architecture = currentArchitecture(m_application))
         architecture->dumpToGeoGebra();
 }
 

@@ -7,6 +7,8 @@
 
 namespace core {
 
+class Application;
+
 class DeveloperModule;
 
 // Every switch of the developer panel, told with its new value.
@@ -39,7 +41,7 @@ public:
     static constexpr unsigned kNormalMapsBit = 2u;
     static constexpr unsigned kPhongBit = 8u;
 
-    DeveloperModule();
+    explicit DeveloperModule(Application& application);
     virtual ~DeveloperModule();
     DeveloperModule(const DeveloperModule&) = delete;
     DeveloperModule& operator=(const DeveloperModule&) = delete;
@@ -106,6 +108,7 @@ private:
     void setEngineBit(unsigned bit, bool on);
     bool engineBit(unsigned bit) const;
 
+    Application& m_application;
     bool m_cameraUnlocked = false;
     bool m_debugTouchZone = false;
     bool m_debugFocus = false;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Core/Application/Application.h"
+#include "Core/Presentation/EditorContext.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Presentation/CameraManager.h"
@@ -20,27 +20,11 @@
 
 namespace core {
 
-namespace {
-
-engine3D::RenderTarget* mainTarget()
-{
-    Application* application = Application::instance();
-    return application ? application->getMainRenderTarget() : nullptr;
-}
-
-EEditionModeState currentMode()
-{
-    Application* application = Application::instance();
-    return application ? application->getEditionModeState() : EditionModeStateEditionMode2D;
-}
-
-} // namespace
-
-Background::Background() : Entity(KindBackground)
+Background::Background(EditorContext& context) : Entity(KindBackground), m_context(context)
 {
     setVisibilityMask(kRenderMask);
     m_image = createSubEntity("image");
-    m_target = mainTarget();
+    m_target = m_context.getMainRenderTarget();
     if (m_target)
         m_target->addListener(this);
 }
@@ -108,7 +92,7 @@ bool Background::visibleBinding()
 {
     ThumbnailManager* thumbnails = ThumbnailManager::instance();
     const int capturing = thumbnails ? thumbnails->getCapturingMode() : 0;
-    return capturing != 1 && capturing != 2 && currentMode() == EditionModeStateEditionMode2D;
+    return capturing != 1 && capturing != 2 && m_context.getEditionModeState() == EditionModeStateEditionMode2D;
 }
 
 void Background::onVisibleChanged() { setVisible(m_visible.get()); }
@@ -130,7 +114,7 @@ unsigned Background::subEntityDirtyBinding()
     engine3D::Texture* texture = image.empty() ? nullptr : material->diffuseTexture();
     const float tw = texture ? static_cast<float>(texture->width()) : 0.0f;
     const float th = texture ? static_cast<float>(texture->height()) : 0.0f;
-    engine3D::RenderTarget* target = m_target ? m_target : mainTarget();
+    engine3D::RenderTarget* target = m_target ? m_target : m_context.getMainRenderTarget();
     platform::PlatformSpecifications* platformSpec = platform::PlatformSpecifications::instance();
     const Quad quad = computeQuad(target ? target->getWidth() : 0, target ? target->getHeight() : 0, tw, th,
                                   platformSpec ? platformSpec->getDpi() : 0.0, m_tiled);
@@ -159,7 +143,7 @@ unsigned Background::subEntityDirtyBinding()
 
 void Background::updateTextureOffset()
 {
-    if (currentMode() != EditionModeStateEditionMode2D)
+    if (m_context.getEditionModeState() != EditionModeStateEditionMode2D)
         return;
     math::Vector2<float> offset(0.0f, 0.0f);
     CameraManager* cameras = CameraManager::instance();

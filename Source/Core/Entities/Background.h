@@ -8,6 +8,8 @@
 
 namespace core {
 
+class EditorContext;
+
 // The skin's background behind the 2D plan: a picture stretched over the view, a picture
 // tiled so that the tiles stay on the plan while it pans, or a plain colour.
 class Background : public Entity, public engine3D::RenderTargetListener {
@@ -23,7 +25,7 @@ public:
         float tileHeight = 0.0f;
     };
 
-    Background();
+    explicit Background(EditorContext& context);
     ~Background() override;
     Background(const Background&) = delete;
     Background& operator=(const Background&) = delete;
@@ -49,6 +51,7 @@ public:
 private:
     void updateTextureOffset();
 
+    EditorContext& m_context;
     SubEntity* m_image = nullptr;
     float m_tileWidth = 0.0f;
     float m_tileHeight = 0.0f;

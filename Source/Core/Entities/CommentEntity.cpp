@@ -4,7 +4,8 @@
 #include <string>
 
 #include "Architecture/Comment.h"
-#include "Core/Application/Application.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Session/EditSession.h"
 #include "Core/Entities/GripPicture.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/TextEntity.h"
@@ -79,8 +80,7 @@ void CommentEntity::createParts()
     m_textNode = new engine3D::SceneNode();
     m_textNode->setParent(m_node.get());
     m_textEntity = std::make_unique<TextEntity>();
-    Application* app = Application::instance();
-    m_textEntity->setFont(app ? app->getFontFileForLanguage() : "NotoSans-Regular.ttf", 24.0f);
+    m_textEntity->setFont(getContext().getInterfaceFontFile(), 24.0f);
     m_textEntity->setColor(0, 0, 0, 1);
     m_textEntity->onAddedToScene();
     m_textEntity->setHorizontalAlignment(2);
@@ -174,8 +174,7 @@ void CommentEntity::onNumberChanged()
 
 bool CommentEntity::visibleBinding()
 {
-    Application* app = Application::instance();
-    return !app || app->getEditionModeState() == EditionModeStateEditionMode2D;
+    return getContext().getEditionModeState() == EditionModeStateEditionMode2D;
 }
 
 void CommentEntity::onVisibleChanged()
@@ -196,34 +195,32 @@ void CommentEntity::onDragBegin(SubEntity*, const math::Vector3<float>& point, b
         return;
     m_dragStart = sceneOf(comment->position());
     m_dragOffset = m_dragStart - point;
-    Application* app = Application::instance();
-    if (isSelected() && app)
-        m_commandGroup = app->beginCommandGroup(true);
+    if (isSelected())
+        m_commandGroup = getContext().getSession().beginCommandGroup(true);
 }
 
 int CommentEntity::onDragMove(SubEntity*, const math::Vector3<float>& point, bool)
 {
     arch::Comment* comment = getComment();
-    Application* app = Application::instance();
     if (!comment || noDrag(m_dragStart))
         return true;
     // The group keeps one move, from where the drag began.
-    if (app && m_commandGroup && app->getCurrentCommandGroup() == m_commandGroup)
-        app->revertCommandGroup();
+    EditSession& session = getContext().getSession();
+    if (m_commandGroup && session.getCurrentCommandGroup() == m_commandGroup)
+        session.revertCommandGroup();
     comment->setPosition({m_dragOffset.z + point.z, m_dragOffset.x + point.x, m_dragStart.y});
     return true;
 }
 
 int CommentEntity::onDragEnd(SubEntity*, const math::Vector3<float>&, bool)
 {
-    Application* app = Application::instance();
     bool kept = false;
-    if (m_commandGroup && app) {
+    if (m_commandGroup) {
         kept = getComment() && isElementValid();
         if (kept)
-            app->endCommandGroup(m_commandGroup);
+            getContext().getSession().endCommandGroup(m_commandGroup);
         else
-            app->cancelCommandGroup(m_commandGroup);
+            getContext().getSession().cancelCommandGroup(m_commandGroup);
     }
     m_commandGroup = nullptr;
     m_dragOffset = m_dragStart = {kNoDrag, kNoDrag, kNoDrag};

@@ -7,8 +7,8 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/Room.h"
 #include "Architecture/Wall.h"
-#include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/GripPicture.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/ThumbnailManager.h"
@@ -44,12 +44,6 @@ engine3D::RenderableEntity* lineRenderable(const std::string& name, const V3 poi
     renderable->setGeometry(std::move(buffer));
     renderable->setLocalAABB(math::AABB3<float>());
     return renderable;
-}
-
-EEditionModeState currentMode()
-{
-    Application* app = Application::instance();
-    return app ? app->getEditionModeState() : EditionModeStateEditionMode2D;
 }
 
 } // namespace
@@ -159,7 +153,7 @@ void ControlPointEntity::updateRenderQueue(engine3D::RenderQueue* queue, int pas
         for (std::size_t i = 0; i < part->getRenderableCount(); ++i)
             if (engine3D::RenderableEntity* r = part->getRenderableEntity(i))
                 renderables.push_back(r);
-    engine3D::RenderableQueue::addRenderableEntities(queue, pass, renderGroupFor(currentMode()), getWorldAABB(),
+    engine3D::RenderableQueue::addRenderableEntities(queue, pass, renderGroupFor(getContext().getEditionModeState()), getWorldAABB(),
                                                      renderables);
 }
 
@@ -194,7 +188,7 @@ bool ControlPointEntity::visibleBinding()
                 shown = true;
                 break;
             }
-    currentMode();
+    getContext().getEditionModeState();
     if (m_planGripPart)
         m_planGripPart->setVisible(shown);
     return shown;

@@ -8,7 +8,8 @@
 #include "Architecture/Object.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
-#include "Core/Application/Application.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Session/EditSession.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/TextEntity.h"
@@ -93,7 +94,7 @@ void fillPoints(SubEntity* part, std::size_t index, const char* name, engine3D::
 
 } // namespace
 
-CotationEntity::CotationEntity() : Entity(KindCotation) {}
+CotationEntity::CotationEntity(EditorContext& context) : Entity(KindCotation), m_context(context) {}
 
 CotationEntity::~CotationEntity()
 {
@@ -124,9 +125,7 @@ void CotationEntity::init(int kind, int style)
     m_frame->getMaterial()->setShader("DiffuseColor");
     m_frame->setPickable(true);
     m_label = new TextEntity();
-    Application* application = Application::instance();
-    m_label->setFont(application ? application->getFontFileForLanguage() : std::string("NotoSans-Regular.ttf"),
-                     12.0f);
+    m_label->setFont(m_context.getInterfaceFontFile(), 12.0f);
     m_label->setHorizontalAlignment(2);
     m_label->setVerticalAlignment(2);
     m_label->setRenderableScalar(-1001.0f);
@@ -467,8 +466,7 @@ void CotationEntity::onRemovedFromScene()
 
 void CotationEntity::reportHidden()
 {
-    if (Application* application = Application::instance())
-        application->showCotation(this, math::Vector3<float>(0, 0, 0), false, m_measured, 0.0f);
+    m_context.showCotation(this, math::Vector3<float>(0, 0, 0), false, m_measured, 0.0f);
 }
 
 void CotationEntity::setVisible(bool visible)
@@ -484,16 +482,13 @@ void CotationEntity::setVisible(bool visible)
 
 int CotationEntity::onDragEnd(SubEntity*, const math::Vector3<float>&, bool)
 {
-    Application* application = Application::instance();
-    if (!application)
-        return 1;
-    application->showCotation(nullptr, math::Vector3<float>(0, 0, 0), false, 0.0f, 0.0f);
+    m_context.showCotation(nullptr, math::Vector3<float>(0, 0, 0), false, 0.0f, 0.0f);
     float limit = m_measured;
     if (m_kindOfLine >= KindLeft && m_opposite)
         limit += m_opposite->getMeasuredValue();
     const math::Vector3<float> at =
         m_labelNode ? m_labelNode->getWorldTransform().position : math::Vector3<float>(0, 0, 0);
-    application->showCotation(this, at, true, m_measured, limit);
+    m_context.showCotation(this, at, true, m_measured, limit);
     return 1;
 }
 
@@ -501,9 +496,8 @@ void CotationEntity::applyValue(float value)
 {
     ObjectEntity* entity = m_object.get();
     arch::Object* object = entity ? entity->getObject() : nullptr;
-    Application* application = Application::instance();
     // A typed value that is not a number would carry the object off the plan.
-    if (!object || !application || !std::isfinite(value))
+    if (!object || !std::isfinite(value))
         return;
     const float diff = value - m_measured;
     math::Transform3f transform = object->getTransform();
@@ -530,12 +524,13 @@ void CotationEntity::applyValue(float value)
     }
     if (!std::isfinite(position.x) || !std::isfinite(position.y))
         return;
-    utilities::UndoCommandGroup* group = application->beginCommandGroup(false);
+    EditSession& session = m_context.getSession();
+    utilities::UndoCommandGroup* group = session.beginCommandGroup(false);
     object->setTransform(transform);
     Settings* settings = Settings::instance();
     object->updateConstraint(settings ? settings->isSnapEnabled() : true, false);
-    application->endCommandGroup(group);
-    application->showCotation(this, math::Vector3<float>(0, 0, 0), false, 0.0f, 0.0f);
+    session.endCommandGroup(group);
+    m_context.showCotation(this, math::Vector3<float>(0, 0, 0), false, 0.0f, 0.0f);
 }
 
 void CotationEntity::update()

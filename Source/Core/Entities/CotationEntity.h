@@ -19,6 +19,7 @@ class SceneNode;
 
 namespace core {
 
+class EditorContext;
 class ObjectEntity;
 class TextEntity;
 
@@ -31,7 +32,7 @@ public:
     enum EStyle : int { StyleDimension = 3, StyleDistance = 5 };
     static constexpr std::uint32_t kRenderMask = 512u;
 
-    CotationEntity();
+    explicit CotationEntity(EditorContext& context);
     ~CotationEntity() override;
     CotationEntity(const CotationEntity&) = delete;
     CotationEntity& operator=(const CotationEntity&) = delete;
@@ -82,6 +83,7 @@ private:
                    const math::Vector3<float>& labelUp);
     void reportHidden();
 
+    EditorContext& m_context;
     int m_kindOfLine = KindWidth;
     int m_style = StyleDimension;
     float m_measured = 1.5f;

@@ -82,6 +82,8 @@ ArchitectureSite* ElementEntity::getArchitectureSite() const
     return m_storeyNode ? m_storeyNode->getArchitectureSite() : nullptr;
 }
 
+EditorContext& ElementEntity::getContext() const { return m_storeyNode->getContext(); }
+
 bool ElementEntity::isElementValid() const
 {
     arch::Element* element = getElement();

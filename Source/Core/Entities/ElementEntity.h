@@ -1,14 +1,15 @@
 #pragma once
 
 #include "Architecture/Element.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
 #include "Core/Entities/Entity.h"
 #include "Core/Entities/StoreyNodeListener.h"
 #include "Utilities/Property.h"
 
 namespace core {
 
+class EditorContext;
 class StoreyNode;
 class ObjectEntity;
 class PlanEntity;
@@ -63,6 +64,8 @@ public:
     StoreyNode* getStoreyNode() const { return m_storeyNode; }
     void setStoreyNode(StoreyNode* node) { m_storeyNode = node; }
     ArchitectureSite* getArchitectureSite() const;
+    // The editor of the entity's storey node; an entity that asks for it has one.
+    EditorContext& getContext() const;
     bool isElementValid() const;
     bool isStoreyNodeActive() const;
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "Core/Application/Application.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Presentation/DayTimeManager.h"
 #include "Core/Presentation/Settings.h"
@@ -22,16 +21,6 @@
 namespace core {
 
 Entity::MaterialHistoryRecorder Entity::s_materialHistory = nullptr;
-
-namespace {
-
-EEditionModeState currentEditionMode()
-{
-    Application* application = Application::instance();
-    return application ? application->getEditionModeState() : EditionModeStateEditionMode2D;
-}
-
-} // namespace
 
 Entity::Entity(std::uint32_t kind) : m_kind(kind) {}
 
@@ -52,8 +41,9 @@ void Entity::updateRenderQueue(engine3D::RenderQueue* queue, int pass, std::uint
         part->forwardRenderQueue(queue, pass, mask);
 }
 
-// No scene manager keeps entity listeners yet: the entity hears of the scene itself.
-void Entity::onAddedToScene() { onEnteredScene(currentEditionMode()); }
+// The mode an entity enters or leaves the scene in comes from the scene manager, which
+// knows it (onEnteredScene, onLeftScene).
+void Entity::onAddedToScene() {}
 
 void Entity::listInScreenEffects(engine3D::RenderableEntity* renderable, bool listed)
 {
@@ -88,7 +78,7 @@ std::string Entity::skinPicturePath(const std::string& name, const std::string& 
     return "GUI/" + fallbackSkin + "/" + name;
 }
 
-void Entity::onRemovedFromScene() { onLeftScene(currentEditionMode()); }
+void Entity::onRemovedFromScene() {}
 
 void Entity::setVisible(bool visible)
 {
@@ -367,10 +357,7 @@ bool Entity::createSubEntitiesFromModel(const std::string& category, const std::
 {
     engine3D::MeshManager* models = engine3D::MeshManager::instance();
     std::vector<engine3D::Mesh*> meshes;
-    if (!models) {
-        LOG_ERROR("No model manager to load \"%s\"", model.c_str());
-        return false;
-    }
+    DMV_CHECK(models, false, "No model manager to load \"%s\"", model.c_str());
     if (!models->loadModel(category, model, meshes))
         return false;
     meshes.erase(std::remove(meshes.begin(), meshes.end(), nullptr), meshes.end());

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Core/Application/ApplicationTypes.h"
+#include "Core/Presentation/ApplicationTypes.h"
 #include "Engine3D/Scene/MovableObject.h"
 #include "Math/Flags.h"
 #include "Utilities/Property.h"

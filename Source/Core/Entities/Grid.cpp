@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Core/Application/Application.h"
+#include "Core/Presentation/EditorContext.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Presentation/SkinManager.h"
@@ -32,8 +32,8 @@ void applyColor(SubEntity* part, const math::Vector4<float>& c)
 
 } // namespace
 
-Grid::Grid()
-    : Entity(KindGrid)
+Grid::Grid(EditorContext& context)
+    : Entity(KindGrid), m_context(context)
 {
     setVisibilityMask(kRenderMask);
     for (int i = 0; i < kLevels; ++i) {
@@ -132,8 +132,7 @@ bool Grid::visibleBinding()
 {
     ThumbnailManager* thumbnails = ThumbnailManager::instance();
     const int capturing = thumbnails ? thumbnails->getCapturingMode() : 0;
-    Application* application = Application::instance();
-    const EEditionModeState mode = application ? application->getEditionModeState() : EditionModeStateEditionMode2D;
+    const EEditionModeState mode = m_context.getEditionModeState();
     return capturing != 1 && capturing != 2 && mode == EditionModeStateEditionMode2D;
 }
 

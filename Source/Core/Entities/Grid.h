@@ -11,6 +11,8 @@
 
 namespace core {
 
+class EditorContext;
+
 // The square grid under the 2D plan: four line sets at four spacings, redrawn from the
 // camera when the visible part of the plan, the unit system or the skin changes.
 class Grid : public Entity, public SettingsListener, public CameraManagerListener {
@@ -19,7 +21,7 @@ public:
     static constexpr int kLevels = 4;
     using Spacings = std::array<float, kLevels>;
 
-    Grid();
+    explicit Grid(EditorContext& context);
     ~Grid() override;
     Grid(const Grid&) = delete;
     Grid& operator=(const Grid&) = delete;
@@ -55,6 +57,7 @@ private:
     float m_builtWidth = -1.0f;
     float m_builtHeight = -1.0f;
     unsigned m_rebuilds = 0;
+    EditorContext& m_context;
     CameraManager* m_cameraManager = nullptr;
     utilities::Property<bool, Grid, &Grid::visibleBinding, &Grid::onVisibleChanged> m_visible{this};
     utilities::Property<unsigned, Grid, &Grid::subEntityDirtyBinding, &Grid::emptySlot> m_subEntityDirty{this};

@@ -6,8 +6,9 @@
 
 #include "Architecture/Architecture.h"
 #include "Architecture/Object.h"
-#include "Core/Application/Application.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Session/EditSession.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
@@ -32,12 +33,6 @@ namespace core {
 namespace {
 
 constexpr float kLimitHeight = 0.0015f;
-
-EEditionModeState currentMode()
-{
-    Application* application = Application::instance();
-    return application ? application->getEditionModeState() : EditionModeStateEditionMode2D;
-}
 
 math::Vector3<float> toScene(const math::Vector2f& p, float height) { return {p.y, height, p.x}; }
 
@@ -84,7 +79,7 @@ void forEffects(engine3D::Renderable* renderable, bool add)
 
 } // namespace
 
-GroundEntity::GroundEntity(ArchitectureSite* site) : Entity(KindGround), m_site(site)
+GroundEntity::GroundEntity(ArchitectureSite& site) : Entity(KindGround), m_context(site.getContext()), m_site(&site)
 {
     m_mesh = createSubEntity("mesh");
     m_mesh->getMaterial()->setShader("auto 3D");
@@ -102,7 +97,7 @@ GroundEntity::GroundEntity(ArchitectureSite* site) : Entity(KindGround), m_site(
         }
         onActiveStoreyNodeChanged(m_site->getActiveStoreyNode());
     }
-    onEnteredScene(currentMode());
+    onEnteredScene(m_context.getEditionModeState());
 }
 
 GroundEntity::~GroundEntity()
@@ -211,11 +206,10 @@ void GroundEntity::onMaterialNameChanged()
 
 bool GroundEntity::onMaterialDragEnter(SubEntity*, const void*, engine3D::Material* material, bool flag)
 {
-    Application* application = Application::instance();
     arch::Environment* env = environment();
-    if (!flag && application && env && material) {
+    if (!flag && env && material) {
         if (!m_dragGroup)
-            m_dragGroup = application->beginCommandGroup(false);
+            m_dragGroup = m_context.getSession().beginCommandGroup(false);
         // The material's own name, as the walls take it (see the room entity).
         env->setMaterial(material->getName().empty() ? droppedMaterialName(material) : material->getName(), true);
     }
@@ -224,18 +218,16 @@ bool GroundEntity::onMaterialDragEnter(SubEntity*, const void*, engine3D::Materi
 
 void GroundEntity::onMaterialDragLeave(SubEntity*, const void*, engine3D::Material*, bool flag)
 {
-    Application* application = Application::instance();
-    if (!flag && m_dragGroup && application)
-        application->cancelCommandGroup(m_dragGroup);
+    if (!flag && m_dragGroup)
+        m_context.getSession().cancelCommandGroup(m_dragGroup);
     if (!flag)
         m_dragGroup = nullptr;
 }
 
 void GroundEntity::onMaterialDrop(SubEntity* part, const void* hit, engine3D::Material* material, bool flag)
 {
-    Application* application = Application::instance();
-    if (!flag && m_dragGroup && application)
-        application->endCommandGroup(m_dragGroup);
+    if (!flag && m_dragGroup)
+        m_context.getSession().endCommandGroup(m_dragGroup);
     if (!flag)
         m_dragGroup = nullptr;
     Entity::onMaterialDrop(part, hit, material, flag);
@@ -246,12 +238,11 @@ void GroundEntity::onMaterialDrop(SubEntity* part, const void* hit, engine3D::Ma
 
 unsigned GroundEntity::subEntititesVisibleDirtyBinding()
 {
-    const EEditionModeState m = currentMode();
+    const EEditionModeState m = m_context.getEditionModeState();
     const bool meshVisible = m == 1 || m == 3 || m == 4 || m > 6;
-    Application* application = Application::instance();
     ThumbnailManager* thumbnails = ThumbnailManager::instance();
     const bool capturing = thumbnails && thumbnails->getCapturingMode() != 0;
-    const bool visitor = application && application->isInVisitorMode();
+    const bool visitor = m_context.isInVisitorMode();
     CameraManager* cameras = CameraManager::instance();
     const bool firstPerson = cameras && cameras->getPerspectiveCameraState() == FPSCamera;
     const bool limitVisible =
@@ -311,7 +302,7 @@ bool GroundEntity::groundTriangles(const std::vector<math::MultiPolygonf>& cuts,
 unsigned GroundEntity::groundSubEntityDirtyBinding()
 {
     const unsigned next = m_groundSubEntityDirty.getStoredValue() + 1;
-    if (currentMode() == EditionModeStateEditionMode2D)
+    if (m_context.getEditionModeState() == EditionModeStateEditionMode2D)
         return next;
     std::vector<math::MultiPolygonf> cuts;
     if (m_followed && m_followed->getStorey()) {

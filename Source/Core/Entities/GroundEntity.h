@@ -6,7 +6,7 @@
 #include "Architecture/Environment.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Structure.h"
-#include "Core/Application/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/Entity.h"
 #include "Math/MultiPolygon.h"
 #include "Math/Vector2.h"
@@ -17,6 +17,8 @@ class UndoCommandGroup;
 }
 
 namespace core {
+
+class EditorContext;
 
 // The ground of one site: a 1000 m square at height 0 with holes under the ground-level
 // storey and under what objects cut out of the floor, and a red frame around the central
@@ -31,7 +33,7 @@ public:
     // Vertices of one ground buffer: a multiple of three below the 16-bit index limit.
     static constexpr std::size_t kVerticesPerBuffer = 65535;
 
-    explicit GroundEntity(ArchitectureSite* site);
+    explicit GroundEntity(ArchitectureSite& site);
     ~GroundEntity() override;
     GroundEntity(const GroundEntity&) = delete;
     GroundEntity& operator=(const GroundEntity&) = delete;
@@ -71,6 +73,7 @@ private:
     void buildLimit();
     void releaseMeshRenderables();
 
+    EditorContext& m_context;
     ArchitectureSite* m_site;
     StoreyNode* m_followed = nullptr;
     SubEntity* m_mesh = nullptr;

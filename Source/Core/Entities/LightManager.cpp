@@ -6,9 +6,9 @@
 
 #include "Architecture/Room.h"
 #include "Architecture/Wall.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Engine3D/Frustum.h"

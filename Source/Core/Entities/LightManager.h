@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Core/Presentation/CameraManager.h"
+#include "Core/Presentation/DayTimeManager.h"
 #include "Math/AABB3.h"
 #include "Math/MultiPolygon.h"
 #include "Math/Vector3.h"
@@ -32,7 +33,7 @@ struct RoomLight {
 // Once per frame, gives the engine's shadow slots to the sun first, then (in first person)
 // to the room around the viewer and the rooms behind its walls, then to the nearest visible
 // room lamps. Also switches the engine's shadows.
-class LightManager : public CameraManagerListener {
+class LightManager : public CameraManagerListener, public ShadowSwitch {
 public:
     LightManager();
     ~LightManager();
@@ -43,7 +44,7 @@ public:
     static LightManager* instance();
 
     // Turning shadows on is refused by a driver without depth textures.
-    void setShadowsEnabled(bool on);
+    void setShadowsEnabled(bool on) override;
     // Nothing while shadows are off: the slots stay as the last frame left them.
     void assignLights();
 

@@ -4,7 +4,8 @@
 #include <memory>
 #include <set>
 
-#include "Core/Application/Application.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Session/EditSession.h"
 #include "Core/Catalogue/JoinedMaterialTable.h"
 #include "Core/Entities/PrintExportQueries.h"
 #include "Core/Entities/SubEntity.h"
@@ -107,8 +108,7 @@ ObjectEntity::~ObjectEntity()
         for (std::size_t i = 0; i < part->getRenderableCount(); ++i)
             listInScreenEffects(part->getRenderableEntity(i), false);
     if (m_materialCommandGroup)
-        if (Application* application = Application::instance())
-            application->cancelCommandGroup(m_materialCommandGroup);
+        getContext().getSession().cancelCommandGroup(m_materialCommandGroup);
     m_materialCommandGroup = nullptr;
     forgetListenedObject();
     engine3D::SceneNode* node = getSceneNode();
@@ -188,8 +188,7 @@ unsigned int ObjectEntity::visibleDirtyBinding()
 {
     const unsigned int result = m_visibleDirty.isNeverEvaluated() ? 0u : m_visibleDirty.getStoredValue() + 1u;
     const arch::Object* object = getObject();
-    Application* application = Application::instance();
-    const int mode = application ? application->getEditionModeState() : EditionModeStateEditionMode2D;
+    const int mode = getContext().getEditionModeState();
     const bool print = mode == EditionModeStatePrint3D || mode == EditionModeStateTransition2DToPrint3D ||
                        mode == EditionModeStateTransition3DToPrint3D;
     const bool visible = object && object->isVisible();
@@ -286,12 +285,11 @@ void ObjectEntity::onMaterialNamesChanged()
 bool ObjectEntity::onMaterialDragEnter(SubEntity* part, const void*, engine3D::Material* material, bool flag)
 {
     arch::Object* object = getObject();
-    Application* application = Application::instance();
-    if (flag || m_materialParts.empty() || !object || !part || !material || !application)
+    if (flag || m_materialParts.empty() || !object || !part || !material)
         return true;
     if (isSelected())
         setSelected(false);
-    m_materialCommandGroup = application->beginCommandGroup(false);
+    m_materialCommandGroup = getContext().getSession().beginCommandGroup(false);
     arch::Object::Materials names = object->getMaterials();
     names[part->getName()] = material->getName();
     object->setMaterials(names, true);
@@ -300,20 +298,18 @@ bool ObjectEntity::onMaterialDragEnter(SubEntity* part, const void*, engine3D::M
 
 void ObjectEntity::onMaterialDragLeave(SubEntity*, const void*, engine3D::Material*, bool flag)
 {
-    Application* application = Application::instance();
-    if (flag || m_materialParts.empty() || !m_materialCommandGroup || !application)
+    if (flag || m_materialParts.empty() || !m_materialCommandGroup)
         return;
-    application->cancelCommandGroup(m_materialCommandGroup);
+    getContext().getSession().cancelCommandGroup(m_materialCommandGroup);
     m_materialCommandGroup = nullptr;
 }
 
 void ObjectEntity::onMaterialDrop(SubEntity* part, const void* hit, engine3D::Material* material, bool flag)
 {
-    Application* application = Application::instance();
     if (flag || m_materialParts.empty())
         return;
-    if (m_materialCommandGroup && application)
-        application->endCommandGroup(m_materialCommandGroup);
+    if (m_materialCommandGroup)
+        getContext().getSession().endCommandGroup(m_materialCommandGroup);
     m_materialCommandGroup = nullptr;
     ElementEntity::onMaterialDrop(part, hit, material, flag);
 }

@@ -11,8 +11,9 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
-#include "Core/Application/Application.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Session/EditSession.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/ThumbnailManager.h"
@@ -44,12 +45,6 @@ math::Vector4<float> skinColour(SkinManager::Color SkinManager::*member, float a
     math::Vector4<float> colour = skins ? (skins->*member).get() : math::Vector4<float>(1, 1, 1, 1);
     colour.w = alpha;
     return colour;
-}
-
-int editionMode()
-{
-    Application* application = Application::instance();
-    return application ? application->getEditionModeState() : EditionModeStateEditionMode2D;
 }
 
 unsigned int nextCount(const utilities::PropertyDirty& property, unsigned int stored)
@@ -134,7 +129,7 @@ void ObjectEntity::buildPlanPictures(const arch::Object& object)
         part->getMaterial()->getPass()->setTexture(0, bayTop);
         part->fillRenderable(0, "BayTopView", mesh, 0.0f);
     }
-    showPlanParts(object.isVisible() && editionMode() == EditionModeStateEditionMode2D);
+    showPlanParts(object.isVisible() && getContext().getEditionModeState() == EditionModeStateEditionMode2D);
 }
 
 unsigned int ObjectEntity::bayViewSubEntityDirtyBinding()
@@ -142,7 +137,7 @@ unsigned int ObjectEntity::bayViewSubEntityDirtyBinding()
     const unsigned int result = nextCount(m_bayViewDirty, m_bayViewDirty.getStoredValue());
     const arch::Object* object = getObject();
     SubEntity* bay = getSubEntity("bayView");
-    if (editionMode() != EditionModeStateEditionMode2D || !bay || !object ||
+    if (getContext().getEditionModeState() != EditionModeStateEditionMode2D || !bay || !object ||
         object->constraintKind() != arch::Object::Opening)
         return result;
     const float w = extentOf(object->bounds(), 1) / 2;
@@ -191,7 +186,7 @@ void ObjectEntity::removePointLight(engine3D::Light* light)
 engine3D::Light* ObjectEntity::assignedLightBinding()
 {
     const arch::Object* object = getObject();
-    const int mode = editionMode();
+    const int mode = getContext().getEditionModeState();
     CameraManager* camera = CameraManager::instance();
     const int perspective = camera ? camera->getPerspectiveCameraState() : FreeCamera;
     SceneManager* scene = SceneManager::instance();
@@ -380,7 +375,7 @@ void ObjectEntity::refreshVisibility()
 {
     const arch::Object* object = getObject();
     const bool visible = object && object->isVisible();
-    const int mode = editionMode();
+    const int mode = getContext().getEditionModeState();
     showPlanParts(visible && mode == EditionModeStateEditionMode2D);
     showModel(visible &&
               !(mode == EditionModeStateEditionMode2D && object->constraintKind() == arch::Object::Opening));
@@ -456,10 +451,8 @@ SubEntity* ObjectEntity::placeDroppedObject(const math::Vector3<float>& point)
 {
     const arch::Object* object = getObject();
     SubEntity* grip = m_materialParts.empty() ? nullptr : m_materialParts.front();
-    if (!object || !grip) {
-        LOG_ERROR("Object: \"%s\" doesn't have any sub-entity.", object ? object->typeName().c_str() : "");
-        return nullptr;
-    }
+    DMV_CHECK(object && grip, nullptr, "Object: \"%s\" doesn't have any sub-entity.",
+        object ? object->typeName().c_str() : "");
     // Until the scene has grips for objects, the object is its own: it moves under the point
     // and the moves go to it.
     setSelected(true);
@@ -473,9 +466,8 @@ void ObjectEntity::onDragBegin(SubEntity*, const math::Vector3<float>& point, bo
     m_dragStartTransform = getTransform();
     m_grabOffset = m_dragStartTransform.position - point;
     m_dragStartPosition = m_dragStartTransform.position;
-    Application* application = Application::instance();
-    if (isSelected() && application)
-        m_moveCommandGroup = application->beginCommandGroup(true);
+    if (isSelected())
+        m_moveCommandGroup = getContext().getSession().beginCommandGroup(true);
 }
 
 int ObjectEntity::onDragMove(SubEntity*, const math::Vector3<float>& point, bool)
@@ -494,8 +486,7 @@ int ObjectEntity::onDragMove(SubEntity*, const math::Vector3<float>& point, bool
     object->setTransform(model);
     Settings* settings = Settings::instance();
     object->updateConstraint(settings ? settings->isSnapEnabled() : true, false);
-    if (Application* application = Application::instance())
-        application->hideCotation();
+    getContext().hideCotation();
     return 1;
 }
 
@@ -503,15 +494,12 @@ int ObjectEntity::onDragEnd(SubEntity*, const math::Vector3<float>&, bool)
 {
     bool kept = false;
     if (m_moveCommandGroup) {
-        Application* application = Application::instance();
         const arch::Object* object = getObject();
         kept = object && object->isValid();
-        if (application) {
-            if (kept)
-                application->endCommandGroup(m_moveCommandGroup);
-            else
-                application->cancelCommandGroup(m_moveCommandGroup);
-        }
+        if (kept)
+            getContext().getSession().endCommandGroup(m_moveCommandGroup);
+        else
+            getContext().getSession().cancelCommandGroup(m_moveCommandGroup);
         m_moveCommandGroup = nullptr;
     }
     setHighlightedWall(nullptr);

@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "Architecture/Storey.h"
-#include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/SceneManagerGrips.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Session/EditSession.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ObjectGrips.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Presentation/DayTimeManager.h"
@@ -26,10 +28,9 @@ namespace {
 
 bool finite(const math::Vector3<float>& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-std::string projectImagePath()
+std::string projectImagePath(const EditSession& session)
 {
-    Application* application = Application::instance();
-    const std::string scene = application ? application->getCurrentProjectScenePath() : std::string();
+    const std::string& scene = session.getScenePath();
     const std::size_t slash = scene.find_last_of('/');
     return (slash == std::string::npos ? std::string(".") : scene.substr(0, slash)) + PlanEntity::kImageName;
 }
@@ -89,7 +90,7 @@ PlanEntity::PlanEntity(arch::Plan* plan, StoreyNode* node) : ElementEntity(plan,
     engine3D::Material* material = m_planPart->getMaterial();
     material->setShader("DiffuseColorTexture");
     material->setDiffuseColor(1.0f, 1.0f, 1.0f, plan ? std::min(1.0f, std::max(0.0f, plan->opacity())) : 1.0f);
-    material->setTexture(projectImagePath(), false, false);
+    material->setTexture(projectImagePath(getContext().getSession()), false, false);
     m_planPart->setMeshPart(active);
     m_planPart->setVisible(true);
 
@@ -118,8 +119,7 @@ PlanEntity::~PlanEntity()
                     cel->removeRenderable(r);
             }
     if (m_dragGroup)
-        if (Application* application = Application::instance())
-            application->cancelCommandGroup(m_dragGroup);
+        getContext().getSession().cancelCommandGroup(m_dragGroup);
     if (m_listenedPlan)
         m_listenedPlan->removeListener(static_cast<arch::PlanListener*>(this));
     engine3D::SceneNode* node = getSceneNode();
@@ -229,7 +229,7 @@ void PlanEntity::resetTransform()
 void PlanEntity::refreshRotateGripSnapMode()
 {
     SceneManager* scene = SceneManager::instance();
-    SceneManager::ObjectGrips* grips = scene ? scene->getObjectGrips() : nullptr;
+    ObjectGrips* grips = scene ? scene->getObjectGrips() : nullptr;
     if (RotateGrip* grip = grips ? grips->getRotateGrip() : nullptr)
         grip->setSnapMode(grip->isVisible() ? RotateGrip::SnapNever : RotateGrip::SnapFollowGrid);
 }
@@ -284,9 +284,8 @@ void PlanEntity::onDragBegin(SubEntity*, const math::Vector3<float>& point, bool
     const math::Vector3<float> at = node->getTransform().position;
     m_dragOffset = at - point;
     m_dragStart = at;
-    Application* application = Application::instance();
-    if (isSelectable() && application && !m_dragGroup)
-        m_dragGroup = application->beginCommandGroup(true);
+    if (isSelectable() && !m_dragGroup)
+        m_dragGroup = getContext().getSession().beginCommandGroup(true);
     refreshRotateGripSnapMode();
 }
 
@@ -295,9 +294,8 @@ int PlanEntity::onDragMove(SubEntity*, const math::Vector3<float>& point, bool)
     arch::Plan* plan = getPlan();
     if (!plan || !isDragging() || !finite(point))
         return 0;
-    Application* application = Application::instance();
-    if (m_dragGroup && application)
-        application->revertCommandGroup();
+    if (m_dragGroup)
+        getContext().getSession().revertCommandGroup();
     math::Transform3<float> moved = m_rememberedTransform;
     moved.position = point + m_dragOffset;
     // The node carries the storey's altitude on top of the plan's own height.
@@ -309,13 +307,12 @@ int PlanEntity::onDragMove(SubEntity*, const math::Vector3<float>& point, bool)
 int PlanEntity::onDragEnd(SubEntity*, const math::Vector3<float>&, bool)
 {
     bool ended = false;
-    Application* application = Application::instance();
-    if (m_dragGroup && application) {
+    if (m_dragGroup) {
         if (isElementValid()) {
-            application->endCommandGroup(m_dragGroup);
+            getContext().getSession().endCommandGroup(m_dragGroup);
             ended = true;
         } else {
-            application->cancelCommandGroup(m_dragGroup);
+            getContext().getSession().cancelCommandGroup(m_dragGroup);
         }
     }
     m_dragGroup = nullptr;

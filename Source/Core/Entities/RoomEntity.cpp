@@ -7,10 +7,11 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
 #include "Architecture/Storey.h"
-#include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Session/EditSession.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/PrintExportQueries.h"
@@ -42,11 +43,8 @@ const char* const kRoomFloorMaterial = "parquet_022.mat";
 const char* const kCeilingMaterial = "blanc_001.mat";
 const char* const kThicknessMaterial = "gris_001.mat";
 
-int editionMode() { return SceneQueries::editionMode(); }
 bool isPrintMode(int mode) { return SceneQueries::isPrintMode(mode); }
 int capturingMode() { return SceneQueries::capturingMode(); }
-CameraManager* cameraManager() { return SceneQueries::cameraManager(); }
-int perspectiveState() { return SceneQueries::perspectiveState(); }
 
 math::Vector4<float> skinColour(SkinManager::Color SkinManager::*member, float alpha = -1.0f)
 {
@@ -122,10 +120,8 @@ RoomEntity::RoomEntity(arch::Room* room, StoreyNode* node) : StructureEntity(roo
     m_ceilingTop->setVisible(false);
     setSelectable(isStoreyNodeActive());
 
-    Application* application = Application::instance();
     m_label = new TextEntity();
-    m_label->setFont(application ? application->getFontFileForLanguage() : std::string("NotoSans-Regular.ttf"),
-                     20.0f);
+    m_label->setFont(getContext().getInterfaceFontFile(), 20.0f);
     m_label->setHorizontalAlignment(2);
     m_label->setVerticalAlignment(2);
     m_label->onAddedToScene();
@@ -163,7 +159,7 @@ RoomEntity::RoomEntity(arch::Room* room, StoreyNode* node) : StructureEntity(roo
 
     if (Settings* settings = Settings::instance())
         settings->addListener(this);
-    if (CameraManager* camera = cameraManager())
+    if (CameraManager* camera = SceneQueries::cameraManager(getContext()))
         camera->addListener(this);
     getPrintableParts().push_back(m_floor);
     getPrintableParts().push_back(m_floorThickness);
@@ -171,7 +167,7 @@ RoomEntity::RoomEntity(arch::Room* room, StoreyNode* node) : StructureEntity(roo
 
 RoomEntity::~RoomEntity()
 {
-    if (CameraManager* camera = cameraManager())
+    if (CameraManager* camera = SceneQueries::cameraManager(getContext()))
         camera->removeListener(this);
     if (Settings* settings = Settings::instance())
         settings->removeListener(this);
@@ -293,11 +289,11 @@ void RoomEntity::update()
 void RoomEntity::placeHandle()
 {
     utilities::ScopedCaptureOff off;
-    if (editionMode() != EditionModeStateEditionMode2D) {
+    if (getContext().getEditionModeState() != EditionModeStateEditionMode2D) {
         m_handleNode->setPosition({0.0f, 0.0f, 0.0f});
         return;
     }
-    CameraManager* camera = cameraManager();
+    CameraManager* camera = SceneQueries::cameraManager(getContext());
     const int height = camera ? camera->getViewHeight() : 0;
     const float k = camera && height > 0 ? camera->getOrthoViewHeight() / static_cast<float>(height) : 0.0f;
     const math::AABB3<float>& box = m_label->getLocalAABB();
@@ -309,11 +305,7 @@ void RoomEntity::placeHandle()
     m_handleNode->setPosition({-half.y * k, half.z * k, half.x * k});
 }
 
-EEditionModeState RoomEntity::editionModeStateBinding()
-{
-    Application* application = Application::instance();
-    return application ? application->getEditionModeState() : EditionModeStateEditionMode2D;
-}
+EEditionModeState RoomEntity::editionModeStateBinding() { return getContext().getEditionModeState(); }
 
 void RoomEntity::onEditionModeStateChanged()
 {
@@ -331,7 +323,7 @@ void RoomEntity::onEditionModeStateChanged()
     } else if (isPrintMode(mode)) {
         m_light->setSwitch(false);
         m_light->setActive(false);
-        const bool shown = perspectiveState() != TransitionToPrint3DPreview && isExported(this);
+        const bool shown = SceneQueries::perspectiveState(getContext()) != TransitionToPrint3DPreview && isExported(this);
         m_floor->setVisible(shown);
         m_floorThickness->setVisible(shown);
         m_side->setVisible(false);
@@ -365,7 +357,7 @@ unsigned int RoomEntity::textDirtyBinding()
     const std::string areaText = localizer ? localizer->localizeAreaSize(metres, area) : std::string();
     const math::Vector2f c = room ? room->getContourCentroid() : math::Vector2f();
     const float altitude = storeyAltitude(room);
-    CameraManager* camera = cameraManager();
+    CameraManager* camera = SceneQueries::cameraManager(getContext());
     const float zoom = camera ? camera->getOrthoZoom() : CameraManager::kMinOrthoZoom;
 
     utilities::ScopedCaptureOff off;
@@ -396,7 +388,7 @@ unsigned int RoomEntity::textDirtyBinding()
 unsigned int RoomEntity::subEntititesVisibleDirtyBinding()
 {
     const unsigned int result = next(m_subEntitiesVisibleDirty, m_subEntitiesVisibleDirty.getStoredValue());
-    perspectiveState();
+    SceneQueries::perspectiveState(getContext());
     const int mode = m_editionModeState.get();
     const int capture = capturingMode();
     const bool ceiling = m_isCeilingVisible.get();
@@ -442,7 +434,7 @@ unsigned int RoomEntity::subEntititesVisibleDirtyBinding()
 bool RoomEntity::isCeilingVisibleBinding()
 {
     arch::Room* room = getRoom();
-    const int camera = perspectiveState();
+    const int camera = SceneQueries::perspectiveState(getContext());
     if (!room || !room->isCeilingVisible() || room->isTerrain() || camera == Print3DPreview)
         return false;
     return camera != TransitionPrint3DPreviewToPrint3DPreview;
@@ -457,7 +449,7 @@ void RoomEntity::onIsCeilingVisibleChanged()
 
 bool RoomEntity::isFloorVisibleBinding()
 {
-    const int camera = perspectiveState();
+    const int camera = SceneQueries::perspectiveState(getContext());
     const int mode = m_editionModeState.get();
     if (camera == TransitionToPrint3DPreview || mode == EditionModeStateEditionMode2D)
         return false;
@@ -744,9 +736,8 @@ bool RoomEntity::beginMaterialDrag(SubEntity* part, const std::string& name)
     arch::Room* room = getRoom();
     if (isSelected())
         setSelected(false);
-    Application* application = Application::instance();
-    if (application && !m_materialDragGroup)
-        m_materialDragGroup = application->beginCommandGroup(false);
+    if (!m_materialDragGroup)
+        m_materialDragGroup = getContext().getSession().beginCommandGroup(false);
     if (!room)
         return true;
     if (part == m_floor)
@@ -760,15 +751,14 @@ bool RoomEntity::beginMaterialDrag(SubEntity* part, const std::string& name)
 
 void RoomEntity::endMaterialDrag(bool keep)
 {
-    Application* application = Application::instance();
     utilities::UndoCommandGroup* group = m_materialDragGroup;
     m_materialDragGroup = nullptr;
-    if (!application || !group)
+    if (!group)
         return;
     if (keep)
-        application->endCommandGroup(group);
+        getContext().getSession().endCommandGroup(group);
     else
-        application->cancelCommandGroup(group);
+        getContext().getSession().cancelCommandGroup(group);
 }
 
 bool RoomEntity::onMaterialDragEnter(SubEntity* part, const void*, engine3D::Material* material, bool flag)
@@ -804,7 +794,7 @@ engine3D::Light* RoomEntity::assignedLightBinding()
     const float top = storeyAltitude(room) + (room ? room->getHeight() : 0.0f) - 0.4f;
     const bool closed = m_isCeilingVisible.get();
     const int mode = m_editionModeState.get();
-    const int camera = perspectiveState();
+    const int camera = SceneQueries::perspectiveState(getContext());
     engine3D::Light* sun = sunLight();
 
     utilities::ScopedCaptureOff off;

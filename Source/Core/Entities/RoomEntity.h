@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Architecture/Room.h"
-#include "Core/Application/ApplicationTypes.h"
+#include "Core/Presentation/ApplicationTypes.h"
 #include "Core/Entities/RoomGeometry.h"
 #include "Core/Entities/StructureEntity.h"
 #include "Core/Presentation/CameraManager.h"

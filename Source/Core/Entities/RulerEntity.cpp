@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "Architecture/Architecture.h"
-#include "Core/Application/Application.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/PrintRulerSource.h"
 #include "Core/Entities/SceneQueries.h"
 #include "Core/Entities/StoreyNode.h"
@@ -49,7 +49,7 @@ std::string sizeText(float size, bool metric)
 
 } // namespace
 
-RulerEntity::RulerEntity(ArchitectureSite* site) : Entity(KindCotation), m_site(site)
+RulerEntity::RulerEntity(ArchitectureSite& site) : Entity(KindCotation), m_context(site.getContext()), m_site(&site)
 {
     setVisibilityMask(kRenderMask);
     m_mesh = createSubEntity("mesh");
@@ -67,8 +67,7 @@ RulerEntity::RulerEntity(ArchitectureSite* site) : Entity(KindCotation), m_site(
                 m_listenedEnvironment = environment;
             }
     }
-    Application* application = Application::instance();
-    const std::string font = application ? application->getFontFileForLanguage() : std::string("NotoSans-Regular.ttf");
+    const std::string font = m_context.getInterfaceFontFile();
     for (int i = 0; i < LabelCount; ++i) {
         auto* label = new TextEntity();
         label->setFont(font, 56.0f);
@@ -88,7 +87,7 @@ RulerEntity::RulerEntity(ArchitectureSite* site) : Entity(KindCotation), m_site(
                 setStoreyNode(entry.second);
                 break;
             }
-    onEnteredScene(static_cast<EEditionModeState>(SceneQueries::editionMode()));
+    onEnteredScene(static_cast<EEditionModeState>(SceneQueries::editionMode(m_context)));
 }
 
 RulerEntity::~RulerEntity()
@@ -156,8 +155,8 @@ void RulerEntity::update()
 unsigned int RulerEntity::subEntititesVisibleDirtyBinding()
 {
     const PrintRulerSource* source = PrintRulerSource::instance();
-    const bool visible = SceneQueries::editionMode() == kPrintMode &&
-                         SceneQueries::perspectiveState() != kPrintPreviewReframing &&
+    const bool visible = SceneQueries::editionMode(m_context) == kPrintMode &&
+                         SceneQueries::perspectiveState(m_context) != kPrintPreviewReframing &&
                          SceneQueries::capturingMode() != kPrintThumbnailCapture && source && source->isRulerShown() &&
                          source->getPrintablePartCount() > 0;
     if (m_mesh->isVisible() != visible)
@@ -184,7 +183,7 @@ unsigned int RulerEntity::rulerSubEntityDirtyBinding()
                 label->getSceneNode()->setParent(getSceneNode());
     }
     const PrintRulerSource* source = PrintRulerSource::instance();
-    if (SceneQueries::editionMode() != kPrintMode || SceneQueries::perspectiveState() == kPrintPreviewReframing ||
+    if (SceneQueries::editionMode(m_context) != kPrintMode || SceneQueries::perspectiveState(m_context) == kPrintPreviewReframing ||
         !source)
         return next;
 

@@ -7,7 +7,7 @@
 #include "Architecture/Environment.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Structure.h"
-#include "Core/Application/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/Entity.h"
 #include "Engine3D/MeshData.h"
 #include "Utilities/Property.h"
@@ -18,6 +18,8 @@ class SceneNode;
 } // namespace engine3D
 
 namespace core {
+
+class EditorContext;
 
 class PrintRulerSource;
 class TextEntity;
@@ -36,7 +38,7 @@ public:
     static constexpr const char* kTexture = "3D/ruler.webp";
     enum ELabel { WidthLabel1, WidthLabel2, LengthLabel1, LengthLabel2, LabelCount };
 
-    explicit RulerEntity(ArchitectureSite* site);
+    explicit RulerEntity(ArchitectureSite& site);
     ~RulerEntity() override;
     RulerEntity(const RulerEntity&) = delete;
     RulerEntity& operator=(const RulerEntity&) = delete;
@@ -60,6 +62,7 @@ public:
 private:
     void onSourceMaybeChanged();
 
+    EditorContext& m_context;
     ArchitectureSite* m_site;
     StoreyNode* m_storeyNode = nullptr;
     arch::Storey* m_observedStorey = nullptr;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "Core/Application/Application.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/SceneQueries.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/ThumbnailManager.h"
@@ -93,7 +93,7 @@ int ScaleGrip::ScaleGripEntity::onDragEnd(SubEntity*, const math::Vector3<float>
     return 1;
 }
 
-ScaleGrip::ScaleGrip(int kind) : m_kind(kind)
+ScaleGrip::ScaleGrip(int kind, EditorContext& context) : m_context(context), m_kind(kind)
 {
     m_sceneNode = new engine3D::SceneNode(std::string());
     m_entity = std::make_unique<ScaleGripEntity>(this);
@@ -161,7 +161,7 @@ unsigned int ScaleGrip::visibleDirtyBinding()
 
 math::Vector3<float> ScaleGrip::scaleBinding()
 {
-    CameraManager* camera = SceneQueries::cameraManager();
+    CameraManager* camera = SceneQueries::cameraManager(m_context);
     const math::Vector3<float> at = m_sceneNode->getWorldTransform().position;
     const float s = camera ? camera->computeScreenScaleFactor(at, 0.98f) : 1.0f;
     // A factor the camera cannot give keeps the size the grip has.

@@ -13,6 +13,7 @@ class SceneNode;
 
 namespace core {
 
+class EditorContext;
 class ScaleGrip;
 
 class ScaleGripListener {
@@ -45,7 +46,7 @@ public:
         ScaleGrip* m_grip;
     };
 
-    explicit ScaleGrip(int kind);
+    ScaleGrip(int kind, EditorContext& context);
     virtual ~ScaleGrip();
     ScaleGrip(const ScaleGrip&) = delete;
     ScaleGrip& operator=(const ScaleGrip&) = delete;
@@ -83,6 +84,7 @@ private:
     math::Vector3<float> planePoint(const math::Vector2<int>& pixel) const;
     math::Vector3<float> transformedAxis(const math::Vector3<float>& axis) const;
 
+    EditorContext& m_context;
     int m_kind;
     engine3D::SceneNode* m_sceneNode = nullptr;
     std::unique_ptr<ScaleGripEntity> m_entity;

@@ -1,16 +1,12 @@
 #include "Core/Entities/SceneQueries.h"
 
-#include "Core/Application/Application.h"
+#include "Core/Presentation/EditorContext.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Presentation/CameraManager.h"
 
 namespace core {
 
-int SceneQueries::editionMode()
-{
-    Application* application = Application::instance();
-    return application ? application->getEditionModeState() : EditionModeStateEditionMode2D;
-}
+int SceneQueries::editionMode(const EditorContext& context) { return context.getEditionModeState(); }
 
 int SceneQueries::capturingMode()
 {
@@ -18,16 +14,15 @@ int SceneQueries::capturingMode()
     return thumbnails ? thumbnails->getCapturingMode() : ThumbnailManager::CapturingNone;
 }
 
-CameraManager* SceneQueries::cameraManager()
+CameraManager* SceneQueries::cameraManager(const EditorContext& context)
 {
-    Application* application = Application::instance();
-    CameraManager* camera = application ? application->getCameraManager() : nullptr;
+    CameraManager* camera = context.getCameraManager();
     return camera ? camera : CameraManager::instance();
 }
 
-int SceneQueries::perspectiveState()
+int SceneQueries::perspectiveState(const EditorContext& context)
 {
-    CameraManager* camera = cameraManager();
+    CameraManager* camera = cameraManager(context);
     return camera ? camera->getPerspectiveCameraState() : OrbitalCamera;
 }
 

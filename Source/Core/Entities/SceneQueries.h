@@ -6,19 +6,20 @@
 namespace core {
 
 class CameraManager;
+class EditorContext;
 
 // What the entities ask of the running program, each with the answer they take when the
 // program part is missing (model-only tests, tools): tracked reads where the source is bound.
 class SceneQueries {
 public:
-    // The application's edition mode; the plan without an application.
-    static int editionMode();
+    // The context's edition mode.
+    static int editionMode(const EditorContext& context);
     // The thumbnail manager's capture; none without one.
     static int capturingMode();
-    // The application's camera manager, else the process-wide one.
-    static CameraManager* cameraManager();
+    // The camera the context's main view follows, else the process-wide one.
+    static CameraManager* cameraManager(const EditorContext& context);
     // The perspective camera state; orbiting without a camera manager.
-    static int perspectiveState();
+    static int perspectiveState(const EditorContext& context);
     // A skin colour, its alpha replaced when `alpha` is not negative; white without skins.
     static math::Vector4<float> skinColour(SkinManager::Color SkinManager::*member, float alpha = -1.0f);
     static bool isPrintMode(int mode);

@@ -9,7 +9,7 @@
 #include "Architecture/Room.h"
 #include "Architecture/Wall.h"
 #include "Architecture/Wire.h"
-#include "Core/Application/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/ElementEntityFactory.h"
 #include "Core/Entities/ObjectEntity.h"
@@ -51,8 +51,8 @@ ElementEntity* reuseOrCreate(Element* element, StoreyNode::EntityList& pool, Cre
 
 } // namespace
 
-StoreyNode::StoreyNode(arch::Storey* storey, ArchitectureSite* site)
-    : m_storey(storey), m_site(site), m_sceneNode(new engine3D::SceneNode(std::string()))
+StoreyNode::StoreyNode(arch::Storey* storey, ArchitectureSite* site, EditorContext& context)
+    : m_storey(storey), m_site(site), m_context(context), m_sceneNode(new engine3D::SceneNode(std::string()))
 {
     m_activity = ActivityInactive;
     m_activityStopped = false;
@@ -212,10 +212,7 @@ arch::Object* StoreyNode::createObject(const arch::ShallowObject& snapshot, bool
     arch::ShallowObject object = snapshot;
     bool any = false;
     object.bounds = modelBounds(snapshot.typeName, &any);
-    if (!any) {
-        LOG_ERROR("No object made: the model \"%s\" gave no mesh", snapshot.typeName.c_str());
-        return nullptr;
-    }
+    DMV_CHECK(any, nullptr, "No object made: the model \"%s\" gave no mesh", snapshot.typeName.c_str());
     return undoable ? m_storey->createObject(object) : m_storey->createObjectWithoutCommand(object);
 }
 

@@ -17,6 +17,7 @@ class SceneNode;
 namespace core {
 
 class ArchitectureSite;
+class EditorContext;
 class ElementEntity;
 
 // The scene twin of one storey: makes and owns the entities of its elements. Wall and
@@ -28,13 +29,15 @@ public:
     enum EActivity { ActivityInactive = 0, ActivityActive = 1 };
     enum EActivityRequest { RequestActivate = 0, RequestDeactivate = 1 };
 
-    StoreyNode(arch::Storey* storey, ArchitectureSite* site);
+    // The site may be null (a storey shown alone); the entities edit through the context.
+    StoreyNode(arch::Storey* storey, ArchitectureSite* site, EditorContext& context);
     ~StoreyNode() override;
     StoreyNode(const StoreyNode&) = delete;
     StoreyNode& operator=(const StoreyNode&) = delete;
 
     arch::Storey* getStorey() const { return m_storey; }
     ArchitectureSite* getArchitectureSite() const { return m_site; }
+    EditorContext& getContext() const { return m_context; }
     engine3D::SceneNode* getSceneNode() const { return m_sceneNode; }
     const EntityList& getEntities() const { return m_entities; }
 
@@ -104,6 +107,7 @@ private:
 
     arch::Storey* m_storey;
     ArchitectureSite* m_site;
+    EditorContext& m_context;
     int m_activity = ActivityInactive;
     bool m_activityStopped = true;
     bool m_activityUpdating = false;

@@ -5,10 +5,8 @@
 #include <cstdio>
 
 #include "Architecture/Architecture.h"
-#include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Session/EditSession.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/GL/RenderEnums.h"
@@ -34,22 +32,6 @@ int pixelSide(float value)
     return value > 16384.0f ? 16384 : static_cast<int>(std::lround(value));
 }
 
-// The sites the main view draws: the scene manager's; the process-wide one only without it.
-arch::Architecture* currentArchitecture()
-{
-    Application* application = Application::instance();
-    SceneManager* scene = application ? application->getSceneManager() : nullptr;
-    ArchitectureSiteManager* sites = scene ? scene->getArchitectureSiteManager() : ArchitectureSiteManager::instance();
-    ArchitectureSite* site = sites ? sites->getCurrentArchitectureSite() : nullptr;
-    return site ? site->getArchitecture() : nullptr;
-}
-
-// The camera the main viewport looks through, which need not be the last one constructed.
-CameraManager* viewCamera(const Application* application)
-{
-    return application ? application->getCameraManager() : nullptr;
-}
-
 // "<folder>/<base>_tmp.<extension>" beside the target: the image format follows the extension.
 std::string temporaryPath(const std::string& path)
 {
@@ -64,7 +46,7 @@ std::string temporaryPath(const std::string& path)
 
 } // namespace
 
-ThumbnailManager::ThumbnailManager() { g_instance = this; }
+ThumbnailManager::ThumbnailManager(EditorContext& context) : m_context(context) { g_instance = this; }
 
 ThumbnailManager::~ThumbnailManager()
 {
@@ -82,26 +64,18 @@ void ThumbnailManager::setCapturingMode(CapturingMode mode)
 
 bool ThumbnailManager::capture(const math::Vector3<float>& target, int width, int height, float zoom)
 {
-    Application* application = Application::instance();
-    CameraManager* camera = viewCamera(application);
-    engine3D::RenderTarget* renderTarget = application ? application->getMainRenderTarget() : nullptr;
-    engine3D::Viewport* viewport = application ? application->getMainViewport() : nullptr;
-    if (engine3D::RenderDriver::errorPending()) {
-        LOG_ERROR("Capture refused: an OpenGL error is pending");
-        return false;
-    }
-    if (!currentArchitecture()) {
-        LOG_ERROR("Capture refused: no project is open");
-        return false;
-    }
+    // The camera the main viewport looks through, which need not be the last one constructed.
+    CameraManager* camera = m_context.getCameraManager();
+    engine3D::RenderTarget* renderTarget = m_context.getMainRenderTarget();
+    engine3D::Viewport* viewport = m_context.getMainViewport();
+    DMV_CHECK(!engine3D::RenderDriver::errorPending(), false, "Capture refused: an OpenGL error is pending");
+    DMV_CHECK(m_context.getSession().getArchitecture(), false, "Capture refused: no project is open");
     // A target that would draw nothing would give a blank image taken for a capture.
-    if (!camera || !renderTarget || !viewport || !renderTarget->isReady()) {
-        LOG_ERROR("Capture refused: the view is not set up");
-        return false;
-    }
+    DMV_CHECK(camera && renderTarget && viewport && renderTarget->isReady(), false,
+        "Capture refused: the view is not set up");
     m_lastTarget = target;
     m_lastZoom = zoom;
-    application->update(0.0f);
+    m_context.updateFrame(0.0f);
 
     const float savedZoom = camera->getOrthoZoom();
     const math::Vector3<float> savedTarget = camera->getOrbitTarget();
@@ -119,7 +93,7 @@ bool ThumbnailManager::capture(const math::Vector3<float>& target, int width, in
         renderTarget->setClearMask(engine3D::kClearColorBuffer | engine3D::kClearDepthBuffer);
     }
     viewport->setSize(width, height);
-    application->update(0.0f);
+    m_context.updateFrame(0.0f);
     const bool ready = renderTarget->isReady();
     renderTarget->render();
     viewport->setSize(renderTarget->getWidth(), renderTarget->getHeight());
@@ -129,18 +103,15 @@ bool ThumbnailManager::capture(const math::Vector3<float>& target, int width, in
     }
     camera->setOrthoZoom(savedZoom);
     camera->setOrbitTarget(savedTarget);
-    if (!ready || engine3D::RenderDriver::errorPending()) {
-        LOG_ERROR("Capture failed: the view could not be rendered");
-        return false;
-    }
+    DMV_CHECK(ready && !engine3D::RenderDriver::errorPending(), false,
+        "Capture failed: the view could not be rendered");
     return true;
 }
 
 bool ThumbnailManager::writeCapture(const std::string& path, int width, int height, int outputWidth,
                                     int outputHeight)
 {
-    Application* application = Application::instance();
-    engine3D::RenderTarget* renderTarget = application ? application->getMainRenderTarget() : nullptr;
+    engine3D::RenderTarget* renderTarget = m_context.getMainRenderTarget();
     if (!renderTarget)
         return false;
     const std::string temporary = temporaryPath(path);
@@ -161,16 +132,13 @@ bool ThumbnailManager::writeCapture(const std::string& path, int width, int heig
 
 bool ThumbnailManager::captureProjectThumbnail(const std::string& path, bool plan)
 {
-    Application* application = Application::instance();
-    arch::Architecture* architecture = currentArchitecture();
-    engine3D::RenderTarget* renderTarget = application ? application->getMainRenderTarget() : nullptr;
-    if (!application || !architecture || !renderTarget) {
-        LOG_ERROR("No capture of \"%s\": no project or view", path.c_str());
-        return false;
-    }
+    // The house the main view draws.
+    arch::Architecture* architecture = m_context.getSession().getArchitecture();
+    engine3D::RenderTarget* renderTarget = m_context.getMainRenderTarget();
+    DMV_CHECK(architecture && renderTarget, false, "No capture of \"%s\": no project or view", path.c_str());
     const CapturingMode savedMode = getCapturingMode();
-    const EEditionModeState savedEditionMode = application->getEditionModeState();
-    application->setEditionModeState(EditionModeStateEditionMode2D);
+    const EEditionModeState savedEditionMode = m_context.getEditionModeState();
+    m_context.setEditionModeState(EditionModeStateEditionMode2D);
 
     const math::AABB3f box = architecture->getBoundingBox();
     const bool empty = !box.isValid();
@@ -211,21 +179,17 @@ bool ThumbnailManager::captureProjectThumbnail(const std::string& path, bool pla
     }
     const bool captured = capture(target, width, height, zoom);
     setCapturingMode(savedMode);
-    application->setEditionModeState(savedEditionMode);
+    m_context.setEditionModeState(savedEditionMode);
     return captured && writeCapture(path, width, height, outputWidth, outputHeight);
 }
 
 bool ThumbnailManager::captureView(const std::string& path)
 {
-    Application* application = Application::instance();
-    CameraManager* camera = viewCamera(application);
-    engine3D::RenderTarget* renderTarget = application ? application->getMainRenderTarget() : nullptr;
-    if (!application || !camera || !renderTarget) {
-        LOG_ERROR("No screenshot \"%s\": the view is not set up", path.c_str());
-        return false;
-    }
+    CameraManager* camera = m_context.getCameraManager();
+    engine3D::RenderTarget* renderTarget = m_context.getMainRenderTarget();
+    DMV_CHECK(camera && renderTarget, false, "No screenshot \"%s\": the view is not set up", path.c_str());
     const CapturingMode savedMode = getCapturingMode();
-    setCapturingMode(application->getEditionModeState() == EditionModeStateEditionMode3D ? CapturingView3D
+    setCapturingMode(m_context.getEditionModeState() == EditionModeStateEditionMode3D ? CapturingView3D
                                                                                           : CapturingPlan);
     const int width = std::max(1, renderTarget->getWidth());
     const int height = std::max(1, renderTarget->getHeight());

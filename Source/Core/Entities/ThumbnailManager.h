@@ -7,6 +7,8 @@
 
 namespace core {
 
+class EditorContext;
+
 // Renders the current project into image files (the project thumbnail, a plan image, a view
 // screenshot) and is the capture mode every entity reads to hide its editing decorations
 // while a capture runs. One instance, made by the application at initialisation.
@@ -16,7 +18,7 @@ public:
     using CapturingMode = ECapturingMode;
     static constexpr int kThumbnailSide = 355;
 
-    ThumbnailManager();
+    explicit ThumbnailManager(EditorContext& context);
     ~ThumbnailManager();
     ThumbnailManager(const ThumbnailManager&) = delete;
     ThumbnailManager& operator=(const ThumbnailManager&) = delete;
@@ -40,10 +42,12 @@ public:
     void emptySlot() {}
 
 private:
-    bool capture(const math::Vector3<float>& target, int width, int height, float zoom);
+    [[nodiscard]] bool capture(const math::Vector3<float>& target, int width, int height, float zoom);
     // Reads the captured region into a temporary file beside the target, then renames it over.
-    bool writeCapture(const std::string& path, int width, int height, int outputWidth, int outputHeight);
+    [[nodiscard]] bool writeCapture(
+        const std::string& path, int width, int height, int outputWidth, int outputHeight);
 
+    EditorContext& m_context;
     utilities::BasicProperty<CapturingMode, ThumbnailManager, &ThumbnailManager::emptySlot> m_mode{this,
                                                                                                    CapturingNone};
     math::Vector3<float> m_lastTarget{0.0f, 0.0f, 0.0f};

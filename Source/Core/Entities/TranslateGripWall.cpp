@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "Architecture/Wall.h"
-#include "Core/Application/Application.h"
+#include "Core/Entities/SceneQueries.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Entities/WallEntity.h"
@@ -24,17 +24,10 @@ constexpr float kFloatMax = 3.4028235e38f;
 constexpr float kHalfWidth = 60.0f;
 constexpr float kDepth = 71.18644f;
 
-CameraManager* cameraManager()
-{
-    Application* application = Application::instance();
-    CameraManager* camera = application ? application->getCameraManager() : nullptr;
-    return camera ? camera : CameraManager::instance();
-}
-
 } // namespace
 
-TranslateGripWall::TranslateGripWall(int side)
-    : Entity(KindWallGrip), m_dragOrigin(this, math::Vector3<float>(kFloatMax, kFloatMax, kFloatMax)),
+TranslateGripWall::TranslateGripWall(int side, EditorContext& context)
+    : Entity(KindWallGrip), m_context(context), m_dragOrigin(this, math::Vector3<float>(kFloatMax, kFloatMax, kFloatMax)),
       m_side(static_cast<std::uint8_t>(side == 0 ? 0 : 1))
 {
     setVisibilityMask(kGripRenderMask);
@@ -132,7 +125,7 @@ unsigned int TranslateGripWall::transformDirtyBinding()
     engine3D::SceneNode* node = getSceneNode();
     math::Vector3<float> p = node ? node->getWorldTransform().position : math::Vector3<float>();
     p.y += height;
-    CameraManager* camera = cameraManager();
+    CameraManager* camera = SceneQueries::cameraManager(m_context);
     float f = camera ? camera->computeScreenScaleFactor(p, 0.98f) : 1.0f;
     if (!std::isfinite(f))
         f = 1.0f;

@@ -8,6 +8,7 @@
 
 namespace core {
 
+class EditorContext;
 class WallEntity;
 
 // The flat handle on top of a selected wall, one per face, by which the user pushes the wall
@@ -18,7 +19,7 @@ public:
     static constexpr std::uint32_t kGripRenderMask = 512u;
     static constexpr int kOverlay3DOrthoGroup = 6;
 
-    explicit TranslateGripWall(int side);
+    TranslateGripWall(int side, EditorContext& context);
     ~TranslateGripWall() override;
 
     void updateRenderQueue(engine3D::RenderQueue* queue, int pass, std::uint32_t mask) override;
@@ -37,6 +38,7 @@ public:
     unsigned int transformDirtyBinding();
 
 private:
+    EditorContext& m_context;
     SubEntity* m_part = nullptr;
     utilities::BasicProperty<math::Vector3<float>, TranslateGripWall, &TranslateGripWall::emptySlot> m_dragOrigin;
     std::uint8_t m_side;

@@ -7,9 +7,11 @@
 #include "Architecture/Object.h"
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
-#include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/SceneQueries.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Session/EditSession.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/PrintExportQueries.h"
 #include "Core/Entities/RoomEntity.h"
@@ -49,12 +51,6 @@ bool isPrintMode(int mode)
 {
     return mode == EditionModeStatePrint3D || mode == EditionModeStateTransition2DToPrint3D ||
            mode == EditionModeStateTransition3DToPrint3D;
-}
-
-int perspectiveState()
-{
-    CameraManager* camera = WallEntity::cameraManager();
-    return camera ? camera->getPerspectiveCameraState() : OrbitalCamera;
 }
 
 math::Vector4<float> skinColour(SkinManager::Color SkinManager::*member, float alpha = -1.0f)
@@ -125,11 +121,7 @@ void shownFaces(const arch::Wall& wall, bool shown, bool print, bool printed, bo
 
 math::Vector3<float> WallEntity::planPoint(const math::Vector2f& p, float height) { return {p.y, height, p.x}; }
 
-int WallEntity::editionMode()
-{
-    Application* application = Application::instance();
-    return application ? application->getEditionModeState() : EditionModeStateEditionMode2D;
-}
+int WallEntity::editionMode() const { return getContext().getEditionModeState(); }
 
 int WallEntity::capturingMode()
 {
@@ -137,12 +129,7 @@ int WallEntity::capturingMode()
     return thumbnails ? thumbnails->getCapturingMode() : ThumbnailManager::CapturingNone;
 }
 
-CameraManager* WallEntity::cameraManager()
-{
-    Application* application = Application::instance();
-    CameraManager* camera = application ? application->getCameraManager() : nullptr;
-    return camera ? camera : CameraManager::instance();
-}
+CameraManager* WallEntity::cameraManager() const { return SceneQueries::cameraManager(getContext()); }
 
 void WallEntity::setColour(SubEntity* part, const math::Vector4<float>& c)
 {
@@ -272,8 +259,6 @@ void WallEntity::onAddedToScene()
     }
     if (Settings* settings = Settings::instance())
         settings->addListener(this);
-    if (Application* application = Application::instance())
-        application->addListener(this);
     if (!m_inScene)
         listShadedRenderables(true);
     m_inScene = true;
@@ -282,8 +267,6 @@ void WallEntity::onAddedToScene()
 void WallEntity::onRemovedFromScene()
 {
     if (m_inScene) {
-        if (Application* application = Application::instance())
-            application->removeListener(this);
         if (Settings* settings = Settings::instance())
             settings->removeListener(this);
         listShadedRenderables(false);
@@ -558,10 +541,9 @@ unsigned int WallEntity::subEntititesVisibleDirtyBinding()
     const bool selected = isSelectedOrOpeningSelected(openingSelected);
     const bool wallVisible = wall->isVisible();
     const int mode = editionMode();
-    Application* application = Application::instance();
-    const bool visitor = application && application->isInVisitorMode();
+    const bool visitor = getContext().isInVisitorMode();
     const int capture = capturingMode();
-    const int camera = perspectiveState();
+    const int camera = SceneQueries::perspectiveState(getContext());
     const bool capturing = capture == ThumbnailManager::CapturingThumbnail || capture == ThumbnailManager::CapturingPlan;
     const bool mode2D = mode == EditionModeStateEditionMode2D;
     const bool print = isPrintMode(mode);
@@ -937,7 +919,7 @@ WallEntity::AssignedLight WallEntity::assignedLightBinding()
     arch::Wall* wall = getWall();
     const bool ready = wall && wall->controlPoint(0) && wall->controlPoint(1) && wall->isVisible();
     const int mode = editionMode();
-    const int camera = perspectiveState();
+    const int camera = SceneQueries::perspectiveState(getContext());
     const bool selected = isSelected();
     SceneManager* scene = SceneManager::instance();
     AssignedLight lamps;

@@ -7,7 +7,6 @@
 
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Wall.h"
-#include "Core/Application/ApplicationListener.h"
 #include "Core/Entities/StructureEntity.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/Settings.h"
@@ -36,8 +35,7 @@ class WallEntity : public StructureEntity,
                    public CameraManagerListener,
                    public arch::WallListener,
                    public arch::ControlPointListener,
-                   public SettingsListener,
-                   public ApplicationListener {
+                   public SettingsListener {
 public:
     static constexpr std::uint32_t kWallRenderMask = 0x40000u;
     enum EFace { FaceFrontRight, FaceRight, FaceBackRight, FaceBackLeft, FaceLeft, FaceFrontLeft, FaceTop,
@@ -124,9 +122,10 @@ public:
         return side == arch::Wall::LeftSide ? m_leftDimensionNode : m_rightDimensionNode;
     }
     static WallEntity* wallEntityOf(const arch::Wall* wall);
-    static CameraManager* cameraManager();
+    // The camera the main view follows, else the process-wide one.
+    CameraManager* cameraManager() const;
     static math::Vector3<float> planPoint(const math::Vector2f& p, float height);
-    static int editionMode();
+    int editionMode() const;
     static int capturingMode();
     static void setColour(SubEntity* part, const math::Vector4<float>& c);
     utilities::UndoCommandGroup* getDragCommandGroup() const { return m_dragCommandGroup; }

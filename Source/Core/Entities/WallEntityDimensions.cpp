@@ -3,9 +3,9 @@
 
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Object.h"
-#include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/TextEntity.h"
@@ -52,9 +52,8 @@ const DimensionSide kSides[2] = {
 };
 
 // The world size of one pixel at the view centre.
-float pixelSize()
+float pixelSize(CameraManager* camera)
 {
-    CameraManager* camera = WallEntity::cameraManager();
     const float s = camera ? camera->projectLength(0.0f).x : 0.0f;
     return std::isfinite(s) && s > 0.0f ? s : 0.01f;
 }
@@ -112,10 +111,8 @@ void WallEntity::createDimensionSide(int side)
     const DimensionSide& names = kSides[side == arch::Wall::LeftSide ? 0 : 1];
     TextEntity*& label = side == arch::Wall::LeftSide ? m_leftDimensionLabel : m_rightDimensionLabel;
     if (!label) {
-        Application* application = Application::instance();
         label = new TextEntity();
-        label->setFont(application ? application->getFontFileForLanguage() : std::string("NotoSans-Regular.ttf"),
-                       kLabelSize);
+        label->setFont(getContext().getInterfaceFontFile(), kLabelSize);
         label->setHorizontalAlignment(2);
         label->setVerticalAlignment(2);
         label->setRenderableScalar(-1001.0f);
@@ -199,7 +196,7 @@ unsigned int WallEntity::dimensionEntitiesDirtyBinding()
     // view would record nothing it depends on and stay as it was at start-up.
     wall->controlPoint(0)->position();
     wall->controlPoint(1)->position();
-    const float s = pixelSize();
+    const float s = pixelSize(cameraManager());
     // Clear of the grip while selected: its size is read here so that the lines follow it
     // once the grip has taken its on-screen scale.
     SceneManager* scene = SceneManager::instance();
@@ -218,7 +215,7 @@ void WallEntity::placeDimensions(float o)
     arch::Wall* wall = getWall();
     math::Segment2f left, right;
     getSideSegments(left, right);
-    const float s = pixelSize();
+    const float s = pixelSize(cameraManager());
     const math::Vector2f d = left.end - left.start;
     const float length = d.length();
     const math::Vector2f away = length > kEpsilon ? math::Vector2f(d.y, -d.x) * (o / length) : math::Vector2f();

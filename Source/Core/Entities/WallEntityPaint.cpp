@@ -9,13 +9,13 @@
 #include "Architecture/NodeAnchor.h"
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
-#include "Core/Application/Application.h"
+#include "Core/Entities/SelectionModel.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Session/EditSession.h"
 #include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/WallEntity.h"
 #include "Core/Presentation/SkinManager.h"
-#include "Core/Tools/SelectionTool.h"
-#include "Core/Tools/ToolManager.h"
 #include "Engine3D/Frustum.h"
 #include "Engine3D/Material.h"
 #include "Engine3D/Scene/Camera.h"
@@ -38,9 +38,8 @@ float skinScale()
 
 // The distance between two points' projections in render-target pixels, in skin units; -1
 // without a camera.
-float screenDistance(const math::Vector3<float>& a, const math::Vector3<float>& b)
+float screenDistance(CameraManager* manager, const math::Vector3<float>& a, const math::Vector3<float>& b)
 {
-    CameraManager* manager = WallEntity::cameraManager();
     engine3D::Camera* camera = manager ? manager->getCamera() : nullptr;
     if (!camera || manager->getViewWidth() <= 0 || manager->getViewHeight() <= 0)
         return -1.0f;
@@ -95,17 +94,10 @@ bool WallEntity::onMaterialDragEnter(SubEntity* part, const void* hit, engine3D:
 {
     if (flag)
         return true;
-    Application* application = Application::instance();
-    if (isSelected()) {
-        ToolManager* tools = application ? application->getToolManager() : nullptr;
-        SelectionTool* selection = tools ? tools->getSelectionTool() : nullptr;
-        if (selection)
-            selection->deselect(this);
-        else
-            setSelected(false);
-    }
-    if (application && !m_dragCommandGroup)
-        m_dragCommandGroup = application->beginCommandGroup(false);
+    if (isSelected())
+        getContext().getSelection().deselect(this);
+    if (!m_dragCommandGroup)
+        m_dragCommandGroup = getContext().getSession().beginCommandGroup(false);
     m_dragTargetSubEntity = part;
     onMaterialDragOver(part, hit, material, flag);
     return true;
@@ -113,12 +105,12 @@ bool WallEntity::onMaterialDragEnter(SubEntity* part, const void* hit, engine3D:
 
 void WallEntity::onMaterialDragOver(SubEntity* part, const void* hit, engine3D::Material* material, bool flag)
 {
-    Application* application = Application::instance();
-    if (flag || !application || !m_dragCommandGroup || !material)
+    if (flag || !m_dragCommandGroup || !material)
         return;
     // Only the last place under the pointer is ever painted.
-    if (application->getCurrentCommandGroup() == m_dragCommandGroup)
-        application->revertCommandGroup();
+    EditSession& session = getContext().getSession();
+    if (session.getCurrentCommandGroup() == m_dragCommandGroup)
+        session.revertCommandGroup();
     const math::Vector3<float> point = hit ? *static_cast<const math::Vector3<float>*>(hit) : math::Vector3<float>();
     paintDraggedMaterial(part, point, material->getName());
 }
@@ -131,9 +123,8 @@ void WallEntity::onMaterialDragLeave(SubEntity*, const void*, engine3D::Material
     m_dragTargetSubEntity = nullptr;
     utilities::UndoCommandGroup* group = m_dragCommandGroup;
     m_dragCommandGroup = nullptr;
-    if (Application* application = Application::instance())
-        if (group)
-            application->cancelCommandGroup(group);
+    if (group)
+        getContext().getSession().cancelCommandGroup(group);
 }
 
 void WallEntity::onMaterialDrop(SubEntity* part, const void* hit, engine3D::Material* material, bool flag)
@@ -141,9 +132,8 @@ void WallEntity::onMaterialDrop(SubEntity* part, const void* hit, engine3D::Mate
     if (!flag) {
         utilities::UndoCommandGroup* group = m_dragCommandGroup;
         m_dragCommandGroup = nullptr;
-        if (Application* application = Application::instance())
-            if (group)
-                application->endCommandGroup(group);
+        if (group)
+            getContext().getSession().endCommandGroup(group);
         StructureEntity::onMaterialDrop(part, hit, material, flag);
     }
     m_dragTargetSubEntity = nullptr;
@@ -186,9 +176,10 @@ void WallEntity::paintDraggedMaterial(SubEntity* target, const math::Vector3<flo
     const math::Vector2f a = ring[static_cast<std::size_t>(face % 6)];
     const math::Vector2f b = ring[static_cast<std::size_t>((face + 1) % 6)];
     const float t = 40.0f / skinScale();
-    const float da = screenDistance(point, planPoint(a, point.y));
-    const float db = screenDistance(point, planPoint(b, point.y));
-    const float length = screenDistance(planPoint(a, point.y), planPoint(b, point.y));
+    CameraManager* view = cameraManager();
+    const float da = screenDistance(view, point, planPoint(a, point.y));
+    const float db = screenDistance(view, point, planPoint(b, point.y));
+    const float length = screenDistance(view, planPoint(a, point.y), planPoint(b, point.y));
     if (da < 0.0f || db < 0.0f || length <= 0.0f || da + db <= 3.0f * t) {
         hidePaintLines();
         applySideMaterial(this, side, material);

@@ -1,10 +1,10 @@
 #include "Core/Entities/WireEntity.h"
 
 #include "Architecture/Wire.h"
-#include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/GripPicture.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/ThumbnailManager.h"
@@ -139,8 +139,7 @@ engine3D::MeshData WireEntity::pickingStrip(const V3& s, const V3& e, float half
 unsigned int WireEntity::lineEntityDirtyBinding()
 {
     createParts();
-    Application* app = Application::instance();
-    const bool plan = !app || app->getEditionModeState() == EditionModeStateEditionMode2D;
+    const bool plan = getContext().getEditionModeState() == EditionModeStateEditionMode2D;
     m_linePart->setVisible(plan);
     m_pickingPart->setVisible(m_linePart->isVisible());
     arch::Wire* wire = getWire();

@@ -5,9 +5,11 @@
 
 #include "Architecture/Object.h"
 #include "Architecture/Storey.h"
-#include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Session/EditSession.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
@@ -29,24 +31,14 @@ constexpr float kByteToUnit = 0.003921569f;
 
 math::Vector2<int> toPixel(const engine3D::GUIPixel& p) { return {p.x, p.y}; }
 
-void requestRedraw()
+std::string currentProjectFolder(const ProjectManager* projects)
 {
-    if (Application* application = Application::instance())
-        application->requestRedraw();
-}
-
-std::string currentProjectFolder()
-{
-    Application* application = Application::instance();
-    ProjectManager* projects = application ? application->getProjectManager() : nullptr;
     Project* project = projects ? projects->getCurrentProject() : nullptr;
     return project ? project->getBackupLocation() : std::string();
 }
 
-std::string importedMaterialsFolder()
+std::string importedMaterialsFolder(const ProjectManager* projects)
 {
-    Application* application = Application::instance();
-    ProjectManager* projects = application ? application->getProjectManager() : nullptr;
     return projects ? projects->getImportedMaterialsPath() : std::string();
 }
 
@@ -126,8 +118,7 @@ void DragAndDrop::cancelGroup()
 {
     if (!m_commandGroup)
         return;
-    if (Application* application = Application::instance())
-        application->cancelCommandGroup(m_commandGroup);
+    m_context.getSession().cancelCommandGroup(m_commandGroup);
     m_commandGroup = nullptr;
 }
 
@@ -152,9 +143,9 @@ void DragAndDrop::onDragEnter(engine3D::GUIDragAndDropEvent& e)
 
 void DragAndDrop::enterObject(engine3D::GUIDragAndDropEvent& e)
 {
-    Application* application = Application::instance();
-    ArchitectureSite* site = application ? application->getCurrentSite() : nullptr;
-    if (!application || !site)
+    ArchitectureSiteManager* sites = ArchitectureSiteManager::instance();
+    ArchitectureSite* site = sites ? sites->getCurrentArchitectureSite() : nullptr;
+    if (!site)
         return;
     SceneManager* scene = SceneManager::instance();
     const math::Vector3<float> point = scene ? scene->pickWorldPoint(toPixel(e.pixel)) : math::Vector3<float>();
@@ -169,7 +160,7 @@ void DragAndDrop::enterObject(engine3D::GUIDragAndDropEvent& e)
             snapshot.transform.position.z = node->getStorey()->getAltitude() + record->getSillHeight();
     }
     // The copy kinds wait for the contextual menu's copy; until then they make nothing.
-    m_commandGroup = application->beginCommandGroup(false);
+    m_commandGroup = m_context.getSession().beginCommandGroup(false);
     // Without a record or a model there is nothing to place; the group goes at drop or exit.
     if (!node || snapshot.typeName.empty() || !arch::hasModel(snapshot.typeName))
         return;
@@ -191,8 +182,8 @@ void DragAndDrop::enterMaterial(engine3D::GUIDragAndDropEvent& e)
         return;
     engine3D::MaterialManager& materials = engine3D::MaterialManager::instance();
     const std::string entryId = record->id;
-    const std::string folder = currentProjectFolder();
-    const std::string imported = importedMaterialsFolder();
+    const std::string folder = currentProjectFolder(m_context.getProjectManager());
+    const std::string imported = importedMaterialsFolder(m_context.getProjectManager());
     if (m_dataType == "Material" && !record->imported) {
         if (!hasOverlay(*record)) {
             materials.loadMaterial(record->id + ".mat", m_draggedMaterial);
@@ -251,14 +242,13 @@ void DragAndDrop::onDragMove(engine3D::GUIDragAndDropEvent& e)
                                                              false);
         }
     }
-    requestRedraw();
+    m_context.requestRedraw();
 }
 
 void DragAndDrop::onDrop(engine3D::GUIDragAndDropEvent& e)
 {
     if (CameraManager* camera = CameraManager::instance())
         camera->stopBorderScrolling(toPixel(e.pixel), true);
-    Application* application = Application::instance();
     if (isObjectKind()) {
         auto* entity = m_draggedEntity ? static_cast<ObjectEntity*>(m_draggedEntity) : nullptr;
         const arch::Object* object = entity ? entity->getObject() : nullptr;
@@ -269,10 +259,10 @@ void DragAndDrop::onDrop(engine3D::GUIDragAndDropEvent& e)
             // Before the group closes: a cancelled group takes the entity with its object.
             entity->setSelected(false);
         }
-        if (object && object->isValid() && m_commandGroup && application) {
+        if (object && object->isValid() && m_commandGroup) {
             const std::string typeName = object->typeName();
             const bool joinery = object->constraintKind() == arch::Object::Opening;
-            application->endCommandGroup(m_commandGroup);
+            m_context.getSession().endCommandGroup(m_commandGroup);
             m_commandGroup = nullptr;
             if (SceneManager* scene = SceneManager::instance()) {
                 if (joinery)
@@ -291,7 +281,7 @@ void DragAndDrop::onDrop(engine3D::GUIDragAndDropEvent& e)
         forgetMaterial();
     }
     m_dragGrip = nullptr;
-    requestRedraw();
+    m_context.requestRedraw();
 }
 
 void DragAndDrop::onDragExit(engine3D::GUIDragAndDropEvent& e)
@@ -331,7 +321,7 @@ void DragAndDrop::abortDrag()
         m_materialTarget->getOwner()->onMaterialDragLeave(m_materialTarget, &m_materialHit, &m_draggedMaterial, false);
     forgetMaterial();
     cancelGroup();
-    requestRedraw();
+    m_context.requestRedraw();
 }
 
 } // namespace core

@@ -17,6 +17,7 @@ class UndoCommandGroup;
 
 namespace core {
 
+class EditorContext;
 class Entity;
 class SubEntity;
 
@@ -28,7 +29,7 @@ class DragAndDrop {
 public:
     static constexpr float kDragLimit = 50.0f;
 
-    DragAndDrop() = default;
+    explicit DragAndDrop(EditorContext& context) : m_context(context) {}
     ~DragAndDrop();
     DragAndDrop(const DragAndDrop&) = delete;
     DragAndDrop& operator=(const DragAndDrop&) = delete;
@@ -66,6 +67,7 @@ private:
     void cancelGroup();
     void forgetMaterial();
 
+    EditorContext& m_context;
     std::string m_dataType;
     Entity* m_draggedEntity = nullptr;
     SubEntity* m_dragGrip = nullptr;

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "Architecture/Object.h"
-#include "Core/Application/Application.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Session/EditSession.h"
+#include "Core/Tools/ToolManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/Entity.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/Tools/Tool.h"
@@ -18,12 +20,12 @@ using engine3D::Alt;
 using engine3D::Ctrl;
 using engine3D::Shift;
 
-Application* application() { return Application::instance(); }
 
 } // namespace
 
-GUIInteractionComponent::GUIInteractionComponent(const engine3D::GUIClock* clock)
-    : m_gestureRecognizer(nullptr, clock)
+GUIInteractionComponent::GUIInteractionComponent(EditorContext& context, ToolManager* tools,
+                                                 const engine3D::GUIClock* clock)
+    : m_context(context), m_tools(tools), m_gestureRecognizer(nullptr, clock), m_dragAndDrop(context)
 {
     setName("GUIInteractionComponent");
     m_gestureRecognizer.addListener(this);
@@ -47,17 +49,9 @@ void GUIInteractionComponent::followCamera(CameraManager* camera)
         m_camera->addListener(this);
 }
 
-void GUIInteractionComponent::redraw() const
-{
-    if (Application* app = application())
-        app->requestRedraw();
-}
+void GUIInteractionComponent::redraw() const { m_context.requestRedraw(); }
 
-Tool* GUIInteractionComponent::currentTool() const
-{
-    Application* app = application();
-    return app ? app->getCurrentTool() : nullptr;
-}
+Tool* GUIInteractionComponent::currentTool() const { return m_tools ? m_tools->getCurrentTool() : nullptr; }
 
 bool GUIInteractionComponent::hasSelection() const
 {
@@ -65,23 +59,11 @@ bool GUIInteractionComponent::hasSelection() const
     return false;
 }
 
-void GUIInteractionComponent::selectTool(int toolState)
-{
-    if (Application* app = application())
-        app->setSelectedTool(toolState);
-}
+void GUIInteractionComponent::selectTool(int toolState) { m_context.setSelectedTool(toolState); }
 
-void GUIInteractionComponent::selectBrowser(int browserState)
-{
-    if (Application* app = application())
-        app->setSelectedBrowser(browserState);
-}
+void GUIInteractionComponent::selectBrowser(int browserState) { m_context.setSelectedBrowser(browserState); }
 
-int GUIInteractionComponent::selectedTool() const
-{
-    Application* app = application();
-    return app ? app->getSelectedTool() : Application::kNoTool;
-}
+int GUIInteractionComponent::selectedTool() const { return m_context.getSelectedTool(); }
 
 // ---------------------------------------------------------------------------------------------
 // Pointer and touch
@@ -188,28 +170,29 @@ void GUIInteractionComponent::onKeyPress(engine3D::GUIKeyEvent& e)
 {
     if (m_camera)
         m_camera->onKeyPress(e);
-    Application* app = application();
+    EditSession& session = m_context.getSession();
     // No shortcut may change the tool or the history in the middle of a drawing.
-    if (e.accepted || !app || app->hasCommandGroup())
+    if (e.accepted || session.hasCommandGroup())
         return;
     handleShortcut(e);
     const bool alt = (e.modifiers & Alt) != 0;
     const bool ctrl = (e.modifiers & Ctrl) != 0;
     if (e.key == kKeyZ && !alt) {
+        // The redraw below shows the step taken.
         if (ctrl && (e.modifiers & Shift)) {
-            if (app->canRedo())
-                app->redo();
-        } else if (ctrl && app->canUndo()) {
-            app->undo();
+            if (session.canRedo())
+                (void)session.redo();
+        } else if (ctrl && session.canUndo()) {
+            (void)session.undo();
         }
         e.accepted = true;
     } else if (e.key == kKeyB && !alt) {
         if (ctrl)
-            app->switchEditionMode();
+            m_context.switchEditionMode();
         e.accepted = true;
     } else if ((e.key == kKeyDelete || e.key == kKeyBackspace) && !alt && !ctrl) {
-        if (ToolManager* tools = app->getToolManager())
-            tools->deleteSelection();
+        if (m_tools)
+            m_tools->deleteSelection();
         e.accepted = true;
     }
     redraw();
@@ -223,10 +206,9 @@ void GUIInteractionComponent::handleShortcut(engine3D::GUIKeyEvent& e)
     const int index = static_cast<int>(digit - std::begin(kDigitKeys));
     const bool alt = (e.modifiers & Alt) != 0;
     const bool ctrl = (e.modifiers & Ctrl) != 0;
-    Application* app = application();
     // The materials key is taken in every mode and only acts in 3D.
     if (index == 5) {
-        if (ctrl && !alt && app && app->getEditionModeState() == EditionModeStateEditionMode3D)
+        if (ctrl && !alt && m_context.getEditionModeState() == EditionModeStateEditionMode3D)
             selectBrowser(BrowserStateMaterials);
         e.accepted = true;
         return;
@@ -259,17 +241,16 @@ void GUIInteractionComponent::onKeyRelease(engine3D::GUIKeyEvent& e)
 {
     if (m_camera)
         m_camera->onKeyRelease(e);
-    Application* app = application();
-    if (e.accepted || !app || app->hasCommandGroup())
+    if (e.accepted || m_context.getSession().hasCommandGroup())
         return;
     if (e.key == kKeyEscape || e.key == kKeyBack) {
         const int tool = selectedTool();
         // The application's reset: a tracer here always differs from the reset's target.
         if (tool != ToolStateNone && tool != ToolStateSelection)
-            selectTool(app->isInVisitorMode() ? ToolStateNone : ToolStateSelection);
+            selectTool(m_context.isInVisitorMode() ? ToolStateNone : ToolStateSelection);
         e.accepted = true;
     } else if (e.key == kKeyReturn && (e.modifiers & Alt)) {
-        app->setFullscreen(!app->isWindowFullscreen());
+        m_context.setFullscreen(!m_context.isWindowFullscreen());
     }
     redraw();
 }
@@ -282,8 +263,7 @@ void GUIInteractionComponent::onTap(const engine3D::GUIGestureState* gesture)
     Tool* tool = currentTool();
     if (!tool || !gesture || !tool->onTap(*gesture))
         selectBrowser(BrowserStateNone);
-    if (Application* app = application())
-        app->requestHideMenus();
+    m_context.requestHideMenus();
     redraw();
 }
 
@@ -351,8 +331,7 @@ void GUIInteractionComponent::onPinchEnd(const engine3D::GUIGestureState*)
 
 void GUIInteractionComponent::update(float seconds)
 {
-    Application* app = application();
-    const std::int64_t frame = app ? static_cast<std::int64_t>(app->getFrameSwappedCount()) : m_lastFrameCount + 1;
+    const auto frame = static_cast<std::int64_t>(m_context.getFrameSwappedCount());
     // Recognised once per presented frame, however often the engine updates in between.
     if (frame == m_lastFrameCount)
         return;

@@ -19,7 +19,9 @@ namespace core {
 
 class Entity;
 class SubEntity;
+class EditorContext;
 class Tool;
+class ToolManager;
 
 // The full-view component through which all editing input enters: pointer input feeds the
 // recogniser and the current tool, recognised gestures go to the tool first and to the camera
@@ -40,7 +42,8 @@ public:
     static constexpr std::int32_t kKeyDelete = 16777223;
     static constexpr float kDragLimit = 50.0f;
 
-    explicit GUIInteractionComponent(const engine3D::GUIClock* clock = nullptr);
+    // Input goes to the current tool of `tools` (none without them) in the context's editor.
+    GUIInteractionComponent(EditorContext& context, ToolManager* tools, const engine3D::GUIClock* clock = nullptr);
     ~GUIInteractionComponent() override;
 
     void onTouchPress(engine3D::GUITouchEvent& e) override;
@@ -109,6 +112,8 @@ private:
     // The catalogue drag's object, followed by the camera like any object drag.
     void takeCatalogueDrag(const engine3D::GUIDragAndDropEvent& e);
 
+    EditorContext& m_context;
+    ToolManager* m_tools;
     engine3D::GUIGestureRecognizer m_gestureRecognizer;
     std::int32_t m_heldButton = 0;
     // The horizontal plane at the height of the distance; points are cast on it during a drag.

@@ -2,7 +2,7 @@
 
 #include <typeinfo>
 
-#include "Core/Application/Application.h"
+#include "Core/Presentation/EditorContext.h"
 #include "Core/Interaction/GUIInteractionComponent.h"
 #include "Engine3D/GUI/GUIComponentGeometry.h"
 #include "Engine3D/PostEffect.h"
@@ -25,8 +25,8 @@ engine3D::Viewport* GUIManager::PickSource::getPickViewport() const
 
 float GUIManager::PickSource::getPickPixelScale() const { return pickLayer ? pickLayer->getPixelRatio() : 1.0f; }
 
-GUIManager::GUIManager()
-    : m_blurEffect(new engine3D::BlurPostEffect()),
+GUIManager::GUIManager(EditorContext& context, ToolManager* tools)
+    : m_context(context), m_tools(tools), m_blurEffect(new engine3D::BlurPostEffect()),
       m_colorEffect(new engine3D::SimplePostEffect("MultiplyByColor.vsh", "MultiplyByColor.fsh"))
 {
     if (g_instance)
@@ -74,7 +74,7 @@ void GUIManager::setPickLayer(engine3D::PickLayer* pickLayer)
     if (!pickLayer)
         return;
     m_layer.reset(new engine3D::GUILayer(&m_pickSource));
-    m_interaction = new GUIInteractionComponent();
+    m_interaction = new GUIInteractionComponent(m_context, m_tools);
     engine3D::Viewport* viewport = pickLayer->getViewport();
     if (viewport)
         m_interaction->setPixelSize(viewport->getWidth(), viewport->getHeight());
@@ -105,8 +105,7 @@ engine3D::GUIComponent* GUIManager::componentAt(const math::Vector2<int>& pixel)
     if (!layer)
         return nullptr;
     // Only the interface: the scene under it answers to the scene's own picks.
-    Application* application = Application::instance();
-    engine3D::Viewport* viewport = application ? application->getMainViewport() : nullptr;
+    engine3D::Viewport* viewport = m_context.getMainViewport();
     engine3D::Camera* camera = viewport ? viewport->getCamera() : nullptr;
     const std::uint32_t mask = camera ? camera->pickMask : 0u;
     if (camera)

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Core/Application/ApplicationListener.h"
+#include "Core/Presentation/ApplicationListener.h"
 #include "Engine3D/GUI/GUILayer.h"
 #include "Math/Vector2.h"
 
@@ -14,7 +14,9 @@ class SimplePostEffect;
 
 namespace core {
 
+class EditorContext;
 class GUIInteractionComponent;
+class ToolManager;
 
 // The in-view interface over the 3D view: the GUI layer on the main viewport's pick layer,
 // the full-view interaction component that takes all input, and two screen effects the
@@ -23,7 +25,8 @@ class GUIManager : public ApplicationListener {
 public:
     static constexpr float kBlurSize = 2.0f;
 
-    GUIManager();
+    // The interaction component it makes takes input to the tools in the context's editor.
+    GUIManager(EditorContext& context, ToolManager* tools);
     ~GUIManager() override;
     GUIManager(const GUIManager&) = delete;
     GUIManager& operator=(const GUIManager&) = delete;
@@ -52,6 +55,8 @@ private:
 
     void removeEffects();
 
+    EditorContext& m_context;
+    ToolManager* m_tools;
     std::unique_ptr<engine3D::GUILayer> m_layer;
     GUIInteractionComponent* m_interaction = nullptr;
     std::unique_ptr<engine3D::BlurPostEffect> m_blurEffect;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Core/Application/Application.h"
+#include "Core/Presentation/EditorContext.h"
 #include "Core/core.pb.h"
 #include "Engine3D/Scene/Camera.h"
 #include "Engine3D/Scene/SceneNode.h"
@@ -26,8 +26,8 @@ bool finite(const math::Vector3<float>& v) { return finite(v.x) && finite(v.y) &
 
 } // namespace
 
-CameraManager::CameraManager()
-    : m_editionModeState(this), m_cameraState(this, CameraState2D),
+CameraManager::CameraManager(EditorContext& context)
+    : m_context(context), m_editionModeState(this), m_cameraState(this, CameraState2D),
       m_perspectiveCameraState(this, OrbitalCamera), m_cameraNode(new engine3D::SceneNode()),
       m_ownedCamera(new engine3D::Camera()), m_camera(this, nullptr), m_orthoZoom(this, kMinOrthoZoom),
       m_interacting(this, false), m_clock(&engine3D::GUIClock::steady())
@@ -406,45 +406,25 @@ double CameraManager::pixelDensity()
 // The developer module that lifts the limits is not part of this build: the camera stays locked.
 bool CameraManager::isCameraUnlocked() { return false; }
 
-void CameraManager::requestRedraw() const
-{
-    if (Application* application = Application::instance())
-        application->requestRedraw();
-}
+void CameraManager::requestRedraw() const { m_context.requestRedraw(); }
 
-void CameraManager::notifyUpdateRequested() const
-{
-    if (Application* application = Application::instance())
-        application->notifyUpdateRequested();
-}
+void CameraManager::notifyUpdateRequested() const { m_context.notifyUpdateRequested(); }
 
-void CameraManager::hideCotation() const
-{
-    if (Application* application = Application::instance())
-        application->hideCotation();
-}
+void CameraManager::hideCotation() const { m_context.hideCotation(); }
 
-EEditionModeState CameraManager::editionModeStateBinding()
-{
-    Application* application = Application::instance();
-    return application ? application->getEditionModeState() : EditionModeStateEditionMode2D;
-}
+EEditionModeState CameraManager::editionModeStateBinding() { return m_context.getEditionModeState(); }
 
 void CameraManager::setApplicationEditionMode(EEditionModeState mode)
 {
-    Application* application = Application::instance();
-    if (application && application->getEditionModeState() != mode)
-        application->setEditionModeState(mode);
+    if (m_context.getEditionModeState() != mode)
+        m_context.setEditionModeState(mode);
 }
 
 void CameraManager::clearSelectionForState(bool closeBrowser)
 {
-    Application* application = Application::instance();
-    if (!application)
-        return;
-    if (closeBrowser && application->getSelectedBrowser() != BrowserStateMaterials)
-        application->setSelectedBrowser(BrowserStateNone);
-    application->resetSelectedTool();
+    if (closeBrowser && m_context.getSelectedBrowser() != BrowserStateMaterials)
+        m_context.setSelectedBrowser(BrowserStateNone);
+    m_context.resetSelectedTool();
 }
 
 void CameraManager::leavePrint3DPreviewScene()

@@ -7,8 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "Core/Application/ApplicationListener.h"
-#include "Core/Application/ApplicationTypes.h"
+#include "Core/Presentation/ApplicationTypes.h"
 #include "Core/Presentation/CameraManagerClock.h"
 #include "Core/Presentation/ListenerList.h"
 #include "Core/Presentation/Settings.h"
@@ -35,6 +34,7 @@ class CameraManager;
 namespace core {
 
 class CameraManager;
+class EditorContext;
 
 // Stored as plain integers in the scene file.
 enum CameraState { // NOLINT(readability-identifier-naming): stored and shown to QML by this name
@@ -87,7 +87,7 @@ protected:
 
 // The one camera of the main view: its 2D and 3D projections, per-mode parameters with their
 // limits, the input that moves it and the animated changes between modes.
-class CameraManager : public ApplicationListener, public engine3D::ViewportListener, public SettingsListener {
+class CameraManager : public engine3D::ViewportListener, public SettingsListener {
 public:
     static constexpr float kMinOrthoZoom = 5.0f;
     static constexpr float kMaxOrthoZoom = 100.0f;
@@ -105,7 +105,7 @@ public:
     static constexpr float kPlanEyeHeight = 100.0f;
     static constexpr std::uint32_t kDrawMask = 0x45F03u;
 
-    CameraManager();
+    explicit CameraManager(EditorContext& context);
     ~CameraManager() override;
     CameraManager(const CameraManager&) = delete;
     CameraManager& operator=(const CameraManager&) = delete;
@@ -296,6 +296,7 @@ private:
     void notifyUpdateRequested() const;
     void hideCotation() const;
 
+    EditorContext& m_context;
     utilities::Property<EEditionModeState, CameraManager, &CameraManager::editionModeStateBinding,
                         &CameraManager::onEditionModeStateChanged>
         m_editionModeState;

@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-#include "Core/Application/Application.h"
-#include "Core/Entities/LightManager.h"
+#include "Core/Presentation/EditorContext.h"
 #include "Core/core.pb.h"
 #include "Engine3D/CELShadingPostEffect.h"
 #include "Engine3D/DayTimeSimulation.h"
@@ -39,7 +38,7 @@ float DayTimeManager::speedOfStep(int step)
     }
 }
 
-DayTimeManager::DayTimeManager()
+DayTimeManager::DayTimeManager(EditorContext& context, ShadowSwitch* shadows) : m_context(context), m_shadows(shadows)
 {
     if (Settings* settings = Settings::instance())
         settings->addListener(this);
@@ -51,10 +50,9 @@ DayTimeManager::DayTimeManager()
     m_lensFlare = std::make_unique<engine3D::LensFlarePostEffect>();
     m_celShading = std::make_unique<engine3D::CELShadingPostEffect>();
     m_ssao = std::make_unique<engine3D::SAOPostEffect>();
-    if (Application* app = Application::instance())
-        for (engine3D::PostEffect* e : std::initializer_list<engine3D::PostEffect*>{
-                 m_lightScattering.get(), m_lensFlare.get(), m_celShading.get(), m_ssao.get()})
-            app->addPostEffect(e);
+    for (engine3D::PostEffect* e : std::initializer_list<engine3D::PostEffect*>{
+             m_lightScattering.get(), m_lensFlare.get(), m_celShading.get(), m_ssao.get()})
+        m_context.addPostEffect(e);
 
     applyQuality(false);
     m_simulation->skyFactor = 0.0f;
@@ -72,12 +70,10 @@ DayTimeManager::~DayTimeManager()
     if (g_instance == this)
         g_instance = nullptr;
     m_simulation.reset();
-    if (Application* app = Application::instance()) {
-        app->removePostEffect(m_lightScattering.get());
-        app->removePostEffect(m_lensFlare.get());
-        app->removePostEffect(m_celShading.get());
-        app->removePostEffect(m_ssao.get());
-    }
+    m_context.removePostEffect(m_lightScattering.get());
+    m_context.removePostEffect(m_lensFlare.get());
+    m_context.removePostEffect(m_celShading.get());
+    m_context.removePostEffect(m_ssao.get());
     m_lightScattering.reset();
     m_lensFlare.reset();
     m_celShading.reset();
@@ -201,8 +197,8 @@ void DayTimeManager::applyQuality(bool in3D)
     setLightScatteringEnabled(in3D && high);
     setLensFlareEnabled(in3D);
     setSsaoEnabled(in3D && high);
-    if (LightManager* lights = LightManager::instance())
-        lights->setShadowsEnabled(in3D && high);
+    if (m_shadows)
+        m_shadows->setShadowsEnabled(in3D && high);
     setCELShadingEnabled(in3D && settings && settings->getCELShading() != 0);
     m_quality3D = in3D;
 }
@@ -237,8 +233,7 @@ void DayTimeManager::update(float)
     m_simulation->update(seconds);
     if (m_simulation->stopped)
         return;
-    if (Application* app = Application::instance())
-        app->requestRedraw();
+    m_context.requestRedraw();
     const float day = getDayTimeFactor();
     broadcast([this, day](DayTimeManagerListener* l) { l->onDayTimeFactorChanged(this, day); });
     const float year = getYearTimeFactor();

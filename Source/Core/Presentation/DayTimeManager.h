@@ -27,6 +27,16 @@ class SkyDome;
 namespace core {
 
 class DayTimeManager;
+class EditorContext;
+
+// What switches the lights' shadows with the quality the day time applies.
+class ShadowSwitch {
+public:
+    virtual void setShadowsEnabled(bool on) = 0;
+
+protected:
+    ~ShadowSwitch() = default;
+};
 
 // What the time slider, the speed buttons, the compass and the effect switches follow.
 class DayTimeManagerListener {
@@ -49,7 +59,8 @@ protected:
 // four quality effects with their switches (edition mode, quality setting, effect settings).
 class DayTimeManager : public SettingsListener {
 public:
-    DayTimeManager();
+    // Its effects go on the context's main view; shadows (may be null) follow the quality.
+    DayTimeManager(EditorContext& context, ShadowSwitch* shadows);
     ~DayTimeManager();
     DayTimeManager(const DayTimeManager&) = delete;
     DayTimeManager& operator=(const DayTimeManager&) = delete;
@@ -123,6 +134,8 @@ private:
     float m_speed = 240.0f;
     bool m_quality3D = false;
     Timer m_timer;
+    EditorContext& m_context;
+    ShadowSwitch* m_shadows;
     int m_speedStep = 0;
 };
 

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "Core/Application/Application.h"
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
 #include "Platform/FileHelper.h"
@@ -60,24 +59,6 @@ ProjectSync::~ProjectSync()
         if (worker.joinable())
             worker.join();
     m_context.reset();
-}
-
-ProjectSync::Archiver ProjectSync::applicationArchiver()
-{
-    Archiver archiver;
-    archiver.exportArchive = [](int index, const std::string& path) {
-        Application* application = Application::instance();
-        return application ? application->exportProjectArchive(index, path) : std::string();
-    };
-    archiver.importArchive = [](const std::string& path, const std::string& uuid) {
-        Application* application = Application::instance();
-        return application ? application->importProjectArchive(path, uuid) : -1;
-    };
-    archiver.reopen = [](Project& project) {
-        if (Application* application = Application::instance())
-            application->loadProject(project.getProjectFilePath());
-    };
-    return archiver;
 }
 
 std::int64_t ProjectSync::now() const

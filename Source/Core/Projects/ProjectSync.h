@@ -28,7 +28,7 @@ class ProjectSync : public platform::CloudSyncHandler {
 public:
     static constexpr std::int64_t kQuietPeriodMs = 30000;
 
-    // How project archives are written and read back (the application's own by default).
+    // How project archives are written and read back (the application gives its own).
     struct Archiver {
         // The project at the position as an archive at the path; the path, or "" on failure.
         std::function<std::string(int, const std::string&)> exportArchive;
@@ -51,9 +51,6 @@ public:
     ~ProjectSync() override;
     ProjectSync(const ProjectSync&) = delete;
     ProjectSync& operator=(const ProjectSync&) = delete;
-
-    // The application's archiver: core::Application's export, import and project loading.
-    static Archiver applicationArchiver();
 
     // The folder to sync with, kept in the bookkeeping; empty switches sync off. False when
     // the folder is not an existing folder.

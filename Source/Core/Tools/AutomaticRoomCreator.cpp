@@ -16,7 +16,7 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/Presentation/Localizer.h"
-#include "Core/Tools/MergeSolver.h"
+#include "Core/Entities/MergeSolver.h"
 #include "Math/PolygonPredicates.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Platform/Profiler.h"

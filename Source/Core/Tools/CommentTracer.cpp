@@ -6,10 +6,11 @@
 #include "Architecture/Comment.h"
 #include "Architecture/Shallow.h"
 #include "Architecture/Storey.h"
-#include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Session/EditSession.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Tools/SelectionActions.h"
@@ -20,15 +21,15 @@ namespace core {
 
 bool CommentTracer::onTap(const engine3D::GUIGestureState& gesture)
 {
-    Application* app = Application::instance();
     SceneManager* scene = SceneManager::instance();
     ArchitectureSite* site = scene ? scene->getArchitectureSiteManager()->getCurrentArchitectureSite() : nullptr;
     StoreyNode* node = site ? site->getActiveStoreyNode() : nullptr;
     arch::Storey* storey = node ? node->getStorey() : nullptr;
     math::Vector3<float> world;
-    if (!acceptsGesture(gesture) || !app || !storey || !groundPoint(gesture.gestureStart, world))
+    if (!acceptsGesture(gesture) || !storey || !groundPoint(gesture.gestureStart, world))
         return false;
-    app->beginCommandGroup(false);
+    EditSession& session = m_context.getSession();
+    session.beginCommandGroup(false);
     arch::ShallowComment snapshot;
     // Plan axes: x from the scene's z, y from its x, height from its y.
     snapshot.position = {world.z, world.x, world.y};
@@ -39,8 +40,8 @@ bool CommentTracer::onTap(const engine3D::GUIGestureState& gesture)
         if (ElementEntity* entity = entityOfElement(comment))
             m_selection->select(entity);
     LOG_INFO("Add new comment");
-    app->endCommandGroup();
-    app->resetSelectedTool();
+    session.endCommandGroup();
+    m_context.resetSelectedTool();
     return true;
 }
 

@@ -14,7 +14,8 @@
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
-#include "Core/Application/Application.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Session/EditSession.h"
 #include "Core/Catalogue/DatabaseManager.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/ObjectEntity.h"
@@ -22,7 +23,7 @@
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/Tools/ContextualMenuInterface.h"
-#include "Core/Tools/MergeSolver.h"
+#include "Core/Entities/MergeSolver.h"
 
 namespace core {
 
@@ -30,15 +31,9 @@ namespace {
 
 using L = ContextualMenuInterfaceListener;
 
-Application* app() { return Application::instance(); }
+bool groupOpen(const EditorContext& context) { return context.getSession().hasCommandGroup(); }
 
-bool groupOpen() { return app() && app()->hasCommandGroup(); }
-
-void redraw()
-{
-    if (app())
-        app()->requestRedraw();
-}
+void redraw(EditorContext& context) { context.requestRedraw(); }
 
 } // namespace
 
@@ -47,19 +42,15 @@ void redraw()
 
 bool ContextualMenuInterface::guard()
 {
-    redraw();
+    redraw(m_context);
     // Nothing while another edit (a wall being drawn, a drag) holds a group.
-    if (!hasSelection() || groupOpen())
+    if (!hasSelection() || groupOpen(m_context))
         return false;
     stopEditingModes();
     return true;
 }
 
-void ContextualMenuInterface::openGroup()
-{
-    if (app())
-        m_commandGroup = app()->beginCommandGroup(false);
-}
+void ContextualMenuInterface::openGroup() { m_commandGroup = m_context.getSession().beginCommandGroup(false); }
 
 void ContextualMenuInterface::endGroup()
 {
@@ -67,8 +58,7 @@ void ContextualMenuInterface::endGroup()
         return;
     utilities::UndoCommandGroup* group = m_commandGroup;
     m_commandGroup = nullptr;
-    if (app())
-        app()->endCommandGroup(group);
+    m_context.getSession().endCommandGroup(group);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -180,8 +170,8 @@ void ContextualMenuInterface::resetMaterials()
 
 void ContextualMenuInterface::addControlPoint()
 {
-    redraw();
-    arch::Wall* wall = hasSelection() && !groupOpen() && getCommonObjectCategory() == 3 ? selectedWall() : nullptr;
+    redraw(m_context);
+    arch::Wall* wall = hasSelection() && !groupOpen(m_context) && getCommonObjectCategory() == 3 ? selectedWall() : nullptr;
     if (!wall || !isAddControlPointEnabled.get())
         return;
     arch::ControlPoint* c0 = wall->controlPoint(0);
@@ -247,8 +237,8 @@ void ContextualMenuInterface::addControlPoint()
 
 void ContextualMenuInterface::deleteSelection()
 {
-    redraw();
-    if (!hasSelection() || groupOpen())
+    redraw(m_context);
+    if (!hasSelection() || groupOpen(m_context))
         return;
     if (m_selectionActions)
         m_selectionActions->deleteSelection();
@@ -256,7 +246,7 @@ void ContextualMenuInterface::deleteSelection()
 
 void ContextualMenuInterface::removeSelection()
 {
-    if (groupOpen())
+    if (groupOpen(m_context))
         return;
     if (m_selectionActions)
         m_selectionActions->clearSelection();
@@ -289,7 +279,7 @@ void ContextualMenuInterface::setMode(EMode mode, bool on, Operation operation, 
         return;
     if (on) {
         stopEditingModes();
-        if (holdsGroup && !groupOpen())
+        if (holdsGroup && !groupOpen(m_context))
             openGroup();
     } else if (mode != ModeCommentColor) {
         endGroup();
@@ -300,7 +290,7 @@ void ContextualMenuInterface::setMode(EMode mode, bool on, Operation operation, 
 
 bool ContextualMenuInterface::setIsScaling(bool on)
 {
-    redraw();
+    redraw(m_context);
     if (!hasSelection() || !selectedObject() || isScaling() == on)
         return false;
     if (on)
@@ -321,7 +311,7 @@ void ContextualMenuInterface::setIsChangingWallThickness(bool on)
 }
 void ContextualMenuInterface::setIsChangingWallHeight(bool on)
 {
-    redraw();
+    redraw(m_context);
     setMode(ModeWallHeight, on, &L::onIsChangingWallHeightChanged, false);
 }
 void ContextualMenuInterface::setIsChangingObjectAltitude(bool on)
@@ -363,7 +353,7 @@ void ContextualMenuInterface::stopEditingModes()
 
 void ContextualMenuInterface::beginModification(EModification modification)
 {
-    if (!hasSelection() || groupOpen())
+    if (!hasSelection() || groupOpen(m_context))
         return;
     m_modifications[modification] = true;
     openGroup();
@@ -379,7 +369,7 @@ void ContextualMenuInterface::endModification(EModification modification)
 
 bool ContextualMenuInterface::prepareSet(EModification modification)
 {
-    redraw();
+    redraw(m_context);
     return hasSelection() && m_modifications[modification];
 }
 
@@ -388,11 +378,7 @@ namespace {
 // Whether the held group must be rolled back to its begin value before `value` is set.
 bool changes(float current, float value) { return !(current == value); }
 
-void revert()
-{
-    if (app())
-        app()->revertCommandGroup();
-}
+void revert(EditorContext& context) { context.getSession().revertCommandGroup(); }
 
 } // namespace
 
@@ -407,7 +393,7 @@ bool ContextualMenuInterface::setWallThickness(float value)
         return false;
     if (!changes(wall ? wall->thickness() : room->getWallThickness(), value))
         return true;
-    revert();
+    revert(m_context);
     if (wall)
         wall->setThickness(value);
     else
@@ -427,7 +413,7 @@ bool ContextualMenuInterface::setWallHeight(float value)
         return false;
     if (!changes(structure->getHeight(), value))
         return true;
-    revert();
+    revert(m_context);
     structure->setHeight(value);
     return true;
 }
@@ -437,7 +423,7 @@ bool ContextualMenuInterface::setObjectAltitude(float value)
     if (!prepareSet(ModificationObjectAltitude) || !std::isfinite(value))
         return false;
     value = std::clamp(value, kObjectMinAltitude, kObjectMaxAltitude);
-    revert();
+    revert(m_context);
     arch::Object* object = selectedObject();
     if (!object)
         return false;
@@ -464,7 +450,7 @@ bool ContextualMenuInterface::setOpacity(float value)
         return false;
     if (!changes(plan->opacity(), value))
         return true;
-    revert();
+    revert(m_context);
     // Not recorded for undo; the plan's entity draws it when there is one.
     if (PlanEntity* entity = selectedElementEntity()->asPlanEntity())
         entity->setOpacity(value);
@@ -475,7 +461,7 @@ bool ContextualMenuInterface::setOpacity(float value)
 
 void ContextualMenuInterface::setName(const std::string& text)
 {
-    redraw();
+    redraw(m_context);
     arch::Room* room = hasSelection() && m_modes[ModeName] ? selectedRoom() : nullptr;
     if (room)
         room->setRoomName(text, true);
@@ -491,7 +477,7 @@ void ContextualMenuInterface::setCommentText(const std::string& text)
 void ContextualMenuInterface::setCommentColor(const math::Vector4<float>& color)
 {
     // Guarded like the other actions: never inside another edit's group.
-    arch::Comment* comment = hasSelection() && m_modes[ModeCommentColor] && !groupOpen() ? selectedComment() : nullptr;
+    arch::Comment* comment = hasSelection() && m_modes[ModeCommentColor] && !groupOpen(m_context) ? selectedComment() : nullptr;
     if (!comment)
         return;
     openGroup();

@@ -12,7 +12,8 @@
 #include "Architecture/Node.h"
 #include "Architecture/NodeAnchor.h"
 #include "Architecture/ControlPoint.h"
-#include "Core/Application/Application.h"
+#include "Core/Entities/SelectionModel.h"
+#include "Core/Presentation/EditorContext.h"
 #include "Core/Catalogue/DatabaseManager.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/ObjectEntity.h"
@@ -30,41 +31,6 @@ namespace {
 
 ContextualMenuInterface* g_instance = nullptr;
 
-ToolManager* toolManager()
-{
-    Application* application = Application::instance();
-    return application ? application->getToolManager() : nullptr;
-}
-
-SelectionTool* selectionTool()
-{
-    ToolManager* tools = toolManager();
-    return tools ? tools->getSelectionTool() : nullptr;
-}
-
-// The application's tool manager as the menu's selection owner, looked up at each call: the
-// menu may outlive a tool manager or come before it.
-class ToolSelection : public SelectionActions {
-public:
-    void clearSelection() override
-    {
-        if (ToolManager* tools = toolManager())
-            tools->clearSelection();
-    }
-    void deleteSelection() override
-    {
-        if (ToolManager* tools = toolManager())
-            tools->deleteSelection();
-    }
-    void select(Entity* entity) override
-    {
-        if (ToolManager* tools = toolManager())
-            tools->select(entity);
-    }
-};
-
-ToolSelection g_toolSelection;
-
 template <typename T>
 T* elementAs(const ElementEntity* entity, arch::ElementType type)
 {
@@ -74,21 +40,18 @@ T* elementAs(const ElementEntity* entity, arch::ElementType type)
 
 } // namespace
 
-ContextualMenuInterface::ContextualMenuInterface() : m_selectionActions(&g_toolSelection)
+ContextualMenuInterface::ContextualMenuInterface(EditorContext& context, SelectionActions* selectionOwner)
+    : m_context(context), m_selectionOwner(selectionOwner), m_selectionActions(selectionOwner)
 {
     g_instance = this;
-    if (Application* application = Application::instance())
-        application->addListener(this);
-    if (SelectionTool* tool = selectionTool())
-        tool->getSelectionModel()->addListener(this);
+    if (m_selectionOwner)
+        m_context.getSelection().addListener(this);
 }
 
 ContextualMenuInterface::~ContextualMenuInterface()
 {
-    if (SelectionTool* tool = selectionTool())
-        tool->getSelectionModel()->removeListener(this);
-    if (Application* application = Application::instance())
-        application->removeListener(this);
+    if (m_selectionOwner)
+        m_context.getSelection().removeListener(this);
     if (g_instance == this)
         g_instance = nullptr;
 }
@@ -149,8 +112,8 @@ void ContextualMenuInterface::update()
 
 void ContextualMenuInterface::onSelectionChanged()
 {
-    if (SelectionTool* tool = selectionTool())
-        onSelectionChanged(tool->getSelectionModel()->getSelection());
+    if (m_selectionOwner)
+        onSelectionChanged(m_context.getSelection().getSelection());
 }
 
 void ContextualMenuInterface::onSelectionChanged(const std::vector<Entity*>& selection)
@@ -269,14 +232,12 @@ bool ContextualMenuInterface::objectHasModel() const
 
 bool ContextualMenuInterface::is3D() const
 {
-    Application* application = Application::instance();
-    return application && application->getEditionModeState() == EditionModeStateEditionMode3D;
+    return m_context.getEditionModeState() == EditionModeStateEditionMode3D;
 }
 
 bool ContextualMenuInterface::is2D() const
 {
-    Application* application = Application::instance();
-    return application && application->getEditionModeState() == EditionModeStateEditionMode2D;
+    return m_context.getEditionModeState() == EditionModeStateEditionMode2D;
 }
 
 bool ContextualMenuInterface::roomHasVisibleWall(const arch::Room& room)
@@ -418,10 +379,9 @@ std::string ContextualMenuInterface::commentTextBinding()
 math::Vector2<float> ContextualMenuInterface::commentScreenPositionBinding()
 {
     arch::Comment* comment = selectedComment();
-    Application* application = Application::instance();
-    CameraManager* cameras = application ? application->getCameraManager() : nullptr;
+    CameraManager* cameras = m_context.getCameraManager();
     engine3D::Camera* camera = cameras ? cameras->getCamera() : nullptr;
-    engine3D::RenderTarget* target = application ? application->getMainRenderTarget() : nullptr;
+    engine3D::RenderTarget* target = m_context.getMainRenderTarget();
     if (!comment || !camera || !target)
         return {0.0f, 0.0f};
     // The comment's plan position in scene axes: plan y along x, height along y, plan x along z.

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "Architecture/Shallow.h"
-#include "Core/Application/ApplicationListener.h"
+#include "Core/Presentation/ApplicationTypes.h"
 #include "Core/Tools/SelectionActions.h"
-#include "Core/Tools/SelectionModel.h"
+#include "Core/Entities/SelectionModel.h"
 #include "Math/Vector2.h"
 #include "Math/Vector4.h"
 #include "Utilities/Property.h"
@@ -26,6 +26,7 @@ class UndoCommandGroup;
 namespace core {
 
 class ContextualMenuInterface;
+class EditorContext;
 class ElementEntity;
 class Entity;
 
@@ -84,7 +85,7 @@ public:
 
 // The context menu's model: which entries apply to the selection, the values they edit, and
 // the actions behind them. Exactly one exists, made by the application after the tool manager.
-class ContextualMenuInterface : public ApplicationListener, public SelectionModelListener {
+class ContextualMenuInterface : public SelectionModelListener {
 public:
     static constexpr float kWallMinThickness = 0.05f;
     static constexpr float kWallMaxThickness = 1.0f;
@@ -94,7 +95,10 @@ public:
     static constexpr float kObjectMaxAltitude = 5.0f;
     static constexpr float kAddControlPointMinLength = 0.8f;
 
-    ContextualMenuInterface();
+    // The menu follows the context's selection while the selection has an owner (the tool
+    // manager), which then clears, deletes and selects; without one the selection is handed
+    // over (onSelectionChanged with a list).
+    ContextualMenuInterface(EditorContext& context, SelectionActions* selectionOwner);
     ~ContextualMenuInterface() override;
     ContextualMenuInterface(const ContextualMenuInterface&) = delete;
     ContextualMenuInterface& operator=(const ContextualMenuInterface&) = delete;
@@ -110,7 +114,7 @@ public:
     void onSelectionChanged() override;
     // The same with a list handed over (a selection without the tool manager, the tests).
     void onSelectionChanged(const std::vector<Entity*>& selection);
-    // Who clears, deletes and selects; the selection tool unless set.
+    // Who clears, deletes and selects; the selection's owner unless set.
     void setSelectionActions(SelectionActions* actions) { m_selectionActions = actions; }
     const std::vector<Entity*>& getSelection() const { return m_selection; }
 
@@ -261,6 +265,8 @@ private:
 
     std::vector<Entity*> m_selection;
     std::vector<ContextualMenuInterfaceListener*> m_listeners;
+    EditorContext& m_context;
+    SelectionActions* m_selectionOwner;
     SelectionActions* m_selectionActions;
     utilities::UndoCommandGroup* m_commandGroup = nullptr;
     std::string m_thumbnailCache;

@@ -5,9 +5,10 @@
 #include "Architecture/NodeAnchor.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
-#include "Core/Application/Application.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Session/EditSession.h"
 #include "Core/Tools/AutomaticRoomCreator.h"
-#include "Core/Tools/MergeSolver.h"
+#include "Core/Entities/MergeSolver.h"
 #include "Core/Tools/SelectionTool.h"
 #include "Core/Tools/ToolGestures.h"
 
@@ -29,21 +30,19 @@ TranslateStructureTool::TranslateStructureTool(SelectionTool* selectionTool,
 
 TranslateStructureTool::~TranslateStructureTool() = default;
 
+EditSession& ElementTool::session() const { return m_selectionTool->getContext().getSession(); }
+
 void TranslateStructureTool::cancel()
 {
     if (!m_group)
         return;
-    if (Application* application = Application::instance())
-        application->cancelCommandGroup(m_group);
+    session().cancelCommandGroup(m_group);
     m_group = nullptr;
 }
 
 bool TranslateStructureTool::begin(const math::Vector3<float>& grabPoint)
 {
-    Application* application = Application::instance();
-    if (!application)
-        return false;
-    m_group = application->beginCommandGroup(true);
+    m_group = session().beginCommandGroup(true);
     m_grab = toolGestures::planOf(grabPoint);
     m_solver->openFrame();
     return true;
@@ -68,8 +67,7 @@ bool TranslateStructureTool::move(const math::Vector3<float>& point)
 bool TranslateStructureTool::end(const math::Vector3<float>&)
 {
     arch::Storey* storey = toolGestures::activeStorey();
-    Application* application = Application::instance();
-    if (!storey || !application) {
+    if (!storey) {
         cancel();
         return false;
     }
@@ -103,7 +101,7 @@ bool TranslateStructureTool::end(const math::Vector3<float>&)
         return false;
     }
     if (m_group)
-        application->endCommandGroup(m_group);
+        session().endCommandGroup(m_group);
     m_group = nullptr;
     return true;
 }

@@ -13,6 +13,7 @@ class UndoCommandGroup;
 
 namespace core {
 
+class EditSession;
 class ElementEntity;
 class MergeSolver;
 class SelectionTool;
@@ -33,6 +34,9 @@ public:
     virtual void onElementEntityRemoved(ElementEntity*) {}
 
 protected:
+    // The session of the selection tool's editor.
+    EditSession& session() const;
+
     SelectionTool* m_selectionTool;
 };
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "Core/Application/Application.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
@@ -41,12 +41,6 @@ bool inside(const std::filesystem::path& target, const std::string& folder)
     return !relative.empty() && relative != "." && *relative.begin() != ".." && !relative.is_absolute();
 }
 
-ProjectManager* projects()
-{
-    Application* app = Application::instance();
-    return app ? app->getProjectManager() : nullptr;
-}
-
 } // namespace
 
 std::string PipetteTool::pickedName(const std::string& materialName)
@@ -77,7 +71,7 @@ void PipetteTool::pickTextureName(const std::string& path, std::string& name) co
     name = utilities::baseName(path);
     ResourcesManager* resources = ResourcesManager::instance();
     const bool resource = resources && platform::FileHelper::exists(resources->getResourcePath(path));
-    ProjectManager* manager = projects();
+    ProjectManager* manager = m_context.getProjectManager();
     Project* project = manager ? manager->getCurrentProject() : nullptr;
     if (resource || platform::FileHelper::exists(path) || !project)
         return;
@@ -95,9 +89,8 @@ void PipetteTool::pickTextureName(const std::string& path, std::string& name) co
 
 bool PipetteTool::onTap(const engine3D::GUIGestureState& gesture)
 {
-    Application* app = Application::instance();
     SceneManager* scene = SceneManager::instance();
-    if (!app || !scene || app->getEditionModeState() != EditionModeStateEditionMode3D)
+    if (!scene || m_context.getEditionModeState() != EditionModeStateEditionMode3D)
         return false;
     if (gesture.buttons != 0 && !(gesture.buttons & 1))
         return false;
@@ -113,18 +106,18 @@ bool PipetteTool::onTap(const engine3D::GUIGestureState& gesture)
         name = pickedName(material->getName());
     if (name != m_material) {
         m_material = name;
-        app->notifyLastPickedMaterialChanged(m_material);
+        m_context.notifyLastPickedMaterialChanged(m_material);
     }
     m_overlay = overlayIndexes(material->getName());
-    if (ProjectManager* manager = projects())
+    if (ProjectManager* manager = m_context.getProjectManager())
         if (Project* project = manager->getCurrentProject()) {
             const std::string from = project->getMaterialsPath() + "/" + name + ".mat";
             const std::string to = manager->getImportedMaterialsPath() + "/" + name + ".mat";
             if (!name.empty() && platform::FileHelper::exists(from) && !platform::FileHelper::exists(to))
                 platform::FileHelper::copyFile(from, to);
         }
-    app->notifyLastPickedOverlayColorChanged(m_overlay);
-    app->resetSelectedTool();
+    m_context.notifyLastPickedOverlayColorChanged(m_overlay);
+    m_context.resetSelectedTool();
     return true;
 }
 
@@ -132,10 +125,8 @@ void PipetteTool::cancel()
 {
     m_material.clear();
     m_overlay = {-1.0f, -1.0f};
-    if (Application* app = Application::instance()) {
-        app->notifyLastPickedMaterialChanged(m_material);
-        app->notifyLastPickedOverlayColorChanged(m_overlay);
-    }
+    m_context.notifyLastPickedMaterialChanged(m_material);
+    m_context.notifyLastPickedOverlayColorChanged(m_overlay);
 }
 
 } // namespace core

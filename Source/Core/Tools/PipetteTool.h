@@ -7,10 +7,14 @@
 
 namespace core {
 
+class EditorContext;
+
 // Picks the material and overlay colour of the surface tapped in 3D, then hands over to the
 // selection tool.
 class PipetteTool : public Tool {
 public:
+    explicit PipetteTool(EditorContext& context) : m_context(context) {}
+
     void cancel() override;
     bool onTap(const engine3D::GUIGestureState& gesture) override;
 
@@ -28,6 +32,7 @@ public:
 private:
     void pickTextureName(const std::string& path, std::string& name) const;
 
+    EditorContext& m_context;
     std::string m_material;
     std::pair<float, float> m_overlay{-1.0f, -1.0f};
 };

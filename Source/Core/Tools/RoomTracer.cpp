@@ -9,13 +9,15 @@
 #include "Architecture/Room.h"
 #include "Architecture/Shallow.h"
 #include "Architecture/Storey.h"
-#include "Core/Application/Application.h"
+#include "Core/Entities/SelectionModel.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Session/EditSession.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Presentation/CameraManager.h"
-#include "Core/Tools/MergeSolver.h"
-#include "Core/Tools/SelectionModel.h"
+#include "Core/Entities/MergeSolver.h"
+#include "Core/Entities/SelectionModel.h"
 #include "Core/Tools/ToolGestures.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Platform/Profiler.h"
@@ -24,14 +26,13 @@ namespace core {
 
 namespace tg = toolGestures;
 
-RoomTracer::RoomTracer(int kind) : m_kind(kind) {}
+RoomTracer::RoomTracer(EditorContext& context, int kind) : m_context(context), m_kind(kind) {}
 
 RoomTracer::~RoomTracer() = default;
 
 bool RoomTracer::onTap(const engine3D::GUIGestureState&)
 {
-    if (Application* application = Application::instance())
-        application->resetSelectedTool();
+    m_context.resetSelectedTool();
     return true;
 }
 
@@ -65,7 +66,7 @@ bool RoomTracer::onDragEnd(const engine3D::GUIGestureState& gesture)
 {
     if (!tg::isSingleDrag(gesture) || !m_storey)
         return false;
-    tg::endTrace(gesture, m_storey, m_solver.get(), m_group, m_group != nullptr);
+    tg::endTrace(m_context.getSession(), gesture, m_storey, m_solver.get(), m_group, m_group != nullptr);
     // The rectangle is already a room: no automatic rooms here. Back to idle.
     cancel();
     return true;
@@ -73,7 +74,7 @@ bool RoomTracer::onDragEnd(const engine3D::GUIGestureState& gesture)
 
 void RoomTracer::cancel()
 {
-    tg::closeGroup(m_group, false);
+    tg::closeGroup(m_context.getSession(), m_group, false);
     m_roomId = arch::Id();
     m_storey = nullptr;
     m_solver.reset();
@@ -87,10 +88,7 @@ arch::ControlPoint* RoomTracer::cornerPoint(int corner) const
 
 void RoomTracer::createRectangle(const math::Vector2f& end)
 {
-    Application* application = Application::instance();
-    if (!application)
-        return;
-    m_group = application->beginCommandGroup(false);
+    m_group = m_context.getSession().beginCommandGroup(false);
     const tg::WallSize size = tg::defaultWallSize(m_storey);
     const math::Vector2f at[4] = {m_start, {m_start.x, end.y}, end, {end.x, m_start.y}};
     arch::NodeList* list = m_storey->createNodeList();
@@ -187,7 +185,7 @@ void RoomTracer::placeCorners(const math::Vector2f& end)
 void RoomTracer::selectRoom(arch::Room* room)
 {
     StoreyNode* node = tg::activeStoreyNode();
-    tg::selectOnly(node ? node->getEntities() : StoreyNode::EntityList(), {room});
+    tg::selectOnly(m_context.getSelection(), node ? node->getEntities() : StoreyNode::EntityList(), {room});
 }
 
 } // namespace core

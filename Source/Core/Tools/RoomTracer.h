@@ -19,6 +19,8 @@ class UndoCommandGroup;
 
 namespace core {
 
+class EditorContext;
+
 class MergeSolver;
 
 // Draws a rectangular room or terrain from one corner to the opposite one: four nodes, four
@@ -30,7 +32,7 @@ public:
     // Both sides must be longer than this before anything is built.
     static constexpr float kMinimumSide = 0.5f;
 
-    explicit RoomTracer(int kind);
+    RoomTracer(EditorContext& context, int kind);
     // Leaves a gesture in progress to the tool manager's cancel.
     ~RoomTracer() override;
     RoomTracer(const RoomTracer&) = delete;
@@ -54,6 +56,7 @@ private:
     void placeCorners(const math::Vector2f& end);
     arch::ControlPoint* cornerPoint(int corner) const;
 
+    EditorContext& m_context;
     int m_kind;
     arch::Storey* m_storey = nullptr;
     math::Vector2f m_start{0.0f, 0.0f};

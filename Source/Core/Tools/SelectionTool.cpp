@@ -14,14 +14,15 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Architecture/Wire.h"
-#include "Core/Application/Application.h"
-#include "Core/Application/PickCandidate.h"
-#include "Core/Application/SceneManagerGrips.h"
+#include "Core/Entities/EntityPicking.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Session/EditSession.h"
+#include "Core/Presentation/PickCandidate.h"
+#include "Core/Entities/ObjectGrips.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/Entity.h"
 #include "Core/Entities/SubEntity.h"
-#include "Core/Interaction/GUIInteractionComponent.h"
-#include "Core/Interaction/GUIManager.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Tools/AutomaticRoomCreator.h"
 #include "Core/Tools/ElementTool.h"
@@ -69,7 +70,10 @@ void appendOnce(std::vector<arch::Id>& ids, arch::Id id)
 
 } // namespace
 
-SelectionTool::SelectionTool() { m_model.addListener(this); }
+SelectionTool::SelectionTool(EditorContext& context) : m_context(context), m_model(context.getSelection())
+{
+    m_model.addListener(this);
+}
 
 SelectionTool::~SelectionTool()
 {
@@ -79,10 +83,9 @@ SelectionTool::~SelectionTool()
 
 bool SelectionTool::acceptsGesture(const engine3D::GUIGestureState& gesture, bool starting) const
 {
-    Application* application = Application::instance();
-    if (!application || !tg::isPrimary(gesture))
+    if (!tg::isPrimary(gesture))
         return false;
-    const EEditionModeState mode = application->getEditionModeState();
+    const EEditionModeState mode = m_context.getEditionModeState();
     if (mode != EditionModeStateEditionMode2D && mode != EditionModeStateEditionMode3D)
         return false;
     if (!starting)
@@ -109,17 +112,13 @@ void SelectionTool::clearSelection()
 
 bool SelectionTool::onTouchPress(engine3D::GUITouchEvent&)
 {
-    Application* application = Application::instance();
-    GUIManager* gui = application ? application->getGUIManager() : nullptr;
-    if (GUIInteractionComponent* interaction = gui ? gui->getInteractionComponent() : nullptr)
-        interaction->abortDrag();
+    m_context.abortDragAndDrop();
     return false;
 }
 
 bool SelectionTool::onTap(const engine3D::GUIGestureState& gesture)
 {
-    Application* application = Application::instance();
-    if (!acceptsGesture(gesture, true) || !application)
+    if (!acceptsGesture(gesture, true))
         return false;
     const math::Vector2<int> at = tg::pixelOf(gesture.current);
     platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance();
@@ -131,7 +130,7 @@ bool SelectionTool::onTap(const engine3D::GUIGestureState& gesture)
 
     setPickMask();
     PickCandidateList hits;
-    application->pickAllInRadius(float(at.x), float(at.y), m_pickCycle, hits);
+    EntityPicking::pickEntities(m_context, float(at.x), float(at.y), m_pickCycle, hits);
     Entity* chosen = nullptr;
     for (const std::unique_ptr<PickCandidate>& hit : hits) {
         Entity* entity = static_cast<Entity*>(const_cast<void*>(hit->key));
@@ -167,13 +166,13 @@ bool SelectionTool::onTap(const engine3D::GUIGestureState& gesture)
 
 bool SelectionTool::onDragBegin(const engine3D::GUIGestureState& gesture)
 {
-    Application* application = Application::instance();
-    if (!application || !acceptsGesture(gesture, true) || gesture.pointerCount > 1 || application->hasCommandGroup())
+    EditSession& session = m_context.getSession();
+    if (!acceptsGesture(gesture, true) || gesture.pointerCount > 1 || session.hasCommandGroup())
         return false;
     const math::Vector2<int> at = tg::pixelOf(gesture.gestureStart);
     setPickMask();
     PickCandidateList hits;
-    application->pickInRadius(float(at.x), float(at.y), hits);
+    EntityPicking::pickSubEntities(m_context, float(at.x), float(at.y), hits);
     m_grabbed = nullptr;
     m_dragPlaneHeight = 0.0f;
     for (const std::unique_ptr<PickCandidate>& hit : hits) {
@@ -194,7 +193,7 @@ bool SelectionTool::onDragBegin(const engine3D::GUIGestureState& gesture)
         return false;
     if (entity->isDraggable() || hasKind(entity, kTranslateGripKinds)) {
         m_dragging = true;
-        m_group = application->beginCommandGroup(false);
+        m_group = session.beginCommandGroup(false);
         buildElementTool();
         if (entity->isDraggable()) {
             m_dragged = m_grabbed;
@@ -266,7 +265,7 @@ bool hasSelectedObject(const SelectionModel& model)
     return false;
 }
 
-SceneManager::ObjectGrips* objectGrips()
+ObjectGrips* objectGrips()
 {
     SceneManager* scene = SceneManager::instance();
     return scene ? scene->getObjectGrips() : nullptr;
@@ -276,12 +275,11 @@ SceneManager::ObjectGrips* objectGrips()
 
 bool SelectionTool::onRotateGesture(engine3D::GUIGestureRotateEvent& event)
 {
-    Application* application = Application::instance();
-    SceneManager::ObjectGrips* grips = objectGrips();
-    if (!application || !grips || !hasSelectedObject(m_model))
+    ObjectGrips* grips = objectGrips();
+    if (!grips || !hasSelectedObject(m_model))
         return false;
     if (!m_group) {
-        m_group = application->beginCommandGroup(false);
+        m_group = m_context.getSession().beginCommandGroup(false);
         grips->onRotateBegin(nullptr);
     }
     // The gesture turns the other way round from the plan's angles, in degrees.
@@ -294,7 +292,7 @@ bool SelectionTool::onRotateGestureEnd(engine3D::GUIGestureRotateEvent&)
 {
     const bool found = hasSelectedObject(m_model);
     if (found)
-        if (SceneManager::ObjectGrips* grips = objectGrips())
+        if (ObjectGrips* grips = objectGrips())
             grips->onRotateEnd(nullptr);
     m_accumulatedRotation = 0.0f;
     closeOwnGroup(found);
@@ -305,12 +303,10 @@ void SelectionTool::closeOwnGroup(bool keep)
 {
     if (!m_group)
         return;
-    if (Application* application = Application::instance()) {
-        if (keep)
-            application->endCommandGroup(m_group);
-        else
-            application->cancelCommandGroup(m_group);
-    }
+    if (keep)
+        m_context.getSession().endCommandGroup(m_group);
+    else
+        m_context.getSession().cancelCommandGroup(m_group);
     m_group = nullptr;
 }
 
@@ -457,10 +453,10 @@ void SelectionTool::deleteSelection()
             LOG_ERROR("Can't destroy Entity of type %i", static_cast<int>(entity->getKind()));
     cancel();
     arch::Storey* storey = tg::activeStorey();
-    Application* application = Application::instance();
-    if (!storey || !application)
+    if (!storey)
         return;
-    utilities::UndoCommandGroup* group = application->beginCommandGroup(false);
+    EditSession& session = m_context.getSession();
+    utilities::UndoCommandGroup* group = session.beginCommandGroup(false);
     bool allowed = true, terrain = false, ceilingVisible = true;
     std::string floorMaterial, ceilingMaterial;
     std::vector<arch::Id> pointIds, wallIds;
@@ -550,7 +546,7 @@ void SelectionTool::deleteSelection()
     if (allowed && (!wallIds.empty() || !pointIds.empty()))
         AutomaticRoomCreator(storey).createRoomsFromWalls(pointIds, floorMaterial, ceilingMaterial, terrain,
                                                           ceilingVisible);
-    application->endCommandGroup(group);
+    session.endCommandGroup(group);
 }
 
 } // namespace core

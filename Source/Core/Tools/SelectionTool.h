@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "Core/Tools/SelectionModel.h"
+#include "Core/Entities/SelectionModel.h"
 #include "Core/Tools/Tool.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
@@ -15,6 +15,7 @@ class UndoCommandGroup;
 
 namespace core {
 
+class EditorContext;
 class ElementTool;
 class Entity;
 class SubEntity;
@@ -31,7 +32,7 @@ public:
     static constexpr std::uint32_t kUnclickableKinds = 0x820;
     static constexpr std::uint32_t kPickMask = 0x45F00;
 
-    SelectionTool();
+    explicit SelectionTool(EditorContext& context);
     ~SelectionTool() override;
     SelectionTool(const SelectionTool&) = delete;
     SelectionTool& operator=(const SelectionTool&) = delete;
@@ -50,6 +51,7 @@ public:
 
     virtual void clearSelection();
     virtual SelectionModel* getSelectionModel() { return &m_model; }
+    EditorContext& getContext() const { return m_context; }
     virtual void deleteSelection();
 
     void select(Entity* entity, bool clearFirst) { m_model.select(entity, clearFirst); }
@@ -63,7 +65,9 @@ private:
     void buildElementTool();
     void closeOwnGroup(bool keep);
 
-    SelectionModel m_model;
+    EditorContext& m_context;
+    // The context's selection.
+    SelectionModel& m_model;
     float m_dragPlaneHeight = 0.0f;
     SubEntity* m_grabbed = nullptr;
     SubEntity* m_dragged = nullptr;

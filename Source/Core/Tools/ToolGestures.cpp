@@ -7,16 +7,15 @@
 #include "Architecture/Node.h"
 #include "Architecture/NodeAnchor.h"
 #include "Architecture/Storey.h"
-#include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Presentation/CameraManager.h"
-#include "Core/Tools/MergeSolver.h"
-#include "Core/Tools/SelectionTool.h"
-#include "Core/Tools/ToolManager.h"
+#include "Core/Entities/MergeSolver.h"
+#include "Core/Entities/SelectionModel.h"
+#include "Core/Session/EditSession.h"
 
 namespace core {
 namespace toolGestures {
@@ -73,13 +72,6 @@ float orthoViewWidth()
     return std::isfinite(width) && width > 0.0f ? width : 20.0f;
 }
 
-SelectionModel* selectionModel()
-{
-    ToolManager* tools = ToolManager::instance();
-    SelectionTool* selection = tools ? tools->getSelectionTool() : nullptr;
-    return selection ? selection->getSelectionModel() : nullptr;
-}
-
 math::Vector2f planAt(const engine3D::GUIPixel& pixel)
 {
     const math::Vector2f plan = planOf(castOnPlane(pixelOf(pixel), 0.0f));
@@ -99,32 +91,29 @@ arch::Storey* beginTrace(const engine3D::GUIGestureState& gesture, math::Vector2
     return storey;
 }
 
-void selectOnly(const std::vector<ElementEntity*>& entities, const std::vector<const arch::Element*>& elements)
+void selectOnly(SelectionModel& selection, const std::vector<ElementEntity*>& entities,
+                const std::vector<const arch::Element*>& elements)
 {
-    SelectionModel* selection = selectionModel();
-    if (!selection)
-        return;
-    selection->clear(true);
+    selection.clear(true);
     for (ElementEntity* entity : entities)
         if (entity && std::find(elements.begin(), elements.end(), entity->getElement()) != elements.end())
-            selection->select(entity, false);
+            selection.select(entity, false);
 }
 
-void closeGroup(utilities::UndoCommandGroup*& group, bool keep)
+void closeGroup(EditSession& session, utilities::UndoCommandGroup*& group, bool keep)
 {
     if (!group)
         return;
-    if (Application* application = Application::instance()) {
-        if (keep)
-            application->endCommandGroup(group);
-        else
-            application->cancelCommandGroup(group);
-    }
+    if (keep)
+        session.endCommandGroup(group);
+    else
+        session.cancelCommandGroup(group);
     group = nullptr;
 }
 
-void endTrace(const engine3D::GUIGestureState& gesture, arch::Storey* storey, MergeSolver* solver,
-              utilities::UndoCommandGroup*& group, bool traced, const std::function<void()>& finish)
+void endTrace(EditSession& session, const engine3D::GUIGestureState& gesture, arch::Storey* storey,
+              MergeSolver* solver, utilities::UndoCommandGroup*& group, bool traced,
+              const std::function<void()>& finish)
 {
     if (CameraManager* camera = cameraManager())
         camera->stopBorderScrolling(pixelOf(gesture.current), false);
@@ -135,7 +124,7 @@ void endTrace(const engine3D::GUIGestureState& gesture, arch::Storey* storey, Me
         solver->keepFrame();
     if (finish)
         finish();
-    closeGroup(group, !invalidBefore && !storey->hasInvalidElement());
+    closeGroup(session, group, !invalidBefore && !storey->hasInvalidElement());
 }
 
 WallSize defaultWallSize(const arch::Storey* storey)

@@ -21,6 +21,7 @@ class UndoCommandGroup;
 namespace core {
 
 class CameraManager;
+class EditSession;
 class ElementEntity;
 class MergeSolver;
 class SceneManager;
@@ -50,11 +51,10 @@ StoreyNode* activeStoreyNode();
 arch::Storey* activeStorey();
 // The plan view's width in metres; the merge solver's default when no camera tells it.
 float orthoViewWidth();
-// The selection tool's model, null without a tool manager.
-SelectionModel* selectionModel();
 // Clears the selection and selects the entities among `entities` whose element is one of
-// `elements`; nothing without a selection model.
-void selectOnly(const std::vector<ElementEntity*>& entities, const std::vector<const arch::Element*>& elements);
+// `elements`.
+void selectOnly(SelectionModel& selection, const std::vector<ElementEntity*>& entities,
+                const std::vector<const arch::Element*>& elements);
 
 // The tracers' start alignment tolerance as a share of the view width.
 constexpr float kTraceSnapShare = 0.01f;
@@ -64,14 +64,15 @@ math::Vector2f planAt(const engine3D::GUIPixel& pixel);
 // aligned to the storey's control points within 1 % of the view width.
 arch::Storey* beginTrace(const engine3D::GUIGestureState& gesture, math::Vector2f& start);
 
-// Ends the application's command group (cancels it unless kept) and forgets it; nothing
-// without one.
-void closeGroup(utilities::UndoCommandGroup*& group, bool keep);
+// Ends the session's command group (cancels it unless kept) and forgets it; nothing without
+// one.
+void closeGroup(EditSession& session, utilities::UndoCommandGroup*& group, bool keep);
 // A tracer's drag end: lets the border scroll go and, when something was traced, keeps the
 // solver's last frame, runs `finish` and closes the group, kept only when the trace made
 // nothing invalid.
-void endTrace(const engine3D::GUIGestureState& gesture, arch::Storey* storey, MergeSolver* solver,
-              utilities::UndoCommandGroup*& group, bool traced, const std::function<void()>& finish = {});
+void endTrace(EditSession& session, const engine3D::GUIGestureState& gesture, arch::Storey* storey,
+              MergeSolver* solver, utilities::UndoCommandGroup*& group, bool traced,
+              const std::function<void()>& finish = {});
 
 struct WallSize {
     float height;

@@ -19,19 +19,19 @@ ToolManager* g_instance = nullptr;
 
 ToolManager* ToolManager::instance() { return g_instance; }
 
-ToolManager::ToolManager()
+ToolManager::ToolManager(EditorContext& context)
 {
     if (g_instance)
         LOG_ERROR("A second tool manager replaces the first");
     g_instance = this;
     m_tools[ToolStateNone] = std::make_unique<InactiveTool>();
-    m_tools[ToolStateSelection] = std::make_unique<SelectionTool>();
-    m_tools[ToolStateTerrainTrace] = std::make_unique<RoomTracer>(RoomTracer::KindTerrain);
-    m_tools[ToolStateRoomTrace] = std::make_unique<RoomTracer>(RoomTracer::KindRoom);
-    m_tools[ToolStateWallTrace] = std::make_unique<WallTracer>(WallTracer::KindFreeWall);
-    m_tools[ToolStateWireTrace] = std::make_unique<WireTracer>(this);
-    m_tools[ToolStateCommentTrace] = std::make_unique<CommentTracer>(this);
-    m_tools[ToolStatePipette] = std::make_unique<PipetteTool>();
+    m_tools[ToolStateSelection] = std::make_unique<SelectionTool>(context);
+    m_tools[ToolStateTerrainTrace] = std::make_unique<RoomTracer>(context, RoomTracer::KindTerrain);
+    m_tools[ToolStateRoomTrace] = std::make_unique<RoomTracer>(context, RoomTracer::KindRoom);
+    m_tools[ToolStateWallTrace] = std::make_unique<WallTracer>(context, WallTracer::KindFreeWall);
+    m_tools[ToolStateWireTrace] = std::make_unique<WireTracer>(context, this);
+    m_tools[ToolStateCommentTrace] = std::make_unique<CommentTracer>(context, this);
+    m_tools[ToolStatePipette] = std::make_unique<PipetteTool>(context);
     getSelectionTool()->getSelectionModel()->addListener(this);
 
     // From no tool only the selection tool is reached; asking for the current tool again

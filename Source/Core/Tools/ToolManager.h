@@ -4,14 +4,15 @@
 #include <memory>
 #include <vector>
 
-#include "Core/Application/ApplicationTypes.h"
+#include "Core/Presentation/ApplicationTypes.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Tools/SelectionActions.h"
-#include "Core/Tools/SelectionModel.h"
+#include "Core/Entities/SelectionModel.h"
 #include "Utilities/StateMachine.h"
 
 namespace core {
 
+class EditorContext;
 class SelectionTool;
 class Tool;
 
@@ -31,7 +32,8 @@ public:
     static constexpr int kBrowserCount = 5;
     static constexpr int kDefaultToolState = ToolStateSelection;
 
-    ToolManager();
+    // Its tools work in the context's editor.
+    explicit ToolManager(EditorContext& context);
     ~ToolManager() override;
     ToolManager(const ToolManager&) = delete;
     ToolManager& operator=(const ToolManager&) = delete;

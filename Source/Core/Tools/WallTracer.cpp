@@ -7,13 +7,15 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
-#include "Core/Application/Application.h"
+#include "Core/Entities/SelectionModel.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Session/EditSession.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Tools/AutomaticRoomCreator.h"
-#include "Core/Tools/MergeSolver.h"
-#include "Core/Tools/SelectionModel.h"
+#include "Core/Entities/MergeSolver.h"
+#include "Core/Entities/SelectionModel.h"
 #include "Core/Tools/ToolGestures.h"
 #include "Platform/PlatformSpecifications.h"
 
@@ -36,7 +38,7 @@ std::vector<arch::Id> wallIdsOf(const arch::NodeList* list)
 
 } // namespace
 
-WallTracer::WallTracer(int kind) : m_kind(kind) {}
+WallTracer::WallTracer(EditorContext& context, int kind) : m_context(context), m_kind(kind) {}
 
 WallTracer::~WallTracer() { cancel(); }
 
@@ -44,8 +46,7 @@ bool WallTracer::onTap(const engine3D::GUIGestureState& gesture)
 {
     if (!tg::isPrimary(gesture))
         return false;
-    if (Application* application = Application::instance())
-        application->resetSelectedTool();
+    m_context.resetSelectedTool();
     return true;
 }
 
@@ -82,7 +83,7 @@ bool WallTracer::onDragEnd(const engine3D::GUIGestureState& gesture)
 {
     if (!tg::isSingleDrag(gesture) || !m_storey)
         return false;
-    tg::endTrace(gesture, m_storey, m_solver.get(), m_group, m_nodeListId.isValid(), [this] {
+    tg::endTrace(m_context.getSession(), gesture, m_storey, m_solver.get(), m_group, m_nodeListId.isValid(), [this] {
         arch::NodeList* list = m_storey->getNodeList(m_nodeListId);
         if (!list)
             return;
@@ -101,7 +102,7 @@ bool WallTracer::onDragEnd(const engine3D::GUIGestureState& gesture)
 
 void WallTracer::cancel()
 {
-    tg::closeGroup(m_group, false);
+    tg::closeGroup(m_context.getSession(), m_group, false);
     m_nodeListId = arch::Id();
     m_storey = nullptr;
     m_solver.reset();
@@ -109,10 +110,7 @@ void WallTracer::cancel()
 
 void WallTracer::createWall(const math::Vector2f& end)
 {
-    Application* application = Application::instance();
-    if (!application)
-        return;
-    m_group = application->beginCommandGroup(false);
+    m_group = m_context.getSession().beginCommandGroup(false);
     const tg::WallSize size = tg::defaultWallSize(m_storey);
     arch::NodeList* list = m_storey->createNodeList();
     arch::Node* first = m_storey->createNodeAt(m_start, 1);
@@ -164,7 +162,7 @@ void WallTracer::selectNewWalls(arch::NodeList* list)
     list->getSegmentElements(walls);
     StoreyNode* node = tg::activeStoreyNode();
     // Reading the wall entities once makes the new wall's entity at once.
-    tg::selectOnly(node ? node->getWallEntities() : StoreyNode::EntityList(),
+    tg::selectOnly(m_context.getSelection(), node ? node->getWallEntities() : StoreyNode::EntityList(),
                    std::vector<const arch::Element*>(walls.begin(), walls.end()));
 }
 

@@ -17,6 +17,8 @@ class UndoCommandGroup;
 
 namespace core {
 
+class EditorContext;
+
 class MergeSolver;
 
 // Draws a free wall from the press point to the pointer: the wall appears once the drag is
@@ -29,7 +31,7 @@ public:
     static constexpr float kMinimumLength = 0.2f;
     static constexpr float kViewShare = 0.015f;
 
-    explicit WallTracer(int kind = KindFreeWall);
+    explicit WallTracer(EditorContext& context, int kind = KindFreeWall);
     ~WallTracer() override;
     WallTracer(const WallTracer&) = delete;
     WallTracer& operator=(const WallTracer&) = delete;
@@ -49,6 +51,7 @@ private:
     void selectNewWalls(arch::NodeList* list);
     void runFrame(arch::NodeList* list, bool lastNode, const math::Vector2f* moveTo);
 
+    EditorContext& m_context;
     int m_kind;
     arch::Storey* m_storey = nullptr;
     math::Vector2f m_start{0.0f, 0.0f};

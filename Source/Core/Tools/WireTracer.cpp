@@ -5,10 +5,11 @@
 #include "Architecture/Shallow.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wire.h"
-#include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Session/EditSession.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Presentation/CameraManager.h"
@@ -66,8 +67,7 @@ ElementEntity* entityOfElement(const arch::Element* element)
 void WireTracer::cancel()
 {
     if (m_group) {
-        if (Application* app = Application::instance())
-            app->cancelCommandGroup(m_group);
+        m_context.getSession().cancelCommandGroup(m_group);
         m_group = nullptr;
     }
     m_wire = nullptr;
@@ -78,8 +78,7 @@ bool WireTracer::onTap(const engine3D::GUIGestureState& gesture)
 {
     if (!acceptsGesture(gesture))
         return false;
-    if (Application* app = Application::instance())
-        app->resetSelectedTool();
+    m_context.resetSelectedTool();
     return true;
 }
 
@@ -112,10 +111,7 @@ bool WireTracer::onDragMove(const engine3D::GUIGestureState& gesture)
     }
     const float length = (point - m_start).length();
     if (length > kMinLength && length > snapRadius() * 1.5f) {
-        Application* app = Application::instance();
-        if (!app)
-            return true;
-        m_group = app->beginCommandGroup(false);
+        m_group = m_context.getSession().beginCommandGroup(false);
         arch::ShallowWire snapshot;
         snapshot.startPoint = m_start;
         snapshot.endPoint = point;
@@ -140,8 +136,8 @@ bool WireTracer::onDragEnd(const engine3D::GUIGestureState& gesture)
     }
     if (m_storey->hasInvalidElement()) {
         cancel();
-    } else if (Application* app = Application::instance()) {
-        app->endCommandGroup(m_group);
+    } else {
+        m_context.getSession().endCommandGroup(m_group);
     }
     m_wire = nullptr;
     m_group = nullptr;

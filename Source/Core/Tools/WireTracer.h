@@ -16,6 +16,7 @@ class UndoCommandGroup;
 namespace core {
 
 class ElementEntity;
+class EditorContext;
 class SelectionActions;
 
 // Draws an electric wire on the ground by dragging; the whole drag is one undo step.
@@ -24,7 +25,10 @@ public:
     static constexpr float kMinLength = 0.2f;
     static constexpr float kLimit = 50.0f;
 
-    explicit WireTracer(SelectionActions* selection = nullptr) : m_selection(selection) {}
+    explicit WireTracer(EditorContext& context, SelectionActions* selection = nullptr)
+        : m_context(context), m_selection(selection)
+    {
+    }
 
     void cancel() override;
     bool onTap(const engine3D::GUIGestureState& gesture) override;
@@ -35,6 +39,7 @@ public:
     arch::Wire* getWire() const { return m_wire; }
 
 private:
+    EditorContext& m_context;
     SelectionActions* m_selection;
     arch::Storey* m_storey = nullptr;
     math::Vector3<float> m_start{0.0f, 0.0f, 0.0f};

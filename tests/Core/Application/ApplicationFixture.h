@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
 #include "Engine3D/RenderTarget.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
 #include "Utilities/UndoCommand.h"
+#include "support/AppBoot.h"
 #include "support/OffscreenGL.h"
 #include "support/TestSupport.h"
 
@@ -97,6 +98,7 @@ protected:
     ~ApplicationTest() override
     {
         app.reset();
+        boot.reset();
         target.reset();
         platformObject.reset();
     }
@@ -105,20 +107,20 @@ protected:
     // it; false without a GL context.
     bool startOnTarget(int width, int height)
     {
-        if (!makeOffscreenGLCurrent())
-            return false;
-        app->createManagers();
-        app->initializeRenderEngine();
-        target.reset(new engine3D::RenderTarget());
-        target->setSize(width, height);
-        app->setMainRenderTarget(target.get());
-        app->initialize();
-        return true;
+        AppBoot::Options options;
+        options.makeTarget = [&] {
+            target = std::make_unique<engine3D::RenderTarget>();
+            target->setSize(width, height);
+            return target.get();
+        };
+        boot = std::make_unique<AppBoot>(*app, options);
+        return boot->isStarted();
     }
 
     ScratchDir scratch;
     std::unique_ptr<platform::PlatformSpecificationsQtPlatforms> platformObject;
     std::unique_ptr<TestApplication> app;
+    std::unique_ptr<AppBoot> boot;
     std::unique_ptr<engine3D::RenderTarget> target;
 };
 

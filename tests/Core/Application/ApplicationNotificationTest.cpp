@@ -24,7 +24,7 @@ protected:
     }
     ~NotificationTest() override { sites.removeAllArchitectureSites(); }
 
-    core::ArchitectureSiteManager sites{nullptr};
+    core::ArchitectureSiteManager sites{nullptr, app->getContext()};
     dmvtest::ApplicationRecorder listener;
 };
 

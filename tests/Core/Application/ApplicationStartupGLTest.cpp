@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "Core/Application/ApplicationFixture.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/LightManager.h"
 #include "Core/Interaction/GUIInteractionComponent.h"
 #include "Core/Interaction/GUIManager.h"
@@ -41,28 +41,31 @@ protected:
     {
         // The application goes before the target it draws into, as in the program.
         app.reset();
+        boot.reset();
         target.reset();
     }
 
     // Start-up as the front end drives it; `shadows` false clears the engine's shadow bit.
     void start(int textureLimit, bool shadows)
     {
-        app->createManagers();
-        app->initializeRenderEngine();
-        ASSERT_NE(app->getRenderEngine(), nullptr);
-        ASSERT_TRUE(app->getRenderEngine()->initialized());
-        std::uint32_t flags = app->getRenderEngine()->flags();
-        flags = shadows ? flags | engine3D::RenderEngine::FLAG_SHADOWS : flags & ~engine3D::RenderEngine::FLAG_SHADOWS;
-        app->getRenderEngine()->setDebugFlags(flags);
-        target.reset(new engine3D::RenderTarget());
-        target->setSize(64, 48);
-        app->setMainRenderTarget(target.get());
-        app->setMaxTextureSizeLimit(textureLimit);
-        mapsBefore = LightEngine::instance().getShadowMaps().size();
-        app->initialize();
+        dmvtest::AppBoot::Options options;
+        options.makeTarget = [&] {
+            target = std::make_unique<engine3D::RenderTarget>();
+            target->setSize(64, 48);
+            return target.get();
+        };
+        options.beforeView = [&](core::Application& application) {
+            ASSERT_NE(application.getRenderEngine(), nullptr);
+            ASSERT_TRUE(application.getRenderEngine()->initialized());
+            std::uint32_t flags = application.getRenderEngine()->flags();
+            flags = shadows ? flags | engine3D::RenderEngine::FLAG_SHADOWS : flags & ~engine3D::RenderEngine::FLAG_SHADOWS;
+            application.getRenderEngine()->setDebugFlags(flags);
+            application.setMaxTextureSizeLimit(textureLimit);
+            mapsBefore = LightEngine::instance().getShadowMaps().size();
+        };
+        boot = std::make_unique<dmvtest::AppBoot>(*app, options);
     }
     dmvtest::ApplicationRecorder listener;
-    std::unique_ptr<engine3D::RenderTarget> target;
     std::size_t mapsBefore = 0;
 };
 

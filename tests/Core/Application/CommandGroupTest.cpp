@@ -28,7 +28,7 @@ protected:
     void change() { ASSERT_TRUE(architecture()->pushCommand(new Step(&counter))); }
     std::size_t steps() { return app->getUndoStack()->size(); }
 
-    core::ArchitectureSiteManager sites{nullptr};
+    core::ArchitectureSiteManager sites{nullptr, app->getContext()};
     core::ArchitectureSite* site = nullptr;
     dmvtest::ApplicationRecorder listener;
     int counter = 0;

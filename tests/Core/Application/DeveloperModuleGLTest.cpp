@@ -32,8 +32,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(startOnTarget(64, 48)) << "no GL context";
-        dayTime = std::make_unique<core::DayTimeManager>();
-        module = std::make_unique<DeveloperModule>();
+        dayTime = std::make_unique<core::DayTimeManager>(app->getContext(), nullptr);
+        module = std::make_unique<DeveloperModule>(*app);
         module->addListener(&effects);
     }
     void TearDown() override

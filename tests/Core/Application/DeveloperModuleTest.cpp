@@ -10,7 +10,7 @@
 #include "Architecture/Storey.h"
 #include "Core/Application/ApplicationFixture.h"
 #include "Core/Application/DeveloperModule.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Catalogue/DatabaseManager.h"
 #include "Engine3D/Mesh.h"
 #include "Platform/ResourcesManager.h"
@@ -58,7 +58,8 @@ struct ReorderReader {
 
 TEST(DeveloperModuleTest, FlagsStartOffAndEverySetterIsEchoedEvenUnchanged)
 {
-    DeveloperModule module;
+    core::Application application;
+    DeveloperModule module(application);
     EXPECT_EQ(DeveloperModule::instance(), &module);
     EXPECT_FALSE(module.isCameraUnlocked() || module.getDebugTouchZone() || module.getDebugFocus()
                  || module.getDebugItem() || module.getDebugTexture() || module.getReorderInBrowsers());
@@ -96,7 +97,8 @@ TEST(DeveloperModuleTest, FlagsStartOffAndEverySetterIsEchoedEvenUnchanged)
 
 TEST(DeveloperModuleTest, TheReorderOptionDirtiesItsReadersOnlyWhenItChanges)
 {
-    DeveloperModule module;
+    core::Application application;
+    DeveloperModule module(application);
     ReorderReader reader(&module);
     EXPECT_FALSE(reader.value.get());
     module.setReorderInBrowsers(false);
@@ -149,7 +151,7 @@ protected:
     OneMeshLoader loader;
     std::unique_ptr<core::ResourcesManager> resources;
     std::unique_ptr<core::DatabaseManager> catalogue;
-    DeveloperModule module;
+    DeveloperModule module{*app};
 };
 
 TEST_F(DropAllObjectsTest, TenObjectsLieOnAFourMetreGridAsOneUndoStep)

@@ -49,7 +49,7 @@ TEST_F(EditionModeTest, SwitchesFollowTheTransitionTable)
 
 TEST_F(EditionModeTest, LeavingThePrintPreviewFor3DTakesTheOrbitalCamera)
 {
-    core::CameraManager camera;
+    core::CameraManager camera{app->getContext()};
     app->setCameraManager(&camera);
     app->setEditionModeState(core::EditionModeStatePrint3D);
     camera.setPerspectiveCameraState(core::Print3DPreview);

@@ -13,10 +13,10 @@ class EngineApplicationTest : public ApplicationTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(makeOffscreenGLCurrent()) << "no GL context";
-        app->createManagers();
-        app->initializeRenderEngine();
-        ASSERT_TRUE(app->getRenderEngine()->initialized());
+        AppBoot::Options options;
+        options.stage = AppBoot::EStage::Engine;
+        boot = std::make_unique<AppBoot>(*app, options);
+        ASSERT_TRUE(boot->isStarted()) << "no GL context";
     }
 };
 

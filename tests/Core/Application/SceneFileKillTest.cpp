@@ -12,9 +12,9 @@
 
 #include "Architecture/Storey.h"
 #include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/core.pb.h"
 #include "Platform/FileHelper.h"
@@ -61,7 +61,7 @@ TEST(SceneFileKillTest, AKilledSaveAlwaysLeavesALoadableSavedState)
             close(saved[0]);
             for (int k = 0;; ++k) {
                 manager->getCameraManager()->setOrthoZoom(static_cast<float>(5 + (k + round) % 90));
-                app.saveProject(scene, false);
+                (void)app.saveProject(scene, false);
                 if (k == 0) {
                     const char done = 1;
                     (void)!write(saved[1], &done, 1);

@@ -14,9 +14,9 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/ScratchPlatform.h"
 #include "Core/core.pb.h"
@@ -329,6 +329,34 @@ TEST_F(SceneFileTest, BackgroundSavesCoalesceAndAFailureIsRetried)
         sceneManager()->saveToProto(&now);
         return now.SerializeAsString();
     }());
+}
+
+TEST_F(SceneFileTest, TheFrameADragBeginsInSavesOnlyOnceTheDragIsOver)
+{
+    ASSERT_TRUE(load(twoSiteHouse()));
+    ASSERT_TRUE(app->saveProject(scene, false));
+    const std::string before = readBytes(scene);
+    arch::Storey* storey = sites()->getCurrentArchitectureSite()->getActiveStorey();
+    // An edit ends, and before the frame is drawn a drag begins and changes the model.
+    app->beginCommandGroup();
+    storey->createNodeList();
+    app->endCommandGroup();
+    app->beginCommandGroup();
+    storey->createNodeList();
+    app->render();
+    app->waitForSaves();
+    EXPECT_EQ(readBytes(scene), before);
+    EXPECT_TRUE(app->isProjectModified());
+
+    // The drag is abandoned: what is saved is the edit alone.
+    app->cancelCommandGroup();
+    app->render();
+    app->waitForSaves();
+    EXPECT_FALSE(app->isProjectModified());
+    proto::core::SceneManager now;
+    sceneManager()->saveToProto(&now);
+    EXPECT_EQ(readBytes(scene), now.SerializeAsString());
+    EXPECT_NE(readBytes(scene), before);
 }
 
 TEST_F(SceneFileTest, NodeListsOfOneNodeGoOnLoad)

@@ -5,7 +5,7 @@
 #include "Architecture/Comment.h"
 #include "Architecture/Storey.h"
 #include "Core/Application/EngineFixture.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/CommentEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"

@@ -6,7 +6,7 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/EngineFixture.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ControlPointEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
@@ -43,7 +43,7 @@ protected:
 
 TEST_F(ControlPointEntityGLTest, APointStandsOnItsWallsTopAndShowsItsGripForASelectedWall)
 {
-    core::ThumbnailManager thumbnails;
+    core::ThumbnailManager thumbnails(app->getContext());
     arch::Storey* storey = site->getActiveStorey();
     app->beginCommandGroup();
     arch::ControlPoint* lone = storey->createControlPoint();

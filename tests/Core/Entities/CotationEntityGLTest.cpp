@@ -11,8 +11,8 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
 #include "EditorSite.h"
 #include "Core/Entities/CotationEntity.h"
 #include "Core/Entities/ElementEntity.h"
@@ -23,6 +23,7 @@
 #include "Platform/ResourcesManager.h"
 #include "Utilities/UndoStack.h"
 #include "support/HouseFixture.h"
+#include "support/EditorFixture.h"
 #include "support/TestSupport.h"
 
 using core::CotationEntity;
@@ -41,7 +42,7 @@ protected:
     {
         GLFixture::SetUp();
         resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
-        node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr);
+        node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr, editor.context);
     }
     void TearDown() override
     {
@@ -51,7 +52,7 @@ protected:
     // The measured length of a line of the kind on the object, NaN when it measures nothing.
     float length(arch::Object* object, int kind, math::Segment2f* out = nullptr)
     {
-        CotationEntity line;
+        CotationEntity line(editor.context);
         line.init(kind, kind < 3 ? CotationEntity::StyleDimension : CotationEntity::StyleDistance);
         line.setObjectEntity(entityOf(object));
         math::Segment2f segment;
@@ -64,6 +65,7 @@ protected:
     }
 
     dmvtest::ScratchDir scratch;
+    dmvtest::Editor editor;
     dmvtest::HouseFixture house;
     std::unique_ptr<core::ResourcesManager> resources;
     std::unique_ptr<core::StoreyNode> node;
@@ -162,7 +164,7 @@ TEST_F(CotationApplyGLTest, ATypedDistanceMovesTheObjectInOneUndoStep)
 {
     arch::Object* object = addSiteObject(0.0f);
     ASSERT_NE(addSiteObject(-3.0f), nullptr);
-    CotationEntity line;
+    CotationEntity line(application->getContext());
     line.init(CotationEntity::KindLeft, CotationEntity::StyleDistance);
     line.setObjectEntity(entityOf(object));
     engine3D::SceneNode root(std::string("root"));
@@ -185,7 +187,7 @@ TEST_F(CotationApplyGLTest, ATypedDistanceMovesTheObjectInOneUndoStep)
     EXPECT_NEAR(object->getTransform().position.x, 0.0f, 1e-5f);
 
     // The object's own extents never move it.
-    CotationEntity width;
+    CotationEntity width(application->getContext());
     width.init(CotationEntity::KindWidth, CotationEntity::StyleDimension);
     width.setObjectEntity(entityOf(object));
     width.applyValue(4.0f);

@@ -3,11 +3,12 @@
 #include <string>
 
 #include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Engine3D/RenderTarget.h"
+#include "support/AppBoot.h"
 #include "support/TestSupport.h"
 
 namespace dmvtest {
@@ -17,9 +18,11 @@ namespace dmvtest {
 inline core::StoreyNode* openDefaultHouse(core::Application& application, engine3D::RenderTarget& target,
                                           const ScratchDir& scratch)
 {
-    application.setMainRenderTarget(&target);
-    application.initialize();
-    if (!application.loadProject(copyOfDefaultProject(scratch)))
+    AppBoot::Options options;
+    options.managers = false;
+    options.target = &target;
+    const AppBoot boot(application, options);
+    if (!boot.isStarted() || !application.loadProject(copyOfDefaultProject(scratch)))
         return nullptr;
     core::ArchitectureSite* site =
         application.getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
 
 namespace dmvtest {
 
@@ -20,7 +20,7 @@ struct EditorSite {
     EditorSite& operator=(const EditorSite&) = delete;
 
     std::unique_ptr<core::Application> application = std::make_unique<core::Application>();
-    std::unique_ptr<core::ArchitectureSiteManager> sites = std::make_unique<core::ArchitectureSiteManager>(nullptr);
+    std::unique_ptr<core::ArchitectureSiteManager> sites = std::make_unique<core::ArchitectureSiteManager>(nullptr, application->getContext());
     core::ArchitectureSite* site = nullptr;
 };
 

@@ -114,7 +114,7 @@ TEST_F(GripGLTest, GripsAreHiddenUntilShownAndUpdated)
 
 TEST_F(GripGLTest, GripsStayHiddenWhileAThumbnailIsCaptured)
 {
-    core::ThumbnailManager thumbnails;
+    core::ThumbnailManager thumbnails(app->getContext());
     core::TranslateGrip grip(2, "controlPoint.webp", 37.5f);
     core::RotateGrip rotate;
     grip.setVisible(true);

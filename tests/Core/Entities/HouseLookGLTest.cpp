@@ -23,9 +23,9 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/GroundEntity.h"
 #include "Core/Entities/ObjectBooleanManager.h"
@@ -51,6 +51,7 @@
 #include "Engine3D/Scene/SceneNode.h"
 #include "Engine3D/Scene/Viewport.h"
 #include "Platform/ResourcesManager.h"
+#include "support/AppBoot.h"
 #include "support/GridHouse.h"
 #include "support/HouseFixture.h"
 #include "support/SceneFixture.h"
@@ -199,13 +200,13 @@ protected:
                     return static_cast<int>(arch::Object::Opening);
             return static_cast<int>(arch::Object::FreeStanding);
         });
-        ASSERT_TRUE(dmvtest::makeOffscreenGLCurrent()) << "no GL context";
-        app->createManagers();
-        app->initializeRenderEngine();
-        view = std::make_unique<Target>();
-        view->setSize(kWidth, kHeight);
-        app->setMainRenderTarget(view.get());
-        app->initialize();
+        dmvtest::AppBoot::Options options;
+        options.makeTarget = [this]() {
+            view = std::make_unique<Target>();
+            view->setSize(kWidth, kHeight);
+            return view.get();
+        };
+        ASSERT_TRUE(dmvtest::AppBoot(*app, options).isStarted()) << "no GL context";
     }
     void TearDown() override
     {

@@ -12,9 +12,9 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Architecture/Object.h"
 #include "Core/Catalogue/DatabaseManager.h"
 #include "Core/Entities/ObjectBooleanManager.h"
@@ -64,6 +64,7 @@ protected:
         node = dmvtest::openDefaultHouse(*application, *target, scratch);
         ASSERT_NE(node, nullptr);
         site = application->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();
+        drag = std::make_unique<core::DragAndDrop>(application->getContext());
         record.id = "paint_taupe";
         frame();
     }
@@ -71,6 +72,7 @@ protected:
     {
         if (application->getCameraManager())
             application->getCameraManager()->setClock(nullptr);
+        drag.reset();
         application->terminate();
         application.reset();
         target.reset();
@@ -112,24 +114,24 @@ protected:
     void enter(const engine3D::GUIPixel& at)
     {
         auto e = event(engine3D::DragEnter, at);
-        drag.onDragEnter(e);
+        drag->onDragEnter(e);
     }
     void move(const engine3D::GUIPixel& at)
     {
         auto e = event(engine3D::DragMove, at);
-        drag.onDragMove(e);
+        drag->onDragMove(e);
         frame();
     }
     void drop(const engine3D::GUIPixel& at)
     {
         auto e = event(engine3D::Drop, at);
-        drag.onDrop(e);
+        drag->onDrop(e);
         frame();
     }
     void leave(const engine3D::GUIPixel& at)
     {
         auto e = event(engine3D::DragExit, at);
-        drag.onDragExit(e);
+        drag->onDragExit(e);
         frame();
     }
     // A room wall long on screen, with the room on its left.
@@ -175,7 +177,7 @@ protected:
     core::StoreyNode* node = nullptr;
     FakeCameraClock clock;
     core::DatabaseManager::MaterialInformation record;
-    core::DragAndDrop drag;
+    std::unique_ptr<core::DragAndDrop> drag;
 };
 
 TEST_F(MaterialDragSceneGLTest, AMaterialOverAWallPaintsOneSideAndOnlyTheDropStays)
@@ -331,11 +333,11 @@ TEST_F(MaterialDragSceneGLTest, ADroppedObjectOrWindowJoinsItsOwnHistory)
             engine3D::GUIDragAndDropEvent e(type, engine3D::GUIPositions::unrelocated(pixel, {0.0f, 0.0f}, {0.0f, 0.0f}),
                                             "Object", &object);
             if (type == engine3D::DragEnter)
-                drag.onDragEnter(e);
+                drag->onDragEnter(e);
             else if (type == engine3D::DragMove)
-                drag.onDragMove(e);
+                drag->onDragMove(e);
             else
-                drag.onDrop(e);
+                drag->onDrop(e);
             frame();
         }
     };

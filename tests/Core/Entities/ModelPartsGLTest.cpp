@@ -16,6 +16,7 @@
 #include "Platform/FileHelper.h"
 #include "Platform/Logger.h"
 #include "Platform/ResourcesManager.h"
+#include "support/EditorFixture.h"
 #include "support/HouseFixture.h"
 #include "support/TestSupport.h"
 
@@ -147,8 +148,9 @@ TEST_F(ModelPartsGLTest, CutVolumesAreBuiltOncePerModelFile)
 
 TEST_F(ModelPartsGLTest, AnObjectIsMadeOnlyWhenItsModelLoads)
 {
+    dmvtest::Editor editor;
     dmvtest::HouseFixture house;
-    core::StoreyNode node(&house.storey(), nullptr);
+    core::StoreyNode node(&house.storey(), nullptr, editor.context);
     arch::ShallowObject snapshot;
     snapshot.typeName = write("Lamp", {{"lamp", {"foot", "shade"}}});
     arch::Object* object = node.createObject(snapshot, false);

@@ -11,8 +11,8 @@
 #include "Architecture/Wall.h"
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
 #include "EditorSite.h"
 #include "Core/Catalogue/JoinedMaterialTable.h"
 #include "Core/Entities/ElementEntity.h"
@@ -33,6 +33,7 @@
 #include "Platform/Logger.h"
 #include "Platform/ResourcesManager.h"
 #include "support/HouseFixture.h"
+#include "support/EditorFixture.h"
 #include "support/TestSupport.h"
 
 using core::ObjectEntity;
@@ -148,7 +149,7 @@ protected:
     {
         GLFixture::SetUp();
         resources = std::make_unique<core::ResourcesManager>(root.path(), scratch.path());
-        node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr);
+        node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr, editor.context);
     }
     void TearDown() override
     {
@@ -199,6 +200,7 @@ protected:
 
     dmvtest::ScratchDir root;
     dmvtest::ScratchDir scratch;
+    dmvtest::Editor editor;
     dmvtest::HouseFixture house;
     std::unique_ptr<core::ResourcesManager> resources;
     std::unique_ptr<core::StoreyNode> node;
@@ -458,7 +460,7 @@ TEST_F(ObjectEntityDragGLTest, ACatalogueObjectDraggedOutLeavesNothingAndADropIs
     arch::Storey* storey = site->getActiveStorey();
     const std::size_t steps = application->getUndoStack()->size();
     {
-        core::DragAndDrop drop;
+        core::DragAndDrop drop(application->getContext());
         auto enter = dragEvent(engine3D::DragEnter, "Object", &record);
         drop.onDragEnter(enter);
         ASSERT_NE(drop.getDraggedEntity(), nullptr);
@@ -470,7 +472,7 @@ TEST_F(ObjectEntityDragGLTest, ACatalogueObjectDraggedOutLeavesNothingAndADropIs
         EXPECT_EQ(application->getUndoStack()->size(), steps);
     }
     {
-        core::DragAndDrop drop;
+        core::DragAndDrop drop(application->getContext());
         dropIn(drop, record);
         EXPECT_EQ(drop.getDraggedEntity(), nullptr);
         ASSERT_EQ(storey->getObjects().size(), 1u);
@@ -496,7 +498,7 @@ TEST_F(ObjectEntityDragGLTest, ADroppedOpeningStandsAtItsRecordsSillHeight)
         record.id = writeModel({"frame"});
         record.constraintType = c.constraint;
         record.number13 = c.sillCentimetres;
-        core::DragAndDrop drop;
+        core::DragAndDrop drop(application->getContext());
         dropIn(drop, record);
         const auto& objects = site->getActiveStorey()->getObjects();
         ASSERT_EQ(objects.size(), 1u);
@@ -513,7 +515,7 @@ TEST_F(ObjectEntityDragGLTest, ADropWithoutAModelOrRecordMakesNothingAndClosesIt
     const std::size_t steps = application->getUndoStack()->size();
     for (void* payload : {static_cast<void*>(&absent), static_cast<void*>(nullptr)}) {
         for (const std::int32_t end : {std::int32_t(engine3D::Drop), std::int32_t(engine3D::DragExit)}) {
-            core::DragAndDrop drop;
+            core::DragAndDrop drop(application->getContext());
             auto enter = dragEvent(engine3D::DragEnter, "Object", payload);
             drop.onDragEnter(enter);
             EXPECT_EQ(drop.getDraggedEntity(), nullptr);
@@ -530,7 +532,7 @@ TEST_F(ObjectEntityDragGLTest, ADropWithoutAModelOrRecordMakesNothingAndClosesIt
         }
     }
     // An abort with nothing dragged ends nothing and leaves no group open.
-    core::DragAndDrop idle;
+    core::DragAndDrop idle(application->getContext());
     auto enter = dragEvent(engine3D::DragEnter, "Object", &absent);
     idle.onDragEnter(enter);
     idle.abortDrag();
@@ -541,7 +543,7 @@ TEST_F(ObjectEntityDragGLTest, AnAbortedObjectDragEndsTheObjectsDragOnce)
 {
     core::DatabaseManager::ObjectInformation record;
     record.id = writeModel({"seat"});
-    core::DragAndDrop drop;
+    core::DragAndDrop drop(application->getContext());
     auto enter = dragEvent(engine3D::DragEnter, "Object", &record);
     drop.onDragEnter(enter);
     auto* entity = static_cast<ObjectEntity*>(drop.getDraggedEntity());
@@ -636,7 +638,7 @@ protected:
         GLFixture::SetUp();
         resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
         booleans = std::make_unique<core::ObjectBooleanManager>();
-        node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr);
+        node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr, editor.context);
     }
     void TearDown() override
     {
@@ -687,6 +689,7 @@ protected:
     }
 
     dmvtest::ScratchDir scratch;
+    dmvtest::Editor editor;
     dmvtest::HouseFixture house;
     std::unique_ptr<core::ResourcesManager> resources;
     std::unique_ptr<core::ObjectBooleanManager> booleans;

@@ -42,8 +42,8 @@ protected:
         resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
         application = std::make_unique<core::Application>();
         skins = std::make_unique<core::SkinManager>();
-        camera = std::make_unique<core::CameraManager>();
-        node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr);
+        camera = std::make_unique<core::CameraManager>(application->getContext());
+        node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr, application->getContext());
     }
     void TearDown() override
     {
@@ -147,7 +147,7 @@ TEST_F(RoomEntityGLTest, TheLabelShowsWhenAskedAndShrinksWithTheZoom)
 {
     core::Settings settings;
     settings.setRoomNameDisplayed(false);
-    thumbnails = std::make_unique<core::ThumbnailManager>();
+    thumbnails = std::make_unique<core::ThumbnailManager>(application->getContext());
     arch::Room* room = addRoom(4, 3);
     room->setNameWithoutCommand("Kitchen");
     RoomEntity* entity = entityOf(room);

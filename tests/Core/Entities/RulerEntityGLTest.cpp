@@ -6,7 +6,7 @@
 
 #include "Architecture/Architecture.h"
 #include "Architecture/Storey.h"
-#include "Core/Application/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/EditorSite.h"
 #include "Core/Entities/PrintRulerSource.h"
 #include "Core/Entities/RulerEntity.h"

@@ -40,8 +40,8 @@ protected:
         GLFixture::SetUp();
         resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
         application = std::make_unique<core::Application>();
-        thumbnails = std::make_unique<core::ThumbnailManager>();
-        camera = std::make_unique<core::CameraManager>();
+        thumbnails = std::make_unique<core::ThumbnailManager>(application->getContext());
+        camera = std::make_unique<core::CameraManager>(application->getContext());
     }
     void TearDown() override
     {
@@ -75,7 +75,7 @@ TEST_F(ScaleGripGLTest, KindsNameTheirPicture)
     };
     for (const Case& c : {Case{0, "horizontal"}, Case{1, "horizontal"}, Case{2, "vertical"}, Case{8, "vertical"},
                           Case{17, "vertical"}, Case{4, "corner"}, Case{16, "corner"}, Case{25, "corner"}}) {
-        ScaleGrip grip(c.kind);
+        ScaleGrip grip(c.kind, application->getContext());
         EXPECT_EQ(grip.getKind(), c.kind);
         ASSERT_NE(grip.getSubEntity(), nullptr);
         EXPECT_EQ(grip.getSubEntity()->getName(), c.name);
@@ -87,7 +87,7 @@ TEST_F(ScaleGripGLTest, KindsNameTheirPicture)
 
 TEST_F(ScaleGripGLTest, AVisibleGripHidesWhileACaptureRuns)
 {
-    ScaleGrip grip(0);
+    ScaleGrip grip(0, application->getContext());
     grip.update();
     EXPECT_FALSE(grip.getSubEntity()->isVisible());
     grip.setVisible(true);
@@ -106,7 +106,7 @@ TEST_F(ScaleGripGLTest, AVisibleGripHidesWhileACaptureRuns)
 
 TEST_F(ScaleGripGLTest, OnlyTheDragAlongTheAxisIsReported)
 {
-    ScaleGrip grip(2);
+    ScaleGrip grip(2, application->getContext());
     Recorder recorder;
     grip.setListener(&recorder);
     // Turned a quarter about y: the grip points along world +x, its own x along world -z.
@@ -132,7 +132,7 @@ TEST_F(ScaleGripGLTest, OnlyTheDragAlongTheAxisIsReported)
 
 TEST_F(ScaleGripGLTest, ADegenerateNodeHasNoAxis)
 {
-    ScaleGrip grip(4);
+    ScaleGrip grip(4, application->getContext());
     grip.getSceneNode()->setScale({0, 0, 0});
     expectNear(grip.getAxis(), {0, 0, 0});
 }

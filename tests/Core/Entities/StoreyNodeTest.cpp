@@ -12,12 +12,13 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Architecture/architecture.pb.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/core.pb.h"
 #include "Engine3D/Scene/SceneNode.h"
+#include "support/EditorFixture.h"
 #include "support/HouseFixture.h"
 
 using core::ElementEntity;
@@ -47,8 +48,9 @@ arch::Wall* wallOf(const ElementEntity* entity)
 
 TEST(StoreyNodeTest, AFreshWallHasItsEntityAtTheFirstRead)
 {
+    dmvtest::Editor editor;
     dmvtest::HouseFixture house;
-    StoreyNode node(&house.storey(), nullptr);
+    StoreyNode node(&house.storey(), nullptr, editor.context);
     Announcements heard;
     node.addListener(&heard);
     EXPECT_TRUE(node.getWallEntities().empty());
@@ -69,8 +71,9 @@ TEST(StoreyNodeTest, AFreshWallHasItsEntityAtTheFirstRead)
 
 TEST(StoreyNodeTest, UndoPoolsTheWallEntityAndRedoReusesIt)
 {
+    dmvtest::Editor editor;
     dmvtest::HouseFixture house;
-    StoreyNode node(&house.storey(), nullptr);
+    StoreyNode node(&house.storey(), nullptr, editor.context);
     arch::ControlPoint* a = house.addControlPointAt({0, 0});
     arch::ControlPoint* b = house.addControlPointAt({4, 0});
     arch::Wall* wall = nullptr;
@@ -94,8 +97,9 @@ TEST(StoreyNodeTest, UndoPoolsTheWallEntityAndRedoReusesIt)
 
 TEST(StoreyNodeTest, AReadWithoutWallChangeKeepsTheListAndTellsNobody)
 {
+    dmvtest::Editor editor;
     dmvtest::HouseFixture house;
-    StoreyNode node(&house.storey(), nullptr);
+    StoreyNode node(&house.storey(), nullptr, editor.context);
     house.addChain({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, true);
     node.update(0.0f);
     const StoreyNode::EntityList before = node.getWallEntities();
@@ -116,8 +120,9 @@ TEST(StoreyNodeTest, AReadWithoutWallChangeKeepsTheListAndTellsNobody)
 
 TEST(StoreyNodeTest, ActivityFollowsRequestsAndQueuesNone)
 {
+    dmvtest::Editor editor;
     dmvtest::HouseFixture house;
-    StoreyNode node(&house.storey(), nullptr);
+    StoreyNode node(&house.storey(), nullptr, editor.context);
     EXPECT_FALSE(node.isActive());
     node.deactivate();
     EXPECT_FALSE(node.isActive());
@@ -131,14 +136,16 @@ TEST(StoreyNodeTest, ActivityFollowsRequestsAndQueuesNone)
 
 TEST(StoreyNodeTest, TheNodeFollowsTheStoreyAltitude)
 {
+    dmvtest::Editor editor;
     dmvtest::HouseFixture house;
-    StoreyNode node(&house.storey(), nullptr);
+    StoreyNode node(&house.storey(), nullptr, editor.context);
     node.onAltitudeChanged(3.0f);
     EXPECT_FLOAT_EQ(node.getSceneNode()->getTransform().position.y, 3.0f);
 }
 
 TEST(StoreyNodeTest, APlanLiesOnItsQuadJustBelowTheFloor)
 {
+    dmvtest::Editor editor;
     arch::ShallowPlan description;
     description.echelle = {8.0f, 4.0f};
     const math::AABB3f box = StoreyNode::planQuadBounds(description, false);
@@ -147,7 +154,7 @@ TEST(StoreyNodeTest, APlanLiesOnItsQuadJustBelowTheFloor)
     EXPECT_EQ(StoreyNode::planQuadBounds(description, true).maximum, (math::Vector3f{1.0f, -0.01f, 2.0f}));
 
     dmvtest::HouseFixture house;
-    StoreyNode node(&house.storey(), nullptr);
+    StoreyNode node(&house.storey(), nullptr, editor.context);
     arch::Plan* plan = node.createPlan(description, false);
     ASSERT_NE(plan, nullptr);
     EXPECT_EQ(description.bounds.maximum, box.maximum);
@@ -157,8 +164,9 @@ TEST(StoreyNodeTest, APlanLiesOnItsQuadJustBelowTheFloor)
 
 TEST(StoreyNodeTest, APlanAnnouncedAgainReplacesItsOldEntity)
 {
+    dmvtest::Editor editor;
     dmvtest::HouseFixture house;
-    StoreyNode node(&house.storey(), nullptr);
+    StoreyNode node(&house.storey(), nullptr, editor.context);
     arch::ShallowPlan description;
     arch::Plan* plan = node.createPlan(description, false);
     ASSERT_NE(plan, nullptr);
@@ -177,7 +185,7 @@ TEST(StoreyNodeTest, APlanAnnouncedAgainReplacesItsOldEntity)
 
 class SiteTest : public ::testing::Test {
 protected:
-    SiteTest() : manager(&root) {}
+    SiteTest() : manager(&root, editor.context) {}
     ~SiteTest() override { manager.removeAllArchitectureSites(); }
 
     arch::Comment* addComment(arch::Storey* storey, const std::string& name)
@@ -187,6 +195,7 @@ protected:
         return storey->createCommentWithoutCommand(snapshot);
     }
 
+    dmvtest::Editor editor;
     engine3D::SceneNode root{"root"};
     core::ArchitectureSiteManager manager;
 };

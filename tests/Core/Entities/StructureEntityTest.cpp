@@ -9,12 +9,13 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
 #include "Architecture/Wall.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/StructureEntity.h"
 #include "Engine3D/Scene/SceneNode.h"
 #include "support/HouseFixture.h"
+#include "support/EditorFixture.h"
 
 using core::ElementEntity;
 using core::StructureEntity;
@@ -25,8 +26,8 @@ namespace {
 class StructureEntityTest : public ::testing::Test {
 protected:
     StructureEntityTest()
-        : manager(&root), site(manager.createArchitectureSite()),
-          storeyNode(std::make_unique<core::StoreyNode>(&house.storey(), site)), node(*storeyNode)
+        : manager(&root, editor.context), site(manager.createArchitectureSite()),
+          storeyNode(std::make_unique<core::StoreyNode>(&house.storey(), site, editor.context)), node(*storeyNode)
     {
     }
     // The storey node lets its entities' nodes go from its site: it goes before the site does.
@@ -36,6 +37,7 @@ protected:
         manager.removeAllArchitectureSites();
     }
 
+    dmvtest::Editor editor;
     engine3D::SceneNode root{"root"};
     core::ArchitectureSiteManager manager;
     core::ArchitectureSite* site;

@@ -13,7 +13,7 @@
 #include "Architecture/Object.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
-#include "Core/Application/ApplicationListener.h"
+#include "Core/Presentation/ApplicationListener.h"
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/SurfaceReport.h"
 #include "Core/Entities/WallEntity.h"

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Engine3D/RenderTarget.h"
@@ -21,6 +21,7 @@
 #include "Architecture/Architecture.h"
 #include "Core/core.pb.h"
 #include "support/HouseFixture.h"
+#include "support/AppBoot.h"
 #include "support/TestSupport.h"
 
 using core::ThumbnailManager;
@@ -67,8 +68,10 @@ protected:
         resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
         application = std::make_unique<core::Application>();
         target = std::make_unique<FramebufferTarget>(400, 300);
-        application->setMainRenderTarget(target.get());
-        application->initialize();
+        dmvtest::AppBoot::Options options;
+        options.managers = false;
+        options.target = target.get();
+        ASSERT_TRUE(dmvtest::AppBoot(*application, options).isStarted());
         // The sites and the camera the main view draws are the scene manager's, as in the program.
         ASSERT_NE(application->getSceneManager(), nullptr);
         sites = application->getSceneManager()->getArchitectureSiteManager();

@@ -41,7 +41,7 @@ protected:
         resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
         application = std::make_unique<core::Application>();
         skins = std::make_unique<core::SkinManager>();
-        node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr);
+        node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr, application->getContext());
     }
     void TearDown() override
     {
@@ -205,7 +205,7 @@ TEST_F(WallEntityGLTest, ANeighbourAsThickAndAsHighCoversTheEndFaces)
     for (const Case& c : {Case{"equal", 0.1f, 2.5f, true}, Case{"thinner", 0.05f, 2.5f, false},
                           Case{"lower", 0.1f, 2.0f, false}}) {
         dmvtest::HouseFixture corner;
-        core::StoreyNode cornerNode(&corner.storey(), nullptr);
+        core::StoreyNode cornerNode(&corner.storey(), nullptr, application->getContext());
         arch::Wall* wall = corner.addFreeWall({0, 0}, {4, 0});
         corner.addFreeWall({0, 0}, {0, 3}, c.neighbourHalfThickness, c.neighbourHeight);
         cornerNode.getWallEntities();
@@ -239,7 +239,7 @@ TEST_F(WallEntityGLTest, PrintColoursAndHatchingHoldWhateverTheSkin)
 
 TEST_F(WallEntityGLTest, ACaptureDrawsOnlyTheThumbnailOutline)
 {
-    thumbnails = std::make_unique<core::ThumbnailManager>();
+    thumbnails = std::make_unique<core::ThumbnailManager>(application->getContext());
     arch::Wall* wall = house.addFreeWall({0, 0}, {4, 0});
     WallEntity* entity = entityOf(wall);
     ASSERT_NE(entity, nullptr);
@@ -261,7 +261,7 @@ TEST_F(WallEntityGLTest, DegenerateWallsGiveNoNaN)
     // Both ends on one point, and a wall shorter than any dash.
     for (float length : {0.0f, 1e-7f}) {
         dmvtest::HouseFixture degenerate;
-        core::StoreyNode degenerateNode(&degenerate.storey(), nullptr);
+        core::StoreyNode degenerateNode(&degenerate.storey(), nullptr, application->getContext());
         arch::Wall* wall = degenerate.addFreeWall({1, 1}, {2, 1});
         ASSERT_NE(wall, nullptr);
         degenerate.inGroup([&] { wall->controlPoint(1)->moveNodes({1 + length, 1}); });
@@ -311,12 +311,12 @@ TEST_F(WallEntityGLTest, SelectingAWallReevaluatesItsNeighboursDimensions)
 
 TEST_F(WallEntityGLTest, TheWallGripStandsOnTheFaceItIsGiven)
 {
-    thumbnails = std::make_unique<core::ThumbnailManager>();
+    thumbnails = std::make_unique<core::ThumbnailManager>(application->getContext());
     arch::Wall* wall = house.addFreeWall({0, 0}, {4, 0}, 0.15f, 2.5f);
     WallEntity* entity = entityOf(wall);
     ASSERT_NE(entity, nullptr);
     for (int side : {0, 1}) {
-        core::TranslateGripWall grip(side);
+        core::TranslateGripWall grip(side, application->getContext());
         EXPECT_EQ(grip.getKind(), core::Entity::KindWallGrip);
         EXPECT_FALSE(grip.isDraggable());
         EXPECT_FALSE(grip.isDragging());
@@ -379,7 +379,7 @@ TEST_F(WallEntityGLTest, AnEntityWithoutItsWallBuildsNothing)
 
 TEST_F(WallEntityGLTest, ScreenEffectsRedrawTheShownFacesOnly)
 {
-    core::DayTimeManager dayTime;
+    core::DayTimeManager dayTime(application->getContext(), nullptr);
     const std::vector<engine3D::Renderable*>& occluders = dayTime.getLightScatteringEffect()->occluders();
     arch::Wall* wall = house.addFreeWall({0, 0}, {4, 0});
     WallEntity* entity = entityOf(wall);

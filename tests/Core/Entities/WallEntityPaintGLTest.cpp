@@ -52,8 +52,8 @@ protected:
         skins->dimensionLineColor.set(kLine);
         skins->dimensionLineSelectedColor.set(kLineSelected);
         skins->dimensionFrameSelectedColor.set(kFrameSelected);
-        thumbnails = std::make_unique<core::ThumbnailManager>();
-        node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr);
+        thumbnails = std::make_unique<core::ThumbnailManager>(application->getContext());
+        node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr, application->getContext());
         application->setEditionModeState(core::EditionModeStateEditionMode2D);
     }
     void TearDown() override

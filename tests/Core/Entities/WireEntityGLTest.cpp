@@ -5,7 +5,7 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wire.h"
 #include "Core/Application/EngineFixture.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/ThumbnailManager.h"

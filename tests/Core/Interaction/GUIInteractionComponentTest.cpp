@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Core/Application/ApplicationFixture.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
 #include "Core/Interaction/GUIInteractionComponent.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Tools/Tool.h"
@@ -50,6 +50,7 @@ public:
 // The component with a tool and the tool manager's answers of its own.
 class Component : public core::GUIInteractionComponent {
 public:
+    explicit Component(core::EditorContext& context) : GUIInteractionComponent(context, nullptr) {}
     RecordingTool tool;
     bool withTool = true;
     int toolState = core::ToolStateSelection;
@@ -76,7 +77,7 @@ protected:
         sites.addListener(app.get());
         site = sites.createArchitectureSite();
         app->projectOpen = true;
-        component.reset(new Component());
+        component.reset(new Component(app->getContext()));
     }
     ~InteractionTest() override
     {
@@ -101,8 +102,8 @@ protected:
         app->endCommandGroup();
     }
 
-    core::CameraManager camera;
-    core::ArchitectureSiteManager sites{nullptr};
+    core::CameraManager camera{app->getContext()};
+    core::ArchitectureSiteManager sites{nullptr, app->getContext()};
     core::ArchitectureSite* site = nullptr;
     std::unique_ptr<Component> component;
     int counter = 0;

@@ -28,7 +28,7 @@ TEST_F(GUIManagerGLTest, ThePickLayerBringsTheLayerTheComponentAndTwoDisabledEff
     viewport->setAutoResize(true);
     {
         engine3D::PickLayer pick(viewport);
-        core::GUIManager manager;
+        core::GUIManager manager(app->getContext(), nullptr);
         EXPECT_EQ(core::GUIManager::instance(), &manager);
         EXPECT_EQ(manager.getGUILayer(), nullptr);
         EXPECT_EQ(manager.getInteractionComponent(), nullptr);

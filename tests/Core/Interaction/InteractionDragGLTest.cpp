@@ -6,7 +6,7 @@
 #include "Architecture/Object.h"
 #include "Architecture/Storey.h"
 #include "Core/Application/EngineFixture.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/CommentEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Interaction/GUIInteractionComponent.h"
@@ -24,7 +24,7 @@ TEST_F(InteractionDragGLTest, ARemovedEntityEndsItsDragAndIsForgotten)
     app->projectOpen = true;
     app->createSceneManager();
     core::ArchitectureSite* site = core::ArchitectureSiteManager::instance()->createArchitectureSite();
-    core::GUIInteractionComponent component;
+    core::GUIInteractionComponent component(app->getContext(), nullptr);
 
     arch::ShallowComment snapshot;
     app->beginCommandGroup();
@@ -62,7 +62,7 @@ TEST_F(InteractionDragGLTest, ADraggedObjectTravelsWithTheCamera)
     app->projectOpen = true;
     app->createSceneManager();
     core::ArchitectureSite* site = core::ArchitectureSiteManager::instance()->createArchitectureSite();
-    core::GUIInteractionComponent component;
+    core::GUIInteractionComponent component(app->getContext(), nullptr);
     arch::ShallowObject snapshot;
     snapshot.transform.position = {1, 0, 2};
     app->beginCommandGroup();

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Core/Presentation/CameraManagerTestRig.h"
+#include "support/EditorFixture.h"
 
 using core::CameraManager;
 using V3 = math::Vector3<float>;
@@ -175,8 +176,9 @@ TEST(CameraManagerControlTest, PlanDragFollowsTheGroundAndTheRightButtonDoesNoth
 
 TEST(CameraManagerControlTest, NothingMovesWithoutAView)
 {
+    dmvtest::Editor editor;
     FakeCameraClock clock;
-    CameraManager m;
+    CameraManager m(editor.context);
     m.setClock(&clock);
     engine3D::GUIGestureState drag;
     drag.pointerCount = 1;

@@ -8,6 +8,7 @@
 #include "Core/core.pb.h"
 #include "Engine3D/Scene/Camera.h"
 #include "Engine3D/Scene/SceneNode.h"
+#include "support/EditorFixture.h"
 
 using core::CameraManager;
 
@@ -40,8 +41,9 @@ struct RecordingListener : core::CameraManagerListener {
 
 TEST(CameraManagerTest, ConstructionSetsTheInstanceMaskAndStartViews)
 {
+    dmvtest::Editor editor;
     {
-        CameraManager manager;
+        CameraManager manager(editor.context);
         EXPECT_EQ(CameraManager::instance(), &manager);
         ASSERT_NE(manager.getCamera(), nullptr);
         EXPECT_EQ(manager.getCamera()->renderMask, 0x45F03u);
@@ -67,7 +69,8 @@ TEST(CameraManagerTest, ConstructionSetsTheInstanceMaskAndStartViews)
 
 TEST(CameraManagerTest, OrthoZoomIsClampedAndNotifiesOncePerChange)
 {
-    CameraManager manager;
+    dmvtest::Editor editor;
+    CameraManager manager(editor.context);
     RecordingListener listener;
     manager.addListener(&listener);
     manager.onViewportSizeChanged(1600, 800);
@@ -98,7 +101,8 @@ TEST(CameraManagerTest, OrthoZoomIsClampedAndNotifiesOncePerChange)
 
 TEST(CameraManagerTest, AnglesWrapAndPitchesAndDistancesClamp)
 {
-    CameraManager manager;
+    dmvtest::Editor editor;
+    CameraManager manager(editor.context);
     manager.setYaw(-7.0f);
     EXPECT_NEAR(manager.getYaw(), -0.7168145f, kTol);
     manager.setYaw(7.0f);
@@ -140,7 +144,8 @@ TEST(CameraManagerTest, AnglesWrapAndPitchesAndDistancesClamp)
 
 TEST(CameraManagerTest, OrbitTargetIsHeldInsideTheSite)
 {
-    CameraManager manager;
+    dmvtest::Editor editor;
+    CameraManager manager(editor.context);
     manager.setOrbitTarget({80.0f, 0.0f, -70.0f});
     EXPECT_EQ(manager.getOrbitTarget(), math::Vector3<float>(50, 0, -50));
     manager.setOrbitTarget({1.0f, std::numeric_limits<float>::quiet_NaN(), 2.0f});
@@ -149,6 +154,7 @@ TEST(CameraManagerTest, OrbitTargetIsHeldInsideTheSite)
 
 TEST(CameraManagerTest, LoadTurnsUnstableStatesIntoOrbitAndResetsThePreview)
 {
+    dmvtest::Editor editor;
     struct Case {
         int stored;
         core::PerspectiveCameraState loaded;
@@ -158,7 +164,7 @@ TEST(CameraManagerTest, LoadTurnsUnstableStatesIntoOrbitAndResetsThePreview)
         {3, core::OrbitalCamera}, {9, core::OrbitalCamera}, {-4, core::OrbitalCamera},
     };
     for (const Case& c : cases) {
-        CameraManager manager;
+        CameraManager manager(editor.context);
         manager.setPrint3DPreviewYaw(1.0f);
         manager.setPrint3DPreviewPitch(1.0f);
         manager.setMaxPrint3DPreviewDistance(12.0f);
@@ -187,7 +193,8 @@ TEST(CameraManagerTest, LoadTurnsUnstableStatesIntoOrbitAndResetsThePreview)
 
 TEST(CameraManagerTest, SaveLoadRoundTripIsEqualAndDamagedNumbersAreKept)
 {
-    CameraManager first;
+    dmvtest::Editor editor;
+    CameraManager first(editor.context);
     first.setOrthoZoom(37.5f);
     first.setYaw(1.25f);
     first.setOrbitPitch(-0.9f);
@@ -201,7 +208,7 @@ TEST(CameraManagerTest, SaveLoadRoundTripIsEqualAndDamagedNumbersAreKept)
     EXPECT_FALSE(saved.has_deprecated_perspective_initialized());
     ASSERT_TRUE(saved.IsInitialized());
 
-    CameraManager second;
+    CameraManager second(editor.context);
     second.loadFromProto(saved);
     proto::core::CameraManager again;
     second.saveToProto(&again);
@@ -221,7 +228,7 @@ TEST(CameraManagerTest, SaveLoadRoundTripIsEqualAndDamagedNumbersAreKept)
     damaged.set_orbit_distance(nan);
     damaged.set_fps_pitch(nan);
     damaged.mutable_position()->set_x(nan);
-    CameraManager third;
+    CameraManager third(editor.context);
     third.loadFromProto(saved);
     third.loadFromProto(damaged);
     third.saveToProto(&again);
@@ -230,7 +237,8 @@ TEST(CameraManagerTest, SaveLoadRoundTripIsEqualAndDamagedNumbersAreKept)
 
 TEST(CameraManagerTest, TransitingFollowsBothStates)
 {
-    CameraManager manager;
+    dmvtest::Editor editor;
+    CameraManager manager(editor.context);
     struct Case {
         core::CameraState camera;
         int perspective;
@@ -255,7 +263,8 @@ TEST(CameraManagerTest, TransitingFollowsBothStates)
 
 TEST(CameraManagerTest, ViewportSizeKeepsBothProjectionsAtItsAspect)
 {
-    CameraManager manager;
+    dmvtest::Editor editor;
+    CameraManager manager(editor.context);
     RecordingListener listener;
     manager.addListener(&listener);
     manager.setOrthoZoom(20.0f);
@@ -276,7 +285,8 @@ TEST(CameraManagerTest, ViewportSizeKeepsBothProjectionsAtItsAspect)
 
 TEST(CameraManagerTest, AListenerLeavingDuringABroadcastIsSkippedThenErased)
 {
-    CameraManager manager;
+    dmvtest::Editor editor;
+    CameraManager manager(editor.context);
     RecordingListener leaving, staying;
     leaving.removeOnMove = &manager;
     manager.addListener(&leaving);
@@ -293,7 +303,8 @@ TEST(CameraManagerTest, AListenerLeavingDuringABroadcastIsSkippedThenErased)
 
 TEST(CameraManagerTest, ScreenScaleFollowsTheZoom)
 {
-    CameraManager manager;
+    dmvtest::Editor editor;
+    CameraManager manager(editor.context);
     manager.onViewportSizeChanged(1000, 500);
     manager.setOrthoZoom(10.0f);
     // 10 m across 1000 px: one pixel covers 1 cm.
@@ -306,11 +317,12 @@ TEST(CameraManagerTest, ScreenScaleFollowsTheZoom)
 
 TEST(CameraManagerTest, FieldOfViewFollowsTheSettings)
 {
+    dmvtest::Editor editor;
     core::Settings settings;
     settings.setFov(72.0f);
     constexpr float kRad = 0.017453292f;
     {
-        CameraManager manager;
+        CameraManager manager(editor.context);
         EXPECT_NEAR(manager.getPerspectiveProjection().getFieldOfView(), 72.0f * kRad, kTol);
         settings.setFov(50.0f);
         EXPECT_NEAR(manager.getPerspectiveProjection().getFieldOfView(), 50.0f * kRad, kTol);
@@ -335,6 +347,7 @@ TEST(CameraManagerTest, FramingShowsTheWholeBoxUnderTheHorizon)
         math::AABB3<float> box;
         bool fits;
     };
+    dmvtest::Editor editor;
     const Case cases[] = {
         {{{-0.3f, 0.0f, -0.1f}, {4.3f, 2.5f, 8.8f}}, true},   // the default house
         {{{0.0f, -0.2f, 0.0f}, {7.0f, 2.5f, 12.0f}}, true},   // a grid of six rooms
@@ -342,7 +355,7 @@ TEST(CameraManagerTest, FramingShowsTheWholeBoxUnderTheHorizon)
         {{{0.0f, 0.0f, 0.0f}, {60.0f, 2.5f, 60.0f}}, false},   // beyond the orbit's reach
     };
     for (const Case& c : cases) {
-        CameraManager manager;
+        CameraManager manager(editor.context);
         manager.onViewportSizeChanged(1024, 600);
         const math::Vector3<float> indoor(2.0f, 0.0f, 3.0f);
         manager.frame(c.box, indoor);
@@ -389,7 +402,7 @@ TEST(CameraManagerTest, FramingShowsTheWholeBoxUnderTheHorizon)
         EXPECT_FLOAT_EQ(manager.getOrbitTarget().x, 5.0f) << "the start is taken once";
     }
     // An empty box leaves the camera as it was.
-    CameraManager manager;
+    CameraManager manager(editor.context);
     const float distance = manager.getOrbitDistance();
     manager.frame(math::AABB3<float>(), {0, 0, 0});
     EXPECT_FLOAT_EQ(manager.getOrbitDistance(), distance);

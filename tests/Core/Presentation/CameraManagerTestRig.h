@@ -5,15 +5,19 @@
 #include "Core/Application/Application.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/FakeCameraClock.h"
+#include "support/EditorFixture.h"
 
 namespace cameratest {
 
-// A 2D manager over a 1000 x 800 view (2 cm a pixel at zoom 20), on a clock the test moves.
+// A 2D manager over a 1000 x 800 view (2 cm a pixel at zoom 20), on a clock the test moves,
+// in an editor of its own unless it is given one.
 struct PlanRig {
+    dmvtest::Editor editor;
     FakeCameraClock clock;
     core::CameraManager manager;
 
-    explicit PlanRig(float zoom = 20.0f)
+    explicit PlanRig(float zoom = 20.0f) : PlanRig(nullptr, zoom) {}
+    PlanRig(core::EditorContext* context, float zoom) : manager(context ? *context : editor.context)
     {
         manager.setClock(&clock);
         manager.onViewportSizeChanged(1000, 800);
@@ -44,7 +48,7 @@ struct OrbitRig : PlanRig {
 // A plan rig under a running application, counting what the camera asks of it.
 struct AppRig : core::ApplicationListener {
     core::Application app;
-    PlanRig plan;
+    PlanRig plan{&app.getContext(), 20.0f};
     core::CameraManager& manager = plan.manager;
     int redraws = 0;
     int updates = 0;

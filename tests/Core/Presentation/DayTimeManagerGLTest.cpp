@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "Core/Application/ApplicationFixture.h"
+#include "Core/Entities/LightManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Presentation/DayTimeManager.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/core.pb.h"
@@ -55,26 +57,18 @@ class DayTimeManagerGLTest : public dmvtest::ApplicationTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dmvtest::makeOffscreenGLCurrent()) << "no GL context";
-        app->createManagers();
-        app->initializeRenderEngine();
-        target.reset(new engine3D::RenderTarget());
-        target->setSize(64, 48);
-        app->setMainRenderTarget(target.get());
-        app->initialize();
+        ASSERT_TRUE(startOnTarget(64, 48)) << "no GL context";
         ASSERT_NE(app->getMainViewport(), nullptr);
-        manager = std::make_unique<DayTimeManager>();
+        manager = std::make_unique<DayTimeManager>(app->getContext(), app->getSceneManager()->getLightManager());
         manager->addListener(&recorder);
     }
     void TearDown() override
     {
         manager.reset();
         app.reset();
-        target.reset();
     }
     bool depthTextures() const { return engine3D::RenderDriver::isDepthTextureSupported(); }
 
-    std::unique_ptr<engine3D::RenderTarget> target;
     std::unique_ptr<DayTimeManager> manager;
     Recorder recorder;
 };
@@ -204,7 +198,7 @@ TEST_F(DayTimeManagerGLTest, RecordRoundTripAndMissingFieldsLoadTheDefaults)
     EXPECT_FLOAT_EQ(saved.day_time_factor(), 0.75f);
     EXPECT_NEAR(saved.year_time_factor(), 91 / 365.25f, 1e-6f);
 
-    DayTimeManager other;
+    DayTimeManager other(app->getContext(), nullptr);
     other.loadFromProto(saved);
     EXPECT_FLOAT_EQ(other.getPlanOrientation(), 45.0f);
     EXPECT_TRUE(other.isTimeSimulationRunning());

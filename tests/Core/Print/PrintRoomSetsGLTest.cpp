@@ -47,8 +47,8 @@ protected:
         resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
         application = std::make_unique<core::Application>();
         skins = std::make_unique<core::SkinManager>();
-        camera = std::make_unique<core::CameraManager>();
-        node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr);
+        camera = std::make_unique<core::CameraManager>(application->getContext());
+        node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr, application->getContext());
     }
     void TearDown() override
     {

@@ -16,6 +16,7 @@
 #include "Platform/FileHelper.h"
 #include "Core/Presentation/ScratchPlatform.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
+#include "support/AppBoot.h"
 #include "support/OffscreenGL.h"
 #include "support/OldProjectWriter.h"
 #include "support/ProjectLibraryFixture.h"
@@ -29,19 +30,13 @@ class ProjectImportGLTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dmvtest::makeOffscreenGLCurrent()) << "no GL context";
         platform::PlatformSpecificationsQtPlatforms::Locations l = dmvtest::scratchLocations(scratch);
         l.applicationDir = dmvtest::sourcePath("Source");
         platformObject = std::make_unique<platform::PlatformSpecificationsQtPlatforms>(l);
         platformObject->init();
         app = std::make_unique<core::Application>();
-        app->createManagers();
-        app->initializeRenderEngine();
-        target = std::make_unique<engine3D::RenderTarget>();
-        target->setSize(64, 48);
-        app->setMainRenderTarget(target.get());
-        app->initialize();
-        ASSERT_TRUE(app->isInitialized());
+        boot = std::make_unique<dmvtest::AppBoot>(*app);
+        ASSERT_TRUE(boot->isStarted()) << "no GL context";
         library = app->getProjectManager();
         ASSERT_NE(library, nullptr);
     }
@@ -50,7 +45,7 @@ protected:
         if (app)
             app->destroyManagers();
         app.reset();
-        target.reset();
+        boot.reset();
         platformObject.reset();
     }
     std::vector<std::string> folders() const
@@ -64,7 +59,7 @@ protected:
     dmvtest::ScratchDir scratch;
     std::unique_ptr<platform::PlatformSpecificationsQtPlatforms> platformObject;
     std::unique_ptr<core::Application> app;
-    std::unique_ptr<engine3D::RenderTarget> target;
+    std::unique_ptr<dmvtest::AppBoot> boot;
     core::ProjectManager* library = nullptr;
 };
 

@@ -16,15 +16,16 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
 #include "Core/Projects/V2ProjectImporter.h"
 #include "Core/core.pb.h"
 #include "Platform/FileHelper.h"
 #include "Utilities/ProtoFile.h"
+#include "support/EditorFixture.h"
 #include "support/OldProjectWriter.h"
 #include "support/ProjectLibraryFixture.h"
 
@@ -488,7 +489,8 @@ TEST(V2ProjectImporter, DamagedFilesAreRefusedBeforeAnythingIsConverted)
     f.load();
     core::Project* project = f.library->getProject(f.library->createNewProject());
     ASSERT_NE(project, nullptr);
-    core::ArchitectureSiteManager sites(nullptr);
+    dmvtest::Editor editor;
+    core::ArchitectureSiteManager sites(nullptr, editor.context);
     OldProjectWriter good;
     good.addPoint(1, 0, 0);
     const std::string payload = good.project.SerializeAsString();

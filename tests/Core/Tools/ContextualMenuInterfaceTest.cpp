@@ -14,9 +14,9 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Presentation/Settings.h"
@@ -68,7 +68,7 @@ protected:
         app->getSceneManager()->loadFromProto(record);
         site = app->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();
         storey = site->getActiveStorey();
-        menu = std::make_unique<ContextualMenuInterface>();
+        menu = std::make_unique<ContextualMenuInterface>(app->getContext(), nullptr);
         menu->addListener(&recorder);
         menu->setSelectionActions(&selection);
     }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Core/Tools/PipetteTool.h"
+#include "support/EditorFixture.h"
 
 using core::PipetteTool;
 
@@ -29,6 +30,7 @@ TEST(PipetteToolTest, OverlayNamesGiveTheirBaseMaterialAndPickerIndexes)
 
 TEST(PipetteToolTest, MissingTexturesAreRestoredOnlyIntoTheProjectOrImportedFolders)
 {
+    dmvtest::Editor editor;
     const std::string project = "/tmp/dmv-pipette/projects/0007";
     const std::string imported = "/tmp/dmv-pipette/imported/textures";
     struct Case {
@@ -44,7 +46,7 @@ TEST(PipetteToolTest, MissingTexturesAreRestoredOnlyIntoTheProjectOrImportedFold
     };
     for (const Case& c : cases)
         EXPECT_EQ(PipetteTool::isRestoreTarget(c.target, project, imported), c.allowed) << c.target;
-    const PipetteTool idle;
+    const PipetteTool idle(editor.context);
     EXPECT_EQ(idle.getLastPickedMaterial(), "");
     EXPECT_EQ(idle.getLastPickedOverlayColor(), std::make_pair(-1.0f, -1.0f));
 }

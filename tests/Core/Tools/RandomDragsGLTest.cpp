@@ -23,7 +23,7 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Architecture/architecture.pb.h"
-#include "Core/Application/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Tools/ToolFixture.h"
 #include "Utilities/ProtoFile.h"

@@ -19,7 +19,7 @@
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/StoreyNode.h"
-#include "Core/Application/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSite.h"
 #include "Core/Tools/RoomTracer.h"
 #include "Core/Tools/SelectionTool.h"
 #include "Core/Tools/ToolFixture.h"

@@ -14,8 +14,8 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Architecture/Wire.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/SceneManagerGrips.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ObjectGrips.h"
 #include "Core/Entities/CotationEntity.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/GripPicture.h"
@@ -35,7 +35,7 @@ namespace {
 using dmvtest::Plan;
 using V3 = math::Vector3<float>;
 using Q = math::Quaternion<float>;
-using Grips = core::SceneManager::ObjectGrips;
+using Grips = core::ObjectGrips;
 
 constexpr float kDegree = 3.14159265f / 180.0f;
 
@@ -429,7 +429,7 @@ TEST_F(SelectionGripsGLTest, LeavingTheSceneTakesEveryHandleNodeAway)
 {
     engine3D::SceneNode root;
     {
-        Grips extra;
+        Grips extra(app->getContext());
         extra.enterScene(&root);
         ASSERT_EQ(root.getChildren().size(), 1u);
         // The rotation grip hangs under a node of the grips: it is taken off before that goes.

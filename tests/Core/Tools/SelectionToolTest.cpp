@@ -14,9 +14,9 @@
 #include "Architecture/Wall.h"
 #include "Architecture/architecture.pb.h"
 #include "Core/Application/Application.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Presentation/ScratchPlatform.h"
@@ -58,7 +58,7 @@ protected:
         site = app->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();
         ASSERT_NE(site, nullptr);
         storey = site->getActiveStorey();
-        tool = std::make_unique<core::SelectionTool>();
+        tool = std::make_unique<core::SelectionTool>(app->getContext());
     }
     // A door on the wall's first segment, half a metre past its middle, as one undo step.
     arch::Id hangDoor(arch::Wall* wall)

@@ -9,7 +9,7 @@
 #include "Architecture/Architecture.h"
 #include "Architecture/architecture.pb.h"
 #include "Core/Application/ApplicationFixture.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Tools/ToolManager.h"
 #include "Core/Tools/WallTracer.h"
 #include "Core/core.pb.h"

@@ -11,6 +11,7 @@
 #include "Core/Tools/WallTracer.h"
 #include "Core/Tools/WireTracer.h"
 #include "Utilities/StateMachine.h"
+#include "support/EditorFixture.h"
 
 using core::ToolManager;
 
@@ -34,12 +35,13 @@ void reachTool(ToolManager& manager, int state)
 
 TEST(ToolManagerTest, EveryToolCellGivesTheTablesResult)
 {
+    dmvtest::Editor editor;
     // Row = current, column = requested.
     const int table[8][8] = {
         {1, 1, 0, 0, 0, 0, 0, 0}, {0, 1, 2, 3, 4, 5, 6, 7}, {0, 1, 1, 3, 4, 5, 6, 7}, {0, 1, 2, 1, 4, 5, 6, 7},
         {0, 1, 2, 3, 1, 5, 6, 7}, {0, 1, 2, 3, 4, 1, 6, 7}, {0, 1, 2, 3, 4, 5, 1, 7}, {0, 1, 2, 3, 4, 5, 6, 1},
     };
-    ToolManager manager;
+    ToolManager manager(editor.context);
     Recorder recorder;
     manager.addListener(&recorder);
     for (int from = 0; from < 8; ++from)
@@ -66,7 +68,8 @@ TEST(ToolManagerTest, EveryToolCellGivesTheTablesResult)
 
 TEST(ToolManagerTest, EveryBrowserCellGivesTheTablesResultAndPagesPutTheSelectionToolInCharge)
 {
-    ToolManager manager;
+    dmvtest::Editor editor;
+    ToolManager manager(editor.context);
     Recorder recorder;
     manager.addListener(&recorder);
     for (int from = 0; from < 5; ++from)
@@ -94,9 +97,10 @@ TEST(ToolManagerTest, EveryBrowserCellGivesTheTablesResultAndPagesPutTheSelectio
 
 TEST(ToolManagerTest, AFreshManagerIsSilentAndAskingForTheSelectionToolAgainOnlyClearsTheSelection)
 {
+    dmvtest::Editor editor;
     EXPECT_EQ(ToolManager::instance(), nullptr);
     {
-        ToolManager manager;
+        ToolManager manager(editor.context);
         Recorder recorder;
         manager.addListener(&recorder);
         EXPECT_EQ(ToolManager::instance(), &manager);

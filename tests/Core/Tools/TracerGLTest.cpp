@@ -9,9 +9,9 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wire.h"
 #include "Core/Application/ApplicationFixture.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/Entity.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Tools/CommentTracer.h"
@@ -78,7 +78,7 @@ protected:
 
 TEST_F(TracerGLTest, ShortWireDragsCreateNothingAndAWireDraggedBackIsCancelled)
 {
-    core::WireTracer tracer(&selection);
+    core::WireTracer tracer(app->getContext(), &selection);
     const auto steps = app->getUndoStack()->getIndex();
     const Vec3 start(1.0f, 0.0f, 1.0f);
     ASSERT_TRUE(tracer.onDragBegin(gesture(start, start)));
@@ -115,7 +115,7 @@ TEST_F(TracerGLTest, ShortWireDragsCreateNothingAndAWireDraggedBackIsCancelled)
 
 TEST_F(TracerGLTest, ACommentTapOutsideTheSiteLandsOnItsEdge)
 {
-    core::CommentTracer tracer(&selection);
+    core::CommentTracer tracer(app->getContext(), &selection);
     // Plan (70, 10) is scene (10, 0, 70).
     const Vec3 world(10.0f, 0.0f, 70.0f);
     ASSERT_TRUE(tracer.onTap(gesture(world, world)));

@@ -1,19 +1,19 @@
-#include "Core/Application/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSite.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "Architecture/Storey.h"
 #include "Architecture/architecture.pb.h"
-#include "Core/Application/Application.h"
-#include "Core/Tools/MergeSolver.h"
+#include "Core/Entities/MergeSolver.h"
+#include "Core/Presentation/EditorContext.h"
 #include "Core/core.pb.h"
 #include "Engine3D/Scene/SceneNode.h"
 #include "Platform/Logger.h"
 
 namespace core {
 
-ArchitectureSite::ArchitectureSite(engine3D::SceneNode* parent)
+ArchitectureSite::ArchitectureSite(engine3D::SceneNode* parent, EditorContext& context) : m_context(context)
 {
     m_architecture = new arch::Architecture();
     m_architecture->addListener(this);
@@ -63,10 +63,8 @@ void ArchitectureSite::setActiveStorey(arch::Storey* storey)
 {
     if (storey == m_activeStorey.getStoredValue())
         return;
-    if (storey && m_storeyNodes.count(storey) == 0) {
-        LOG_ERROR("setActiveStorey: the storey is not part of this site");
-        return;
-    }
+    DMV_CHECK(!storey || m_storeyNodes.count(storey) != 0, ,
+        "setActiveStorey: the storey is not part of this site");
     if (StoreyNode* old = getActiveStoreyNode())
         deactivateStoreyNode(old);
     m_activeStorey.set(storey);
@@ -164,8 +162,7 @@ void ArchitectureSite::update(float dt)
     // Every storey is drawn, the active one in full and the others faded by their walls.
     for (const auto& entry : m_storeyNodes)
         updateStoreyNode(entry.second, dt);
-    Application* application = Application::instance();
-    const int mode = application ? application->getEditionModeState() : EditionModeStateEditionMode2D;
+    const int mode = m_context.getEditionModeState();
     updateEnvironmentEntities(m_groundEntity, m_rulerEntity, mode, dt);
 }
 

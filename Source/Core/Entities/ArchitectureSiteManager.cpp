@@ -1,8 +1,8 @@
-#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
 
 #include <algorithm>
 
-#include "Core/Application/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSite.h"
 #include "Core/core.pb.h"
 #include "Core/projectV2.pb.h"
 #include "Engine3D/Scene/SceneNode.h"
@@ -15,7 +15,8 @@ namespace {
 ArchitectureSiteManager* g_instance = nullptr;
 } // namespace
 
-ArchitectureSiteManager::ArchitectureSiteManager(engine3D::SceneNode* sceneRoot)
+ArchitectureSiteManager::ArchitectureSiteManager(engine3D::SceneNode* sceneRoot, EditorContext& context)
+    : m_context(context)
 {
     g_instance = this;
     m_rootNode = new engine3D::SceneNode("ArchitectureRootNode");
@@ -42,7 +43,7 @@ ArchitectureSiteManager* ArchitectureSiteManager::instance() { return g_instance
 
 ArchitectureSite* ArchitectureSiteManager::createArchitectureSite()
 {
-    auto* site = new ArchitectureSite(m_rootNode);
+    auto* site = new ArchitectureSite(m_rootNode, m_context);
     m_sites.push_back(site);
     m_listeners.broadcast([site](ArchitectureSiteManagerListener* l) { l->onArchitectureSiteAdded(site); });
     setCurrentArchitectureSite(site);
@@ -53,10 +54,8 @@ void ArchitectureSiteManager::setCurrentArchitectureSite(ArchitectureSite* site)
 {
     if (site == m_currentSite.getStoredValue())
         return;
-    if (site && std::find(m_sites.begin(), m_sites.end(), site) == m_sites.end()) {
-        LOG_ERROR("setCurrentArchitectureSite: the site is not one of this manager's");
-        return;
-    }
+    DMV_CHECK(!site || std::find(m_sites.begin(), m_sites.end(), site) != m_sites.end(), ,
+        "setCurrentArchitectureSite: the site is not one of this manager's");
     m_currentSite.set(site);
     m_listeners.broadcast([site](ArchitectureSiteManagerListener* l) { l->onCurrentArchitectureSiteChanged(site); });
 }
@@ -127,14 +126,8 @@ bool ArchitectureSiteManager::readOldProjectFile(const std::string& path, Projec
     archi_pb::Project project;
     bool hasMessage = false;
     // The reader checks the length against the file before it allocates anything.
-    if (!utilities::readLengthPrefixedFile(path, &project, &hasMessage)) {
-        LOG_ERROR("Can't parse project.");
-        return false;
-    }
-    if (!hasMessage) {
-        LOG_ERROR("Older project file \"%s\" holds no project", path.c_str());
-        return false;
-    }
+    DMV_CHECK(utilities::readLengthPrefixedFile(path, &project, &hasMessage), false, "Can't parse project.");
+    DMV_CHECK(hasMessage, false, "Older project file \"%s\" holds no project", path.c_str());
     return convertOldProject(project, target);
 }
 

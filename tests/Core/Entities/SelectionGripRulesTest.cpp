@@ -3,11 +3,11 @@
 #include <cmath>
 #include <limits>
 
-#include "Core/Application/SceneManagerGrips.h"
+#include "Core/Entities/ObjectGrips.h"
 
 namespace {
 
-using Grips = core::SceneManager::ObjectGrips;
+using Grips = core::ObjectGrips;
 using V3 = math::Vector3<float>;
 
 constexpr float kDegree = 3.14159265f / 180.0f;

@@ -1,6 +1,6 @@
 // The scene entities a site creates and drives: one storey node per storey, the ground and
 // the ruler.
-#include "Core/Application/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/GroundEntity.h"
 #include "Core/Entities/RulerEntity.h"
 #include "Core/Entities/StoreyNode.h"
@@ -11,7 +11,7 @@ namespace core {
 
 StoreyNode* ArchitectureSite::createStoreyNode(arch::Storey* storey, ArchitectureSite* site)
 {
-    return storey ? new StoreyNode(storey, site) : nullptr;
+    return storey ? new StoreyNode(storey, site, site->getContext()) : nullptr;
 }
 
 void ArchitectureSite::destroyStoreyNode(StoreyNode* node) { delete node; }
@@ -37,13 +37,13 @@ void ArchitectureSite::updateStoreyNode(StoreyNode* node, float dt)
 // The ground draws with the engine's GL entry points; headless record work goes without.
 GroundEntity* ArchitectureSite::createGroundEntity(ArchitectureSite* site)
 {
-    return engine3D::RenderDriver::capabilitiesDetected() ? new GroundEntity(site) : nullptr;
+    return engine3D::RenderDriver::capabilitiesDetected() ? new GroundEntity(*site) : nullptr;
 }
 
 // The ruler's labels and strips draw with GL as the ground does.
 RulerEntity* ArchitectureSite::createRulerEntity(ArchitectureSite* site)
 {
-    return engine3D::RenderDriver::capabilitiesDetected() ? new RulerEntity(site) : nullptr;
+    return engine3D::RenderDriver::capabilitiesDetected() ? new RulerEntity(*site) : nullptr;
 }
 
 void ArchitectureSite::destroyGroundEntity(GroundEntity* entity) { delete entity; }

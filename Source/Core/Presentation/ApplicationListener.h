@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "Core/Application/ApplicationTypes.h"
+#include "Core/Presentation/ApplicationTypes.h"
 #include "Math/Vector2.h"
 
 namespace core {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "Core/Application/PickCandidate.h"
+#include "Core/Presentation/PickCandidate.h"
 #include "Engine3D/Scene/Renderable.h"
 
 using core::PickCandidate;

@@ -3,7 +3,7 @@
 #include <array>
 #include <memory>
 
-#include "Core/Application/SceneManager.h"
+#include "Core/Presentation/ApplicationTypes.h"
 #include "Core/Entities/Entity.h"
 #include "Core/Entities/RotateGrip.h"
 #include "Core/Entities/ScaleGrip.h"
@@ -30,13 +30,13 @@ class UndoCommandGroup;
 namespace core {
 
 class CotationEntity;
+class EditorContext;
 class ElementEntity;
-class TranslateGripWall;
 
 // The handles around a selected object or plan image: a contour band, a rotation handle, a
 // move handle, ten scale handles and six dimension lines. One set for the whole scene; it
 // follows the selection by itself. All geometry is in the scene's frame (y up).
-class SceneManager::ObjectGrips : public Entity,
+class ObjectGrips : public Entity,
                                   public RotateGripListener,
                                   public TranslateGripListener,
                                   public ScaleGripListener {
@@ -51,7 +51,7 @@ public:
     static constexpr float kBandWidth = 10.0f;
     static constexpr float kMoveGripSize = 37.5f;
 
-    ObjectGrips();
+    explicit ObjectGrips(EditorContext& context);
     ~ObjectGrips() override;
     ObjectGrips(const ObjectGrips&) = delete;
     ObjectGrips& operator=(const ObjectGrips&) = delete;
@@ -125,59 +125,14 @@ private:
     engine3D::SceneNode* m_dimensionNodes[2] = {nullptr, nullptr};
     std::array<std::unique_ptr<CotationEntity>, kCotationCount> m_cotations;
     std::array<math::Vector3<float>, 4> m_footprint{};
+    EditorContext& m_context;
     bool m_inScene = false;
-    // The selection is the tool manager's, which comes after the scene: until it is read once
-    // the binding is re-run every frame.
+    // Until the binding has run once it is re-run every frame.
     bool m_selectionRead = false;
     bool m_lastScaling = false;
     utilities::Property<unsigned int, ObjectGrips, &ObjectGrips::dirtyBinding, &ObjectGrips::emptySlot> m_dirty{this};
     utilities::Property<unsigned int, ObjectGrips, &ObjectGrips::renderingStateDirtyBinding, &ObjectGrips::emptySlot>
         m_renderingStateDirty{this};
-};
-
-// The two end handles a selected wall carries.
-class SceneManager::WallGrips {
-public:
-    WallGrips();
-    ~WallGrips();
-    TranslateGripWall* get(int side) const { return m_grips[side & 1].get(); }
-    void update();
-
-private:
-    std::unique_ptr<TranslateGripWall> m_grips[2];
-};
-
-// The move handle a selected room carries.
-class SceneManager::RoomGrips {
-public:
-    static constexpr float kSize = 70.0f;
-
-    RoomGrips();
-    ~RoomGrips();
-    // The selected room entity hangs it on its handle node and takes it off again.
-    TranslateGrip* get() const { return m_grip.get(); }
-    void update();
-
-private:
-    std::unique_ptr<TranslateGrip> m_grip;
-};
-
-// The handles on a selected wire's ends: a drag of one is one undo step, cancelled when the
-// wire ends up too short.
-class SceneManager::WireGrips : public TranslateGripWireListener {
-public:
-    WireGrips();
-    ~WireGrips();
-    TranslateGripWire* get(int end) const { return m_grips[end & 1].get(); }
-    void update();
-
-    void onTranslateBegin(TranslateGripWire* grip) override;
-    void onTranslate(TranslateGripWire* grip, const math::Vector3<float>& displacement) override;
-    void onTranslateEnd(TranslateGripWire* grip) override;
-
-private:
-    std::unique_ptr<TranslateGripWire> m_grips[2];
-    utilities::UndoCommandGroup* m_group = nullptr;
 };
 
 } // namespace core

@@ -12,7 +12,7 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/Tools/AutomaticRoomCreator.h"
-#include "Core/Tools/MergeSolver.h"
+#include "Core/Entities/MergeSolver.h"
 #include "support/GridHouse.h"
 #include "support/HouseFixture.h"
 

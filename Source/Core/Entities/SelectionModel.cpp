@@ -1,4 +1,4 @@
-#include "Core/Tools/SelectionModel.h"
+#include "Core/Entities/SelectionModel.h"
 
 #include <algorithm>
 

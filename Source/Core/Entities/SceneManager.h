@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "Core/Application/ApplicationListener.h"
-#include "Core/Application/ApplicationTypes.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
-#include "Core/Application/AxisSnap.h"
+#include "Core/Presentation/ApplicationListener.h"
+#include "Core/Presentation/ApplicationTypes.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/AxisSnap.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/SkinManager.h"
+#include "Core/Session/EditSession.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
 #include "Utilities/Property.h"
@@ -38,6 +39,11 @@ class SceneNode;
 namespace core {
 
 class Background;
+class EditorContext;
+class ObjectGrips;
+class RoomGrips;
+class WallGrips;
+class WireGrips;
 class DayTimeManager;
 class Entity;
 class Grid;
@@ -59,20 +65,15 @@ struct PickPlane {
 class SceneManager : public ApplicationListener,
                      public SkinManagerListener,
                      public CameraManagerListener,
-                     public ArchitectureSiteManagerListener {
+                     public ArchitectureSiteManagerListener,
+                     public SessionScene {
 public:
     static constexpr std::uint32_t kSceneVersion = 3;
     static constexpr std::size_t kHistoryLength = 40;
     static constexpr std::uint32_t kScenePickMask = 0x45F00u;
     static constexpr float kNoHit = 3.4028235e38f;
 
-    // The selection handles (SceneManagerGrips.h).
-    class ObjectGrips;
-    class WallGrips;
-    class RoomGrips;
-    class WireGrips;
-
-    SceneManager();
+    explicit SceneManager(EditorContext& context);
     ~SceneManager() override;
     SceneManager(const SceneManager&) = delete;
     SceneManager& operator=(const SceneManager&) = delete;
@@ -84,9 +85,9 @@ public:
     // Removes every site; day time, camera and histories stay until a record replaces them.
     void clear();
 
-    void saveToProto(proto::core::SceneManager* record) const;
+    void saveToProto(proto::core::SceneManager* record) const override;
     // False (nothing applied) for a record of a newer version.
-    bool loadFromProto(const proto::core::SceneManager& record);
+    bool loadFromProto(const proto::core::SceneManager& record) override;
 
     void addMaterialToHistory(const std::string& name) { addToHistory(m_histories.materials, name); }
     void addObjectToHistory(const std::string& name) { addToHistory(m_histories.objects, name); }
@@ -163,6 +164,7 @@ public:
     // The handles of a selected object or plan; null without a GL context.
     ObjectGrips* getObjectGrips() const { return m_objectGrips.get(); }
     EEditionModeState getEditionModeState() const { return m_editionModeState.get(); }
+    EditorContext& getContext() const { return m_context; }
 
     void emptySlot() {}
 
@@ -178,8 +180,9 @@ private:
     void setSkyVisible(bool visible);
     void applyQuality(bool in3D);
 
-    std::unique_ptr<DayTimeManager> m_dayTimeManager;
+    EditorContext& m_context;
     std::unique_ptr<LightManager> m_lightManager;
+    std::unique_ptr<DayTimeManager> m_dayTimeManager;
     // Without a day-time manager the day-time record of the last load is written back
     // unchanged, so nothing of it is lost.
     std::unique_ptr<proto::core::DayTimeManager> m_dayTimeRecord;

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "Architecture/Storey.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
 #include "Core/core.pb.h"
 #include "Core/projectV2.pb.h"
 #include "Engine3D/Scene/SceneNode.h"
+#include "support/EditorFixture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -48,8 +49,9 @@ using Strings = std::vector<std::string>;
 
 TEST(ArchitectureSiteTest, AFreshSiteHoldsOneActiveStoreyAndAnEnvironmentNode)
 {
+    dmvtest::Editor editor;
     engine3D::SceneNode root("root");
-    core::ArchitectureSite site(&root);
+    core::ArchitectureSite site(&root, editor.context);
     ASSERT_EQ(site.getArchitecture()->getStoreys().size(), 1u);
     arch::Storey* storey = site.getArchitecture()->getStoreys().begin()->second;
     EXPECT_EQ(storey->getAltitude(), 0.0f);
@@ -64,7 +66,8 @@ TEST(ArchitectureSiteTest, AFreshSiteHoldsOneActiveStoreyAndAnEnvironmentNode)
 
 TEST(ArchitectureSiteTest, StoreyEventsComeInOrder)
 {
-    core::ArchitectureSite site(nullptr);
+    dmvtest::Editor editor;
+    core::ArchitectureSite site(nullptr, editor.context);
     SiteEvents events(&site);
     site.addListener(&events);
     arch::Storey* ground = site.getActiveStorey();
@@ -102,7 +105,8 @@ TEST(ArchitectureSiteTest, StoreyEventsComeInOrder)
 
 TEST(ArchitectureSiteTest, ASiteWithoutStoreysSavesAndLoads)
 {
-    core::ArchitectureSite site(nullptr);
+    dmvtest::Editor editor;
+    core::ArchitectureSite site(nullptr, editor.context);
     site.getArchitecture()->destroyStorey(site.getActiveStorey());
     proto::core::ArchitectureSite record;
     site.saveToProto(&record);
@@ -111,7 +115,7 @@ TEST(ArchitectureSiteTest, ASiteWithoutStoreysSavesAndLoads)
     std::string bytes;
     EXPECT_TRUE(record.SerializeToString(&bytes));
 
-    core::ArchitectureSite loaded(nullptr);
+    core::ArchitectureSite loaded(nullptr, editor.context);
     loaded.loadFromProto(record);
     EXPECT_TRUE(loaded.getArchitecture()->getStoreys().empty());
     EXPECT_EQ(loaded.getActiveStorey(), nullptr);
@@ -119,8 +123,9 @@ TEST(ArchitectureSiteTest, ASiteWithoutStoreysSavesAndLoads)
 
 TEST(ArchitectureSiteTest, HistoriesAndTheLastStoreyComeBackFromARecord)
 {
+    dmvtest::Editor editor;
     core::SceneHistoryLists saved{{"m2", "m1"}, {"o1"}, {"j3", "j2", "j1"}};
-    core::ArchitectureSite site(nullptr);
+    core::ArchitectureSite site(nullptr, editor.context);
     site.setHistoryLists(&saved);
     site.getArchitecture()->createStorey(3.0f);
     site.getArchitecture()->createStorey(-2.5f);
@@ -131,7 +136,7 @@ TEST(ArchitectureSiteTest, HistoriesAndTheLastStoreyComeBackFromARecord)
     dmvtest::LogCapture log;
     record.set_active_storey_node_altitude(42.0f); // names no storey
     core::SceneHistoryLists loadedLists;
-    core::ArchitectureSite loaded(nullptr);
+    core::ArchitectureSite loaded(nullptr, editor.context);
     loaded.setHistoryLists(&loadedLists);
     loaded.loadFromProto(record);
     EXPECT_EQ(loadedLists.materials, saved.materials);
@@ -146,8 +151,9 @@ TEST(ArchitectureSiteTest, HistoriesAndTheLastStoreyComeBackFromARecord)
 
 TEST(ArchitectureSiteManagerTest, CreationAndRemovalOfTheCurrentSite)
 {
+    dmvtest::Editor editor;
     engine3D::SceneNode sceneRoot("scene");
-    core::ArchitectureSiteManager manager(&sceneRoot);
+    core::ArchitectureSiteManager manager(&sceneRoot, editor.context);
     EXPECT_EQ(core::ArchitectureSiteManager::instance(), &manager);
     EXPECT_EQ(manager.getRootNode()->getName(), "ArchitectureRootNode");
     EXPECT_EQ(manager.getRootNode()->getParent(), &sceneRoot);
@@ -174,9 +180,10 @@ TEST(ArchitectureSiteManagerTest, CreationAndRemovalOfTheCurrentSite)
 
 TEST(ArchitectureSiteManagerTest, LoadingThreeSitesMakesTheSavedOneCurrent)
 {
+    dmvtest::Editor editor;
     proto::core::ArchitectureSiteManager record;
     {
-        core::ArchitectureSiteManager manager(nullptr);
+        core::ArchitectureSiteManager manager(nullptr, editor.context);
         for (int i = 0; i < 3; ++i)
             manager.createArchitectureSite()->getArchitecture()->createStorey(3.0f * static_cast<float>(i + 1));
         manager.setCurrentArchitectureSite(manager.getArchitectureSites()[1]);
@@ -186,7 +193,7 @@ TEST(ArchitectureSiteManagerTest, LoadingThreeSitesMakesTheSavedOneCurrent)
     EXPECT_EQ(record.active_architecture_site_index(), 1u);
     ASSERT_EQ(record.architecture_sites_size(), 3);
 
-    core::ArchitectureSiteManager manager(nullptr);
+    core::ArchitectureSiteManager manager(nullptr, editor.context);
     ManagerEvents events;
     manager.addListener(&events);
     manager.loadFromProto(record);
@@ -205,7 +212,8 @@ TEST(ArchitectureSiteManagerTest, LoadingThreeSitesMakesTheSavedOneCurrent)
 
 TEST(ArchitectureSiteManagerTest, NoSiteSavesIndexZero)
 {
-    core::ArchitectureSiteManager manager(nullptr);
+    dmvtest::Editor editor;
+    core::ArchitectureSiteManager manager(nullptr, editor.context);
     proto::core::ArchitectureSiteManager record;
     manager.saveToProto(&record);
     EXPECT_TRUE(record.IsInitialized());
@@ -229,8 +237,9 @@ std::string lengthPrefix(std::int32_t length)
 
 TEST(ArchitectureSiteManagerTest, OlderFilesThatCannotHoldAProjectAreRefused)
 {
+    dmvtest::Editor editor;
     dmvtest::ScratchDir dir;
-    core::ArchitectureSiteManager manager(nullptr);
+    core::ArchitectureSiteManager manager(nullptr, editor.context);
     struct Case {
         const char* name;
         std::string bytes;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Architecture/Id.h"
-#include "Core/Application/AxisSnap.h"
+#include "Core/Entities/AxisSnap.h"
 #include "Math/AABB2.h"
 #include "Math/Vector2.h"
 

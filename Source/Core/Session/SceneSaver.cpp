@@ -1,4 +1,4 @@
-#include "Core/Application/SceneSaver.h"
+#include "Core/Session/SceneSaver.h"
 
 #include "Core/core.pb.h"
 #include "Platform/FileHelper.h"

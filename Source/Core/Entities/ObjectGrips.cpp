@@ -1,4 +1,4 @@
-#include "Core/Application/SceneManagerGrips.h"
+#include "Core/Entities/ObjectGrips.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,6 @@
 #include "Architecture/Object.h"
 #include "Architecture/Plan.h"
 #include "Architecture/Wire.h"
-#include "Core/Application/Application.h"
 #include "Core/Entities/CotationEntity.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/GripPicture.h"
@@ -20,8 +19,10 @@
 #include "Core/Entities/WireEntity.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/SkinManager.h"
-#include "Core/Tools/SelectionTool.h"
-#include "Core/Tools/ToolManager.h"
+#include "Core/Entities/SceneManager.h"
+#include "Core/Entities/SelectionModel.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Session/EditSession.h"
 #include "Engine3D/GL/GeometryBuffer.h"
 #include "Engine3D/GL/VertexFormat.h"
 #include "Engine3D/MeshData.h"
@@ -60,23 +61,10 @@ float signOf(float v) { return v < 0.0f ? -1.0f : 1.0f; }
 float& at(V3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
 float at(const V3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
 
-SelectionModel* selectionModel()
-{
-    ToolManager* tools = ToolManager::instance();
-    SelectionTool* tool = tools ? tools->getSelectionTool() : nullptr;
-    return tool ? tool->getSelectionModel() : nullptr;
-}
-
 bool capturing()
 {
     ThumbnailManager* thumbnails = ThumbnailManager::instance();
     return thumbnails && thumbnails->getCapturingMode() != ThumbnailManager::CapturingNone;
-}
-
-EEditionModeState editionMode()
-{
-    Application* application = Application::instance();
-    return application ? application->getEditionModeState() : EditionModeStateEditionMode2D;
 }
 
 bool hangsOnWall(const arch::Object* object)
@@ -112,12 +100,12 @@ void fillLines(SubEntity* part, const char* name, const std::vector<V3>& points,
 
 } // namespace
 
-constexpr std::array<int, SceneManager::ObjectGrips::kScaleGripCount> SceneManager::ObjectGrips::kScaleGripKinds;
+constexpr std::array<int, ObjectGrips::kScaleGripCount> ObjectGrips::kScaleGripKinds;
 
 // ---------------------------------------------------------------------------------------------
 // Object grips: the rules
 
-float SceneManager::ObjectGrips::rotatedHeading(float startHeading, float angle, bool snap)
+float ObjectGrips::rotatedHeading(float startHeading, float angle, bool snap)
 {
     if (!std::isfinite(angle) || !std::isfinite(startHeading))
         return startHeading;
@@ -126,7 +114,7 @@ float SceneManager::ObjectGrips::rotatedHeading(float startHeading, float angle,
     return snap ? std::floor(heading / kSnapStep + 0.5f) * kSnapStep : heading;
 }
 
-V3 SceneManager::ObjectGrips::gripDirection(int kind)
+V3 ObjectGrips::gripDirection(int kind)
 {
     // Scene x is the model's y, scene z the model's x.
     switch (kind) {
@@ -144,7 +132,7 @@ V3 SceneManager::ObjectGrips::gripDirection(int kind)
     }
 }
 
-math::Transform3<float> SceneManager::ObjectGrips::scaledTransform(const math::Transform3<float>& start,
+math::Transform3<float> ObjectGrips::scaledTransform(const math::Transform3<float>& start,
                                                                    const math::AABB3<float>& box, int kind,
                                                                    const V3& localDrag, bool planView)
 {
@@ -211,21 +199,24 @@ math::Transform3<float> SceneManager::ObjectGrips::scaledTransform(const math::T
 // ---------------------------------------------------------------------------------------------
 // Object grips: life
 
-SceneManager::ObjectGrips::ObjectGrips() : Entity(KindElement) { setVisibilityMask(GripPicture::kRenderMask); }
+ObjectGrips::ObjectGrips(EditorContext& context) : Entity(KindElement), m_context(context)
+{
+    setVisibilityMask(GripPicture::kRenderMask);
+}
 
-SceneManager::ObjectGrips::~ObjectGrips() { exitScene(); }
+ObjectGrips::~ObjectGrips() { exitScene(); }
 
-ScaleGrip* SceneManager::ObjectGrips::getScaleGrip(int index) const
+ScaleGrip* ObjectGrips::getScaleGrip(int index) const
 {
     return index >= 0 && index < kScaleGripCount ? m_scaleGrips[index].get() : nullptr;
 }
 
-CotationEntity* SceneManager::ObjectGrips::getCotation(int index) const
+CotationEntity* ObjectGrips::getCotation(int index) const
 {
     return index >= 0 && index < kCotationCount ? m_cotations[index].get() : nullptr;
 }
 
-void SceneManager::ObjectGrips::enterScene(engine3D::SceneNode* root)
+void ObjectGrips::enterScene(engine3D::SceneNode* root)
 {
     if (m_inScene || !root)
         return;
@@ -248,7 +239,7 @@ void SceneManager::ObjectGrips::enterScene(engine3D::SceneNode* root)
     m_moveGrip->onAddedToScene();
 
     for (int i = 0; i < kScaleGripCount; ++i) {
-        m_scaleGrips[i] = std::make_unique<ScaleGrip>(kScaleGripKinds[i]);
+        m_scaleGrips[i] = std::make_unique<ScaleGrip>(kScaleGripKinds[i], m_context);
         m_scaleGrips[i]->setListener(this);
         m_scaleGrips[i]->attachTo(node);
     }
@@ -274,7 +265,7 @@ void SceneManager::ObjectGrips::enterScene(engine3D::SceneNode* root)
         m_dimensionNodes[n]->setParent(node);
     }
     for (int i = 0; i < kCotationCount; ++i) {
-        auto line = std::make_unique<CotationEntity>();
+        auto line = std::make_unique<CotationEntity>(m_context);
         line->init(kCotationSetups[i][0], kCotationSetups[i][1]);
         if (i < 2)
             line->setFramePickable(false);
@@ -290,7 +281,7 @@ void SceneManager::ObjectGrips::enterScene(engine3D::SceneNode* root)
     m_cotations[5]->setOppositeLine(m_cotations[3].get());
 }
 
-void SceneManager::ObjectGrips::exitScene()
+void ObjectGrips::exitScene()
 {
     if (!m_inScene)
         return;
@@ -332,7 +323,7 @@ void SceneManager::ObjectGrips::exitScene()
     }
 }
 
-void SceneManager::ObjectGrips::update(EEditionModeState, float, float)
+void ObjectGrips::update(EEditionModeState, float, float)
 {
     if (!m_inScene)
         return;
@@ -357,13 +348,13 @@ void SceneManager::ObjectGrips::update(EEditionModeState, float, float)
 // ---------------------------------------------------------------------------------------------
 // Object grips: placement
 
-SceneManager::ObjectGrips::Selected SceneManager::ObjectGrips::firstSelected() const
+ObjectGrips::Selected ObjectGrips::firstSelected() const
 {
     Selected selected;
-    SelectionModel* model = selectionModel();
-    if (!model || model->getSelection().empty())
+    const SelectionModel& model = m_context.getSelection();
+    if (model.getSelection().empty())
         return selected;
-    auto* entity = dynamic_cast<ElementEntity*>(model->getSelection().front());
+    auto* entity = dynamic_cast<ElementEntity*>(model.getSelection().front());
     if (!entity)
         return selected;
     if (ObjectEntity* object = entity->asObjectEntity()) {
@@ -378,7 +369,7 @@ SceneManager::ObjectGrips::Selected SceneManager::ObjectGrips::firstSelected() c
     return selected;
 }
 
-math::Transform3<float> SceneManager::ObjectGrips::elementTransform(const Selected& selected) const
+math::Transform3<float> ObjectGrips::elementTransform(const Selected& selected) const
 {
     if (selected.object)
         return PlanEntity::toEngine(selected.object->getTransform());
@@ -388,7 +379,7 @@ math::Transform3<float> SceneManager::ObjectGrips::elementTransform(const Select
     return math::Transform3<float>();
 }
 
-math::AABB3<float> SceneManager::ObjectGrips::elementBox(const Selected& selected) const
+math::AABB3<float> ObjectGrips::elementBox(const Selected& selected) const
 {
     math::AABB3<float> box;
     if (selected.object)
@@ -408,7 +399,7 @@ math::AABB3<float> SceneManager::ObjectGrips::elementBox(const Selected& selecte
     return turned;
 }
 
-void SceneManager::ObjectGrips::hideAll()
+void ObjectGrips::hideAll()
 {
     m_rotateGrip->setVisible(false);
     if (m_moveAttached) {
@@ -426,12 +417,12 @@ void SceneManager::ObjectGrips::hideAll()
     }
 }
 
-unsigned int SceneManager::ObjectGrips::dirtyBinding()
+unsigned int ObjectGrips::dirtyBinding()
 {
     const unsigned int count = GripPicture::nextCount(m_dirty);
     if (!m_inScene)
         return count;
-    m_selectionRead = selectionModel() != nullptr;
+    m_selectionRead = true;
     const Selected selected = firstSelected();
     if (!selected.entity) {
         utilities::ScopedCaptureOff off;
@@ -440,12 +431,11 @@ unsigned int SceneManager::ObjectGrips::dirtyBinding()
         place(selected);
     }
     utilities::ScopedCaptureOff off;
-    if (Application* application = Application::instance())
-        application->requestRedraw();
+    m_context.requestRedraw();
     return count;
 }
 
-void SceneManager::ObjectGrips::place(const Selected& selected)
+void ObjectGrips::place(const Selected& selected)
 {
     // What the handles are placed from is read tracked: any change of it re-runs the binding.
     engine3D::SceneNode* shown = selected.entity->getSceneNode();
@@ -458,7 +448,7 @@ void SceneManager::ObjectGrips::place(const Selected& selected)
     const bool cameraDragged = camera && camera->isInteracting();
     const bool rotating = m_rotateGrip->isDragging();
     const bool moving = m_moveGrip->isDragging();
-    const EEditionModeState mode = editionMode();
+    const EEditionModeState mode = m_context.getEditionModeState();
     const bool capture = capturing();
 
     // The scaled box in the element's rotated frame.
@@ -573,7 +563,7 @@ void SceneManager::ObjectGrips::place(const Selected& selected)
     }
 }
 
-void SceneManager::ObjectGrips::buildContour(const V3 inner[4], const V3 outer[4], float height)
+void ObjectGrips::buildContour(const V3 inner[4], const V3 outer[4], float height)
 {
     engine3D::MeshData fill;
     std::vector<V3> stroke;
@@ -602,7 +592,7 @@ void SceneManager::ObjectGrips::buildContour(const V3 inner[4], const V3 outer[4
     fillLines(m_contour[StrokeOverlay], kContourRenderables[StrokeOverlay], stroke, true);
 }
 
-unsigned int SceneManager::ObjectGrips::renderingStateDirtyBinding()
+unsigned int ObjectGrips::renderingStateDirtyBinding()
 {
     const unsigned int count = GripPicture::nextCount(m_renderingStateDirty);
     if (!m_inScene)
@@ -618,7 +608,7 @@ unsigned int SceneManager::ObjectGrips::renderingStateDirtyBinding()
 // ---------------------------------------------------------------------------------------------
 // Object grips: rotation, scaling and moving
 
-void SceneManager::ObjectGrips::applyTransform(const Selected& selected, const math::Transform3<float>& transform)
+void ObjectGrips::applyTransform(const Selected& selected, const math::Transform3<float>& transform)
 {
     if (!finite(transform.position) || !finite(transform.scale))
         return;
@@ -629,26 +619,25 @@ void SceneManager::ObjectGrips::applyTransform(const Selected& selected, const m
             plan->setTransform(PlanEntity::toModel(transform));
 }
 
-void SceneManager::ObjectGrips::detachFromWall(const Selected& selected)
+void ObjectGrips::detachFromWall(const Selected& selected)
 {
     if (hangsOnWall(selected.object))
         selected.object->setConstraint(selected.object->computeFloorConstraint());
 }
 
-void SceneManager::ObjectGrips::onRotateBegin(RotateGrip*)
+void ObjectGrips::onRotateBegin(RotateGrip*)
 {
     const Selected selected = firstSelected();
     if (selected.entity)
         m_rotationStart = elementTransform(selected);
 }
 
-void SceneManager::ObjectGrips::onRotate(RotateGrip*, float angle)
+void ObjectGrips::onRotate(RotateGrip*, float angle)
 {
     const Selected selected = firstSelected();
-    Application* application = Application::instance();
-    if (!selected.entity || !application || !std::isfinite(angle))
+    if (!selected.entity || !std::isfinite(angle))
         return;
-    application->revertCommandGroup();
+    m_context.getSession().revertCommandGroup();
     detachFromWall(selected);
     const float start = Q::toEulerAngles(m_rotationStart.orientation).x;
     const float heading = rotatedHeading(start, angle, Grid::isSnapEnabled());
@@ -657,28 +646,27 @@ void SceneManager::ObjectGrips::onRotate(RotateGrip*, float angle)
     applyTransform(selected, turned);
 }
 
-void SceneManager::ObjectGrips::onRotateEnd(RotateGrip*) {}
+void ObjectGrips::onRotateEnd(RotateGrip*) {}
 
-void SceneManager::ObjectGrips::onScaleBegin(ScaleGrip*)
+void ObjectGrips::onScaleBegin(ScaleGrip*)
 {
     const Selected selected = firstSelected();
     if (selected.entity)
         m_scaleStart = elementTransform(selected);
 }
 
-void SceneManager::ObjectGrips::onScaleUpdate(ScaleGrip* grip, const V3& displacement)
+void ObjectGrips::onScaleUpdate(ScaleGrip* grip, const V3& displacement)
 {
     const Selected selected = firstSelected();
-    Application* application = Application::instance();
-    if (!grip || !selected.entity || !application || !finite(displacement))
+    if (!grip || !selected.entity || !finite(displacement))
         return;
-    application->revertCommandGroup();
+    m_context.getSession().revertCommandGroup();
     const int kind = grip->getKind();
     if (kind == kScaleGripKinds[0] || kind == kScaleGripKinds[4] || kind == kScaleGripKinds[6])
         detachFromWall(selected);
     const V3 localDrag = Q::rotatePoint(Q::inverse(m_scaleStart.orientation), displacement);
     const math::Transform3<float> scaled = scaledTransform(m_scaleStart, elementBox(selected), kind, localDrag,
-                                                           editionMode() == EditionModeStateEditionMode2D);
+                                                           m_context.getEditionModeState() == EditionModeStateEditionMode2D);
     applyTransform(selected, scaled);
     // The constraint places the object: it follows the corrected position, or that position
     // is lost (a floor constraint keeps the object's offset from its room's centre).
@@ -691,127 +679,27 @@ void SceneManager::ObjectGrips::onScaleUpdate(ScaleGrip* grip, const V3& displac
     }
 }
 
-void SceneManager::ObjectGrips::onScaleEnd(ScaleGrip*) {}
+void ObjectGrips::onScaleEnd(ScaleGrip*) {}
 
-void SceneManager::ObjectGrips::onTranslateBegin(TranslateGrip*)
+void ObjectGrips::onTranslateBegin(TranslateGrip*)
 {
     const Selected selected = firstSelected();
     if (selected.entity)
         selected.entity->onDragBegin(nullptr, V3(0, 0, 0), false);
 }
 
-void SceneManager::ObjectGrips::onTranslate(TranslateGrip*, const V3& displacement)
+void ObjectGrips::onTranslate(TranslateGrip*, const V3& displacement)
 {
     const Selected selected = firstSelected();
     if (selected.entity && finite(displacement))
         selected.entity->onDragMove(nullptr, displacement, false);
 }
 
-void SceneManager::ObjectGrips::onTranslateEnd(TranslateGrip*)
+void ObjectGrips::onTranslateEnd(TranslateGrip*)
 {
     const Selected selected = firstSelected();
     if (selected.entity)
         selected.entity->onDragEnd(nullptr, V3(0, 0, 0), false);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Wall, room and wire grips
-
-SceneManager::WallGrips::WallGrips()
-{
-    for (int side = 0; side < 2; ++side)
-        m_grips[side] = std::make_unique<TranslateGripWall>(side);
-}
-
-SceneManager::WallGrips::~WallGrips() = default;
-
-void SceneManager::WallGrips::update()
-{
-    for (const std::unique_ptr<TranslateGripWall>& grip : m_grips)
-        grip->update();
-}
-
-SceneManager::RoomGrips::RoomGrips()
-    : m_grip(std::make_unique<TranslateGrip>(TranslateGrip::DirectionAll, "controlPoint_move.webp", kSize))
-{
-    m_grip->setKind(Entity::KindControlPointGrip);
-    m_grip->onAddedToScene();
-}
-
-SceneManager::RoomGrips::~RoomGrips()
-{
-    if (engine3D::SceneNode* node = m_grip->getSceneNode())
-        m_grip->detachFrom(node);
-    m_grip->onRemovedFromScene();
-}
-
-void SceneManager::RoomGrips::update() { m_grip->update(); }
-
-SceneManager::WireGrips::WireGrips()
-{
-    for (int end = 0; end < 2; ++end)
-        m_grips[end] = std::make_unique<TranslateGripWire>(static_cast<std::uint8_t>(end), this);
-}
-
-SceneManager::WireGrips::~WireGrips() = default;
-
-void SceneManager::WireGrips::update()
-{
-    for (const std::unique_ptr<TranslateGripWire>& grip : m_grips)
-        grip->update();
-}
-
-namespace {
-
-WireEntity* selectedWireEntity()
-{
-    SelectionModel* model = selectionModel();
-    if (!model || model->getSelection().empty())
-        return nullptr;
-    auto* entity = dynamic_cast<WireEntity*>(model->getSelection().front());
-    return entity && entity->getWire() ? entity : nullptr;
-}
-
-} // namespace
-
-void SceneManager::WireGrips::onTranslateBegin(TranslateGripWire*)
-{
-    Application* application = Application::instance();
-    // Inside the selection tool's own group the drag is a child of it.
-    if (selectedWireEntity() && application && !m_group)
-        m_group = application->beginCommandGroup(application->hasCommandGroup());
-}
-
-void SceneManager::WireGrips::onTranslate(TranslateGripWire* grip, const V3& displacement)
-{
-    WireEntity* entity = selectedWireEntity();
-    Application* application = Application::instance();
-    SceneManager* scene = SceneManager::instance();
-    if (!grip || !entity || !entity->isSelected() || !application || !m_group || !finite(displacement))
-        return;
-    application->revertCommandGroup();
-    arch::Wire* wire = entity->getWire();
-    V3 start = wire->startPoint(), end = wire->endPoint();
-    V3& moved = grip->getIndex() == 0 ? start : end;
-    moved = moved + displacement;
-    if (scene)
-        scene->snapNode(wire, moved, 0.01f * scene->getCameraManager()->getOrthoViewWidth());
-    wire->setEndPoints(start, end);
-}
-
-void SceneManager::WireGrips::onTranslateEnd(TranslateGripWire*)
-{
-    Application* application = Application::instance();
-    if (!m_group || !application) {
-        m_group = nullptr;
-        return;
-    }
-    WireEntity* entity = selectedWireEntity();
-    if (entity && entity->getWire()->isValid())
-        application->endCommandGroup(m_group);
-    else
-        application->cancelCommandGroup(m_group);
-    m_group = nullptr;
 }
 
 } // namespace core

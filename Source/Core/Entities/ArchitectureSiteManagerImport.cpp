@@ -1,4 +1,4 @@
-#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
 
 #include "Core/Projects/V2ProjectImporter.h"
 

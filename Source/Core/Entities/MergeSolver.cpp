@@ -1,4 +1,4 @@
-#include "Core/Tools/MergeSolver.h"
+#include "Core/Entities/MergeSolver.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -14,8 +14,8 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Structure.h"
 #include "Architecture/Wall.h"
-#include "Core/Application/ArchitectureSite.h"
-#include "Core/Application/ArchitectureSiteManager.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Math/AABB2.h"

@@ -1,4 +1,4 @@
-#include "Core/Application/SceneManager.h"
+#include "Core/Entities/SceneManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +11,14 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Architecture/Wire.h"
-#include "Core/Application/Application.h"
-#include "Core/Application/SceneManagerGrips.h"
+#include "Core/Entities/ObjectGrips.h"
+#include "Core/Entities/RoomGrips.h"
+#include "Core/Entities/WallGrips.h"
+#include "Core/Entities/WireGrips.h"
+#include "Core/Presentation/EditorContext.h"
 #include "Core/Entities/Background.h"
 #include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/EntityPicking.h"
 #include "Core/Entities/Grid.h"
 #include "Core/Entities/GroundEntity.h"
 #include "Core/Entities/LightManager.h"
@@ -84,7 +88,7 @@ void includeBox(math::AABB3<float>& box, const math::AABB3f& element)
 
 SceneManager* SceneManager::instance() { return g_instance; }
 
-SceneManager::SceneManager() : m_editionModeState(this)
+SceneManager::SceneManager(EditorContext& context) : m_context(context), m_editionModeState(this)
 {
     if (g_instance)
         LOG_ERROR("A second scene manager replaces the first");
@@ -94,23 +98,21 @@ SceneManager::SceneManager() : m_editionModeState(this)
     // The plan aids draw with the engine's GL entry points; headless record work goes without.
     const bool drawable = engine3D::RenderDriver::capabilitiesDetected();
     if (drawable)
-        m_background = std::make_unique<Background>();
+        m_background = std::make_unique<Background>(m_context);
     m_backgroundNode = new engine3D::SceneNode();
     m_backgroundNode->setPosition({0.0f, -10.0f, 0.0f});
     m_backgroundNode->setParent(m_scene->getRootNode());
     if (m_background)
         m_backgroundNode->attachObject(m_background.get());
 
-    m_siteManager = std::make_unique<ArchitectureSiteManager>(m_scene->getRootNode());
-    if (Application* application = Application::instance())
-        m_siteManager->addListener(application);
+    m_siteManager = std::make_unique<ArchitectureSiteManager>(m_scene->getRootNode(), m_context);
     m_siteManager->addListener(this);
 
-    m_cameraManager = std::make_unique<CameraManager>();
+    m_cameraManager = std::make_unique<CameraManager>(m_context);
 
     m_gridNode = new engine3D::SceneNode();
     if (drawable) {
-        m_grid = std::make_unique<Grid>();
+        m_grid = std::make_unique<Grid>(m_context);
         m_gridNode->attachObject(m_grid.get());
     }
     m_gridNode->setParent(m_scene->getRootNode());
@@ -119,7 +121,7 @@ SceneManager::SceneManager() : m_editionModeState(this)
     // The sky and the effects build GPU resources: without a context there is no day time.
     const engine3D::RenderEngine* engine = engine3D::RenderEngine::instance();
     if (engine && engine->initialized()) {
-        m_dayTimeManager = std::make_unique<DayTimeManager>();
+        m_dayTimeManager = std::make_unique<DayTimeManager>(m_context, m_lightManager.get());
         m_dayTimeManager->setSimulationTarget(m_scene.get());
         m_dayTimeManager->getLightScatteringEffect()->light = m_scene->getActiveSunLight();
         m_dayTimeManager->getLensFlareEffect()->light = m_scene->getActiveSunLight();
@@ -139,9 +141,9 @@ SceneManager::SceneManager() : m_editionModeState(this)
     m_cameraManager->setOrthoZoom(20.0f);
     // Grips are drawn things: without a GL context (the model-only tests) there are none.
     if (drawable) {
-        m_wallGrips = std::make_unique<WallGrips>();
+        m_wallGrips = std::make_unique<WallGrips>(m_context);
         m_roomGrips = std::make_unique<RoomGrips>();
-        m_objectGrips = std::make_unique<ObjectGrips>();
+        m_objectGrips = std::make_unique<ObjectGrips>(m_context);
         m_objectGrips->enterScene(m_scene->getRootNode());
     }
     if (SkinManager* skins = SkinManager::instance())
@@ -164,8 +166,6 @@ SceneManager::~SceneManager()
     m_roomGrips.reset();
     m_wireGrips.reset();
     m_siteManager->removeListener(this);
-    if (Application* application = Application::instance())
-        m_siteManager->removeListener(application);
     m_grid.reset();
     m_background.reset();
     delete m_gridNode;
@@ -189,11 +189,7 @@ engine3D::Light* SceneManager::getActiveSunLight() const { return m_scene->getAc
 // ---------------------------------------------------------------------------------------------
 // Frame
 
-EEditionModeState SceneManager::editionModeStateBinding()
-{
-    Application* application = Application::instance();
-    return application ? application->getEditionModeState() : EditionModeStateEditionMode2D;
-}
+EEditionModeState SceneManager::editionModeStateBinding() { return m_context.getEditionModeState(); }
 
 template <typename Fn>
 void SceneManager::forEachStoreyEntity(Fn&& fn) const
@@ -389,7 +385,7 @@ TranslateGripWire* SceneManager::getWireGrip(int end)
     // A grip builds GPU resources: without a context there is none to make.
     const engine3D::RenderEngine* engine = engine3D::RenderEngine::instance();
     if (!m_wireGrips && engine && engine->initialized())
-        m_wireGrips = std::make_unique<WireGrips>();
+        m_wireGrips = std::make_unique<WireGrips>(*this);
     return m_wireGrips ? m_wireGrips->get(end) : nullptr;
 }
 
@@ -533,7 +529,7 @@ bool SceneManager::loadFromProto(const proto::core::SceneManager& record)
         const std::string title =
             localizer ? localizer->translate("PROJECT_NOT_READABLE_TITLE_WARNING") : "PROJECT_NOT_READABLE_TITLE_WARNING";
         std::string text = localizer ? localizer->translate("PROJECT_NOT_READABLE_WARNING") : "PROJECT_NOT_READABLE_WARNING";
-        const std::string product = Application::getProductTitle();
+        const std::string product = Localizer::kApplicationName;
         for (std::size_t at = text.find("%PRODUCT%"); at != std::string::npos;
              at = text.find("%PRODUCT%", at + product.size()))
             text.replace(at, 9, product);
@@ -602,8 +598,7 @@ bool SceneManager::pixelRay(const math::Vector2<int>& pixel, math::Vector3<float
                             math::Vector3<float>& direction) const
 {
     engine3D::Camera* camera = m_cameraManager->getCamera();
-    Application* application = Application::instance();
-    engine3D::RenderTarget* target = application ? application->getMainRenderTarget() : nullptr;
+    engine3D::RenderTarget* target = m_context.getMainRenderTarget();
     if (!camera || !target || target->getWidth() <= 0 || target->getHeight() <= 0)
         return false;
     const float w = static_cast<float>(target->getWidth());
@@ -619,8 +614,7 @@ bool SceneManager::pixelRay(const math::Vector2<int>& pixel, math::Vector3<float
 bool SceneManager::worldToPixel(const math::Vector3<float>& point, math::Vector2<int>& pixel) const
 {
     engine3D::Camera* camera = m_cameraManager->getCamera();
-    Application* application = Application::instance();
-    engine3D::RenderTarget* target = application ? application->getMainRenderTarget() : nullptr;
+    engine3D::RenderTarget* target = m_context.getMainRenderTarget();
     if (!camera || !target || target->getWidth() <= 0 || target->getHeight() <= 0)
         return false;
     const math::Matrix4<float> m = camera->getFrustum().getProjectionMatrix() * camera->getViewMatrix();
@@ -667,8 +661,7 @@ math::Vector3<float> SceneManager::screenToPlane(const math::Vector2<int>& pixel
 
 engine3D::Pickable* SceneManager::pickAt(const math::Vector2<int>& pixel, math::Vector3<float>* hit)
 {
-    Application* application = Application::instance();
-    engine3D::PickLayer* layer = application ? application->getPickLayer() : nullptr;
+    engine3D::PickLayer* layer = m_context.getPickLayer();
     engine3D::Camera* camera = m_cameraManager->getCamera();
     if (!layer || !camera)
         return nullptr;
@@ -703,8 +696,7 @@ float SceneManager::planPixelsPerUnit(int targetHeight, float orthoViewHeight, b
 
 float SceneManager::getPlanPixelsPerUnit() const
 {
-    Application* application = Application::instance();
-    engine3D::RenderTarget* target = application ? application->getMainRenderTarget() : nullptr;
+    engine3D::RenderTarget* target = m_context.getMainRenderTarget();
     Settings* settings = Settings::instance();
     return planPixelsPerUnit(target ? target->getHeight() : 0, m_cameraManager->getOrthoViewHeight(),
                              !settings || settings->isInMeters());
@@ -713,8 +705,7 @@ float SceneManager::getPlanPixelsPerUnit() const
 float SceneManager::computeScreenDistance(const math::Vector3<float>& a, const math::Vector3<float>& b) const
 {
     engine3D::Camera* camera = m_cameraManager->getCamera();
-    Application* application = Application::instance();
-    engine3D::RenderTarget* target = application ? application->getMainRenderTarget() : nullptr;
+    engine3D::RenderTarget* target = m_context.getMainRenderTarget();
     if (!camera || !target)
         return 0.0f;
     const math::Matrix4<float> m = camera->getFrustum().getProjectionMatrix() * camera->getViewMatrix();
@@ -731,21 +722,17 @@ float SceneManager::computeScreenDistance(const math::Vector3<float>& a, const m
 
 SubEntity* SceneManager::pickSubEntity(const math::Vector2<int>& pixel, math::Vector3<float>* hit)
 {
-    engine3D::Pickable* picked = pickAt(pixel, hit);
-    if (!picked || !picked->getOwner() || !picked->getOwnerType() || *picked->getOwnerType() != typeid(SubEntity))
-        return nullptr;
-    return static_cast<SubEntity*>(picked->getOwner());
+    return EntityPicking::subEntityOf(pickAt(pixel, hit));
 }
 
 SubEntity* SceneManager::pickEntityAt(const math::Vector2<int>& pixel, math::Vector3<float>* hit)
 {
-    Application* application = Application::instance();
     engine3D::Camera* camera = m_cameraManager->getCamera();
-    if (!application || !camera)
+    if (!camera)
         return nullptr;
     camera->pickMask = kScenePickMask;
     PickCandidateList candidates;
-    application->pickInRadius(static_cast<float>(pixel.x), static_cast<float>(pixel.y), candidates);
+    EntityPicking::pickSubEntities(m_context, static_cast<float>(pixel.x), static_cast<float>(pixel.y), candidates);
     if (candidates.empty())
         return nullptr;
     if (hit)

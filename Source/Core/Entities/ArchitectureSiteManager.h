@@ -23,6 +23,7 @@ class SceneNode;
 namespace core {
 
 class ArchitectureSite;
+class EditorContext;
 class Project;
 
 class ArchitectureSiteManagerListener {
@@ -38,7 +39,8 @@ public:
 class ArchitectureSiteManager {
 public:
     // Hangs "ArchitectureRootNode" under the scene's root node (may be null).
-    explicit ArchitectureSiteManager(engine3D::SceneNode* sceneRoot);
+    // Its sites edit through the context.
+    ArchitectureSiteManager(engine3D::SceneNode* sceneRoot, EditorContext& context);
     // Sites still held are not deleted here: their owner removes them first.
     virtual ~ArchitectureSiteManager();
     ArchitectureSiteManager(const ArchitectureSiteManager&) = delete;
@@ -76,6 +78,7 @@ private:
     // The older-format importer writes the target's scene file; false when it was not written.
     static bool convertOldProject(const archi_pb::Project& project, Project* target);
 
+    EditorContext& m_context;
     ListenerList<ArchitectureSiteManagerListener> m_listeners;
     std::vector<ArchitectureSite*> m_sites;
     engine3D::SceneNode* m_rootNode = nullptr;

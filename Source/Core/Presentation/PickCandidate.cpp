@@ -1,4 +1,4 @@
-#include "Core/Application/PickCandidate.h"
+#include "Core/Presentation/PickCandidate.h"
 
 #include <algorithm>
 #include <cmath>

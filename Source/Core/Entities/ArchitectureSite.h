@@ -20,6 +20,7 @@ class SceneNode;
 
 namespace core {
 
+class EditorContext;
 class StoreyNode;
 class GroundEntity;
 class RulerEntity;
@@ -47,13 +48,15 @@ class ArchitectureSite : public arch::ArchitectureListener {
 public:
     using StoreyNodeMap = std::map<arch::Storey*, StoreyNode*>;
 
-    // Hangs the site's "ArchitectureNode" under parent (may be null).
-    explicit ArchitectureSite(engine3D::SceneNode* parent);
+    // Hangs the site's "ArchitectureNode" under parent (may be null); its storey nodes and
+    // entities edit through the context.
+    ArchitectureSite(engine3D::SceneNode* parent, EditorContext& context);
     virtual ~ArchitectureSite();
     ArchitectureSite(const ArchitectureSite&) = delete;
     ArchitectureSite& operator=(const ArchitectureSite&) = delete;
 
     arch::Architecture* getArchitecture() const { return m_architecture; }
+    EditorContext& getContext() const { return m_context; }
     engine3D::SceneNode* getSceneNode() const { return m_sceneNode; }
     engine3D::SceneNode* getEnvironmentNode() const { return m_environmentNode; }
     const StoreyNodeMap& getStoreyNodes() const { return m_storeyNodes; }
@@ -105,6 +108,7 @@ private:
     static void attachEnvironmentEntities(engine3D::SceneNode* node, GroundEntity* ground, RulerEntity* ruler);
     static void updateEnvironmentEntities(GroundEntity* ground, RulerEntity* ruler, int mode, float dt);
 
+    EditorContext& m_context;
     StoreyNodeMap m_storeyNodes;
     ListenerList<ArchitectureSiteListener> m_listeners;
     // Keyed on the storey: the node of a storey is unique, and the storey is there even

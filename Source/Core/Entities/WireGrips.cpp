@@ -1,0 +1,78 @@
+#include "Core/Entities/WireGrips.h"
+
+#include <cmath>
+
+#include "Architecture/Wire.h"
+#include "Core/Entities/SceneManager.h"
+#include "Core/Entities/WireEntity.h"
+#include "Core/Entities/SelectionModel.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Session/EditSession.h"
+
+namespace core {
+
+namespace {
+
+bool finite(const math::Vector3<float>& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+} // namespace
+
+WireGrips::WireGrips(SceneManager& scene) : m_scene(scene)
+{
+    for (int end = 0; end < 2; ++end)
+        m_grips[end] = std::make_unique<TranslateGripWire>(static_cast<std::uint8_t>(end), this);
+}
+
+WireGrips::~WireGrips() = default;
+
+void WireGrips::update()
+{
+    for (const std::unique_ptr<TranslateGripWire>& grip : m_grips)
+        grip->update();
+}
+
+WireEntity* WireGrips::selectedWireEntity() const
+{
+    const SelectionModel& model = m_scene.getContext().getSelection();
+    if (model.getSelection().empty())
+        return nullptr;
+    auto* entity = dynamic_cast<WireEntity*>(model.getSelection().front());
+    return entity && entity->getWire() ? entity : nullptr;
+}
+
+void WireGrips::onTranslateBegin(TranslateGripWire*)
+{
+    EditSession& session = m_scene.getContext().getSession();
+    // Inside the selection tool's own group the drag is a child of it.
+    if (selectedWireEntity() && !m_group)
+        m_group = session.beginCommandGroup(session.hasCommandGroup());
+}
+
+void WireGrips::onTranslate(TranslateGripWire* grip, const math::Vector3<float>& displacement)
+{
+    WireEntity* entity = selectedWireEntity();
+    if (!grip || !entity || !entity->isSelected() || !m_group || !finite(displacement))
+        return;
+    m_scene.getContext().getSession().revertCommandGroup();
+    arch::Wire* wire = entity->getWire();
+    math::Vector3<float> start = wire->startPoint(), end = wire->endPoint();
+    math::Vector3<float>& moved = grip->getIndex() == 0 ? start : end;
+    moved = moved + displacement;
+    m_scene.snapNode(wire, moved, 0.01f * m_scene.getCameraManager()->getOrthoViewWidth());
+    wire->setEndPoints(start, end);
+}
+
+void WireGrips::onTranslateEnd(TranslateGripWire*)
+{
+    if (!m_group)
+        return;
+    EditSession& session = m_scene.getContext().getSession();
+    WireEntity* entity = selectedWireEntity();
+    if (entity && entity->getWire()->isValid())
+        session.endCommandGroup(m_group);
+    else
+        session.cancelCommandGroup(m_group);
+    m_group = nullptr;
+}
+
+} // namespace core

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+
+#include "Core/Entities/TranslateGripWire.h"
+#include "Math/Vector3.h"
+
+namespace utilities {
+class UndoCommandGroup;
+} // namespace utilities
+
+namespace core {
+
+class SceneManager;
+class WireEntity;
+
+// The handles on a selected wire's ends: a drag of one is one undo step, cancelled when the
+// wire ends up too short.
+class WireGrips : public TranslateGripWireListener {
+public:
+    explicit WireGrips(SceneManager& scene);
+    ~WireGrips();
+    TranslateGripWire* get(int end) const { return m_grips[end & 1].get(); }
+    void update();
+
+    void onTranslateBegin(TranslateGripWire* grip) override;
+    void onTranslate(TranslateGripWire* grip, const math::Vector3<float>& displacement) override;
+    void onTranslateEnd(TranslateGripWire* grip) override;
+
+private:
+    WireEntity* selectedWireEntity() const;
+
+    SceneManager& m_scene;
+    std::unique_ptr<TranslateGripWire> m_grips[2];
+    utilities::UndoCommandGroup* m_group = nullptr;
+};
+
+} // namespace core

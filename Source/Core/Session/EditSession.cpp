@@ -1,0 +1,457 @@
+#include "Core/Session/EditSession.h"
+
+#include <utility>
+
+#include "Architecture/Architecture.h"
+#include "Core/Session/SceneSaver.h"
+#include "Core/core.pb.h"
+#include "Platform/FileHelper.h"
+#include "Platform/Logger.h"
+#include "Platform/PlatformSpecifications.h"
+
+namespace core {
+
+namespace {
+
+void showMessage(const char* title, const char* text)
+{
+    if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance())
+        p->showMessage(title, text);
+}
+
+// Both files exist only as a whole: a zero-length read is no scene either.
+bool readScene(const std::string& path, proto::core::SceneManager& record, bool& opened)
+{
+    std::string bytes;
+    opened = platform::FileHelper::exists(path) && platform::FileHelper::readFile(path, bytes) && !bytes.empty();
+    return opened && record.ParseFromString(bytes);
+}
+
+} // namespace
+
+// An outermost group runs its commands while it is open without sitting on the undo stack,
+// so a cancelled one leaves the history untouched; it joins the stack only when it ends with
+// content, already executed.
+class EditSession::OpenGroup : public utilities::UndoCommandGroup {
+public:
+    OpenGroup(std::uint64_t serial, std::string name, bool merge)
+        : m_serial(serial), m_name(std::move(name)), m_merge(merge)
+    {
+    }
+    bool isLive() const override { return parent ? parent->isLive() : m_open; }
+    void redo() override
+    {
+        if (m_alreadyRun) {
+            m_alreadyRun = false;
+            return;
+        }
+        UndoCommandGroup::redo();
+    }
+    void closeForStack()
+    {
+        m_open = false;
+        m_alreadyRun = true;
+    }
+    // Takes the other's commands, already executed, after its own.
+    void adoptCommandsOf(OpenGroup& other)
+    {
+        for (utilities::UndoCommand* command : other.children) {
+            command->setParent(this);
+            children.push_back(command);
+        }
+        other.children.clear();
+    }
+    std::uint64_t serial() const { return m_serial; }
+    const std::string& name() const { return m_name; }
+    bool merges() const { return m_merge; }
+
+private:
+    std::uint64_t m_serial;
+    std::string m_name;
+    bool m_merge;
+    bool m_open = true;
+    bool m_alreadyRun = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Transactions
+
+Transaction::Transaction(Transaction&& other) noexcept
+    : m_session(std::exchange(other.m_session, nullptr)), m_serial(std::exchange(other.m_serial, 0))
+{
+}
+
+Transaction& Transaction::operator=(Transaction&& other) noexcept
+{
+    if (this != &other) {
+        cancel();
+        m_session = std::exchange(other.m_session, nullptr);
+        m_serial = std::exchange(other.m_serial, 0);
+    }
+    return *this;
+}
+
+Transaction::~Transaction() { cancel(); }
+
+utilities::UndoCommandGroup* Transaction::getGroup() const
+{
+    return m_session ? m_session->findOpen(m_serial) : nullptr;
+}
+
+bool Transaction::commit()
+{
+    if (!m_session || !m_session->closeTransaction(m_serial, true))
+        return false;
+    m_session = nullptr;
+    return true;
+}
+
+void Transaction::cancel()
+{
+    if (m_session && m_session->closeTransaction(m_serial, false))
+        m_session = nullptr;
+    else if (m_session && !m_session->findOpen(m_serial))
+        m_session = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The session
+
+EditSession::EditSession(EditSessionListener& listener) : m_listener(listener) { m_undoStack.addListener(this); }
+
+EditSession::~EditSession()
+{
+    if (!m_openGroups.empty()) {
+        LOG_WARNING("Edit session closed with %zu open command group(s): dropped", m_openGroups.size());
+        // The nested groups are children of the outermost one.
+        delete m_openGroups.front();
+        m_openGroups.clear();
+    }
+    m_saver.reset();
+    m_undoStack.removeListener(this);
+}
+
+Transaction EditSession::begin(const std::string& name, bool merge)
+{
+    open(name, merge, true);
+    return Transaction(this, m_openGroups.back()->serial());
+}
+
+utilities::UndoCommandGroup* EditSession::beginCommandGroup(bool nested) { return open(std::string(), false, nested); }
+
+utilities::UndoCommandGroup* EditSession::open(const std::string& name, bool merge, bool nested)
+{
+    auto* group = new OpenGroup(m_nextSerial++, name, merge);
+    if (hasCommandGroup() && !nested) {
+        LOG_WARNING("A previous command group was not ended");
+        endCommandGroup();
+    }
+    if (hasCommandGroup()) {
+        m_openGroups.back()->push(group);
+        m_openGroups.push_back(group);
+        m_listener.onHasCommandGroupChanged(true);
+    } else {
+        m_openGroups.push_back(group);
+        m_listener.onUndoableChanged();
+        m_listener.onRedoableChanged();
+        m_listener.onHasCommandGroupChanged(true);
+    }
+    setCommandTarget(group);
+    return group;
+}
+
+utilities::UndoCommandGroup* EditSession::getCurrentCommandGroup() const
+{
+    return m_openGroups.empty() ? nullptr : m_openGroups.back();
+}
+
+EditSession::OpenGroup* EditSession::findOpen(std::uint64_t serial) const
+{
+    for (OpenGroup* group : m_openGroups)
+        if (group->serial() == serial)
+            return group;
+    return nullptr;
+}
+
+bool EditSession::closeTransaction(std::uint64_t serial, bool keep)
+{
+    OpenGroup* group = findOpen(serial);
+    if (!group)
+        return false;
+    if (group != m_openGroups.back()) {
+        LOG_WARNING("Transaction \"%s\" closed while one begun inside it is open: it stays open",
+                    group->name().c_str());
+        return false;
+    }
+    closeInnermostGroup(keep);
+    return true;
+}
+
+void EditSession::setCommandTarget(utilities::UndoCommandGroup* group)
+{
+    if (m_architecture)
+        m_architecture->setCurrentCommandGroup(group);
+}
+
+bool EditSession::isInnermost(utilities::UndoCommandGroup* opened, const char* operation) const
+{
+    if (!hasCommandGroup())
+        return false;
+    if (opened && opened != m_openGroups.back()) {
+        LOG_WARNING("%s: the group given is not the innermost open group, nothing done", operation);
+        return false;
+    }
+    return true;
+}
+
+void EditSession::endCommandGroup(utilities::UndoCommandGroup* opened)
+{
+    if (isInnermost(opened, "endCommandGroup"))
+        closeInnermostGroup(true);
+}
+
+void EditSession::cancelCommandGroup(utilities::UndoCommandGroup* opened)
+{
+    if (isInnermost(opened, "cancelCommandGroup"))
+        closeInnermostGroup(false);
+}
+
+void EditSession::cancelAllCommandGroups()
+{
+    while (hasCommandGroup())
+        closeInnermostGroup(false);
+}
+
+EditSession::OpenGroup* EditSession::mergeTarget(const OpenGroup& group) const
+{
+    if (!group.merges() || !m_lastStep || m_lastStep->name() != group.name())
+        return nullptr;
+    const std::vector<utilities::UndoCommand*>& steps = m_undoStack.getChildren();
+    const bool lastAndCurrent = !steps.empty() && steps.back() == m_lastStep &&
+                                m_undoStack.getIndex() == static_cast<std::int32_t>(steps.size()) - 1;
+    return lastAndCurrent ? m_lastStep : nullptr;
+}
+
+void EditSession::closeInnermostGroup(bool keep)
+{
+    OpenGroup* group = m_openGroups.back();
+    m_openGroups.pop_back();
+    utilities::UndoCommandGroup* innermost = getCurrentCommandGroup();
+    const bool stillOpen = innermost != nullptr;
+    m_listener.onHasCommandGroupChanged(stillOpen);
+    setCommandTarget(innermost);
+
+    if (keep) {
+        if (!stillOpen) {
+            if (group->empty()) {
+                delete group;
+            } else if (OpenGroup* previous = mergeTarget(*group)) {
+                previous->adoptCommandsOf(*group);
+                delete group;
+                markModified();
+            } else {
+                // Only now are the redo steps dropped and the history trimmed.
+                group->closeForStack();
+                m_undoStack.push(group);
+                m_lastStep = group;
+                markModified();
+            }
+            m_listener.onUndoableChanged();
+            m_listener.onRedoableChanged();
+        }
+        return;
+    }
+
+    if (stillOpen) {
+        if (!innermost->empty() && innermost->getChildren().back() == group) {
+            innermost->pop(group);
+            delete group;
+        } else {
+            // Something was pushed into the parent after this group: undo this one's commands
+            // and leave the empty group where it is.
+            LOG_WARNING("Cancelled command group is not the last command of its parent");
+            group->undoAndClear();
+        }
+    } else {
+        group->undoAndClear();
+        delete group;
+        m_listener.onUndoableChanged();
+        m_listener.onRedoableChanged();
+    }
+}
+
+void EditSession::revertCommandGroup()
+{
+    if (!hasCommandGroup())
+        return;
+    m_openGroups.back()->undoAndClear();
+    // A child group that served as the command target is gone.
+    setCommandTarget(m_openGroups.back());
+}
+
+void EditSession::clearCommandGroup()
+{
+    if (!hasCommandGroup())
+        return;
+    m_openGroups.back()->clear();
+    setCommandTarget(m_openGroups.back());
+}
+
+// ---------------------------------------------------------------------------------------------
+// History
+
+bool EditSession::undo()
+{
+    if (hasCommandGroup()) {
+        LOG_INFO("Undo ignored while a command group is open");
+        return false;
+    }
+    if (m_architecture)
+        m_architecture->debugLog("========= undo ==========");
+    m_lastStep = nullptr;
+    m_undoStack.undo();
+    markModified();
+    return true;
+}
+
+bool EditSession::redo()
+{
+    if (hasCommandGroup()) {
+        LOG_INFO("Redo ignored while a command group is open");
+        return false;
+    }
+    if (m_architecture)
+        m_architecture->debugLog("========= redo ==========");
+    m_lastStep = nullptr;
+    m_undoStack.redo();
+    markModified();
+    return true;
+}
+
+void EditSession::clearUndoStack()
+{
+    cancelAllCommandGroups();
+    m_lastStep = nullptr;
+    m_undoStack.clear();
+    notifyHistory();
+}
+
+void EditSession::onUndoStackChanged(std::int32_t index)
+{
+    m_listener.onUndoIndexChanged(index);
+    m_listener.onUndoableChanged();
+    m_listener.onRedoableChanged();
+}
+
+void EditSession::notifyHistory() { onUndoStackChanged(m_undoStack.getIndex()); }
+
+// ---------------------------------------------------------------------------------------------
+// Saving and loading
+
+bool EditSession::canSave() const
+{
+    // A group open now holds a change half made: the model is saved once it closes.
+    return !m_loading && m_scene && !hasCommandGroup();
+}
+
+bool EditSession::save(const std::string& path)
+{
+    if (!canSave())
+        return false;
+    // A background save still writing must not land after this one.
+    waitForSaves();
+    proto::core::SceneManager record;
+    m_scene->saveToProto(&record);
+    const SceneSaver::EResult result = SceneSaver::write(path, record);
+    if (result != SceneSaver::EResult::Saved) {
+        reportSaveFailure(path, result == SceneSaver::EResult::RenameFailed);
+        return false;
+    }
+    m_saveFailureShown = false;
+    markSaved();
+    return true;
+}
+
+bool EditSession::saveInBackground(const std::string& path)
+{
+    if (!canSave())
+        return false;
+    takeSaveOutcomes();
+    auto record = std::make_unique<proto::core::SceneManager>();
+    m_scene->saveToProto(record.get());
+    if (!m_saver)
+        m_saver = std::make_unique<SceneSaver>();
+    m_saver->submit(path, std::move(record));
+    markSaved();
+    return true;
+}
+
+void EditSession::waitForSaves()
+{
+    if (!m_saver)
+        return;
+    m_saver->wait();
+    takeSaveOutcomes();
+}
+
+void EditSession::takeSaveOutcomes()
+{
+    if (!m_saver)
+        return;
+    for (const SceneSaver::Outcome& outcome : m_saver->takeOutcomes()) {
+        if (outcome.result == SceneSaver::EResult::Saved) {
+            m_saveFailureShown = false;
+            continue;
+        }
+        reportSaveFailure(outcome.path, outcome.result == SceneSaver::EResult::RenameFailed);
+        // Whatever was written last, the file is not what the model holds.
+        m_savedVersion = kUnknownVersion;
+    }
+}
+
+void EditSession::reportSaveFailure(const std::string& path, bool renameFailed)
+{
+    LOG_ERROR("Can't save file : \"%s\"", path.c_str());
+    // Every frame retries; the user hears of a run of failures once.
+    if (!m_saveFailureShown)
+        showMessage("ERROR", renameFailed ? "Project save error, rename failed."
+                                          : "Project save error, please free disk space on your storage.");
+    m_saveFailureShown = true;
+}
+
+EditSession::ELoad EditSession::load(const std::string& path)
+{
+    proto::core::SceneManager record;
+    bool opened = false;
+    bool parsed = readScene(path, record, opened);
+    if (!opened) {
+        // A save cut off between its two steps leaves the scene only in "_tmp".
+        bool temporaryOpened = false;
+        record.Clear();
+        if (readScene(path + "_tmp", record, temporaryOpened)) {
+            LOG_WARNING("\"%s\" is missing or unreadable: loading the scene saved last to \"%s_tmp\"", path.c_str(),
+                        path.c_str());
+            opened = parsed = true;
+        }
+    }
+    if (!opened) {
+        showMessage("Error", "Can't open project.");
+        LOG_ERROR("Can't open project.");
+        return ELoad::NotOpened;
+    }
+    if (!parsed) {
+        showMessage("Error", "Can't parse project.");
+        LOG_ERROR("Can't parse project.");
+        return ELoad::NotParsed;
+    }
+    if (!m_scene || !m_scene->loadFromProto(record)) {
+        LOG_INFO("Can't load project, created with a newer version");
+        return ELoad::NotTaken;
+    }
+    m_scenePath = path;
+    m_loading = false;
+    markSaved();
+    return ELoad::Loaded;
+}
+
+} // namespace core

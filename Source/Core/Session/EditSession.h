@@ -1,0 +1,197 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Utilities/UndoStack.h"
+
+namespace arch {
+class Architecture;
+} // namespace arch
+
+namespace proto {
+namespace core {
+class SceneManager;
+} // namespace core
+} // namespace proto
+
+namespace core {
+
+class EditSession;
+class SceneSaver;
+
+// The scene record of the open house, which the session saves and loads.
+class SessionScene {
+public:
+    virtual void saveToProto(proto::core::SceneManager* record) const = 0;
+    // False, with nothing applied, for a record the scene does not take.
+    [[nodiscard]] virtual bool loadFromProto(const proto::core::SceneManager& record) = 0;
+
+protected:
+    ~SessionScene() = default;
+};
+
+// What a session tells the program of its groups and history, in the order they change.
+class EditSessionListener {
+public:
+    virtual void onHasCommandGroupChanged(bool /*open*/) {}
+    virtual void onUndoableChanged() {}
+    virtual void onRedoableChanged() {}
+    virtual void onUndoIndexChanged(int /*index*/) {}
+
+protected:
+    ~EditSessionListener() = default;
+};
+
+// One named change in progress: its commands run as they are pushed, and it ends as one undo
+// step (commit) or leaves the model as it found it (cancel, or going out of scope open). One
+// begun while another is open lies inside it. It must not outlive its session.
+class Transaction {
+public:
+    Transaction() = default;
+    Transaction(Transaction&& other) noexcept;
+    // Cancels what this one held before taking the other's.
+    Transaction& operator=(Transaction&& other) noexcept;
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction();
+
+    // False once committed or cancelled, or once the session closed its group (a project
+    // closing cancels every change in progress).
+    bool isOpen() const { return getGroup() != nullptr; }
+    utilities::UndoCommandGroup* getGroup() const;
+    // False, leaving it open, when a transaction begun inside it is still open; false when it
+    // is no longer open.
+    [[nodiscard]] bool commit();
+    void cancel();
+
+private:
+    friend class EditSession;
+    Transaction(EditSession* session, std::uint64_t serial) : m_session(session), m_serial(serial) {}
+
+    EditSession* m_session = nullptr;
+    std::uint64_t m_serial = 0;
+};
+
+// The editing of one open house: the undo history and the groups through which every change
+// of the model becomes one undo step, a version counter against the version last saved, and
+// the saving and loading of the scene record. Saves are refused while a group is open, so
+// what reaches the disk is never a change half made.
+class EditSession : private utilities::UndoStackListener {
+public:
+    explicit EditSession(EditSessionListener& listener);
+    // Open groups are dropped without undoing them: the model may be gone already.
+    ~EditSession();
+    EditSession(const EditSession&) = delete;
+    EditSession& operator=(const EditSession&) = delete;
+
+    // ---- The house ----
+    // The model the groups are the command target of; null for none.
+    void setArchitecture(arch::Architecture* architecture) { m_architecture = architecture; }
+    arch::Architecture* getArchitecture() const { return m_architecture; }
+    // What is saved and loaded; null for none (nothing is saved then).
+    void setScene(SessionScene* scene) { m_scene = scene; }
+    SessionScene* getScene() const { return m_scene; }
+
+    // ---- Transactions ----
+    // With merge, one committed right after a committed transaction of the same name joins
+    // that one's undo step (a slider dragged or a field typed into is one step).
+    [[nodiscard]] Transaction begin(const std::string& name, bool merge = false);
+
+    // The groups as their openers hold them. A non-nested begin first ends a group left open.
+    utilities::UndoCommandGroup* beginCommandGroup(bool nested = false);
+    // Close the innermost group. Given the group its caller opened, they act only while it
+    // is the innermost one; otherwise they log and leave every group as it is.
+    void endCommandGroup(utilities::UndoCommandGroup* opened = nullptr);
+    void cancelCommandGroup(utilities::UndoCommandGroup* opened = nullptr);
+    // Cancels every open group, innermost first.
+    void cancelAllCommandGroups();
+    // Undoes what the innermost group gathered and forgets it; the group stays open.
+    void revertCommandGroup();
+    // Forgets what the innermost group gathered without undoing it.
+    void clearCommandGroup();
+    bool hasCommandGroup() const { return !m_openGroups.empty(); }
+    utilities::UndoCommandGroup* getCurrentCommandGroup() const;
+
+    // ---- History ----
+    // False (logged) while a group is open.
+    [[nodiscard]] bool undo();
+    [[nodiscard]] bool redo();
+    bool canUndo() const { return m_undoStack.canUndo() && !hasCommandGroup(); }
+    bool canRedo() const { return m_undoStack.canRedo() && !hasCommandGroup(); }
+    // Cancels the open groups first, then forgets the whole history.
+    void clearUndoStack();
+    utilities::UndoStack& getUndoStack() { return m_undoStack; }
+    const utilities::UndoStack& getUndoStack() const { return m_undoStack; }
+
+    // ---- Versions ----
+    // The saved version after a failed write: no version of the model.
+    static constexpr std::uint64_t kUnknownVersion = ~std::uint64_t(0);
+    // Counts the changes: every step that joins, leaves or returns to the model.
+    std::uint64_t getVersion() const { return m_version; }
+    std::uint64_t getSavedVersion() const { return m_savedVersion; }
+    bool isModified() const { return m_version != m_savedVersion; }
+    void markModified() { ++m_version; }
+    // What the model holds now is what its file holds.
+    void markSaved() { m_savedVersion = m_version; }
+
+    // ---- Saving and loading ----
+    // The scene file of the open house; empty when none is open.
+    const std::string& getScenePath() const { return m_scenePath; }
+    void setScenePath(const std::string& path) { m_scenePath = path; }
+    // Nothing is saved while a load runs, nor after a failed one until a load succeeds.
+    bool isLoading() const { return m_loading; }
+    void beginLoading() { m_loading = true; }
+    // Writes the scene record to path + "_tmp", then moves it over path in one step, after
+    // any background save; false (still modified, to be retried) when nothing was saved.
+    [[nodiscard]] bool save(const std::string& path);
+    // Fills the record now and hands it to a worker, one write at a time, a newer record
+    // replacing one still waiting. A failed write makes the session modified again once its
+    // outcome is taken (takeSaveOutcomes), so it is retried.
+    [[nodiscard]] bool saveInBackground(const std::string& path);
+    // Waits for the background save and takes its outcome.
+    void waitForSaves();
+    void takeSaveOutcomes();
+    enum class ELoad { Loaded, NotOpened, NotParsed, NotTaken };
+    // Reads the scene file (or what an interrupted save left in path + "_tmp") into the scene;
+    // on success loading ends, path becomes the scene path and the session is saved.
+    [[nodiscard]] ELoad load(const std::string& path);
+
+private:
+    class OpenGroup;
+    friend class Transaction;
+
+    void onUndoStackChanged(std::int32_t index) override;
+    utilities::UndoCommandGroup* open(const std::string& name, bool merge, bool nested);
+    void setCommandTarget(utilities::UndoCommandGroup* group);
+    void closeInnermostGroup(bool keep);
+    bool isInnermost(utilities::UndoCommandGroup* opened, const char* operation) const;
+    // The stack's last step, when a merging group of that name may join it.
+    OpenGroup* mergeTarget(const OpenGroup& group) const;
+    OpenGroup* findOpen(std::uint64_t serial) const;
+    bool closeTransaction(std::uint64_t serial, bool keep);
+    bool canSave() const;
+    void reportSaveFailure(const std::string& path, bool renameFailed);
+    void notifyHistory();
+
+    EditSessionListener& m_listener;
+    utilities::UndoStack m_undoStack;
+    // Open groups, outermost first; the last is the innermost.
+    std::vector<OpenGroup*> m_openGroups;
+    std::uint64_t m_nextSerial = 1;
+    // The step the last outermost group became, while it is the stack's last and current one.
+    OpenGroup* m_lastStep = nullptr;
+    arch::Architecture* m_architecture = nullptr;
+    SessionScene* m_scene = nullptr;
+    std::uint64_t m_version = 0;
+    std::uint64_t m_savedVersion = 0;
+    std::string m_scenePath;
+    bool m_loading = false;
+    // A run of failing saves shows its message once.
+    bool m_saveFailureShown = false;
+    std::unique_ptr<SceneSaver> m_saver;
+};
+
+} // namespace core

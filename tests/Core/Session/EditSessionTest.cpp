@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Architecture/Architecture.h"
+#include "Core/Session/EditSession.h"
+#include "Core/core.pb.h"
+#include "Platform/FileHelper.h"
+#include "Utilities/UndoCommand.h"
+#include "support/SceneFixture.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using core::EditSession;
+using core::Transaction;
+
+// Adds its amount to a value; undo takes it back.
+class AddCommand : public utilities::UndoCommand {
+public:
+    AddCommand(int* value, int amount) : m_value(value), m_amount(amount) {}
+    void redo() override { *m_value += m_amount; }
+    void undo() override { *m_value -= m_amount; }
+
+private:
+    int* m_value;
+    int m_amount;
+};
+
+// A scene whose record carries one number: the value the commands change.
+class ValueScene : public core::SessionScene {
+public:
+    void saveToProto(proto::core::SceneManager* record) const override
+    {
+        ++saves;
+        dmvtest::fillScene(record, 0, 0, 0);
+        record->set_protoversion(static_cast<std::uint32_t>(value));
+    }
+    bool loadFromProto(const proto::core::SceneManager& record) override
+    {
+        value = static_cast<int>(record.protoversion());
+        return true;
+    }
+    int value = 0;
+    mutable int saves = 0;
+};
+
+struct Recorder : core::EditSessionListener {
+    void onHasCommandGroupChanged(bool open) override { events.push_back(open ? "open" : "closed"); }
+    void onUndoIndexChanged(int index) override { events.push_back("index " + std::to_string(index)); }
+    std::vector<std::string> events;
+};
+
+class EditSessionTest : public ::testing::Test {
+protected:
+    EditSessionTest()
+    {
+        session.setArchitecture(&architecture);
+        session.setScene(&scene);
+    }
+    ~EditSessionTest() override { session.cancelAllCommandGroups(); }
+
+    bool add(int amount) { return architecture.pushCommand(new AddCommand(&scene.value, amount)); }
+    std::size_t steps() const { return session.getUndoStack().size(); }
+    int savedValue(const std::string& path) const
+    {
+        std::string bytes;
+        proto::core::SceneManager record;
+        if (!platform::FileHelper::readFile(path, bytes) || !record.ParseFromString(bytes))
+            return -1;
+        return static_cast<int>(record.protoversion());
+    }
+
+    arch::Architecture architecture;
+    ValueScene scene;
+    Recorder recorder;
+    EditSession session{recorder};
+    dmvtest::ScratchDir scratch;
+};
+
+TEST_F(EditSessionTest, ATransactionEndsAsOneStepOrLeavesNoTrace)
+{
+    {
+        Transaction move = session.begin("Move");
+        EXPECT_TRUE(move.isOpen());
+        EXPECT_EQ(architecture.getCurrentCommandGroup(), move.getGroup());
+        ASSERT_TRUE(add(2));
+        ASSERT_TRUE(add(3));
+        EXPECT_EQ(scene.value, 5);
+        EXPECT_TRUE(move.commit());
+        EXPECT_FALSE(move.isOpen());
+        EXPECT_FALSE(move.commit());
+    }
+    EXPECT_EQ(steps(), 1u);
+    EXPECT_EQ(architecture.getCurrentCommandGroup(), nullptr);
+
+    // Cancelled, or dropped while open: the model is as it was and the history unchanged.
+    {
+        Transaction cancelled = session.begin("Move");
+        ASSERT_TRUE(add(10));
+        cancelled.cancel();
+        Transaction dropped = session.begin("Move");
+        ASSERT_TRUE(add(20));
+    }
+    EXPECT_EQ(scene.value, 5);
+    EXPECT_EQ(steps(), 1u);
+    EXPECT_FALSE(session.hasCommandGroup());
+
+    ASSERT_TRUE(session.undo());
+    EXPECT_EQ(scene.value, 0);
+    ASSERT_TRUE(session.redo());
+    EXPECT_EQ(scene.value, 5);
+}
+
+TEST_F(EditSessionTest, InnerTransactionsJoinTheOuterOneWhichCannotEndBeforeThem)
+{
+    dmvtest::LogCapture log;
+    Transaction outer = session.begin("Paint");
+    ASSERT_TRUE(add(1));
+    Transaction inner = session.begin("Paint wall");
+    ASSERT_TRUE(add(2));
+    EXPECT_FALSE(outer.commit());
+    EXPECT_TRUE(log.contains(Logger::WARNING, "stays open"));
+    EXPECT_TRUE(outer.isOpen());
+    EXPECT_TRUE(inner.commit());
+    EXPECT_EQ(architecture.getCurrentCommandGroup(), outer.getGroup());
+    EXPECT_EQ(steps(), 0u);
+    EXPECT_TRUE(outer.commit());
+    EXPECT_EQ(steps(), 1u);
+    // Every group opened or closed is heard; only the outermost one's end adds a step.
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"open", "open", "open", "closed", "index 0"}));
+    ASSERT_TRUE(session.undo());
+    EXPECT_EQ(scene.value, 0);
+}
+
+TEST_F(EditSessionTest, MergingTransactionsOfOneNameRightAfterEachOtherAreOneStep)
+{
+    struct Case {
+        const char* what;
+        std::vector<const char*> names; // "-" undoes and redoes between two transactions
+        bool merge;
+        std::size_t steps;
+        int afterUndo;
+    };
+    const std::vector<Case> cases = {
+        {"a slider dragged", {"Height", "Height", "Height"}, true, 1, 0},
+        {"without merge", {"Height", "Height"}, false, 2, 1},
+        {"another field between", {"Height", "Width", "Height"}, true, 3, 2},
+        {"an undo between", {"Height", "-", "Height"}, true, 2, 1},
+    };
+    for (const Case& c : cases) {
+        session.clearUndoStack();
+        scene.value = 0;
+        int expected = 0;
+        for (const char* name : c.names) {
+            if (std::string(name) == "-") {
+                ASSERT_TRUE(session.undo());
+                ASSERT_TRUE(session.redo());
+                continue;
+            }
+            Transaction t = session.begin(name, c.merge);
+            ASSERT_TRUE(add(1));
+            ++expected;
+            ASSERT_TRUE(t.commit());
+        }
+        EXPECT_EQ(steps(), c.steps) << c.what;
+        EXPECT_EQ(scene.value, expected) << c.what;
+        // A merged step takes every change it joined back at once.
+        ASSERT_TRUE(session.undo());
+        EXPECT_EQ(scene.value, c.afterUndo) << c.what;
+    }
+}
+
+TEST_F(EditSessionTest, VersionsCountCommittedChangesUndoAndRedoButNotCancels)
+{
+    EXPECT_FALSE(session.isModified());
+    Transaction cancelled = session.begin("Move");
+    ASSERT_TRUE(add(1));
+    cancelled.cancel();
+    EXPECT_FALSE(session.isModified());
+
+    Transaction move = session.begin("Move");
+    ASSERT_TRUE(add(1));
+    ASSERT_TRUE(move.commit());
+    EXPECT_TRUE(session.isModified());
+    const std::uint64_t afterMove = session.getVersion();
+    session.markSaved();
+    EXPECT_FALSE(session.isModified());
+    ASSERT_TRUE(session.undo());
+    EXPECT_GT(session.getVersion(), afterMove);
+    EXPECT_TRUE(session.isModified());
+}
+
+TEST_F(EditSessionTest, ACommandOutsideAnyGroupIsRefusedAndLogged)
+{
+    dmvtest::LogCapture log;
+    EXPECT_FALSE(add(7));
+    EXPECT_TRUE(log.contains(Logger::ERROR, "no command group is open"));
+    EXPECT_EQ(scene.value, 0);
+    EXPECT_EQ(steps(), 0u);
+    EXPECT_FALSE(session.isModified());
+}
+
+TEST_F(EditSessionTest, SavesWaitUntilNoGroupIsOpen)
+{
+    const std::string path = scratch.file("project.proto");
+    Transaction first = session.begin("Move");
+    ASSERT_TRUE(add(4));
+    ASSERT_TRUE(first.commit());
+    // The frame a drag begins in: a change is half made when the save comes.
+    Transaction drag = session.begin("Drag");
+    ASSERT_TRUE(add(100));
+    EXPECT_FALSE(session.saveInBackground(path));
+    EXPECT_FALSE(session.save(path));
+    EXPECT_EQ(scene.saves, 0);
+    EXPECT_FALSE(platform::FileHelper::exists(path));
+    EXPECT_TRUE(session.isModified());
+
+    drag.cancel();
+    ASSERT_TRUE(session.saveInBackground(path));
+    session.waitForSaves();
+    EXPECT_EQ(savedValue(path), 4);
+    EXPECT_FALSE(session.isModified());
+}
+
+TEST_F(EditSessionTest, LoadTakesTheRecordAndTheInterruptedSaveAsSaved)
+{
+    const std::string path = scratch.file("project.proto");
+    scene.value = 9;
+    ASSERT_TRUE(session.save(path));
+    ASSERT_TRUE(platform::FileHelper::renameFile(path, path + "_tmp"));
+    scene.value = 0;
+    session.markModified();
+    session.beginLoading();
+    EXPECT_FALSE(session.save(path));
+    EXPECT_EQ(session.load(path), EditSession::ELoad::Loaded);
+    EXPECT_EQ(scene.value, 9);
+    EXPECT_EQ(session.getScenePath(), path);
+    EXPECT_FALSE(session.isLoading());
+    EXPECT_FALSE(session.isModified());
+
+    session.beginLoading();
+    EXPECT_EQ(session.load(scratch.file("missing.proto")), EditSession::ELoad::NotOpened);
+    EXPECT_TRUE(session.isLoading());
+    EXPECT_EQ(session.getScenePath(), path);
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Core/Entities/SelectionModel.h"
+#include "Core/Presentation/EditorContext.h"
+#include "Core/Session/EditSession.h"
+
+namespace dmvtest {
+
+// What an editor context asks of its program, written down; the answers are those of a
+// program without tools, browsers or a window (no tool, no browser, the plan font).
+class RecordingEditorHost : public core::EditorHost, public core::EditSessionListener {
+public:
+    void onEditionModeChanged(core::EEditionModeState mode) override { modes.push_back(mode); }
+    void onVisitorModeChanged(bool visitor) override { visitorModes.push_back(visitor); }
+    int getSelectedTool() const override { return tool; }
+    void setSelectedTool(int toolState) override { tool = toolState; }
+    void resetSelectedTool() override { ++toolResets; }
+    int getSelectedBrowser() const override { return browser; }
+    void setSelectedBrowser(int browserState) override { browser = browserState; }
+    void requestRedraw() override { ++redraws; }
+    void notifyUpdateRequested() override { ++updates; }
+    void updateFrame(float) override { ++frameUpdates; }
+    void showCotation(core::CotationEntity*, const math::Vector3<float>&, bool, float, float) override
+    {
+        ++shownCotations;
+    }
+    void hideCotation() override { ++hiddenCotations; }
+    void notifyLastPickedMaterialChanged(const std::string& material) override { pickedMaterial = material; }
+    void notifyLastPickedOverlayColorChanged(const std::pair<float, float>& color) override { pickedOverlay = color; }
+    void abortDragAndDrop() override { ++abortedDrags; }
+    std::string getInterfaceFontFile() const override { return "NotoSans-Regular.ttf"; }
+    void switchEditionMode() override { ++modeSwitches; }
+    bool isWindowFullscreen() const override { return fullscreen; }
+    void setFullscreen(bool on) override { fullscreen = on; }
+    void requestHideMenus() override { ++menuHides; }
+
+    std::vector<core::EEditionModeState> modes;
+    std::vector<bool> visitorModes;
+    int tool = core::ToolStateNone;
+    int browser = core::BrowserStateNone;
+    int toolResets = 0;
+    int redraws = 0;
+    int updates = 0;
+    int frameUpdates = 0;
+    int shownCotations = 0;
+    int hiddenCotations = 0;
+    int abortedDrags = 0;
+    int modeSwitches = 0;
+    int menuHides = 0;
+    bool fullscreen = false;
+    std::string pickedMaterial;
+    std::pair<float, float> pickedOverlay{-1.0f, -1.0f};
+};
+
+// An editor without a program around it: a session, a selection and the context over them,
+// for the parts that are handed a context (cameras, scenes, sites, tools, entities).
+struct Editor {
+    Editor() = default;
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    RecordingEditorHost host;
+    core::EditSession session{host};
+    core::SelectionModel selection;
+    core::EditorContext context{session, selection, host};
+};
+
+} // namespace dmvtest
