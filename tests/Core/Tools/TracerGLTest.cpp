@@ -130,6 +130,17 @@ TEST_F(TracerGLTest, ShortWireDragsCreateNothingAndAWireDraggedBackIsCancelled)
     engine3D::GUIGestureState right = gesture(start, start);
     right.buttons = 2;
     EXPECT_FALSE(tracer.onDragBegin(right));
+
+    // Another tool taken mid-drag cancels the wire being drawn and leaves no step.
+    ASSERT_TRUE(tracer.onDragBegin(gesture(start, start)));
+    tracer.onDragMove(gesture(start, start + Vec3(3.0f, 0, 0)));
+    ASSERT_EQ(wireCount(), 1u);
+    tracer.cancel();
+    EXPECT_EQ(wireCount(), 0u);
+    EXPECT_FALSE(app->hasCommandGroup());
+    EXPECT_EQ(app->getUndoStack()->getIndex(), steps);
+    EXPECT_FALSE(tracer.onDragEnd(gesture(start, start + Vec3(3.0f, 0, 0)))) << "the cancelled drag is over";
+    EXPECT_EQ(wireCount(), 0u);
 }
 
 TEST_F(TracerGLTest, ACommentTapOutsideTheSiteLandsOnItsEdge)
