@@ -8,6 +8,7 @@ import ObjectPreviewItem 1.0
 // engine is bound, and the way out when the user closes the window.
 Item {
     id: root
+    objectName: "mainRoot"
     width: 1024
     height: 600
 

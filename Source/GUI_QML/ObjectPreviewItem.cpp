@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "Core/Application/Application.h"
+#include "Core/Entities/ObjectEntity.h"
 #include "Engine3D/Light.h"
 #include "Engine3D/Material.h"
 #include "Engine3D/Mesh.h"
@@ -136,11 +137,16 @@ void ObjectPreviewScene::loadModel(const std::string& path)
             m_entities.push_back(entity);
         }
         m_modelNode->setPosition({0.0f, 0.0f, 0.0f});
+        // Model files are z-up with their front along x; the preview turns them into the
+        // scene's axes as the plan's objects are.
+        m_modelNode->setOrientation(core::ObjectEntity::modelToSceneAxes());
     }
     m_yaw = kInitialYaw;
     m_pitch = kInitialPitch;
     updateCamera();
 }
+
+math::AABB3<float> ObjectPreviewScene::modelBox() const { return m_modelNode->getWorldAABB(); }
 
 void ObjectPreviewScene::updateCamera()
 {

@@ -49,6 +49,8 @@ public:
     float pitch() const { return m_pitch; }
     float distance() const { return m_distance; }
     const std::string& modelPath() const { return m_modelPath; }
+    // The shown model's box in the preview's (y-up) scene; invalid without one.
+    math::AABB3<float> modelBox() const;
 
     // The camera's distance from a box's centre so that the box fills the view.
     static float fitDistance(const math::AABB3<float>& box, float fieldOfView, float aspectRatio);

@@ -214,7 +214,14 @@ public:
     [[nodiscard]] virtual bool saveCurrentProject(bool thumbnail);
     // Writes the scene record to path + "_tmp", then moves it over path in one step; false
     // (the project stays modified, to be retried) when nothing was saved.
+    // With thumbnail, the project's picture is rendered into path + ".bmp" first.
     [[nodiscard]] virtual bool saveProject(const std::string& path, bool thumbnail);
+    // The open project's picture, rendered again for the library.
+    void saveThumbnail();
+    // The view, or the project's picture in the plan's way, into an image file; false when
+    // nothing was written.
+    bool takeScreenshot(const std::string& path);
+    bool takeThumbnailAsScreenshot(const std::string& path);
     void closeCurrentProject();
     bool isLoadingProject() const { return m_session->isLoading(); }
     // The save of the frame after an edit: the record is filled here and written by a worker,

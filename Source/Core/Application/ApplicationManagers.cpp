@@ -17,6 +17,7 @@
 #include "Core/Print/PrintExportSession.h"
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
+#include "Core/Tools/PipetteTool.h"
 #include "Core/Tools/SelectionTool.h"
 #include "Core/Tools/ToolManager.h"
 #include "Engine3D/GL/RenderDriver.h"
@@ -215,6 +216,8 @@ void Application::terminate()
 void Application::destroyManagers()
 {
     Managers& m = *m_managers;
+    // A running print export ends before the scene it was taken from goes.
+    m.printExport.reset();
     // First what joins the managers to the application and to each other; then they go, the
     // last made first.
     setCameraManager(nullptr);
@@ -312,10 +315,32 @@ void Application::reloadObjectDatabase()
 #endif
 }
 
-bool Application::lookUpImportedMaterial(const std::string& /*name*/, bool* /*imported*/,
-                                         std::string* /*filePath*/) const
+bool Application::lookUpImportedMaterial(const std::string& name, bool* imported, std::string* filePath) const
 {
-    // Imported materials are known to the catalogue's interface object.
+    // A name is one file name, never a way out of the folder.
+    if (name.empty() || name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
+        return false;
+    const auto found = [&](const std::string& path) {
+        if (imported)
+            *imported = true;
+        if (filePath)
+            *filePath = path;
+        return true;
+    };
+#if DMV_WITH_CATALOGUE
+    if (m_managers->catalogue)
+        if (const DatabaseManager::MaterialInformation* material = m_managers->catalogue->findMaterial(name))
+            if (material->imported)
+                return found(material->filePath);
+#endif
+#if DMV_WITH_PROJECT_MANAGER
+    // The user's imported materials live in the library's folder of them.
+    if (m_managers->projects) {
+        const std::string path = m_managers->projects->getImportedMaterialsPath() + "/" + name + ".mat";
+        if (platform::FileHelper::exists(path))
+            return found(path);
+    }
+#endif
     return false;
 }
 
@@ -426,13 +451,26 @@ void Application::resetPrintExporter()
     (void)m.printExport->beginPrint3D();
 }
 
+namespace {
+const PipetteTool* currentPipette(const ToolManager* tools)
+{
+    if (!tools || tools->getToolState() != ToolStatePipette)
+        return nullptr;
+    return dynamic_cast<const PipetteTool*>(tools->getTool(ToolStatePipette));
+}
+} // namespace
+
 std::string Application::getLastPickedMaterial() const
 {
-    // The pipette's last picked material while it is the current tool.
-    return std::string();
+    const PipetteTool* pipette = currentPipette(m_managers->tools.get());
+    return pipette ? pipette->getLastPickedMaterial() : std::string();
 }
 
-std::pair<float, float> Application::getLastPickedOverlayColor() const { return {-1.0f, -1.0f}; }
+std::pair<float, float> Application::getLastPickedOverlayColor() const
+{
+    const PipetteTool* pipette = currentPipette(m_managers->tools.get());
+    return pipette ? pipette->getLastPickedOverlayColor() : std::pair<float, float>(-1.0f, -1.0f);
+}
 
 bool Application::dayTimeEffectSupported(int which) const
 {

@@ -178,7 +178,8 @@ void Application::onCameraMoved()
         return;
     const float angle = compassAngle(site, camera);
     m_compassCameraOrientation = angle * 57.295776f + 90.0f;
-    broadcast([&](ApplicationListener* l) { l->onCompassCameraOrientationChanged(this, angle); });
+    // In degrees, as the compass shows it.
+    broadcast([&](ApplicationListener* l) { l->onCompassCameraOrientationChanged(this, m_compassCameraOrientation); });
 }
 
 void Application::setFullscreen(bool fullscreen)

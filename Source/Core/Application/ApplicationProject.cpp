@@ -20,6 +20,9 @@
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
 #include "Core/Entities/SceneManager.h"
+#include "Core/Entities/ThumbnailManager.h"
+#include "Core/Projects/Project.h"
+#include "Core/Projects/ProjectManager.h"
 #include "Core/core.pb.h"
 #include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/MaterialManager.h"
@@ -93,16 +96,43 @@ bool isInsideProject(const std::string& name)
 
 std::string Application::getCurrentProjectScenePath() const
 {
-    // The project library names the open project once it lands; until then the scene file
-    // loaded last is the open project.
+    // The library's open project; without a library the scene file loaded last.
+    if (m_managers->projects)
+        if (const Project* project = m_managers->projects->getCurrentProject())
+            return project->getProjectFilePath();
     return m_session->getScenePath();
 }
 
 bool Application::saveProject(const std::string& path, bool thumbnail)
 {
-    // The thumbnail manager renders path + ".bmp" here once it lands.
-    (void)thumbnail;
+    // The picture only with a save that happens: none while a load runs or a change is open.
+    if (thumbnail && !m_session->isLoading() && !m_session->hasCommandGroup())
+        if (ThumbnailManager* thumbnails = m_managers->thumbnails.get())
+            thumbnails->captureProjectThumbnail(path + ".bmp", false);
     return m_session->save(path);
+}
+
+void Application::saveThumbnail()
+{
+    const std::string path = getCurrentProjectScenePath();
+    ThumbnailManager* thumbnails = m_managers->thumbnails.get();
+    if (path.empty() || !thumbnails || !thumbnails->captureProjectThumbnail(path + ".bmp", false))
+        return;
+    // The library shows the new picture.
+    if (m_managers->projects)
+        m_managers->projects->forceUpdate();
+}
+
+bool Application::takeScreenshot(const std::string& path)
+{
+    ThumbnailManager* thumbnails = m_managers->thumbnails.get();
+    return thumbnails && thumbnails->captureView(path);
+}
+
+bool Application::takeThumbnailAsScreenshot(const std::string& path)
+{
+    ThumbnailManager* thumbnails = m_managers->thumbnails.get();
+    return thumbnails && thumbnails->captureProjectThumbnail(path, true);
 }
 
 bool Application::saveProjectInBackground(const std::string& path) { return m_session->saveInBackground(path); }

@@ -1,5 +1,7 @@
 #include "Core/Application/DeveloperModule.h"
 
+#include "Core/Presentation/EditorContext.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +14,7 @@
 #include "Core/Catalogue/DatabaseManager.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/ThumbnailManager.h"
+#include "Core/Presentation/EditorContext.h"
 #include "Engine3D/MeshManager.h"
 #include "Engine3D/RenderEngine.h"
 #include "Platform/Logger.h"
@@ -183,6 +186,7 @@ bool DeveloperModule::getPhongLighting() const { return engineBit(kPhongBit); }
 void DeveloperModule::setCameraUnlocked(bool on)
 {
     m_cameraUnlocked = on;
+    m_application.getContext().setCameraUnlocked(on);
     notify([&](DeveloperModuleListener* l) { l->onCameraUnlockedChanged(this, on); });
 }
 

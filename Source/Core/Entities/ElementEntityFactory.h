@@ -15,9 +15,9 @@ namespace core {
 class ElementEntity;
 class StoreyNode;
 
-// The one place a storey node gets the entity of each element kind from. Each kind's own
-// entity class takes its creation over here as it lands; until then a kind is shown by a
-// plain element entity, bound to its element and drawing nothing.
+// The one place a storey node gets the entity of each element kind from: each kind's own
+// entity class, or without a GL context (model-only tests and tools) a plain element entity,
+// bound to its element and drawing nothing.
 class ElementEntityFactory {
 public:
     virtual ~ElementEntityFactory() = default;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Presentation/DayTimeManager.h"
 #include "Core/Presentation/Settings.h"
@@ -43,7 +44,11 @@ void Entity::updateRenderQueue(engine3D::RenderQueue* queue, int pass, std::uint
 
 // The mode an entity enters or leaves the scene in comes from the scene manager, which
 // knows it (onEnteredScene, onLeftScene).
-void Entity::onAddedToScene() {}
+void Entity::onAddedToScene()
+{
+    if (SceneManager* scene = SceneManager::instance())
+        scene->onEntityAddedToScene(this);
+}
 
 void Entity::listInScreenEffects(engine3D::RenderableEntity* renderable, bool listed)
 {
@@ -78,7 +83,11 @@ std::string Entity::skinPicturePath(const std::string& name, const std::string& 
     return "GUI/" + fallbackSkin + "/" + name;
 }
 
-void Entity::onRemovedFromScene() {}
+void Entity::onRemovedFromScene()
+{
+    if (SceneManager* scene = SceneManager::instance())
+        scene->onEntityRemovedFromScene(this);
+}
 
 void Entity::setVisible(bool visible)
 {

@@ -16,6 +16,7 @@
 #include "Architecture/Wall.h"
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Math/AABB2.h"
@@ -361,27 +362,7 @@ AxisSnap MergeSolver::computeAxisSnap(const math::Vector2f& point, float toleran
                                       const std::vector<arch::ControlPoint*>& candidates,
                                       const std::vector<arch::ControlPoint*>& excluded)
 {
-    AxisSnap result;
-    result.snapped = point;
-    float bestX = tolerance, bestY = tolerance;
-    for (arch::ControlPoint* candidate : candidates) {
-        if (!candidate || contains(excluded, candidate))
-            continue;
-        const math::Vector2f p = candidate->position();
-        // The nearest candidate wins on each axis, whichever side it lies on.
-        const float dx = std::fabs(p.x - point.x), dy = std::fabs(p.y - point.y);
-        if (dx < bestX) {
-            bestX = dx;
-            result.snapped.x = p.x;
-            result.xFound = true;
-        }
-        if (dy < bestY) {
-            bestY = dy;
-            result.snapped.y = p.y;
-            result.yFound = true;
-        }
-    }
-    return result;
+    return SceneManager::computeAxisSnap(nullptr, candidates, excluded, point, tolerance);
 }
 
 void MergeSolver::moveAll(const math::Vector2f& offset)
@@ -406,7 +387,9 @@ void MergeSolver::axisSnap(const std::vector<arch::ControlPoint*>& extraExcluded
         if (point) {
             std::vector<arch::ControlPoint*> candidates;
             point->neighbourControlPoints(candidates);
-            record = computeAxisSnap(point->position(), tolerance, candidates, excluded);
+            // With the grid's snapping on the storey's other points count too, as they do for
+            // a tracer's start point.
+            record = SceneManager::computeAxisSnap(storey(), candidates, excluded, point->position(), tolerance);
             const float dx = record.snapped.x - point->position().x;
             const float dy = record.snapped.y - point->position().y;
             if (record.xFound && (dx < bestDx || force)) {

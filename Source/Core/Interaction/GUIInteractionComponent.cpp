@@ -8,6 +8,7 @@
 #include "Core/Tools/ToolManager.h"
 #include "Core/Entities/SceneManager.h"
 #include "Core/Entities/Entity.h"
+#include "Core/Entities/SelectionModel.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/Tools/Tool.h"
 #include "Core/Tools/ToolManager.h"
@@ -53,11 +54,7 @@ void GUIInteractionComponent::redraw() const { m_context.requestRedraw(); }
 
 Tool* GUIInteractionComponent::currentTool() const { return m_tools ? m_tools->getCurrentTool() : nullptr; }
 
-bool GUIInteractionComponent::hasSelection() const
-{
-    // The selection model comes with the selection tool; until then nothing is selected.
-    return false;
-}
+bool GUIInteractionComponent::hasSelection() const { return !m_context.getSelection().isEmpty(); }
 
 void GUIInteractionComponent::selectTool(int toolState) { m_context.setSelectedTool(toolState); }
 

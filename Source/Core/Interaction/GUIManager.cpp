@@ -78,8 +78,10 @@ void GUIManager::setPickLayer(engine3D::PickLayer* pickLayer)
     engine3D::Viewport* viewport = pickLayer->getViewport();
     if (viewport)
         m_interaction->setPixelSize(viewport->getWidth(), viewport->getHeight());
+    // Its edges follow the root's, which the layer sizes to the viewport: the component, and
+    // the pixels its events are relocated to, cover the view through every resize.
     for (int edge = 0; edge < 4; ++edge)
-        m_interaction->setEdgeFixed(edge, true);
+        m_interaction->setEdgeFixed(edge, false);
     if (m_layer->getRoot())
         m_layer->getRoot()->addChild(m_interaction);
     // The layer hands keys to its focus: the shortcuts live in the interaction component.

@@ -403,8 +403,8 @@ double CameraManager::pixelDensity()
     return metrics.dpi() * metrics.devicePixelRatio();
 }
 
-// The developer module that lifts the limits is not part of this build: the camera stays locked.
-bool CameraManager::isCameraUnlocked() { return false; }
+// The developer panel's switch, kept by the editor context across camera managers.
+bool CameraManager::isCameraUnlocked() const { return m_context.isCameraUnlocked(); }
 
 void CameraManager::requestRedraw() const { m_context.requestRedraw(); }
 

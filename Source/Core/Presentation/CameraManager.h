@@ -290,7 +290,7 @@ private:
     void startCameraTransition(float duration);
 
     // The application's side; kept in one place.
-    static bool isCameraUnlocked();
+    bool isCameraUnlocked() const;
     static double pixelDensity();
     void requestRedraw() const;
     void notifyUpdateRequested() const;

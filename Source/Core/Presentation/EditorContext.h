@@ -110,6 +110,11 @@ public:
     // 2 mm on screen in device pixels.
     static float pickRadiusPixels();
 
+    // ---- Developer switches ----
+    // Lifts the camera's pitch limit and target clamp (the developer panel's switch).
+    bool isCameraUnlocked() const { return m_cameraUnlocked; }
+    void setCameraUnlocked(bool unlocked) { m_cameraUnlocked = unlocked; }
+
     // ---- Selection ----
     SelectionModel& getSelection() const { return m_selection; }
 
@@ -148,6 +153,7 @@ private:
     SelectionModel& m_selection;
     EditorHost& m_host;
     ProjectManager* m_projects = nullptr;
+    bool m_cameraUnlocked = false;
     utilities::BasicProperty<EEditionModeState, EditorContext, &EditorContext::onEditionModeStateChanged>
         m_editionModeState{this, EditionModeStateEditionMode2D};
     utilities::BasicProperty<bool, EditorContext, &EditorContext::onIsInVisitorModeChanged> m_isInVisitorMode{this,

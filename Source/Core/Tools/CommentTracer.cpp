@@ -15,7 +15,7 @@
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Tools/SelectionActions.h"
 #include "Core/Tools/WireTracer.h"
-#include "Platform/Logger.h"
+#include "Platform/PlatformSpecifications.h"
 
 namespace core {
 
@@ -39,7 +39,8 @@ bool CommentTracer::onTap(const engine3D::GUIGestureState& gesture)
     if (m_selection)
         if (ElementEntity* entity = entityOfElement(comment))
             m_selection->select(entity);
-    LOG_INFO("Add new comment");
+    if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance())
+        p->analyticsLogEvent("Add new comment", false);
     session.endCommandGroup();
     m_context.resetSelectedTool();
     return true;

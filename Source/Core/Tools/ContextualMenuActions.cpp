@@ -221,8 +221,8 @@ void ContextualMenuInterface::addControlPoint()
     pointIds.push_back(c1->getId());
     const std::vector<arch::Id> wallIds{wall->getId()};
     storey->destroyWall(wall);
-    Settings* settings = Settings::instance();
-    MergeSolver::solveOnce(settings && settings->isSnapEnabled(), pointIds, wallIds, false, storey);
+    // No axis snap, each point on its own: a split must not move the wall it splits.
+    MergeSolver::solveOnce(false, pointIds, wallIds, true, storey);
     endGroup();
     arch::Node* node = rememberedAny ? storey->getNode(remembered) : nullptr;
     arch::Wall* half = node ? node->getNextWall() : nullptr;

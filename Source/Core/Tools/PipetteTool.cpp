@@ -66,6 +66,14 @@ bool PipetteTool::isRestoreTarget(const std::string& target, const std::string& 
     return inside(path, projectFolder) || inside(path, importedTexturesFolder);
 }
 
+std::string PipetteTool::materialFileIn(const std::string& folder, const std::string& name)
+{
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos ||
+        name.find('\0') != std::string::npos)
+        return std::string();
+    return folder + "/" + name + ".mat";
+}
+
 void PipetteTool::pickTextureName(const std::string& path, std::string& name) const
 {
     name = utilities::baseName(path);
@@ -111,9 +119,12 @@ bool PipetteTool::onTap(const engine3D::GUIGestureState& gesture)
     m_overlay = overlayIndexes(material->getName());
     if (ProjectManager* manager = m_context.getProjectManager())
         if (Project* project = manager->getCurrentProject()) {
-            const std::string from = project->getMaterialsPath() + "/" + name + ".mat";
-            const std::string to = manager->getImportedMaterialsPath() + "/" + name + ".mat";
-            if (!name.empty() && platform::FileHelper::exists(from) && !platform::FileHelper::exists(to))
+            // The name comes from the project's data: it must name a file in each folder.
+            const std::string from = materialFileIn(project->getMaterialsPath(), name);
+            const std::string to = materialFileIn(manager->getImportedMaterialsPath(), name);
+            if (from.empty() || to.empty())
+                LOG_WARNING("Material not copied, its name leaves the folders: %s", name.c_str());
+            else if (platform::FileHelper::exists(from) && !platform::FileHelper::exists(to))
                 platform::FileHelper::copyFile(from, to);
         }
     m_context.notifyLastPickedOverlayColorChanged(m_overlay);

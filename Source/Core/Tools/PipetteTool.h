@@ -28,6 +28,9 @@ public:
     // Whether a missing texture may be restored at `target`: only inside one of the folders.
     static bool isRestoreTarget(const std::string& target, const std::string& projectFolder,
                                 const std::string& importedTexturesFolder);
+    // The ".mat" file of that name in the folder; empty when the name is no plain file name
+    // ("../x", "a/b").
+    static std::string materialFileIn(const std::string& folder, const std::string& name);
 
 private:
     void pickTextureName(const std::string& path, std::string& name) const;

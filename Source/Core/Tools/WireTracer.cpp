@@ -14,7 +14,7 @@
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Tools/SelectionActions.h"
-#include "Platform/Logger.h"
+#include "Platform/PlatformSpecifications.h"
 
 namespace core {
 
@@ -86,8 +86,9 @@ bool WireTracer::onDragBegin(const engine3D::GUIGestureState& gesture)
 {
     if (!acceptsGesture(gesture) || !groundPoint(gesture.gestureStart, m_start))
         return false;
+    // Held until the drag moves, as for every tracer.
     if (CameraManager* cameras = scene()->getCameraManager())
-        cameras->setBorderScrollSuppressed(false);
+        cameras->setBorderScrollSuppressed(true);
     ArchitectureSite* site = currentSite();
     StoreyNode* node = site ? site->getActiveStoreyNode() : nullptr;
     m_storey = node ? node->getStorey() : nullptr;
@@ -119,7 +120,8 @@ bool WireTracer::onDragMove(const engine3D::GUIGestureState& gesture)
         if (m_selection)
             if (ElementEntity* entity = entityOfElement(m_wire))
                 m_selection->select(entity);
-        LOG_INFO("Add new wire");
+        if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance())
+            p->analyticsLogEvent("Add new wire", false);
     }
     return true;
 }

@@ -80,6 +80,7 @@ unsigned int GUIComponentGeometry::transformDirtyBinding()
         const std::int32_t values[4] = {clip.x, fromBottom, clip.width, clip.height};
         for (int i = 0; i < 4; ++i)
             m_pickScissor[i] = static_cast<std::int32_t>(float(values[i]) * scale);
+        m_pickable->setPickClip(m_pickScissor[0], m_pickScissor[1], m_pickScissor[2], m_pickScissor[3]);
     }
     return m_transformDirty.isNeverEvaluated() ? 0u : m_transformDirty.getStoredValue() + 1u;
 }

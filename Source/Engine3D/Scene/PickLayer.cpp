@@ -125,6 +125,9 @@ Pickable* PickLayer::pickAt(float x, float y, math::Vector3<float>* worldPoint)
     float nx = 0, ny = 0;
     if (!toPickPixels(x, y, nx, ny))
         return nullptr;
+    // The pixel as the clip rectangles count it: pick pixels, y from the bottom.
+    const int px = static_cast<int>((x - static_cast<float>(m_viewport->getX())) * m_pixelRatio);
+    const int py = m_pickHeight - static_cast<int>((y - static_cast<float>(m_viewport->getY())) * m_pixelRatio);
     Camera* camera = m_viewport->getCamera();
     if (!camera || !camera->getSceneFromNode())
         return nullptr;
@@ -147,7 +150,8 @@ Pickable* PickLayer::pickAt(float x, float y, math::Vector3<float>* worldPoint)
         Pickable* hit = nullptr;
         for (const PickRecord& record : group->getRecords()) {
             const GeometryBuffer* geometry = record.geometry;
-            if (!geometry || geometry->mode() != kTriangles || !record.pickable)
+            if (!geometry || geometry->mode() != kTriangles || !record.pickable ||
+                !record.pickable->pickClipContains(px, py))
                 continue;
             const math::Matrix4<float>& world = record.pickable->getRenderable()->getWorldMatrix();
             const math::Matrix4<float> inverse = math::inverse(world);

@@ -139,6 +139,21 @@ public:
     void setPickTag(int t) { pickTag = t; }
     int getPickGroupId() const { return pickGroupId; }
     void setPickGroupId(int g) { pickGroupId = g; }
+    // Only pixels inside the rectangle pick this one (pick pixels, y from the bottom); none
+    // set, every pixel does.
+    void setPickClip(int x, int y, int width, int height)
+    {
+        clip[0] = x;
+        clip[1] = y;
+        clip[2] = width;
+        clip[3] = height;
+        clipped = true;
+    }
+    bool pickClipContains(int x, int yFromBottom) const
+    {
+        return !clipped || (x >= clip[0] && x < clip[0] + clip[2] && yFromBottom >= clip[1] &&
+                            yFromBottom < clip[1] + clip[3]);
+    }
 
 private:
     Renderable* renderable;
@@ -147,6 +162,8 @@ private:
     const std::type_info* ownerType;
     int pickTag;
     int pickGroupId = 1;
+    int clip[4] = {0, 0, 0, 0};
+    bool clipped = false;
 };
 
 } // namespace engine3D

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/Application/ApplicationFixture.h"
+#include "Core/Projects/ProjectManager.h"
 #include "Core/core.pb.h"
 #include "Platform/FileHelper.h"
 #include "Utilities/ProtoFile.h"
@@ -29,6 +30,25 @@ TEST_F(ApplicationDataTest, TheSameFavouriteTwiceKeepsOneRecordAndWritesOnce)
     // Same name, other colour: a second record.
     app->addFavoriteMaterial("wood", {1, 0, 0}, {-1, -1});
     EXPECT_EQ(app->getFavoriteMaterials().size(), 2u);
+}
+
+// A favourite of one of the user's imported materials keeps that it is one, and its file.
+TEST_F(ApplicationDataTest, AFavouriteOfAnImportedMaterialRecordsItsFile)
+{
+    app->createManagers();
+    ASSERT_NE(app->getProjectManager(), nullptr);
+    const std::string folder = app->getProjectManager()->getImportedMaterialsPath();
+    ASSERT_TRUE(platform::FileHelper::makePath(folder));
+    ASSERT_TRUE(platform::FileHelper::writeFile(folder + "/photo_12.mat", std::string("m")));
+    app->addFavoriteMaterial("photo_12", {0, 0, 0}, {-1, -1});
+    app->addFavoriteMaterial("wood", {0, 0, 0}, {-1, -1});
+    app->addFavoriteMaterial("../photo_12", {0, 0, 0}, {-1, -1});
+    ASSERT_EQ(app->getFavoriteMaterials().size(), 3u);
+    EXPECT_TRUE(app->getFavoriteMaterials()[0].imported);
+    EXPECT_EQ(app->getFavoriteMaterials()[0].filePath, folder + "/photo_12.mat");
+    EXPECT_FALSE(app->getFavoriteMaterials()[1].imported);
+    EXPECT_TRUE(app->getFavoriteMaterials()[1].filePath.empty());
+    EXPECT_FALSE(app->getFavoriteMaterials()[2].imported) << "a name is no path";
 }
 
 TEST_F(ApplicationDataTest, FavouritesAreFoundByTheirTruncatedColour)

@@ -10,6 +10,7 @@
 #include "Architecture/Storey.h"
 #include "Core/Application/ApplicationFixture.h"
 #include "Core/Application/DeveloperModule.h"
+#include "Core/Presentation/CameraManager.h"
 #include "Core/Entities/SceneManager.h"
 #include "Core/Catalogue/DatabaseManager.h"
 #include "Engine3D/Mesh.h"
@@ -55,6 +56,25 @@ struct ReorderReader {
     int evaluations = 0;
     utilities::Property<bool, ReorderReader, &ReorderReader::binding, &ReorderReader::emptySlot> value{this};
 };
+
+// The panel's camera switch reaches the camera: the orbit may look up past its limit and the
+// target leave the site's square, and both are clamped again once it is off.
+TEST(DeveloperModuleTest, TheCameraSwitchLiftsTheCamerasLimits)
+{
+    core::Application application;
+    DeveloperModule module(application);
+    core::CameraManager camera(application.getContext());
+    for (const bool unlocked : {true, false}) {
+        SCOPED_TRACE(unlocked ? "unlocked" : "locked");
+        module.setCameraUnlocked(unlocked);
+        camera.setOrbitPitch(0.0f);
+        EXPECT_FLOAT_EQ(camera.getOrbitPitch(), unlocked ? 0.0f : core::CameraManager::kOrbitPitchTop);
+        camera.setOrbitTarget({0.0f, 0.0f, 0.0f});
+        camera.setOrbitTarget({80.0f, 0.0f, -70.0f});
+        EXPECT_FLOAT_EQ(camera.getOrbitTarget().x, unlocked ? 80.0f : 50.0f);
+        EXPECT_FLOAT_EQ(camera.getOrbitTarget().z, unlocked ? -70.0f : -50.0f);
+    }
+}
 
 TEST(DeveloperModuleTest, FlagsStartOffAndEverySetterIsEchoedEvenUnchanged)
 {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Core/Application/ApplicationFixture.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
 #include "Core/Presentation/CameraManager.h"
 
 namespace {
@@ -127,6 +128,29 @@ TEST(CompassTest, SignedAngleBetweenPlanAndCamera)
     EXPECT_NEAR(core::Application::compassAngle(yaw(0), yaw(0.5f)), -0.5f, 1e-5f);
     EXPECT_NEAR(core::Application::compassAngle(yaw(0.5f), yaw(0)), 0.5f, 1e-5f);
     EXPECT_NEAR(std::fabs(core::Application::compassAngle(yaw(0), yaw(3.14159265f))), 3.14159265f, 1e-3f);
+}
+
+// The compass hears the angle in degrees, the value the application keeps for it.
+TEST_F(EditionModeTest, TheCompassIsToldInDegrees)
+{
+    struct Compass : core::ApplicationListener {
+        void onCompassCameraOrientationChanged(core::Application*, float degrees) override { heard.push_back(degrees); }
+        std::vector<float> heard;
+    } compass;
+    app->addListener(&compass);
+    core::ArchitectureSiteManager sites{nullptr, app->getContext()};
+    sites.addListener(app.get());
+    sites.setCurrentArchitectureSite(sites.createArchitectureSite());
+    core::CameraManager camera{app->getContext()};
+    app->setCameraManager(&camera);
+    camera.setYaw(0.3f);
+    app->onCameraMoved();
+    ASSERT_FALSE(compass.heard.empty());
+    EXPECT_FLOAT_EQ(compass.heard.back(), app->getCompassCameraOrientation());
+    EXPECT_GT(std::fabs(compass.heard.back() - 90.0f), 5.0f) << "a turned camera reads away from 90";
+    app->setCameraManager(nullptr);
+    sites.removeAllArchitectureSites();
+    app->removeListener(&compass);
 }
 
 TEST(CompassTest, RoundingNeverGivesNaN)

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Architecture/Architecture.h"
+#include "Core/Presentation/Settings.h"
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
@@ -26,7 +28,7 @@ namespace {
 // drag is one undo step.
 void dragIn(dmvtest::HouseFixture& house, const std::vector<arch::ControlPoint*>& points,
             const std::vector<Vector2f>& targets, const std::vector<arch::Element*>& moved, bool snap,
-            bool neighbourhoodOnly = false)
+            bool neighbourhoodOnly = false, const std::function<void(const MergeSolver&)>& afterFrame = {})
 {
     arch::Storey& storey = house.storey();
     std::vector<arch::Id> pointIds, elementIds;
@@ -47,6 +49,8 @@ void dragIn(dmvtest::HouseFixture& house, const std::vector<arch::ControlPoint*>
                 p->moveNodes(targets[i]);
         solver.endMove(snap, {}, false);
         solver.updateValidity();
+        if (afterFrame)
+            afterFrame(solver);
     }
     solver.keepFrame();
     house.endGroup();
@@ -297,9 +301,33 @@ TEST_F(MergeSolverTest, AxisSnapAlignsTheDraggedEndAndSetsItsGuideFlag)
     arch::Wall* wall = house.addFreeWall({0, 0}, {4, 0});
     drag({wall->controlPoint(1)}, {{4, 2.05f}}, {wall}, true);
     EXPECT_EQ(wall->controlPoint(1)->position(), Vector2f(4, 2.05f)) << "nothing within reach to align with";
-    drag({wall->controlPoint(1)}, {{0.1f, 2.05f}}, {wall}, true);
-    EXPECT_EQ(wall->controlPoint(1)->position(), Vector2f(0, 2.05f)) << "aligned on x with its own other end";
-    EXPECT_FALSE(wall->controlPoint(1)->snappedX()) << "the guide flags go with the kept frame";
+    arch::ControlPoint* end = wall->controlPoint(1);
+    int guided = 0;
+    dragIn(house, {end}, {{0.1f, 2.05f}}, {wall}, true, false, [&](const MergeSolver& solver) {
+        // While the drag runs the guide shows on x only, and the solver names the point.
+        guided += end->snappedX() && !end->snappedY();
+        const std::vector<arch::Id>& aligned = solver.getAlignedControlPointIds();
+        EXPECT_NE(std::find(aligned.begin(), aligned.end(), end->getId()), aligned.end());
+    });
+    EXPECT_EQ(guided, 2) << "no guide flag during the drag";
+    EXPECT_EQ(end->position(), Vector2f(0, 2.05f)) << "aligned on x with its own other end";
+    EXPECT_FALSE(end->snappedX()) << "the guide flags go with the kept frame";
+}
+
+// With the grid's snapping on, a dragged end aligns with the storey's other points as the
+// tracer's start point does; without it only with its own wall's points.
+TEST_F(MergeSolverTest, GridSnappingAlignsADraggedEndWithTheStoreysOtherPoints)
+{
+    for (const bool gridSnap : {false, true}) {
+        SCOPED_TRACE(gridSnap ? "grid snapping on" : "grid snapping off");
+        dmvtest::HouseFixture fresh;
+        core::Settings settings;
+        settings.setSnap(gridSnap);
+        arch::Wall* wall = fresh.addFreeWall({0, 0}, {4, 0});
+        fresh.addFreeWall({8, 3}, {8, 6});
+        dragIn(fresh, {wall->controlPoint(1)}, {{4, 3.04f}}, {wall}, true);
+        EXPECT_EQ(wall->controlPoint(1)->position(), Vector2f(4, gridSnap ? 3.0f : 3.04f));
+    }
 }
 
 TEST_F(MergeSolverTest, RoomValidityByOverlapNestingAndEqualGeometry)

@@ -7,6 +7,8 @@
 #include "Core/Application/ApplicationFixture.h"
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/Entity.h"
+#include "Core/Entities/SelectionModel.h"
 #include "Core/Interaction/GUIInteractionComponent.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Tools/Tool.h"
@@ -31,6 +33,8 @@ public:
     bool onDragBegin(const GUIGestureState&) override { return note("dragBegin") && takesDrags; }
     bool onDragMove(const GUIGestureState&) override { return note("dragMove") && takesDrags; }
     bool onDragEnd(const GUIGestureState&) override { return note("dragEnd") && takesDrags; }
+    bool onRotateGesture(engine3D::GUIGestureRotateEvent&) override { return note("rotate"); }
+    bool onRotateGestureEnd(engine3D::GUIGestureRotateEvent&) override { return note("rotateEnd"); }
 
     bool add(const std::string& what, const GUIMouseEvent& e)
     {
@@ -175,6 +179,25 @@ TEST_F(InteractionTest, GesturesGoToTheToolFirstAndTheCameraTakesWhatItRefuses)
     component->onDragEnd(&gesture);
     component->onTap(&gesture);
     EXPECT_EQ(component->requests, (Strings{"browser0"}));
+}
+
+// A turn of two fingers over a selection is the tool's, its end too; with nothing selected it
+// is the camera's and the tool hears nothing of it.
+TEST_F(InteractionTest, ARotateGestureGoesToTheToolOnlyOverASelection)
+{
+    engine3D::GUIGestureRotateEvent turn(engine3D::RotateGesture, 0, GUIPositions::unrelocated({30, 40}, {0, 0}, {0, 0}),
+                                         0, 0, 15);
+    component->onRotateGesture(turn);
+    component->onRotateGestureEnd(turn);
+    EXPECT_TRUE(component->tool.seen.empty());
+
+    core::Entity selected(1);
+    selected.setSelectable(true);
+    app->getContext().getSelection().select(&selected, true);
+    component->onRotateGesture(turn);
+    component->onRotateGestureEnd(turn);
+    EXPECT_EQ(component->tool.seen, (Strings{"rotate", "rotateEnd"}));
+    app->getContext().getSelection().clear(false);
 }
 
 TEST_F(InteractionTest, TheRecognizerRunsOncePerPresentedFrame)

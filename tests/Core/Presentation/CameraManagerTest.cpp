@@ -343,11 +343,11 @@ TEST(CameraManagerTest, FieldOfViewFollowsTheSettings)
 // first-person visit starts at the indoor point given, once.
 TEST(CameraManagerTest, FramingShowsTheWholeBoxUnderTheHorizon)
 {
+    dmvtest::Editor editor;
     struct Case {
         math::AABB3<float> box;
         bool fits;
     };
-    dmvtest::Editor editor;
     const Case cases[] = {
         {{{-0.3f, 0.0f, -0.1f}, {4.3f, 2.5f, 8.8f}}, true},   // the default house
         {{{0.0f, -0.2f, 0.0f}, {7.0f, 2.5f, 12.0f}}, true},   // a grid of six rooms

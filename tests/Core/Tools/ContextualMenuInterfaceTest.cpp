@@ -19,7 +19,9 @@
 #include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/StoreyNode.h"
+#include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/Settings.h"
+#include "Core/Session/EditSession.h"
 #include "Core/Tools/ContextualMenuInterface.h"
 #include "Core/Presentation/ScratchPlatform.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
@@ -326,6 +328,44 @@ TEST_F(ContextualMenuTest, AddingAControlPointSplitsALongWallInOneStep)
     EXPECT_NE(selection.selected, nullptr);
     app->undo();
     EXPECT_EQ(entitiesOf(arch::ElementType::Wall).size(), walls);
+}
+
+// A split keeps a wall where it stands even with snapping on: a wall a few centimetres off an
+// axis would otherwise be pulled onto it, bending its neighbours.
+TEST_F(ContextualMenuTest, SplittingASlightlyObliqueWallLeavesItsEndsWhereTheyAre)
+{
+    settings.setSnap(true);
+    ASSERT_TRUE(core::Settings::instance() && core::Settings::instance()->isSnapEnabled());
+    // A plan view as the window shows it: alignment reaches a few centimetres.
+    ASSERT_NE(core::CameraManager::instance(), nullptr);
+    core::CameraManager::instance()->onViewportSizeChanged(1024, 600);
+    ASSERT_GT(core::CameraManager::instance()->getOrthoViewWidth() * 0.01f, 0.05f);
+    arch::Wall* w = wall();
+    // Its free end 4 cm off the axis its other end shares with the next wall.
+    arch::ControlPoint* end = w->controlPoint(0);
+    {
+        core::Transaction move = app->getContext().getSession().begin("move");
+        end->moveNodes(end->position() + math::Vector2f(0.0f, 0.04f));
+        ASSERT_TRUE(move.commit());
+    }
+    const math::Vector2f start = end->position(), finish = w->controlPoint(1)->position();
+    ASSERT_FLOAT_EQ(start.y, 0.04f);
+    select({first(arch::ElementType::Wall)});
+    menu->addControlPoint();
+    // One half from the start to the middle of the wall as it was, one from there to its end.
+    const math::Vector2f middle = (start + finish) * 0.5f;
+    const auto joins = [](const arch::Wall* half, const math::Vector2f& p, const math::Vector2f& q) {
+        const math::Vector2f a = half->controlPoint(0)->position(), b = half->controlPoint(1)->position();
+        return ((a - p).length() < 1e-3f && (b - q).length() < 1e-3f) ||
+               ((a - q).length() < 1e-3f && (b - p).length() < 1e-3f);
+    };
+    bool first = false, second = false;
+    for (arch::Wall* half : storey->getWalls()) {
+        first = first || joins(half, start, middle);
+        second = second || joins(half, middle, finish);
+    }
+    EXPECT_TRUE(first && second) << "the split moved the wall";
+    EXPECT_FLOAT_EQ(end->position().y, start.y);
 }
 
 } // namespace

@@ -50,3 +50,23 @@ TEST(PipetteToolTest, MissingTexturesAreRestoredOnlyIntoTheProjectOrImportedFold
     EXPECT_EQ(idle.getLastPickedMaterial(), "");
     EXPECT_EQ(idle.getLastPickedOverlayColor(), std::make_pair(-1.0f, -1.0f));
 }
+
+// The picked name comes from the project's data: the ".mat" copy only ever names a file inside
+// the folder it is made for.
+TEST(PipetteToolTest, TheMaterialCopyStaysInsideItsFolders)
+{
+    const struct {
+        const char* name;
+        const char* file;
+    } cases[] = {
+        {"wood_oak", "/imported/wood_oak.mat"},
+        {"..wood", "/imported/..wood.mat"},
+        {"../../etc/passwd", ""},
+        {"..", ""},
+        {"sub/dir", ""},
+        {"back\\slash", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PipetteTool::materialFileIn("/imported", c.name), c.file) << c.name;
+}

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
+
 #include <cmath>
 #include <memory>
 
@@ -18,6 +22,7 @@
 #include "Core/Tools/SelectionActions.h"
 #include "Core/Tools/WireTracer.h"
 #include "Engine3D/RenderTarget.h"
+#include "Platform/MacOSSpecifications.h"
 #include "Engine3D/Scene/Camera.h"
 #include "Math/Matrix4.h"
 #include "Utilities/UndoStack.h"
@@ -71,6 +76,15 @@ protected:
         return g;
     }
     std::size_t wireCount() const { return storey->getWires().size(); }
+    // The lines the platform's analytics sink wrote so far.
+    static std::string analytics()
+    {
+        platform::MacOSSpecifications* bridge = platform::MacOSSpecifications::getInstance();
+        std::ifstream in(bridge ? bridge->lineLogPath() : std::string());
+        std::stringstream lines;
+        lines << in.rdbuf();
+        return lines.str();
+    }
 
     arch::Storey* storey = nullptr;
     Selection selection;
@@ -97,13 +111,18 @@ TEST_F(TracerGLTest, ShortWireDragsCreateNothingAndAWireDraggedBackIsCancelled)
     EXPECT_EQ(app->getUndoStack()->getIndex(), steps);
     EXPECT_FALSE(app->hasCommandGroup());
 
-    // A kept wire is one step.
+    // A kept wire is one step, told to the analytics sink; the border scrolling holds until
+    // the drag moves.
+    core::CameraManager* camera = app->getSceneManager()->getCameraManager();
+    camera->setBorderScrollSuppressed(false);
     ASSERT_TRUE(tracer.onDragBegin(gesture(start, start)));
+    EXPECT_TRUE(camera->isBorderScrollSuppressed());
     tracer.onDragMove(gesture(start, start + Vec3(2.0f, 0, 0)));
     tracer.onDragMove(gesture(start, start + Vec3(3.0f, 0, 0)));
     tracer.onDragEnd(gesture(start, start + Vec3(3.0f, 0, 0)));
     EXPECT_EQ(wireCount(), 1u);
     EXPECT_EQ(app->getUndoStack()->getIndex(), steps + 1);
+    EXPECT_NE(analytics().find("Add new wire\n"), std::string::npos);
     app->undo();
     EXPECT_EQ(wireCount(), 0u);
 
@@ -111,6 +130,17 @@ TEST_F(TracerGLTest, ShortWireDragsCreateNothingAndAWireDraggedBackIsCancelled)
     engine3D::GUIGestureState right = gesture(start, start);
     right.buttons = 2;
     EXPECT_FALSE(tracer.onDragBegin(right));
+
+    // Another tool taken mid-drag cancels the wire being drawn and leaves no step.
+    ASSERT_TRUE(tracer.onDragBegin(gesture(start, start)));
+    tracer.onDragMove(gesture(start, start + Vec3(3.0f, 0, 0)));
+    ASSERT_EQ(wireCount(), 1u);
+    tracer.cancel();
+    EXPECT_EQ(wireCount(), 0u);
+    EXPECT_FALSE(app->hasCommandGroup());
+    EXPECT_EQ(app->getUndoStack()->getIndex(), steps);
+    EXPECT_FALSE(tracer.onDragEnd(gesture(start, start + Vec3(3.0f, 0, 0)))) << "the cancelled drag is over";
+    EXPECT_EQ(wireCount(), 0u);
 }
 
 TEST_F(TracerGLTest, ACommentTapOutsideTheSiteLandsOnItsEdge)
@@ -127,6 +157,7 @@ TEST_F(TracerGLTest, ACommentTapOutsideTheSiteLandsOnItsEdge)
     EXPECT_EQ(comment->number(), 1);
     EXPECT_NE(selection.selected, nullptr);
     EXPECT_FALSE(app->hasCommandGroup());
+    EXPECT_NE(analytics().find("Add new comment\n"), std::string::npos);
 }
 
 } // namespace

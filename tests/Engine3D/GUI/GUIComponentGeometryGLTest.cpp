@@ -181,6 +181,12 @@ TEST_F(GUIComponentGeometryGLTest, EachComponentIsClippedToItsParentAndFollowsIt
         << "measured from the bottom";
     EXPECT_EQ((std::vector<std::int32_t>(g->getPickScissor(), g->getPickScissor() + 4)),
               (std::vector<std::int32_t>{600, 300, 400, 300}));
+    // Picking keeps to it: a pixel beside the parent, or above it, picks nothing of the child.
+    const Pickable* pickable = g->getPickable();
+    EXPECT_TRUE(pickable->pickClipContains(700, 400));
+    EXPECT_FALSE(pickable->pickClipContains(599, 400));
+    EXPECT_FALSE(pickable->pickClipContains(700, 600));
+    EXPECT_TRUE(parent->getGeometry()->getPickable()->pickClipContains(5, 5)) << "the root's children: the view";
     const std::int32_t* rootClip = parent->getGeometry()->getMaterial()->getPass()->data.scissorRect;
     parent->getGeometry()->readTransformDirty();
     EXPECT_EQ((std::vector<std::int32_t>(rootClip, rootClip + 4)), (std::vector<std::int32_t>{0, 0, 1600, 900}))
