@@ -26,6 +26,7 @@
 #include "Core/core.pb.h"
 #include "GUI_QML/ProgramSession.h"
 #include "support/GridHouse.h"
+#include "support/SceneFixture.h"
 #include "support/HouseFixture.h"
 #include "support/WaitFor.h"
 
@@ -51,8 +52,8 @@ Item {
 
 
 // The house opened, left to settle, then switched to 3D: the time until the 3D view is
-// reached, then the mean time of 60 frames drawn back to back in 3D. QUIET turns the shadows
-// and the screen effects off first (the lens flare is part of every 3D view).
+// reached, then the mean time of 60 frames drawn back to back in 3D, at the graphical quality
+// QUALITY (0 low: no shadows nor screen effects but the lens flare; 1 high: everything).
 const char* const kView3DInterface = R"(
 import QtQuick 2.15
 import RenderItem 1.0
@@ -84,10 +85,8 @@ Item {
         target: application
         function onInitializedChanged(ready) {
             // The low quality draws no shadows, ambient occlusion or light scattering.
-            if (QUIET) {
-                settings.graphicalQuality = 0
-                settings.CELShading = 0
-            }
+            settings.graphicalQuality = QUALITY
+            settings.CELShading = 0
             application.loadDatabase()
             projectManager.setCurrentProject(application.getProjectIndexToLoadAtStart())
             settle.start()
@@ -123,14 +122,6 @@ const HouseSize kHouses[] = {{"small", 4, 5, 120}, {"large", 18, 18, 1500}, {"hu
 // The grid house as the architecture of the scene file's first site.
 bool writeGridHouse(const QString& scenePath, const HouseSize& size)
 {
-    QFile in(scenePath);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    proto::core::SceneManager record;
-    if (!record.ParseFromString(in.readAll().toStdString()) ||
-        record.architecture_site_manager().architecture_sites_size() == 0)
-        return false;
-    in.close();
     dmvtest::HouseFixture house;
     dmvtest::GridHouseShape shape;
     shape.columns = size.columns;
@@ -153,13 +144,7 @@ bool writeGridHouse(const QString& scenePath, const HouseSize& size)
             }
         }
     });
-    // In place of the default house: saved over it, the two storeys' ids would clash and the
-    // program would drop half of each on load.
-    proto::arch::Architecture* architecture =
-        record.mutable_architecture_site_manager()->mutable_architecture_sites(0)->mutable_architecture();
-    architecture->Clear();
-    house.architecture().saveToProto(architecture);
-    return core::SceneSaver::write(scenePath.toStdString(), record) == core::SceneSaver::EResult::Saved;
+    return dmvtest::replaceArchitecture(scenePath.toStdString(), house.architecture());
 }
 
 // The process's user and system time, in seconds; -1 when it cannot be read.
@@ -319,12 +304,12 @@ void BM_GridHouse(benchmark::State& state, const HouseSize& size, dmvtest::Progr
 }
 
 
-// The switch to 3D and the frames in 3D of a grid house, with everything the quality setting
-// allows against shadows and effects off. The first launch lays the default project down.
-void BM_View3D(benchmark::State& state, const HouseSize& size, bool quiet)
+// The switch to 3D and the frames in 3D of a grid house at the high quality against the low
+// one. The first launch lays the default project down.
+void BM_View3D(benchmark::State& state, const HouseSize& size, int quality)
 {
     QByteArray probe(kView3DInterface);
-    probe.replace("QUIET", quiet ? "true" : "false");
+    probe.replace("QUALITY", QByteArray::number(quality));
     dmvtest::ProgramSession session(dmvtest::ProgramSession::Interface::Probe, probe);
     session.start();
     session.finish(120000);
@@ -388,10 +373,10 @@ int main(int argc, char** argv)
     for (const HouseSize& size : kHouses) {
         if (std::string(size.name) != (dmvbench::smoke() ? "small" : "large"))
             continue;
-        for (bool quiet : {false, true})
+        for (int quality : {1, 0})
             all.push_back(benchmark::RegisterBenchmark(
-                (std::string("View3D/") + size.name + (quiet ? "/ShadowsAndEffectsOff" : "/AsSet")).c_str(), BM_View3D,
-                size, quiet));
+                (std::string("View3D/") + size.name + (quality == 1 ? "/HighQuality" : "/LowQuality")).c_str(),
+                BM_View3D, size, quality));
     }
     for (auto* b : all)
         b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(repetitions);

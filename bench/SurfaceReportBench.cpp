@@ -1,11 +1,8 @@
 // The rooms and materials reports of a 500-wall, 100-room storey (a 10 x 10 grid of rooms, a
-// free wall in each, 180 more outside), against the same 3D update without the measuring, in
-// the same run. From the plan each call switches to 3D, updates and comes back (one plan frame
-// follows, in both); already in 3D it only updates and measures.
+// free wall in each, 180 more outside), measured from the plan as they are now (no switch of
+// mode), against what a measure on the 3D meshes costs before it can start: the switch to 3D,
+// one update and the way back with its plan frame, in the same run.
 #include <benchmark/benchmark.h>
-
-#include <QList>
-#include <QObject>
 
 #include <cstdio>
 #include <memory>
@@ -19,7 +16,6 @@
 #include "Core/core.pb.h"
 #include "GLBench.h"
 #include "GUI_QML/ProjectManagerWrapper.h"
-#include "GUI_QML/SurfaceProperties.h"
 #include "Platform/ResourcesManager.h"
 #include "support/GridHouse.h"
 #include "support/HouseFixture.h"
@@ -30,14 +26,6 @@ namespace {
 
 std::unique_ptr<core::Application> g_application;
 std::unique_ptr<qml::ProjectManagerWrapper> g_wrapper;
-
-void release(QList<QObject*>& list)
-{
-    for (QObject* o : list)
-        if (auto* room = qobject_cast<qml::RoomProperties*>(o))
-            qDeleteAll(room->materials());
-    qDeleteAll(list);
-}
 
 void setMode(core::EEditionModeState mode)
 {
@@ -50,17 +38,13 @@ void runReport(benchmark::State& state, core::EEditionModeState mode, Report rep
 {
     setMode(mode);
     std::size_t entries = 0;
-    for (auto _ : state) {
-        QList<QObject*> answer = report();
-        entries = static_cast<std::size_t>(answer.size());
-        release(answer);
-        if (mode != core::EditionModeStateEditionMode3D)
-            g_application->update(0.0f);
-    }
+    for (auto _ : state)
+        entries = static_cast<std::size_t>(report()->rowCount());
     state.counters["entries"] = static_cast<double>(entries);
 }
 
-// What the reports do besides measuring: the switch to 3D, one update, the switch back.
+// The reference: what measuring the 3D meshes took besides measuring, the switch to 3D, one
+// update, the switch back.
 void runPlainUpdate(benchmark::State& state, core::EEditionModeState mode)
 {
     setMode(mode);
@@ -131,7 +115,7 @@ int main(int argc, char** argv)
     const arch::Storey* storey =
         g_application->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite()->getActiveStorey();
     std::printf("storey: %zu walls, %zu rooms\n", storey->getWalls().size(), storey->getRooms().size());
-    g_wrapper = std::make_unique<qml::ProjectManagerWrapper>();
+    g_wrapper = std::make_unique<qml::ProjectManagerWrapper>(nullptr, g_application.get());
     g_application->update(0.0f);
 
     benchmark::Initialize(&argc, argv);

@@ -1,12 +1,11 @@
 // Material lighting, fragment part (see Lighting.vsh for the defines).
-// Every light splits into a share that reaches all faces alike (the pass's ambient ratios)
-// and a share that follows the angle of incidence.
 uniform sampler2D u_texture0;
 uniform lowp vec4 u_diffuseColor;
 uniform lowp vec3 u_specularColor;
 uniform mediump float u_shininess;
 uniform lowp vec3 u_ambientColor;
 uniform highp vec3 u_eyePosition;
+uniform lowp vec3 u_fogColor;
 #if USE_FILTER == FILTER_HIGHLIGHT
 uniform lowp vec4 u_highlight;
 #endif
@@ -52,24 +51,51 @@ float specularTerm(vec3 n, vec3 toLight, vec3 toEye)
     return pow(max(dot(n, h), 0.0), u_shininess * 128.0);
 }
 
+// A shoulder above the knee instead of a hard clip: lit faces keep apart and white stays
+// just short of full white, so nothing burns out to one flat colour.
+vec3 toneMap(vec3 c)
+{
+    const float knee = 0.8;
+    const float room = 0.95 - knee;
+    vec3 over = max(c - knee, 0.0);
+    return min(c, knee) + room * (1.0 - exp(-over / room));
+}
+
 #if SHADOW_MAP_COUNT > 0
-// 1 where the light reaches the point, down to 1 - intensity in its shadow.
-float shadowFactor(sampler2D map, mat4 toLight, int type, vec3 lightVector, float intensity, float bias, vec3 n)
+// How much of the light reaches the point, 0 to 1, from a small grid of depth comparisons so
+// that shadow edges are soft rather than stepped.
+float lightVisibility(sampler2D map, mat4 toLight, int type, vec3 lightVector, float bias, vec3 n)
 {
     vec3 toSource = type == LIGHT_TYPE_DIRECTIONAL ? -lightVector : normalize(lightVector - v_worldPosition);
     float facing = dot(n, toSource);
     // Faces turned away from the light are in their own shadow; sampling them only adds acne.
     if (facing < u_shadowCosTheta)
-        return 1.0 - intensity;
+        return 0.0;
     vec4 p = toLight * vec4(v_worldPosition, 1.0);
     vec3 c = p.xyz / p.w * 0.5 + 0.5;
     if (c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0 || c.z > 1.0)
         return 1.0;
     float slope = clamp(1.0 - facing, 0.0, 1.0);
-    float depth = texture2D(map, c.xy).r;
-    return c.z - bias * 0.01 * (1.0 + 4.0 * slope) > depth ? 1.0 - intensity : 1.0;
+    float z = c.z - bias * 0.01 * (1.0 + 4.0 * slope);
+    const float step = 1.0 / 1024.0;
+    float lit = 0.0;
+    for (int i = -1; i <= 1; ++i)
+        for (int j = -1; j <= 1; ++j)
+            lit += z > texture2D(map, c.xy + vec2(float(i), float(j)) * step).r ? 0.0 : 1.0;
+    return lit / 9.0;
 }
-#define SHADOW_STEP(i) shadow *= shadowFactor(u_shadowMaps[i], u_CPS_to_LPS_matrices[i], u_shadowLightTypes[i], u_shadowLightVectors[i], u_shadowIntensities[i], u_shadowBaseBiases[i], n);
+// A shadow takes the light's direct share away and darkens what is left by the shadow's
+// intensity (the light's own times the pass's).
+void addShadow(float visibility, int type, float intensity, inout float sunVisibility, inout float lampVisibility,
+               inout float ambientShadow)
+{
+    if (type == LIGHT_TYPE_DIRECTIONAL)
+        sunVisibility *= visibility;
+    else
+        lampVisibility *= visibility;
+    ambientShadow *= 1.0 - intensity * (1.0 - visibility);
+}
+#define SHADOW_STEP(i) addShadow(lightVisibility(u_shadowMaps[i], u_CPS_to_LPS_matrices[i], u_shadowLightTypes[i], u_shadowLightVectors[i], u_shadowBaseBiases[i], n), u_shadowLightTypes[i], u_shadowIntensities[i], sunVisibility, lampVisibility, ambientShadow);
 #endif
 
 void main()
@@ -96,7 +122,9 @@ void main()
 #endif
     vec3 toEye = normalize(u_eyePosition - v_worldPosition);
 
-    float shadow = 1.0;
+    float sunVisibility = 1.0;
+    float lampVisibility = 1.0;
+    float ambientShadow = 1.0;
 #if SHADOW_MAP_COUNT > 0
     SHADOW_STEP(0)
 #endif
@@ -122,13 +150,27 @@ void main()
     SHADOW_STEP(7)
 #endif
 
-    vec3 light = u_ambientColor;
+    // The ambient colour reaches every face alike; under the sun, or under lamps, only its
+    // share of it does, and the lights add what follows the angle of incidence.
+    float ambientShare = 1.0;
+#if defined(SUN_LIGHT)
+    ambientShare = u_ambientSunRatio;
+#elif POINT_LIGHT_COUNT > 0
+    ambientShare = u_ambientRatio;
+#endif
+    vec3 light = u_ambientColor * ambientShare * ambientShadow;
     vec3 specular = vec3(0.0);
 #ifdef SUN_LIGHT
     vec3 toSun = normalize(u_sunLightDirection);
-    vec3 sun = u_sunLightColor * u_sunLightIntensity;
-    light += sun * (u_ambientSunRatio + (1.0 - u_ambientSunRatio) * max(dot(n, toSun), 0.0) * shadow);
-    specular += sun * specularTerm(n, toSun, toEye) * shadow;
+    // The sun's colour carries its strength; its intensity (the sine of its height) only
+    // fades it out in the last degrees above the horizon.
+    float up = min(u_sunLightIntensity * 4.0, 1.0);
+    // The sky is brighter on the sun's side: faces turned towards it get more of the
+    // ambient, faces turned away less, even in shade.
+    light *= 1.0 + 0.25 * up * dot(n, toSun);
+    vec3 sun = u_sunLightColor * up * sunVisibility;
+    light += sun * max(dot(n, toSun), 0.0);
+    specular += sun * specularTerm(n, toSun, toEye);
 #endif
 #if POINT_LIGHT_COUNT > 0
     for (int i = 0; i < POINT_LIGHT_COUNT; ++i) {
@@ -137,16 +179,20 @@ void main()
         vec3 k = u_lights[2 * POINT_LIGHT_COUNT + i];
         float attenuation = 1.0 / max(k.x + k.y * distance + k.z * distance * distance, 1e-4);
         vec3 toLight = d / max(distance, 1e-4);
-        vec3 c = u_lights[POINT_LIGHT_COUNT + i] * attenuation;
-        light += c * (u_ambientRatio + (1.0 - u_ambientRatio) * max(dot(n, toLight), 0.0) * shadow);
-        specular += c * specularTerm(n, toLight, toEye) * shadow;
+        vec3 c = u_lights[POINT_LIGHT_COUNT + i] * attenuation * lampVisibility;
+        light += c * max(dot(n, toLight), 0.0);
+        specular += c * specularTerm(n, toLight, toEye);
     }
 #endif
 #ifdef CELSHADING
     light = floor(light * 4.0 + 0.5) / 4.0;
 #endif
 
-    color.rgb = color.rgb * light + u_specularColor * specular;
+    color.rgb = toneMap(color.rgb * light + u_specularColor * specular);
+    // Far ground melts into the haze of the sky's base, where the view's depth ends and the sky
+    // dome's own ground takes over.
+    float haze = clamp((length(u_eyePosition - v_worldPosition) - 60.0) / 80.0, 0.0, 1.0);
+    color.rgb = mix(color.rgb, u_fogColor, haze * haze);
 #if USE_FILTER == FILTER_HIGHLIGHT
     color.rgb = mix(color.rgb, u_highlight.rgb, u_highlight.a);
 #endif

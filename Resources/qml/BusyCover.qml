@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Theme 1.0
 import QtQuick.Controls 2.15
 
 // Covers its parent while a long piece of work runs on the interface's thread: a turning
@@ -14,7 +15,7 @@ Rectangle {
     anchors.fill: parent
     z: 20
     visible: busy
-    color: "#b3ffffff"
+    color: Theme.veilColor
 
     // Nothing under the cover takes clicks meanwhile.
     MouseArea { anchors.fill: parent; hoverEnabled: true; preventStealing: true }
@@ -24,8 +25,8 @@ Rectangle {
         width: line.implicitWidth + 40
         height: 64
         radius: 10
-        color: "#ffffff"
-        border.color: "#c3cbd6"
+        color: Theme.panelColor
+        border.color: Theme.gridDivision1
         Row {
             id: line
             anchors.centerIn: parent
@@ -41,7 +42,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: cover.text
                 font.pixelSize: 15
-                color: "#1a202c"
+                color: Theme.inkColor
             }
         }
     }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Theme 1.0
 import ObjectsDB 1.0
 import DragData 1.0
 
@@ -6,7 +7,7 @@ import DragData 1.0
 // that are dragged onto the plan.
 Rectangle {
     id: browser
-    property QtObject skin
+    objectName: "catalogueBrowser"
     // Where dragged tiles are dropped: the plan's input item.
     property Item dropTarget
     property string category: ""
@@ -41,8 +42,8 @@ Rectangle {
     }
     onMaterialsChanged: category = ""
 
-    color: "#ffffff"
-    border.color: skin.gridDivision_0
+    color: Theme.panelColor
+    border.color: Theme.gridDivision0
 
     function imageOf(path) {
         if (!path || path === "")
@@ -62,14 +63,14 @@ Rectangle {
             DmButton {
                 objectName: "objectsTab"
                 text: qsTr("Objects")
-                accent: browser.skin.accentuationColor
+                accent: Theme.accentuationColor
                 checked: !browser.materials
                 onClicked: browser.materials = false
             }
             DmButton {
                 objectName: "materialsTab"
                 text: qsTr("Materials")
-                accent: browser.skin.accentuationColor
+                accent: Theme.accentuationColor
                 checked: browser.materials
                 onClicked: browser.materials = true
             }
@@ -79,7 +80,7 @@ Rectangle {
             width: parent.width
             height: 30
             radius: 6
-            border.color: searchField.activeFocus ? browser.skin.accentuationColor : browser.skin.gridDivision_1
+            border.color: searchField.activeFocus ? Theme.accentuationColor : Theme.gridDivision1
             TextInput {
                 id: searchField
                 objectName: "catalogueSearch"
@@ -95,7 +96,7 @@ Rectangle {
                 visible: searchField.text === "" && !searchField.activeFocus
                 text: qsTr("Search")
                 font.pixelSize: 13
-                color: "#8c99ab"
+                color: Theme.hintInkColor
             }
         }
 
@@ -105,8 +106,9 @@ Rectangle {
             Repeater {
                 model: browser.categories
                 DmButton {
+                    objectName: "category_" + modelData.id
                     text: modelData.title
-                    accent: browser.skin.accentuationColor
+                    accent: Theme.accentuationColor
                     checked: browser.category === modelData.id
                     onClicked: browser.category = browser.category === modelData.id ? "" : modelData.id
                 }
@@ -125,6 +127,7 @@ Rectangle {
 
         delegate: Item {
             id: tile
+            objectName: "tile_" + modelData.id
             width: grid.cellWidth
             height: grid.cellHeight
 
@@ -138,8 +141,8 @@ Rectangle {
                 id: plate
                 anchors { fill: parent; margins: 3 }
                 radius: 6
-                color: area.containsMouse ? "#edf2f7" : "#f7fafc"
-                border.color: browser.skin.gridDivision_0
+                color: area.containsMouse ? Theme.hoverColor : Theme.tileColor
+                border.color: Theme.gridDivision0
                 Image {
                     anchors { left: parent.left; right: parent.right; top: parent.top; margins: 6 }
                     height: width
@@ -152,7 +155,7 @@ Rectangle {
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
                     font.pixelSize: 11
-                    color: browser.skin.dimensionTextColor
+                    color: Theme.dimensionTextColor
                     text: browser.materials ? modelData.id : modelData.title
                 }
             }
@@ -160,7 +163,7 @@ Rectangle {
             // A material's star keeps it among the favourites.
             Text {
                 id: star
-                objectName: "favouriteStar"
+                objectName: "favouriteStar_" + modelData.id
                 visible: browser.materials
                 readonly property bool on: browser.materials && application.favoritesMaterials
                                            && application.isFavoriteMaterial(modelData.id, modelData.overlayColor)
@@ -168,7 +171,7 @@ Rectangle {
                 z: 1
                 text: on ? "\u2605" : "\u2606"
                 font.pixelSize: 18
-                color: on ? "#f2c94c" : "#8c99ab"
+                color: on ? Theme.favouriteColor : Theme.hintInkColor
                 Accessible.name: qsTr("Favourites")
                 MouseArea {
                     anchors.fill: parent
@@ -231,6 +234,6 @@ Rectangle {
         horizontalAlignment: Text.AlignHCenter
         text: qsTr("Pick a category or search the catalogue.")
         font.pixelSize: 12
-        color: "#8c99ab"
+        color: Theme.hintInkColor
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Theme 1.0
 import DropboxChooser 1.0
 import GalleryManager 1.0
 
@@ -6,14 +7,14 @@ import GalleryManager 1.0
 // photo gallery (log in, publish the screenshots of the open project).
 Rectangle {
     id: panel
-    property QtObject skin
+    objectName: "cloudPanel"
     signal closed()
 
     width: 600
     height: content.implicitHeight + 40
     radius: 8
-    color: "#ffffff"
-    border.color: panel.skin ? panel.skin.gridDivision_0 : "#d5dbe3"
+    color: Theme.panelColor
+    border.color: Theme.gridDivision0
 
     property bool connected: false
     property bool galleryUser: false
@@ -68,9 +69,10 @@ Rectangle {
         width: 260
         height: 30
         radius: 4
-        border.color: input.activeFocus && panel.skin ? panel.skin.accentuationColor : "#d5dbe3"
+        border.color: input.activeFocus ? Theme.accentuationColor : Theme.borderColor
         TextInput {
             id: input
+            objectName: parent.objectName === "" ? "" : parent.objectName + "Input"
             anchors { fill: parent; margins: 6 }
             font.pixelSize: 13
             clip: true
@@ -81,7 +83,7 @@ Rectangle {
             visible: input.text === "" && !input.activeFocus
             text: parent.hint
             font.pixelSize: 13
-            color: "#a0aec0"
+            color: Theme.placeholderInkColor
         }
     }
 
@@ -98,7 +100,7 @@ Rectangle {
                 text: qsTr("Cloud archives")
                 font.pixelSize: 17
                 font.bold: true
-                color: "#1a202c"
+                color: Theme.inkColor
             }
             DmButton {
                 objectName: "closeCloudButton"
@@ -116,12 +118,13 @@ Rectangle {
                 width: 560
                 wrapMode: Text.WordWrap
                 font.pixelSize: 13
-                color: "#4a5568"
+                color: Theme.secondaryInkColor
                 text: qsTr("Open the authorisation page, allow access, then paste the code or the address the page ends on.")
             }
             Row {
                 spacing: 8
                 DmButton {
+                    objectName: "cloudAuthorisationButton"
                     text: qsTr("Open the authorisation page")
                     onClicked: Qt.openUrlExternally(chooser.authorizationLink())
                 }
@@ -131,9 +134,10 @@ Rectangle {
                     hint: qsTr("Authorisation code")
                 }
                 DmButton {
+                    objectName: "cloudConnectButton"
                     text: qsTr("Connect")
                     checked: true
-                    accent: panel.skin ? panel.skin.accentuationColor : "#2f80ed"
+                    accent: Theme.accentuationColor
                     enabled: codeField.text !== ""
                     onClicked: {
                         var accepted = chooser.requestToken(codeField.text)
@@ -151,6 +155,7 @@ Rectangle {
             visible: panel.connected
             spacing: 8
             DmButton {
+                objectName: "cloudRefreshButton"
                 text: qsTr("Refresh")
                 onClicked: chooser.updateFiles()
             }
@@ -161,6 +166,7 @@ Rectangle {
                 onClicked: chooser.exportFile()
             }
             DmButton {
+                objectName: "cloudDisconnectButton"
                 text: qsTr("Disconnect")
                 onClicked: {
                     chooser.resetUser()
@@ -179,7 +185,7 @@ Rectangle {
                 width: ListView.view.width
                 height: 56
                 radius: 4
-                color: "#f7f9fb"
+                color: Theme.rowColor
                 Image {
                     id: thumbnail
                     anchors { left: parent.left; verticalCenter: parent.verticalCenter; leftMargin: 4 }
@@ -193,9 +199,10 @@ Rectangle {
                     anchors { left: thumbnail.right; leftMargin: 8; verticalCenter: parent.verticalCenter }
                     text: modelData.label
                     font.pixelSize: 12
-                    color: "#1a202c"
+                    color: Theme.inkColor
                 }
                 DmButton {
+                    objectName: "cloudImportButton"
                     anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
                     text: qsTr("Import")
                     enabled: chooser.isReadable(modelData.fullName)
@@ -207,22 +214,22 @@ Rectangle {
                 visible: panel.archives.length === 0
                 text: qsTr("No archive in the account yet.")
                 font.pixelSize: 13
-                color: "#718096"
+                color: Theme.mutedInkColor
             }
         }
         Text {
             text: panel.cloudStatus
             font.pixelSize: 12
-            color: "#4a5568"
+            color: Theme.secondaryInkColor
         }
 
-        Rectangle { width: parent.width; height: 1; color: "#e2e8f0" }
+        Rectangle { width: parent.width; height: 1; color: Theme.separatorColor }
 
         Text {
             text: qsTr("Photo gallery")
             font.pixelSize: 17
             font.bold: true
-            color: "#1a202c"
+            color: Theme.inkColor
         }
         Row {
             visible: !panel.galleryUser
@@ -241,9 +248,10 @@ Rectangle {
                 echoMode: TextInput.Password
             }
             DmButton {
+                objectName: "galleryLogInButton"
                 text: qsTr("Log in")
                 checked: true
-                accent: panel.skin ? panel.skin.accentuationColor : "#2f80ed"
+                accent: Theme.accentuationColor
                 enabled: loginField.text !== ""
                 onClicked: {
                     gallery.logUser(loginField.text, passwordField.text)
@@ -255,11 +263,13 @@ Rectangle {
             visible: panel.galleryUser
             spacing: 8
             DmButton {
+                objectName: "galleryPublishButton"
                 text: qsTr("Publish the screenshots")
                 enabled: projectManager.hasCurrentProject && application.screenshots.length > 0
                 onClicked: gallery.sendImages()
             }
             DmButton {
+                objectName: "galleryLogOutButton"
                 text: qsTr("Log out")
                 onClicked: {
                     gallery.resetUser()
@@ -270,7 +280,7 @@ Rectangle {
         Text {
             text: panel.galleryStatus
             font.pixelSize: 12
-            color: "#4a5568"
+            color: Theme.secondaryInkColor
         }
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Theme 1.0
 import QtQuick.Controls 2.15
 import ContextualMenuInterface 1.0
 
@@ -7,7 +8,7 @@ import ContextualMenuInterface 1.0
 // shares (mirror, visibility, copy, delete). Each typed value is one undo step.
 Rectangle {
     id: panel
-    property QtObject skin
+    objectName: "contextPlate"
     // The user is done with the panel: the plan takes the keys back.
     signal released()
 
@@ -17,8 +18,8 @@ Rectangle {
     width: 260
     height: column.implicitHeight + 20
     radius: 8
-    color: "#f2ffffff"
-    border.color: skin.gridDivision_1
+    color: Theme.sidePanelColor
+    border.color: Theme.gridDivision1
 
     readonly property bool isComment: menu.isChangingCommentTextAvailable
     readonly property bool isObject: menu.isChangingObjectAltitudeAvailable || menu.isMirroringAvailable
@@ -49,15 +50,16 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: row.label
             font.pixelSize: 13
-            color: panel.skin.dimensionTextColor
+            color: Theme.dimensionTextColor
         }
         Rectangle {
             width: 130
             height: 28
             radius: 6
-            border.color: input.activeFocus ? panel.skin.accentuationColor : panel.skin.gridDivision_1
+            border.color: input.activeFocus ? Theme.accentuationColor : Theme.gridDivision1
             TextInput {
                 id: input
+                objectName: row.objectName + "Input"
                 anchors { fill: parent; leftMargin: 8; rightMargin: 8 }
                 verticalAlignment: TextInput.AlignVCenter
                 font.pixelSize: 13
@@ -94,7 +96,7 @@ Rectangle {
                 : qsTr("Selection")
             font.pixelSize: 15
             font.bold: true
-            color: panel.skin.dimensionTextColor
+            color: Theme.dimensionTextColor
         }
 
         LengthRow {
@@ -107,6 +109,7 @@ Rectangle {
                                   menu.endWallThicknessModification)
         }
         LengthRow {
+            objectName: "wallHeightRow"
             visible: menu.isChangingWallHeightAvailable
             label: qsTr("Height")
             value: menu.wallHeight
@@ -115,6 +118,7 @@ Rectangle {
                                   menu.endWallHeightModification)
         }
         LengthRow {
+            objectName: "objectAltitudeRow"
             visible: menu.isChangingObjectAltitudeAvailable
             label: qsTr("Altitude")
             value: menu.objectAltitude
@@ -131,15 +135,16 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: panel.isComment ? qsTr("Text") : qsTr("Name")
                 font.pixelSize: 13
-                color: panel.skin.dimensionTextColor
+                color: Theme.dimensionTextColor
             }
             Rectangle {
                 width: 130
                 height: 28
                 radius: 6
-                border.color: nameInput.activeFocus ? panel.skin.accentuationColor : panel.skin.gridDivision_1
+                border.color: nameInput.activeFocus ? Theme.accentuationColor : Theme.gridDivision1
                 TextInput {
                     id: nameInput
+                    objectName: "contextNameInput"
                     anchors { fill: parent; leftMargin: 8; rightMargin: 8 }
                     verticalAlignment: TextInput.AlignVCenter
                     font.pixelSize: 13
@@ -168,7 +173,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Opacity")
                 font.pixelSize: 13
-                color: panel.skin.dimensionTextColor
+                color: Theme.dimensionTextColor
             }
             // One drag, one undo step.
             Slider {
@@ -185,63 +190,71 @@ Rectangle {
             width: parent.width
             spacing: 6
             DmButton {
+                objectName: "contextSplit"
                 visible: menu.isAddControlPointAvailable
                 enabled: menu.isAddControlPointEnabled
                 text: qsTr("Split")
-                accent: panel.skin.accentuationColor
+                accent: Theme.accentuationColor
                 onClicked: menu.addControlPoint()
             }
             DmButton {
+                objectName: "contextCeiling"
                 visible: menu.isCeilingVisibleAvailable
                 text: qsTr("Ceiling")
-                accent: panel.skin.accentuationColor
+                accent: Theme.accentuationColor
                 checked: menu.isCeilingVisible
                 onClicked: menu.switchCeilingVisible()
             }
             DmButton {
+                objectName: "contextVisible"
                 visible: menu.isVisibleAvailable
                 text: qsTr("Visible")
-                accent: panel.skin.accentuationColor
+                accent: Theme.accentuationColor
                 checked: menu.isVisible
                 onClicked: menu.switchVisible()
             }
             DmButton {
+                objectName: "contextMirror"
                 visible: menu.isMirroringAvailable
                 text: qsTr("Mirror")
-                accent: panel.skin.accentuationColor
+                accent: Theme.accentuationColor
                 checked: menu.isMirrored
                 onClicked: menu.switchMirror()
             }
             DmButton {
+                objectName: "contextDimensions"
                 visible: menu.isScalingAvailable
                 text: qsTr("Dimensions")
-                accent: panel.skin.accentuationColor
+                accent: Theme.accentuationColor
                 checked: menu.isScaling
                 onClicked: menu.isScaling = !menu.isScaling
             }
             DmButton {
+                objectName: "contextResetDimensions"
                 visible: menu.isResetDimensionsAvailable
                 text: qsTr("Reset dimensions")
-                accent: panel.skin.accentuationColor
+                accent: Theme.accentuationColor
                 onClicked: menu.resetDimensions()
             }
             DmButton {
+                objectName: "contextResetMaterials"
                 visible: menu.isResetMaterialsAvailable
                 text: qsTr("Reset materials")
-                accent: panel.skin.accentuationColor
+                accent: Theme.accentuationColor
                 onClicked: menu.resetMaterials()
             }
             DmButton {
+                objectName: "contextCopy"
                 visible: menu.isCopyObjectAvailable
                 text: qsTr("Copy")
-                accent: panel.skin.accentuationColor
+                accent: Theme.accentuationColor
                 onClicked: menu.copyObject()
             }
             DmButton {
                 objectName: "contextDelete"
                 text: qsTr("Delete")
-                accent: panel.skin.accentuationColor
-                ink: panel.skin.invalidColor
+                accent: Theme.accentuationColor
+                ink: Theme.invalidColor
                 onClicked: {
                     menu.deleteSelection()
                     panel.released()

@@ -1,16 +1,17 @@
 import QtQuick 2.15
+import Theme 1.0
 import QtQuick.Controls 2.15
 
 // In 3D: the time of day and of the year the sun stands at, its run, and the picture quality.
 Rectangle {
     id: panel
-    property QtObject skin
+    objectName: "dayTimePanel"
 
     width: 300
     height: column.implicitHeight + 20
     radius: 8
-    color: "#e6ffffff"
-    border.color: skin.gridDivision_1
+    color: Theme.floatingPanelColor
+    border.color: Theme.gridDivision1
 
     function hourText(factor) {
         var minutes = Math.round(factor * 24 * 60) % (24 * 60)
@@ -29,7 +30,7 @@ Rectangle {
             DmButton {
                 objectName: "timeRunButton"
                 glyph: application.isTimeSimulationRunning ? "\u23f8" : "\u25b6"
-                accent: panel.skin.accentuationColor
+                accent: Theme.accentuationColor
                 Accessible.name: qsTr("Time of day")
                 onClicked: application.isTimeSimulationRunning = !application.isTimeSimulationRunning
             }
@@ -37,7 +38,7 @@ Rectangle {
                 model: [1, 2, 3, 4]
                 DmButton {
                     text: "\u00d7" + modelData
-                    accent: panel.skin.accentuationColor
+                    accent: Theme.accentuationColor
                     checked: application.timeSimulationSpeed === modelData
                     onClicked: application.timeSimulationSpeed = modelData
                 }
@@ -51,9 +52,10 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: panel.hourText(application.dayTimeFactor)
                 font.pixelSize: 13
-                color: panel.skin.dimensionTextColor
+                color: Theme.dimensionTextColor
             }
             Slider {
+                objectName: "dayTimeSlider"
                 width: column.width - 104
                 from: 0
                 to: 1
@@ -69,7 +71,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Day of year") + " " + Math.round(application.yearTimeFactor * 365.25)
                 font.pixelSize: 11
-                color: panel.skin.dimensionTextColor
+                color: Theme.dimensionTextColor
             }
             Slider {
                 width: column.width - 104
@@ -86,13 +88,14 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Graphical quality")
                 font.pixelSize: 13
-                color: panel.skin.dimensionTextColor
+                color: Theme.dimensionTextColor
             }
             Repeater {
                 model: [qsTr("Low"), qsTr("High")]
                 DmButton {
+                    objectName: index === 0 ? "qualityLowButton" : "qualityHighButton"
                     text: modelData
-                    accent: panel.skin.accentuationColor
+                    accent: Theme.accentuationColor
                     enabled: application.isGraphicalQualityAvailable(index)
                     checked: settings.graphicalQuality === index
                     onClicked: settings.graphicalQuality = index

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Theme 1.0
 import QtQuick.Controls 2.15
 import DeveloperModule 1.0
 
@@ -6,14 +7,14 @@ import DeveloperModule 1.0
 // a few test commands. Nothing here is saved.
 Rectangle {
     id: panel
-    property QtObject skin
+    objectName: "developerPanel"
     signal closed()
 
     width: 280
     height: column.implicitHeight + 20
     radius: 8
-    color: "#f2ffffff"
-    border.color: skin.gridDivision_1
+    color: Theme.sidePanelColor
+    border.color: Theme.gridDivision1
 
     DeveloperModule { id: developer }
 
@@ -30,12 +31,13 @@ Rectangle {
                 text: qsTr("Developer")
                 font.pixelSize: 14
                 font.bold: true
-                color: panel.skin.dimensionTextColor
+                color: Theme.dimensionTextColor
             }
             DmButton {
+                objectName: "closeDeveloperButton"
                 anchors.right: parent.right
                 text: qsTr("Close")
-                accent: panel.skin.accentuationColor
+                accent: Theme.accentuationColor
                 onClicked: panel.closed()
             }
         }
@@ -80,11 +82,11 @@ Rectangle {
         Flow {
             width: parent.width
             spacing: 6
-            DmButton { text: qsTr("Thicken thin walls"); accent: panel.skin.accentuationColor; onClicked: developer.thickenWalls() }
-            DmButton { text: qsTr("Drop every catalogue object"); accent: panel.skin.accentuationColor; onClicked: developer.dropAllObjects() }
-            DmButton { text: qsTr("Log the model"); accent: panel.skin.accentuationColor; onClicked: developer.dumpArchitecture() }
-            DmButton { text: qsTr("Log the meshes"); accent: panel.skin.accentuationColor; onClicked: developer.dumpMeshManager() }
-            DmButton { text: qsTr("Log the timings"); accent: panel.skin.accentuationColor; onClicked: developer.dumpBenchmarkRecordsSortByTime() }
+            DmButton { objectName: "developerThickenWalls"; text: qsTr("Thicken thin walls"); accent: Theme.accentuationColor; onClicked: developer.thickenWalls() }
+            DmButton { objectName: "developerDropObjects"; text: qsTr("Drop every catalogue object"); accent: Theme.accentuationColor; onClicked: developer.dropAllObjects() }
+            DmButton { objectName: "developerLogModel"; text: qsTr("Log the model"); accent: Theme.accentuationColor; onClicked: developer.dumpArchitecture() }
+            DmButton { objectName: "developerLogMeshes"; text: qsTr("Log the meshes"); accent: Theme.accentuationColor; onClicked: developer.dumpMeshManager() }
+            DmButton { objectName: "developerLogTimings"; text: qsTr("Log the timings"); accent: Theme.accentuationColor; onClicked: developer.dumpBenchmarkRecordsSortByTime() }
         }
     }
 }

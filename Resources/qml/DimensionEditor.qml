@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Theme 1.0
 import QtQuick.Window 2.15
 import CotationEditor 1.0
 
@@ -6,7 +7,6 @@ import CotationEditor 1.0
 // the typed length moves what the dimension measures.
 Item {
     id: root
-    property QtObject skin
 
     CotationEditor { id: editor }
 
@@ -26,8 +26,8 @@ Item {
         width: 96
         height: 28
         radius: 4
-        color: root.skin.dimensionFrameSelectedColor
-        border.color: root.skin.dimensionLineSelectedColor
+        color: Theme.dimensionFrameSelectedColor
+        border.color: Theme.dimensionLineSelectedColor
 
         TextInput {
             id: input
@@ -35,7 +35,7 @@ Item {
             horizontalAlignment: TextInput.AlignHCenter
             verticalAlignment: TextInput.AlignVCenter
             font.pixelSize: 13
-            color: root.skin.dimensionTextSelectedColor
+            color: Theme.dimensionTextSelectedColor
             selectByMouse: true
             onAccepted: root.apply(text)
         }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Theme 1.0
 
 // The interface's one button: a label (and an optional glyph) on a rounded plate that
 // takes the skin's accent when checked or pressed.
@@ -8,17 +9,17 @@ Rectangle {
     property string glyph: ""
     property bool checked: false
     property bool checkable: false
-    property color accent: "#2f80ed"
-    property color ink: "#1a202c"
+    property color accent: Theme.accentuationColor
+    property color ink: Theme.inkColor
     signal clicked()
 
     implicitWidth: Math.max(36, row.implicitWidth + 20)
     implicitHeight: 32
     radius: 6
     opacity: enabled ? 1.0 : 0.4
-    color: checked ? accent : (area.pressed ? Qt.darker("#edf2f7", 1.08) : (area.containsMouse ? "#edf2f7" : "transparent"))
+    color: checked ? accent : (area.pressed ? Qt.darker(Theme.hoverColor, 1.08) : (area.containsMouse ? Theme.hoverColor : "transparent"))
     border.width: checked ? 0 : 1
-    border.color: "#d5dbe3"
+    border.color: Theme.borderColor
     Accessible.role: Accessible.Button
     Accessible.name: label.text
 
@@ -30,13 +31,13 @@ Rectangle {
             visible: button.glyph !== ""
             text: button.glyph
             font.pixelSize: 16
-            color: button.checked ? "white" : button.ink
+            color: button.checked ? Theme.checkedInkColor : button.ink
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
             id: label
             font.pixelSize: 13
-            color: button.checked ? "white" : button.ink
+            color: button.checked ? Theme.checkedInkColor : button.ink
             anchors.verticalCenter: parent.verticalCenter
         }
     }

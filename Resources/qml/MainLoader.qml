@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Theme 1.0
 import RenderItem 1.0
 import InputItem 1.0
 import ObjectPreviewItem 1.0
@@ -10,41 +11,11 @@ Item {
     width: 1024
     height: 600
 
-    QtObject {
+    // The skin the plan is drawn with, and every colour the screens take through Theme.
+    Skin {
         id: skin
         objectName: "dmGUI"
-        property color accentuationColor: "#2f80ed"
-        property color accentuationAlphaColor: "#662f80ed"
-        property color invalidColor: "#e5484d"
-        property color dimensionLineColor: "#4a5568"
-        property color dimensionLineSelectedColor: "#2f80ed"
-        property color dimensionFrameColor: "#ffffff"
-        property color dimensionFrameSelectedColor: "#e8f1fd"
-        property color dimensionTextColor: "#1a202c"
-        property color dimensionTextSelectedColor: "#2f80ed"
-        property color distanceLineColor: "#718096"
-        property color distanceFrameColor: "#ffffff"
-        property color distanceTextColor: "#2d3748"
-        property color wallStrokeColor: "#1a202c"
-        property bool wallFillWithHatching: false
-        property color wallFillColor: "#4a5568"
-        property color wallFillInvalidColor: "#e5484d"
-        property color roomNameColor: "#2d3748"
-        property color roomFillColor: "#f7f3ea"
-        property color roomFillInvalidColor: "#fbd5d5"
-        property color snapLineColor: "#38b2ac"
-        property string groundMaterial: "ground_herbe_1.mat"
-        property string view2DBackgroundImage: ""
-        property bool view2DBackgroundRepeatImage: false
-        property color view2DBackgroundColor: "#eef1f5"
-        property color gridDivision_0: "#d5dbe3"
-        property color gridDivision_1: "#c3cbd6"
-        property color gridDivision_2: "#aab4c3"
-        property color gridDivision_3: "#8c99ab"
     }
-
-    // The skin as the screens receive it.
-    readonly property QtObject theme: skin
 
     // The object behind the interface goes first at teardown.
     readonly property bool ready: application !== null && application.initialized
@@ -55,7 +26,7 @@ Item {
     // Until the engine draws, the window shows the plan's background.
     Rectangle {
         anchors.fill: parent
-        color: skin.view2DBackgroundColor
+        color: Theme.view2DBackgroundColor
         visible: !root.ready
     }
 
@@ -82,7 +53,6 @@ Item {
         id: toolBar
         objectName: "toolBar"
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        skin: root.theme
         ready: root.screensUp
         catalogueOpen: root.catalogueOpen
         onProjectsRequested: root.libraryOpen = true
@@ -100,7 +70,7 @@ Item {
         id: dimensions
         anchors.fill: parent
         active: root.screensUp
-        sourceComponent: DimensionEditor { skin: root.theme }
+        sourceComponent: DimensionEditor {}
     }
 
     // What can be done to the selection, under the bar on the left.
@@ -110,7 +80,6 @@ Item {
         anchors { left: parent.left; top: toolBar.bottom; margins: 12 }
         active: root.screensUp
         sourceComponent: ContextPanel {
-            skin: root.theme
             onReleased: picking.forceActiveFocus()
         }
     }
@@ -119,7 +88,16 @@ Item {
         id: dayTime
         anchors { left: parent.left; bottom: parent.bottom; margins: 12 }
         active: root.screensUp && toolBar.in3D
-        sourceComponent: DayTimePanel { skin: root.theme }
+        sourceComponent: DayTimePanel {}
+    }
+
+    // The 3D-print preview's sets, scale and export, under the bar on the right.
+    Loader {
+        id: printPreviewLoader
+        objectName: "printPreviewLoader"
+        anchors { right: parent.right; top: toolBar.bottom; margins: 12 }
+        active: root.screensUp && toolBar.inPrint
+        sourceComponent: PrintPreviewPanel {}
     }
 
     // The online catalogue's download and its result, at the bottom on the right.
@@ -127,7 +105,7 @@ Item {
         id: onlineCatalogue
         anchors { right: parent.right; bottom: parent.bottom; margins: 12 }
         active: root.screensUp
-        sourceComponent: OnlineDatabaseProgress { skin: root.theme }
+        sourceComponent: OnlineDatabaseProgress {}
     }
 
     // The developer's panel, for those who know its keys.
@@ -144,7 +122,6 @@ Item {
         z: 2
         active: root.screensUp && root.developerOpen
         sourceComponent: DeveloperPanel {
-            skin: root.theme
             onClosed: root.developerOpen = false
         }
     }
@@ -154,7 +131,7 @@ Item {
         objectName: "storeySwitcher"
         anchors { right: catalogue.active ? catalogue.left : parent.right; bottom: parent.bottom; margins: 12 }
         active: root.screensUp && projectManager.hasCurrentProject
-        sourceComponent: StoreySwitcher { skin: root.theme }
+        sourceComponent: StoreySwitcher {}
     }
 
     Loader {
@@ -163,7 +140,6 @@ Item {
         width: Math.min(300, root.width / 3)
         active: root.screensUp && root.catalogueOpen
         sourceComponent: CatalogueBrowser {
-            skin: root.theme
             dropTarget: picking.item
             onObjectPicked: {
                 preview.thumbnailClicked("Object", record)
@@ -193,21 +169,21 @@ Item {
         Rectangle {
             anchors.fill: preview
             color: "transparent"
-            border.color: root.theme.gridDivision_1
+            border.color: Theme.gridDivision1
             radius: 2
         }
         Rectangle {
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
             height: 30
-            color: "#ffffff"
-            border.color: root.theme.gridDivision_1
+            color: Theme.panelColor
+            border.color: Theme.gridDivision1
             Text {
                 anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
                 width: parent.width - 40
                 elide: Text.ElideRight
                 text: previewFrame.title
                 font.pixelSize: 12
-                color: root.theme.dimensionTextColor
+                color: Theme.dimensionTextColor
             }
             Text {
                 anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
@@ -224,7 +200,6 @@ Item {
         anchors.fill: parent
         active: root.screensUp && root.libraryOpen
         sourceComponent: ProjectLibrary {
-            skin: root.theme
             onClosed: root.libraryOpen = false
         }
     }
@@ -232,13 +207,12 @@ Item {
     Rectangle {
         anchors.fill: parent
         visible: root.settingsOpen
-        color: "#66000000"
+        color: Theme.dimColor
         MouseArea { anchors.fill: parent; onClicked: root.settingsOpen = false }
         Loader {
             anchors.centerIn: parent
             active: root.settingsOpen && !root.quitting
             sourceComponent: SettingsDialog {
-                skin: root.theme
                 onClosed: root.settingsOpen = false
             }
         }
@@ -247,42 +221,55 @@ Item {
     Rectangle {
         anchors.fill: parent
         visible: root.planPictureOpen
-        color: "#66000000"
+        color: Theme.dimColor
         MouseArea { anchors.fill: parent; onClicked: root.planPictureOpen = false }
         Loader {
             anchors.centerIn: parent
             active: root.planPictureOpen && !root.quitting
             sourceComponent: PlanPictureDialog {
-                skin: root.theme
                 onClosed: root.planPictureOpen = false
             }
         }
     }
 
+    // The screenshots taken, to mail with the plan.
+    Loader {
+        id: screenshotsPanel
+        objectName: "screenshotsPanelLoader"
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 16 }
+        active: root.screensUp && projectManager.hasCurrentProject && application.screenshots.length > 0
+                && !root.libraryOpen
+        sourceComponent: ScreenshotsPanel {}
+    }
+
+    // After an unclean end: the crash log may go to support.
+    property string crashLog: ""
+    Loader {
+        id: crashBanner
+        objectName: "crashBannerLoader"
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 16 }
+        z: 3
+        active: root.screensUp && root.crashLog !== ""
+        sourceComponent: CrashBanner {
+            log: root.crashLog
+            onClosed: root.crashLog = ""
+        }
+    }
+
     // The project opened at the start, which may be a big one.
-    BusyCover { id: startBusy }
+    // The start-up object goes at teardown, before the window.
+    BusyCover {
+        busy: startup !== null && startup.busy
+        text: startup !== null && startup.importing ? qsTr("Importing…") : qsTr("Opening…")
+    }
 
     Connections {
+        target: startup
+        function onCrashLogFound(log) { root.crashLog = log }
+        function onLibraryRequested() { root.libraryOpen = true }
+    }
+    Connections {
         target: application
-        function onInitializedChanged(ready) {
-            if (!ready)
-                return
-            application.loadDatabase()
-            if (application.getStartupProjectPath() !== "")
-                startBusy.run(qsTr("Importing…"), function() { application.importAndOpenStartupProject() })
-            else if (typeof projectManager !== "undefined" && projectManager !== null) {
-                var index = application.getProjectIndexToLoadAtStart()
-                // No project to reopen (none yet, or the last one crashed the program): the
-                // library lets the user choose.
-                if (index < 0)
-                    root.libraryOpen = true
-                else
-                    startBusy.run(qsTr("Opening…"), function() {
-                        if (!projectManager.setCurrentProject(index))
-                            root.libraryOpen = true
-                    })
-            }
-        }
         function onIsAboutToQuitChanged(quitting) {
             if (!quitting)
                 return

@@ -1,10 +1,11 @@
 import QtQuick 2.15
+import Theme 1.0
 
 // The online catalogue's state for the user: the progress of a download, a failed update,
 // and new items waiting to be installed. Shows nothing while the catalogue is not online.
 Rectangle {
     id: panel
-    property QtObject skin
+    objectName: "onlineDatabasePanel"
     readonly property QtObject online: typeof onlineDatabase !== "undefined" ? onlineDatabase : null
     readonly property bool downloading: online !== null && online.mustDownloadAssets
                                         && online.downloadProgression < 1.0 && online.connectionOK
@@ -20,8 +21,8 @@ Rectangle {
     width: 280
     height: column.implicitHeight + 20
     radius: 8
-    color: "#e6ffffff"
-    border.color: skin.gridDivision_1
+    color: Theme.floatingPanelColor
+    border.color: Theme.gridDivision1
 
     Column {
         id: column
@@ -33,7 +34,7 @@ Rectangle {
             width: parent.width
             wrapMode: Text.WordWrap
             font.pixelSize: 12
-            color: panel.failed ? panel.skin.invalidColor : panel.skin.dimensionTextColor
+            color: panel.failed ? Theme.invalidColor : Theme.dimensionTextColor
             text: panel.failed ? qsTr("The online catalogue could not be updated.")
                 : panel.ready ? qsTr("New catalogue items are ready.")
                 : qsTr("Updating the catalogue") + " " + Math.floor(panel.online.downloadProgression * 100) + " %"
@@ -44,13 +45,13 @@ Rectangle {
             width: parent.width
             height: 6
             radius: 3
-            color: panel.skin.gridDivision_0
+            color: Theme.gridDivision0
             Rectangle {
                 objectName: "onlineProgressBar"
                 width: parent.width * (panel.online ? panel.online.downloadProgression : 0)
                 height: parent.height
                 radius: 3
-                color: panel.skin.accentuationColor
+                color: Theme.accentuationColor
             }
         }
 
@@ -59,13 +60,13 @@ Rectangle {
             DmButton {
                 visible: panel.ready
                 text: qsTr("Install")
-                accent: panel.skin.accentuationColor
+                accent: Theme.accentuationColor
                 onClicked: panel.install()
             }
             DmButton {
                 visible: panel.failed
                 text: qsTr("Retry")
-                accent: panel.skin.accentuationColor
+                accent: Theme.accentuationColor
                 onClicked: panel.online.downloadHashFile()
             }
         }

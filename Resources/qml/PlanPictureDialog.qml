@@ -1,18 +1,19 @@
 import QtQuick 2.15
+import Theme 1.0
 import ImageSelector 1.0
 
 // A picture of a floor plan laid under the active storey: its file and how wide it is on
 // the ground; laying it is one undo step.
 Rectangle {
     id: dialog
-    property QtObject skin
+    objectName: "planPictureDialog"
     signal closed()
 
     width: 440
     height: column.implicitHeight + 32
     radius: 10
-    color: "#ffffff"
-    border.color: skin.gridDivision_1
+    color: Theme.panelColor
+    border.color: Theme.gridDivision1
 
     property string message: ""
 
@@ -46,19 +47,19 @@ Rectangle {
             text: qsTr("Plan from a picture")
             font.pixelSize: 18
             font.bold: true
-            color: dialog.skin.dimensionTextColor
+            color: Theme.dimensionTextColor
         }
 
         Text {
             text: qsTr("Picture file")
             font.pixelSize: 13
-            color: dialog.skin.dimensionTextColor
+            color: Theme.dimensionTextColor
         }
         Rectangle {
             width: parent.width
             height: 30
             radius: 6
-            border.color: pathField.activeFocus ? dialog.skin.accentuationColor : dialog.skin.gridDivision_1
+            border.color: pathField.activeFocus ? Theme.accentuationColor : Theme.gridDivision1
             TextInput {
                 id: pathField
                 objectName: "planPicturePath"
@@ -73,13 +74,13 @@ Rectangle {
         Text {
             text: qsTr("Width")
             font.pixelSize: 13
-            color: dialog.skin.dimensionTextColor
+            color: Theme.dimensionTextColor
         }
         Rectangle {
             width: 140
             height: 30
             radius: 6
-            border.color: widthField.activeFocus ? dialog.skin.accentuationColor : dialog.skin.gridDivision_1
+            border.color: widthField.activeFocus ? Theme.accentuationColor : Theme.gridDivision1
             TextInput {
                 id: widthField
                 objectName: "planPictureWidth"
@@ -94,21 +95,22 @@ Rectangle {
             visible: dialog.message !== ""
             text: dialog.message
             font.pixelSize: 12
-            color: dialog.skin.invalidColor
+            color: Theme.invalidColor
         }
 
         Row {
             anchors.right: parent.right
             spacing: 8
             DmButton {
+                objectName: "planPictureCancel"
                 text: qsTr("Cancel")
-                accent: dialog.skin.accentuationColor
+                accent: Theme.accentuationColor
                 onClicked: dialog.closed()
             }
             DmButton {
                 objectName: "planPictureApply"
                 text: qsTr("Apply")
-                accent: dialog.skin.accentuationColor
+                accent: Theme.accentuationColor
                 checked: true
                 onClicked: {
                     dialog.message = ""

@@ -1,14 +1,15 @@
 import QtQuick 2.15
+import Theme 1.0
 import DMVFileDialog 1.0
 
 // The project library over the whole window: every project with its thumbnail, name and
 // area; new, open, duplicate, rename, delete, and ".dmva" archives in and out.
 Rectangle {
     id: library
-    property QtObject skin
+    objectName: "projectLibrary"
     signal closed()
 
-    color: "#f2f4f7"
+    color: Theme.libraryColor
 
     // What the last import or export came to; failed: shown as an error.
     property string message: ""
@@ -48,7 +49,31 @@ Rectangle {
         })
     }
 
-    // One dialog for both ways; what it was opened for decides what its answer does.
+    // Every project as an archive, shown in the file manager.
+    function exportAll() {
+        busy.run(qsTr("Exporting…"), function() { application.exportDMVAAllProjects() })
+    }
+
+    // Sync with the folder picked; the library is brought up to date at once.
+    function syncWith(path) {
+        busy.run(qsTr("Syncing…"), function() {
+            if (application.setSyncFolder(path))
+                library.tell(qsTr("Synced with %1").arg(application.syncFolder), false)
+            else
+                library.tell(qsTr("This folder cannot be synced with."), true)
+        })
+    }
+
+    // Leaving the editor: the open project goes to the sync folder after the library has
+    // taken what changed there.
+    Component.onCompleted: {
+        if (application.syncFolder === "")
+            return
+        projectManager.updateProjectsFromCloud()
+        projectManager.uploadCurrentProjectToCloud(-1)
+    }
+
+    // One dialog for every way; what it was opened for decides what its answer does.
     DMVFileDialog {
         id: archiveDialog
         property string purpose: ""
@@ -61,15 +86,19 @@ Rectangle {
                 library.importArchive(filePath)
             else if (purpose === "export")
                 library.exportArchive(archiveDialog.project, filePath)
+            else if (purpose === "sync")
+                library.syncWith(filePath)
         }
         onRejected: archiveDialog.purpose = ""
         function ask(purpose, project) {
             archiveDialog.purpose = purpose
             archiveDialog.project = project
-            archiveDialog.selectExisting = purpose === "import"
-            archiveDialog.title = purpose === "import" ? qsTr("Import a project") : qsTr("Export the project")
+            archiveDialog.selectExisting = purpose !== "export"
+            archiveDialog.selectFolder = purpose === "sync"
+            archiveDialog.title = purpose === "import" ? qsTr("Import a project")
+                                : (purpose === "sync" ? qsTr("Folder to sync with") : qsTr("Export the project"))
             archiveDialog.folder = projectManager.archiveFolder()
-            archiveDialog.selectedFile = purpose === "import" ? "" : projectManager.defaultArchivePath(project)
+            archiveDialog.selectedFile = purpose === "export" ? projectManager.defaultArchivePath(project) : ""
             archiveDialog.open()
         }
     }
@@ -78,37 +107,51 @@ Rectangle {
         id: head
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: 56
-        color: "#ffffff"
+        color: Theme.panelColor
         Text {
             id: heading
             anchors { left: parent.left; leftMargin: 20; verticalCenter: parent.verticalCenter }
             text: qsTr("Projects")
             font.pixelSize: 20
             font.bold: true
-            color: library.skin.dimensionTextColor
+            color: Theme.dimensionTextColor
         }
         DmButton {
             objectName: "importArchiveButton"
             anchors { left: heading.right; leftMargin: 20; verticalCenter: parent.verticalCenter }
             glyph: "\u21e7"
             text: qsTr("Import")
-            accent: library.skin.accentuationColor
+            accent: Theme.accentuationColor
             onClicked: archiveDialog.ask("import", -1)
         }
         Row {
             anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
             spacing: 8
             DmButton {
+                objectName: "exportAllButton"
+                text: qsTr("Export all")
+                accent: Theme.accentuationColor
+                enabled: grid.count > 0
+                onClicked: library.exportAll()
+            }
+            DmButton {
+                objectName: "syncFolderButton"
+                text: application.syncFolder === "" ? qsTr("Sync folder…") : qsTr("Synced")
+                checked: application.syncFolder !== ""
+                accent: Theme.accentuationColor
+                onClicked: archiveDialog.ask("sync", -1)
+            }
+            DmButton {
                 objectName: "cloudButton"
                 text: qsTr("Cloud and gallery")
-                accent: library.skin.accentuationColor
+                accent: Theme.accentuationColor
                 onClicked: cloudPanel.active = true
             }
-            SurfaceReport { skin: library.skin }
+            SurfaceReport {}
             DmButton {
                 objectName: "newProjectButton"
                 text: qsTr("New project")
-                accent: library.skin.accentuationColor
+                accent: Theme.accentuationColor
                 checked: true
                 onClicked: {
                     var index = projectManager.createNewProject()
@@ -119,7 +162,7 @@ Rectangle {
             DmButton {
                 objectName: "closeLibraryButton"
                 text: qsTr("Close")
-                accent: library.skin.accentuationColor
+                accent: Theme.accentuationColor
                 enabled: projectManager.hasCurrentProject
                 onClicked: library.closed()
             }
@@ -127,7 +170,7 @@ Rectangle {
         Rectangle {
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
             height: 1
-            color: library.skin.gridDivision_1
+            color: Theme.gridDivision1
         }
     }
 
@@ -137,13 +180,13 @@ Rectangle {
         visible: library.message !== ""
         anchors { left: parent.left; right: parent.right; top: head.bottom }
         height: visible ? 34 : 0
-        color: library.failed ? "#fde8e8" : "#e6f4ea"
+        color: library.failed ? Theme.failureBackgroundColor : Theme.successBackgroundColor
         Text {
             anchors { left: parent.left; leftMargin: 20; right: dismiss.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
             elide: Text.ElideMiddle
             text: library.message
             font.pixelSize: 13
-            color: library.failed ? library.skin.invalidColor : "#1e6b35"
+            color: library.failed ? Theme.invalidColor : Theme.successInkColor
         }
         Text {
             id: dismiss
@@ -154,18 +197,65 @@ Rectangle {
         }
     }
 
+    // A project changed both here and in the sync folder: the user keeps one side.
+    Rectangle {
+        id: conflict
+        objectName: "syncConflict"
+        readonly property string uuid: projectManager.cloudConflictProjects.length > 0
+                                       ? projectManager.cloudConflictProjects[0] : ""
+        visible: uuid !== ""
+        anchors { left: parent.left; right: parent.right; top: banner.bottom }
+        height: visible ? 40 : 0
+        color: Theme.warningBackgroundColor
+        Text {
+            anchors { left: parent.left; leftMargin: 20; right: conflictButtons.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+            elide: Text.ElideRight
+            font.pixelSize: 13
+            color: Theme.dimensionTextColor
+            text: conflict.visible
+                  ? qsTr("“%1” was also changed on %2 (%3).").arg(projectManager.getProjectNameByUUID(conflict.uuid))
+                        .arg(projectManager.cloudConflictDeviceNames[0]).arg(projectManager.cloudConflictCloudDates[0])
+                  : ""
+        }
+        Row {
+            id: conflictButtons
+            anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
+            spacing: 8
+            DmButton {
+                objectName: "keepMineButton"
+                text: qsTr("Keep mine")
+                accent: Theme.accentuationColor
+                onClicked: {
+                    var uuid = conflict.uuid
+                    projectManager.shiftCloudArrays()
+                    projectManager.uploadProject(uuid)
+                }
+            }
+            DmButton {
+                objectName: "takeOtherButton"
+                text: qsTr("Take the other")
+                accent: Theme.accentuationColor
+                onClicked: {
+                    var uuid = conflict.uuid
+                    projectManager.shiftCloudArrays()
+                    projectManager.getCloudVersion(uuid)
+                }
+            }
+        }
+    }
+
     Text {
         anchors.centerIn: grid
         visible: grid.count === 0
         text: qsTr("No project yet: make a new one.")
         font.pixelSize: 15
-        color: "#718096"
+        color: Theme.mutedInkColor
     }
 
     GridView {
         id: grid
         objectName: "projectTiles"
-        anchors { left: parent.left; right: parent.right; top: banner.bottom; bottom: parent.bottom; margins: 16 }
+        anchors { left: parent.left; right: parent.right; top: conflict.bottom; bottom: parent.bottom; margins: 16 }
         clip: true
         cellWidth: 240
         cellHeight: 230
@@ -173,6 +263,8 @@ Rectangle {
 
         delegate: Item {
             id: tile
+            // By position: delegates need not stand in the item tree in the model's order.
+            objectName: "projectTile" + index
             width: grid.cellWidth
             height: grid.cellHeight
             property bool renaming: false
@@ -182,15 +274,16 @@ Rectangle {
             Rectangle {
                 anchors { fill: parent; margins: 6 }
                 radius: 8
-                color: "#ffffff"
+                color: Theme.panelColor
                 border.width: tile.current ? 2 : 1
-                border.color: tile.current ? library.skin.accentuationColor : library.skin.gridDivision_0
+                border.color: tile.current ? Theme.accentuationColor : Theme.gridDivision0
 
                 Rectangle {
                     id: picture
+                    objectName: "projectPicture" + index
                     anchors { left: parent.left; right: parent.right; top: parent.top; margins: 8 }
                     height: 120
-                    color: library.skin.view2DBackgroundColor
+                    color: Theme.view2DBackgroundColor
                     Image {
                         anchors.fill: parent
                         fillMode: Image.PreserveAspectFit
@@ -201,6 +294,33 @@ Rectangle {
                         anchors.fill: parent
                         onDoubleClicked: library.open(index)
                     }
+                    // The project's archive handed on: in the file manager, or in a new mail.
+                    Row {
+                        anchors { right: parent.right; top: parent.top; margins: 4 }
+                        spacing: 4
+                        DmButton {
+                            objectName: "shareTile" + index
+                            glyph: "\u21aa"
+                            color: Theme.panelColor
+                            Accessible.name: qsTr("Share")
+                            accent: Theme.accentuationColor
+                            onClicked: busy.run(qsTr("Exporting…"), function() {
+                                if (!application.shareProjectArchive(index))
+                                    library.tell(qsTr("The project could not be exported."), true)
+                            })
+                        }
+                        DmButton {
+                            objectName: "mailTile" + index
+                            glyph: "\u2709"
+                            color: Theme.panelColor
+                            Accessible.name: qsTr("Mail")
+                            accent: Theme.accentuationColor
+                            onClicked: busy.run(qsTr("Exporting…"), function() {
+                                if (!application.mailProjectArchive(index))
+                                    library.tell(qsTr("The project could not be exported."), true)
+                            })
+                        }
+                    }
                 }
 
                 Text {
@@ -210,17 +330,18 @@ Rectangle {
                     elide: Text.ElideRight
                     font.pixelSize: 14
                     font.bold: true
-                    color: library.skin.dimensionTextColor
+                    color: Theme.dimensionTextColor
                     text: model.name
                 }
                 Rectangle {
                     visible: tile.renaming
                     anchors.fill: title
                     anchors.margins: -3
-                    border.color: library.skin.accentuationColor
+                    border.color: Theme.accentuationColor
                     radius: 4
                     TextInput {
                         id: nameField
+                        objectName: "projectNameField" + index
                         anchors { fill: parent; margins: 3 }
                         font.pixelSize: 14
                         clip: true
@@ -236,7 +357,7 @@ Rectangle {
                     id: area
                     anchors { left: parent.left; right: parent.right; top: title.bottom; leftMargin: 8; topMargin: 2 }
                     font.pixelSize: 12
-                    color: "#718096"
+                    color: Theme.mutedInkColor
                     text: model.areaSize > 0 ? localizer.localizeAreaSize(model.areaSize, settings.inMeters) : ""
                 }
 
@@ -245,26 +366,30 @@ Rectangle {
                     spacing: 4
                     visible: !tile.confirming
                     DmButton {
+                        objectName: "openProjectButton" + index
                         text: qsTr("Open")
-                        accent: library.skin.accentuationColor
+                        accent: Theme.accentuationColor
                         onClicked: library.open(index)
                     }
                     DmButton {
+                        objectName: "copyProjectButton" + index
                         glyph: "\u2398"
                         Accessible.name: qsTr("Duplicate")
-                        accent: library.skin.accentuationColor
+                        accent: Theme.accentuationColor
                         onClicked: projectManager.copyProject(index)
                     }
                     DmButton {
+                        objectName: "exportProjectButton" + index
                         glyph: "\u21e9"
                         Accessible.name: qsTr("Export")
-                        accent: library.skin.accentuationColor
+                        accent: Theme.accentuationColor
                         onClicked: archiveDialog.ask("export", index)
                     }
                     DmButton {
+                        objectName: "renameProjectButton" + index
                         glyph: "\u270e"
                         Accessible.name: qsTr("Rename")
-                        accent: library.skin.accentuationColor
+                        accent: Theme.accentuationColor
                         onClicked: {
                             nameField.text = model.name
                             tile.renaming = true
@@ -272,9 +397,10 @@ Rectangle {
                         }
                     }
                     DmButton {
+                        objectName: "deleteProjectButton" + index
                         glyph: "\u2715"
                         Accessible.name: qsTr("Delete")
-                        accent: library.skin.invalidColor
+                        accent: Theme.invalidColor
                         onClicked: tile.confirming = true
                     }
                 }
@@ -286,19 +412,21 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         text: qsTr("Delete this project?")
                         font.pixelSize: 12
-                        color: library.skin.invalidColor
+                        color: Theme.invalidColor
                     }
                     DmButton {
+                        objectName: "confirmDeleteProjectButton" + index
                         text: qsTr("Yes")
-                        accent: library.skin.invalidColor
+                        accent: Theme.invalidColor
                         onClicked: {
                             tile.confirming = false
                             projectManager.deleteProject(index)
                         }
                     }
                     DmButton {
+                        objectName: "cancelDeleteProjectButton" + index
                         text: qsTr("No")
-                        accent: library.skin.accentuationColor
+                        accent: Theme.accentuationColor
                         onClicked: tile.confirming = false
                     }
                 }
@@ -314,7 +442,6 @@ Rectangle {
         anchors { horizontalCenter: parent.horizontalCenter; top: head.bottom; topMargin: 16 }
         z: 2
         sourceComponent: CloudPanel {
-            skin: library.skin
             onClosed: cloudPanel.active = false
         }
     }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Theme 1.0
 import QtQuick.Controls 2.15
 
 // The user's preferences: units, camera control, graphics, what the plan shows, snapping,
@@ -6,14 +7,14 @@ import QtQuick.Controls 2.15
 // Every change reaches the settings at once and the file when the dialog closes.
 Rectangle {
     id: dialog
-    property QtObject skin
+    objectName: "settingsDialog"
     signal closed()
 
     width: 420
     height: column.implicitHeight + 32
     radius: 10
-    color: "#ffffff"
-    border.color: skin.gridDivision_1
+    color: Theme.panelColor
+    border.color: Theme.gridDivision1
 
     // A labelled line of the dialog.
     component Line: Item {
@@ -25,7 +26,7 @@ Rectangle {
             id: caption
             anchors { left: parent.left; verticalCenter: parent.verticalCenter }
             font.pixelSize: 13
-            color: dialog.skin.dimensionTextColor
+            color: Theme.dimensionTextColor
         }
         Item {
             id: holder
@@ -42,10 +43,11 @@ Rectangle {
         spacing: 4
 
         Text {
+            objectName: "settingsTitle"
             text: qsTr("Settings")
             font.pixelSize: 18
             font.bold: true
-            color: dialog.skin.dimensionTextColor
+            color: Theme.dimensionTextColor
         }
 
         Line {
@@ -56,14 +58,14 @@ Rectangle {
                 DmButton {
                     objectName: "metricButton"
                     text: qsTr("Metric (m)")
-                    accent: dialog.skin.accentuationColor
+                    accent: Theme.accentuationColor
                     checked: settings.inMeters
                     onClicked: settings.inMeters = true
                 }
                 DmButton {
                     objectName: "imperialButton"
                     text: qsTr("Imperial (ft, in)")
-                    accent: dialog.skin.accentuationColor
+                    accent: Theme.accentuationColor
                     checked: !settings.inMeters
                     onClicked: settings.inMeters = false
                 }
@@ -79,7 +81,7 @@ Rectangle {
                     model: ["Arrow", "Stick"]
                     DmButton {
                         text: qsTr(modelData)
-                        accent: dialog.skin.accentuationColor
+                        accent: Theme.accentuationColor
                         checked: settings.cameraControl === modelData
                         onClicked: settings.cameraControl = modelData
                     }
@@ -96,7 +98,7 @@ Rectangle {
                     model: [qsTr("Low"), qsTr("High")]
                     DmButton {
                         text: modelData
-                        accent: dialog.skin.accentuationColor
+                        accent: Theme.accentuationColor
                         enabled: application.isGraphicalQualityAvailable(index)
                         checked: settings.graphicalQuality === index
                         onClicked: settings.graphicalQuality = index
@@ -169,7 +171,7 @@ Rectangle {
                     rightPadding: 6
                     text: qsTr("Language")
                     font.pixelSize: 13
-                    color: dialog.skin.dimensionTextColor
+                    color: Theme.dimensionTextColor
                 }
                 // Each language is named in itself; "" follows the system's.
                 Repeater {
@@ -178,7 +180,7 @@ Rectangle {
                     DmButton {
                         objectName: "language_" + (modelData.code === "" ? "system" : modelData.code)
                         text: modelData.name
-                        accent: dialog.skin.accentuationColor
+                        accent: Theme.accentuationColor
                         checked: settings.language === modelData.code
                         onClicked: settings.language = modelData.code
                     }
@@ -188,7 +190,7 @@ Rectangle {
                 objectName: "licencesButton"
                 anchors { right: closeButton.left; rightMargin: 4; bottom: parent.bottom }
                 text: qsTr("Licences")
-                accent: dialog.skin.accentuationColor
+                accent: Theme.accentuationColor
                 onClicked: licences.visible = true
             }
             DmButton {
@@ -196,7 +198,7 @@ Rectangle {
                 objectName: "closeSettingsButton"
                 anchors { right: parent.right; bottom: parent.bottom }
                 text: qsTr("Close")
-                accent: dialog.skin.accentuationColor
+                accent: Theme.accentuationColor
                 checked: true
                 onClicked: {
                     settings.save()
@@ -227,7 +229,7 @@ Rectangle {
                 text: licences.visible ? localizer.getLicenses() : ""
                 wrapMode: Text.Wrap
                 font.pixelSize: 11
-                color: dialog.skin.dimensionTextColor
+                color: Theme.dimensionTextColor
             }
         }
         DmButton {
@@ -235,7 +237,7 @@ Rectangle {
             objectName: "closeLicencesButton"
             anchors { right: parent.right; bottom: parent.bottom; margins: 16 }
             text: qsTr("Close")
-            accent: dialog.skin.accentuationColor
+            accent: Theme.accentuationColor
             checked: true
             onClicked: licences.visible = false
         }

@@ -1,10 +1,11 @@
 import QtQuick 2.15
+import Theme 1.0
 
 // The storeys of the house, the highest on top: a click edits that storey, "+" builds a new
 // one on top, the bin removes the edited one once the user has confirmed it.
 Rectangle {
     id: panel
-    property QtObject skin
+    objectName: "storeyPanel"
     // Asked before a storey goes, with all it holds.
     property bool confirming: false
 
@@ -19,8 +20,8 @@ Rectangle {
     width: 208
     height: column.implicitHeight + 16
     radius: 8
-    color: "#e6ffffff"
-    border.color: skin.gridDivision_1
+    color: Theme.floatingPanelColor
+    border.color: Theme.gridDivision1
 
     Column {
         id: column
@@ -31,7 +32,7 @@ Rectangle {
             text: qsTr("Storeys")
             font.pixelSize: 12
             font.bold: true
-            color: panel.skin.dimensionTextColor
+            color: Theme.dimensionTextColor
         }
 
         Repeater {
@@ -43,7 +44,7 @@ Rectangle {
                 width: column.width
                 text: panel.storeyName(storey) + "  \u00b7  "
                       + localizer.localizeDimensions(panel.altitudes[storey], settings.inMeters)
-                accent: panel.skin.accentuationColor
+                accent: Theme.accentuationColor
                 checked: storey === panel.active
                 onClicked: {
                     panel.confirming = false
@@ -60,15 +61,15 @@ Rectangle {
                 glyph: "+"
                 text: qsTr("Add a storey")
                 width: column.width - 40
-                accent: panel.skin.accentuationColor
+                accent: Theme.accentuationColor
                 onClicked: application.addStorey()
             }
             DmButton {
                 objectName: "removeStoreyButton"
                 glyph: "\u2716"
                 width: 36
-                ink: panel.skin.invalidColor
-                accent: panel.skin.invalidColor
+                ink: Theme.invalidColor
+                accent: Theme.invalidColor
                 enabled: panel.altitudes.length > 1
                 Accessible.name: qsTr("Delete the storey")
                 onClicked: panel.confirming = true
@@ -81,7 +82,7 @@ Rectangle {
             wrapMode: Text.WordWrap
             text: qsTr("Delete %1 and everything on it? This cannot be undone.").arg(panel.storeyName(panel.active))
             font.pixelSize: 12
-            color: panel.skin.dimensionTextColor
+            color: Theme.dimensionTextColor
         }
         Row {
             visible: panel.confirming
@@ -91,7 +92,7 @@ Rectangle {
                 text: qsTr("Delete")
                 width: (column.width - 4) / 2
                 checked: true
-                accent: panel.skin.invalidColor
+                accent: Theme.invalidColor
                 onClicked: {
                     panel.confirming = false
                     application.removeStorey(panel.active)
@@ -101,7 +102,7 @@ Rectangle {
                 objectName: "cancelRemoveStoreyButton"
                 text: qsTr("Cancel")
                 width: (column.width - 4) / 2
-                accent: panel.skin.accentuationColor
+                accent: Theme.accentuationColor
                 onClicked: panel.confirming = false
             }
         }

@@ -1,14 +1,14 @@
 import QtQuick 2.15
+import Theme 1.0
 import QtQuick.Controls 2.15
 
 // The open project's quantity survey: a button that opens, over the window, the surfaces of
 // the active storey by room or by material, with the wallpaper rolls the walls take.
 DmButton {
     id: opener
-    property QtObject skin
     objectName: "surfaceReportButton"
     text: qsTr("Surfaces")
-    accent: skin ? skin.accentuationColor : "#2f80ed"
+    accent: Theme.accentuationColor
     enabled: projectManager.hasCurrentProject
     onClicked: {
         panel.byRoom = true
@@ -33,42 +33,22 @@ DmButton {
         focus: true
         padding: 16
 
-        // The reports answer new objects on every call: they are read into plain rows here
-        // and let go at once, so nothing keeps a report object alive.
-        function material(m) {
-            return { name: m.name, color: m.overlayColor, surface: m.surface, rolls: m.rolls,
-                     rollsJoined: m.rollsJoined, category: m.category }
-        }
+        // The wrapper's own models, measured anew on each call.
+        property var report: null
         function refresh() {
-            var answer = byRoom ? projectManager.getCurrentProjectRoomsSurfaces()
-                                : projectManager.getCurrentProjectMaterialsSurfaces()
-            var out = []
-            for (var i = 0; i < answer.length; ++i) {
-                var entry = answer[i]
-                if (byRoom) {
-                    var materials = []
-                    var listed = entry.materials
-                    for (var k = 0; k < listed.length; ++k) {
-                        materials.push(material(listed[k]))
-                        listed[k].destroy()
-                    }
-                    out.push({ name: entry.name, surface: entry.surface, wallSurface: entry.wallSurface,
-                               ceilingSurface: entry.ceilingSurface, materials: materials })
-                } else {
-                    out.push(material(entry))
-                }
-                entry.destroy()
-            }
+            // The rows of one report never meet the other's delegate texts.
+            report = null
             byRoomRows = byRoom
-            rows = out
+            report = byRoom ? projectManager.getCurrentProjectRoomsSurfaces()
+                            : projectManager.getCurrentProjectMaterialsSurfaces()
         }
         property bool byRoomRows: true
-        onClosed: rows = []
+        onClosed: report = null
 
         background: Rectangle {
             radius: 8
-            color: "#ffffff"
-            border.color: opener.skin ? opener.skin.gridDivision_1 : "#d5dbe3"
+            color: Theme.panelColor
+            border.color: Theme.gridDivision1
         }
 
         Column {
@@ -82,7 +62,7 @@ DmButton {
                     text: qsTr("Surfaces")
                     font.pixelSize: 18
                     font.bold: true
-                    color: "#1a202c"
+                    color: Theme.inkColor
                 }
                 DmButton {
                     objectName: "surfacesByRoomButton"
@@ -106,10 +86,10 @@ DmButton {
                 }
             }
             Text {
-                visible: panel.rows.length === 0
+                visible: list.count === 0
                 text: qsTr("Nothing to measure on this storey.")
                 font.pixelSize: 13
-                color: "#718096"
+                color: Theme.mutedInkColor
             }
         }
 
@@ -119,37 +99,40 @@ DmButton {
             anchors { left: parent.left; right: parent.right; top: head.bottom; bottom: parent.bottom; topMargin: 10 }
             clip: true
             spacing: 8
-            model: panel.rows
+            model: panel.report
             delegate: Column {
+                id: row
+                objectName: "surfaceRow" + index
+                readonly property var rowMaterials: panel.byRoomRows ? model.materials : []
                 width: list.width
                 spacing: 2
                 Text {
                     width: parent.width
                     font.pixelSize: 14
                     font.bold: true
-                    color: "#1a202c"
+                    color: Theme.inkColor
                     elide: Text.ElideRight
                     text: panel.byRoomRows
-                          ? modelData.name + "  —  " + qsTr("Floor") + " " + opener.area(modelData.surface)
-                            + ", " + qsTr("Walls") + " " + opener.area(modelData.wallSurface)
-                            + ", " + qsTr("Ceiling") + " " + opener.area(modelData.ceilingSurface)
-                          : modelData.name + "  —  " + opener.area(modelData.surface)
-                            + (modelData.rolls > 0 ? ", " + qsTr("Rolls") + " " + modelData.rolls
-                                                     + " (" + qsTr("matched") + " " + modelData.rollsJoined + ")" : "")
+                          ? model.name + "  —  " + qsTr("Floor") + " " + opener.area(model.surface)
+                            + ", " + qsTr("Walls") + " " + opener.area(model.wallSurface)
+                            + ", " + qsTr("Ceiling") + " " + opener.area(model.ceilingSurface)
+                          : model.name + "  —  " + opener.area(model.surface)
+                            + (model.rolls > 0 ? ", " + qsTr("Rolls") + " " + model.rolls
+                                                 + " (" + qsTr("matched") + " " + model.rollsJoined + ")" : "")
                 }
                 Repeater {
-                    model: panel.byRoomRows ? modelData.materials : []
+                    model: row.rowMaterials
                     Row {
                         spacing: 6
                         Rectangle {
                             width: 12; height: 12; radius: 2
                             anchors.verticalCenter: parent.verticalCenter
-                            color: modelData.color
-                            border.color: "#a0aec0"
+                            color: modelData.overlayColor
+                            border.color: Theme.swatchBorderColor
                         }
                         Text {
                             font.pixelSize: 12
-                            color: "#4a5568"
+                            color: Theme.secondaryInkColor
                             text: modelData.name + "  " + opener.area(modelData.surface)
                                   + (modelData.rolls > 0 ? "  ·  " + qsTr("Rolls") + " " + modelData.rolls : "")
                         }

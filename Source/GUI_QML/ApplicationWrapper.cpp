@@ -22,8 +22,10 @@
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/Projects/ProjectManager.h"
+#include "Core/Projects/ProjectSync.h"
 #include "Core/Catalogue/DatabaseManager.h"
 #include "GUI_QML/CameraManagerWrapper.h"
+#include "GUI_QML/PrintPreviewWrapper.h"
 #include "GUI_QML/CatalogueProperties.h"
 #include "GUI_QML/EnumWrappers.h"
 #include "GUI_QML/InputItem.h"
@@ -34,9 +36,11 @@
 #include "GUI_QML/QmlTypes.h"
 #include "GUI_QML/QtText.h"
 #include "GUI_QML/RenderItem.h"
+#include "GUI_QML/SessionProbe.h"
 #include "GUI_QML/SettingsWrapper.h"
 #include "GUI_QML/SkinManagerWrapper.h"
 #include "GUI_QML/SmallTypes.h"
+#include "GUI_QML/StartupSequence.h"
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
 #include "Platform/ResourcesManager.h"
@@ -88,17 +92,21 @@ ApplicationWrapper::ApplicationWrapper(int argc, char** argv) : QObject(nullptr)
 
 ApplicationWrapper::~ApplicationWrapper()
 {
+    stopSharingAndSync();
     if (m_core) {
         teardownStep("close the current project");
         m_core->closeCurrentProject();
     }
     teardownStep("delete the interface objects");
+    m_sessionProbe.reset();
+    deleteAndNull(m_startup);
     deleteAndNull(m_libraryFaces);
     deleteAndNull(m_settingsWrapper);
     deleteAndNull(m_localizerWrapper);
     deleteAndNull(m_skinManagerWrapper);
     deleteAndNull(m_contextualMenuWrapper);
     deleteAndNull(m_cameraManagerWrapper);
+    deleteAndNull(m_printPreviewWrapper);
     deleteAndNull(m_textureImportWrapper);
     deleteAndNull(m_onlineDatabaseWrapper);
     deleteAndNull(m_printOrderWrapper);
@@ -124,6 +132,13 @@ ApplicationWrapper::~ApplicationWrapper()
 }
 
 ApplicationWrapper* ApplicationWrapper::getInstance() { return g_wrapper; }
+
+core::Application* ApplicationWrapper::coreApplication()
+{
+    if (g_wrapper && g_wrapper->m_core)
+        return g_wrapper->m_core;
+    return core::Application::instance();
+}
 
 void ApplicationWrapper::prepareEnvironment()
 {
@@ -195,6 +210,7 @@ bool ApplicationWrapper::initialize()
     m_core = new core::Application();
     m_core->addListener(this);
     m_core->createManagers();
+    startSharingAndSync();
     m_libraryFaces = new LibraryFaces(*m_core);
 
     qDebug() << "Working dir =" << QDir::currentPath();
@@ -222,7 +238,7 @@ bool ApplicationWrapper::initialize()
     m_localizerWrapper = new LocalizerWrapper();
     QQmlContext* context = m_view->rootContext();
     context->setContextProperty(QStringLiteral("application"), this);
-    m_onlineDatabaseWrapper = new OnlineDatabaseWrapper();
+    m_onlineDatabaseWrapper = new OnlineDatabaseWrapper(m_core);
     context->setContextProperty(QStringLiteral("onlineDatabase"), m_onlineDatabaseWrapper);
     m_skinManagerWrapper = new SkinManagerWrapper();
     context->setContextProperty(QStringLiteral("skinManager"), m_skinManagerWrapper);
@@ -230,6 +246,9 @@ bool ApplicationWrapper::initialize()
         m_settingsWrapper = new SettingsWrapper();
         context->setContextProperty(QStringLiteral("settings"), m_settingsWrapper);
     }
+    m_startup = new StartupSequence(*this, *m_view);
+    m_sessionProbe = SessionProbe::startFromEnvironment(*m_view);
+    context->setContextProperty(QStringLiteral("startup"), m_startup);
 
     // Loading sizes the window to the interface's root, which the geometry slots would
     // store over the place the user left it: restore from what was stored before.
@@ -265,7 +284,7 @@ void ApplicationWrapper::onBeforeRendering()
     if (m_renderWindow)
         return;
     static bool onlineUpdateStarted = false;
-    OnlineDatabaseWrapper* online = OnlineDatabaseWrapper::getInstance();
+    OnlineDatabaseWrapper* online = m_onlineDatabaseWrapper;
     if (!m_core->isOnlineDatabaseEnabled() || !online || onlineUpdateStarted) {
         m_core->notifySceneGraphInitialized();
         return;
@@ -305,9 +324,12 @@ void ApplicationWrapper::onSceneGraphInitialized2()
         m_cameraManagerWrapper = new CameraManagerWrapper();
         context->setContextProperty(QStringLiteral("cameraManager"), m_cameraManagerWrapper);
     }
+    m_printPreviewWrapper = new PrintPreviewWrapper(m_core);
+    context->setContextProperty(QStringLiteral("printPreview"), m_printPreviewWrapper);
     context->setContextProperty(QStringLiteral("application"), this);
     m_initialized = true;
     emit initializedChanged(true);
+    m_startup->begin();
 }
 
 void ApplicationWrapper::update(float dt)

@@ -11,6 +11,7 @@
 #include <QVariantList>
 #include <QVector2D>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ class QQuickItem;
 
 namespace core {
 class Application;
+class ProjectSync;
 }
 namespace platform {
 class PlatformSpecificationsQtPlatforms;
@@ -38,9 +40,13 @@ namespace qml {
 class DMVDeclarativeView;
 class LibraryFaces;
 class LocalizerWrapper;
+class OnlineDatabaseWrapper;
 class RenderWindow_QML;
+class SessionProbe;
 class SettingsWrapper;
+class ShareHook;
 class SkinManagerWrapper;
+class StartupSequence;
 class Translator;
 
 // The object behind the QML interface ("application"): starts Qt and the editor core, binds
@@ -113,6 +119,8 @@ class ApplicationWrapper : public QObject,
     // The current house's storey altitudes in metres, bottom up, and the index of the one edited.
     Q_PROPERTY(QVariantList storeys READ storeys NOTIFY storeysChanged)
     Q_PROPERTY(int activeStorey READ activeStorey WRITE setActiveStorey NOTIFY activeStoreyChanged)
+    // The folder the library syncs with; empty while sync is off.
+    Q_PROPERTY(QString syncFolder READ syncFolder NOTIFY syncFolderChanged)
 public:
     static constexpr float kWallMinThickness = 0.05f;
     static constexpr float kWallMaxThickness = 1.0f;
@@ -124,6 +132,9 @@ public:
     ApplicationWrapper(int argc, char** argv);
     ~ApplicationWrapper() override;
     static ApplicationWrapper* getInstance();
+    // The editor core the interface's objects work with: the running program's, else (objects
+    // made on their own, as tests make them) the process's application; null before either.
+    static core::Application* coreApplication();
 
     // The environment Qt must start with.
     static void prepareEnvironment();
@@ -146,6 +157,7 @@ public:
     const std::string& startupProjectPath() const { return m_startupProjectPath; }
 
     DMVDeclarativeView* view() const { return m_view; }
+    LibraryFaces* libraryFaces() const { return m_libraryFaces; }
     core::Application* core() const { return m_core; }
 
     // Property reads and writes.
@@ -292,6 +304,32 @@ public:
     // Alternating keys and values; an odd last element is ignored, a repeated key keeps its last value.
     static std::map<std::string, std::string> parameterMap(const QList<QString>& parameters);
 
+    // Archives, screenshots and crash logs handed to the desktop (ApplicationWrapperSharing.cpp).
+    Q_INVOKABLE void exportDMVAProject();
+    Q_INVOKABLE void exportDMVAAllProjects();
+    Q_INVOKABLE QString compressProject(const QString& filePath, int projectIndex);
+    Q_INVOKABLE void sendMailToSupport(bool joinCurrentProjectToMail);
+    // A new mail with the screenshots and the current project's archive.
+    Q_INVOKABLE void sendScreenshotsAndPlanByMail();
+    // A project's archive shown in the file manager, or attached to a new mail; false when none
+    // could be written.
+    Q_INVOKABLE bool shareProjectArchive(int projectIndex);
+    Q_INVOKABLE bool mailProjectArchive(int projectIndex);
+    // The newest crash log while the last run's unclean end is not yet reported or dismissed.
+    Q_INVOKABLE QString crashLogToReport();
+    Q_INVOKABLE void dismissCrashReport();
+    // The first contact of a vCard file, handed to every listener; "" or why it was refused.
+    Q_INVOKABLE QString pickContactFile(const QString& fileOrUrl);
+    QString syncFolder() const;
+    // Starts syncing with the folder (a path or a file URL), or stops with an empty text.
+    Q_INVOKABLE bool setSyncFolder(const QString& folderOrUrl);
+    // A project's name as an archive's file name: the characters file systems refuse left out,
+    // no leading dot, at most 200 bytes; the project's id when nothing is left.
+    static QString archiveBaseName(const QString& name, int id);
+    // The most recently modified ".crash" file of the folder, or "".
+    static QString newestCrashLog(const QString& logsFolder);
+    void saveThumbnailOfCurrentProject();
+
     // core::ApplicationListener
     void onSceneGraphInitialized() override { onSceneGraphInitialized2(); }
     void onApplicationTerminating() override;
@@ -425,6 +463,7 @@ signals:
     void memoryWarning();
     void storeysChanged();
     void activeStoreyChanged(int index);
+    void syncFolderChanged();
 
 private:
     struct WindowPlace {
@@ -438,6 +477,13 @@ private:
     core::Settings* settings() const;
     // Reads the core's storeys again and tells what changed.
     void refreshStoreys();
+    // The archive of the project at the position in the temporary folder, named so; "" on failure.
+    std::string projectArchive(int position, const QString& baseName);
+    std::string currentProjectArchive();
+    // A tile's project archived (its thumbnail saved first when it is open), with its name.
+    std::string projectArchiveAt(int projectIndex, std::string& projectName);
+    void startSharingAndSync();
+    void stopSharingAndSync();
 
     int m_argc;
     char** m_argv;
@@ -451,10 +497,13 @@ private:
     SettingsWrapper* m_settingsWrapper = nullptr;
     LocalizerWrapper* m_localizerWrapper = nullptr;
     SkinManagerWrapper* m_skinManagerWrapper = nullptr;
+    StartupSequence* m_startup = nullptr;
+    std::unique_ptr<SessionProbe> m_sessionProbe;
     QObject* m_contextualMenuWrapper = nullptr;
     QObject* m_cameraManagerWrapper = nullptr;
+    QObject* m_printPreviewWrapper = nullptr;
     QObject* m_textureImportWrapper = nullptr;
-    QObject* m_onlineDatabaseWrapper = nullptr;
+    OnlineDatabaseWrapper* m_onlineDatabaseWrapper = nullptr;
     QObject* m_printOrderWrapper = nullptr;
     std::vector<ApplicationWrapperListener*> m_listeners;
     // The next screenshot: of the view, or an overview of the whole project.
@@ -479,6 +528,9 @@ private:
                         &ApplicationWrapper::onWiresLengthChanged>
         m_wiresLength{this};
     CrashReporter m_crashReporter;
+    ShareHook* m_shareHook = nullptr; // owned; gone in stopSharingAndSync
+    std::unique_ptr<core::ProjectSync> m_projectSync;
+    bool m_crashReportDismissed = false;
 };
 
 } // namespace qml

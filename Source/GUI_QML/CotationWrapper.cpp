@@ -1,5 +1,7 @@
 #include "GUI_QML/CotationWrapper.h"
 
+#include "GUI_QML/ApplicationWrapper.h"
+
 #include "Core/Application/Application.h"
 #include "Platform/Logger.h"
 
@@ -7,13 +9,13 @@ namespace qml {
 
 CotationWrapper::CotationWrapper(QObject* parent) : QObject(parent)
 {
-    if (core::Application* application = core::Application::instance())
+    if (core::Application* application = ApplicationWrapper::coreApplication())
         application->addListener(this);
 }
 
 CotationWrapper::~CotationWrapper()
 {
-    if (core::Application* application = core::Application::instance())
+    if (core::Application* application = ApplicationWrapper::coreApplication())
         application->removeListener(this);
 }
 

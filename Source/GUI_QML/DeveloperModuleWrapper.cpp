@@ -1,5 +1,7 @@
 #include "GUI_QML/DeveloperModuleWrapper.h"
 
+#include "GUI_QML/ApplicationWrapper.h"
+
 #include "Architecture/Architecture.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
@@ -7,6 +9,8 @@
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
 #include "Core/Presentation/CameraManager.h"
+#include "Core/Print/PrintExportSession.h"
+#include "GUI_QML/ApplicationWrapper.h"
 #include "Platform/Logger.h"
 
 namespace qml {
@@ -151,13 +155,21 @@ void DeveloperModuleWrapper::exportAll() {}
 
 void DeveloperModuleWrapper::finishExport()
 {
-    // The 3D-print exporter is not part of this build yet: there is no preview to finish.
-    LOG_INFO("finishExport: no 3D-print exporter");
+    // The order files of the print preview shown: the model, then the order archive.
+    ApplicationWrapper* wrapper = ApplicationWrapper::getInstance();
+    core::Application* application = wrapper ? wrapper->core() : nullptr;
+    core::PrintExportSession* print = application ? application->getPrintExport() : nullptr;
+    if (!print) {
+        LOG_INFO("finishExport: no 3D-print export yet (enter the print preview first)");
+        return;
+    }
+    if (!print->finishExport())
+        LOG_WARNING("finishExport: the print export cannot start now");
 }
 
 void DeveloperModuleWrapper::thickenWalls()
 {
-    core::Application* application = core::Application::instance();
+    core::Application* application = ApplicationWrapper::coreApplication();
     arch::Architecture* architecture = currentArchitecture();
     if (!application || !architecture)
         return;
@@ -188,7 +200,7 @@ void DeveloperModuleWrapper::startRecordVideo()
 {
     m_videoRecording = true;
     emit videoRecordingChanged();
-    if (core::Application* application = core::Application::instance())
+    if (core::Application* application = ApplicationWrapper::coreApplication())
         application->startScreenRecording();
 }
 
@@ -196,7 +208,7 @@ void DeveloperModuleWrapper::stopRecordVideo()
 {
     m_videoRecording = false;
     emit videoRecordingChanged();
-    if (core::Application* application = core::Application::instance())
+    if (core::Application* application = ApplicationWrapper::coreApplication())
         application->stopScreenRecording();
 }
 

@@ -1,5 +1,7 @@
 #include "GUI_QML/DropboxChooserWrapper.h"
 
+#include "GUI_QML/ApplicationWrapper.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,7 +29,7 @@ const QString kArchiveDatePattern = QStringLiteral("yyyy_MM_dd_hh_mm_ss_zzz");
 
 bool webViewAvailable()
 {
-    core::Application* application = core::Application::instance();
+    core::Application* application = ApplicationWrapper::coreApplication();
     return !application || application->isWebViewAvailable();
 }
 
@@ -313,7 +315,7 @@ void DropboxChooserWrapper::exportFile()
     listInto(getTempPath());
     core::ProjectManager* library = core::ProjectManager::getInstance();
     core::Project* project = library ? library->getCurrentProject() : nullptr;
-    core::Application* application = core::Application::instance();
+    core::Application* application = ApplicationWrapper::coreApplication();
     if (!project || !application) {
         LOG_WARNING("No project to export");
         emit exportError();
@@ -363,7 +365,7 @@ void DropboxChooserWrapper::importProject(const QString& fullName)
         emit importError(record.name);
         return;
     }
-    core::Application* application = core::Application::instance();
+    core::Application* application = ApplicationWrapper::coreApplication();
     const int position = application ? application->importProject(toUtf8(local)) : -1;
     if (position < 0) {
         LOG_ERROR("Error importing file %s", local.toUtf8().constData());

@@ -56,7 +56,7 @@ private:
     }
     static core::ArchitectureSite* site()
     {
-        core::Application* application = core::Application::instance();
+        core::Application* application = ApplicationWrapper::coreApplication();
         return application ? application->getCurrentSite() : nullptr;
     }
 };

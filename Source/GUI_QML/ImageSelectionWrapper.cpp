@@ -1,5 +1,7 @@
 #include "GUI_QML/ImageSelectionWrapper.h"
 
+#include "GUI_QML/ApplicationWrapper.h"
+
 #include <QFile>
 #include <QImage>
 #include <QTransform>
@@ -73,7 +75,7 @@ bool ImageSelectionWrapper::createPlan(const QString& fileName, float width, flo
 {
     core::ProjectManager* projects = core::ProjectManager::getInstance();
     core::Project* project = projects ? projects->getCurrentProject() : nullptr;
-    core::Application* application = core::Application::instance();
+    core::Application* application = ApplicationWrapper::coreApplication();
     arch::Storey* storey = activeStorey();
     if (!project || !application || !storey) {
         LOG_ERROR("No open project to lay a plan under");

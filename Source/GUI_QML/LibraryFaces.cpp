@@ -20,7 +20,7 @@ LibraryFaces::LibraryFaces(core::Application& application) : m_application(appli
         m_application.reloadObjectDatabase();
     if (!m_application.getProjectManager())
         LOG_ERROR("The project library does not exist: the projects menu stays empty");
-    m_projectManager = new ProjectManagerWrapper(m_application.getProjectManager());
+    m_projectManager = new ProjectManagerWrapper(m_application.getProjectManager(), &m_application);
     m_application.addListener(this);
 }
 

@@ -98,7 +98,7 @@ bool DMVDeclarativeView::event(QEvent* event)
             wrapper->setStartupProjectPath(path);
     } else if (event->type() == QEvent::Close) {
         event->setAccepted(false);
-        core::Application* application = core::Application::instance();
+        core::Application* application = ApplicationWrapper::coreApplication();
         if (application)
             application->setAboutToQuit(true);
         // The window stays: QML ends the program once it is ready to. Without an interface

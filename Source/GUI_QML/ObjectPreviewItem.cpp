@@ -1,5 +1,7 @@
 #include "GUI_QML/ObjectPreviewItem.h"
 
+#include "GUI_QML/ApplicationWrapper.h"
+
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QQuickWindow>
@@ -175,7 +177,7 @@ void ObjectPreviewScene::setViewportRect(int left, int bottom, int width, int he
 void ObjectPreviewScene::render()
 {
     if (!m_target) {
-        core::Application* application = core::Application::instance();
+        core::Application* application = ApplicationWrapper::coreApplication();
         m_target = application ? application->getMainRenderTarget() : nullptr;
         if (!m_target)
             return;

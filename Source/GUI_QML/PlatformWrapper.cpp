@@ -1,5 +1,7 @@
 #include "GUI_QML/PlatformWrapper.h"
 
+#include "GUI_QML/ApplicationWrapper.h"
+
 #include "Core/Application/Application.h"
 #include "GUI_QML/QtText.h"
 
@@ -22,13 +24,13 @@ void ContactProperties::fill(const std::map<std::string, std::string>& contact)
 
 PlatformWrapper::PlatformWrapper(QObject* parent) : QObject(parent)
 {
-    if (core::Application* application = core::Application::instance())
+    if (core::Application* application = ApplicationWrapper::coreApplication())
         application->addListener(this);
 }
 
 PlatformWrapper::~PlatformWrapper()
 {
-    if (core::Application* application = core::Application::instance())
+    if (core::Application* application = ApplicationWrapper::coreApplication())
         application->removeListener(this);
 }
 

@@ -1,7 +1,15 @@
 #include "GUI_QML/ProjectManagerWrapper.h"
 
 #include "Architecture/Architecture.h"
+#include <QQmlEngine>
+#include <QScopedPointer>
+
 #include "Core/Application/Application.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneManager.h"
+#include "Core/Presentation/Localizer.h"
+#include "GUI_QML/ObjectsDBWrapper.h"
 #include "Core/Projects/ProjectManagerDelegate.h"
 #include "GUI_QML/QtText.h"
 #include "Platform/PlatformSpecifications.h"
@@ -17,10 +25,15 @@ platform::PlatformSpecifications* platformServices() { return platform::Platform
 QUrl folderUrl(const std::string& path) { return path.empty() ? QUrl() : QUrl::fromLocalFile(fromUtf8(path)); }
 } // namespace
 
-ProjectManagerWrapper::ProjectManagerWrapper(core::ProjectManager* library)
-    : QObject(nullptr), m_library(library ? library : core::ProjectManager::getInstance())
+ProjectManagerWrapper::ProjectManagerWrapper(core::ProjectManager* library, core::Application* application)
+    : QObject(nullptr), m_library(library ? library : core::ProjectManager::getInstance()), m_application(application)
 {
+    // Answered to QML as they are: the wrapper keeps them.
+    QQmlEngine::setObjectOwnership(&m_roomsSurfaces, QQmlEngine::CppOwnership);
+    QQmlEngine::setObjectOwnership(&m_materialsSurfaces, QQmlEngine::CppOwnership);
     qRegisterMetaType<ProjectModel*>("ProjectModel*");
+    qRegisterMetaType<SurfaceRoomsModel*>("qml::SurfaceRoomsModel*");
+    qRegisterMetaType<SurfaceMaterialsModel*>("qml::SurfaceMaterialsModel*");
     g_instance = this;
     m_model = new ProjectModel(nullptr);
     if (!m_library)
@@ -109,18 +122,16 @@ int ProjectManagerWrapper::copyProject(int index) { return copyProject(index, -1
 
 QString ProjectManagerWrapper::exportProject(int index, const QString& destination)
 {
-    core::Application* application = core::Application::instance();
-    if (!application || !m_library || index < 0 || index >= m_library->getProjectsCount())
+    if (!m_application || !m_library || index < 0 || index >= m_library->getProjectsCount())
         return QString();
-    return fromUtf8(application->exportProjectArchive(index, toUtf8(destination)));
+    return fromUtf8(m_application->exportProjectArchive(index, toUtf8(destination)));
 }
 
 int ProjectManagerWrapper::importProject(const QString& archive)
 {
-    core::Application* application = core::Application::instance();
-    if (!application || archive.isEmpty())
+    if (!m_application || archive.isEmpty())
         return -1;
-    return application->importProjectArchive(toUtf8(archive), std::string());
+    return m_application->importProjectArchive(toUtf8(archive), std::string());
 }
 
 QString ProjectManagerWrapper::archiveFileName(const QString& projectName)
@@ -271,6 +282,57 @@ void ProjectManagerWrapper::shiftCloudArrays()
 {
     if (m_library)
         m_library->shiftCloudArrays();
+}
+
+namespace {
+
+// The catalogue's record of a material (else the imported material of that name).
+bool catalogueInfo(const std::string& name, std::string& category, std::string& fileName)
+{
+    ObjectsDBWrapper catalogue;
+    QScopedPointer<QObject> record(catalogue.getMaterialById(fromUtf8(name)));
+    if (!record)
+        return false;
+    category = toUtf8(record->property("category").toString());
+    fileName = toUtf8(record->property("fileName").toString());
+    return true;
+}
+
+} // namespace
+
+template <typename Fill>
+void ProjectManagerWrapper::report(Fill fill)
+{
+    core::SceneManager* scene = m_application ? m_application->getSceneManager() : nullptr;
+    core::ArchitectureSiteManager* sites = scene ? scene->getArchitectureSiteManager() : nullptr;
+    core::ArchitectureSite* site = sites ? sites->getCurrentArchitectureSite() : nullptr;
+    arch::Storey* storey = site ? site->getActiveStorey() : nullptr;
+    core::StoreyNode* node = site ? site->getActiveStoreyNode() : nullptr;
+    if (!storey || !node) {
+        fill(nullptr);
+        return;
+    }
+    const core::SurfaceReport survey(*storey, *node, catalogueInfo);
+    fill(&survey);
+}
+
+SurfaceRoomsModel* ProjectManagerWrapper::getCurrentProjectRoomsSurfaces()
+{
+    report([this](const core::SurfaceReport* survey) {
+        const std::string key = "METRE_OUTSIDE_ROOM_NAME";
+        const core::Localizer* localizer = core::Localizer::instance();
+        m_roomsSurfaces.setRooms(survey ? survey->rooms(localizer ? localizer->translate(key) : key)
+                                        : std::vector<core::SurfaceRoom>());
+    });
+    return &m_roomsSurfaces;
+}
+
+SurfaceMaterialsModel* ProjectManagerWrapper::getCurrentProjectMaterialsSurfaces()
+{
+    report([this](const core::SurfaceReport* survey) {
+        m_materialsSurfaces.setMaterials(survey ? survey->materials() : std::vector<core::SurfaceMaterial>());
+    });
+    return &m_materialsSurfaces;
 }
 
 void ProjectManagerWrapper::emitListChanged()

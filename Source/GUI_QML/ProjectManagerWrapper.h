@@ -9,7 +9,12 @@
 
 #include "Core/Projects/ProjectManager.h"
 #include "GUI_QML/ProjectModel.h"
+#include "GUI_QML/SurfaceReportModels.h"
 #include "Utilities/Property.h"
+
+namespace core {
+class Application;
+}
 
 namespace qml {
 
@@ -30,8 +35,9 @@ class ProjectManagerWrapper : public QObject, public core::ProjectManagerListene
     Q_PROPERTY(QStringList cloudConflictCloudDates READ cloudConflictCloudDates NOTIFY cloudConflictCloudDatesChanged)
 
 public:
-    // library null: the library's singleton.
-    explicit ProjectManagerWrapper(core::ProjectManager* library = nullptr);
+    // library null: the library's singleton. The application (may be null) exports, imports
+    // and is measured for the surface reports.
+    explicit ProjectManagerWrapper(core::ProjectManager* library = nullptr, core::Application* application = nullptr);
     ~ProjectManagerWrapper() override;
 
     static ProjectManagerWrapper* getInstance();
@@ -87,10 +93,10 @@ public:
     // The project's name made a file name: no folder separators, no characters file systems
     // refuse; "project" when nothing is left.
     static QString archiveFileName(const QString& projectName);
-    // Quantity surveys of the active storey: RoomProperties per room (then the wall sides
-    // facing no room), and ProjectMaterialProperties per material. The caller owns them.
-    Q_INVOKABLE QList<QObject*> getCurrentProjectRoomsSurfaces();
-    Q_INVOKABLE QList<QObject*> getCurrentProjectMaterialsSurfaces();
+    // Quantity surveys of the active storey, made anew on each call into the wrapper's own
+    // models: a row per room (then the wall sides facing no room), and a row per material.
+    Q_INVOKABLE qml::SurfaceRoomsModel* getCurrentProjectRoomsSurfaces();
+    Q_INVOKABLE qml::SurfaceMaterialsModel* getCurrentProjectMaterialsSurfaces();
 
     void onProjectInserted(core::ProjectManager* library, int position) override;
     void onProjectRemoved(core::ProjectManager* library, int position) override;
@@ -119,9 +125,15 @@ private:
     void onAreaSizeChanged() { emit currentProjectAreaSizeChanged(); }
     void onProjectNameChanged() { emit currentProjectNameChanged(); }
     void emitListChanged();
+    // Measures the current site's active storey and hands the report to fill (null without one).
+    template <typename Fill>
+    void report(Fill fill);
 
     core::ProjectManager* m_library;
+    core::Application* m_application;
     ProjectModel* m_model = nullptr;
+    SurfaceRoomsModel m_roomsSurfaces;
+    SurfaceMaterialsModel m_materialsSurfaces;
     utilities::Property<float, ProjectManagerWrapper, &ProjectManagerWrapper::areaSizeBinding,
                         &ProjectManagerWrapper::onAreaSizeChanged>
         m_areaSize{this};

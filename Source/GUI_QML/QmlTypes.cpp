@@ -15,6 +15,7 @@
 #include "GUI_QML/LibraryFaces.h"
 #include "GUI_QML/RenderItem.h"
 #include "GUI_QML/SmallTypes.h"
+#include "GUI_QML/Theme.h"
 
 namespace qml {
 
@@ -43,6 +44,7 @@ void registerQmlTypes()
     qmlRegisterType<PlatformWrapper>("PlatformWrapper", 1, 0, "PlatformWrapper");
     qmlRegisterType<LocalizerSuffixWrapper>("LocSuffix", 1, 0, "LocSuffix");
     qmlRegisterType<FileDialogWrapper>("DMVFileDialog", 1, 0, "DMVFileDialog");
+    qmlRegisterSingletonType<Theme>("Theme", 1, 0, "Theme", &Theme::provide);
 }
 
 } // namespace qml

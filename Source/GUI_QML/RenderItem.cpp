@@ -59,7 +59,7 @@ DeviceGeometry deviceGeometry(const QRectF& item, double windowHeight, double sc
 
 void applyDeviceGeometry(const QRectF& item)
 {
-    core::Application* application = core::Application::instance();
+    core::Application* application = ApplicationWrapper::coreApplication();
     engine3D::RenderTarget* target = application ? application->getMainRenderTarget() : nullptr;
     DMVDeclarativeView* view = DMVDeclarativeView::instance();
     if (!target || !view)
@@ -106,7 +106,7 @@ void RenderItem::paint()
     // Every drawn frame follows an update, with a picking item or without: a scene never
     // updated keeps what it was made with (the sky over the plan, handles of no selection).
     InputItem::tickEngine();
-    core::Application* application = core::Application::instance();
+    core::Application* application = ApplicationWrapper::coreApplication();
     engine3D::RenderTarget* target = application ? application->getMainRenderTarget() : nullptr;
     const bool draws = isVisible() && application && application->isInitialized() && target && target->isReady();
     QQuickWindow* w = window();

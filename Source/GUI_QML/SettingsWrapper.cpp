@@ -1,5 +1,7 @@
 #include "GUI_QML/SettingsWrapper.h"
 
+#include "GUI_QML/ApplicationWrapper.h"
+
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickView>
@@ -62,7 +64,7 @@ QString SettingsWrapper::language() const { return fromUtf8(settings().getLangua
 
 void SettingsWrapper::setLanguage(const QString& arg)
 {
-    core::Application* application = core::Application::instance();
+    core::Application* application = ApplicationWrapper::coreApplication();
     if (!application || !application->setInterfaceLanguage(toUtf8(arg)))
         settings().setLanguage(toUtf8(arg));
 }

@@ -8,6 +8,7 @@
 
 #include "Core/Presentation/SkinManager.h"
 #include "GUI_QML/QtText.h"
+#include "GUI_QML/Theme.h"
 #include "Platform/PlatformSpecifications.h"
 
 namespace qml {
@@ -50,6 +51,8 @@ QObject* SkinManagerWrapper::skinObject() const
 void SkinManagerWrapper::connectSkinProperties()
 {
     QObject* skin = skinObject();
+    // The screens' colours come from the same object.
+    Theme::instance().setSkin(skin);
     if (!skin)
         return;
     const QMetaObject* meta = skin->metaObject();

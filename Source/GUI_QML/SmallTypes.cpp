@@ -1,5 +1,7 @@
 #include "GUI_QML/SmallTypes.h"
 
+#include "GUI_QML/ApplicationWrapper.h"
+
 #include <QApplication>
 #include <QFileDialog>
 
@@ -10,13 +12,13 @@ namespace qml {
 
 FileDialogWrapper::FileDialogWrapper(QObject* parent) : QObject(parent)
 {
-    if (core::Application* application = core::Application::instance())
+    if (core::Application* application = ApplicationWrapper::coreApplication())
         application->addListener(this);
 }
 
 FileDialogWrapper::~FileDialogWrapper()
 {
-    if (core::Application* application = core::Application::instance())
+    if (core::Application* application = ApplicationWrapper::coreApplication())
         application->removeListener(this);
 }
 
@@ -50,7 +52,10 @@ void FileDialogWrapper::open()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setNameFilters(m_nameFilters);
     dialog->setAcceptMode(m_selectExisting ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog->setFileMode(m_selectExisting ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog->setFileMode(m_selectFolder ? QFileDialog::Directory
+                                       : (m_selectExisting ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+    if (m_selectFolder)
+        dialog->setOption(QFileDialog::ShowDirsOnly);
     if (m_folder.isLocalFile())
         dialog->setDirectory(m_folder.toLocalFile());
     if (!m_selectedFile.isEmpty())

@@ -50,6 +50,8 @@ class FileDialogWrapper : public QObject, public core::ApplicationListener {
     Q_PROPERTY(bool selectExisting MEMBER m_selectExisting NOTIFY selectExistingChanged)
     Q_PROPERTY(QString title MEMBER m_title NOTIFY titleChanged)
     Q_PROPERTY(QString selectedFile MEMBER m_selectedFile NOTIFY selectedFileChanged)
+    // True: a folder is picked instead of a file.
+    Q_PROPERTY(bool selectFolder MEMBER m_selectFolder NOTIFY selectFolderChanged)
 public:
     explicit FileDialogWrapper(QObject* parent = nullptr);
     ~FileDialogWrapper() override;
@@ -76,9 +78,11 @@ signals:
     void selectExistingChanged();
     void titleChanged();
     void selectedFileChanged();
+    void selectFolderChanged();
 
 private:
     bool m_selectExisting = true;
+    bool m_selectFolder = false;
     QString m_title;
     QString m_selectedFile;
     bool m_open = false;

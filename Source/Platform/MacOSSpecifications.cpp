@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Platform/CloudSyncHandler.h"
+#include "Platform/DesktopServices.h"
 #include "Platform/Logger.h"
 
 namespace platform {
@@ -42,7 +44,11 @@ std::string oneLine(std::string text)
 
 } // namespace
 
-MacOSSpecifications::MacOSSpecifications() { g_bridge = this; }
+MacOSSpecifications::MacOSSpecifications() : m_desktop(new DesktopServices())
+{
+    m_desktop->setNotice([this](const std::string& title, const std::string& text) { showMessage(title, text, 0); });
+    g_bridge = this;
+}
 
 MacOSSpecifications::~MacOSSpecifications()
 {
@@ -65,12 +71,53 @@ void MacOSSpecifications::endTimedAnalyticsEvent(const std::string&) {}
 
 void MacOSSpecifications::crashLog(const std::string& text) { appendLine(text); }
 
-void MacOSSpecifications::iCloudUploadProject(const std::string&) {}
-void MacOSSpecifications::iCloudDeleteProject(const std::string&) {}
-void MacOSSpecifications::iCloudUpdateProjects() {}
-std::string MacOSSpecifications::iCloudGetCloudThumbnail(const std::string&) { return std::string(); }
-void MacOSSpecifications::iCloudGetCloudVersion(const std::string&) {}
-bool MacOSSpecifications::isSavingToCloud() { return false; }
+void MacOSSpecifications::iCloudUploadProject(const std::string& project)
+{
+    if (CloudSyncHandler* cloud = cloudSyncHandler())
+        cloud->uploadProject(project);
+}
+
+void MacOSSpecifications::iCloudDeleteProject(const std::string& project)
+{
+    if (CloudSyncHandler* cloud = cloudSyncHandler())
+        cloud->deleteProject(project);
+}
+
+void MacOSSpecifications::iCloudUpdateProjects()
+{
+    if (CloudSyncHandler* cloud = cloudSyncHandler())
+        cloud->updateProjects();
+}
+
+std::string MacOSSpecifications::iCloudGetCloudThumbnail(const std::string& project)
+{
+    CloudSyncHandler* cloud = cloudSyncHandler();
+    return cloud ? cloud->cloudThumbnail(project) : std::string();
+}
+
+void MacOSSpecifications::iCloudGetCloudVersion(const std::string& project)
+{
+    if (CloudSyncHandler* cloud = cloudSyncHandler())
+        cloud->takeCloudVersion(project);
+}
+
+bool MacOSSpecifications::isSavingToCloud()
+{
+    CloudSyncHandler* cloud = cloudSyncHandler();
+    return cloud && cloud->isSaving();
+}
+
+void MacOSSpecifications::setCloudSyncHandler(CloudSyncHandler* handler)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_cloud = handler;
+}
+
+CloudSyncHandler* MacOSSpecifications::cloudSyncHandler() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_cloud;
+}
 
 void MacOSSpecifications::shareFiles(const std::vector<std::string>& files)
 {
@@ -81,21 +128,36 @@ void MacOSSpecifications::shareFiles(const std::vector<std::string>& files)
     }
     if (listener)
         listener->onBeforeShareFiles();
-    if (isRecording() || !hasDisplay()) {
+    if (records()) {
         record("shareFiles", files);
         return;
     }
-    // No share picker here: show the user where the files are.
-    if (!files.empty()) {
-        const QString folder = QFileInfo(QString::fromStdString(files.front())).absolutePath();
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    m_desktop->showItems(files);
+}
+
+void MacOSSpecifications::sendMail(const std::string& subject, const std::vector<std::string>& recipients,
+                                   const std::string& body, const std::vector<std::string>& attachments)
+{
+    if (records()) {
+        record("sendMail", DesktopServices::mailArguments(subject, recipients, body, attachments));
+        return;
     }
+    m_desktop->sendMail(subject, recipients, body, attachments);
+}
+
+void MacOSSpecifications::openFolder(const std::string& folder)
+{
+    if (records()) {
+        record("openFolder", {folder});
+        return;
+    }
+    m_desktop->openFolder(folder);
 }
 
 void MacOSSpecifications::showMessage(const std::string& title, const std::string& message, int timeoutMs)
 {
     LOG_INFO("Message \"%s\": %s", title.c_str(), message.c_str());
-    if (isRecording() || !hasDisplay() || !qobject_cast<QApplication*>(qApp)) {
+    if (records() || !qobject_cast<QApplication*>(qApp)) {
         record("showMessage", {title, message});
         return;
     }
@@ -112,7 +174,7 @@ std::string MacOSSpecifications::computerName() { return QSysInfo::machineHostNa
 
 void MacOSSpecifications::openUrl(const std::string& url)
 {
-    if (isRecording() || !hasDisplay()) {
+    if (records()) {
         record("openUrl", {url});
         return;
     }
@@ -134,14 +196,29 @@ void MacOSSpecifications::setListener(MacOSSpecificationsListener* listener)
 
 void MacOSSpecifications::setRecording(bool recording)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_recording = recording;
+    setLaunchMode(recording ? ELaunchMode::Record : ELaunchMode::Auto);
 }
 
 bool MacOSSpecifications::isRecording() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_recording;
+    return m_mode == ELaunchMode::Record;
+}
+
+void MacOSSpecifications::setLaunchMode(ELaunchMode mode)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_mode = mode;
+}
+
+bool MacOSSpecifications::records() const
+{
+    ELaunchMode mode;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        mode = m_mode;
+    }
+    return mode == ELaunchMode::Record || (mode == ELaunchMode::Auto && !hasDisplay());
 }
 
 std::vector<MacOSSpecifications::RecordedCall> MacOSSpecifications::recordedCalls() const

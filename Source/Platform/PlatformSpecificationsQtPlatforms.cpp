@@ -36,11 +36,6 @@ std::string orSystem(const std::string& chosen, const QString& system)
     return chosen.empty() ? system.toStdString() : chosen;
 }
 
-QString percentEncoded(const std::string& text, const QByteArray& keep = QByteArray())
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(text), keep));
-}
-
 } // namespace
 
 PlatformSpecificationsQtPlatforms::PlatformSpecificationsQtPlatforms() : PlatformSpecificationsQtPlatforms(Locations())
@@ -235,29 +230,16 @@ void PlatformSpecificationsQtPlatforms::shareFiles(const std::vector<std::string
     m_bridge->shareFiles(files);
 }
 
-std::string PlatformSpecificationsQtPlatforms::mailAddress(const std::string& subject,
-                                                           const std::vector<std::string>& recipients,
-                                                           const std::string& body)
-{
-    QString address = "mailto:";
-    for (size_t i = 0; i < recipients.size(); ++i) {
-        if (i > 0)
-            address += ',';
-        address += percentEncoded(recipients[i], "@");
-    }
-    address += "?subject=" + percentEncoded(subject) + "&body=" + percentEncoded(body);
-    return address.toStdString();
-}
-
 void PlatformSpecificationsQtPlatforms::sendMail(const std::string& subject,
                                                  const std::vector<std::string>& recipients,
-                                                 const std::string& body, const std::vector<std::string>&, bool)
+                                                 const std::string& body, const std::vector<std::string>& attachments,
+                                                 bool)
 {
-    // A "mailto:" address cannot carry attachments; they stay with the caller (the crash log
-    // among them).
-    const std::string address = mailAddress(subject, recipients, body);
-    LOG_DEBUG("%s", address.c_str());
-    m_bridge->openUrl(address);
+    // The texts go to the mail program as they are; the attachments stay with the caller (the
+    // crash log among them), since the mail program reads them after this returns.
+    LOG_DEBUG("Mail \"%s\" to %zu recipient(s) with %zu attachment(s)", subject.c_str(), recipients.size(),
+              attachments.size());
+    m_bridge->sendMail(subject, recipients, body, attachments);
 }
 
 void PlatformSpecificationsQtPlatforms::setCursorPos(int x, int y) { QCursor::setPos(x, y); }

@@ -13,7 +13,8 @@ namespace platform {
 class MacOSSpecifications;
 
 // The desktop platform: Qt for screens, locale, folders and the cursor; the system bridge
-// (MacOSSpecifications) for notices, sharing, the reporter's log and the machine name.
+// (MacOSSpecifications) for notices, mail, sharing, project sync, the reporter's log and the
+// machine name.
 class PlatformSpecificationsQtPlatforms : public PlatformSpecifications {
 public:
     // Replaces the system's folders, so that tests and tools never touch the user's own.
@@ -79,10 +80,6 @@ public:
     void setCursorPos(int x, int y) override;
     void showCursor(bool show) override;
     void getCursorPos(int& x, int& y) override;
-
-    // The "mailto:" address sendMail opens, every part percent-encoded.
-    static std::string mailAddress(const std::string& subject, const std::vector<std::string>& recipients,
-                                   const std::string& body);
 
 protected:
     void computeResourcePath(bool flag) override;

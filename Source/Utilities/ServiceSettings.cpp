@@ -66,6 +66,7 @@ ServiceSettings ServiceSettings::load()
     readAddress(file, "cloud/redirectUri", settings.cloudRedirectUri);
     readAddress(file, "gallery/baseAddress", settings.galleryBaseAddress);
     settings.gallerySalt = file.value(QStringLiteral("gallery/salt"), settings.gallerySalt).toString();
+    settings.supportAddress = file.value(QStringLiteral("support/address"), settings.supportAddress).toString();
     readPrintSettings(file, settings);
     return settings;
 }

@@ -20,6 +20,8 @@ struct ServiceSettings {
     // Photo gallery: the service's root (ending in "/sharephoto/") and the password salt.
     QString galleryBaseAddress;
     QString gallerySalt;
+    // Where the support mail (with a crash log) goes.
+    QString supportAddress = QStringLiteral("support@velmor-interactive.example");
     // 3D-print service: the API's address (HTTPS only; a bare host name means HTTPS), the
     // application's client id and secret, the publisher account, and a file of certificate
     // authorities trusted besides the system's (PEM; empty: the system's alone). Nothing is

@@ -79,6 +79,8 @@ protected:
         m->setShader("auto 3D");
         m->setDiffuseColor(grey, grey, grey, 1);
         m->getPass()->setSpecularColor(0, 0, 0);
+        // The scene's ambient light reaches it, as it reaches the editor's surfaces.
+        m->getPass()->setLightColor(1, 1, 1);
         m->getPass()->setFeatureFlag(PassData::SunLight, true);
         SceneNode* node = new SceneNode("box");
         node->setParent(scene.getRootNode());

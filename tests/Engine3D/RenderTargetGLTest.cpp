@@ -202,8 +202,9 @@ TEST_F(RenderTargetGLTest, FrameOfThreeLitQuads)
         image.save(QString::fromUtf8(keep));
     EXPECT_EQ(image.width(), kWidth);
 
-    // Ambient 0.2 x 0.5, plus the light at distance 2 (attenuation 1 / (1 + 0.5 x 2)) head-on.
-    const float lit = 0.2f * 0.5f + 0.5f * (0.3f + 0.7f * 1.0f);
+    // The ambient share under a lamp (0.3) of 0.2 x 0.5, plus the light at distance 2
+    // (attenuation 1 / (1 + 0.5 x 2)) head-on.
+    const float lit = 0.3f * 0.2f * 0.5f + 0.5f * 1.0f;
     const int level = static_cast<int>(lit * 255.0f + 0.5f);
     const char* names[3] = {"red quad", "green quad", "blue quad"};
     for (int i = 0; i < 3; ++i)
@@ -217,7 +218,8 @@ TEST_F(RenderTargetGLTest, FrameOfThreeLitQuads)
 
 TEST_F(RenderTargetGLTest, PostPostProcessGroupsNeedAnActiveEffect)
 {
-    Material* yellow = material(1, 1, 0);
+    // A colour below the shoulder that keeps lit colours short of white.
+    Material* yellow = material(0.7f, 0.7f, 0);
     yellow->getPass()->setLightColor(1, 1, 1);
     yellow->getPass()->setFeatureFlag(PassData::SceneAmbient, false);
     quad({0, 0, 0}, 1.0f, yellow, RENDER_GROUP_POST_POST_PROCESS_OPAQUE_OBJECTS);
@@ -234,7 +236,7 @@ TEST_F(RenderTargetGLTest, PostPostProcessGroupsNeedAnActiveEffect)
 
     blur.enabled = true;
     target->render();
-    expectColor(target->grab(dir.file("blur.png")), centre, 255, 255, 0, "blur on");
+    expectColor(target->grab(dir.file("blur.png")), centre, 179, 179, 0, "blur on");
     expectColor(target->grab(dir.file("blur.png")), QPoint(5, 5), 64, 128, 191, "blur on, background");
     viewport.removePostEffect(&blur);
     EXPECT_EQ(blur.viewport, nullptr);
@@ -341,8 +343,8 @@ TEST_F(RenderTargetGLTest, ConsecutiveItemsKeepTheirOwnScissorAndBlend)
 {
     const float black[4] = {0, 0, 0, 1};
     viewport.setClearColor(black);
-    Material* left = flat(materials, 1, 0, 0);
-    Material* right = flat(materials, 0, 1, 0);
+    Material* left = flat(materials, 0.7f, 0, 0);
+    Material* right = flat(materials, 0, 0.7f, 0);
     left->getPass()->setFeatureFlag(PassData::Scissor, true);
     left->getPass()->setScissorRect(0, 0, kWidth / 2, kHeight);
     right->getPass()->setFeatureFlag(PassData::Scissor, true);
@@ -351,8 +353,8 @@ TEST_F(RenderTargetGLTest, ConsecutiveItemsKeepTheirOwnScissorAndBlend)
     quad({0, 0, 0}, 10, right);
     target->render();
     QImage image = target->grab(dir.file("scissor.png"));
-    expectColor(image, QPoint(100, 240), 255, 0, 0, "left rectangle");
-    expectColor(image, QPoint(540, 240), 0, 255, 0, "right rectangle");
+    expectColor(image, QPoint(100, 240), 179, 0, 0, "left rectangle");
+    expectColor(image, QPoint(540, 240), 0, 179, 0, "right rectangle");
 
     // Additive red, then a function that keeps what is there: only the red may show.
     entities.clear();

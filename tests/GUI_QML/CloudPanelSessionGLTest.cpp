@@ -1,6 +1,6 @@
-// The cloud and gallery panel in the real program, driven with real clicks and keys: opened
-// from the project library, a gallery login goes to the service set in the user's services
-// file and is kept for the owner only, without the password.
+// The cloud and gallery panel in the real program, driven with real clicks and keys on its
+// controls, found by name: opened from the project library, a gallery login goes to the service
+// set in the user's services file and is kept for the owner only, without the password.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QMap>
 #include <QSettings>
-#include <QThread>
 
 #include "GUI_QML/ProgramSession.h"
 #include "Platform/FileHelper.h"
@@ -20,28 +19,12 @@ namespace {
 using dmvtest::FakeHttpServer;
 using dmvtest::ProgramSession;
 
-const QPoint kProjectsButton(44, 24);
-const QPoint kCloudButton(702, 28);
-const QPoint kLoginField(322, 279);
-const QPoint kPasswordField(509, 279);
-const QPoint kLogInButton(636, 279);
-const QPoint kCodeField(565, 193);
-const QPoint kConnectButton(739, 193);
-const QPoint kFirstImportButton(752, 204);
-const QColor kLibraryColour("#f2f4f7");
-
 class CloudPanelSession : public ::testing::Test {
 protected:
-    void click(const QPoint& at)
+    void click(const QString& control) { ASSERT_TRUE(m_session.click(m_window, control)) << control.toStdString(); }
+    void type(const QString& field, const QString& text)
     {
-        m_session.run("xdotool", {"mousemove", "--window", QString::number(m_window), QString::number(at.x()),
-                                  QString::number(at.y()), "click", "1"});
-        QThread::msleep(500);
-    }
-    void type(const QString& text)
-    {
-        m_session.run("xdotool", {"type", "--window", QString::number(m_window), "--delay", "20", text});
-        QThread::msleep(300);
+        ASSERT_TRUE(m_session.typeInto(m_window, field, text)) << field.toStdString();
     }
     QImage shot(const QString& name)
     {
@@ -64,10 +47,10 @@ protected:
         ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("onSceneGraphInitialized2"); }, 20000));
         // The start-up project opens under the busy cover, which takes the clicks until it goes.
         ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("Project loaded"); }, 20000));
-        m_session.settle();
-        click(kProjectsButton);
-        ASSERT_TRUE(dmvtest::waitFor([&] { return shot("library").pixelColor(500, 400) == kLibraryColour; }, 5000));
-        click(kCloudButton);
+        ASSERT_TRUE(m_session.waitForControlGone("busyCover"));
+        click("projectsButton");
+        click("cloudButton");
+        ASSERT_TRUE(m_session.waitForControl("cloudPanel").shown());
     }
     void finish()
     {
@@ -93,16 +76,14 @@ TEST_F(CloudPanelSession, AGalleryLoginFromThePanelIsCheckedAndKeptWithoutThePas
         return FakeHttpServer::Response{200, "[]"};
     };
     startWith({{"gallery/baseAddress", m_server.url("sharephoto/")}, {"gallery/salt", "01234567890123456789"}});
-    const QImage panel = shot("panel");
-    // The white panel over the library's grey, below its head.
-    EXPECT_EQ(panel.pixelColor(230, 90), QColor("#ffffff"));
-    EXPECT_EQ(panel.pixelColor(205, 300), kLibraryColour);
+    // The panel over the library, below its head.
+    const QRect panel = m_session.control("cloudPanel").rect;
+    EXPECT_GT(panel.top(), m_session.control("projectsButton").rect.bottom());
+    shot("panel");
 
-    click(kLoginField);
-    type("someone");
-    click(kPasswordField);
-    type("s3cret");
-    click(kLogInButton);
+    type("galleryLoginFieldInput", "someone");
+    type("galleryPasswordFieldInput", "s3cret");
+    click("galleryLogInButton");
     ASSERT_TRUE(dmvtest::waitFor([&] { return !m_server.to("api.php").empty(); }, 10000))
         << m_session.output().toStdString();
     const QString loginFile = m_session.dataFolder() + "/gallery.dat";
@@ -115,8 +96,9 @@ TEST_F(CloudPanelSession, AGalleryLoginFromThePanelIsCheckedAndKeptWithoutThePas
     EXPECT_FALSE(stored.contains("s3cret"));
     EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
     EXPECT_FALSE(m_session.output().contains("s3cret"));
-    // Logged in: the panel offers to publish instead of the login fields.
-    QThread::msleep(500);
+    // Logged in: the panel offers to publish (there is no screenshot yet) instead of the login fields.
+    EXPECT_TRUE(m_session.waitForControl("galleryPublishButton", 10000, 0, false).shown());
+    EXPECT_FALSE(m_session.control("galleryLogInButton").shown());
     shot("logged-in");
 
     finish();
@@ -146,17 +128,16 @@ TEST_F(CloudPanelSession, AConnectedAccountListsItsArchiveAndImportsIt)
     startWith({{"cloud/webHost", m_server.url()}, {"cloud/apiHost", m_server.url()},
                {"cloud/contentHost", m_server.url()}, {"cloud/appKey", "key123"}});
     shot("cloud-panel");
-    click(kCodeField);
-    type("good-code");
-    click(kConnectButton);
+    type("cloudCodeFieldInput", "good-code");
+    click("cloudConnectButton");
     // The program waits for the service: answer until the listing has fetched the archive.
     ASSERT_TRUE(dmvtest::waitFor([&] { return m_server.to("files/download").size() == 1; }, 15000))
         << m_session.output().toStdString();
-    // Thumbnail and metadata come out of the archive once it is there.
-    dmvtest::waitFor([&] { return false; }, 1000);
+    // The archive's row takes its import once the archive is there.
+    ASSERT_TRUE(m_session.waitForControl("cloudImportButton").shown());
     shot("cloud-listed");
     const int before = projectFolders();
-    click(kFirstImportButton);
+    click("cloudImportButton");
     ASSERT_TRUE(dmvtest::waitFor([&] { return m_server.to("files/download").size() == 2; }, 15000));
     ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("Project imported"); }, 15000))
         << m_session.output().toStdString();

@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 
 #include "GUI_QML/ProgramSession.h"
 #include "support/WaitFor.h"
@@ -87,10 +86,13 @@ TEST(DesktopInstall, InstalledProgramFindsItsResourcesAndDesktopsFindIt)
     const unsigned long window = session.window();
     ASSERT_NE(window, 0u) << session.output().toStdString();
     ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("onSceneGraphInitialized2"); }, 20000));
-    QThread::msleep(300);
-    const QImage shot = session.screenshot();
     // The interface's bar: the interface came from the installed resources.
-    EXPECT_EQ(shot.pixelColor(600, 10), QColor(255, 255, 255));
+    const ProgramSession::Control bar = session.waitForControl("toolBar", 20000, 0, false);
+    ASSERT_TRUE(bar.shown()) << session.output().toStdString();
+    const QPoint inBar(bar.rect.center().x(), bar.rect.top() + 2);
+    const QImage shot = session.screenshotWhen(QDir::tempPath() + "/domovia-installed.png",
+                                               [&](const QImage& i) { return i.pixelColor(inBar) == QColor(255, 255, 255); }, 20);
+    EXPECT_EQ(shot.pixelColor(inBar), QColor(255, 255, 255));
     session.close(window);
     ASSERT_EQ(session.finish(), 0) << session.output().toStdString();
     const QString log = session.output();

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QThread>
 
 #include "GUI_QML/ProgramSession.h"
 #include "support/TestSupport.h"
@@ -16,15 +15,8 @@ namespace {
 
 using dmvtest::ProgramSession;
 
-// Places in the default 1024 x 600 window.
-const QPoint kCatalogueButton(930, 24);
-const QPoint kLivingRoomCategory(780, 188);
-const QPoint kSearchField(870, 113);
-const QPoint kFirstTile(800, 400);
+// A place in the default house's living room (the controls are found by name).
 const QPoint kRoomPoint(600, 190);
-const QPoint kViewButton(694, 24);
-const QPoint kDayTimePanel(150, 560);
-const QPoint kLicencesButton(600, 472);
 const QColor kTileColours[] = {QColor("#f7fafc"), QColor("#edf2f7"), QColor(255, 255, 255)};
 const char* const kSofa = "blendswap-cc-0_winchestersofa";
 
@@ -49,25 +41,38 @@ TEST(FurnitureSession, ARealSofaDraggedIntoTheHouseShowsItsPlanPictureAndItsText
     session.start();
     const unsigned long window = session.window();
     ASSERT_NE(window, 0u) << session.output().toStdString();
-    ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("Project loaded"); }, 20000));
+    ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("Project loaded"); }, 30000));
+    ASSERT_TRUE(session.waitForControlGone("busyCover"));
     session.settle();
     auto shot = [&](const QString& name, auto shows, int seconds) {
         return session.screenshotWhen(QDir::tempPath() + "/domovia-furniture-" + name + ".png", shows, seconds);
     };
     const QString id = QString::number(window);
 
-    session.click(window, kCatalogueButton);
-    session.click(window, kLivingRoomCategory);
-    const QImage living = shot("living-room", [](const QImage& i) { return i.pixelColor(800, 330) != QColor(255, 255, 255); }, 10);
-    EXPECT_GT(picturePixels(living, QRect(740, 320, 120, 110), QColor(255, 255, 255)), 100) << "no picture in the first tile";
+    ASSERT_TRUE(session.click(window, "catalogueButton"));
+    ASSERT_TRUE(session.click(window, "category_Salon"));
+    // The first tile of the living room, with its picture: the grid's first cell.
+    ASSERT_TRUE(dmvtest::waitFor([&] {
+        const QString count = session.property("catalogueTiles", "count");
+        return !count.isEmpty() && count != "0";
+    }, 10000));
+    const auto tilePicture = [](const QRect& tile) { return tile.adjusted(10, 10, -10, -30); };
+    const QRect grid = session.waitForControl("catalogueTiles").rect;
+    const QRect firstTile = tilePicture(QRect(grid.topLeft(), QSize(grid.width() / 2, grid.width() / 2 + 22)));
+    const QImage living = shot("living-room", [&](const QImage& i) {
+        return picturePixels(i, firstTile, QColor(255, 255, 255)) > 100;
+    }, 10);
+    EXPECT_GT(picturePixels(living, firstTile, QColor(255, 255, 255)), 100) << "no picture in the first tile";
 
     // The sofa found by its name, then dragged over the plan into the living room.
-    session.click(window, kSearchField);
-    session.run("xdotool", {"type", "--window", id, "--delay", "20", "Winchester sofa"});
-    QThread::msleep(500);
-    const QImage found = shot("search", [](const QImage&) { return true; }, 1);
-    EXPECT_GT(picturePixels(found, QRect(740, 330, 120, 110), QColor(255, 255, 255)), 100) << "the sofa's tile";
+    ASSERT_TRUE(session.typeInto(window, "catalogueSearch", "Winchester sofa"));
+    const QRect sofaTile = session.waitForControl(QString("tile_") + kSofa).rect;
+    ASSERT_FALSE(sofaTile.isNull()) << "the sofa's tile";
+    const QImage found = shot("search", [&](const QImage& i) {
+        return picturePixels(i, tilePicture(sofaTile), QColor(255, 255, 255)) > 100; }, 10);
+    EXPECT_GT(picturePixels(found, tilePicture(sofaTile), QColor(255, 255, 255)), 100) << "the sofa's tile";
     const QColor floor = found.pixelColor(kRoomPoint);
+    const QPoint kFirstTile = sofaTile.center();
     QStringList drag{"mousemove", "--window", id, QString::number(kFirstTile.x()), QString::number(kFirstTile.y()),
                      "mousedown", "1"};
     for (int step = 1; step <= 10; ++step) {
@@ -80,11 +85,9 @@ TEST(FurnitureSession, ARealSofaDraggedIntoTheHouseShowsItsPlanPictureAndItsText
     // Its top picture covers the floor around the drop: fabric, not the room's fill.
     EXPECT_GT(picturePixels(plan, QRect(kRoomPoint - QPoint(30, 10), QSize(60, 20)), floor), 60) << "no top picture";
 
-    const QColor planPanel = plan.pixelColor(kDayTimePanel);
-    session.click(window, kViewButton);
-    const QImage view = shot("3d", [&](const QImage& i) { return i.pixelColor(kDayTimePanel) != planPanel; }, 30);
-    EXPECT_NE(view.pixelColor(kDayTimePanel), planPanel) << "no 3D view";
-    QThread::msleep(1500);
+    ASSERT_TRUE(session.click(window, "viewButton"));
+    EXPECT_TRUE(session.waitForControl("dayTimePanel", 30000).shown()) << "no 3D view";
+    session.settle(30);
     shot("3d-settled", [](const QImage&) { return true; }, 1);
     const QString log = session.output();
     EXPECT_FALSE(log.contains("Can't load texture")) << log.toStdString();
@@ -98,20 +101,27 @@ TEST(FurnitureSession, TheLicencesPageOfTheSettingsCreditsTheFurnituresCreators)
     session.start();
     const unsigned long window = session.window();
     ASSERT_NE(window, 0u) << session.output().toStdString();
-    ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("Project loaded"); }, 20000));
-    session.settle();
+    ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("Project loaded"); }, 30000));
+    ASSERT_TRUE(session.waitForControlGone("busyCover"));
     auto shot = [&](const QString& name, auto shows) {
         return session.screenshotWhen(QDir::tempPath() + "/domovia-furniture-" + name + ".png", shows, 10);
     };
-    session.click(window, QPoint(996, 24));
-    const QImage settings = shot("settings", [](const QImage& i) { return i.pixelColor(kLicencesButton) != QColor(); });
-    session.click(window, kLicencesButton);
-    const QImage licences = shot("licences", [&](const QImage& i) { return i.pixelColor(kLicencesButton) != settings.pixelColor(kLicencesButton); });
+    ASSERT_TRUE(session.click(window, "settingsButton"));
+    const QRect dialog = session.waitForControl("settingsDialog").rect;
+    ASSERT_FALSE(dialog.isNull());
+    const QImage settings = shot("settings", [](const QImage&) { return true; });
+    ASSERT_TRUE(session.click(window, "licencesButton"));
     // The page of text covers the settings' lines.
-    int changed = 0;
-    for (int x = 320; x < 700; x += 4)
-        for (int y = 150; y < 420; y += 4)
-            changed += licences.pixelColor(x, y) != settings.pixelColor(x, y);
-    EXPECT_GT(changed, 200) << "no licences page";
+    ASSERT_TRUE(session.waitForControl("licencesView").shown());
+    const QRect lines = dialog.adjusted(20, 40, -20, -60);
+    const auto changedIn = [&](const QImage& i) {
+        int changed = 0;
+        for (int x = lines.left(); x < lines.right(); x += 4)
+            for (int y = lines.top(); y < lines.bottom(); y += 4)
+                changed += i.pixelColor(x, y) != settings.pixelColor(x, y);
+        return changed;
+    };
+    const QImage licences = shot("licences", [&](const QImage& i) { return changedIn(i) > 200; });
+    EXPECT_GT(changedIn(licences), 200) << "no licences page";
     ASSERT_TRUE(session.endsCleanly(window)) << session.output().toStdString();
 }

@@ -15,6 +15,7 @@
 #include "Core/Presentation/Localizer.h"
 #include "GUI_QML/MainWindow.h"
 #include "GUI_QML/QmlTypes.h"
+#include "GUI_QML/Theme.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -77,9 +78,7 @@ TEST(InterfaceFiles, TheToolBarSpeaksTheLocalizersLanguage)
     QCoreApplication::installTranslator(&translator);
     QQmlEngine engine;
     QQmlComponent component(&engine);
-    component.setData("import QtQuick 2.15\nToolBar { width: 1024; skin: QtObject { property color accentuationColor: "
-                      "\"blue\"; property color gridDivision_1: \"grey\" } }",
-                      QUrl::fromLocalFile(qmlFolder() + "/Probe.qml"));
+    component.setData("import QtQuick 2.15\nToolBar { width: 1024 }", QUrl::fromLocalFile(qmlFolder() + "/Probe.qml"));
     const std::string csv = readText(QString::fromStdString(dmvtest::sourcePath("Resources/Localization/localization.csv")))
                                 .toStdString();
     struct Case {
@@ -100,6 +99,56 @@ TEST(InterfaceFiles, TheToolBarSpeaksTheLocalizersLanguage)
         EXPECT_FALSE(projects->property("enabled").toBool());
     }
     QCoreApplication::removeTranslator(&translator);
+}
+
+// A colour is written once, in the skin; every screen takes it through Theme, so a skin
+// change reaches the whole interface.
+TEST(InterfaceFiles, NoScreenWritesAColourOfItsOwn)
+{
+    const QRegularExpression literal(QStringLiteral(
+        "\"(#[0-9a-fA-F]{3,8}|white|black|red|green|blue|grey|gray|yellow|orange)\"|Qt\\.(rgba|hsla|hsva)\\("));
+    int screens = 0;
+    for (const QString& name : QDir(qmlFolder()).entryList({"*.qml"}, QDir::Files)) {
+        if (name == "Skin.qml")
+            continue;
+        ++screens;
+        const QStringList lines = readText(qmlFolder() + "/" + name).split('\n');
+        for (int i = 0; i < lines.size(); ++i)
+            EXPECT_FALSE(literal.match(lines[i]).hasMatch()) << name.toStdString() << ":" << i + 1 << ": "
+                                                             << lines[i].trimmed().toStdString();
+    }
+    EXPECT_GE(screens, 10);
+}
+
+// Theme reads the skin object it is given: each colour by its name, and again whenever the skin
+// changes one.
+TEST(InterfaceFiles, ScreensTakeTheSkinsColoursThroughThemeAndFollowItsChanges)
+{
+    qml::registerQmlTypes();
+    QQmlEngine engine;
+    QQmlComponent skinComponent(&engine, QUrl::fromLocalFile(qmlFolder() + "/Skin.qml"));
+    std::unique_ptr<QObject> skin(skinComponent.create());
+    ASSERT_TRUE(skin) << skinComponent.errorString().toStdString();
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.15\nimport Theme 1.0\n"
+                      "Rectangle { color: Theme.panelColor; border.color: Theme.gridDivision1\n"
+                      "    property color accent: Theme.accentuationColor }",
+                      QUrl::fromLocalFile(qmlFolder() + "/Probe.qml"));
+    std::unique_ptr<QObject> plate(component.create());
+    ASSERT_TRUE(plate) << component.errorString().toStdString();
+    // No skin yet: nothing drawn, and no warning either.
+    qml::Theme::instance().setSkin(nullptr);
+    EXPECT_FALSE(plate->property("accent").value<QColor>().isValid());
+
+    qml::Theme::instance().setSkin(skin.get());
+    EXPECT_EQ(plate->property("color").value<QColor>(), skin->property("panelColor").value<QColor>());
+    EXPECT_EQ(plate->property("accent").value<QColor>(), QColor("#2f80ed"));
+    QObject* border = plate->property("border").value<QObject*>();
+    ASSERT_NE(border, nullptr);
+    EXPECT_EQ(border->property("color").value<QColor>(), skin->property("gridDivision_1").value<QColor>());
+    skin->setProperty("accentuationColor", QColor("#123456"));
+    EXPECT_EQ(plate->property("accent").value<QColor>(), QColor("#123456"));
+    qml::Theme::instance().setSkin(nullptr);
 }
 
 } // namespace

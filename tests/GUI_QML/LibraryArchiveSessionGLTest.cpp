@@ -2,8 +2,6 @@
 // read, and the interface's language, in the real program driven by real clicks and keys.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +9,6 @@
 #include <QImage>
 #include <QRandomGenerator>
 #include <QRegExp>
-#include <QThread>
 
 #include "GUI_QML/ProgramSession.h"
 #include "support/WaitFor.h"
@@ -20,34 +17,10 @@ namespace {
 
 using dmvtest::ProgramSession;
 
-// Places in the default 1024 x 600 window.
-const QPoint kProjectsButton(44, 24);
-const QPoint kSettingsButton(996, 24);
-const QPoint kImportButton(161, 28);
-const QPoint kFirstTileExport(144, 272);
-const QPoint kFrenchButton(559, 472);
-const QPoint kSettingsCloseButton(679, 472);
-const QPoint kBannerPoint(600, 72);
-const QPoint kSecondTilePicture(376, 180);
-const QPoint kCoverCardCentre(512, 274);
-const QRect kProjectsLabel(4, 8, 84, 32);
-const QRect kSettingsTitle(316, 112, 100, 26);
-const QPoint kToolBarGap(627, 24);
+const QColor kPanelColour("#ffffff");
 const QColor kLibraryColour("#f2f4f7");
-// Grey levels summed over a label: another word there changes far more than this.
-const qint64 kNewWord = 3000;
-const QColor kSuccessColour("#e6f4ea");
-const QColor kFailureColour("#fde8e8");
-
-// The summed grey-level differences of two images of one size.
-qint64 difference(const QImage& a, const QImage& b)
-{
-    qint64 sum = 0;
-    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
-        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
-            sum += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
-    return sum;
-}
+const QString kSuccessColour("#e6f4ea");
+const QString kFailureColour("#fde8e8");
 
 class LibraryArchiveSession : public ::testing::Test {
 protected:
@@ -58,12 +31,12 @@ protected:
         m_session.start();
         m_window = m_session.window();
         ASSERT_NE(m_window, 0u) << m_session.output().toStdString();
-        ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("Loading project"); }, 20000))
+        ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("Project loaded"); }, 30000))
             << m_session.output().toStdString();
-        m_session.settle();
+        ASSERT_TRUE(m_session.waitForControlGone("busyCover"));
     }
 
-    void click(const QPoint& at) { m_session.click(m_window, at); }
+    void click(const QString& control) { ASSERT_TRUE(m_session.click(m_window, control)) << control.toStdString(); }
 
     // The file dialog of that title, focused; false when none appears.
     bool focusDialog(const QString& title)
@@ -86,10 +59,15 @@ protected:
             QDir::tempPath() + "/domovia-archives-" + name + ".png", shows, seconds);
     }
 
-    QImage openLibrary()
+    void openLibrary()
     {
-        click(kProjectsButton);
-        return shotWhen("library", [](const QImage& i) { return i.pixelColor(500, 400) == kLibraryColour; });
+        click("projectsButton");
+        ASSERT_TRUE(m_session.waitForControl("projectLibrary").shown());
+    }
+    // The library's banner once it tells this colour's news.
+    bool bannerTells(const QString& colour, int timeoutMs = 20000)
+    {
+        return m_session.waitForProperty("libraryMessage", "color", colour, timeoutMs);
     }
 
     QString documents() const { return m_session.home() + "/Documents"; }
@@ -107,8 +85,7 @@ protected:
     // The default project, exported through its tile's button and the dialog's proposal.
     QString exportDefaultProject()
     {
-        click(kFirstTileExport);
-        if (!focusDialog("Export the project"))
+        if (!m_session.click(m_window, "exportProjectButton0") || !focusDialog("Export the project"))
             return QString();
         key("Return");
         return documents() + "/My house.dmva";
@@ -139,20 +116,23 @@ TEST_F(LibraryArchiveSession, ABigProjectExportedFromItsTileShowsTheCoverThenIts
             big.write(block);
         }
     }
-    EXPECT_EQ(openLibrary().pixelColor(500, 400), kLibraryColour);
+    openLibrary();
+    // The cover's card stands in the middle of the library, a little below the middle of its
+    // line (the turning wheel and the text); the veil over the rest is lighter than the library.
+    const QRect library = m_session.control("projectLibrary").rect;
+    const QPoint card(library.center().x(), library.center().y() + 26);
+    const QPoint veiled(library.center().x(), library.bottom() - 20);
     const QString archive = exportDefaultProject();
     ASSERT_FALSE(archive.isEmpty()) << "no export dialog";
-    // The cover's card is white amid the veiled library, which is lighter than the library.
-    const QImage covered = shotWhen("exporting", [](const QImage& i) {
-        return i.pixelColor(kCoverCardCentre) == QColor("#ffffff")
-            && i.pixelColor(500, 450) != kLibraryColour;
+    const QImage covered = shotWhen("exporting", [&](const QImage& i) {
+        return i.pixelColor(card) == kPanelColour && i.pixelColor(veiled) != kLibraryColour;
     });
-    EXPECT_EQ(covered.pixelColor(kCoverCardCentre), QColor("#ffffff"));
-    EXPECT_NE(covered.pixelColor(500, 450), kLibraryColour);
-    const QImage done = shotWhen(
-        "exported", [](const QImage& i) { return i.pixelColor(kBannerPoint) == kSuccessColour; }, 60);
-    EXPECT_EQ(done.pixelColor(kBannerPoint), kSuccessColour);
-    EXPECT_EQ(done.pixelColor(500, 450), kLibraryColour);
+    EXPECT_EQ(covered.pixelColor(card), kPanelColour);
+    EXPECT_NE(covered.pixelColor(veiled), kLibraryColour);
+    EXPECT_TRUE(bannerTells(kSuccessColour, 60000));
+    EXPECT_TRUE(m_session.waitForControlGone("busyCover"));
+    const QImage done = shotWhen("exported", [&](const QImage& i) { return i.pixelColor(veiled) == kLibraryColour; });
+    EXPECT_EQ(done.pixelColor(veiled), kLibraryColour);
     ASSERT_TRUE(QFileInfo::exists(archive)) << QDir(documents()).entryList().join(", ").toStdString();
     const QStringList entries = zipEntries(archive);
     EXPECT_TRUE(entries.contains("project.meta")) << entries.join(", ").toStdString();
@@ -165,62 +145,58 @@ TEST_F(LibraryArchiveSession, AnImportedArchiveIsOneMoreProjectAndABrokenOneIsRe
     openLibrary();
     const QString archive = exportDefaultProject();
     ASSERT_FALSE(archive.isEmpty()) << "no export dialog";
-    shotWhen(
-        "exported", [](const QImage& i) { return i.pixelColor(kBannerPoint) == kSuccessColour; }, 30);
+    ASSERT_TRUE(bannerTells(kSuccessColour, 30000));
     ASSERT_TRUE(QFileInfo::exists(archive));
     const int before = projectFolders();
+    ASSERT_FALSE(m_session.control("projectTile1").shown());
 
-    click(kImportButton);
+    click("importArchiveButton");
     ASSERT_TRUE(focusDialog("Import a project"));
     type(archive);
     key("Return");
-    const QImage imported = shotWhen("imported", [](const QImage& i) {
-        return i.pixelColor(kSecondTilePicture) != kLibraryColour
-            && i.pixelColor(kBannerPoint) == kSuccessColour;
+    // A second tile, with its picture, and the banner says so.
+    const ProgramSession::Control picture = m_session.waitForControl("projectPicture1");
+    ASSERT_TRUE(picture.shown());
+    EXPECT_TRUE(m_session.waitForProperty("libraryMessage", "visible", "true"));
+    EXPECT_EQ(m_session.property("libraryMessage", "color"), kSuccessColour);
+    const QImage imported = shotWhen("imported", [&](const QImage& i) {
+        return i.pixelColor(picture.centre()) != kLibraryColour;
     });
-    EXPECT_NE(imported.pixelColor(kSecondTilePicture), kLibraryColour);
+    EXPECT_NE(imported.pixelColor(picture.centre()), kLibraryColour);
     EXPECT_EQ(projectFolders(), before + 1);
 
     // A file that only starts like a zip: refused, said so, and no project is left of it.
     ProgramSession::write(documents() + "/broken.dmva", QByteArray("PK\x03\x04junk", 8));
-    click(kImportButton);
+    click("importArchiveButton");
     ASSERT_TRUE(focusDialog("Import a project"));
     type(documents() + "/broken.dmva");
     key("Return");
-    const QImage refused
-        = shotWhen("refused", [](const QImage& i) { return i.pixelColor(kBannerPoint) == kFailureColour; });
-    EXPECT_EQ(refused.pixelColor(kBannerPoint), kFailureColour);
+    EXPECT_TRUE(bannerTells(kFailureColour));
+    shotWhen("refused", [](const QImage&) { return true; });
     EXPECT_EQ(projectFolders(), before + 1);
     finish();
 }
 
 TEST_F(LibraryArchiveSession, FrenchPickedInTheSettingsSpeaksAtOnceAndAfterARestart)
 {
-    const QImage plan = m_session.screenshot();
-    const QImage english = plan.copy(kProjectsLabel);
-    click(kSettingsButton);
-    const QImage settingsTitle = m_session.screenshot().copy(kSettingsTitle);
-    click(kFrenchButton);
-    // The open dialog's own title changes with the rest: far more than shades.
-    const auto retitled
-        = [&](const QImage& i) { return difference(i.copy(kSettingsTitle), settingsTitle) > kNewWord; };
-    EXPECT_TRUE(retitled(shotWhen("french", retitled)));
-    click(kSettingsCloseButton);
-    const QImage closed = shotWhen("french-plan",
-        [&](const QImage& i) { return i.pixelColor(kToolBarGap) == plan.pixelColor(kToolBarGap); });
-    const QImage french = closed.copy(kProjectsLabel);
-    EXPECT_GT(difference(french, english), kNewWord);
+    ASSERT_EQ(m_session.property("projectsButton", "text"), "Projects");
+    click("settingsButton");
+    ASSERT_TRUE(m_session.waitForProperty("settingsTitle", "text", "Settings"));
+    click("language_fr");
+    // The open dialog's own title changes with the rest.
+    EXPECT_TRUE(m_session.waitForProperty("settingsTitle", "text", QString::fromUtf8("R\u00e9glages")));
+    shotWhen("french", [](const QImage&) { return true; });
+    click("closeSettingsButton");
+    EXPECT_TRUE(m_session.waitForControlGone("settingsDialog"));
+    EXPECT_EQ(m_session.property("projectsButton", "text"), "Projets");
+    shotWhen("french-plan", [](const QImage&) { return true; });
     finish();
     EXPECT_TRUE(m_session.withSettings(true, [](core::Settings& s) { return s.getLanguage() == "fr"; }));
 
-    // Restarted: the label is the French one again (text drawn by another process may differ
-    // by a few shades, never as much as the English word does).
+    // Restarted: French again.
     start();
-    const auto nearerFrench = [&](const QImage& i) {
-        const QImage label = i.copy(kProjectsLabel);
-        return difference(label, french) < difference(label, english);
-    };
-    EXPECT_TRUE(nearerFrench(shotWhen("french-again", nearerFrench)));
+    EXPECT_TRUE(m_session.waitForProperty("projectsButton", "text", "Projets"));
+    shotWhen("french-again", [](const QImage&) { return true; });
     finish();
 }
 

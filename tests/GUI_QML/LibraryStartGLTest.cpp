@@ -5,7 +5,6 @@
 
 #include <QDirIterator>
 #include <QFile>
-#include <QThread>
 
 #include "GUI_QML/ProgramSession.h"
 #include "support/WaitFor.h"
@@ -37,7 +36,9 @@ TEST(LibraryStart, TheBuiltCatalogueAndDefaultProjectLoadWithoutAnErrorLine)
     const unsigned long window = session.window();
     ASSERT_NE(window, 0u) << session.output().toStdString();
     ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("onSceneGraphInitialized2"); }, 20000));
-    QThread::msleep(500);
+    // The default project opens under the busy cover: until it has.
+    ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("Project loaded"); }, 30000))
+        << session.output().toStdString();
     session.close(window);
     ASSERT_EQ(session.finish(), 0) << session.output().toStdString();
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QNetworkInterface>
 #include <QNetworkProxy>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -20,6 +21,7 @@
 
 #include "Core/Application/Application.h"
 #include "GUI_QML/OnlineDatabaseWrapper.h"
+#include "GUI_QML/QmlTypes.h"
 #include "Platform/Logger.h"
 #include "support/ProjectLibraryFixture.h"
 #include "support/TestSupport.h"
@@ -56,16 +58,19 @@ public:
         bool cut = false;
     };
 
-    ContentServer()
+    explicit ContentServer(const QHostAddress& address = QHostAddress::LocalHost)
     {
-        m_server.listen(QHostAddress::LocalHost, 0);
+        m_server.listen(address, 0);
         QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = m_server.nextPendingConnection())
                 QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(socket); });
         });
     }
 
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    QString url(const QString& host = QStringLiteral("127.0.0.1")) const
+    {
+        return QStringLiteral("http://%1:%2").arg(host).arg(m_server.serverPort());
+    }
     void stop() { m_server.close(); }
     int requests(const QString& path) const { return m_requests.value(path); }
     int totalRequests() const
@@ -130,8 +135,8 @@ struct OnlineFixture {
 
     void makeWrapper()
     {
-        online = std::make_unique<OnlineDatabaseWrapper>();
-        online->setBaseUrl(server.url());
+        online = std::make_unique<OnlineDatabaseWrapper>(application.get());
+        online->updater().setBaseUrl(server.url());
         QObject::connect(online.get(), &OnlineDatabaseWrapper::downloadProgressionChanged, online.get(),
                          [this] { progress.push_back(online->getDownloadProgression()); });
     }
@@ -140,7 +145,7 @@ struct OnlineFixture {
     {
         return QString::fromStdString(platform.getBackupPath()) + "/" + relative;
     }
-    QString serverPath(const QString& name) const { return online->getServerFolder() + name; }
+    QString serverPath(const QString& name) const { return online->updater().getServerFolder() + name; }
 
     // The server's set: the assets as listed, the file list and its hash file. `served`
     // overrides what is sent for a listed file.
@@ -156,8 +161,8 @@ struct OnlineFixture {
         list += extraListLines;
         for (auto it = served.constBegin(); it != served.constEnd(); ++it)
             server.routes[serverPath("Database/" + it.key())] = it.value();
-        server.routes[serverPath(online->getFileListName())] = {list, false};
-        server.routes[serverPath(online->getHashFileName())] = {(sha1(list) + "\n").toLatin1(), false};
+        server.routes[serverPath(online->updater().getFileListName())] = {list, false};
+        server.routes[serverPath(online->updater().getHashFileName())] = {(sha1(list) + "\n").toLatin1(), false};
     }
 
     // Runs one update until nothing is under way: every request answered and handled.
@@ -177,7 +182,7 @@ struct OnlineFixture {
         QElapsedTimer quiet;
         quiet.start();
         dmvtest::waitFor([&] {
-            if (server.totalRequests() != seen || online->getRequestsInFlight() != 0) {
+            if (server.totalRequests() != seen || online->updater().getRequestsInFlight() != 0) {
                 seen = server.totalRequests();
                 quiet.restart();
             }
@@ -279,9 +284,9 @@ TEST(OnlineDatabase, ADamagedOrCutDownloadKeepsTheInstalledSetAndSaysSo)
             served["Models/chair.mod"] = {"chair model V2, somewhat longer", false};
         f.publish(second, served);
         if (c.damagedList)
-            f.server.routes[f.serverPath(f.online->getFileListName())].body.chop(5);
+            f.server.routes[f.serverPath(f.online->updater().getFileListName())].body.chop(5);
         if (c.damagedHashFile)
-            f.server.routes[f.serverPath(f.online->getHashFileName())].body = "<html>maintenance</html>\n";
+            f.server.routes[f.serverPath(f.online->updater().getHashFileName())].body = "<html>maintenance</html>\n";
         f.run();
 
         EXPECT_FALSE(f.online->isConnectionOK());
@@ -318,12 +323,50 @@ TEST(OnlineDatabase, AServerThatDoesNotAnswerIsAClearErrorAndChangesNothing)
     for (const dmvtest::LogEntry& entry : log.entries())
         named = named
                 || (entry.text.find("ERROR Download of http://127.0.0.1:") == 0
-                    && entry.text.find(f.online->getHashFileName().toStdString() + " failed: Connection refused")
+                    && entry.text.find(f.online->updater().getHashFileName().toStdString() + " failed: Connection refused")
                            != std::string::npos);
     EXPECT_TRUE(named);
     EXPECT_FALSE(QFileInfo::exists(f.backup("DLC/fileListHash.csv")));
     EXPECT_FALSE(f.online->isEntireDBDownloaded());
     EXPECT_FLOAT_EQ(f.online->getDownloadProgression(), 0.0f);
+}
+
+// The hash file vouches for the list, but both come from the server: over plain HTTP anyone on
+// the way could hand in a matching pair. A server that answers plain HTTP on another address
+// of this machine is never asked; the same server through the loopback name is.
+TEST(OnlineDatabase, PlainHttpToAnythingButThisMachineIsRefusedBeforeAnyRequest)
+{
+    QString outside;
+    for (const QHostAddress& address : QNetworkInterface::allAddresses())
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+            outside = address.toString();
+    OnlineFixture f;
+    f.publish(kFirstSet);
+    ContentServer wide(QHostAddress::AnyIPv4);
+    wide.routes = f.server.routes;
+    dmvtest::LogCapture log;
+    for (const QString& address : {QStringLiteral("http://dlc.velmor-interactive.example"),
+                                   outside.isEmpty() ? QString() : wide.url(outside)}) {
+        if (address.isEmpty())
+            continue;
+        SCOPED_TRACE(address.toStdString());
+        f.online->updater().setBaseUrl(address);
+        f.online->downloadHashFile();
+        dmvtest::waitFor([] { return false; }, 300);
+        EXPECT_FALSE(f.online->isConnectionOK());
+        EXPECT_EQ(f.online->updater().getRequestsInFlight(), 0);
+        EXPECT_EQ(wide.totalRequests(), 0);
+        EXPECT_TRUE(log.contains(Logger::INFO, "ERROR Online database: no data folder, or a server address that is "
+                                               "neither HTTPS nor on this machine ('" + address.toStdString() + "')"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(f.backup("DLC")));
+
+    f.online->updater().setBaseUrl(wide.url("localhost"));
+    f.progress.clear();
+    f.online->downloadHashFile();
+    ASSERT_TRUE(dmvtest::waitFor([&] { return f.online->isEntireDBDownloaded(); }, 15000));
+    EXPECT_TRUE(f.online->isConnectionOK());
+    EXPECT_EQ(f.installed("objects.csv"), kFirstSet["objects.csv"]);
 }
 
 TEST(OnlineDatabase, ListedPathsOutsideTheCatalogueFolderAreNeitherFetchedNorWritten)
@@ -340,12 +383,12 @@ TEST(OnlineDatabase, ListedPathsOutsideTheCatalogueFolderAreNeitherFetchedNorWri
     EXPECT_TRUE(f.online->isEntireDBDownloaded());
     EXPECT_EQ(f.installed("Models/chair.mod"), QByteArray("chair model v1"));
     for (const QString& path : f.server.requestedPaths())
-        EXPECT_TRUE(path == f.serverPath(f.online->getHashFileName()) || path == f.serverPath(f.online->getFileListName())
+        EXPECT_TRUE(path == f.serverPath(f.online->updater().getHashFileName()) || path == f.serverPath(f.online->updater().getFileListName())
                     || kFirstSet.contains(path.mid(f.serverPath("Database/").size())))
             << path.toStdString();
     EXPECT_FALSE(QFileInfo::exists(f.backup("outside.txt")));
     EXPECT_FALSE(QFileInfo::exists(f.backup("DLC/outside.txt")));
-    EXPECT_EQ(OnlineDatabaseWrapper::readFileList(f.backup("DLC/fileList.csv")).keys(), kFirstSet.keys());
+    EXPECT_EQ(core::OnlineDatabase::readFileList(f.backup("DLC/fileList.csv")).keys(), kFirstSet.keys());
 
     struct PathCase {
         const char* path;
@@ -354,7 +397,7 @@ TEST(OnlineDatabase, ListedPathsOutsideTheCatalogueFolderAreNeitherFetchedNorWri
                  {"/abs.mod", false},        {"../x", false},        {"a/../x", false},      {"a/./x", false},
                  {"a//x", false},            {"a/", false},          {"a\\x", false},        {"C:x", false}};
     for (const PathCase& p : paths)
-        EXPECT_EQ(OnlineDatabaseWrapper::isSafeRelativePath(QString::fromUtf8(p.path)), p.safe) << p.path;
+        EXPECT_EQ(core::OnlineDatabase::isSafeRelativePath(QString::fromUtf8(p.path)), p.safe) << p.path;
 }
 
 TEST(OnlineDatabase, AnInterruptedRunResumesFromItsJournal)
@@ -362,7 +405,7 @@ TEST(OnlineDatabase, AnInterruptedRunResumesFromItsJournal)
     OnlineFixture f;
     f.publish(kFirstSet);
     // A run that stopped after its first asset: the hash accepted, the list and one file kept.
-    const QByteArray list = f.server.routes[f.serverPath(f.online->getFileListName())].body;
+    const QByteArray list = f.server.routes[f.serverPath(f.online->updater().getFileListName())].body;
     ASSERT_TRUE(writeAll(f.backup("DLC/fileListServer.csv"), list));
     ASSERT_TRUE(writeAll(f.backup("DLC/fileListHash.csv"), (sha1(list) + "\n").toLatin1()));
     ASSERT_TRUE(writeAll(f.backup("DLC_TMP/Database/objects.csv"), kFirstSet["objects.csv"]));
@@ -371,7 +414,7 @@ TEST(OnlineDatabase, AnInterruptedRunResumesFromItsJournal)
     f.run();
     EXPECT_TRUE(log.contains(Logger::INFO, "Same hash but tmp files exist -> checking ..."));
     EXPECT_EQ(f.server.requests(f.serverPath("Database/objects.csv")), 0);
-    EXPECT_EQ(f.server.requests(f.serverPath(f.online->getFileListName())), 0);
+    EXPECT_EQ(f.server.requests(f.serverPath(f.online->updater().getFileListName())), 0);
     EXPECT_TRUE(f.online->isEntireDBDownloaded());
     for (auto it = kFirstSet.constBegin(); it != kFirstSet.constEnd(); ++it)
         EXPECT_EQ(f.installed(it.key()), it.value()) << it.key().toStdString();
@@ -436,12 +479,11 @@ TEST(OnlineDatabase, TheInterfaceShowsAFailureAndAnUpdateWaitingToBeInstalled)
     OnlineFixture f;
     f.publish(kFirstSet);
     f.run();
+    qml::registerQmlTypes();
     QQmlEngine engine;
     engine.rootContext()->setContextProperty("onlineDatabase", f.online.get());
     QQmlComponent component(&engine);
-    component.setData("import QtQuick 2.15\nOnlineDatabaseProgress { skin: QtObject { property color gridDivision_0: "
-                      "\"grey\"; property color gridDivision_1: \"grey\"; property color invalidColor: \"red\"; "
-                      "property color dimensionTextColor: \"black\"; property color accentuationColor: \"blue\" } }",
+    component.setData("import QtQuick 2.15\nOnlineDatabaseProgress {}",
                       QUrl::fromLocalFile(QString::fromStdString(dmvtest::sourcePath("Resources/qml")) + "/Probe.qml"));
     std::unique_ptr<QObject> panel(component.create());
     ASSERT_TRUE(panel) << component.errorString().toStdString();
@@ -449,7 +491,7 @@ TEST(OnlineDatabase, TheInterfaceShowsAFailureAndAnUpdateWaitingToBeInstalled)
     ASSERT_NE(text, nullptr);
     EXPECT_FALSE(panel->property("visible").toBool());
 
-    f.server.routes[f.serverPath(f.online->getHashFileName())].body = "garbage\n";
+    f.server.routes[f.serverPath(f.online->updater().getHashFileName())].body = "garbage\n";
     f.run();
     EXPECT_TRUE(panel->property("visible").toBool());
     EXPECT_EQ(text->property("text").toString(), QString("The online catalogue could not be updated."));
@@ -474,7 +516,7 @@ TEST(OnlineDatabase, DeveloperToolsListHashAndDamageTheSet)
     ASSERT_TRUE(writeAll(root + "Models/chair.mod", "chair"));
     ASSERT_TRUE(writeAll(root + "objects.csv", "id\n"));
     ASSERT_TRUE(writeAll(root + "fileList.csv", "old"));
-    f.online->setGenerateRoot(root);
+    f.online->updater().setGenerateRoot(root);
     f.online->generateHashFile();
     const QByteArray list = readAll(root + "../fileList.csv");
     EXPECT_EQ(list, ("Models/chair.mod;" + sha1("chair") + "\nobjects.csv;" + sha1("id\n") + "\n").toUtf8());

@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLocalSocket>
 #include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -16,6 +18,7 @@
 
 #include "Core/Presentation/Settings.h"
 #include "support/TestSupport.h"
+#include "support/WaitFor.h"
 
 namespace dmvtest {
 
@@ -84,17 +87,24 @@ public:
         env.insert("XDG_DATA_HOME", home() + "/data");
         env.insert("XDG_CONFIG_HOME", home() + "/config");
         env.insert("TMPDIR", home() + "/tmp");
+        env.insert("DOMOVIA_SESSION_PROBE", probePath());
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(m_binary, arguments);
         m_process.waitForStarted(10000);
     }
 
-    // The X window of the program, 0 when none appears.
+    // The X window of the program, 0 when none appears. Asked again until it does: a search
+    // can end early when a window it looks at goes meanwhile.
     unsigned long window()
     {
-        const QString out = run("timeout", {"20", "xdotool", "search", "--sync", "--name", "^Domovia$"});
-        return out.split('\n', Qt::SkipEmptyParts).value(0).toULong();
+        unsigned long found = 0;
+        dmvtest::waitFor([&] {
+            const QString out = run("timeout", {"5", "xdotool", "search", "--sync", "--name", "^Domovia$"});
+            found = out.split('\n', Qt::SkipEmptyParts).value(0).toULong();
+            return found != 0;
+        }, 20000);
+        return found;
     }
 
     QString run(const QString& program, const QStringList& arguments)
@@ -153,12 +163,102 @@ public:
         return image;
     }
 
-    // A left click at the place in the window, given half a second to be taken.
-    void click(unsigned long window, const QPoint& at)
+    // A control of the interface as the program's lookup finds it by its objectName: where it
+    // stands in the window's pixels (a null rectangle while none is shown) and whether it takes
+    // clicks.
+    struct Control {
+        QRect rect;
+        bool enabled = false;
+        bool shown() const { return !rect.isNull(); }
+        QPoint centre() const { return rect.center(); }
+    };
+
+    // Where the program's lookup listens (see the program's session probe).
+    QString probePath() const { return m_dir.path() + "/probe"; }
+
+    // One request to the lookup, its one-line answer; "" while the program does not answer.
+    QString ask(const QString& request)
     {
-        run("xdotool", {"mousemove", "--window", QString::number(window), QString::number(at.x()),
-                        QString::number(at.y()), "click", "1"});
-        QThread::msleep(500);
+        QLocalSocket socket;
+        socket.connectToServer(probePath());
+        if (!socket.waitForConnected(2000))
+            return QString();
+        socket.write((request + '\n').toUtf8());
+        QByteArray line;
+        while (!line.endsWith('\n') && socket.waitForReadyRead(10000))
+            line += socket.readAll();
+        return QString::fromUtf8(line).trimmed();
+    }
+
+    // The nth (from 0) shown control of that name, in the order of the window's item tree.
+    Control control(const QString& name, int index = 0)
+    {
+        const QStringList words = ask(QStringLiteral("item %1 %2").arg(name).arg(index)).split(' ');
+        Control found;
+        if (words.size() == 5)
+            found = {QRect(words[0].toInt(), words[1].toInt(), words[2].toInt(), words[3].toInt()), words[4] == "1"};
+        return found;
+    }
+
+    // The control's property as text ("" without such a control or property).
+    QString property(const QString& name, const QString& property)
+    {
+        const QString value = ask(QStringLiteral("property %1 %2").arg(name, property));
+        return value == QLatin1String("none") ? QString() : value;
+    }
+
+    // The control once it shows (and takes clicks, unless told otherwise); not shown when it
+    // did not in time.
+    Control waitForControl(const QString& name, int timeoutMs = 20000, int index = 0, bool enabled = true)
+    {
+        Control found;
+        dmvtest::waitFor([&] {
+            found = control(name, index);
+            return found.shown() && (found.enabled || !enabled);
+        }, timeoutMs);
+        return found.shown() && (found.enabled || !enabled) ? found : Control();
+    }
+
+    // Until the control is gone from the window (or the time is up); true when it went.
+    bool waitForControlGone(const QString& name, int timeoutMs = 20000)
+    {
+        return dmvtest::waitFor([&] { return !control(name).shown(); }, timeoutMs);
+    }
+
+    // Until the control's property reads the value; true when it did in time.
+    bool waitForProperty(const QString& name, const QString& key, const QString& value, int timeoutMs = 20000)
+    {
+        return dmvtest::waitFor([&] { return property(name, key) == value; }, timeoutMs);
+    }
+
+    // A left click in the middle of the control once it shows, takes clicks and stands still (a
+    // panel just opened may still be laid out); false when it never did.
+    bool click(unsigned long window, const QString& name, int index = 0)
+    {
+        Control target;
+        const bool settled = dmvtest::waitFor([&] {
+            const Control before = waitForControl(name, 20000, index);
+            QThread::msleep(50);
+            target = control(name, index);
+            return target.shown() && target.enabled && target.rect == before.rect;
+        }, 20000);
+        if (!settled)
+            return false;
+        run("xdotool", {"mousemove", "--window", QString::number(window), QString::number(target.centre().x()),
+                        QString::number(target.centre().y()), "click", "1"});
+        return true;
+    }
+
+    // The text typed into the text field of that name, over what it held; false when the field
+    // never showed or did not take it.
+    bool typeInto(unsigned long window, const QString& name, const QString& text)
+    {
+        if (!click(window, name))
+            return false;
+        const QString id = QString::number(window);
+        run("xdotool", {"key", "--window", id, "ctrl+a"});
+        run("xdotool", {"type", "--window", id, "--delay", "20", text});
+        return waitForProperty(name, "text", text);
     }
 
     // Until two screenshots a little apart agree (six seconds at most unless told): the window

@@ -275,11 +275,12 @@ TEST_F(WrapperTest, ArchivesGoOutAndComeBackAsNewProjects)
     const std::string home = f.scratch.file("home");
     qputenv("HOME", QByteArray::fromStdString(home));
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home + "/.config"));
-    // No application yet: nothing can be written or read.
+    // No application handed in: nothing can be written or read.
     EXPECT_EQ(wrapper->exportProject(1, QString()), QString());
     EXPECT_EQ(wrapper->importProject(QStringLiteral("/nowhere/a.dmva")), -1);
 
     auto app = std::make_unique<core::Application>();
+    wrapper = std::make_unique<ProjectManagerWrapper>(nullptr, app.get());
     dmvtest::writeText(f.root() + "/0001/project.proto", "scene one");
     const QString out = QString::fromStdString(f.scratch.file("out"));
     QDir().mkpath(out);

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QThread>
 
 #include <cmath>
 #include <string>
@@ -22,39 +21,13 @@ namespace {
 
 using dmvtest::ProgramSession;
 
-// Places in the default 1024 x 600 window, where the interface lays its controls out.
-const QPoint kProjectsButton(44, 24);
-const QPoint kNewProjectButton(900, 28);
-const QPoint kUndoButton(102, 24);
-const QPoint kRedoButton(140, 24);
-const QPoint kSelectTool(208, 24);
-const QPoint kWallTool(263, 24);
-const QPoint kViewButton(694, 24);
-const QPoint kCatalogueButton(930, 24);
-const QPoint kLivingRoomCategory(780, 188);
-const QPoint kSofaTile(803, 324);
-const QPoint kWindowsCategory(832, 152);
-// The first window of its category, and a point on the ring's top wall to hang it on.
-const QPoint kFirstWindowTile(803, 324);
-const QPoint kOnTopWall(475, 200);
-const QPoint kRoomNameField(185, 146);
-// The room's ceiling switch in its context panel, on (the skin's accent) for a new room.
-const QPoint kCeilingButton(27, 192);
-// The storey switcher in the bottom right corner (catalogue closed): its add button under
-// the storeys, the ground floor's button just above it whatever storeys stand higher.
-const QPoint kAddStoreyButton(908, 564);
-const QPoint kGroundFloorButton(928, 528);
-const QPoint kUpperFloorButton(928, 492);
-// Beside the add button, and where the confirmation then puts its delete button.
-const QPoint kRemoveStoreyButton(986, 564);
-const QPoint kConfirmRemoveButton(860, 564);
-// The open button of the library's second tile: the projects go by when they were last opened.
-const QPoint kSecondProjectOpen(276, 272);
-
-// The ring of walls: a 5 x 4 rectangle on the screen, corner by corner.
+// Places in the plan of a new project (the controls are found by name): the ring of walls,
+// a 5 x 4 rectangle on the screen corner by corner, a point inside it, where the sofa is
+// dropped, and a point on its top wall to hang a window on.
 const QPoint kRing[] = {{350, 200}, {600, 200}, {600, 400}, {350, 400}};
 const QPoint kInsideRoom(500, 250);
 const QPoint kDropPoint(520, 340);
+const QPoint kOnTopWall(475, 200);
 const QColor kRoomFill("#f7f3ea");
 
 // What one storey of the saved scene holds.
@@ -91,12 +64,23 @@ public:
     }
 
     QString id() const { return QString::number(m_window); }
+    unsigned long window() const { return m_window; }
 
+    // A place in the plan.
     void click(const QPoint& at)
     {
         m_session.run("xdotool", {"mousemove", "--window", id(), QString::number(at.x()), QString::number(at.y()),
                                   "click", "1"});
-        QThread::msleep(300);
+    }
+    // A control of the interface, once it shows and takes clicks.
+    bool click(const QString& control) { return m_session.click(m_window, control); }
+    ProgramSession::Control control(const QString& name) { return m_session.waitForControl(name); }
+    bool gone(const QString& name) { return m_session.waitForControlGone(name); }
+    bool checked(const QString& name) { return m_session.waitForProperty(name, "checked", "true"); }
+    // Until the project under the busy cover has opened and the cover went.
+    bool opened(int loads)
+    {
+        return dmvtest::waitFor([&] { return count("Project loaded") == loads; }, 30000) && gone("busyCover");
     }
 
     // A pressed pointer moved as a hand moves it: slowly off the press point (a drag begins
@@ -117,15 +101,9 @@ public:
             moveTo(a + (b - a) * (double(step) / steps));
         args << "sleep" << "0.25" << "mouseup" << "1";
         m_session.run("xdotool", args);
-        QThread::msleep(300);
     }
 
-    void type(const QString& text)
-    {
-        m_session.run("xdotool", {"key", "--window", id(), "ctrl+a"});
-        m_session.run("xdotool", {"type", "--window", id(), text});
-        m_session.run("xdotool", {"key", "--window", id(), "Return"});
-    }
+    void key(const QString& name) { m_session.run("xdotool", {"key", "--window", id(), name}); }
 
     QImage shot(const QString& name)
     {
@@ -184,26 +162,25 @@ TEST(RoadSession, AHouseDrawnOnTwoStoreysComesBackAfterARestart)
     RoadSession road(session);
     ASSERT_TRUE(road.open()) << session.output().toStdString();
     // First launch: the default project opens by itself.
-    ASSERT_TRUE(dmvtest::waitFor([&] { return road.count("Loading project") == 1; }, 20000))
-        << session.output().toStdString();
+    ASSERT_TRUE(road.opened(1)) << session.output().toStdString();
     const QStringList before = projectFolders(session);
     road.shot("01-first-launch");
 
     // A new project from the library: an empty plan.
-    road.click(kProjectsButton);
-    road.shotWhen("02-library", [](const QImage& i) { return i.pixelColor(500, 400) == QColor("#f2f4f7"); });
-    road.click(kNewProjectButton);
-    ASSERT_TRUE(dmvtest::waitFor([&] { return road.count("Loading project") == 2; }, 10000))
-        << session.output().toStdString();
+    ASSERT_TRUE(road.click("projectsButton"));
+    ASSERT_TRUE(road.control("projectLibrary").shown());
+    road.shot("02-library");
+    ASSERT_TRUE(road.click("newProjectButton"));
+    ASSERT_TRUE(road.opened(2)) << session.output().toStdString();
+    ASSERT_TRUE(road.gone("projectLibrary"));
     const QString scene = newProjectScene(session, before);
     ASSERT_FALSE(scene.isEmpty());
     const QRect inside(kRing[0].x() + 20, kRing[0].y() + 20, 200, 150);
-    const QImage empty =
-        road.shotWhen("03-new-project", [&](const QImage& i) { return i.pixelColor(500, 400) != QColor("#f2f4f7"); });
+    const QImage empty = road.shot("03-new-project");
     EXPECT_EQ(roomFillAt(empty, inside), 0);
 
     // Four walls dragged corner to corner close a ring: the room appears with them.
-    road.click(kWallTool);
+    ASSERT_TRUE(road.click("wallTool"));
     for (int i = 0; i < 4; ++i)
         road.drag(kRing[i], kRing[(i + 1) % 4]);
     const QImage room =
@@ -214,14 +191,13 @@ TEST(RoadSession, AHouseDrawnOnTwoStoreysComesBackAfterARestart)
         return storeys.size() == 1 && storeys[0].walls == 4 && storeys[0].rooms == 1;
     }, 10000)) << "the ring is not saved as 4 walls around 1 room";
 
-    // Named through the context panel.
-    road.click(kSelectTool);
+    // Named through the context panel, whose ceiling switch is on for a new room.
+    ASSERT_TRUE(road.click("selectTool"));
     road.click(kInsideRoom);
-    const QImage selected = road.shotWhen(
-        "05-room-selected", [](const QImage& i) { return i.pixelColor(kCeilingButton) == QColor("#2f80ed"); });
-    ASSERT_EQ(selected.pixelColor(kCeilingButton), QColor("#2f80ed")) << "the room's panel is not shown";
-    road.click(kRoomNameField);
-    road.type("Salon");
+    ASSERT_TRUE(road.checked("contextCeiling")) << "the room's panel is not shown";
+    road.shot("05-room-selected");
+    ASSERT_TRUE(session.typeInto(road.window(), "contextNameInput", "Salon"));
+    road.key("Return");
     EXPECT_TRUE(dmvtest::waitFor([&] {
         const auto storeys = savedStoreys(scene);
         return !storeys.empty() && storeys[0].text.find("Salon") != std::string::npos;
@@ -230,53 +206,63 @@ TEST(RoadSession, AHouseDrawnOnTwoStoreysComesBackAfterARestart)
     road.shot("06-room-named");
 
     // An object dragged from the catalogue into the room.
-    road.click(kCatalogueButton);
-    road.click(kLivingRoomCategory);
-    road.shotWhen("07-catalogue", [](const QImage& i) { return i.pixelColor(kSofaTile) != QColor(255, 255, 255); });
-    road.drag(kSofaTile, kDropPoint, 10);
+    ASSERT_TRUE(road.click("catalogueButton"));
+    ASSERT_TRUE(road.click("category_Salon"));
+    // The living room lists many: the sofa found by its name.
+    ASSERT_TRUE(session.typeInto(road.window(), "catalogueSearch", "Three-seat sofa"));
+    const QPoint sofa = road.control("tile_sofa_three").centre();
+    road.shot("07-catalogue");
+    road.drag(sofa, kDropPoint, 10);
     const auto objects = [&] {
         const auto storeys = savedStoreys(scene);
         return storeys.empty() ? -1 : storeys[0].objects;
     };
     EXPECT_TRUE(dmvtest::waitFor([&] { return objects() == 1; }, 10000)) << "the object is not in the plan";
-    road.click(kCatalogueButton);
+    ASSERT_TRUE(road.click("catalogueButton"));
+    ASSERT_TRUE(road.gone("catalogueBrowser"));
     road.shot("08-furnished");
 
     // A window dropped on a wall hangs on it and cuts it.
-    road.click(kCatalogueButton);
-    road.click(kWindowsCategory);
-    road.shotWhen("08b-windows", [](const QImage& i) { return i.pixelColor(kFirstWindowTile) != QColor(255, 255, 255); });
-    road.drag(kFirstWindowTile, kOnTopWall, 10);
+    ASSERT_TRUE(road.click("catalogueButton"));
+    ASSERT_TRUE(road.click("category_Fenetres"));
+    ASSERT_TRUE(session.typeInto(road.window(), "catalogueSearch", "Casement window"));
+    const QPoint window = road.control("tile_window_single").centre();
+    road.shot("08b-windows");
+    road.drag(window, kOnTopWall, 10);
     EXPECT_TRUE(dmvtest::waitFor([&] { return objects() == 2; }, 10000)) << "the window is not in the plan";
-    road.click(kCatalogueButton);
+    ASSERT_TRUE(road.click("catalogueButton"));
+    ASSERT_TRUE(road.gone("catalogueBrowser"));
     const QImage furnished = road.shot("08c-window");
 
     // 3D and back: the walls stand, then the plan is as it was.
-    road.click(kViewButton);
+    ASSERT_TRUE(road.click("viewButton"));
+    ASSERT_TRUE(road.control("paintTool").shown()) << "no 3D tools";
     const QImage in3D = road.shotWhen(
         "09-3d", [&](const QImage& i) { return i.pixelColor(470, 120) != furnished.pixelColor(470, 120); }, 30);
     EXPECT_NE(in3D.pixelColor(470, 120), furnished.pixelColor(470, 120)) << "the view did not change to 3D";
     // The way back is taken only once the switch has ended, which a loaded machine draws slowly.
     road.settle(30);
-    road.click(kViewButton);
+    ASSERT_TRUE(road.click("viewButton"));
+    ASSERT_TRUE(road.control("wallTool").shown()) << "not back in the plan";
     const QImage back = road.shotWhen(
         "10-back-to-2d", [&](const QImage& i) { return roomFillAt(i, inside) > 500; }, 30);
     EXPECT_GT(roomFillAt(back, inside), 500);
 
     // Undo takes the window away, redo brings it back.
-    road.click(kUndoButton);
+    ASSERT_TRUE(road.click("undoButton"));
     EXPECT_TRUE(dmvtest::waitFor([&] { return objects() == 1; }, 10000)) << "undo left the window";
     road.shot("11-undone");
-    road.click(kRedoButton);
+    ASSERT_TRUE(road.click("redoButton"));
     EXPECT_TRUE(dmvtest::waitFor([&] { return objects() == 2; }, 10000)) << "redo did not bring the window back";
     road.shot("12-redone");
 
 
     // A second storey with a wall of its own, then back to the ground floor.
-    road.click(kAddStoreyButton);
+    ASSERT_TRUE(road.click("addStoreyButton"));
     ASSERT_TRUE(dmvtest::waitFor([&] { return savedStoreys(scene).size() == 2; }, 10000)) << "no second storey";
+    ASSERT_TRUE(road.checked("storeyButton1"));
     road.shot("13-second-storey");
-    road.click(kWallTool);
+    ASSERT_TRUE(road.click("wallTool"));
     road.drag(QPoint(300, 150), QPoint(650, 150));
     EXPECT_TRUE(dmvtest::waitFor([&] {
         const auto storeys = savedStoreys(scene);
@@ -285,15 +271,17 @@ TEST(RoadSession, AHouseDrawnOnTwoStoreysComesBackAfterARestart)
     road.shot("14-upper-wall");
 
     // A third storey, removed again once the user has confirmed it.
-    road.click(kSelectTool);
-    road.click(kAddStoreyButton);
+    ASSERT_TRUE(road.click("selectTool"));
+    ASSERT_TRUE(road.click("addStoreyButton"));
     ASSERT_TRUE(dmvtest::waitFor([&] { return savedStoreys(scene).size() == 3; }, 10000)) << "no third storey";
-    road.click(kRemoveStoreyButton);
+    ASSERT_TRUE(road.click("removeStoreyButton"));
+    ASSERT_TRUE(road.control("confirmRemoveStoreyButton").shown());
     road.shot("15-confirm-removal");
     EXPECT_EQ(savedStoreys(scene).size(), 3u) << "removed before the user confirmed it";
-    road.click(kConfirmRemoveButton);
+    ASSERT_TRUE(road.click("confirmRemoveStoreyButton"));
     EXPECT_TRUE(dmvtest::waitFor([&] { return savedStoreys(scene).size() == 2; }, 10000)) << "the storey stayed";
-    road.click(kGroundFloorButton);
+    ASSERT_TRUE(road.click("storeyButton0"));
+    ASSERT_TRUE(road.checked("storeyButton0"));
     road.shotWhen("16-ground-floor", [&](const QImage& i) { return roomFillAt(i, inside) > 500; });
 
     road.quit();
@@ -303,24 +291,27 @@ TEST(RoadSession, AHouseDrawnOnTwoStoreysComesBackAfterARestart)
     // Started again: the project reopens, and opening it from the library shows the same house.
     RoadSession again(session);
     ASSERT_TRUE(again.open()) << session.output().toStdString();
-    ASSERT_TRUE(dmvtest::waitFor([&] { return again.count("Loading project") == 3; }, 20000))
-        << session.output().toStdString();
+    ASSERT_TRUE(again.opened(3)) << session.output().toStdString();
     const QImage reopened =
         again.shotWhen("17-reopened", [&](const QImage& i) { return roomFillAt(i, inside) > 500; });
     EXPECT_GT(roomFillAt(reopened, inside), 500) << "the room is not shown after the restart";
     // The other project, then this one again, both from the library.
-    const auto fromLibrary = [&](const QPoint& open, int loads, const QString& name) {
-        again.click(kProjectsButton);
-        again.shotWhen(name + "-library", [](const QImage& i) { return i.pixelColor(500, 400) == QColor("#f2f4f7"); });
-        again.click(open);
+    // The projects go by when they were last opened: the other one is second.
+    const auto fromLibrary = [&](int loads, const QString& name) {
+        ASSERT_TRUE(again.click("projectsButton"));
+        ASSERT_TRUE(again.control("projectLibrary").shown());
+        again.shot(name + "-library");
+        ASSERT_TRUE(again.click("openProjectButton1"));
         EXPECT_TRUE(dmvtest::waitFor([&] { return again.count("Loading project") == loads; }, 10000)) << name.toStdString();
+        EXPECT_TRUE(again.gone("projectLibrary"));
     };
-    fromLibrary(kSecondProjectOpen, 4, "18-other");
-    fromLibrary(kSecondProjectOpen, 5, "19-this-again");
+    fromLibrary(4, "18-other");
+    fromLibrary(5, "19-this-again");
     const QImage reopenedFromLibrary =
         again.shotWhen("19-from-library", [&](const QImage& i) { return roomFillAt(i, inside) > 500; });
     EXPECT_GT(roomFillAt(reopenedFromLibrary, inside), 500);
-    again.click(kUpperFloorButton);
+    ASSERT_TRUE(again.click("storeyButton1"));
+    EXPECT_TRUE(again.checked("storeyButton1"));
     again.shot("20-upper-floor");
     again.quit();
     EXPECT_EQ(again.exitCode(), 0);

@@ -1,5 +1,5 @@
 // Every QML file of the interface made once in the running program, beside the real
-// interface and with its skin and context objects, without a warning in the log.
+// interface and with its context objects and theme, without a warning in the log.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -34,8 +34,7 @@ Item {
             var files = FILES
             for (var i = 0; i < files.length; ++i) {
                 var component = Qt.createComponent(files[i].name)
-                var made = files[i].skinned ? component.createObject(holder, { skin: real.theme })
-                                            : component.createObject(holder)
+                var made = component.createObject(holder)
                 console.log("WALK " + files[i].name + " " + (made !== null))
                 if (made !== null)
                     made.destroy()
@@ -56,10 +55,7 @@ TEST(ScreenFiles, EveryFileIsMadeInTheProgramWithoutAWarning)
     for (const QString& name : QDir(folder).entryList({"*.qml"}, QDir::Files)) {
         if (name == "Screens.qml")
             continue;
-        QFile file(folder + name);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const bool skinned = file.readAll().contains("property QtObject skin");
-        entries << QString("{ name: \"%1\", skinned: %2 }").arg(name, skinned ? "true" : "false");
+        entries << QString("{ name: \"%1\" }").arg(name);
         names << name;
     }
     ASSERT_GE(names.size(), 10);

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QThread>
 
 #include <unistd.h>
 
@@ -21,31 +20,9 @@ namespace {
 
 using dmvtest::ProgramSession;
 
-// Places in the default 1024 x 600 window, where the interface lays its controls out.
-const QPoint kProjectsButton(44, 24);
-const QPoint kNewProjectButton(900, 28);
-const QPoint kSettingsButton(996, 24);
-const QPoint kImperialButton(650, 158);
-const QPoint kSettingsCloseButton(679, 472);
-const QPoint kRoomNamesSwitch(669, 348);
-const QPoint kSelectTool(208, 24);
-const QPoint kWallTool(263, 24);
-const QPoint kCatalogueButton(930, 24);
-const QPoint kLivingRoomCategory(780, 188);
-const QPoint kFirstTile(800, 330);
-const QPoint kCoffeeTableTile(943, 480);
-const QPoint kUndoButton(102, 24);
+// Places in the plan of the default house (the controls are found by name).
 const QPoint kPlanDropPoint(300, 300);
-const QPoint kMaterialsTab(845, 74);
-const QPoint kWoodFloorsCategory(780, 152);
-const QPoint kFavouritesCategory(775, 222);
-const QPoint kFirstTileStar(855, 270);
-const QPoint kPreviewCorner(476, 64);
-const QPoint kViewButton(694, 24);
-const QPoint kPlanPictureButton(824, 24);
-const QPoint kPlanPicturePath(512, 278);
-const QPoint kPlanPictureApply(688, 381);
-const QPoint kDayTimePanel(150, 560);
+const QColor kPanelColour(255, 255, 255);
 const QColor kLibraryColour("#f2f4f7");
 
 class ScreensSession : public ::testing::Test {
@@ -56,14 +33,33 @@ protected:
         m_window = m_session.window();
         ASSERT_NE(m_window, 0u) << m_session.output().toStdString();
         ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("onSceneGraphInitialized2"); }, 20000));
-        QThread::msleep(400);
         // The plan is looked at in fixed places: wait until the opened project has settled
         // in its view (its labels and dimension lines built), two screenshots agreeing.
-        if (dmvtest::waitFor([&] { return m_session.output().contains("Project loaded"); }, 20000))
-            m_session.settle();
+        ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("Project loaded"); }, 30000));
+        ASSERT_TRUE(m_session.waitForControlGone("busyCover"));
+        m_session.settle();
     }
 
-    void click(const QPoint& at) { m_session.click(m_window, at); }
+    // A place in the plan.
+    void click(const QPoint& at)
+    {
+        m_session.run("xdotool", {"mousemove", "--window", QString::number(m_window), QString::number(at.x()),
+                                  QString::number(at.y()), "click", "1"});
+    }
+    // A control of the interface, once it shows and takes clicks.
+    void click(const QString& control) { ASSERT_TRUE(m_session.click(m_window, control)) << control.toStdString(); }
+    ProgramSession::Control control(const QString& name) { return m_session.waitForControl(name); }
+    bool undoable() { return m_session.control("undoButton").enabled; }
+    // The settings dialog opened and closed round what happens in it.
+    template <typename Change>
+    void inSettings(Change change)
+    {
+        click("settingsButton");
+        ASSERT_TRUE(control("settingsDialog").shown());
+        change();
+        click("closeSettingsButton");
+        ASSERT_TRUE(m_session.waitForControlGone("settingsDialog"));
+    }
 
     // Saved beside the test's own files for a look afterwards.
     QImage shot(const QString& name)
@@ -89,24 +85,25 @@ TEST_F(ScreensSession, TheLibraryMakesAndOpensANewProject)
 {
     // First launch: the default project is open, so the plan shows, not the library. The
     // window may show before the project has loaded on a busy machine.
-    dmvtest::waitFor([&] { return count("Loading project") > 0; }, 20000);
     EXPECT_EQ(count("Loading project"), 1) << m_session.output().toStdString();
-    EXPECT_NE(shot("start").pixelColor(500, 300), kLibraryColour);
-    click(kProjectsButton);
+    EXPECT_FALSE(m_session.control("projectLibrary").shown());
+    shot("start");
+    click("projectsButton");
+    ASSERT_TRUE(control("projectLibrary").shown());
+    // The default project's tile with its thumbnail, alone.
+    const QRect picture = control("projectPicture0").rect;
+    EXPECT_FALSE(m_session.control("projectTile1").shown());
     const QImage library =
-        shotWhen("library", [](const QImage& i) { return i.pixelColor(500, 400) == kLibraryColour; });
-    EXPECT_EQ(library.pixelColor(500, 400), kLibraryColour);
-    // The default project's tile with its thumbnail, left of an empty stretch.
-    EXPECT_NE(library.pixelColor(120, 140), kLibraryColour);
+        shotWhen("library", [&](const QImage& i) { return i.pixelColor(picture.center()) != kLibraryColour; });
+    EXPECT_NE(library.pixelColor(picture.center()), kLibraryColour);
     const QDir folder(m_session.dataFolder() + "/projects");
     const int before = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
-    click(kNewProjectButton);
-    ASSERT_TRUE(dmvtest::waitFor([&] { return count("Loading project") == 2; }, 5000))
+    click("newProjectButton");
+    ASSERT_TRUE(dmvtest::waitFor([&] { return count("Loading project") == 2; }, 10000))
         << m_session.output().toStdString();
     // Opening closes the library.
-    EXPECT_NE(shotWhen("new-project", [](const QImage& i) { return i.pixelColor(500, 300) != kLibraryColour; })
-                  .pixelColor(500, 300),
-              kLibraryColour);
+    EXPECT_TRUE(m_session.waitForControlGone("projectLibrary"));
+    shot("new-project");
     EXPECT_FALSE(m_session.output().contains("Can't open project")) << m_session.output().toStdString();
     finish();
     // One more project folder, with its scene.
@@ -121,18 +118,23 @@ TEST_F(ScreensSession, TheLibraryMakesAndOpensANewProject)
 TEST_F(ScreensSession, SettingsChangedInTheDialogAreSavedWhenItCloses)
 {
     const QImage plan = shot("settings-before");
-    click(kSettingsButton);
-    const QImage dialog =
-        shotWhen("settings", [](const QImage& i) { return i.pixelColor(500, 420) == QColor(255, 255, 255); });
+    click("settingsButton");
+    const QRect dialogBox = control("settingsDialog").rect;
+    ASSERT_FALSE(dialogBox.isNull());
     // The dialog in the middle, white, over a dimmed window.
-    EXPECT_EQ(dialog.pixelColor(500, 420), QColor(255, 255, 255));
-    EXPECT_NE(dialog.pixelColor(200, 300), QColor(255, 255, 255));
-    click(kImperialButton);
-    click(kSettingsCloseButton);
+    const QPoint inDialog(dialogBox.center().x(), dialogBox.bottom() - 4);
+    const QPoint outside(dialogBox.left() - 40, dialogBox.center().y());
+    const QImage dialog = shotWhen("settings", [&](const QImage& i) { return i.pixelColor(inDialog) == kPanelColour; });
+    EXPECT_EQ(dialog.pixelColor(inDialog), kPanelColour);
+    EXPECT_NE(dialog.pixelColor(outside), plan.pixelColor(outside));
+    click("imperialButton");
+    EXPECT_TRUE(m_session.waitForProperty("imperialButton", "checked", "true"));
+    click("closeSettingsButton");
     // Closed: the plan again where the dialog stood.
+    EXPECT_TRUE(m_session.waitForControlGone("settingsDialog"));
     const QImage closed = shotWhen(
-        "settings-closed", [&](const QImage& i) { return i.pixelColor(500, 420) == plan.pixelColor(500, 420); });
-    EXPECT_EQ(closed.pixelColor(500, 420), plan.pixelColor(500, 420));
+        "settings-closed", [&](const QImage& i) { return i.pixelColor(inDialog) == plan.pixelColor(inDialog); });
+    EXPECT_EQ(closed.pixelColor(inDialog), plan.pixelColor(inDialog));
     bool inMeters = true;
     ASSERT_TRUE(m_session.withSettings(true, [&](core::Settings& stored) {
         inMeters = stored.isInMeters();
@@ -156,9 +158,7 @@ TEST_F(ScreensSession, RoomNamesTurnedOnShowEachRoomsLabelInThePlan)
     const QImage off = shot("labels-off");
     for (const QRect& r : labels)
         EXPECT_EQ(dark(off, r), 0) << "a label shows with room names off";
-    click(kSettingsButton);
-    click(kRoomNamesSwitch);
-    click(kSettingsCloseButton);
+    inSettings([&] { click("roomNamesSwitch"); });
     const QImage on = shotWhen("labels-on", [&](const QImage& i) { return dark(i, labels[1]) > 0; });
     // Text in the skin's name colour: a few dozen dark pixels per label.
     for (const QRect& r : labels)
@@ -169,16 +169,17 @@ TEST_F(ScreensSession, RoomNamesTurnedOnShowEachRoomsLabelInThePlan)
 TEST_F(ScreensSession, ANewWallsGripsKeepTheirSizeInPixels)
 {
     // A free wall drawn left of the house, then selected.
-    click(kWallTool);
+    click("wallTool");
     const QString id = QString::number(m_window);
     QStringList drag{"mousemove", "--window", id, "100", "450", "mousedown", "1"};
     for (int x = 150; x <= 400; x += 50)
         drag << "sleep" << "0.1" << "mousemove" << "--window" << id << QString::number(x) << "450";
     drag << "sleep" << "0.3" << "mouseup" << "1";
     m_session.run("xdotool", drag);
-    QThread::msleep(500);
-    click(kSelectTool);
+    ASSERT_TRUE(dmvtest::waitFor([&] { return undoable(); }, 10000)) << "no wall drawn";
+    click("selectTool");
     click(QPoint(250, 450));
+    ASSERT_TRUE(m_session.waitForProperty("contextTitle", "text", "Wall"));
     // The span of the dark picture outlines inside a band, across it or down it.
     const auto extent = [](const QImage& image, const QRect& band, bool across) {
         int low = 1 << 20, high = -1;
@@ -210,48 +211,73 @@ TEST_F(ScreensSession, ANewWallsGripsKeepTheirSizeInPixels)
 TEST_F(ScreensSession, TheCatalogueListsACategorysObjectsWithTheirPictures)
 {
     const QImage before = shot("catalogue-closed");
-    click(kCatalogueButton);
-    click(kLivingRoomCategory);
-    const QImage open =
-        shotWhen("catalogue", [](const QImage& i) { return i.pixelColor(800, 330) != QColor(255, 255, 255); });
+    click("catalogueButton");
+    click("category_Salon");
+    // The living room lists many: the sofa found by its name.
+    ASSERT_TRUE(m_session.typeInto(m_window, "catalogueSearch", "Three-seat sofa"));
     // The panel on the right, and tiles under the categories that differ from the panel.
-    EXPECT_EQ(open.pixelColor(1000, 100), QColor(255, 255, 255));
-    EXPECT_NE(before.pixelColor(1000, 100), QColor(255, 255, 255));
-    int picture = 0;
-    for (int x = 750; x < 860; x += 4)
-        for (int y = 300; y < 400; y += 4)
-            picture += open.pixelColor(x, y) != QColor("#f7fafc") && open.pixelColor(x, y) != QColor("#edf2f7");
-    EXPECT_GT(picture, 50) << "no object picture in the first tile";
+    const QRect browser = control("catalogueBrowser").rect;
+    const QRect tile = control("tile_sofa_three").rect;
+    ASSERT_FALSE(tile.isNull());
+    EXPECT_GT(browser.left(), m_session.control("toolBar").rect.width() / 2);
+    EXPECT_TRUE(browser.contains(tile));
+    const QPoint inPanel(browser.right() - 10, browser.top() + 40);
+    const auto pictured = [&](const QImage& i) {
+        int picture = 0;
+        for (int x = tile.left() + 10; x < tile.right() - 10; x += 4)
+            for (int y = tile.top() + 10; y < tile.bottom() - 30; y += 4)
+                picture += i.pixelColor(x, y) != QColor("#f7fafc") && i.pixelColor(x, y) != QColor("#edf2f7");
+        return picture;
+    };
+    const QImage open = shotWhen("catalogue", [&](const QImage& i) { return pictured(i) > 50; });
+    EXPECT_EQ(open.pixelColor(inPanel), kPanelColour);
+    EXPECT_NE(before.pixelColor(inPanel), kPanelColour);
+    EXPECT_GT(pictured(open), 50) << "no object picture in the first tile";
 
     // A click on the tile turns the object in 3D beside the catalogue, on the preview's grey;
     // a drag over it turns it.
-    click(kFirstTile);
+    click("tile_sofa_three");
+    const QRect previewBox = control("objectPreview").rect;
+    ASSERT_FALSE(previewBox.isNull());
+    EXPECT_LT(previewBox.right(), browser.left());
+    const QPoint corner = previewBox.topLeft() + QPoint(4, 4);
     const QImage preview = shotWhen(
-        "preview", [](const QImage& i) { return i.pixelColor(kPreviewCorner) == QColor(245, 245, 245); });
-    EXPECT_EQ(preview.pixelColor(kPreviewCorner), QColor(245, 245, 245));
-    int model = 0;
-    for (int x = kPreviewCorner.x(); x < kPreviewCorner.x() + 230; x += 5)
-        for (int y = kPreviewCorner.y(); y < kPreviewCorner.y() + 230; y += 5)
-            model += preview.pixelColor(x, y) != QColor(245, 245, 245);
-    EXPECT_GT(model, 100) << "no model in the preview";
+        "preview", [&](const QImage& i) { return i.pixelColor(corner) == QColor(245, 245, 245); });
+    EXPECT_EQ(preview.pixelColor(corner), QColor(245, 245, 245));
+    const auto inPreview = [&](const std::function<bool(const QPoint&)>& counts) {
+        int n = 0;
+        for (int x = previewBox.left() + 4; x < previewBox.right() - 4; x += 5)
+            for (int y = previewBox.top() + 4; y < previewBox.bottom() - 4; y += 5)
+                n += counts(QPoint(x, y));
+        return n;
+    };
+    EXPECT_GT(inPreview([&](const QPoint& p) { return preview.pixelColor(p) != QColor(245, 245, 245); }), 100)
+        << "no model in the preview";
     const QString id = QString::number(m_window);
-    m_session.run("xdotool", {"mousemove", "--window", id, "590", "180", "mousedown", "1", "mousemove", "--window",
-                              id, "650", "200", "mousemove", "--window", id, "700", "220", "mouseup", "1"});
-    QThread::msleep(500);
-    const QImage turned = shot("preview-turned");
-    int changed = 0;
-    for (int x = kPreviewCorner.x(); x < kPreviewCorner.x() + 230; x += 5)
-        for (int y = kPreviewCorner.y(); y < kPreviewCorner.y() + 230; y += 5)
-            changed += turned.pixelColor(x, y) != preview.pixelColor(x, y);
-    EXPECT_GT(changed, 20) << "the drag did not turn the model";
+    const QPoint from = previewBox.center() - QPoint(40, 20);
+    m_session.run("xdotool", {"mousemove", "--window", id, QString::number(from.x()), QString::number(from.y()),
+                              "mousedown", "1", "mousemove", "--window", id, QString::number(from.x() + 60),
+                              QString::number(from.y() + 20), "mousemove", "--window", id,
+                              QString::number(from.x() + 110), QString::number(from.y() + 40), "mouseup", "1"});
+    const auto turnedFrom = [&](const QImage& i) {
+        return inPreview([&](const QPoint& p) { return i.pixelColor(p) != preview.pixelColor(p); });
+    };
+    const QImage turned = shotWhen("preview-turned", [&](const QImage& i) { return turnedFrom(i) > 20; });
+    EXPECT_GT(turnedFrom(turned), 20) << "the drag did not turn the model";
     finish();
 }
 
 TEST_F(ScreensSession, ATileDraggedOntoThePlanLeavesItsObjectThereAsOneUndoStep)
 {
-    click(kCatalogueButton);
-    click(kLivingRoomCategory);
-    shotWhen("drop-catalogue", [](const QImage& i) { return i.pixelColor(kCoffeeTableTile) != QColor(255, 255, 255); });
+    click("catalogueButton");
+    click("category_Salon");
+    // The coffee tables of the living room; the second of the grid's first row, so that the
+    // drag crosses a tile on its way.
+    ASSERT_TRUE(m_session.typeInto(m_window, "catalogueSearch", "Coffee table"));
+    ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.property("catalogueTiles", "count").toInt() >= 2; }, 10000));
+    const QRect grid = control("catalogueTiles").rect;
+    const int cell = grid.width() / 2;
+    const QPoint kCoffeeTableTile(grid.left() + cell + cell / 2, grid.top() + (cell + 22) / 2);
     const QColor empty = shot("drop-before").pixelColor(kPlanDropPoint);
     // A real pointer drag: across the tile grid first (which scrolls on a vertical drag), then
     // over the plan, so the grid must not take the pointer on the way.
@@ -269,7 +295,7 @@ TEST_F(ScreensSession, ATileDraggedOntoThePlanLeavesItsObjectThereAsOneUndoStep)
         shotWhen("dropped", [&](const QImage& i) { return i.pixelColor(kPlanDropPoint) != empty; });
     EXPECT_NE(dropped.pixelColor(kPlanDropPoint), empty) << "no object where the tile was dropped";
     // One undo takes the whole drop away.
-    click(kUndoButton);
+    click("undoButton");
     const QImage undone =
         shotWhen("drop-undone", [&](const QImage& i) { return i.pixelColor(kPlanDropPoint) == empty; });
     EXPECT_EQ(undone.pixelColor(kPlanDropPoint), empty);
@@ -278,35 +304,42 @@ TEST_F(ScreensSession, ATileDraggedOntoThePlanLeavesItsObjectThereAsOneUndoStep)
 
 TEST_F(ScreensSession, AStarredMaterialIsListedAmongTheFavourites)
 {
-    click(kCatalogueButton);
-    click(kMaterialsTab);
-    click(kFavouritesCategory);
-    // No favourite yet: the panel's white where a tile would be.
-    EXPECT_EQ(shot("no-favourite").pixelColor(kFirstTile), QColor(255, 255, 255));
-    click(kWoodFloorsCategory);
-    click(kFirstTileStar);
-    click(kFavouritesCategory);
-    EXPECT_NE(shotWhen("favourite", [](const QImage& i) { return i.pixelColor(kFirstTile) != QColor(255, 255, 255); })
-                  .pixelColor(kFirstTile),
-              QColor(255, 255, 255));
+    click("catalogueButton");
+    click("materialsTab");
+    click("category_FavoritesMaterials");
+    ASSERT_TRUE(m_session.waitForProperty("category_FavoritesMaterials", "checked", "true"));
+    // No favourite yet: no tile.
+    EXPECT_FALSE(m_session.control("tile_floor_oak").shown());
+    shot("no-favourite");
+    click("category_Parquets");
+    click("favouriteStar_floor_oak");
+    EXPECT_TRUE(m_session.waitForProperty("favouriteStar_floor_oak", "on", "true"));
+    click("category_FavoritesMaterials");
+    // Listed there, with its picture.
+    const QRect tile = control("tile_floor_oak").rect;
+    ASSERT_FALSE(tile.isNull());
+    EXPECT_NE(shotWhen("favourite", [&](const QImage& i) { return i.pixelColor(tile.center()) != kPanelColour; })
+                  .pixelColor(tile.center()),
+              kPanelColour);
     finish();
 }
 
 TEST_F(ScreensSession, TheViewButtonGoesTo3DWithItsDayTimeControlsAndBack)
 {
-    const QColor plan = shot("2d").pixelColor(kDayTimePanel);
-    click(kViewButton);
-    QThread::msleep(800);
-    // The 3D view with its effects draws slowly under llvmpipe when other GL tests run beside.
-    EXPECT_NE(shotWhen("3d", [&](const QImage& i) { return i.pixelColor(kDayTimePanel) != plan; }, 30)
-                  .pixelColor(kDayTimePanel),
-              plan);
-    click(kViewButton);
-    QThread::msleep(800);
-    EXPECT_EQ(
-        shotWhen("back-to-2d", [&](const QImage& i) { return i.pixelColor(kDayTimePanel) == plan; }, 30)
-            .pixelColor(kDayTimePanel),
-        plan);
+    EXPECT_FALSE(m_session.control("dayTimePanel").shown());
+    shot("2d");
+    click("viewButton");
+    // The day-time controls come with the 3D view; the view with its effects draws slowly under
+    // llvmpipe when other GL tests run beside.
+    const QRect panel = control("dayTimePanel").rect;
+    ASSERT_FALSE(panel.isNull()) << "no day-time panel in 3D";
+    const QPoint inPanel(panel.center().x(), panel.bottom() - 3);
+    const QImage view = shotWhen("3d", [&](const QImage& i) { return i.pixelColor(inPanel).lightness() > 200; }, 30);
+    EXPECT_GT(view.pixelColor(inPanel).lightness(), 200);
+    m_session.settle(30);
+    click("viewButton");
+    EXPECT_TRUE(m_session.waitForControlGone("dayTimePanel", 30000));
+    shot("back-to-2d");
     finish();
 }
 
@@ -338,11 +371,9 @@ int darkIn(const QImage& image, const QRect& box)
 TEST_F(ScreensSession, TwoRoomsTracedSideBySideShowTheirFillsAndLabelsInThePlanAndStandIn3D)
 {
     // Every room's name shows, not only the selected one's.
-    click(kSettingsButton);
-    click(kRoomNamesSwitch);
-    click(kSettingsCloseButton);
+    inSettings([&] { click("roomNamesSwitch"); });
     const QImage empty = shot("rooms-before");
-    click(kRoomTool);
+    click("roomTool");
     const QString id = QString::number(m_window);
     for (const QPoint* room : {kFirstRoom, kSecondRoom}) {
         QStringList drag{"mousemove", "--window", id, QString::number(room[0].x()), QString::number(room[0].y()),
@@ -354,7 +385,6 @@ TEST_F(ScreensSession, TwoRoomsTracedSideBySideShowTheirFillsAndLabelsInThePlanA
         }
         drag << "sleep" << "0.3" << "mouseup" << "1";
         m_session.run("xdotool", drag);
-        QThread::msleep(500);
     }
     // Inside each room, clear of labels and grips; the drags snapped to the grid.
     const QPoint inFirst(376, 407), inSecond(560, 415), inHouse(543, 266);
@@ -370,16 +400,16 @@ TEST_F(ScreensSession, TwoRoomsTracedSideBySideShowTheirFillsAndLabelsInThePlanA
     // The second room started on the first one's corner: they share one wall down the middle.
     EXPECT_GT(darkIn(plan, QRect(477, 425, 11, 45)), 300);
 
-    click(kViewButton);
-    QThread::msleep(800);
-    const QColor planPanel = plan.pixelColor(kDayTimePanel);
-    const QImage view = shotWhen("rooms-3d", [&](const QImage& i) { return i.pixelColor(kDayTimePanel) != planPanel; }, 30);
-    EXPECT_NE(view.pixelColor(kDayTimePanel), planPanel) << "no 3D view";
-    click(kViewButton);
-    QThread::msleep(800);
+    click("viewButton");
+    EXPECT_TRUE(control("dayTimePanel").shown()) << "no 3D view";
+    const QPoint inHouse3D(inHouse);
+    shotWhen("rooms-3d", [&](const QImage& i) { return i.pixelColor(inHouse3D) != plan.pixelColor(inHouse3D); }, 30);
+    m_session.settle(30);
+    click("viewButton");
+    EXPECT_TRUE(m_session.waitForControlGone("dayTimePanel", 30000));
     // Two steps: each room is one.
-    click(kUndoButton);
-    click(kUndoButton);
+    click("undoButton");
+    click("undoButton");
     const QImage undone = shotWhen("rooms-undone", [&](const QImage& i) { return !changed(empty, i, inFirst); });
     EXPECT_FALSE(changed(empty, undone, inFirst));
     EXPECT_FALSE(changed(empty, undone, inSecond));
@@ -388,20 +418,14 @@ TEST_F(ScreensSession, TwoRoomsTracedSideBySideShowTheirFillsAndLabelsInThePlanA
 
 namespace {
 
-const QPoint kThicknessField(185, 110);
-const QPoint kContextPanelInside(30, 140);
-const QRect kPanelArea(0, 48, 290, 260);
-const QPoint kNameField(185, 146);
-const QPoint kCeilingButton(27, 192);
-const QPoint kDimensionsButton(133, 114);
-
-// The plan's dark ink (walls and their outline) outside the bar and the context panel.
-int wallInk(const QImage& shot)
+// The plan's dark ink (walls and their outline) below the bar and away from the context
+// panel's place.
+int wallInk(const QImage& shot, const QRect& panel)
 {
     int ink = 0;
     for (int y = 50; y < shot.height(); y += 2)
         for (int x = 0; x < shot.width(); x += 2)
-            ink += !kPanelArea.contains(x, y) && qGray(shot.pixel(x, y)) < 140;
+            ink += !panel.contains(x, y) && qGray(shot.pixel(x, y)) < 140;
     return ink;
 }
 
@@ -424,121 +448,96 @@ QPoint wallPoint(const QImage& shot)
 
 TEST_F(ScreensSession, AWallsThicknessTypedInTheContextPanelIsOneUndoStep)
 {
-    dmvtest::waitFor([&] { return count("Loading project") > 0; }, 20000);
-    QThread::msleep(600);
     const QImage plan = shot("context-before");
-    const QColor empty = plan.pixelColor(kContextPanelInside);
     const QPoint wall = wallPoint(plan);
     ASSERT_FALSE(wall.isNull()) << "no wall in the default project's plan";
+    ASSERT_FALSE(m_session.control("contextPlate").shown());
     click(wall);
     // Selected: the panel stands under the bar on the left.
-    const QImage selected =
-        shotWhen("context-wall", [&](const QImage& i) { return i.pixelColor(kContextPanelInside) != empty; });
-    ASSERT_NE(selected.pixelColor(kContextPanelInside), empty);
-    const int thin = wallInk(selected);
+    const QRect panel = control("contextPlate").rect.adjusted(-4, -4, 4, 4);
+    ASSERT_FALSE(panel.isNull());
+    EXPECT_LT(panel.center().x(), m_session.control("toolBar").rect.center().x());
+    ASSERT_TRUE(m_session.waitForProperty("contextTitle", "text", "Wall"));
+    const QImage selected = shot("context-wall");
+    const int thin = wallInk(selected, panel);
 
-    click(kThicknessField);
-    const QString id = QString::number(m_window);
-    m_session.run("xdotool", {"key", "--window", id, "ctrl+a"});
-    m_session.run("xdotool", {"type", "--window", id, "0.6"});
-    m_session.run("xdotool", {"key", "--window", id, "Return"});
-    const QImage thick = shotWhen("context-thick", [&](const QImage& i) { return wallInk(i) > thin + 200; });
-    EXPECT_GT(wallInk(thick), thin + 200) << "the wall did not thicken";
+    ASSERT_TRUE(m_session.typeInto(m_window, "wallThicknessRowInput", "0.6"));
+    m_session.run("xdotool", {"key", "--window", QString::number(m_window), "Return"});
+    const QImage thick = shotWhen("context-thick", [&](const QImage& i) { return wallInk(i, panel) > thin + 200; });
+    EXPECT_GT(wallInk(thick, panel), thin + 200) << "the wall did not thicken";
 
-    // One undo takes the whole change back.
-    click(kUndoButton);
-    const QImage undone = shotWhen("context-undone", [&](const QImage& i) { return wallInk(i) < thin + 100; });
-    EXPECT_NEAR(wallInk(undone), thin, 100);
-    // Nothing is left to undo: the button is dimmed as before the change.
-    const QRect undo(86, 10, 30, 28);
-    EXPECT_EQ(undone.copy(undo), plan.copy(undo));
+    // One undo takes the whole change back, and nothing is left to undo.
+    click("undoButton");
+    const QImage undone = shotWhen("context-undone", [&](const QImage& i) { return wallInk(i, panel) < thin + 100; });
+    EXPECT_NEAR(wallInk(undone, panel), thin, 100);
+    EXPECT_TRUE(dmvtest::waitFor([&] { return !undoable(); }, 10000));
     finish();
 }
 
 TEST_F(ScreensSession, AWallSplitFromTheContextPanelIsOneUndoStep)
 {
-    dmvtest::waitFor([&] { return count("Loading project") > 0; }, 20000);
-    QThread::msleep(600);
     const QImage plan = shot("split-before");
-    const QColor empty = plan.pixelColor(kContextPanelInside);
     const QPoint wall = wallPoint(plan);
     ASSERT_FALSE(wall.isNull());
+    ASSERT_FALSE(undoable());
     click(wall);
-    ASSERT_NE(shotWhen("split-wall", [&](const QImage& i) { return i.pixelColor(kContextPanelInside) != empty; })
-                  .pixelColor(kContextPanelInside),
-              empty);
+    ASSERT_TRUE(m_session.waitForProperty("contextTitle", "text", "Wall"));
     // Split: the selection goes with the old wall, and there is one step to undo.
-    const QRect undo(86, 10, 30, 28);
-    click(QPoint(44, 148));
-    const QImage split = shotWhen("split-done", [&](const QImage& i) { return i.copy(undo) != plan.copy(undo); });
-    EXPECT_NE(split.copy(undo), plan.copy(undo));
-    EXPECT_EQ(split.pixelColor(kContextPanelInside), empty);
-    click(kUndoButton);
-    EXPECT_EQ(shotWhen("split-undone", [&](const QImage& i) { return i.copy(undo) == plan.copy(undo); }).copy(undo),
-              plan.copy(undo));
+    click("contextSplit");
+    EXPECT_TRUE(dmvtest::waitFor([&] { return undoable(); }, 10000));
+    EXPECT_TRUE(m_session.waitForControlGone("contextPlate"));
+    shot("split-done");
+    click("undoButton");
+    EXPECT_TRUE(dmvtest::waitFor([&] { return !undoable(); }, 10000));
+    shot("split-undone");
     finish();
 }
 
 TEST_F(ScreensSession, ARoomsContextPanelRenamesItAndSwitchesItsCeiling)
 {
-    dmvtest::waitFor([&] { return count("Loading project") > 0; }, 20000);
-    QThread::msleep(600);
-    const QImage plan = shot("room-before");
-    const QColor empty = plan.pixelColor(kContextPanelInside);
     click(QPoint(690, 261));
-    const QImage selected =
-        shotWhen("room-selected", [&](const QImage& i) { return i.pixelColor(kContextPanelInside) != empty; });
-    ASSERT_NE(selected.pixelColor(kContextPanelInside), empty);
+    ASSERT_TRUE(m_session.waitForProperty("contextTitle", "text", "Room"));
     const QRect label(585, 175, 120, 45);
+    const QImage selected = shot("room-selected");
     const QImage named = selected.copy(label);
 
     // A typed name shows in the plan, and one undo brings the old one back.
-    click(kNameField);
-    const QString id = QString::number(m_window);
-    m_session.run("xdotool", {"key", "--window", id, "ctrl+a"});
-    m_session.run("xdotool", {"type", "--window", id, "Atelier"});
-    m_session.run("xdotool", {"key", "--window", id, "Return"});
+    ASSERT_TRUE(m_session.typeInto(m_window, "contextNameInput", "Atelier"));
+    m_session.run("xdotool", {"key", "--window", QString::number(m_window), "Return"});
     EXPECT_NE(shotWhen("room-renamed", [&](const QImage& i) { return i.copy(label) != named; }).copy(label), named);
-    click(kUndoButton);
+    EXPECT_EQ(m_session.property("contextNameInput", "text"), "Atelier");
+    click("undoButton");
     EXPECT_EQ(shotWhen("room-name-undone", [&](const QImage& i) { return i.copy(label) == named; }).copy(label), named);
 
     // The ceiling button shows the room's own state: off after a click, on after another.
-    EXPECT_EQ(selected.pixelColor(kCeilingButton), QColor("#2f80ed"));
-    click(kCeilingButton);
-    EXPECT_NE(shotWhen("room-no-ceiling", [](const QImage& i) { return i.pixelColor(kCeilingButton) != QColor("#2f80ed"); })
-                  .pixelColor(kCeilingButton),
-              QColor("#2f80ed"));
-    click(kCeilingButton);
-    EXPECT_EQ(shotWhen("room-ceiling", [](const QImage& i) { return i.pixelColor(kCeilingButton) == QColor("#2f80ed"); })
-                  .pixelColor(kCeilingButton),
-              QColor("#2f80ed"));
+    EXPECT_EQ(m_session.property("contextCeiling", "checked"), "true");
+    click("contextCeiling");
+    EXPECT_TRUE(m_session.waitForProperty("contextCeiling", "checked", "false"));
+    shot("room-no-ceiling");
+    click("contextCeiling");
+    EXPECT_TRUE(m_session.waitForProperty("contextCeiling", "checked", "true"));
+    shot("room-ceiling");
     finish();
 }
 
 TEST_F(ScreensSession, AnObjectsContextPanelMirrorsIt)
 {
-    dmvtest::waitFor([&] { return count("Loading project") > 0; }, 20000);
-    QThread::msleep(600);
-    const QImage plan = shot("object-before");
-    const QColor empty = plan.pixelColor(kContextPanelInside);
     click(QPoint(893, 157));
-    const QImage selected =
-        shotWhen("object-selected", [&](const QImage& i) { return i.pixelColor(kContextPanelInside) != empty; });
-    ASSERT_NE(selected.pixelColor(kContextPanelInside), empty);
+    ASSERT_TRUE(m_session.waitForProperty("contextTitle", "text", "Object"));
     const QRect bed(828, 115, 104, 83);
+    const QImage selected = shot("object-selected");
     const QImage straight = selected.copy(bed);
-    const QPoint mirrorButton(26, 124);
-    EXPECT_NE(selected.pixelColor(mirrorButton), QColor("#2f80ed"));
+    EXPECT_EQ(m_session.property("contextMirror", "checked"), "false");
 
     // Mirrored in the plan, the button checked; one undo turns it back.
-    click(mirrorButton);
+    click("contextMirror");
     const QImage mirrored = shotWhen("object-mirrored", [&](const QImage& i) { return i.copy(bed) != straight; });
     EXPECT_NE(mirrored.copy(bed), straight);
-    EXPECT_EQ(mirrored.pixelColor(mirrorButton), QColor("#2f80ed"));
-    click(kUndoButton);
+    EXPECT_TRUE(m_session.waitForProperty("contextMirror", "checked", "true"));
+    click("undoButton");
     const QImage undone = shotWhen("object-unmirrored", [&](const QImage& i) { return i.copy(bed) == straight; });
     EXPECT_EQ(undone.copy(bed), straight);
-    EXPECT_NE(undone.pixelColor(mirrorButton), QColor("#2f80ed"));
+    EXPECT_TRUE(m_session.waitForProperty("contextMirror", "checked", "false"));
     finish();
 }
 
@@ -580,8 +579,6 @@ int pictureIn(const QImage& image, const QRect& area)
 // and in scaling mode a side handle dragged out widens it, each as one undo step.
 TEST_F(ScreensSession, ASelectedObjectsHandlesTurnAndScaleItAsOneUndoStepEach)
 {
-    dmvtest::waitFor([&] { return count("Loading project") > 0; }, 20000);
-    QThread::msleep(600);
     const QPoint bed(893, 157);
     // The bed stands with its head against the top wall: its own front (+x) faces down the plan.
     const QRect upperHalf(700, 40, 320, bed.y() - 40), lowerHalf(700, bed.y(), 320, 360 - bed.y());
@@ -622,7 +619,7 @@ TEST_F(ScreensSession, ASelectedObjectsHandlesTurnAndScaleItAsOneUndoStepEach)
         const QImage changed =
             shotWhen(name, [&](const QImage& i) { return i.copy(body) != before.copy(body); });
         EXPECT_NE(changed.copy(body), before.copy(body)) << name.toStdString();
-        click(kUndoButton);
+        click("undoButton");
         const QImage undone =
             shotWhen(name + "-undone", [&](const QImage& i) { return i.copy(body) == before.copy(body); });
         EXPECT_EQ(undone.copy(body), before.copy(body)) << name.toStdString();
@@ -645,7 +642,7 @@ TEST_F(ScreensSession, ASelectedObjectsHandlesTurnAndScaleItAsOneUndoStepEach)
     const QRect atMove(move.centre.x() - 6, move.centre.y() - 6, 13, 13);
     ASSERT_EQ(accentIn(unturned, leftOfBed).count, 0);
     ASSERT_GT(accentIn(unturned, atMove).count, 100);
-    click(kDimensionsButton);
+    click("contextDimensions");
     const QImage scaling = shotWhen("grips-scaling", [&](const QImage& i) { return accentIn(i, leftOfBed).count > 0; });
     const AccentSpot side = accentIn(scaling, leftOfBed);
     EXPECT_GT(side.count, 20) << "no side handle left of the bed";
@@ -662,20 +659,15 @@ TEST_F(ScreensSession, APictureTypedInThePlanDialogLiesInTheProject)
     picture.fill(QColor("#dde3ea"));
     const QString path = m_session.home() + "/plan picture.png";
     ASSERT_TRUE(picture.save(path));
-    click(kPlanPictureButton);
-    EXPECT_EQ(shotWhen("plan-dialog", [](const QImage& i) { return i.pixelColor(500, 240) == QColor(255, 255, 255); })
-                  .pixelColor(500, 240),
-              QColor(255, 255, 255));
-    click(kPlanPicturePath);
-    const QString id = QString::number(m_window);
-    m_session.run("xdotool", {"key", "--window", id, "ctrl+a"});
-    m_session.run("xdotool", {"type", "--window", id, path});
-    QThread::msleep(300);
-    click(kPlanPictureApply);
-    // Laid: the dialog closed, and the picture is the project's.
-    EXPECT_NE(shotWhen("plan-laid", [](const QImage& i) { return i.pixelColor(500, 240) != QColor(255, 255, 255); })
-                  .pixelColor(500, 240),
-              QColor(255, 255, 255));
+    click("planPictureButton");
+    ASSERT_TRUE(control("planPictureDialog").shown());
+    shot("plan-dialog");
+    ASSERT_TRUE(m_session.typeInto(m_window, "planPicturePath", path));
+    click("planPictureApply");
+    // Laid: the dialog closed, one undo step, and the picture is the project's.
+    EXPECT_TRUE(m_session.waitForControlGone("planPictureDialog"));
+    EXPECT_TRUE(dmvtest::waitFor([&] { return undoable(); }, 10000));
+    shot("plan-laid");
     finish();
     int laid = 0;
     const QDir projects(m_session.dataFolder() + "/projects");
@@ -781,10 +773,9 @@ TEST(ScreensLayout, TheInterfaceFitsAWideWindowAndADoubleDensityScreen)
         int width, height;
         const char* scale;
         int deviceWidth;
+        // One line of tools, or two when the window is too narrow for one.
         int barBottom;
-        QPoint newProject;
-    } cases[] = {{"1280x800", 1280, 800, "1", 1280, 48, {1156, 28}},
-                 {"dpr2", 640, 480, "2", 1280, 2 * 88, {1030, 56}}};
+    } cases[] = {{"1280x800", 1280, 800, "1", 1280, 48}, {"dpr2", 640, 480, "2", 1280, 2 * 88}};
     for (const Case& c : cases) {
         ProgramSession session(ProgramSession::Interface::Real);
         ASSERT_TRUE(session.storeWindow(0, 0, c.width, c.height, false, false));
@@ -794,13 +785,14 @@ TEST(ScreensLayout, TheInterfaceFitsAWideWindowAndADoubleDensityScreen)
         const unsigned long window = session.window();
         ASSERT_NE(window, 0u) << session.output().toStdString();
         ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("onSceneGraphInitialized2"); }, 20000));
-        QThread::msleep(600);
         // Settings stored before the first start: no default project, the library opens
         // first and a new project leads to the editor.
-        session.run("xdotool", {"mousemove", "--window", QString::number(window), QString::number(c.newProject.x()),
-                                QString::number(c.newProject.y()), "click", "1"});
-        ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("Loading project"); }, 5000))
+        ASSERT_TRUE(session.click(window, "newProjectButton"));
+        ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("Loading project"); }, 10000))
             << session.output().toStdString();
+        ASSERT_TRUE(session.waitForControlGone("projectLibrary"));
+        const QRect bar = session.control("toolBar").rect;
+        EXPECT_EQ(bar, QRect(0, 0, c.deviceWidth, c.barBottom));
         // The project opens under a busy cover first, which a loaded machine shows a while.
         const QImage shot = session.screenshotWhen(
             QDir::tempPath() + "/domovia-screens-" + c.name + ".png",

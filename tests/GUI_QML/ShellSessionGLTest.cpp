@@ -269,7 +269,8 @@ TEST(ShellSession, AltReturnLeavesFullscreenWhereTheWindowWas)
         const QRect screen(0, 0, 1280, 1024);
         const QRect placed(100, 60, 900, 700);
         const auto settlesAt = [&](const QRect& expected) {
-            return dmvtest::waitFor([&] { return geometryOf(session, window) == expected; }, 4000);
+            // A loaded machine's window manager may take a while.
+            return dmvtest::waitFor([&] { return geometryOf(session, window) == expected; }, 15000);
         };
         EXPECT_TRUE(settlesAt(startFullscreen ? screen : placed));
         session.run("xdotool", {"windowfocus", "--sync", id});
@@ -348,32 +349,22 @@ TEST(ShellSession, TheDeveloperKeysOpenAndCloseTheDeveloperPanel)
     ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("onSceneGraphInitialized2"); }, 20000));
     const QString id = QString::number(window);
     session.run("xdotool", {"windowfocus", "--sync", id});
-    QThread::msleep(500);
-    // The panel's plate over the plan, right under the tool bar: lighter than the plan there.
-    const auto panelShown = [](const QImage& shot) {
-        int light = 0;
-        for (int y = 120; y < 160; ++y)
-            for (int x = shot.width() > 0 ? 780 : 0; x < 980; ++x)
-                light += shot.pixelColor(x, y).lightness() > 248;
-        return light > 200 * 40 / 2;
-    };
-    // The start-up project opens under a busy cover first, which is light too: until it goes.
-    QImage before;
-    EXPECT_TRUE(dmvtest::waitFor([&] {
-        before = session.screenshot();
-        return !before.isNull() && !panelShown(before);
-    }, 20000)) << "something light stays over the plan";
+    // The start-up project opens under a busy cover first, which takes the keys until it goes.
+    ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("Project loaded"); }, 30000));
+    ASSERT_TRUE(session.waitForControlGone("busyCover"));
+    EXPECT_FALSE(session.control("developerPanel").shown());
     session.run("xdotool", {"key", "--window", id, "ctrl+shift+d"});
-    QThread::msleep(800);
-    const QImage open = session.screenshot();
-    EXPECT_TRUE(panelShown(open));
+    // Over the plan, right under the tool bar.
+    const ProgramSession::Control panel = session.waitForControl("developerPanel");
+    ASSERT_TRUE(panel.shown());
+    EXPECT_GE(panel.rect.top(), session.control("toolBar").rect.bottom());
+    session.screenshotWhen(QDir::tempPath() + "/domovia-shell-developer.png", [](const QImage&) { return true; }, 0);
     // Its "Log the model" button writes the open project's summary to the log.
-    session.run("xdotool", {"mousemove", "--window", id, "795", "486", "click", "1"});
+    ASSERT_TRUE(session.click(window, "developerLogModel"));
     EXPECT_TRUE(dmvtest::waitFor([&] { return session.output().contains("ARCHITECTURE ====="); }, 5000))
         << session.output().toStdString();
     session.run("xdotool", {"key", "--window", id, "ctrl+shift+d"});
-    QThread::msleep(800);
-    EXPECT_FALSE(panelShown(session.screenshot()));
+    EXPECT_TRUE(session.waitForControlGone("developerPanel"));
     session.close(window);
     ASSERT_EQ(session.finish(), 0) << session.output().toStdString();
     EXPECT_FALSE(session.output().contains(".qml:")) << session.output().toStdString();

@@ -24,7 +24,8 @@
 #include "Engine3D/FramebufferTarget.h"
 #include "Engine3D/RenderTarget.h"
 #include "GUI_QML/ProjectManagerWrapper.h"
-#include "GUI_QML/SurfaceProperties.h"
+#include "GUI_QML/SurfaceReportModels.h"
+#include "Utilities/Property.h"
 #include "Platform/ResourcesManager.h"
 #include "support/AppBoot.h"
 #include "support/HouseFixture.h"
@@ -33,8 +34,8 @@
 
 namespace {
 
-using qml::ProjectMaterialProperties;
-using qml::RoomProperties;
+using core::SurfaceMaterial;
+using core::SurfaceRoom;
 
 struct Target : dmvtest::FramebufferTarget<engine3D::RenderTarget, 320, 240> {
     std::uint32_t readFramebuffer() override { return framebuffer(); }
@@ -55,7 +56,7 @@ protected:
         options.managers = false;
         options.target = target.get();
         ASSERT_TRUE(dmvtest::AppBoot(*application, options).isStarted());
-        wrapper = std::make_unique<qml::ProjectManagerWrapper>();
+        wrapper = std::make_unique<qml::ProjectManagerWrapper>(nullptr, application.get());
     }
     void TearDown() override
     {
@@ -87,6 +88,11 @@ protected:
         house.addFreeWall({6, 0}, {8, 0}, 0.1f, 2.5f);
     }
     arch::Room* firstRoom() const { return site->getActiveStorey()->getRooms().front(); }
+    std::vector<SurfaceRoom> roomsReport() const { return wrapper->getCurrentProjectRoomsSurfaces()->rooms(); }
+    std::vector<SurfaceMaterial> materialsReport() const
+    {
+        return wrapper->getCurrentProjectMaterialsSurfaces()->materials();
+    }
 
     dmvtest::ScratchDir scratch;
     std::unique_ptr<core::ResourcesManager> resources;
@@ -97,21 +103,12 @@ protected:
     core::ArchitectureSite* site = nullptr;
 };
 
-float materialsSurface(const RoomProperties& room)
+float materialsSurface(const SurfaceRoom& room)
 {
     float sum = 0.0f;
-    for (QObject* o : room.materials())
-        sum += qobject_cast<ProjectMaterialProperties*>(o)->surface();
+    for (const SurfaceMaterial& m : room.materials)
+        sum += m.surface;
     return sum;
-}
-
-void release(QList<QObject*>& list)
-{
-    for (QObject* o : list)
-        if (auto* room = qobject_cast<RoomProperties*>(o))
-            qDeleteAll(room->materials());
-    qDeleteAll(list);
-    list.clear();
 }
 
 TEST_F(SurfaceReportTest, TheRoomCountsItsInnerSidesAndTheOutsideEntryComesLastWithTheRest)
@@ -124,35 +121,33 @@ TEST_F(SurfaceReportTest, TheRoomCountsItsInnerSidesAndTheOutsideEntryComesLastW
     catalogue.load(dmvtest::sourcePath("Resources/Database"), "en");
     ASSERT_EQ(application->getEditionModeState(), core::EditionModeStateEditionMode2D);
 
-    QList<QObject*> rooms = wrapper->getCurrentProjectRoomsSurfaces();
+    const std::vector<SurfaceRoom> rooms = roomsReport();
     EXPECT_EQ(application->getEditionModeState(), core::EditionModeStateEditionMode2D);
-    ASSERT_EQ(rooms.size(), 2);
-    auto* room = qobject_cast<RoomProperties*>(rooms[0]);
-    auto* outside = qobject_cast<RoomProperties*>(rooms[1]);
-    ASSERT_TRUE(room && outside);
-    EXPECT_EQ(room->name(), "Kitchen");
-    EXPECT_EQ(outside->name(), "METRE_OUTSIDE_ROOM_NAME");
-    EXPECT_NEAR(room->surface(), 3.8f * 2.8f, 1e-3f);
+    ASSERT_EQ(rooms.size(), 2u);
+    const SurfaceRoom* room = &rooms[0];
+    const SurfaceRoom* outside = &rooms[1];
+    EXPECT_EQ(room->name, "Kitchen");
+    EXPECT_EQ(outside->name, "METRE_OUTSIDE_ROOM_NAME");
+    EXPECT_NEAR(room->surface, 3.8f * 2.8f, 1e-3f);
     // Inner faces: 3.8 + 2.8 twice, 2.5 high. Outer faces 4.2 + 3.2 twice, plus both 2 m sides
     // of the free wall (and its two 0.2 m ends, half on each side).
-    EXPECT_NEAR(room->wallSurface(), 13.2f * 2.5f, 1e-2f);
-    EXPECT_NEAR(outside->wallSurface(), 14.8f * 2.5f + 2.0f * (2.0f * 2.5f + 0.2f * 2.5f), 1e-2f);
-    EXPECT_EQ(outside->surface(), 0.0f);
-    EXPECT_EQ(outside->ceilingSurface(), 0.0f);
-    EXPECT_NEAR(room->ceilingSurface(), firstRoom()->getIndoorCeilingAreaExcludingBooleans(), 1e-4f);
+    EXPECT_NEAR(room->wallSurface, 13.2f * 2.5f, 1e-2f);
+    EXPECT_NEAR(outside->wallSurface, 14.8f * 2.5f + 2.0f * (2.0f * 2.5f + 0.2f * 2.5f), 1e-2f);
+    EXPECT_EQ(outside->surface, 0.0f);
+    EXPECT_EQ(outside->ceilingSurface, 0.0f);
+    EXPECT_NEAR(room->ceilingSurface, firstRoom()->getIndoorCeilingAreaExcludingBooleans(), 1e-4f);
     // Floor, ceiling, then one merged entry for the four walls in the same paint.
-    ASSERT_EQ(room->materials().size(), 3);
-    EXPECT_NEAR(materialsSurface(*room) - room->surface() - room->ceilingSurface(), room->wallSurface(), 1e-2f);
-    EXPECT_NEAR(materialsSurface(*outside), outside->wallSurface(), 1e-2f);
-    for (QObject* o : room->materials())
-        EXPECT_FALSE(std::isnan(qobject_cast<ProjectMaterialProperties*>(o)->rolls()));
+    ASSERT_EQ(room->materials.size(), 3u);
+    EXPECT_NEAR(materialsSurface(*room) - room->surface - room->ceilingSurface, room->wallSurface, 1e-2f);
+    EXPECT_NEAR(materialsSurface(*outside), outside->wallSurface, 1e-2f);
+    for (const SurfaceMaterial& m : room->materials)
+        EXPECT_FALSE(std::isnan(m.rolls));
     // The floor's catalogue record: its category and picture.
-    auto* floor = qobject_cast<ProjectMaterialProperties*>(room->materials().front());
-    EXPECT_EQ(floor->name(), "floor_oak");
-    EXPECT_EQ(floor->category(), "Parquets");
-    EXPECT_FALSE(floor->fileName().isEmpty());
-    EXPECT_EQ(floor->rolls(), 0.0f);
-    release(rooms);
+    const SurfaceMaterial& floor = room->materials.front();
+    EXPECT_EQ(floor.name, "floor_oak");
+    EXPECT_EQ(floor.category, "Parquets");
+    EXPECT_FALSE(floor.fileName.empty());
+    EXPECT_EQ(floor.rolls, 0.0f);
 }
 
 TEST_F(SurfaceReportTest, AHiddenCeilingCountsNothingAndTheModeComesBackFromThreeDimensions)
@@ -164,35 +159,31 @@ TEST_F(SurfaceReportTest, AHiddenCeilingCountsNothingAndTheModeComesBackFromThre
     application->setEditionModeState(core::EditionModeStateEditionMode3D);
     application->update(0.0f);
 
-    QList<QObject*> rooms = wrapper->getCurrentProjectRoomsSurfaces();
+    const std::vector<SurfaceRoom> rooms = roomsReport();
     EXPECT_EQ(application->getEditionModeState(), core::EditionModeStateEditionMode3D);
-    ASSERT_FALSE(rooms.isEmpty());
-    auto* room = qobject_cast<RoomProperties*>(rooms[0]);
-    EXPECT_EQ(room->ceilingSurface(), 0.0f);
-    EXPECT_EQ(room->materials().size(), 2); // floor and walls, no ceiling entry
-    release(rooms);
+    ASSERT_FALSE(rooms.empty());
+    const SurfaceRoom& room = rooms[0];
+    EXPECT_EQ(room.ceilingSurface, 0.0f);
+    EXPECT_EQ(room.materials.size(), 2u); // floor and walls, no ceiling entry
 
     application->setEditionModeState(core::EditionModeStateEditionMode2D);
-    QList<QObject*> materials = wrapper->getCurrentProjectMaterialsSurfaces();
+    const std::vector<SurfaceMaterial> materials = materialsReport();
     EXPECT_EQ(application->getEditionModeState(), core::EditionModeStateEditionMode2D);
     // Every visible wall's two sides plus the floor, merged by name and colour.
     float walls = 0.0f, floors = 0.0f;
-    for (QObject* o : materials) {
-        auto* m = qobject_cast<ProjectMaterialProperties*>(o);
-        (m->rolls() > 0.0f ? walls : floors) += m->surface();
-    }
+    for (const SurfaceMaterial& m : materials)
+        (m.rolls > 0.0f ? walls : floors) += m.surface;
     EXPECT_NEAR(walls, 13.2f * 2.5f + 14.8f * 2.5f + 2.0f * 5.5f, 2e-2f);
     EXPECT_NEAR(floors, 3.8f * 2.8f, 1e-3f);
-    qDeleteAll(materials);
 }
 
 TEST_F(SurfaceReportTest, AnEmptyStoreyGivesNoEntryAtAll)
 {
     dmvtest::HouseFixture house;
     load(house);
-    QList<QObject*> rooms = wrapper->getCurrentProjectRoomsSurfaces();
-    EXPECT_TRUE(rooms.isEmpty());
-    EXPECT_TRUE(wrapper->getCurrentProjectMaterialsSurfaces().isEmpty());
+    EXPECT_TRUE(roomsReport().empty());
+    EXPECT_TRUE(materialsReport().empty());
+    EXPECT_EQ(wrapper->getCurrentProjectRoomsSurfaces()->rowCount(), 0);
 }
 
 TEST_F(SurfaceReportTest, AWallBetweenTwoRoomsGivesOneSideToEachAndNothingOutside)
@@ -203,16 +194,14 @@ TEST_F(SurfaceReportTest, AWallBetweenTwoRoomsGivesOneSideToEachAndNothingOutsid
     load(house);
     ASSERT_EQ(site->getActiveStorey()->getWalls().size(), 7u);
 
-    QList<QObject*> rooms = wrapper->getCurrentProjectRoomsSurfaces();
-    ASSERT_EQ(rooms.size(), 3);
+    const std::vector<SurfaceRoom> rooms = roomsReport();
+    ASSERT_EQ(rooms.size(), 3u);
     for (int i = 0; i < 2; ++i) {
-        auto* room = qobject_cast<RoomProperties*>(rooms[i]);
-        EXPECT_NEAR(room->wallSurface(), 13.2f * 2.5f, 1e-2f) << i;
-        EXPECT_NEAR(room->surface(), 3.8f * 2.8f, 1e-3f) << i;
+        EXPECT_NEAR(rooms[i].wallSurface, 13.2f * 2.5f, 1e-2f) << i;
+        EXPECT_NEAR(rooms[i].surface, 3.8f * 2.8f, 1e-3f) << i;
     }
     // The outer faces only: 8.2 + 3.2 twice.
-    EXPECT_NEAR(qobject_cast<RoomProperties*>(rooms[2])->wallSurface(), 22.8f * 2.5f, 1e-2f);
-    release(rooms);
+    EXPECT_NEAR(rooms[2].wallSurface, 22.8f * 2.5f, 1e-2f);
 }
 
 TEST_F(SurfaceReportTest, TheSameMaterialUnderAnotherOverlayColourIsAnEntryOfItsOwn)
@@ -234,24 +223,27 @@ TEST_F(SurfaceReportTest, TheSameMaterialUnderAnotherOverlayColourIsAnEntryOfIts
     for (int face = 0; face < 6; ++face)
         paintedSides += painted->getFaceArea(face);
 
-    QList<QObject*> materials = wrapper->getCurrentProjectMaterialsSurfaces();
-    const QString paint = qobject_cast<ProjectMaterialProperties*>(materials[0])->name();
+    qml::SurfaceMaterialsModel* model = wrapper->getCurrentProjectMaterialsSurfaces();
+    const std::vector<SurfaceMaterial> materials = model->materials();
+    ASSERT_FALSE(materials.empty());
+    const std::string paint = materials[0].name;
     int sameName = 0;
-    for (QObject* o : materials) {
-        auto* m = qobject_cast<ProjectMaterialProperties*>(o);
-        if (m->name() != paint)
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row);
+        if (model->data(index, qml::SurfaceMaterialsModel::NameRole).toString() != QString::fromStdString(paint))
             continue;
         ++sameName;
-        if (m->overlayColor() == QColor(255, 127, 0)) {
-            EXPECT_NEAR(m->surface(), paintedSides, 1e-3f);
-            EXPECT_GT(m->rolls(), 0.0f);
+        const float surface = model->data(index, qml::SurfaceMaterialsModel::SurfaceRole).toFloat();
+        if (model->data(index, qml::SurfaceMaterialsModel::OverlayColorRole).value<QColor>() == QColor(255, 127, 0)) {
+            EXPECT_NEAR(surface, paintedSides, 1e-3f);
+            EXPECT_GT(model->data(index, qml::SurfaceMaterialsModel::RollsRole).toFloat(), 0.0f);
         } else {
-            EXPECT_EQ(m->overlayColor(), QColor(255, 255, 255));
-            EXPECT_NEAR(m->surface(), 28.0f * 2.5f, 2e-2f);
+            EXPECT_EQ(model->data(index, qml::SurfaceMaterialsModel::OverlayColorRole).value<QColor>(),
+                      QColor(255, 255, 255));
+            EXPECT_NEAR(surface, 28.0f * 2.5f, 2e-2f);
         }
     }
     EXPECT_EQ(sameName, 2);
-    qDeleteAll(materials);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// Wall dimensions and material drags in the real program, driven with a real pointer and
-// looked at through screenshots.
+// Wall dimensions and material drags in the real program, driven with a real pointer on its
+// controls, found by name, and looked at through screenshots.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -16,13 +16,8 @@ namespace {
 
 using dmvtest::ProgramSession;
 
-const QPoint kViewButton(694, 24);
-const QPoint kUndoButton(102, 24);
-const QPoint kRedoButton(143, 24);
-const QPoint kCatalogueButton(930, 24);
-const QPoint kMaterialsTab(845, 74);
-const QPoint kTilesCategory(855, 152);
-const QPoint kBlackTile(803, 481);
+// The small black tiles of the catalogue's tiles.
+const char* const kBlackTile = "tile_tile_black_small";
 
 class WallSession : public ::testing::Test {
 protected:
@@ -32,7 +27,8 @@ protected:
         m_window = m_session.window();
         ASSERT_NE(m_window, 0u) << m_session.output().toStdString();
         ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("onSceneGraphInitialized2"); }, 20000));
-        dmvtest::waitFor([&] { return m_session.output().contains("Loading project"); }, 20000);
+        ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("Project loaded"); }, 30000));
+        ASSERT_TRUE(m_session.waitForControlGone("busyCover"));
         waitStill();
     }
     // Until two screenshots a moment apart agree: the plan frames the house after loading,
@@ -102,8 +98,10 @@ protected:
     {
         m_session.run("xdotool", {"mousemove", "--window", QString::number(m_window), QString::number(at.x()),
                                   QString::number(at.y()), "click", "1"});
-        QThread::msleep(600);
     }
+    void click(const QString& control) { ASSERT_TRUE(m_session.click(m_window, control)) << control.toStdString(); }
+    bool undoable() { return m_session.control("undoButton").enabled; }
+    bool redoable() { return m_session.control("redoButton").enabled; }
     // A real pointer drag in ten steps, the button held throughout.
     void drag(const QPoint& from, const QPoint& to)
     {
@@ -117,7 +115,6 @@ protected:
         }
         args << "sleep" << "0.3" << "mouseup" << "1";
         m_session.run("xdotool", args);
-        QThread::msleep(800);
     }
     QImage shot(const QString& name)
     {
@@ -148,7 +145,9 @@ TEST_F(WallSession, ASelectedWallShowsBothDimensionsInTheSelectedColour)
             runStart = y + 1;
     }
     ASSERT_GT(runStart, 0) << "no bottom wall under x " << column;
-    click({column, (runStart + runEnd) / 2});
+    click(QPoint(column, (runStart + runEnd) / 2));
+    // Selected: the context panel says so.
+    ASSERT_TRUE(m_session.waitForProperty("contextTitle", "text", "Wall"));
     const QImage selected = waitStill(5);
     selected.save(QDir::tempPath() + "/domovia-walls-selected.png");
     const QRect below(house.left() - 20, house.bottom() + 40, house.width() / 2 + 40, 200);
@@ -162,31 +161,36 @@ TEST_F(WallSession, ASelectedWallShowsBothDimensionsInTheSelectedColour)
 
 TEST_F(WallSession, ATileDraggedOntoAWallIn3DIsOneUndoStep)
 {
-    click(kViewButton);
+    click("viewButton");
+    // The bar offers the 3D tools once the view is there.
+    ASSERT_TRUE(m_session.waitForControl("paintTool", 30000).shown());
     waitStill(30);
-    click(kCatalogueButton);
-    click(kMaterialsTab);
-    click(kTilesCategory);
+    click("catalogueButton");
+    click("materialsTab");
+    click("category_Carrelages");
+    ASSERT_TRUE(m_session.waitForProperty("category_Carrelages", "checked", "true"));
+    const dmvtest::ProgramSession::Control tile = m_session.waitForControl(kBlackTile);
+    ASSERT_TRUE(tile.shown());
     const QImage before = waitStill(5);
     before.save(QDir::tempPath() + "/domovia-walls-3d-before.png");
-    const QColor redo = before.pixelColor(kRedoButton);
-    const QColor undoOff = before.pixelColor(kUndoButton);
+    ASSERT_FALSE(undoable());
+    ASSERT_FALSE(redoable());
     // Onto the inner face of the top room near its corner, seen from above in the opening view:
     // every face of the room takes it.
     const QPoint face(627, 312);
     const QRect around(face.x() - 120, face.y() - 60, 240, 300);
-    drag(kBlackTile, face);
+    drag(tile.centre(), face);
+    ASSERT_TRUE(dmvtest::waitFor([&] { return undoable(); }, 10000)) << "no undo step";
     const QImage painted = waitStill(5);
     painted.save(QDir::tempPath() + "/domovia-walls-3d-painted.png");
     EXPECT_GT(differing(before, painted, around), 20) << "the wall did not take the tile";
-    EXPECT_NE(painted.pixelColor(kUndoButton), undoOff) << "no undo step";
-    EXPECT_EQ(painted.pixelColor(kRedoButton), redo);
-    click(kUndoButton);
+    EXPECT_FALSE(redoable());
+    click("undoButton");
+    // One undo takes it all back, and nothing more is left to undo.
+    ASSERT_TRUE(dmvtest::waitFor([&] { return !undoable() && redoable(); }, 10000));
     const QImage undone = waitStill(5);
     undone.save(QDir::tempPath() + "/domovia-walls-3d-undone.png");
-    // One undo takes it all back, and nothing more is left to undo.
     EXPECT_LT(differing(before, undone, around), 5);
-    EXPECT_EQ(undone.pixelColor(kUndoButton), undoOff);
     finish();
 }
 

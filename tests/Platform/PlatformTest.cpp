@@ -262,25 +262,19 @@ TEST_F(PlatformTest, DeviceTypesCycleAndName)
     }
 }
 
-TEST_F(PlatformTest, MailAddressIsEncodedLoggedSafelyAndAttachmentsKept)
+TEST_F(PlatformTest, RecordedMailKeepsItsTextsAsArgumentsAndTheAttachments)
 {
-    EXPECT_EQ(PlatformSpecificationsQtPlatforms::mailAddress("Crash report", {"a", "b"}, "x"),
-              "mailto:a,b?subject=Crash%20report&body=x");
-    EXPECT_EQ(PlatformSpecificationsQtPlatforms::mailAddress("a&cc=evil@x.org", {"me@x.org?bcc=y"}, "1%\n2#"),
-              "mailto:me@x.org%3Fbcc%3Dy?subject=a%26cc%3Devil%40x.org&body=1%25%0A2%23");
-
     PlatformSpecificationsQtPlatforms platform(locations());
     MacOSSpecifications::getInstance()->setRecording(true);
     const std::string attachment = scratch.file("2017-05-05.crash");
     std::ofstream(attachment) << "log";
-    dmvtest::LogCapture capture;
     platform.sendMail("%s%n report", {"support@x.org"}, "body", {attachment}, false);
     const auto calls = MacOSSpecifications::getInstance()->recordedCalls();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].kind, "openUrl");
-    EXPECT_EQ(calls[0].arguments, (std::vector<std::string>{"mailto:support@x.org?subject=%25s%25n%20report&body=body"}));
-    EXPECT_TRUE(capture.contains(Logger::DEBUG, "mailto:support@x.org?subject=%25s%25n%20report&body=body"));
-    EXPECT_EQ(readAll(attachment), "log");
+    EXPECT_EQ(calls[0].kind, "sendMail");
+    EXPECT_EQ(calls[0].arguments, (std::vector<std::string>{"--utf8", "--subject", "%s%n report", "--body", "body",
+                                                            "--attach", attachment, "support@x.org"}));
+    EXPECT_EQ(readAll(attachment), "log") << "the mail program reads the attachment after the call";
 }
 
 TEST_F(PlatformTest, BridgeRecordsNoticesAndSharesWithoutADisplay)
@@ -304,7 +298,7 @@ TEST_F(PlatformTest, BridgeRecordsNoticesAndSharesWithoutADisplay)
     EXPECT_EQ(listener.calls, 1);
     EXPECT_EQ(platform.computerName(), QSysInfo::machineHostName().toStdString());
     EXPECT_EQ(platform.iCloudGetCloudThumbnail("project"), "");
-    EXPECT_FALSE(platform.isSavingToCloud());
+    EXPECT_FALSE(platform.isSavingToCloud()) << "no sync handler registered";
     EXPECT_FALSE(platform.isDeviceContactsAvailable());
     bridge->setListener(nullptr);
 }

@@ -1,6 +1,11 @@
 #include "support/SceneFixture.h"
 
+#include <fstream>
+#include <sstream>
 #include <string>
+
+#include "Architecture/Architecture.h"
+#include "Core/Session/SceneSaver.h"
 
 namespace dmvtest {
 
@@ -169,6 +174,25 @@ void fillScene(proto::core::SceneManager* scene, int walls, int rooms, int objec
     day->set_day_time_factor(0.5f);
     day->set_year_time_factor(0.5f);
     scene->set_protoversion(3);
+}
+
+bool replaceArchitecture(const std::string& scenePath, const arch::Architecture& architecture)
+{
+    std::ifstream in(scenePath, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    proto::core::SceneManager record;
+    if (!in || !record.ParseFromString(bytes.str()) || record.architecture_site_manager().architecture_sites_size() == 0)
+        return false;
+    // Cleared first: saved over the old one, the two houses' ids would clash and the program
+    // would drop half of each on load.
+    proto::arch::Architecture* saved =
+        record.mutable_architecture_site_manager()->mutable_architecture_sites(0)->mutable_architecture();
+    saved->Clear();
+    architecture.saveToProto(saved);
+    // The camera has never looked at this house.
+    record.mutable_camera_manager()->clear_position();
+    return core::SceneSaver::write(scenePath, record) == core::SceneSaver::EResult::Saved;
 }
 
 } // namespace dmvtest

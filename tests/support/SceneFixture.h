@@ -1,6 +1,12 @@
 #pragma once
 
+#include <string>
+
 #include "Core/core.pb.h"
+
+namespace arch {
+class Architecture;
+}
 
 namespace dmvtest {
 
@@ -8,5 +14,10 @@ namespace dmvtest {
 // outline and control points, every room a closed contour over four nodes, every object
 // a catalogue name, a placement, a constraint and a part material.
 void fillScene(proto::core::SceneManager* scene, int walls, int rooms, int objects);
+
+// The scene file at the path with the architecture of its first site replaced by this one
+// (its other records kept, but for the camera's place, which it forgets: the camera never
+// looked at this house); false when the file cannot be read or written.
+bool replaceArchitecture(const std::string& scenePath, const arch::Architecture& architecture);
 
 } // namespace dmvtest

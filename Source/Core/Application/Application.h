@@ -32,7 +32,6 @@ class BloomPostEffect;
 class Pickable;
 class PickLayer;
 class PostEffect;
-class PrintableObjExporter;
 class RenderEngine;
 class RenderTarget;
 class Viewport;
@@ -53,6 +52,7 @@ class Entity;
 class GUIManager;
 class Localizer;
 class ObjectBooleanManager;
+class PrintExportSession;
 class ProjectManager;
 class ProjectManagerDelegate;
 class ResourcesManager;
@@ -302,6 +302,8 @@ public:
     bool isExportFor3DPrintProgressVisible() const { return m_exportProgressVisible; }
     bool isWebViewAvailable() const { return true; }
     bool isPrint3DServiceViewAvailable() const { return true; }
+    // The 3D-print export, made on the first entry into the print preview; null before.
+    PrintExportSession* getPrintExport() const { return m_managers->printExport.get(); }
     // Off in this edition; the online catalogue's tests switch it on.
     bool isOnlineDatabaseEnabled() const { return m_onlineDatabaseEnabled; }
     void setOnlineDatabaseEnabled(bool enabled) { m_onlineDatabaseEnabled = enabled; }
@@ -384,7 +386,6 @@ private:
 
     float m_exportProgress = 0;
     bool m_exportProgressVisible = false;
-    engine3D::PrintableObjExporter* m_printExporter = nullptr;
     bool m_aboutToQuit = false;
     Logger* m_logger = nullptr;
     ArchitectureSite* m_currentSite = nullptr;
@@ -421,6 +422,9 @@ private:
         std::unique_ptr<ThumbnailManager> thumbnails;
         // reloadObjectDatabase, once the interface asks for the catalogue.
         std::unique_ptr<DatabaseManager> catalogue;
+        // resetPrintExporter, on the first entry into the print preview; a running export ends
+        // before the scene it was taken from goes.
+        std::unique_ptr<PrintExportSession> printExport;
     };
     static Application* s_instance;
 

@@ -14,6 +14,7 @@
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Interaction/GUIInteractionComponent.h"
 #include "Core/Interaction/GUIManager.h"
+#include "Core/Print/PrintExportSession.h"
 #include "Core/Tools/SelectionTool.h"
 #include "Core/Tools/ToolManager.h"
 #include "Engine3D/GL/RenderDriver.h"
@@ -215,7 +216,8 @@ void Application::destroyManagers()
 {
     Managers& m = *m_managers;
     // First what joins the managers to the application and to each other; then they go, the
-    // last made first.
+    // last made first. A running print export ends before the scene it was taken from goes.
+    m.printExport.reset();
     setCameraManager(nullptr);
     if (m.gui)
         removeListener(m.gui.get());
@@ -390,7 +392,21 @@ void Application::clearSelection()
 
 void Application::resetPrintExporter()
 {
-    // The 3D-print exporter is created here on first entry into the print preview.
+    std::unique_ptr<PrintExportSession>& printExport = m_managers->printExport;
+    if (!printExport) {
+        platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
+        PrintExportSession::Context context;
+        // The program's own temporary folder, closed to other users.
+        context.tempFolder = p ? p->getTempPath() : std::string();
+        context.dataFolder = p ? p->getBackupPath() : std::string();
+        context.activeStoreyNode = [this]() { return m_currentSite ? m_currentSite->getActiveStoreyNode() : nullptr; };
+        context.camera = [this]() { return getCameraManager(); };
+        context.architecture = [this]() -> const arch::Architecture* { return getCurrentArchitecture(); };
+        context.setProgress = [this](float progress) { setExportFor3DPrintProgress(progress); };
+        context.setProgressVisible = [this](bool visible) { setExportFor3DPrintProgressVisible(visible); };
+        printExport = std::make_unique<PrintExportSession>(std::move(context));
+    }
+    printExport->beginPrint3D();
 }
 
 std::string Application::getLastPickedMaterial() const

@@ -7,6 +7,7 @@
 #include "Core/Presentation/EditorContext.h"
 #include "Core/Session/EditSession.h"
 #include "Core/Catalogue/JoinedMaterialTable.h"
+#include "Core/Entities/PrintExportQueries.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
@@ -175,6 +176,14 @@ void ObjectEntity::showModel(bool shown)
             part->setVisible(volumes);
 }
 
+void ObjectEntity::showPlanParts(bool shown)
+{
+    for (const char* name : {"bayView", "topView", "bayTopView"})
+        if (SubEntity* part = getSubEntity(name))
+            if (part->isVisible() != shown)
+                part->setVisible(shown);
+}
+
 unsigned int ObjectEntity::visibleDirtyBinding()
 {
     const unsigned int result = m_visibleDirty.isNeverEvaluated() ? 0u : m_visibleDirty.getStoredValue() + 1u;
@@ -186,9 +195,12 @@ unsigned int ObjectEntity::visibleDirtyBinding()
     const bool inWall = object && object->constraintKind() == kConstraintInWall;
     utilities::ScopedCaptureOff off;
     showModel(visible && !print && !(inWall && mode == EditionModeStateEditionMode2D));
+    showPlanParts(visible && mode == EditionModeStateEditionMode2D);
+    // In the print preview only what the print export writes for the selection shown.
+    const bool printed = print && PrintExportQueries::exported(this);
     for (SubEntity* part : getPrintableParts())
-        if (part->isVisible() != print)
-            part->setVisible(print);
+        if (part->isVisible() != printed)
+            part->setVisible(printed);
     setSubEntitiesSunAmbientRatio(print ? 0.35f : 0.8f);
     return result;
 }

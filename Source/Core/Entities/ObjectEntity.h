@@ -123,6 +123,8 @@ private:
     void setHighlightedWall(arch::Wall* wall);
     void completeMaterialNames(arch::Object* object);
     void showModel(bool shown);
+    // The plan pictures (the top view and the swing of an opening's leaves): 2D only.
+    void showPlanParts(bool shown);
     void forgetListenedObject();
     void applyMaterial(SubEntity* part, const MaterialNames& names);
 

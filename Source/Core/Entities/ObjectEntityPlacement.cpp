@@ -8,10 +8,12 @@
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Environment.h"
 #include "Architecture/Node.h"
+#include "Architecture/NodeList.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/Presentation/EditorContext.h"
 #include "Core/Session/EditSession.h"
+#include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/SceneManager.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/ThumbnailManager.h"
@@ -127,10 +129,7 @@ void ObjectEntity::buildPlanPictures(const arch::Object& object)
         part->getMaterial()->getPass()->setTexture(0, bayTop);
         part->fillRenderable(0, "BayTopView", mesh, 0.0f);
     }
-    const bool plan = object.isVisible() && getContext().getEditionModeState() == EditionModeStateEditionMode2D;
-    for (const char* name : {"bayView", "topView", "bayTopView"})
-        if (SubEntity* part = getSubEntity(name))
-            part->setVisible(plan);
+    showPlanParts(object.isVisible() && getContext().getEditionModeState() == EditionModeStateEditionMode2D);
 }
 
 unsigned int ObjectEntity::bayViewSubEntityDirtyBinding()
@@ -228,7 +227,8 @@ engine3D::Light* ObjectEntity::assignedLightBinding()
         }
         if (wallEntity)
             light = left ? wallEntity->getAssignedLight().left : wallEntity->getAssignedLight().right;
-        // The lights of rooms reach objects once room entities carry them.
+        else if (!constraint.previousNode && constraint.nodeList)
+            light = RoomEntity::lampOf(constraint.nodeList->getRoom());
     }
     if (light) {
         addPointLight(light);
@@ -372,10 +372,7 @@ void ObjectEntity::refreshVisibility()
     const arch::Object* object = getObject();
     const bool visible = object && object->isVisible();
     const int mode = getContext().getEditionModeState();
-    const bool plan = visible && mode == EditionModeStateEditionMode2D;
-    for (const char* name : {"bayView", "topView", "bayTopView"})
-        if (SubEntity* part = getSubEntity(name))
-            part->setVisible(plan);
+    showPlanParts(visible && mode == EditionModeStateEditionMode2D);
     showModel(visible &&
               !(mode == EditionModeStateEditionMode2D && object->constraintKind() == arch::Object::Opening));
     const bool active = isStoreyNodeActive();

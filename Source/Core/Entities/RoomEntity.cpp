@@ -14,6 +14,7 @@
 #include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/ObjectEntity.h"
+#include "Core/Entities/PrintExportQueries.h"
 #include "Core/Entities/SceneQueries.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
@@ -58,9 +59,9 @@ engine3D::Light* sunLight()
 
 float storeyAltitude(const arch::Room* room) { return room ? room->storeyAltitude() : 0.0f; }
 
-// Without a print exporter every room is part of the printed piece and none stands inside another.
-bool isExported() { return true; }
-bool isInAnyRoom() { return false; }
+// The print export's answers; without one every room is printed and none is in a room set.
+bool isExported(const RoomEntity* room) { return PrintExportQueries::exported(room); }
+bool isInAnyRoom(const RoomEntity* room) { return PrintExportQueries::inAnyRoom(room); }
 
 bool isCapturingPicture(int capture)
 {
@@ -135,9 +136,11 @@ RoomEntity::RoomEntity(arch::Room* room, StoreyNode* node) : StructureEntity(roo
     m_light->attenuation[0] = 0.015f;
     m_light->attenuation[1] = 0.0f;
     m_light->attenuation[2] = 0.0005f;
-    m_light->setShadowIntensity(0.015f);
+    // A faint lamp close to its room (the attenuation's constant term is small), whose
+    // shadows stay light.
+    m_light->intensity = 0.015f;
     m_light->shadowBaseBias = 0.05f;
-    m_light->intensity = 0.1f;
+    m_light->setShadowIntensity(0.1f);
     m_light->setSwitch(false);
     m_light->setActive(false);
     m_lightNode = new engine3D::SceneNode(std::string());
@@ -320,7 +323,7 @@ void RoomEntity::onEditionModeStateChanged()
     } else if (isPrintMode(mode)) {
         m_light->setSwitch(false);
         m_light->setActive(false);
-        const bool shown = SceneQueries::perspectiveState(getContext()) != TransitionToPrint3DPreview && isExported();
+        const bool shown = SceneQueries::perspectiveState(getContext()) != TransitionToPrint3DPreview && isExported(this);
         m_floor->setVisible(shown);
         m_floorThickness->setVisible(shown);
         m_side->setVisible(false);
@@ -362,7 +365,7 @@ unsigned int RoomEntity::textDirtyBinding()
         m_label->setText(name);
         m_labelNode->setHeight(0.0f);
         m_labelRootNode->setPosition({c.y, altitude, c.x});
-        m_label->setVisible(isInAnyRoom() && !isExported());
+        m_label->setVisible(isInAnyRoom(this) && !isExported(this));
         const float s = 1.0f / 70.0f;
         m_labelNode->setScale({s, s, s});
         m_label->setSubEntityPixelPerfect(false);
@@ -393,7 +396,7 @@ unsigned int RoomEntity::subEntititesVisibleDirtyBinding()
     utilities::ScopedCaptureOff off;
     bool fill = false;
     if (mode == EditionModeStatePrint3D)
-        fill = isInAnyRoom() && !isExported() && !isCapturingPicture(capture);
+        fill = isInAnyRoom(this) && !isExported(this) && !isCapturingPicture(capture);
     else if (mode == EditionModeStateEditionMode2D)
         fill = !isCapturingPicture(capture);
     if (m_fill->isVisible() != fill)
@@ -453,7 +456,7 @@ bool RoomEntity::isFloorVisibleBinding()
     utilities::ScopedCaptureOff off;
     if (isPrintMode(mode)) {
         setSubEntitiesSunAmbientRatio(0.35f);
-        return isExported();
+        return isExported(this);
     }
     setSubEntitiesSunAmbientRatio(0.8f);
     return true;
@@ -832,6 +835,13 @@ engine3D::Light* RoomEntity::assignedLightBinding()
         m_side->addShadowLight(sun);
     }
     return value;
+}
+
+engine3D::Light* RoomEntity::lampOf(const arch::Room* room)
+{
+    auto* entity = room ? static_cast<ElementEntity*>(room->userData()) : nullptr;
+    const RoomEntity* roomEntity = entity ? entity->asRoomEntity() : nullptr;
+    return roomEntity ? roomEntity->getAssignedLight() : nullptr;
 }
 
 void RoomEntity::refreshLightIntensity()

@@ -72,6 +72,10 @@ public:
     // Tracked reads: the lamp lighting the room (null for a room open to the sky), and
     // whether the room is closed by a ceiling.
     engine3D::Light* getAssignedLight() const { return m_assignedLight.get(); }
+    // The lamp of the room's entity, null when the room has none or is open to the sky. A
+    // tracked read, so a binding that asks follows the room closing, opening or gaining its
+    // entity.
+    static engine3D::Light* lampOf(const arch::Room* room);
     bool isCeilingVisible() const { return m_isCeilingVisible.get(); }
     TextEntity* getLabel() const { return m_label; }
     engine3D::SceneNode* getLabelNode() const { return m_labelNode; }

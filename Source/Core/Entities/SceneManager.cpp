@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Architecture/Architecture.h"
 #include "Architecture/Object.h"
@@ -246,29 +247,135 @@ void SceneManager::onEntityRemovedFromScene(Entity* entity)
         entity->onLeftScene(getEditionModeState());
 }
 
-void SceneManager::updateSunShadowBounds()
+math::AABB3<float> SceneManager::houseBounds() const
 {
     math::AABB3<float> box;
     ArchitectureSite* site = m_siteManager->getCurrentArchitectureSite();
     arch::Architecture* architecture = site ? site->getArchitecture() : nullptr;
-    if (architecture) {
-        for (const auto& entry : architecture->getStoreys()) {
-            const arch::Storey* storey = entry.second;
-            if (!storey)
-                continue;
-            for (const arch::Object* object : storey->getObjects())
-                includeBox(box, object->getAABB());
-            for (const arch::Room* room : storey->getRooms())
-                includeBox(box, room->getAABB());
-            for (const arch::Wall* wall : storey->getWalls())
-                if (wall->isVisible())
-                    includeBox(box, wall->getAABB());
-        }
+    if (!architecture)
+        return box;
+    for (const auto& entry : architecture->getStoreys()) {
+        const arch::Storey* storey = entry.second;
+        if (!storey)
+            continue;
+        for (const arch::Object* object : storey->getObjects())
+            includeBox(box, object->getAABB());
+        for (const arch::Room* room : storey->getRooms())
+            includeBox(box, room->getAABB());
+        for (const arch::Wall* wall : storey->getWalls())
+            if (wall->isVisible())
+                includeBox(box, wall->getAABB());
     }
-    if (engine3D::Light* sun = m_scene->getSunLight())
-        sun->shadowReceiverBox = box;
+    return box;
+}
+
+void SceneManager::updateSunShadowBounds()
+{
+    const math::AABB3<float> box = houseBounds();
+    if (engine3D::Light* sun = m_scene->getSunLight()) {
+        // The sun's map also covers the ground the house throws its shadow on, up to a reach
+        // that keeps a low sun's map from thinning out; cut at the house itself, shadows would
+        // stop short of their end.
+        constexpr float kMaxReach = 40.0f;
+        math::AABB3<float> receivers = box;
+        const math::Vector3<float> toSun = sun->forwardDirection() * -1.0f;
+        if (box.isValid() && toSun.y > 0.01f)
+            for (int i = 0; i < 4; ++i) {
+                const math::Vector3<float> top((i & 1) ? box.maximum.x : box.minimum.x, box.maximum.y,
+                                               (i & 2) ? box.maximum.z : box.minimum.z);
+                const float reach = std::min(std::max(top.y, 0.0f) / toSun.y, kMaxReach);
+                receivers.include(top - toSun * reach);
+            }
+        sun->shadowReceiverBox = receivers;
+    }
     if (m_dayTimeManager)
         m_dayTimeManager->setSimulationCentre(box.isValid() ? box.center() : math::Vector3<float>(0, 0, 0));
+}
+
+namespace {
+
+// Whether a viewer standing at the plan point has a room of the storey around it, half a
+// metre clear of its walls on four sides.
+bool standsInRoom(const arch::Storey& storey, const math::Vector2f& at)
+{
+    constexpr float kClearance = 0.5f;
+    for (const arch::Room* room : storey.getRooms()) {
+        if (room->isTerrain() || !room->containsPointIndoor(at))
+            continue;
+        bool clear = true;
+        for (const math::Vector2f& step : {math::Vector2f(kClearance, 0), math::Vector2f(-kClearance, 0),
+                                           math::Vector2f(0, kClearance), math::Vector2f(0, -kClearance)})
+            clear = clear && room->containsPointIndoor(at + step);
+        if (clear)
+            return true;
+    }
+    return false;
+}
+
+// The nearest point to `from` where a viewer stands in a room, on square rings a quarter
+// metre apart out to ten metres; `from` itself when none is.
+math::Vector2f nearestStandingPoint(const arch::Storey& storey, const math::Vector2f& from)
+{
+    constexpr float kStep = 0.25f;
+    constexpr int kRings = 40;
+    if (standsInRoom(storey, from))
+        return from;
+    for (int ring = 1; ring <= kRings; ++ring)
+        for (int k = 0; k < 8 * ring; ++k) {
+            // The ring's perimeter walked side by side from its corner (-ring, -ring).
+            const int side = k / (2 * ring), along = k % (2 * ring) - ring;
+            const int i = side == 0 ? along : side == 1 ? ring : side == 2 ? -along : -ring;
+            const int j = side == 0 ? -ring : side == 1 ? along : side == 2 ? ring : -along;
+            const math::Vector2f at(from.x + i * kStep, from.y + j * kStep);
+            if (standsInRoom(storey, at))
+                return at;
+        }
+    return from;
+}
+
+// Where the visit starts: in the room at (or nearest to) the house's middle, towards the side
+// behind the viewer, so that the first view looks across the room.
+math::Vector2f visitStart(const arch::Storey& storey, const math::Vector2f& middle, const math::Vector2f& behind)
+{
+    const arch::Room* chosen = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (const arch::Room* room : storey.getRooms()) {
+        if (room->isTerrain())
+            continue;
+        const float d = room->containsPointIndoor(middle) ? 0.0f : (room->getContourCentroid() - middle).length();
+        if (d < best) {
+            best = d;
+            chosen = room;
+        }
+    }
+    if (!chosen)
+        return middle;
+    const math::Vector2f c = chosen->getContourCentroid();
+    const math::AABB3f box = chosen->getAABB();
+    const float size = std::max(box.maximum.x - box.minimum.x, box.maximum.y - box.minimum.y);
+    for (float back = 0.4f * size; back > 0.0f; back -= 0.25f)
+        if (standsInRoom(storey, c + behind * back))
+            return c + behind * back;
+    return nearestStandingPoint(storey, c);
+}
+
+} // namespace
+
+void SceneManager::frameHouse()
+{
+    const math::AABB3<float> bounds = houseBounds();
+    if (!bounds.isValid())
+        return;
+    const math::Vector3<float> centre = bounds.center();
+    math::Vector3<float> indoor = centre;
+    ArchitectureSite* site = m_siteManager->getCurrentArchitectureSite();
+    if (const arch::Storey* storey = site ? site->getActiveStorey() : nullptr) {
+        // Scene (x, z) is plan (y, x); the framed camera stands towards (sin yaw, cos yaw).
+        const math::Vector2f behind(std::cos(CameraManager::kFramingYaw), std::sin(CameraManager::kFramingYaw));
+        const math::Vector2f at = visitStart(*storey, {centre.z, centre.x}, behind);
+        indoor = {at.y, centre.y, at.x};
+    }
+    m_cameraManager->frame(bounds, indoor);
 }
 
 void SceneManager::clear() { m_siteManager->removeAllArchitectureSites(); }
@@ -295,7 +402,16 @@ void SceneManager::setLightListed(engine3D::Light* light, bool listed)
         light->setActive(listed);
 }
 
-void SceneManager::onEditionModeStateChanged() { applyModeLighting(m_editionModeState.get()); }
+void SceneManager::onEditionModeStateChanged()
+{
+    const EEditionModeState mode = m_editionModeState.get();
+    // Before the camera builds its way into 3D from the orbit.
+    if (m_cameraUnplaced && (mode == EditionModeStateTransition2DTo3D || mode == EditionModeStateEditionMode3D)) {
+        m_cameraUnplaced = false;
+        frameHouse();
+    }
+    applyModeLighting(mode);
+}
 
 void SceneManager::applyModeLighting(EEditionModeState mode)
 {
@@ -424,6 +540,9 @@ bool SceneManager::loadFromProto(const proto::core::SceneManager& record)
     }
     m_cameraManager->loadFromProto(record.camera_manager());
     m_siteManager->loadFromProto(record.architecture_site_manager());
+    // A record that never placed the camera (written by a tool, imported) gets one framing
+    // the house, instead of a look at the origin, when the view first goes to 3D.
+    m_cameraUnplaced = !record.camera_manager().has_position();
     if (record.has_protoversion() && record.protoversion() <= 2)
         migrateObjectHeights();
     // Objects saved just above their floor are set on it, whatever the file's version.

@@ -148,6 +148,13 @@ public:
     // The box of every visible wall, room and object of the current site, in the engine
     // frame, for the real sun's shadow; its centre (or the origin) centres the sun.
     void updateSunShadowBounds();
+    // The scene box of the current site's visible walls, its rooms and objects; empty when
+    // there are none.
+    math::AABB3<float> houseBounds() const;
+    // The camera of a project that never placed it: the whole house in view, orbiting a point
+    // inside one of its rooms nearest the house's middle, so that the first-person visit
+    // starts indoors.
+    void frameHouse();
     // The two grips a selected wall stands on its faces (null without a GL context).
     TranslateGripWall* getWallGrip(int side) const;
     // The grip at a selected wire's start (0) or end (1); null without an OpenGL context.
@@ -179,6 +186,8 @@ private:
     // Without a day-time manager the day-time record of the last load is written back
     // unchanged, so nothing of it is lost.
     std::unique_ptr<proto::core::DayTimeManager> m_dayTimeRecord;
+    // The loaded scene never placed the camera: the first visit to 3D frames the house.
+    bool m_cameraUnplaced = false;
     std::unique_ptr<ArchitectureSiteManager> m_siteManager;
     std::unique_ptr<CameraManager> m_cameraManager;
     // Made on first use (they need the engine); gone after the sites.

@@ -15,6 +15,9 @@ SubEntity::SubEntity(const std::string& name, Entity* owner) : m_name(name), m_o
 {
     m_material.setName(name);
     m_material.getPass()->setShaderProgramAutoSelectionMask(30);
+    // Its ambient term from the start: a part whose tint and sun switches never change would
+    // otherwise keep the pass's black light colour and get no ambient light at all.
+    m_material.getPass()->setLightColor(m_lightColor[0], m_lightColor[1], m_lightColor[2]);
 }
 
 SubEntity::~SubEntity()

@@ -13,6 +13,7 @@
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ObjectEntity.h"
+#include "Core/Entities/PrintExportQueries.h"
 #include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
@@ -88,6 +89,28 @@ void flatNormals(engine3D::MeshData& mesh)
                                  mesh.positions[mesh.indices[i + 2]]);
         for (int k = 0; k < 3; ++k)
             mesh.normals[mesh.indices[i + static_cast<std::size_t>(k)]] = n;
+    }
+}
+
+// Which faces of the wall 3D shows: all but the bottom when `shown`, every face in print
+// (`printed`), and outside print none of the ends a neighbour at least as thick and as high covers.
+void shownFaces(const arch::Wall& wall, bool shown, bool print, bool printed, bool faces[WallEntity::FaceCount])
+{
+    for (int face = 0; face < WallEntity::FaceCount; ++face)
+        faces[face] = print ? printed : shown;
+    if (!print)
+        faces[WallEntity::FaceBottom] = false;
+    if (print)
+        return;
+    const float thickness = wall.thickness();
+    const float height = wall.getHeight();
+    for (int end = 0; end < 2; ++end) {
+        const arch::Wall* neighbour = wall.neighbourWall(end, arch::Wall::LeftSide);
+        if (neighbour && neighbour->isVisible() && neighbour->thickness() >= thickness &&
+            neighbour->getHeight() >= height) {
+            faces[end == 0 ? WallEntity::FaceFrontRight : WallEntity::FaceBackRight] = false;
+            faces[end == 0 ? WallEntity::FaceFrontLeft : WallEntity::FaceBackLeft] = false;
+        }
     }
 }
 
@@ -554,28 +577,12 @@ unsigned int WallEntity::subEntititesVisibleDirtyBinding()
     }
 
     bool faces[FaceCount];
-    const bool shown = wallVisible && !mode2D && !print;
-    for (bool& face : faces)
-        face = shown;
-    faces[FaceBottom] = false;
+    // Only the walls the print export writes for the selection shown.
+    const bool printed = wallVisible && camera != TransitionToPrint3DPreview && print && PrintExportQueries::exported(this);
+    shownFaces(*wall, wallVisible && !mode2D && !print, print, printed, faces);
     if (print) {
-        // Without the print exporter every wall is part of the piece shown.
-        const bool printed = wallVisible && camera != TransitionToPrint3DPreview;
-        for (bool& face : faces)
-            face = printed;
         setPartVisible(m_fill, false);
         setPartVisible(m_stroke, false);
-    }
-    // A neighbour at least as thick and as high covers the end faces.
-    const float thickness = wall->thickness();
-    const float height = wall->getHeight();
-    for (int end = 0; end < 2; ++end) {
-        const arch::Wall* neighbour = wall->neighbourWall(end, arch::Wall::LeftSide);
-        if (neighbour && neighbour->isVisible() && neighbour->thickness() >= thickness &&
-            neighbour->getHeight() >= height && !print) {
-            faces[end == 0 ? FaceFrontRight : FaceBackRight] = false;
-            faces[end == 0 ? FaceFrontLeft : FaceBackLeft] = false;
-        }
     }
     for (int face = 0; face < FaceCount; ++face)
         setFaceVisible(face, faces[face], print);
@@ -889,19 +896,6 @@ void WallEntity::onFaceRightMaterialNameChanged()
 // ---------------------------------------------------------------------------------------------
 // Lights
 
-namespace {
-
-// The lamp of the room's entity, null when the room has no entity or is open to the sky.
-// Tracked, so the faces follow the room closing, opening or gaining its entity.
-engine3D::Light* roomLampOf(const arch::Room* room)
-{
-    auto* entity = room ? static_cast<ElementEntity*>(room->userData()) : nullptr;
-    const RoomEntity* roomEntity = entity ? entity->asRoomEntity() : nullptr;
-    return roomEntity ? roomEntity->getAssignedLight() : nullptr;
-}
-
-} // namespace
-
 void WallEntity::lightFaces(std::initializer_list<int> faces, engine3D::Light* lamp, bool firstPerson)
 {
     for (int face : faces) {
@@ -932,10 +926,10 @@ WallEntity::AssignedLight WallEntity::assignedLightBinding()
     const arch::Room* around = ready ? wall->getSideRoom() : nullptr;
     if (ready && mode != EditionModeStateEditionMode2D) {
         if (around) {
-            lamps.left = lamps.right = roomLampOf(around);
+            lamps.left = lamps.right = RoomEntity::lampOf(around);
         } else {
-            lamps.left = roomLampOf(wall->findSideRoom(arch::Wall::LeftSide));
-            lamps.right = roomLampOf(wall->findSideRoom(arch::Wall::RightSide));
+            lamps.left = RoomEntity::lampOf(wall->findSideRoom(arch::Wall::LeftSide));
+            lamps.right = RoomEntity::lampOf(wall->findSideRoom(arch::Wall::RightSide));
         }
     }
     utilities::ScopedCaptureOff off;
@@ -1004,6 +998,85 @@ void WallEntity::appendReveal(const math::Vector3<float>& p0, const math::Vector
 
 std::uint64_t WallEntity::faceRebuilds() { return g_faceRebuilds; }
 
+void WallEntity::readFaceFrame(const arch::Wall& wall, FaceFrame& frame) const
+{
+    frame.floor = wall.storeyAltitude();
+    for (int face = 0; face < FaceCount; ++face)
+        wall.buildFaces(face, frame.polygons[face], 0);
+    frame.segment = wall.segment();
+    const math::Vector2f span = frame.segment.end - frame.segment.start;
+    frame.length = span.length();
+    frame.u = span.normalizedOrZero(kEpsilon);
+    frame.n = math::Vector3<float>(-frame.u.x, 0.0f, frame.u.y);
+    frame.cut = wall.attachedElementCount() > 0;
+}
+
+template <typename Use>
+void WallEntity::buildFaceMeshes(int face, const FaceFrame& frame, Use&& use)
+{
+    arch::Wall* wall = getWall();
+    const std::vector<std::vector<math::Vector3f>>& top = frame.polygons[FaceTop];
+    const math::Vector3<float>& n = frame.n;
+    const bool pair = face == FaceTop || face == FaceBottom;
+    const bool cutFace = frame.cut && (face == FaceRight || face == FaceLeft || pair);
+    math::Vector3<float> outward;
+    float startDepth = 0.2f;
+    float endDepth = 0.2f;
+    if (face == FaceRight) {
+        outward = n;
+        startDepth = wall->sideHalfThickness(0, arch::Wall::RightSide);
+        endDepth = wall->sideHalfThickness(1, arch::Wall::RightSide);
+    } else if (face == FaceLeft) {
+        outward = -n;
+        startDepth = wall->sideHalfThickness(0, arch::Wall::LeftSide);
+        endDepth = wall->sideHalfThickness(1, arch::Wall::LeftSide);
+    }
+    const math::Vector3<float> faceNormal = pair ? n : outward;
+    // The face's extent along the wall in the cutter's frame, whose along axis turns with the normal.
+    const math::Vector3<float> along(-faceNormal.z, 0.0f, faceNormal.x);
+    float lo = 3.4028235e38f;
+    float hi = -3.4028235e38f;
+    float g = frame.floor;
+    if (top.size() >= 2) {
+        g = top[0].empty() ? frame.floor : top[0][0].y;
+        for (int k = 0; k < 2; ++k)
+            for (const math::Vector3f& p : top[static_cast<std::size_t>(k)]) {
+                lo = std::min(lo, p.dot(along));
+                hi = std::max(hi, p.dot(along));
+            }
+    }
+    const math::AABB2<float> bounds({g, lo - 0.001f}, {g, hi + 0.001f});
+
+    const std::vector<std::vector<math::Vector3f>>& polygons = frame.polygons[face];
+    std::size_t index = 0;
+    const std::size_t step = pair ? 2 : 1;
+    for (std::size_t k = 0; k < polygons.size(); k += step, ++index) {
+        engine3D::MeshData mesh;
+        for (std::size_t j = k; j < k + step && j < polygons.size(); ++j) {
+            const std::vector<math::Vector3f>& polygon = polygons[j];
+            TriangleLists triangles;
+            std::vector<MultiPolygon3> openings;
+            std::vector<Segment3> edges;
+            if (cutFace)
+                cutFaceByBooleans(0, pair ? n : outward, polygon, triangles, openings, edges, bounds);
+            if (triangles.empty()) {
+                mesh.appendPolygon(polygon);
+            } else {
+                for (const std::vector<math::Vector3f>& list : triangles)
+                    mesh.appendTriangles(list);
+            }
+            for (const Segment3& edge : edges) {
+                // An opening standing on the floor has no sill to reveal.
+                if (std::fabs(edge.first.y - frame.floor) <= 0.001f && std::fabs(edge.second.y - frame.floor) <= 0.001f)
+                    continue;
+                appendReveal(edge.first, edge.second, pair ? math::Vector3<float>(0, 1, 0) : outward,
+                             frame.segment.start, frame.u, frame.length, startDepth, endDepth, mesh);
+            }
+        }
+        use(index, mesh);
+    }
+}
+
 void WallEntity::rebuildWallFaces()
 {
     m_subEntitiesVisibleDirty.get();
@@ -1011,88 +1084,47 @@ void WallEntity::rebuildWallFaces()
     if (!wall)
         return;
     ++g_faceRebuilds;
-    const float floor = wall->storeyAltitude();
-    std::vector<std::vector<math::Vector3f>> polygons[FaceCount];
-    for (int face = 0; face < FaceCount; ++face)
-        wall->buildFaces(face, polygons[face], 0);
-    const math::Segment2f segment = wall->segment();
-    const math::Vector2f span = segment.end - segment.start;
-    const float length = span.length();
-    const math::Vector2f u = span.normalizedOrZero(kEpsilon);
-    const math::Vector3<float> n(-u.x, 0.0f, u.y);
-    const bool cut = wall->attachedElementCount() > 0;
+    FaceFrame frame;
+    readFaceFrame(*wall, frame);
 
     utilities::ScopedCaptureOff off;
     for (int face = 0; face < FaceCount; ++face) {
         SubEntity* part = m_faces[face];
         if (!part->isVisible())
             continue;
-        const bool pair = face == FaceTop || face == FaceBottom;
-        const bool cutFace = cut && (face == FaceRight || face == FaceLeft || pair);
-        math::Vector3<float> outward;
-        float startDepth = 0.2f;
-        float endDepth = 0.2f;
-        if (face == FaceRight) {
-            outward = n;
-            startDepth = wall->sideHalfThickness(0, arch::Wall::RightSide);
-            endDepth = wall->sideHalfThickness(1, arch::Wall::RightSide);
-        } else if (face == FaceLeft) {
-            outward = -n;
-            startDepth = wall->sideHalfThickness(0, arch::Wall::LeftSide);
-            endDepth = wall->sideHalfThickness(1, arch::Wall::LeftSide);
-        }
-        const math::Vector3<float> faceNormal = pair ? n : outward;
-        // The face's extent along the wall in the cutter's frame, whose along axis turns with the normal.
-        const math::Vector3<float> along(-faceNormal.z, 0.0f, faceNormal.x);
-        float lo = 3.4028235e38f;
-        float hi = -3.4028235e38f;
-        float g = floor;
-        if (polygons[FaceTop].size() >= 2) {
-            g = polygons[FaceTop][0].empty() ? floor : polygons[FaceTop][0][0].y;
-            for (int k = 0; k < 2; ++k)
-                for (const math::Vector3f& p : polygons[FaceTop][static_cast<std::size_t>(k)]) {
-                    lo = std::min(lo, p.dot(along));
-                    hi = std::max(hi, p.dot(along));
-                }
-        }
-        const math::AABB2<float> bounds({g, lo - 0.001f}, {g, hi + 0.001f});
-
-        std::size_t index = 0;
-        const std::size_t step = pair ? 2 : 1;
         float area = 0.0f;
-        for (std::size_t k = 0; k < polygons[face].size(); k += step, ++index) {
-            engine3D::MeshData mesh;
-            for (std::size_t j = k; j < k + step && j < polygons[face].size(); ++j) {
-                const std::vector<math::Vector3f>& polygon = polygons[face][j];
-                TriangleLists triangles;
-                std::vector<MultiPolygon3> openings;
-                std::vector<Segment3> edges;
-                if (cutFace)
-                    cutFaceByBooleans(0, pair ? n : outward, polygon, triangles, openings, edges, bounds);
-                if (triangles.empty()) {
-                    mesh.appendPolygon(polygon);
-                } else {
-                    for (const std::vector<math::Vector3f>& list : triangles)
-                        mesh.appendTriangles(list);
-                }
-                for (const Segment3& edge : edges) {
-                    // An opening standing on the floor has no sill to reveal.
-                    if (std::fabs(edge.first.y - floor) <= 0.001f && std::fabs(edge.second.y - floor) <= 0.001f)
-                        continue;
-                    appendReveal(edge.first, edge.second, pair ? math::Vector3<float>(0, 1, 0) : outward,
-                                 segment.start, u, length, startDepth, endDepth, mesh);
-                }
-            }
+        std::size_t used = 0;
+        buildFaceMeshes(face, frame, [&](std::size_t index, engine3D::MeshData& mesh) {
             flatNormals(mesh);
             mesh.computePlanarUVs({1.0f, 1.0f}, 0.0f);
             area += meshArea(mesh);
             fillRenderable(part, index, kFaceRenderableNames[face], mesh);
-        }
+            used = index + 1;
+        });
         m_faceAreas[static_cast<std::size_t>(face)] = area;
-        for (std::size_t k = index; k < part->getRenderableCount(); ++k)
+        for (std::size_t k = used; k < part->getRenderableCount(); ++k)
             if (engine3D::RenderableEntity* renderable = part->getRenderableEntity(k))
                 renderable->setEnabled(false);
     }
+}
+
+std::array<float, WallEntity::FaceCount> WallEntity::measureFaceAreas()
+{
+    std::array<float, FaceCount> areas{};
+    arch::Wall* wall = getWall();
+    if (!wall)
+        return areas;
+    bool shown[FaceCount];
+    shownFaces(*wall, wall->isVisible(), false, false, shown);
+    FaceFrame frame;
+    readFaceFrame(*wall, frame);
+    utilities::ScopedCaptureOff off;
+    for (int face = 0; face < FaceCount; ++face)
+        if (shown[face])
+            buildFaceMeshes(face, frame, [&](std::size_t, const engine3D::MeshData& mesh) {
+                areas[static_cast<std::size_t>(face)] += meshArea(mesh);
+            });
+    return areas;
 }
 
 void WallEntity::addOpeningVolumes(int booleanKey, FaceCutter& cutter)

@@ -83,6 +83,9 @@ public:
     // Tracked read; null when unbound.
     arch::Wall* getWall() const;
     float getFaceArea(int face) const;
+    // Each face's area as the 3D view has it (openings cut, covered ends hidden), measured from
+    // the model and the openings' volumes in whatever mode the editor is: nothing is drawn.
+    std::array<float, FaceCount> measureFaceAreas();
     void getSideSegments(math::Segment2f& left, math::Segment2f& right) const;
     void getFaceMaterial(int face, std::string& name, math::Vector4<float>& colour) const;
     // The material names the faces of each side wear now (empty: the default).
@@ -165,6 +168,20 @@ protected:
     void addOpeningVolumes(int booleanKey, FaceCutter& cutter) override;
 
 private:
+    // What every face of the wall is built from, read once per rebuild or measure.
+    struct FaceFrame {
+        std::vector<std::vector<math::Vector3f>> polygons[FaceCount];
+        float floor = 0.0f;
+        math::Segment2f segment;
+        math::Vector2f u;
+        float length = 0.0f;
+        math::Vector3<float> n;
+        bool cut = false;
+    };
+    void readFaceFrame(const arch::Wall& wall, FaceFrame& frame) const;
+    // The meshes of one face in index order, handed to `use` as they are cut.
+    template <typename Use>
+    void buildFaceMeshes(int face, const FaceFrame& frame, Use&& use);
     template <typename Fn>
     void forEachFace(Fn&& fn) const
     {

@@ -339,6 +339,7 @@ void CameraManager::loadFromProto(const proto::core::CameraManager& message)
     setYaw(loaded(message.perspective_yaw(), "yaw"));
     m_previewYaw = -0.7853982f;
     m_previewPitch = -0.5235988f;
+    m_firstPersonStart.reset();
     setOrbitPitch(loaded(message.orbit_pitch(), "pitch"));
     setOrbitDistance(loaded(message.orbit_distance(), "distance"));
     m_previewDistance = std::max(std::min(20.0f, m_maxPreviewDistance), kMinDistance);

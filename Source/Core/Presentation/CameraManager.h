@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Core/Presentation/ApplicationTypes.h"
@@ -91,7 +92,12 @@ public:
     static constexpr float kMinOrthoZoom = 5.0f;
     static constexpr float kMaxOrthoZoom = 100.0f;
     static constexpr float kPitchLimit = 1.5207964f;
-    static constexpr float kOrbitPitchTop = -0.5235988f;
+    // A little above the framing pitch, so the framed view is not at the stop.
+    static constexpr float kOrbitPitchTop = -0.2617994f;
+    // The orbit a project's camera starts with: from a corner, low enough that the horizon
+    // and a band of sky stand above the house at the default field of view.
+    static constexpr float kFramingYaw = -0.7853982f;
+    static constexpr float kFramingPitch = -0.3490659f;
     static constexpr float kMinDistance = 2.0f;
     static constexpr float kMaxOrbitDistance = 25.0f;
     static constexpr float kTargetLimit = 50.0f;
@@ -155,6 +161,14 @@ public:
 
     void addListener(CameraManagerListener* listener);
     void removeListener(CameraManagerListener* listener);
+
+    // The orbit that shows the whole box (scene frame) centred at the framing yaw and pitch:
+    // the nearest distance that keeps every corner well inside the view, within the orbit's
+    // limits; the next first-person visit starts at `indoor` (its height aside). Nothing for
+    // an empty box.
+    void frame(const math::AABB3<float>& box, const math::Vector3<float>& indoor);
+    // The framed visit's start becomes the target, once.
+    void takeFirstPersonStart();
 
     void saveToProto(proto::core::CameraManager* message) const;
     void loadFromProto(const proto::core::CameraManager& message);
@@ -309,6 +323,8 @@ private:
     float m_maxPreviewDistance = 40.0f;
     float m_fpsPitch = 0.0f;
     math::Vector3<float> m_orbitTarget{0.0f, 0.0f, 0.0f};
+    // Where the first-person visit after a framing starts, until it has.
+    std::optional<math::Vector3<float>> m_firstPersonStart;
 
     // Control.
     math::Vector2<float> m_orbitLookSpeed{0.5f, 0.5f};

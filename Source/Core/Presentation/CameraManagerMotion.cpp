@@ -158,6 +158,7 @@ void CameraManager::onPerspectiveCameraStateChanged()
         m_lastStablePerspectiveState = state;
         break;
     case FPSCamera:
+        takeFirstPersonStart();
         m_lastStablePerspectiveState = state;
         if (m_cameraState.getStoredValue() == CameraState3D)
             clearSelectionForState(true);
@@ -174,6 +175,7 @@ void CameraManager::onPerspectiveCameraStateChanged()
         break;
     case TransitionToFPS:
         m_transitionClock.start(now());
+        takeFirstPersonStart();
         buildStateTransform(FPSCamera);
         leavePrint3DPreviewScene();
         m_transitionDuration = 1.0f;
@@ -661,6 +663,118 @@ void CameraManager::enterPrint3DPreview()
     if (state != Print3DPreview)
         m_perspectiveCameraState.set(Print3DPreview);
     setApplicationEditionMode(kModePrint3D);
+}
+
+} // namespace core
+
+// ----------------------------------------------------------------------------------------------
+// Framing
+
+namespace core {
+
+void CameraManager::frame(const math::AABB3<float>& box, const math::Vector3<float>& indoor)
+{
+    if (!box.isValid() || !std::isfinite(indoor.x) || !std::isfinite(indoor.z))
+        return;
+    // Where the house's span goes in the view (x and y from -1 to 1): clear of the edges, and
+    // low enough that the tool bar over the view's top and a band of sky under it stay above.
+    constexpr float kHalfWidth = 0.72f, kLowest = -0.72f, kHighest = 0.45f;
+    const float t = std::tan(m_perspectiveProjection.getFieldOfView() / 2.0f);
+    const float aspect = m_perspectiveProjection.getAspectRatio() > 0.0f ? m_perspectiveProjection.getAspectRatio() : 1.0f;
+    if (!(t > 0.0f) || !std::isfinite(t))
+        return;
+    setYaw(kFramingYaw);
+    setOrbitPitch(kFramingPitch);
+    const Q turn = yawPitch(m_yaw, m_orbitPitch);
+    const Q back = Q::inverse(turn);
+    const V3 towardsEye = Q::rotatePoint(turn, {0.0f, 0.0f, 1.0f});
+    const V3 right = Q::rotatePoint(turn, {1.0f, 0.0f, 0.0f});
+    const V3 up = Q::rotatePoint(turn, {0.0f, 1.0f, 0.0f});
+    // Slid along the line of sight, a target stays where the view shows it: that keeps it at
+    // eye level.
+    const auto atEyeLevel = [&](const V3& p) {
+        const float along = towardsEye.y > 1e-3f ? (kEyeHeight - p.y) / towardsEye.y : 0.0f;
+        return p + towardsEye * along;
+    };
+    struct Span {
+        float lowX = 1e9f, highX = -1e9f, lowY = 1e9f, highY = -1e9f;
+        bool inFront = true;
+    };
+    // Where the corners land in the view from the orbit of this target and distance.
+    const auto spanOf = [&](const V3& target, float distance) {
+        Span span;
+        for (int i = 0; i < 8; ++i) {
+            const V3 c((i & 1) ? box.maximum.x : box.minimum.x, (i & 2) ? box.maximum.y : box.minimum.y,
+                       (i & 4) ? box.maximum.z : box.minimum.z);
+            const V3 p = Q::rotatePoint(back, c - target);
+            const float depth = distance - p.z;
+            if (depth < 0.5f) {
+                span.inFront = false;
+                return span;
+            }
+            span.lowX = std::min(span.lowX, p.x / (depth * aspect * t));
+            span.highX = std::max(span.highX, p.x / (depth * aspect * t));
+            span.lowY = std::min(span.lowY, p.y / (depth * t));
+            span.highY = std::max(span.highY, p.y / (depth * t));
+        }
+        return span;
+    };
+    // At a distance, the target that puts the span's middle in the middle of its place.
+    const auto centredAt = [&](float distance) {
+        V3 target = atEyeLevel(box.center());
+        for (int round = 0; round < 8; ++round) {
+            const Span span = spanOf(target, distance);
+            if (!span.inFront)
+                break;
+            const float offX = (span.lowX + span.highX) / 2;
+            const float offY = (span.lowY + span.highY) / 2 - (kLowest + kHighest) / 2;
+            target = atEyeLevel(target + right * (offX * distance * aspect * t) + up * (offY * distance * t));
+        }
+        return target;
+    };
+    const auto fits = [&](float distance, V3& target) {
+        target = centredAt(distance);
+        const Span span = spanOf(target, distance);
+        return span.inFront && span.highX - span.lowX <= 2 * kHalfWidth && span.highY - span.lowY <= kHighest - kLowest;
+    };
+    // The nearest distance at which the centred span fits; the farthest when none does.
+    V3 target;
+    float distance = kMaxOrbitDistance;
+    if (!fits(kMaxOrbitDistance, target)) {
+        target = centredAt(kMaxOrbitDistance);
+    } else {
+        float near = kMinDistance, far = kMaxOrbitDistance;
+        V3 candidate;
+        if (fits(near, candidate)) {
+            far = near;
+            target = candidate;
+        }
+        for (int step = 0; step < 24 && far - near > 0.01f; ++step) {
+            const float middle = (near + far) / 2;
+            if (fits(middle, candidate)) {
+                far = middle;
+                target = candidate;
+            } else {
+                near = middle;
+            }
+        }
+        distance = far;
+    }
+    setOrbitTarget(target);
+    setOrbitDistance(distance);
+    m_firstPersonStart = V3(indoor.x, kEyeHeight, indoor.z);
+    // A transition into 3D under way heads for the new orbit.
+    buildStateTransform(OrbitalCamera);
+    if (getCameraState() == CameraState3D && m_lastStablePerspectiveState == OrbitalCamera)
+        setCameraTransform(m_stateTransforms[OrbitalCamera]);
+}
+
+void CameraManager::takeFirstPersonStart()
+{
+    if (!m_firstPersonStart)
+        return;
+    setOrbitTarget(*m_firstPersonStart);
+    m_firstPersonStart.reset();
 }
 
 } // namespace core

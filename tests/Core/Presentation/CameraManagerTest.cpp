@@ -114,9 +114,9 @@ TEST(CameraManagerTest, AnglesWrapAndPitchesAndDistancesClamp)
         float given, orbit, preview, fps;
     };
     const Case pitches[] = {
-        {0.0f, -0.5235988f, 0.0f, 0.0f},
+        {0.0f, core::CameraManager::kOrbitPitchTop, 0.0f, 0.0f},
         {-3.0f, -1.5207964f, -1.5207964f, -1.5207964f},
-        {3.0f, -0.5235988f, 1.5207964f, 1.5207964f},
+        {3.0f, core::CameraManager::kOrbitPitchTop, 1.5207964f, 1.5207964f},
         {-1.0f, -1.0f, -1.0f, -1.0f},
     };
     for (const Case& c : pitches) {
@@ -181,7 +181,7 @@ TEST(CameraManagerTest, LoadTurnsUnstableStatesIntoOrbitAndResetsThePreview)
         EXPECT_EQ(manager.getCameraState(), core::CameraState2D);
         EXPECT_FLOAT_EQ(manager.getOrthoZoom(), 100.0f);
         EXPECT_NEAR(manager.getYaw(), 0.7168145f, kTol);
-        EXPECT_FLOAT_EQ(manager.getOrbitPitch(), -0.5235988f);
+        EXPECT_FLOAT_EQ(manager.getOrbitPitch(), core::CameraManager::kOrbitPitchTop);
         EXPECT_FLOAT_EQ(manager.getOrbitDistance(), 2.0f);
         EXPECT_FLOAT_EQ(manager.getFPSPitch(), -1.5207964f);
         EXPECT_FLOAT_EQ(manager.getPrint3DPreviewYaw(), -0.7853982f);
@@ -336,4 +336,74 @@ TEST(CameraManagerTest, FieldOfViewFollowsTheSettings)
     }
     // The manager left the settings' listeners when it went.
     settings.setFov(30.0f);
+}
+
+// A camera never placed frames the house: every corner of its box lands in the place kept for
+// it (clear of the edges, below a band of sky), the horizon stands in the view, and the first
+// first-person visit starts at the indoor point given, once.
+TEST(CameraManagerTest, FramingShowsTheWholeBoxUnderTheHorizon)
+{
+    dmvtest::Editor editor;
+    struct Case {
+        math::AABB3<float> box;
+        bool fits;
+    };
+    const Case cases[] = {
+        {{{-0.3f, 0.0f, -0.1f}, {4.3f, 2.5f, 8.8f}}, true},   // the default house
+        {{{0.0f, -0.2f, 0.0f}, {7.0f, 2.5f, 12.0f}}, true},   // a grid of six rooms
+        {{{0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}}, true},      // a lone cube
+        {{{0.0f, 0.0f, 0.0f}, {60.0f, 2.5f, 60.0f}}, false},   // beyond the orbit's reach
+    };
+    for (const Case& c : cases) {
+        CameraManager manager(editor.context);
+        manager.onViewportSizeChanged(1024, 600);
+        const math::Vector3<float> indoor(2.0f, 0.0f, 3.0f);
+        manager.frame(c.box, indoor);
+        EXPECT_FLOAT_EQ(manager.getOrbitPitch(), CameraManager::kFramingPitch);
+        const math::Transform3<float>& orbit = manager.getStateTransform(core::OrbitalCamera);
+        const math::Quaternion<float> back = math::Quaternion<float>::inverse(orbit.orientation);
+        const float t = std::tan(manager.getPerspectiveProjection().getFieldOfView() / 2.0f);
+        const float aspect = 1024.0f / 600.0f;
+        float lowX = 9, highX = -9, lowY = 9, highY = -9;
+        for (int i = 0; i < 8; ++i) {
+            const math::Vector3<float> corner((i & 1) ? c.box.maximum.x : c.box.minimum.x,
+                                              (i & 2) ? c.box.maximum.y : c.box.minimum.y,
+                                              (i & 4) ? c.box.maximum.z : c.box.minimum.z);
+            const math::Vector3<float> p = math::Quaternion<float>::rotatePoint(back, corner - orbit.position);
+            if (!c.fits)
+                continue;
+            ASSERT_LT(p.z, -0.4f) << "a corner behind the camera";
+            lowX = std::min(lowX, p.x / (-p.z * aspect * t));
+            highX = std::max(highX, p.x / (-p.z * aspect * t));
+            lowY = std::min(lowY, p.y / (-p.z * t));
+            highY = std::max(highY, p.y / (-p.z * t));
+        }
+        if (c.fits) {
+            EXPECT_GE(lowX, -0.75f);
+            EXPECT_LE(highX, 0.75f);
+            EXPECT_NEAR(lowX + highX, 0.0f, 0.05f) << "off the middle across";
+            EXPECT_GE(lowY, -0.75f);
+            EXPECT_LE(highY, 0.48f) << "into the band of sky";
+            // It fills its place rather than sitting small in it, unless the orbit can come no
+            // nearer.
+            if (manager.getOrbitDistance() > CameraManager::kMinDistance)
+                EXPECT_TRUE(highX - lowX > 1.3f || highY - lowY > 1.1f) << highX - lowX << " x " << highY - lowY;
+        } else {
+            EXPECT_FLOAT_EQ(manager.getOrbitDistance(), CameraManager::kMaxOrbitDistance);
+        }
+        // The horizon: straight ahead, level.
+        EXPECT_LT(std::tan(-manager.getOrbitPitch()) / t, 0.65f);
+
+        manager.takeFirstPersonStart();
+        EXPECT_FLOAT_EQ(manager.getOrbitTarget().x, indoor.x);
+        EXPECT_FLOAT_EQ(manager.getOrbitTarget().z, indoor.z);
+        manager.setOrbitTarget({5.0f, 1.7f, 5.0f});
+        manager.takeFirstPersonStart();
+        EXPECT_FLOAT_EQ(manager.getOrbitTarget().x, 5.0f) << "the start is taken once";
+    }
+    // An empty box leaves the camera as it was.
+    CameraManager manager(editor.context);
+    const float distance = manager.getOrbitDistance();
+    manager.frame(math::AABB3<float>(), {0, 0, 0});
+    EXPECT_FLOAT_EQ(manager.getOrbitDistance(), distance);
 }

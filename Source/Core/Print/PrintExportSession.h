@@ -1,0 +1,123 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QObject>
+#include <QString>
+
+#include "Core/Entities/PrintExportQueries.h"
+#include "Core/Print/PrintModelSnapshot.h"
+#include "Core/Print/PrintRoomSets.h"
+
+namespace arch {
+class Architecture;
+} // namespace arch
+
+namespace core {
+
+class CameraManager;
+class StoreyNode;
+
+// One visit of the 3D-print preview and what it exports: the room sets of the storey shown,
+// the scale and the selection, and the export worker that writes the model, its price file and
+// the order archive. The worker gets a copy of everything it writes before it starts; while it
+// runs, changes of the scale, the selection or the exclusions are refused and a new visit
+// waits for it to end. Main thread only.
+class PrintExportSession : public QObject, public PrintExportQueries {
+    Q_OBJECT
+
+public:
+    using Exporter = engine3D::PrintableObjExporter;
+
+    // What the session needs of the editor, each of them may be empty.
+    struct Context {
+        // The program's private per-user temporary folder and its data folder.
+        std::string tempFolder;
+        std::string dataFolder;
+        std::function<StoreyNode*()> activeStoreyNode;
+        std::function<CameraManager*()> camera;
+        std::function<const arch::Architecture*()> architecture;
+        std::function<void(float)> setProgress;
+        std::function<void(bool)> setProgressVisible;
+    };
+
+    // Failure keys beside the worker's.
+    static constexpr const char* kFailureBusy = "PRINT3D_ERROR_EXPORT_RUNNING";
+    static constexpr const char* kFailureNothingPrintable = "PRINT3D_UNPRINTABLE_PROJECT";
+
+    explicit PrintExportSession(Context context);
+    ~PrintExportSession() override;
+
+    // Start of a visit: the export folder anew, the room sets of the active storey measured,
+    // scale 1/100, the first printable set current. While an export runs, the visit starts
+    // once it has ended (false then).
+    bool beginPrint3D();
+    bool isBeginPending() const { return m_beginPending; }
+
+    PrintRoomSets& roomSets() { return m_sets; }
+    const PrintRoomSets& roomSets() const { return m_sets; }
+    Exporter& exporter() { return *m_exporter; }
+    // From the start of a run until the session has taken all it reported.
+    bool isExporting() const { return m_exporting || m_exporter->isBusy(); }
+
+    // The user's choices; false (nothing changed) while an export runs or for a bad value.
+    bool setScaleIndex(int scaleIndex);
+    bool setRoomSelection(long index);
+    bool excludeRoomAt(unsigned long flatIndex);
+    bool includeRoomAt(unsigned long flatIndex);
+    bool excludeRoomSetAt(unsigned long flatIndex);
+    bool includeRoomSetAt(unsigned long flatIndex);
+
+    // Writes the model and its price file on the worker (mode 1); false when it cannot start.
+    bool startModelExport();
+    // The price file for the selection: the one written in this visit for it when there is
+    // one and `exportFirst` is false, else written anew. False when nothing starts.
+    bool askPrice(bool exportFirst);
+    // The model, then the order archive of the export folder (the developer panel's road).
+    bool finishExport();
+    void cancel() { Exporter::setCancelFlag(1); }
+
+    const std::string& lastPriceFile() const { return m_priceFile; }
+    const QString& lastFailure() const { return m_lastFailure; }
+
+    // PrintExportQueries
+    bool isObjectExported(const ElementEntity* entity) const override;
+    bool isObjectInAnyRoom(const ElementEntity* entity) const override;
+
+signals:
+    void roomSetsChanged();
+    void progressChanged(float progress);
+    void progressTextChanged(QString key);
+    // The price file is ready for the print service.
+    void priceFileReady(QString path);
+    void orderArchiveReady(QString path);
+    void exportFailed(QString failureKey);
+    void exportingChanged(bool exporting);
+
+private:
+    bool refuseWhileExporting(const char* what) const;
+    void onModelWritten(const QString& path);
+    void onArchiveWritten();
+    void onFailed(const QString& key);
+    void onWorkerEnded();
+    void setProgressVisible(bool visible);
+    std::uint64_t selectionKey() const;
+
+    Context m_context;
+    PrintRoomSets m_sets;
+    std::unique_ptr<Exporter> m_exporter;
+    bool m_beginPending = false;
+    bool m_exporting = false;
+    bool m_archiveAfterModel = false;
+    std::uint64_t m_visit = 0;
+    // What the price file on disk was written for: the visit and the selection revision.
+    std::uint64_t m_priceKey = 0;
+    std::uint64_t m_pendingKey = 0;
+    std::string m_priceFile;
+    QString m_lastFailure;
+};
+
+} // namespace core

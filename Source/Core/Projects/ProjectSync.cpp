@@ -1,0 +1,459 @@
+#include "Core/Projects/ProjectSync.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QObject>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+
+#include "Core/Projects/Project.h"
+#include "Core/Projects/ProjectManager.h"
+#include "Platform/FileHelper.h"
+#include "Platform/Logger.h"
+
+namespace core {
+
+namespace {
+
+using Record = platform::SyncFolderStore::Record;
+
+const char* const kTitle = "Sync";
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+std::vector<std::string> fields(const std::string& line)
+{
+    std::vector<std::string> parts(1);
+    for (char c : line) {
+        if (c == '\t')
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    return parts;
+}
+
+bool plainText(const std::string& text) { return text.find_first_of("\t\r\n") == std::string::npos; }
+
+} // namespace
+
+ProjectSync::ProjectSync(ProjectManager& library, Archiver archiver, Options options)
+    : m_library(library), m_archiver(std::move(archiver)), m_options(std::move(options)), m_context(new QObject()),
+      m_storeMutex(std::make_shared<std::mutex>())
+{
+    loadState();
+}
+
+ProjectSync::~ProjectSync()
+{
+    // The copies finish; their answers, posted to the context, go with it.
+    for (std::thread& worker : m_workers)
+        if (worker.joinable())
+            worker.join();
+    m_context.reset();
+}
+
+std::int64_t ProjectSync::now() const
+{
+    if (m_options.clock)
+        return m_options.clock();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void ProjectSync::restartQuietPeriod()
+{
+    m_quietUntil = now() + kQuietPeriodMs;
+    m_quietSet = true;
+}
+
+bool ProjectSync::isQuiet() const { return m_quietSet && now() < m_quietUntil; }
+
+void ProjectSync::tell(const std::string& text)
+{
+    m_lastProblem = text;
+    LOG_WARNING("Sync: %s", text.c_str());
+    if (m_options.notice)
+        m_options.notice(kTitle, text);
+}
+
+void ProjectSync::loadState()
+{
+    std::string text;
+    if (m_options.stateFile.empty() || !platform::FileHelper::exists(m_options.stateFile)
+        || !platform::FileHelper::readFile(m_options.stateFile, text))
+        return;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::vector<std::string> parts = fields(text.substr(at, end - at));
+        at = end + 1;
+        if (parts.size() == 2 && parts[0] == "folder")
+            m_folder = parts[1];
+        else if (parts.size() == 5 && parts[0] == "known" && platform::SyncFolderStore::isValidName(parts[1]))
+            m_known[parts[1]] = {parts[2], parts[3], parts[4]};
+    }
+}
+
+void ProjectSync::saveState() const
+{
+    if (m_options.stateFile.empty())
+        return;
+    std::string text = "folder\t" + m_folder + "\n";
+    for (const auto& entry : m_known)
+        if (plainText(entry.second.revision) && plainText(entry.second.modified))
+            text += "known\t" + entry.first + "\t" + entry.second.revision + "\t" + entry.second.modified + "\t"
+                    + entry.second.fingerprint + "\n";
+    platform::FileHelper::makePath(QFileInfo(q(m_options.stateFile)).absolutePath().toStdString());
+    if (!platform::FileHelper::writeFile(m_options.stateFile, text))
+        LOG_ERROR("Can't keep the sync state in \"%s\"", m_options.stateFile.c_str());
+}
+
+bool ProjectSync::setFolder(const std::string& folder)
+{
+    if (!folder.empty() && (!QFileInfo(q(folder)).isDir() || !plainText(folder))) {
+        LOG_WARNING("Not a folder to sync with: \"%s\"", folder.c_str());
+        return false;
+    }
+    const std::string absolute = folder.empty() ? std::string() : QFileInfo(q(folder)).absoluteFilePath().toStdString();
+    if (absolute != m_folder) {
+        // What was known belongs to the other folder: nothing of it may count here, or
+        // projects synced there would look removed from this one.
+        m_known.clear();
+        m_folder = absolute;
+        saveState();
+    }
+    return true;
+}
+
+std::string ProjectSync::fingerprint(const Project& project) const
+{
+    const QFileInfo scene(q(project.getProjectFilePath()));
+    const std::string text = std::to_string(scene.exists() ? scene.size() : -1) + ":"
+                             + std::to_string(scene.exists() ? scene.lastModified().toMSecsSinceEpoch() : 0) + ":"
+                             + project.getName();
+    return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Md5).toHex().toStdString();
+}
+
+std::string ProjectSync::cloudCopyPath(const std::string& uuid) const { return m_options.tempFolder + "/" + uuid + ".dmva"; }
+
+std::string ProjectSync::shortDate(const std::string& isoDate)
+{
+    const QDateTime date = QDateTime::fromString(q(isoDate), Qt::ISODateWithMs);
+    return date.isValid() ? QLocale().toString(date.toLocalTime(), QLocale::ShortFormat).toStdString() : std::string();
+}
+
+void ProjectSync::addConflict(const std::string& uuid, const Record& record)
+{
+    const auto known = m_known.find(uuid);
+    const std::string localDate = known == m_known.end() ? std::string() : shortDate(known->second.modified);
+    m_library.addCloudConflict(uuid, record.device, shortDate(record.modified), localDate);
+    // Seen: the same version is not reported again, and the next upload keeps the local side.
+    Known& entry = m_known[uuid];
+    entry.revision = record.revision;
+    entry.modified = record.modified;
+    saveState();
+}
+
+void ProjectSync::uploadProject(const std::string& uuid)
+{
+    if (!isEnabled() || uuid.empty())
+        return;
+    Project* project = m_library.getProjectByUUID(uuid);
+    if (!project || project->getUuid().empty() || !platform::SyncFolderStore::isValidName(uuid))
+        return;
+    const std::vector<std::string>& conflicts = m_library.getCloudConflictProjects();
+    if (std::find(conflicts.begin(), conflicts.end(), uuid) != conflicts.end()) {
+        LOG_INFO("Sync: %s waits for the user's choice between the two versions", uuid.c_str());
+        return;
+    }
+    platform::SyncFolderStore store(m_folder);
+    if (!store.isAvailable()) {
+        tell("The sync folder " + m_folder + " cannot be reached: \"" + project->getName() + "\" was not synced.");
+        return;
+    }
+    Record current;
+    const auto known = m_known.find(uuid);
+    if (store.read(uuid, current) && (known == m_known.end() || known->second.revision != current.revision)) {
+        // Another home saved a version this one never fetched: writing over it would lose it.
+        LOG_INFO("Sync: %s changed in the sync folder since it was last fetched here: a conflict, not an upload",
+                 uuid.c_str());
+        if (current.hasData)
+            store.fetch(current, cloudCopyPath(uuid));
+        addConflict(uuid, current);
+        return;
+    }
+
+    ++m_inFlight;
+    ++m_unfinished;
+    restartQuietPeriod();
+    const int index = m_library.getProjectIndex(project->getId());
+    const bool wasOnCloud = project->isOnCloud();
+    platform::FileHelper::makePath(m_options.tempFolder);
+    const std::string temp =
+        m_options.tempFolder + "/" + uuid + "_sync_upload_" + std::to_string(++m_uploadCount) + ".dmva";
+    const std::string archive = m_archiver.exportArchive ? m_archiver.exportArchive(index, temp) : std::string();
+    if (archive.empty()) {
+        --m_inFlight;
+        --m_unfinished;
+        QFile::remove(q(temp));
+        tell("\"" + project->getName() + "\" could not be archived for the sync folder.");
+        return;
+    }
+    const std::string print = fingerprint(*project);
+    const std::string folder = m_folder;
+    const std::string device = m_options.deviceName;
+    std::shared_ptr<std::mutex> storeMutex = m_storeMutex;
+    QObject* context = m_context.get();
+    // The copy may take long on a slow or network folder: it leaves the main thread.
+    m_workers.emplace_back([this, uuid, archive, folder, device, storeMutex, context, print, wasOnCloud]() {
+        Record written;
+        bool saved = false;
+        {
+            std::lock_guard<std::mutex> lock(*storeMutex);
+            platform::SyncFolderStore target(folder);
+            saved = target.save(uuid, archive, device, written);
+        }
+        QFile::remove(q(archive));
+        // Here, not in the answer: a caller may hold the main thread while it waits on the flag.
+        --m_inFlight;
+        QMetaObject::invokeMethod(
+            context, [this, uuid, saved, written, print, wasOnCloud]() { finishUpload(uuid, saved, written, print, wasOnCloud); },
+            Qt::QueuedConnection);
+    });
+}
+
+void ProjectSync::finishUpload(const std::string& uuid, bool saved, const Record& written,
+                               const std::string& print, bool wasOnCloud)
+{
+    if (--m_unfinished == 0) {
+        for (std::thread& worker : m_workers)
+            if (worker.joinable())
+                worker.join();
+        m_workers.clear();
+    }
+    Project* project = m_library.getProjectByUUID(uuid);
+    if (!saved) {
+        tell("The sync folder " + m_folder + " could not be written: \""
+             + (project ? project->getName() : uuid) + "\" was not synced.");
+        return;
+    }
+    m_known[uuid] = {written.revision, written.modified, print};
+    saveState();
+    restartQuietPeriod();
+    LOG_INFO("Sync: %s saved in the sync folder", uuid.c_str());
+    if (project && !wasOnCloud) {
+        project->setOnCloud(true);
+        project->saveMetaData(true);
+    }
+}
+
+bool ProjectSync::waitForUploads(int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (m_inFlight > 0 || m_unfinished > 0) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void ProjectSync::deleteProject(const std::string& uuid)
+{
+    if (!isEnabled() || !platform::SyncFolderStore::isValidName(uuid))
+        return;
+    restartQuietPeriod();
+    std::lock_guard<std::mutex> lock(*m_storeMutex);
+    platform::SyncFolderStore store(m_folder);
+    if (!store.remove(uuid)) {
+        LOG_INFO("Sync: no record of %s was removed from the sync folder", uuid.c_str());
+        return;
+    }
+    restartQuietPeriod();
+    m_known.erase(uuid);
+    saveState();
+}
+
+bool ProjectSync::removeLocally(Project& project)
+{
+    const std::string uuid = project.getUuid();
+    platform::FileHelper::makePath(m_options.trashFolder);
+    const std::string stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
+    const std::string kept = m_options.trashFolder + "/" + uuid + "-" + stamp + ".dmva";
+    const int index = m_library.getProjectIndex(project.getId());
+    if (!m_archiver.exportArchive || m_archiver.exportArchive(index, kept).empty()) {
+        LOG_WARNING("Sync: \"%s\" is kept: it could not be archived before its removal", project.getName().c_str());
+        return false;
+    }
+    LOG_INFO("Sync: \"%s\" was removed in the sync folder; its archive is kept at %s", project.getName().c_str(),
+             kept.c_str());
+    m_known.erase(uuid);
+    return m_library.removeProjectByUUID(uuid);
+}
+
+void ProjectSync::updateProjects()
+{
+    if (!isEnabled() || m_updating || !m_library.isNewProjectTemplateReady() || isQuiet())
+        return;
+    platform::SyncFolderStore store(m_folder);
+    std::vector<Record> records;
+    std::set<std::string> names;
+    if (!store.list(records, names)) {
+        // Not knowing what the folder holds is no reason to remove anything.
+        tell("The sync folder " + m_folder + " cannot be read: nothing was synced.");
+        return;
+    }
+    m_updating = true;
+    m_lastProblem.clear();
+    bool changed = false;
+    int skippedFull = 0;
+    int damaged = 0;
+    platform::FileHelper::makePath(m_options.tempFolder);
+    for (const Record& record : records) {
+        if (!record.hasData)
+            continue; // still arriving: its name counts as present, nothing else is done
+        Project* local = m_library.getProjectByUUID(record.uuid);
+        const auto known = m_known.find(record.uuid);
+        // Fetched already, or found unreadable (then tried again only once it changes).
+        if (known != m_known.end() && known->second.revision == record.revision)
+            continue;
+        int created = -1;
+        if (!local) {
+            if (m_library.getFreeProjectIdCount() == 0) {
+                ++skippedFull;
+                continue;
+            }
+            created = m_library.createNewProject();
+            local = created >= 0 ? m_library.getProject(created) : nullptr;
+            if (!local)
+                continue;
+            local->setUuid(record.uuid);
+            local->saveMetaData(true);
+        }
+        const std::string copy = cloudCopyPath(record.uuid);
+        if (!store.fetch(record, copy)) {
+            // Gone or changed meanwhile: the next update sees what it has become.
+            if (created >= 0)
+                m_library.removeProject(m_library.getProjectIndex(local->getId()));
+            continue;
+        }
+        const bool edited = known != m_known.end() && known->second.fingerprint != fingerprint(*local);
+        if (created < 0 && (local == m_library.getCurrentProject() || edited || known == m_known.end())) {
+            // Open, or changed here since it was last synced, or never synced from here: both
+            // sides stay as they are and the user chooses.
+            addConflict(record.uuid, record);
+            changed = true;
+            continue;
+        }
+        const int position = m_archiver.importArchive ? m_archiver.importArchive(copy, record.uuid) : -1;
+        Project* imported = position >= 0 ? m_library.getProject(position) : nullptr;
+        if (!imported) {
+            ++damaged;
+            LOG_WARNING("Sync: the archive of %s could not be read: not imported", record.uuid.c_str());
+            const std::string print = created >= 0 ? std::string() : fingerprint(*local);
+            if (created >= 0)
+                m_library.removeProject(m_library.getProjectIndex(local->getId()));
+            // Not tried again until it changes.
+            m_known[record.uuid] = {record.revision, record.modified, print};
+            changed = true;
+            continue;
+        }
+        imported->load(imported->getId());
+        imported->setOnCloud(true);
+        imported->saveMetaData(true);
+        imported->setUuid(record.uuid);
+        imported->saveMetaData(true);
+        m_known[record.uuid] = {record.revision, record.modified, fingerprint(*imported)};
+        QFile::remove(q(copy));
+        changed = true;
+    }
+
+    // Removals only with the folder still there: a folder gone mid-way holds nothing known.
+    if (store.isAvailable()) {
+        const int count = m_library.getProjectsCount();
+        std::vector<Project*> projects;
+        for (int i = 0; i < count; ++i)
+            projects.push_back(m_library.getProject(i));
+        for (Project* project : projects) {
+            if (!project || project->getUuid().empty() || names.count(project->getUuid()))
+                continue;
+            const std::string uuid = project->getUuid();
+            if (project->isOnCloud() && m_known.count(uuid)) {
+                if (project == m_library.getCurrentProject()) {
+                    LOG_INFO("Sync: \"%s\" was removed in the sync folder and is kept while open",
+                             project->getName().c_str());
+                    continue;
+                }
+                removeLocally(*project);
+            } else {
+                uploadProject(uuid);
+            }
+            changed = true;
+        }
+    }
+    saveState();
+    if (skippedFull > 0)
+        tell("The library is full (" + std::to_string(ProjectManager::kUserProjectIdCount) + " projects): "
+             + std::to_string(skippedFull) + " project(s) of the sync folder were not fetched.");
+    if (damaged > 0)
+        tell(std::to_string(damaged) + " project(s) of the sync folder are damaged and were not imported.");
+    if (changed)
+        m_library.forceUpdate();
+    m_updating = false;
+}
+
+std::string ProjectSync::cloudThumbnail(const std::string& uuid)
+{
+    if (!platform::SyncFolderStore::isValidName(uuid) || !m_library.getProjectByUUID(uuid))
+        return std::string();
+    const std::string copy = cloudCopyPath(uuid);
+    if (!QFileInfo::exists(q(copy)))
+        return std::string();
+    const std::string folder = m_options.tempFolder + "/" + uuid;
+    if (!platform::FileHelper::makePath(folder)
+        || !platform::FileHelper::testRead(copy, folder, "project.proto.bmp", std::string()))
+        return std::string();
+    const std::string thumbnail = folder + "/project.proto.bmp";
+    return QFileInfo::exists(q(thumbnail)) ? thumbnail : std::string();
+}
+
+void ProjectSync::takeCloudVersion(const std::string& uuid)
+{
+    if (!platform::SyncFolderStore::isValidName(uuid))
+        return;
+    const std::string copy = cloudCopyPath(uuid);
+    if (!QFileInfo::exists(q(copy)) || !m_archiver.importArchive)
+        return;
+    const int position = m_archiver.importArchive(copy, uuid);
+    Project* project = position >= 0 ? m_library.getProject(position) : nullptr;
+    if (!project) {
+        tell("The project of the sync folder could not be read.");
+        return;
+    }
+    project->load(project->getId());
+    project->setOnCloud(true);
+    project->saveMetaData(true);
+    project->setUuid(uuid);
+    project->saveMetaData(true);
+    if (project == m_library.getCurrentProject() && m_archiver.reopen)
+        m_archiver.reopen(*project);
+    m_known[uuid].fingerprint = fingerprint(*project);
+    saveState();
+    QFile::remove(q(copy));
+    m_library.forceUpdate();
+}
+
+} // namespace core

@@ -1,0 +1,336 @@
+// Project archives, screenshots and crash logs handed to the desktop (file manager and mail),
+// the crash report offered after an unclean end, contacts from vCard files and the sync folder.
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <set>
+
+#include "Core/Application/Application.h"
+#include "Core/Presentation/Localizer.h"
+#include "Core/Projects/Project.h"
+#include "Core/Projects/ProjectManager.h"
+#include "Core/Projects/ProjectManagerDelegate.h"
+#include "Core/Projects/ProjectSync.h"
+#include "GUI_QML/ApplicationWrapper.h"
+#include "GUI_QML/QtText.h"
+#include "Platform/Logger.h"
+#include "Platform/MacOSSpecifications.h"
+#include "Platform/PlatformSpecificationsQtPlatforms.h"
+#include "Platform/VCardReader.h"
+#include "Utilities/ServiceSettings.h"
+
+namespace qml {
+
+namespace {
+
+const char* const kArchiveMimeType = "application/octet-stream";
+const char* const kScreenshotMimeType = "image/jpg";
+const char* const kShareTitleKey = "SHARE_EXPORT_DMVA";
+const char* const kSupportSubject = "Crash report";
+const char* const kSupportBody = "Please explain your problem ( english or french ).";
+// File names are at most 255 bytes: room for a " (n)" and ".dmva".
+const int kMaxArchiveNameBytes = 200;
+
+platform::PlatformSpecifications* platformObject() { return platform::PlatformSpecifications::instance(); }
+
+std::string shareTitle()
+{
+    core::Localizer* localizer = core::Localizer::instance();
+    return localizer ? localizer->translate(kShareTitleKey) : std::string(kShareTitleKey);
+}
+
+std::string tempFolder() { return platformObject() ? platformObject()->getTempPath() : std::string(); }
+
+} // namespace
+
+// Saves the open project's thumbnail before anything is shared.
+class ShareHook : public platform::MacOSSpecificationsListener {
+public:
+    explicit ShareHook(ApplicationWrapper& wrapper) : m_wrapper(wrapper) {}
+    void onBeforeShareFiles() override { m_wrapper.saveThumbnailOfCurrentProject(); }
+
+private:
+    ApplicationWrapper& m_wrapper;
+};
+
+QString ApplicationWrapper::archiveBaseName(const QString& name, int id)
+{
+    static const QString kRefused = QStringLiteral("/\\%*|\"<>:~?");
+    QString cleaned;
+    for (const QChar c : name)
+        if (!kRefused.contains(c) && c.unicode() >= 0x20 && c.unicode() != 0x7f)
+            cleaned += c;
+    // Leading dots would hide the file, trailing dots and blanks are lost by some systems.
+    while (!cleaned.isEmpty() && (cleaned.at(0) == '.' || cleaned.at(0).isSpace()))
+        cleaned.remove(0, 1);
+    while (!cleaned.isEmpty() && (cleaned.at(cleaned.size() - 1) == '.' || cleaned.at(cleaned.size() - 1).isSpace()))
+        cleaned.chop(1);
+    while (cleaned.toUtf8().size() > kMaxArchiveNameBytes)
+        cleaned.chop(cleaned.at(cleaned.size() - 1).isLowSurrogate() ? 2 : 1);
+    if (cleaned.isEmpty())
+        cleaned = fromUtf8(core::Project::folderNameOfId(id));
+    return cleaned;
+}
+
+void ApplicationWrapper::saveThumbnailOfCurrentProject()
+{
+    core::ProjectManager* library = m_core ? m_core->getProjectManager() : nullptr;
+    core::Project* project = library ? library->getCurrentProject() : nullptr;
+    if (project && library->getDelegate())
+        library->getDelegate()->captureProjectThumbnail(project->getThumbnailPath());
+}
+
+std::string ApplicationWrapper::projectArchive(int position, const QString& baseName)
+{
+    core::ProjectManager* library = m_core ? m_core->getProjectManager() : nullptr;
+    core::Project* project = library ? library->getProject(position) : nullptr;
+    if (!project || tempFolder().empty())
+        return std::string();
+    const std::string path = tempFolder() + "/" + toUtf8(baseName);
+    // The archive is a copy to hand on: whoever imports it has never had it in their sync.
+    const bool onCloud = project->isOnCloud();
+    if (onCloud) {
+        project->setOnCloud(false);
+        project->saveMetaData(false);
+    }
+    const std::string archive = m_core->exportProjectArchive(position, path);
+    if (onCloud) {
+        project->setOnCloud(true);
+        project->saveMetaData(false);
+    }
+    return archive;
+}
+
+std::string ApplicationWrapper::currentProjectArchive()
+{
+    core::ProjectManager* library = m_core ? m_core->getProjectManager() : nullptr;
+    core::Project* project = library ? library->getCurrentProject() : nullptr;
+    if (!project) {
+        LOG_INFO("No active project to archive");
+        return std::string();
+    }
+    return projectArchive(library->getProjectIndex(project->getId()), archiveBaseName(fromUtf8(project->getName()), project->getId()));
+}
+
+void ApplicationWrapper::exportDMVAProject()
+{
+    saveThumbnailOfCurrentProject();
+    const std::string archive = currentProjectArchive();
+    if (!archive.empty() && platformObject())
+        platformObject()->shareFiles({archive}, kArchiveMimeType, shareTitle(), std::string(), true);
+}
+
+std::string ApplicationWrapper::projectArchiveAt(int projectIndex, std::string& projectName)
+{
+    core::ProjectManager* library = m_core ? m_core->getProjectManager() : nullptr;
+    core::Project* project = library ? library->getProject(projectIndex) : nullptr;
+    if (!project)
+        return std::string();
+    if (project == library->getCurrentProject())
+        saveThumbnailOfCurrentProject();
+    projectName = project->getName();
+    return projectArchive(projectIndex, archiveBaseName(fromUtf8(project->getName()), project->getId()));
+}
+
+bool ApplicationWrapper::shareProjectArchive(int projectIndex)
+{
+    std::string name;
+    const std::string archive = projectArchiveAt(projectIndex, name);
+    if (archive.empty() || !platformObject())
+        return false;
+    platformObject()->shareFiles({archive}, kArchiveMimeType, shareTitle(), std::string(), true);
+    return true;
+}
+
+bool ApplicationWrapper::mailProjectArchive(int projectIndex)
+{
+    std::string name;
+    const std::string archive = projectArchiveAt(projectIndex, name);
+    if (archive.empty() || !platformObject())
+        return false;
+    platformObject()->sendMail(name, {}, std::string(), {archive}, true);
+    return true;
+}
+
+void ApplicationWrapper::exportDMVAAllProjects()
+{
+    saveThumbnailOfCurrentProject();
+    core::ProjectManager* library = m_core ? m_core->getProjectManager() : nullptr;
+    if (!library)
+        return;
+    std::vector<core::Project*> projects;
+    for (int i = 0; i < library->getProjectsCount(); ++i)
+        projects.push_back(library->getProject(i));
+    std::vector<std::string> archives;
+    std::set<QString> taken; // file names, without case: two names differing only so clash on some disks
+    const int count = static_cast<int>(projects.size());
+    for (int i = 0; i < count; ++i) {
+        core::Project* project = projects[static_cast<std::size_t>(i)];
+        if (!project) {
+            LOG_INFO("Null project %d/%d", i + 1, count);
+            continue;
+        }
+        const QString base = archiveBaseName(fromUtf8(project->getName()), project->getId());
+        // Equal cleaned names would write one archive over the other.
+        QString name = base;
+        for (int n = 2; taken.count(name.toLower()); ++n)
+            name = base + QStringLiteral(" (%1)").arg(n);
+        taken.insert(name.toLower());
+        const int position = library->getProjectIndex(project->getId());
+        const std::string archive = position >= 0 ? m_core->exportProjectArchive(position, tempFolder() + "/" + toUtf8(name))
+                                                  : std::string();
+        LOG_INFO("Compressed project %d/%d - %s", i + 1, count, toUtf8(name).c_str());
+        if (!archive.empty())
+            archives.push_back(archive);
+    }
+    if (!archives.empty() && platformObject())
+        platformObject()->shareFiles(archives, kArchiveMimeType, shareTitle(), std::string(), true);
+}
+
+QString ApplicationWrapper::compressProject(const QString& filePath, int projectIndex)
+{
+    return m_core ? fromUtf8(m_core->exportProjectArchive(projectIndex, toUtf8(filePath))) : QString();
+}
+
+QString ApplicationWrapper::newestCrashLog(const QString& logsFolder)
+{
+    if (logsFolder.isEmpty())
+        return QString();
+    const QFileInfoList files = QDir(logsFolder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Time);
+    for (const QFileInfo& file : files)
+        if (file.suffix() == QLatin1String("crash"))
+            return file.absoluteFilePath();
+    return QString();
+}
+
+void ApplicationWrapper::sendMailToSupport(bool joinCurrentProjectToMail)
+{
+    std::vector<std::string> attachments;
+    Logger* logger = Logger::instance();
+    const QString crash = newestCrashLog(logger ? fromUtf8(logger->logsDirectory()) : QString());
+    if (!crash.isEmpty())
+        attachments.push_back(toUtf8(crash));
+    if (joinCurrentProjectToMail) {
+        const std::string archive = currentProjectArchive();
+        if (!archive.empty())
+            attachments.push_back(archive);
+    }
+    const std::string recipient = toUtf8(utilities::ServiceSettings::load().supportAddress);
+    if (platformObject())
+        platformObject()->sendMail(kSupportSubject, {recipient}, kSupportBody, attachments, true);
+    m_crashReportDismissed = true;
+}
+
+void ApplicationWrapper::sendScreenshotsAndPlanByMail()
+{
+    std::vector<std::string> attachments;
+    for (const QString& path : screenshots())
+        attachments.push_back(toUtf8(path));
+    saveThumbnailOfCurrentProject();
+    const std::string archive = currentProjectArchive();
+    if (!archive.empty())
+        attachments.push_back(archive);
+    core::ProjectManager* library = m_core ? m_core->getProjectManager() : nullptr;
+    core::Project* project = library ? library->getCurrentProject() : nullptr;
+    if (platformObject())
+        platformObject()->sendMail(project ? project->getName() : std::string("Domovia"), {}, std::string(),
+                                   attachments, true);
+}
+
+QString ApplicationWrapper::crashLogToReport()
+{
+    Logger* logger = Logger::instance();
+    if (m_crashReportDismissed || !logger || !logger->crashed())
+        return QString();
+    return newestCrashLog(fromUtf8(logger->logsDirectory()));
+}
+
+void ApplicationWrapper::dismissCrashReport() { m_crashReportDismissed = true; }
+
+QString ApplicationWrapper::pickContactFile(const QString& fileOrUrl)
+{
+    const QUrl url(fileOrUrl);
+    const QString path = url.isLocalFile() ? url.toLocalFile() : fileOrUrl;
+    std::map<std::string, std::string> contact;
+    std::string error;
+    if (!platform::VCardReader::readFile(toUtf8(path), contact, error)) {
+        if (platformObject())
+            platformObject()->showMessage("Contact", error);
+        return fromUtf8(error);
+    }
+    if (m_core)
+        m_core->notifyContactPicked(contact);
+    return QString();
+}
+
+QString ApplicationWrapper::syncFolder() const
+{
+    return m_projectSync ? fromUtf8(m_projectSync->folder()) : QString();
+}
+
+bool ApplicationWrapper::setSyncFolder(const QString& folderOrUrl)
+{
+    if (!m_projectSync)
+        return false;
+    const QUrl url(folderOrUrl);
+    const QString path = url.isLocalFile() ? url.toLocalFile() : folderOrUrl;
+    if (!m_projectSync->setFolder(toUtf8(path)))
+        return false;
+    emit syncFolderChanged();
+    m_projectSync->updateProjects();
+    return true;
+}
+
+void ApplicationWrapper::startSharingAndSync()
+{
+    platform::MacOSSpecifications* bridge = platform::MacOSSpecifications::getInstance();
+    platform::PlatformSpecifications* p = platformObject();
+    core::ProjectManager* library = m_core ? m_core->getProjectManager() : nullptr;
+    if (!bridge || !p || !library)
+        return;
+    m_shareHook = new ShareHook(*this);
+    bridge->setListener(m_shareHook);
+    core::ProjectSync::Options options;
+    options.stateFile = p->getBackupPath() + "/sync/state.txt";
+    options.tempFolder = p->getTempPath() + "/sync";
+    options.trashFolder = p->getBackupPath() + "/sync/removed";
+    options.deviceName = p->computerName();
+    options.notice = [](const std::string& title, const std::string& text) {
+        if (platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance())
+            platform->showMessage(title, text);
+    };
+    core::Application* application = m_core;
+    core::ProjectSync::Archiver archiver;
+    archiver.exportArchive = [application](int index, const std::string& path) {
+        return application->exportProjectArchive(index, path);
+    };
+    archiver.importArchive = [application](const std::string& path, const std::string& uuid) {
+        return application->importProjectArchive(path, uuid);
+    };
+    archiver.reopen = [application](core::Project& project) { application->loadProject(project.getProjectFilePath()); };
+    m_projectSync = std::make_unique<core::ProjectSync>(*library, std::move(archiver), options);
+    bridge->setCloudSyncHandler(m_projectSync.get());
+}
+
+void ApplicationWrapper::stopSharingAndSync()
+{
+    platform::MacOSSpecifications* bridge = platform::MacOSSpecifications::getInstance();
+    if (m_projectSync) {
+        // The open project goes to the sync folder once more before the program ends.
+        core::ProjectManager* library = m_core ? m_core->getProjectManager() : nullptr;
+        if (library && m_projectSync->isEnabled()) {
+            library->uploadCurrentProjectToCloud();
+            m_projectSync->waitForUploads(10000);
+        }
+        if (bridge)
+            bridge->setCloudSyncHandler(nullptr);
+        m_projectSync.reset();
+    }
+    if (bridge && m_shareHook)
+        bridge->setListener(nullptr);
+    delete m_shareHook;
+    m_shareHook = nullptr;
+}
+
+} // namespace qml

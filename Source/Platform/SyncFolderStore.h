@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Project records kept in a folder that the user keeps in sync with a tool of their own (a
+// synced or shared folder). One record is two files named by the project's UUID: the project
+// archive "<uuid>.dmva" and the record file "<uuid>.record" (UUID, device, revision, date, and
+// the archive's size and MD5), each written to a hidden temporary file and renamed into place,
+// the archive first. A record whose archive is missing or does not match its record file is
+// still arriving (the sync tool copies files in any order) and counts as present without data.
+// Removed records move to "trash/" in the folder, never deleted.
+class SyncFolderStore {
+public:
+    struct Record {
+        std::string uuid;
+        std::string device;
+        std::string revision; // changes with every save
+        std::string modified; // UTC, ISO 8601 with milliseconds
+        std::int64_t size = -1;
+        std::string md5;
+        bool hasData = false; // the archive is there and matches
+    };
+
+    static constexpr std::int64_t kMaxRecordFileBytes = 64 * 1024;
+
+    explicit SyncFolderStore(std::string folder);
+
+    const std::string& folder() const { return m_folder; }
+    bool isAvailable() const;
+    // Names a record file may take: letters, digits, "-", "{" and "}", at most 64 characters.
+    static bool isValidName(const std::string& uuid);
+
+    // Every record (with or without data) and every name present in any form; false when the
+    // folder cannot be listed, which says nothing about what it holds.
+    bool list(std::vector<Record>& records, std::set<std::string>& names) const;
+    bool read(const std::string& uuid, Record& record) const;
+    // The record's archive copied to the destination and checked against its record file.
+    bool fetch(const Record& record, const std::string& destination) const;
+    // The archive as the record's new version.
+    bool save(const std::string& uuid, const std::string& archive, const std::string& device, Record& written);
+    // Both files to "trash/" under a name of their own.
+    bool remove(const std::string& uuid);
+
+    static std::string fileMd5(const std::string& path);
+
+private:
+    std::string archivePath(const std::string& uuid) const;
+    std::string recordPath(const std::string& uuid) const;
+
+    std::string m_folder;
+};
+
+} // namespace platform

@@ -1,0 +1,591 @@
+// The 3D view of a house as a user sees it, judged on its pixels: the default house and a small
+// grid house at both qualities and three hours. Each pixel is told apart by picking the
+// scene through it, so a wall face, a floor or the ground is known exactly, occlusion
+// included. The pictures, and what each pixel was taken for, stay in the build tree
+// (artefacts/house-look) for a look; DMV_KEEP_SHOTS names another folder for them.
+#include "Core/Application/ApplicationFixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Architecture/ControlPoint.h"
+#include "Architecture/Object.h"
+#include "Architecture/Room.h"
+#include "Architecture/Storey.h"
+#include "Architecture/Wall.h"
+#include "Core/Application/Application.h"
+#include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneManager.h"
+#include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/GroundEntity.h"
+#include "Core/Entities/ObjectBooleanManager.h"
+#include "Core/Entities/ObjectEntity.h"
+#include "Core/Entities/RoomEntity.h"
+#include "Core/Entities/StoreyNode.h"
+#include "Core/Entities/SubEntity.h"
+#include "Core/Entities/WallEntity.h"
+#include "Core/Presentation/CameraManager.h"
+#include "Core/Presentation/DayTimeManager.h"
+#include "Core/Presentation/FakeCameraClock.h"
+#include "Core/Presentation/Settings.h"
+#include "Core/Presentation/SkinManager.h"
+#include "Engine3D/FramebufferTarget.h"
+#include "Engine3D/GL/Texture.h"
+#include "Engine3D/Light.h"
+#include "Engine3D/Material.h"
+#include "Engine3D/PassData.h"
+#include "Engine3D/RenderTarget.h"
+#include "Engine3D/Scene/Camera.h"
+#include "Engine3D/Scene/RenderGroup.h"
+#include "Engine3D/Scene/Renderable.h"
+#include "Engine3D/Scene/SceneNode.h"
+#include "Engine3D/Scene/Viewport.h"
+#include "Platform/ResourcesManager.h"
+#include "support/GridHouse.h"
+#include "support/HouseFixture.h"
+#include "support/SceneFixture.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+constexpr int kWidth = 512;
+constexpr int kHeight = 300;
+
+struct Target : dmvtest::FramebufferTarget<engine3D::RenderTarget, kWidth, kHeight> {
+    std::uint32_t readFramebuffer() override { return framebuffer(); }
+};
+
+enum class House { Default, Grid };
+
+double luminance(QRgb c) { return 0.2126 * qRed(c) + 0.7152 * qGreen(c) + 0.0722 * qBlue(c); }
+
+// What the view shows at each sampled pixel, told by a pick through it: the part seen and the
+// world point hit. The camera alone decides it, so one map serves every hour and quality.
+class Labels {
+public:
+    static constexpr int kStep = 2;
+
+    void pick(core::SceneManager& scene)
+    {
+        m_parts.assign(static_cast<std::size_t>(columns() * rows()), nullptr);
+        m_hits.assign(m_parts.size(), math::Vector3<float>());
+        for (int y = 0; y < rows(); ++y)
+            for (int x = 0; x < columns(); ++x) {
+                const std::size_t i = index(x, y);
+                m_parts[i] = scene.pickSubEntity({x * kStep, y * kStep}, &m_hits[i]);
+            }
+    }
+    // The part at the image pixel; null for sky, or past the edges.
+    const core::SubEntity* at(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight)
+            return nullptr;
+        return m_parts[index(x / kStep, y / kStep)];
+    }
+    math::Vector3<float> hitAt(int x, int y) const { return m_hits[index(x / kStep, y / kStep)]; }
+    // Whether every sample within `margin` pixels shows the same part as this one.
+    bool inside(int x, int y, int margin) const
+    {
+        const core::SubEntity* part = at(x, y);
+        for (int dy = -margin; dy <= margin; dy += kStep)
+            for (int dx = -margin; dx <= margin; dx += kStep)
+                if (at(x + dx, y + dy) != part)
+                    return false;
+        return part != nullptr;
+    }
+    // Every sampled pixel, as (x, y) of the image.
+    template <typename Visit>
+    void forEach(Visit visit) const
+    {
+        for (int y = 0; y < rows(); ++y)
+            for (int x = 0; x < columns(); ++x)
+                visit(x * kStep, y * kStep);
+    }
+
+private:
+    static int columns() { return kWidth / kStep; }
+    static int rows() { return kHeight / kStep; }
+    static std::size_t index(int x, int y) { return static_cast<std::size_t>(y * columns() + x); }
+    std::vector<const core::SubEntity*> m_parts;
+    std::vector<math::Vector3<float>> m_hits;
+};
+
+const core::ElementEntity* elementOf(const core::SubEntity* part)
+{
+    return part ? dynamic_cast<const core::ElementEntity*>(part->getOwner()) : nullptr;
+}
+
+// Walls, rooms and objects; not the ground.
+bool isHouse(const core::SubEntity* part)
+{
+    const core::ElementEntity* e = elementOf(part);
+    return e && (e->asWallEntity() || e->asRoomEntity() || e->asObjectEntity());
+}
+
+bool isGround(const core::SubEntity* part)
+{
+    return part && dynamic_cast<const core::GroundEntity*>(part->getOwner()) != nullptr;
+}
+
+// A long side of a wall that the sun lights: an outer face.
+bool isOuterFace(const core::SubEntity* part)
+{
+    const core::ElementEntity* e = elementOf(part);
+    return e && e->asWallEntity() && (part->getName() == "left" || part->getName() == "right") &&
+           part->getProperties().test(core::SubEntity::PropertySunLit);
+}
+
+struct Stats {
+    double sum = 0, squares = 0;
+    int count = 0;
+    void add(double v)
+    {
+        sum += v;
+        squares += v * v;
+        ++count;
+    }
+    double mean() const { return count ? sum / count : 0.0; }
+    double spread() const { return count ? std::sqrt(std::max(0.0, squares / count - mean() * mean())) : 0.0; }
+};
+
+// The luminance spread of a picture file, over all its pixels.
+double imageSpread(const QString& path)
+{
+    const QImage image(path);
+    Stats stats;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            stats.add(luminance(image.pixel(x, y)));
+    return stats.spread();
+}
+
+// The fine noise of a face: the RMS of each pixel's difference from the mean of its 5 x 5
+// neighbourhood, over the pixels whose neighbourhood lies on the face.
+double faceNoise(const QImage& image, const Labels& labels, const core::SubEntity* face)
+{
+    double sum = 0;
+    int count = 0;
+    labels.forEach([&](int x, int y) {
+        if (labels.at(x, y) != face || !labels.inside(x, y, 6))
+            return;
+        double box = 0;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                box += luminance(image.pixel(x + dx, y + dy));
+        const double d = luminance(image.pixel(x, y)) - box / 25.0;
+        sum += d * d;
+        ++count;
+    });
+    return count ? std::sqrt(sum / count) : -1.0;
+}
+
+class HouseLookGLTest : public dmvtest::ApplicationTest {
+protected:
+    void SetUp() override
+    {
+        arch::setPlacementKindLookup([](const std::string& id) {
+            for (const char* opening : {"door", "window", "opening"})
+                if (id.rfind(opening, 0) == 0)
+                    return static_cast<int>(arch::Object::Opening);
+            return static_cast<int>(arch::Object::FreeStanding);
+        });
+        ASSERT_TRUE(dmvtest::makeOffscreenGLCurrent()) << "no GL context";
+        app->createManagers();
+        app->initializeRenderEngine();
+        view = std::make_unique<Target>();
+        view->setSize(kWidth, kHeight);
+        app->setMainRenderTarget(view.get());
+        app->initialize();
+    }
+    void TearDown() override
+    {
+        if (app->getCameraManager())
+            app->getCameraManager()->setClock(nullptr);
+        app->terminate();
+        app.reset();
+        view.reset();
+        arch::setPlacementKindLookup(nullptr);
+    }
+
+    bool open(House house)
+    {
+        std::string project = dmvtest::copyOfDefaultProject(scratch);
+        if (house == House::Grid) {
+            dmvtest::HouseFixture grid;
+            dmvtest::GridHouseShape shape;
+            shape.columns = 2;
+            shape.rows = 2;
+            shape.cellWidth = 4.0f;
+            shape.cellDepth = 3.5f;
+            shape.rooms = true;
+            dmvtest::buildGridHouse(grid, shape);
+            if (!dmvtest::replaceArchitecture(project, grid.architecture()))
+                return false;
+        }
+        // What the interface's skin gives the ground of a site without a material of its own.
+        app->getSkinManager()->groundMaterial.set("ground_herbe_1.mat");
+        return app->loadProject(project);
+    }
+
+    bool enter3D(int quality, float hour)
+    {
+        app->getSettings()->setGraphicalQuality(quality);
+        app->getCameraManager()->setClock(&clock);
+        app->switchTo3DMode();
+        // The switch is drawn by no one: only the view it ends on is judged.
+        for (int frame = 0; frame < 300 && app->getEditionModeState() != core::EditionModeStateEditionMode3D;
+             ++frame) {
+            clock.advance(20);
+            app->update(0.02f);
+        }
+        app->getSceneManager()->getDayTimeManager()->setDayTimeFactor(hour / 24.0f);
+        for (int frame = 0; frame < 3; ++frame)
+            nextFrame();
+        return app->getEditionModeState() == core::EditionModeStateEditionMode3D;
+    }
+    void nextFrame()
+    {
+        clock.advance(20);
+        app->update(0.02f);
+        app->render();
+    }
+
+    void judgeDaylight(House house);
+    void judgeFraming(House house);
+
+    QImage picture(const std::string& name)
+    {
+        app->render();
+        QImage image = view->grab(scratch.file(name)).convertToFormat(QImage::Format_RGB32);
+        keep(image, name);
+        return image;
+    }
+    static void keep(const QImage& image, const std::string& name)
+    {
+        const char* chosen = std::getenv("DMV_KEEP_SHOTS");
+        const QString folder = chosen ? QString::fromLocal8Bit(chosen)
+                                      : QCoreApplication::applicationDirPath() + "/../artefacts/house-look";
+        QDir().mkpath(folder);
+        image.save(folder + "/" + QString::fromStdString(name));
+    }
+
+    std::unique_ptr<Target> view;
+    FakeCameraClock clock;
+};
+
+// The outward horizontal normal of a wall face, from where its pixels hit it.
+math::Vector3<float> outwardNormal(const core::SubEntity* face, const Labels& labels)
+{
+    math::Vector3<float> sum(0, 0, 0);
+    int count = 0;
+    labels.forEach([&](int x, int y) {
+        if (labels.at(x, y) == face) {
+            sum = sum + labels.hitAt(x, y);
+            ++count;
+        }
+    });
+    const arch::Wall* wall = elementOf(face)->asWallEntity()->getWall();
+    if (!count || !wall || !wall->controlPoint(0) || !wall->controlPoint(1))
+        return {0, 0, 0};
+    const math::Vector2f p0 = wall->controlPoint(0)->position(), p1 = wall->controlPoint(1)->position();
+    const math::Vector3<float> a(p0.y, 0, p0.x), ab(p1.y - p0.y, 0, p1.x - p0.x);
+    math::Vector3<float> m = sum * (1.0f / count);
+    m.y = 0;
+    const float t = (m - a).dot(ab) / ab.dot(ab);
+    return (m - (a + ab * t)).normalizedOrZero();
+}
+
+// Whether a ray from the point towards the sun meets one of the storey's walls.
+bool inWallShadow(const arch::Storey& storey, const math::Vector3<float>& from, const math::Vector3<float>& toSun)
+{
+    for (const arch::Wall* wall : storey.getWalls()) {
+        const math::AABB3f b = wall->getAABB();
+        const float lo[3] = {b.minimum.y, b.minimum.z, b.minimum.x}, hi[3] = {b.maximum.y, b.maximum.z, b.maximum.x};
+        const float o[3] = {from.x, from.y, from.z}, d[3] = {toSun.x, toSun.y, toSun.z};
+        float near = 0.0f, far = 1e9f;
+        for (int k = 0; k < 3 && near <= far; ++k) {
+            if (std::fabs(d[k]) < 1e-6f) {
+                if (o[k] < lo[k] || o[k] > hi[k])
+                    far = -1.0f;
+                continue;
+            }
+            float t0 = (lo[k] - o[k]) / d[k], t1 = (hi[k] - o[k]) / d[k];
+            if (t0 > t1)
+                std::swap(t0, t1);
+            near = std::max(near, t0);
+            far = std::min(far, t1);
+        }
+        if (near <= far)
+            return true;
+    }
+    return false;
+}
+
+std::string houseName(House house) { return house == House::Grid ? "grid" : "default"; }
+
+// Faces lit by the sun and sky by their orientation, nothing burnt to white, shadows darker
+// than the sunlit ground, and the effects of the high quality adding no grain of their own.
+void HouseLookGLTest::judgeDaylight(House house)
+{
+    ASSERT_TRUE(open(house));
+    ASSERT_TRUE(enter3D(0, 12.0f));
+    core::SceneManager* scene = app->getSceneManager();
+    Labels labels;
+    picture("labels-" + houseName(house) + ".png");
+    labels.pick(*scene);
+    const arch::Storey* storey = scene->getArchitectureSiteManager()->getCurrentArchitectureSite()->getActiveStorey();
+    ASSERT_NE(storey, nullptr);
+
+    std::map<const core::SubEntity*, math::Vector3<float>> faces;
+    int housePixels = 0;
+    labels.forEach([&](int x, int y) {
+        const core::SubEntity* part = labels.at(x, y);
+        housePixels += isHouse(part) ? 1 : 0;
+        if (isOuterFace(part) && !faces.count(part))
+            faces[part] = outwardNormal(part, labels);
+    });
+    ASSERT_GT(housePixels, 2000) << "the house is hardly in view";
+
+    std::map<float, double> noise[2];
+    int shadowsSeen = 0;
+    for (int quality : {0, 1})
+        for (float hour : {9.0f, 12.0f, 17.0f}) {
+            const std::string what = houseName(house) + " at " + std::to_string(int(hour)) + ":00, quality " +
+                std::to_string(quality);
+            ASSERT_TRUE(enter3D(quality, hour));
+            const QImage image = picture(houseName(house) + "-q" + std::to_string(quality) + "-" +
+                                         std::to_string(int(hour)) + ".png");
+            const math::Vector3<float> toSun = scene->getSunLight()->forwardDirection() * -1.0f;
+            ASSERT_GT(toSun.y, 0.1f) << what;
+
+            int saturated = 0;
+            // What each pixel was taken for, kept beside the picture for a look.
+            QImage classes(kWidth, kHeight, QImage::Format_RGB32);
+            classes.fill(Qt::black);
+            std::map<const core::SubEntity*, Stats> faceStats;
+            Stats lit, shaded;
+            labels.forEach([&](int x, int y) {
+                const core::SubEntity* part = labels.at(x, y);
+                const QRgb c = image.pixel(x, y);
+                if (isHouse(part))
+                    saturated += qRed(c) >= 250 && qGreen(c) >= 250 && qBlue(c) >= 250 ? 1 : 0;
+                if (isHouse(part))
+                    classes.setPixel(x, y, qRgb(90, 90, 90));
+                if (faces.count(part) && labels.inside(x, y, 4)) {
+                    faceStats[part].add(luminance(c));
+                    classes.setPixel(x, y, faces[part].dot(toSun) > 0 ? qRgb(255, 220, 0) : qRgb(200, 0, 0));
+                }
+                if (isGround(part) && labels.inside(x, y, 4)) {
+                    // Away from the shadow's edge: the same verdict a few pixels around.
+                    const bool shadow = inWallShadow(*storey, labels.hitAt(x, y), toSun);
+                    bool edge = false;
+                    for (int d : {-6, 6})
+                        edge = edge || inWallShadow(*storey, labels.hitAt(x + d, y), toSun) != shadow ||
+                            inWallShadow(*storey, labels.hitAt(x, y + d), toSun) != shadow;
+                    if (!edge) {
+                        (shadow ? shaded : lit).add(luminance(c));
+                        classes.setPixel(x, y, shadow ? qRgb(0, 0, 200) : qRgb(0, 160, 0));
+                    }
+                }
+            });
+            keep(classes, houseName(house) + "-q" + std::to_string(quality) + "-" + std::to_string(int(hour)) +
+                              "-classes.png");
+            EXPECT_LE(saturated, housePixels / 50) << what << ": burnt-out pixels over the house";
+
+            // The most and the least sunward outer faces of those seen well.
+            const core::SubEntity *sunward = nullptr, *away = nullptr;
+            float most = -2, least = 2;
+            for (const auto& entry : faceStats) {
+                if (entry.second.count < 40)
+                    continue;
+                const float incidence = faces[entry.first].dot(toSun);
+                if (incidence > most) {
+                    most = incidence;
+                    sunward = entry.first;
+                }
+                if (incidence < least) {
+                    least = incidence;
+                    away = entry.first;
+                }
+            }
+            ASSERT_TRUE(sunward && away && faces[sunward].dot(faces[away]) < 0.9f)
+                << what << ": two outer faces of different orientation should be in view";
+            const double bright = faceStats[sunward].mean(), dim = faceStats[away].mean();
+            EXPECT_GE(bright, dim * 1.1) << what << ": the face turned to the sun (" << most << ") at " << bright
+                                         << ", the other (" << least << ") at " << dim;
+            if (quality == 1 && shaded.count >= 30) {
+                ++shadowsSeen;
+                EXPECT_GE(lit.mean(), shaded.mean() * 1.15)
+                    << what << ": sunlit ground " << lit.mean() << ", in the house's shadow " << shaded.mean();
+            }
+            noise[quality][hour] = faceNoise(image, labels, sunward);
+        }
+    EXPECT_GT(shadowsSeen, 0) << "no hour showed the house's shadow on the ground";
+    for (const auto& entry : noise[0]) {
+        ASSERT_GE(entry.second, 0.0);
+        EXPECT_LE(std::fabs(noise[1][entry.first] - entry.second), 3.0)
+            << "grain on a plain wall at " << entry.first << ":00: high " << noise[1][entry.first] << ", low "
+            << entry.second;
+    }
+}
+
+TEST_F(HouseLookGLTest, TheDefaultHouseIsLitByTheSunAtEveryHourAndQuality) { judgeDaylight(House::Default); }
+
+TEST_F(HouseLookGLTest, AGridHouseIsLitByTheSunAtEveryHourAndQuality) { judgeDaylight(House::Grid); }
+
+// What the main view would draw now, by renderable name and render group.
+std::map<std::string, int> queuedNames(engine3D::Viewport& view)
+{
+    view.prepare();
+    std::map<std::string, int> names;
+    for (auto it = view.groupsBegin(); it != view.groupsEnd(); ++it)
+        if (const auto* group = dynamic_cast<const engine3D::RenderableGroup*>(it->second))
+            for (const engine3D::RenderableEntry& entry : group->getEntries())
+                ++names[entry.renderable->getName()];
+    view.clearQueue();
+    return names;
+}
+
+// The drawings of the plan (swings and top views of objects, fills, outlines and dimension
+// lines, the grid and the labels) are the plan's alone; the working area's frame shows in the
+// orbit but not to the first-person viewer.
+TEST_F(HouseLookGLTest, NothingOfThePlanIsDrawnIn3D)
+{
+    ASSERT_TRUE(open(House::Default));
+    for (int frame = 0; frame < 3; ++frame)
+        nextFrame();
+    engine3D::Viewport& view = *app->getMainViewport();
+    const char* const planOnly[] = {"BayView", "BayTopView", "TopView", "RoomFill", "WallFill", "WallStroke",
+                                    "WallLeftArrowLine", "WallLeftArrows", "gridline", "Background", "Text"};
+    const std::map<std::string, int> plan = queuedNames(view);
+    for (const char* name : planOnly)
+        EXPECT_GT(plan.count(name), 0u) << name << " is not in the plan: the check below would say nothing";
+
+    ASSERT_TRUE(enter3D(1, 12.0f));
+    std::map<std::string, int> orbit = queuedNames(view);
+    for (const char* name : planOnly)
+        EXPECT_EQ(orbit.count(name), 0u) << name << " is drawn in 3D";
+    EXPECT_GT(orbit.count("WallFaceLeft"), 0u);
+    EXPECT_GT(orbit.count("RoomFloorTop"), 0u);
+    EXPECT_EQ(orbit.count("GroundLimit"), 1u) << "the working area's frame belongs to the orbit";
+
+    app->getCameraManager()->setPerspectiveCameraState(core::FPSCamera);
+    for (int frame = 0; frame < 3; ++frame)
+        nextFrame();
+    const std::map<std::string, int> visit = queuedNames(view);
+    EXPECT_EQ(visit.count("GroundLimit"), 0u) << "the first-person viewer sees no frame on the ground";
+    for (const char* name : planOnly)
+        EXPECT_EQ(visit.count(name), 0u) << name << " is drawn to the first-person viewer";
+}
+
+// The projection of a world point into the view, x and y from -1 to 1 (y up).
+math::Vector3<float> onScreen(engine3D::Camera& camera, const math::Vector3<float>& point)
+{
+    return math::Matrix4<float>::transformPoint(camera.getFrustum().getViewProjection(), point);
+}
+
+// A project whose camera was never placed opens its 3D view on the whole house, in the middle,
+// under a band of sky; its first-person visit then starts in a room at eye height.
+void HouseLookGLTest::judgeFraming(House house)
+{
+    ASSERT_TRUE(open(house));
+    ASSERT_TRUE(enter3D(0, 12.0f));
+    Labels labels;
+    picture("framed-" + houseName(house) + ".png");
+    labels.pick(*app->getSceneManager());
+    int left = kWidth, right = -1, top = kHeight, bottom = -1;
+    labels.forEach([&](int x, int y) {
+        if (!isHouse(labels.at(x, y)))
+            return;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    });
+    ASSERT_GE(right, 0) << "no house in view";
+    const int step = Labels::kStep;
+    EXPECT_TRUE(left > step && right < kWidth - 2 * step && top > step && bottom < kHeight - 2 * step)
+        << "the house is cut by the view's edge: " << left << ".." << right << " x " << top << ".." << bottom;
+    EXPECT_NEAR((left + right) / 2.0, kWidth / 2.0, kWidth * 0.06) << "off the middle across";
+    // Under the band of sky, so a little below the middle.
+    EXPECT_NEAR((top + bottom) / 2.0, kHeight * 0.55, kHeight * 0.08) << "off the middle up and down";
+    EXPECT_GT(right - left, kWidth / 3) << "the house is lost in the view";
+
+    // The horizon: a far point straight ahead at the eye's height.
+    engine3D::Camera& camera = *app->getCameraManager()->getCamera();
+    const math::Transform3<float> eye = app->getCameraManager()->getCameraNode()->getWorldTransform();
+    math::Vector3<float> ahead = camera.getDirection();
+    ahead.y = 0;
+    const math::Vector3<float> horizon = onScreen(camera, eye.position + ahead.normalizedOrZero() * 5000.0f);
+    EXPECT_GT(horizon.y, -1.0f) << "no horizon in view";
+    EXPECT_LT(horizon.y, 0.8f) << "less than the top tenth of the view is sky";
+    for (int y = 0; y < kHeight / 10; y += step)
+        for (int x = 0; x < kWidth; x += step)
+            ASSERT_EQ(labels.at(x, y), nullptr) << "something stands in the sky's band at " << x << ", " << y;
+
+    // The visit: in a room, clear of its walls, at eye height.
+    app->getCameraManager()->setPerspectiveCameraState(core::TransitionToFPS);
+    for (int frame = 0; frame < 100 && app->getCameraManager()->getPerspectiveCameraState() != core::FPSCamera; ++frame) {
+        clock.advance(20);
+        app->update(0.02f);
+    }
+    nextFrame();
+    picture("visit-" + houseName(house) + ".png");
+    ASSERT_EQ(app->getCameraManager()->getPerspectiveCameraState(), core::FPSCamera);
+    const math::Vector3<float> at = app->getCameraManager()->getCameraNode()->getWorldTransform().position;
+    EXPECT_NEAR(at.y, 1.7f, 0.01f);
+    const arch::Storey* storey =
+        app->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite()->getActiveStorey();
+    bool indoors = false;
+    for (const arch::Room* room : storey->getRooms())
+        indoors = indoors || room->containsPointIndoor({at.z, at.x});
+    EXPECT_TRUE(indoors) << "the visit starts outside every room, at " << at.x << ", " << at.z;
+}
+
+TEST_F(HouseLookGLTest, TheDefaultHouseIsFramedUnderTheSky) { judgeFraming(House::Default); }
+
+TEST_F(HouseLookGLTest, AGridHouseIsFramedUnderTheSkyAndItsVisitStartsInARoom) { judgeFraming(House::Grid); }
+
+// Seen from above, a floor shows its wood: its pixels spread at least half as much as the
+// texture's own.
+TEST_F(HouseLookGLTest, AFloorShowsItsTexture)
+{
+    ASSERT_TRUE(open(House::Grid));
+    ASSERT_TRUE(enter3D(1, 12.0f));
+    core::CameraManager* cameras = app->getCameraManager();
+    cameras->setOrbitPitch(-1.3f);
+    cameras->setOrbitDistance(9.0f);
+    for (int frame = 0; frame < 3; ++frame)
+        nextFrame();
+    const QImage image = picture("floors-grid.png");
+    Labels labels;
+    labels.pick(*app->getSceneManager());
+    Stats floor;
+    const core::SubEntity* seen = nullptr;
+    labels.forEach([&](int x, int y) {
+        const core::SubEntity* part = labels.at(x, y);
+        const core::ElementEntity* e = elementOf(part);
+        if (e && e->asRoomEntity() && part->getName() == "floor" && labels.inside(x, y, 4)) {
+            floor.add(luminance(image.pixel(x, y)));
+            seen = part;
+        }
+    });
+    ASSERT_GT(floor.count, 500) << "too little floor in view";
+    const engine3D::Texture* texture = seen->getMaterial()->getPass()->texture(0);
+    ASSERT_NE(texture, nullptr) << "the floor wears no texture";
+    const double own = imageSpread(QString::fromStdString(dmvtest::sourcePath("Resources") + texture->name()));
+    ASSERT_GT(own, 3.0) << texture->name();
+    EXPECT_GE(floor.spread(), own / 2) << "the floor's pixels spread " << floor.spread() << ", its texture " << own;
+}
+
+} // namespace

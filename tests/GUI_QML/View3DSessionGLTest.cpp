@@ -1,0 +1,244 @@
+// The 3D view of the real program as a user opens it: the house, then "3D", at both qualities
+// and three hours picked on the day-time panel, then "Visit in 3D". The pictures stay in the
+// build tree (artefacts/view3d) for a look. The pixel-exact judgement of faces, shadows and
+// grain is the in-process house look test's; here the whole program's picture is checked for
+// what a user sees at a glance: a sky above the horizon, the whole house in the middle,
+// nothing burnt to white, and the visit indoors.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "Architecture/Architecture.h"
+#include "GUI_QML/ProgramSession.h"
+#include "support/GridHouse.h"
+#include "support/HouseFixture.h"
+#include "support/SceneFixture.h"
+#include "support/WaitFor.h"
+
+namespace {
+
+using dmvtest::ProgramSession;
+
+const QSize kWindow(1024, 600);
+
+bool isGrass(const QColor& c) { return c.green() > c.red() * 1.1 && c.green() > c.blue() * 1.1; }
+// The working area's frame on the ground.
+bool isFrame(const QColor& c) { return c.red() > c.green() * 1.3 && c.red() > c.blue() * 1.3; }
+int distance(const QColor& a, const QColor& b)
+{
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+// The panels laid over the view, left out of what is judged, as the program lays them out.
+struct Panels {
+    QRect toolBar, dayTime, storeys;
+    bool contain(int x, int y) const
+    {
+        return toolBar.contains(x, y) || dayTime.contains(x, y) || storeys.contains(x, y);
+    }
+};
+
+// What a glance tells of a picture of the 3D view. Sky and distant haze change from row to row
+// but not along a row, so a row's colour at the view's edge (clear of the panels) stands for
+// its background; the house is what differs from that and is not grass.
+struct Glance {
+    double skyAtTop = 0;        // share of the top tenth of the view under the tool bar that is sky
+    QRect house;                // the span of the house
+    int housePixels = 0;
+    int burnt = 0;              // of those, pixels white in all three channels
+};
+
+Glance glance(const QImage& image, const Panels& panels)
+{
+    const auto background = [&](int y) -> QColor {
+        if (!panels.dayTime.contains(4, y))
+            return image.pixelColor(4, y);
+        if (!panels.storeys.contains(kWindow.width() - 5, y))
+            return image.pixelColor(kWindow.width() - 5, y);
+        return QColor();
+    };
+    Glance g;
+    int top = 0, sky = 0;
+    const int band = (kWindow.height() - panels.toolBar.height()) / 10;
+    for (int y = panels.toolBar.bottom() + 2; y <= panels.toolBar.bottom() + band; ++y) {
+        const QColor edge = background(y);
+        for (int x = 0; x < kWindow.width(); x += 2) {
+            ++top;
+            sky += !isGrass(edge) && distance(image.pixelColor(x, y), edge) <= 20 ? 1 : 0;
+        }
+    }
+    g.skyAtTop = top ? double(sky) / top : 0.0;
+    int left = kWindow.width(), right = -1, upper = kWindow.height(), lower = -1;
+    for (int y = panels.toolBar.bottom() + band; y < kWindow.height(); ++y) {
+        const QColor edge = background(y);
+        for (int x = 0; x < kWindow.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (panels.contain(x, y) || isGrass(c) || isFrame(c) || (edge.isValid() && distance(c, edge) <= 30))
+                continue;
+            ++g.housePixels;
+            g.burnt += c.red() >= 250 && c.green() >= 250 && c.blue() >= 250 ? 1 : 0;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            upper = std::min(upper, y);
+            lower = std::max(lower, y);
+        }
+    }
+    g.house = right < 0 ? QRect() : QRect(QPoint(left, upper), QPoint(right, lower));
+    return g;
+}
+
+class View3DSession : public ::testing::Test {
+protected:
+    // Launches the program on its library, the default house open; false when it does not show.
+    bool launch()
+    {
+        m_session.start();
+        m_window = m_session.window();
+        if (m_window == 0 ||
+            !dmvtest::waitFor([&] { return m_session.output().contains("onSceneGraphInitialized2"); }, 20000) ||
+            !dmvtest::waitFor([&] { return m_session.output().contains("Project loaded"); }, 20000))
+            return false;
+        // The plan drawn and the busy cover gone, two screenshots agreeing.
+        m_session.settle();
+        return true;
+    }
+
+    bool click(const QString& name) { return m_session.click(m_window, name); }
+
+    // A click on the day-time slider where its handle stands at that hour (the handle's centre
+    // runs half a handle in from either end of the slider).
+    void pickHour(float hour)
+    {
+        const QRect slider = m_session.waitForControl("dayTimeSlider").rect;
+        ASSERT_FALSE(slider.isNull()) << "no day-time slider";
+        const int handle = slider.height();
+        const int x = slider.left() + handle / 2 +
+                      static_cast<int>((slider.width() - handle) * hour / 24.0f + 0.5f);
+        m_session.run("xdotool", {"mousemove", "--window", QString::number(m_window), QString::number(x),
+                                  QString::number(slider.center().y()), "click", "1"});
+    }
+
+    Panels panels()
+    {
+        return {m_session.waitForControl("toolBar", 20000, 0, false).rect,
+                m_session.waitForControl("dayTimePanel", 20000, 0, false).rect,
+                m_session.waitForControl("storeyPanel", 20000, 0, false).rect};
+    }
+
+    // Once the view has settled, kept under the build tree.
+    QImage shot(const QString& name)
+    {
+        m_session.settle(8);
+        const QString folder = QCoreApplication::applicationDirPath() + "/../artefacts/view3d";
+        QDir().mkpath(folder);
+        return m_session.screenshotWhen(folder + "/" + name + ".png", [](const QImage&) { return true; }, 1)
+            .copy(QRect(QPoint(0, 0), kWindow));
+    }
+
+    // The house in 3D at both qualities and three hours, then its visit.
+    void judge(const QString& house)
+    {
+        // In 3D the tool bar drops the plan's tools.
+        bool switched = false;
+        for (int attempt = 0; attempt < 2 && !switched; ++attempt) {
+            // A click the start-up's busy cover took is given again, once.
+            ASSERT_TRUE(click("viewButton"));
+            switched = m_session.waitForControlGone("wallTool", 30000);
+        }
+        ASSERT_TRUE(switched) << "the view did not go to 3D";
+        const Panels over = panels();
+        QImage previous;
+        for (const QString quality : {"qualityLowButton", "qualityHighButton"}) {
+            ASSERT_TRUE(click(quality));
+            for (float hour : {9.0f, 12.0f, 17.0f}) {
+                pickHour(hour);
+                const QString name = house + (quality == "qualityLowButton" ? "-low-" : "-high-") + QString::number(int(hour));
+                const QImage image = shot(name);
+                const Glance g = glance(image, over);
+                const std::string what = name.toStdString();
+                EXPECT_GT(g.skyAtTop, 0.9) << what << ": the top tenth of the view is not all sky";
+                ASSERT_GT(g.housePixels, 5000) << what << ": no house in view";
+                EXPECT_LE(g.burnt, g.housePixels / 50) << what << ": burnt-out white over the house";
+                const QRect view(0, 0, kWindow.width(), kWindow.height());
+                EXPECT_TRUE(view.adjusted(2, 0, -2, -2).contains(g.house)) << what << ": the house is cut by the view";
+                EXPECT_NEAR(g.house.center().x(), view.center().x(), kWindow.width() * 0.1) << what;
+                // Under the sky's band, so a little below the middle.
+                EXPECT_NEAR(g.house.center().y(), view.center().y() + kWindow.height() * 0.05, kWindow.height() * 0.1)
+                    << what;
+                if (!previous.isNull())
+                    EXPECT_NE(image, previous) << what << ": the view did not follow the hour or the quality";
+                previous = image;
+            }
+        }
+        // The visit stands in a room: a ceiling, not the sky, above, and no lawn around.
+        ASSERT_TRUE(click("visitButton"));
+        const QRect top(0, over.toolBar.bottom() + 2, kWindow.width(), 50);
+        const auto mean = [](const QImage& image) {
+            double r = 0, g = 0, b = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    r += c.red();
+                    g += c.green();
+                    b += c.blue();
+                }
+            const double n = std::max(1, image.width() * image.height());
+            return QColor(int(r / n), int(g / n), int(b / n));
+        };
+        const QColor sky = mean(previous.copy(top));
+        const QImage visit = m_session.screenshotWhen(
+            QCoreApplication::applicationDirPath() + "/../artefacts/view3d/" + house + "-visit.png",
+            [&](const QImage& i) { return distance(mean(i.copy(top)), sky) > 20; }, 20);
+        EXPECT_GT(distance(mean(visit.copy(top)), sky), 20) << "the visit still looks at the sky";
+        int grass = 0;
+        for (int y = over.toolBar.bottom() + 2; y < kWindow.height(); y += 4)
+            for (int x = 0; x < kWindow.width(); x += 4)
+                grass += !over.contain(x, y) && isGrass(visit.pixelColor(x, y)) ? 1 : 0;
+        EXPECT_LT(grass, 200) << "the visit stands on the lawn";
+        EXPECT_TRUE(m_session.endsCleanly(m_window)) << m_session.output().toStdString();
+    }
+
+    ProgramSession m_session{ProgramSession::Interface::Real};
+    unsigned long m_window = 0;
+};
+
+TEST_F(View3DSession, TheDefaultHouseInThreeDimensions)
+{
+    ASSERT_TRUE(launch()) << m_session.output().toStdString();
+    judge("default");
+}
+
+TEST_F(View3DSession, AGridHouseInThreeDimensions)
+{
+    // The first launch lays the default project down; its scene then holds the grid house.
+    ASSERT_TRUE(launch()) << m_session.output().toStdString();
+    ASSERT_TRUE(m_session.endsCleanly(m_window));
+    QString scene;
+    const QDir projects(m_session.dataFolder() + "/projects");
+    for (const QString& folder : projects.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QFileInfo file(projects.filePath(folder + "/project.proto"));
+        if (file.exists() && (scene.isEmpty() || file.size() > QFileInfo(scene).size()))
+            scene = file.filePath();
+    }
+    ASSERT_FALSE(scene.isEmpty());
+    dmvtest::HouseFixture grid;
+    dmvtest::GridHouseShape shape;
+    shape.columns = 3;
+    shape.rows = 2;
+    shape.cellWidth = 4.0f;
+    shape.cellDepth = 3.5f;
+    shape.rooms = true;
+    dmvtest::buildGridHouse(grid, shape);
+    ASSERT_TRUE(dmvtest::replaceArchitecture(scene.toStdString(), grid.architecture()));
+    ASSERT_TRUE(launch()) << m_session.output().toStdString();
+    judge("grid");
+}
+
+} // namespace
