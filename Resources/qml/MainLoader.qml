@@ -80,6 +80,7 @@ Item {
         anchors { left: parent.left; top: toolBar.bottom; margins: 12 }
         active: root.screensUp
         sourceComponent: ContextPanel {
+            dropTarget: picking.item
             onReleased: picking.forceActiveFocus()
         }
     }
