@@ -167,7 +167,7 @@ void DragAndDrop::enterObject(engine3D::GUIDragAndDropEvent& e)
     arch::Object* object = node->createObject(snapshot, true);
     if (object && copy && object->getMaterials() != copy->copy.materials)
         object->setMaterials(copy->copy.materials, true);
-    auto* element = object ? static_cast<ElementEntity*>(object->userData()) : nullptr;
+    auto* element = ElementEntity::of(object);
     ObjectEntity* entity = element ? element->asObjectEntity() : nullptr;
     if (!entity)
         return;

@@ -197,7 +197,7 @@ protected:
     }
     static ObjectEntity* entityOf(arch::Object* object)
     {
-        auto* entity = object ? static_cast<core::ElementEntity*>(object->userData()) : nullptr;
+        auto* entity = core::ElementEntity::of(object);
         return entity ? entity->asObjectEntity() : nullptr;
     }
 
@@ -700,7 +700,7 @@ protected:
 
     static ObjectEntity* entityOf(arch::Object* object)
     {
-        auto* entity = object ? static_cast<core::ElementEntity*>(object->userData()) : nullptr;
+        auto* entity = core::ElementEntity::of(object);
         return entity ? entity->asObjectEntity() : nullptr;
     }
 
