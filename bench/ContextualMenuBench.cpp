@@ -1,5 +1,6 @@
-// The context menu's per-frame update with nothing changed (27 clean reads) against the same
-// update after every property was marked, which re-runs every binding as an eager menu would.
+// The context menu's per-frame update with nothing changed (its properties' and fields' clean
+// reads) against the same update after every one was marked, which re-runs every binding as an
+// eager menu would.
 
 #include <benchmark/benchmark.h>
 
@@ -38,6 +39,7 @@ struct MenuScene {
         menu = std::make_unique<core::ContextualMenuInterface>(app->getContext(), nullptr);
         for (core::ElementEntity* e : node->getEntities())
             if (e->getElement() && e->getElement()->getType() == static_cast<int>(arch::ElementType::Wall)) {
+                selected = e;
                 menu->onSelectionChanged({e});
                 break;
             }
@@ -49,26 +51,15 @@ struct MenuScene {
         app->destroyManagers();
         app.reset();
     }
-    void markAll()
-    {
-        for (utilities::PropertyDirty* p : std::initializer_list<utilities::PropertyDirty*>{
-                 &menu->isScalingAvailable, &menu->isMirroringAvailable, &menu->isMirrored, &menu->isVisibleAvailable,
-                 &menu->isVisible, &menu->isChangingWallThicknessAvailable, &menu->wallThickness,
-                 &menu->isWallHeightAvailable, &menu->wallHeight, &menu->isChangingObjectAltitudeAvailable,
-                 &menu->objectAltitude, &menu->isResetDimensionsAvailable, &menu->isResetMaterialsAvailable,
-                 &menu->isRenameAvailable, &menu->name, &menu->isChangingCommentTextAvailable, &menu->commentText,
-                 &menu->commentScreenPosition, &menu->isChangingCommentColorAvailable, &menu->commentColor,
-                 &menu->isCeilingVisibleAvailable, &menu->isCeilingVisible, &menu->isAddControlPointAvailable,
-                 &menu->isAddControlPointEnabled, &menu->isOpacityAvailable, &menu->opacity,
-                 &menu->isCopyObjectAvailable})
-            p->markDirty();
-    }
+    // The selection handed over again marks every property and field.
+    void markAll() { menu->onSelectionChanged({selected}); }
 
     dmvtest::ScratchDir scratch;
     std::unique_ptr<platform::PlatformSpecificationsQtPlatforms> platformObject;
     std::unique_ptr<core::Application> app;
     core::Settings settings;
     std::unique_ptr<core::ContextualMenuInterface> menu;
+    core::Entity* selected = nullptr;
 };
 
 MenuScene& scene()

@@ -23,6 +23,7 @@
 #include "Platform/FileHelper.h"
 #include "Platform/ResourcesManager.h"
 #include "support/GridHouse.h"
+#include "support/EditorFixture.h"
 #include "support/HouseFixture.h"
 #include "support/TestSupport.h"
 
@@ -105,6 +106,7 @@ struct GridStorey {
         node->update(0.0f);
     }
     ~GridStorey() { node.reset(); }
+    dmvtest::Editor editor;
     dmvtest::HouseFixture house;
     dmvtest::GridHouse grid;
     std::unique_ptr<core::StoreyNode> node;

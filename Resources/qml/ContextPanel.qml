@@ -11,8 +11,17 @@ Rectangle {
     objectName: "contextPlate"
     // The user is done with the panel: the plan takes the keys back.
     signal released()
+    // Where a copy dragged out of the panel is placed (the plan's input item).
+    property Item dropTarget: null
+    // The kind of the copy made last, which the copy tile drags: "ObjectCopy" or
+    // "ObjectCopyOpening"; empty before the first copy.
+    property string copyKind: ""
 
-    ContextualMenuInterface { id: menu }
+    ContextualMenuInterface {
+        id: menu
+        onCopyObjectReadyChanged: panel.copyKind = "ObjectCopy"
+        onCopyOpeningReadyChanged: panel.copyKind = "ObjectCopyOpening"
+    }
 
     visible: menu.hasSelection
     width: 260
@@ -21,62 +30,99 @@ Rectangle {
     color: Theme.sidePanelColor
     border.color: Theme.gridDivision1
 
-    readonly property bool isComment: menu.isChangingCommentTextAvailable
-    readonly property bool isObject: menu.isChangingObjectAltitudeAvailable || menu.isMirroringAvailable
-    readonly property bool isRoom: menu.isRenameAvailable || menu.isCeilingVisibleAvailable
-    readonly property bool isWall: menu.isChangingWallThicknessAvailable && !isRoom
-
-    // A value typed in the panel, set inside one modification so that it undoes at once.
-    function commit(begin, set, end) {
-        begin()
-        set()
-        end()
-        panel.released()
-    }
+    // Which kind the panel edits, by the fields that apply to it.
+    readonly property var fieldKeys: menu.fields.availableKeys
+    readonly property bool isComment: fieldKeys.indexOf("commentText") >= 0
+    readonly property bool isObject: fieldKeys.indexOf("objectAltitude") >= 0 || menu.isMirroringAvailable
+    readonly property bool isRoom: menu.isCeilingVisibleAvailable
+    readonly property bool isWall: fieldKeys.indexOf("wallThickness") >= 0 && !isRoom
 
     // Clicks on the panel stay off the plan below.
     MouseArea { anchors.fill: parent }
 
-    // One typed length: its label, the selection's value in the user's units, and what
-    // setting a new one does.
-    component LengthRow: Row {
+    // One edited value of the selection: its label and, by its unit, a typed length, a
+    // typed text or a slider. Each write is one edit of the model, which keeps the undo step.
+    component FieldRow: Row {
         id: row
+        property string key
         property string label
-        property real value
-        signal typed(real metres)
+        property string unit
+        property real minimum
+        property real maximum
+        property var value
+        signal written(var value)
+        objectName: key + "Row"
         spacing: 8
+        readonly property bool typed: unit === "length" || unit === "text"
+        function shown() {
+            return unit === "length" ? localizer.localizeDimensions(row.value, settings.inMeters) : String(row.value)
+        }
         Text {
             width: 90
             anchors.verticalCenter: parent.verticalCenter
-            text: row.label
+            text: qsTranslate("ContextPanel", row.label)
             font.pixelSize: 13
             color: Theme.dimensionTextColor
         }
         Rectangle {
+            visible: row.typed
             width: 130
             height: 28
             radius: 6
             border.color: input.activeFocus ? Theme.accentuationColor : Theme.gridDivision1
             TextInput {
                 id: input
-                objectName: row.objectName + "Input"
+                objectName: row.key + "Input"
                 anchors { fill: parent; leftMargin: 8; rightMargin: 8 }
                 verticalAlignment: TextInput.AlignVCenter
                 font.pixelSize: 13
                 clip: true
                 selectByMouse: true
-                text: localizer.localizeDimensions(row.value, settings.inMeters)
-                onActiveFocusChanged: if (activeFocus) selectAll()
+                text: row.shown()
+                onActiveFocusChanged: if (activeFocus && row.unit === "length") selectAll()
                 onAccepted: {
-                    var metres = localizer.evaluateDimensions(text, settings.inMeters)
-                    if (!isNaN(metres) && metres > 0)
-                        row.typed(metres)
+                    if (row.unit === "length") {
+                        var metres = localizer.evaluateDimensions(text, settings.inMeters)
+                        if (!isNaN(metres) && metres > 0)
+                            row.written(metres)
+                    } else {
+                        row.written(text)
+                    }
                     // Back to the model's value, clamped as it stored it.
-                    text = Qt.binding(function () { return localizer.localizeDimensions(row.value, settings.inMeters) })
+                    text = Qt.binding(row.shown)
+                    panel.released()
                 }
                 Keys.onEscapePressed: {
-                    text = Qt.binding(function () { return localizer.localizeDimensions(row.value, settings.inMeters) })
+                    text = Qt.binding(row.shown)
                     panel.released()
+                }
+            }
+        }
+        // One drag, one undo step.
+        Slider {
+            objectName: row.key + "Slider"
+            visible: row.unit === "fraction"
+            width: 130
+            from: row.minimum
+            to: row.maximum
+            value: row.unit === "fraction" ? row.value : 0
+            onMoved: row.written(value)
+        }
+        Row {
+            visible: row.unit === "colour"
+            spacing: 4
+            Repeater {
+                model: row.unit === "colour" ? Theme.commentColors : []
+                Rectangle {
+                    readonly property bool chosen: Qt.colorEqual(modelData, row.value)
+                    objectName: row.key + "Swatch" + index
+                    width: 22
+                    height: 22
+                    radius: 11
+                    color: modelData
+                    border.width: chosen ? 3 : 1
+                    border.color: chosen ? Theme.accentuationColor : Theme.gridDivision1
+                    MouseArea { anchors.fill: parent; onClicked: row.written(parent.color) }
                 }
             }
         }
@@ -99,90 +145,17 @@ Rectangle {
             color: Theme.dimensionTextColor
         }
 
-        LengthRow {
-            objectName: "wallThicknessRow"
-            visible: menu.isChangingWallThicknessAvailable
-            label: qsTr("Thickness")
-            value: menu.wallThickness
-            onTyped: panel.commit(menu.beginWallThicknessModification,
-                                  function () { menu.wallThickness = metres },
-                                  menu.endWallThicknessModification)
-        }
-        LengthRow {
-            objectName: "wallHeightRow"
-            visible: menu.isChangingWallHeightAvailable
-            label: qsTr("Height")
-            value: menu.wallHeight
-            onTyped: panel.commit(menu.beginWallHeightModification,
-                                  function () { menu.wallHeight = metres },
-                                  menu.endWallHeightModification)
-        }
-        LengthRow {
-            objectName: "objectAltitudeRow"
-            visible: menu.isChangingObjectAltitudeAvailable
-            label: qsTr("Altitude")
-            value: menu.objectAltitude
-            onTyped: panel.commit(menu.beginObjectAltitudeModification,
-                                  function () { menu.objectAltitude = metres },
-                                  menu.endObjectAltitudeModification)
-        }
-
-        Row {
-            visible: menu.isRenameAvailable || menu.isChangingCommentTextAvailable
-            spacing: 8
-            Text {
-                width: 90
-                anchors.verticalCenter: parent.verticalCenter
-                text: panel.isComment ? qsTr("Text") : qsTr("Name")
-                font.pixelSize: 13
-                color: Theme.dimensionTextColor
-            }
-            Rectangle {
-                width: 130
-                height: 28
-                radius: 6
-                border.color: nameInput.activeFocus ? Theme.accentuationColor : Theme.gridDivision1
-                TextInput {
-                    id: nameInput
-                    objectName: "contextNameInput"
-                    anchors { fill: parent; leftMargin: 8; rightMargin: 8 }
-                    verticalAlignment: TextInput.AlignVCenter
-                    font.pixelSize: 13
-                    clip: true
-                    selectByMouse: true
-                    text: panel.isComment ? menu.commentText : menu.name
-                    onAccepted: {
-                        var typed = text
-                        if (panel.isComment)
-                            panel.commit(menu.beginCommentTextModification, function () { menu.commentText = typed },
-                                         menu.endCommentTextModification)
-                        else
-                            panel.commit(menu.beginNameModification, function () { menu.name = typed },
-                                         menu.endNameModification)
-                        text = Qt.binding(function () { return panel.isComment ? menu.commentText : menu.name })
-                    }
-                }
-            }
-        }
-
-        Row {
-            visible: menu.isChangingOpacityAvailable
-            spacing: 8
-            Text {
-                width: 90
-                anchors.verticalCenter: parent.verticalCenter
-                text: qsTr("Opacity")
-                font.pixelSize: 13
-                color: Theme.dimensionTextColor
-            }
-            // One drag, one undo step.
-            Slider {
-                width: 130
-                from: 0
-                to: 1
-                value: menu.opacity
-                onPressedChanged: pressed ? menu.beginOpacityModification() : menu.endOpacityModification()
-                onMoved: menu.opacity = value
+        Repeater {
+            model: menu.fields
+            FieldRow {
+                visible: model.available
+                key: model.key
+                label: model.label
+                unit: model.unit
+                minimum: model.minimum
+                maximum: model.maximum
+                value: model.value
+                onWritten: model.value = value
             }
         }
 
@@ -258,6 +231,52 @@ Rectangle {
                 onClicked: {
                     menu.deleteSelection()
                     panel.released()
+                }
+            }
+        }
+
+        // The copy made last, dragged onto the plan to place it there as one step.
+        Rectangle {
+            id: copyTile
+            objectName: "contextCopyTile"
+            visible: panel.copyKind !== "" && panel.dropTarget !== null
+            width: parent.width
+            height: 30
+            radius: 6
+            color: copyArea.pressed ? Theme.hoverColor : Theme.tileColor
+            border.color: Theme.gridDivision1
+            Text {
+                anchors.centerIn: parent
+                text: qsTr("Drag the copy onto the plan")
+                font.pixelSize: 12
+                color: Theme.dimensionTextColor
+            }
+            MouseArea {
+                id: copyArea
+                anchors.fill: parent
+                preventStealing: true
+                property bool over: false
+                onPositionChanged: {
+                    if (!pressed || !panel.dropTarget)
+                        return
+                    var p = mapToItem(panel.dropTarget, mouse.x, mouse.y)
+                    var inside = p.x >= 0 && p.y >= 0 && p.x < panel.dropTarget.width && p.y < panel.dropTarget.height
+                                 && !panel.contains(mapToItem(panel, mouse.x, mouse.y))
+                    if (inside && !over)
+                        panel.dropTarget.enterDrag(panel.copyKind, null, p.x, p.y)
+                    else if (inside)
+                        panel.dropTarget.moveDrag(panel.copyKind, null, p.x, p.y)
+                    else if (over)
+                        panel.dropTarget.exitDrag(panel.copyKind, null, p.x, p.y)
+                    over = inside
+                }
+                onReleased: {
+                    if (over && panel.dropTarget) {
+                        var p = mapToItem(panel.dropTarget, mouse.x, mouse.y)
+                        panel.dropTarget.dropDrag(panel.copyKind, null, p.x, p.y)
+                        panel.released()
+                    }
+                    over = false
                 }
             }
         }

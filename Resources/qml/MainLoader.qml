@@ -87,6 +87,7 @@ Item {
         anchors { left: parent.left; top: toolBar.bottom; margins: 12 }
         active: root.screensUp
         sourceComponent: ContextPanel {
+            dropTarget: picking.item
             onReleased: root.takeKeysBack()
         }
     }

@@ -61,4 +61,6 @@ QtObject {
     property color successInkColor: "#1e6b35"
     property color warningBackgroundColor: "#fff7e6"
     property color warningBorderColor: "#f0c36d"
+    // What a comment can be coloured with, offered in the order given.
+    property var commentColors: ["#ffffff", "#fff3b0", "#ffd6a5", "#ffadad", "#caffbf", "#a0c4ff"]
 }

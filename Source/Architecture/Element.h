@@ -59,6 +59,13 @@ public:
     virtual void onElementDestroying(Element* /*element*/) {}
 };
 
+// What shows an element in the program (its scene entity, a layer above): the element keeps
+// a pointer to it and knows nothing more of it.
+class ElementBinding {
+protected:
+    ~ElementBinding() = default;
+};
+
 // Every object of the building model below the storey.
 class Element : public Identifier {
 public:
@@ -82,8 +89,9 @@ public:
     // Undoable; pushes a command even when the value does not change.
     void setValid(bool valid);
 
-    void* userData() const { return m_userData.get(); }
-    void setUserData(void* data) { m_userData.set(data); }
+    // What shows the element in the program, when something does (read as a dependency).
+    ElementBinding* binding() const { return m_binding.get(); }
+    void setBinding(ElementBinding* binding) { m_binding.set(binding); }
 
     bool isDestroyed() const { return m_destroyed.get(); }
     bool isGenerated() const { return m_isGenerated; }
@@ -144,7 +152,7 @@ protected:
     std::uint32_t m_kindMask = 0x1;
     std::vector<ElementListener*> m_listeners;
     std::string m_name;
-    utilities::BasicProperty<void*, Element, &Element::emptySlot> m_userData{this, nullptr};
+    utilities::BasicProperty<ElementBinding*, Element, &Element::emptySlot> m_binding{this, nullptr};
     utilities::BasicProperty<bool, Element, &Element::emptySlot> m_destroyed{this, false};
     math::AABB3f m_indexedAABB;
     utilities::DirtySlotProperty<math::AABB3f, Element, &Element::aabbBinding,

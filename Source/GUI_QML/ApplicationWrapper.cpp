@@ -18,6 +18,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Tools/ContextFields.h"
 #include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Presentation/Localizer.h"
@@ -554,6 +555,17 @@ int ApplicationWrapper::frameSwappedCount() const
     return m_core ? static_cast<int>(m_core->getFrameSwappedCount()) : 0;
 }
 
+float ApplicationWrapper::limit(const char* field, bool maximum)
+{
+    const core::ContextField* descriptor = core::ContextFields::find(field);
+    return descriptor ? (maximum ? descriptor->maximum : descriptor->minimum) : 0.0f;
+}
+
+float ApplicationWrapper::clampTo(const char* field, float value)
+{
+    return std::min(std::max(value, limit(field, false)), limit(field, true));
+}
+
 float ApplicationWrapper::defaultWallThickness() const
 {
     arch::Architecture* architecture = m_core && m_core->isInitialized() ? currentArchitecture() : nullptr;
@@ -566,7 +578,7 @@ void ApplicationWrapper::setDefaultWallThickness(float value)
     // A NaN passes any clamp: it would become every new wall's thickness.
     if (!architecture || std::isnan(value))
         return;
-    const float clamped = std::min(std::max(value, kWallMinThickness), kWallMaxThickness);
+    const float clamped = clampTo("wallThickness", value);
     architecture->setDefaultWallThickness(clamped);
     emit onDefaultWallThicknessChanged(clamped);
 }
@@ -582,7 +594,7 @@ void ApplicationWrapper::setDefaultWallHeight(float value)
     arch::Architecture* architecture = m_core && m_core->isInitialized() ? currentArchitecture() : nullptr;
     if (!architecture || std::isnan(value))
         return;
-    const float clamped = std::min(std::max(value, kWallMinHeight), kWallMaxHeight);
+    const float clamped = clampTo("wallHeight", value);
     architecture->setDefaultWallHeight(clamped);
     emit onDefaultWallHeightChanged(clamped);
 }

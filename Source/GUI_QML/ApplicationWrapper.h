@@ -123,12 +123,6 @@ class ApplicationWrapper : public QObject,
     // The folder the library syncs with; empty while sync is off.
     Q_PROPERTY(QString syncFolder READ syncFolder NOTIFY syncFolderChanged)
 public:
-    static constexpr float kWallMinThickness = 0.05f;
-    static constexpr float kWallMaxThickness = 1.0f;
-    static constexpr float kWallMinHeight = 0.3f;
-    static constexpr float kWallMaxHeight = 5.0f;
-    static constexpr float kObjectMinAltitude = 0.0f;
-    static constexpr float kObjectMaxAltitude = 5.0f;
 
     ApplicationWrapper(int argc, char** argv);
     ~ApplicationWrapper() override;
@@ -171,14 +165,17 @@ public:
     int frameSwappedCount() const;
     float defaultWallThickness() const;
     void setDefaultWallThickness(float value);
-    float wallMinThickness() const { return kWallMinThickness; }
-    float wallMaxThickness() const { return kWallMaxThickness; }
+    // The limits of the context panel's fields of those keys.
+    float wallMinThickness() const { return limit("wallThickness", false); }
+    float wallMaxThickness() const { return limit("wallThickness", true); }
     float defaultWallHeight() const;
     void setDefaultWallHeight(float value);
-    float wallMinHeight() const { return kWallMinHeight; }
-    float wallMaxHeight() const { return kWallMaxHeight; }
-    float objectMinAltitude() const { return kObjectMinAltitude; }
-    float objectMaxAltitude() const { return kObjectMaxAltitude; }
+    float wallMinHeight() const { return limit("wallHeight", false); }
+    float wallMaxHeight() const { return limit("wallHeight", true); }
+    float objectMinAltitude() const { return limit("objectAltitude", false); }
+    float objectMaxAltitude() const { return limit("objectAltitude", true); }
+    static float limit(const char* field, bool maximum);
+    static float clampTo(const char* field, float value);
     float wiresLength() const { return m_wiresLength.getStoredValue(); }
     float pixelsPerUnit() const;
     int editionMode() const;

@@ -1,5 +1,6 @@
 #include "GUI_QML/ContextualMenuInterfaceWrapper.h"
 
+#include "GUI_QML/ContextFieldModel.h"
 #include "GUI_QML/QtText.h"
 
 namespace qml {
@@ -15,332 +16,206 @@ T stored(const P& property, const T& before)
 
 QPointF toPoint(const math::Vector2<float>& p) { return QPointF(p.x, p.y); }
 
-QColor toColor(const math::Vector4<float>& c)
-{
-    const auto channel = [](float v) { return static_cast<int>(v * 255.0f); };
-    return QColor(channel(c.x), channel(c.y), channel(c.z), channel(c.w));
-}
+using Menu = core::ContextualMenuInterface;
 
-math::Vector4<float> fromColor(const QColor& c)
+core::ContextualMenuInterface* model() { return core::ContextualMenuInterface::instance(); }
+
+// What the model answers, or `none` while there is no model.
+template <typename T, typename Read>
+T read(T none, Read answer)
 {
-    return {c.red() / 255.0f, c.green() / 255.0f, c.blue() / 255.0f, c.alpha() / 255.0f};
+    const Menu* menu = model();
+    return menu ? T(answer(*menu)) : none;
 }
 
 } // namespace
 
-core::ContextualMenuInterface* ContextualMenuInterfaceWrapper::m()
+ContextualMenuInterfaceWrapper::ContextualMenuInterfaceWrapper() : QObject(nullptr), m_fields(new ContextFieldModel(this))
 {
-    return core::ContextualMenuInterface::instance();
-}
-
-ContextualMenuInterfaceWrapper::ContextualMenuInterfaceWrapper() : QObject(nullptr)
-{
-    if (core::ContextualMenuInterface* menu = m())
+    if (core::ContextualMenuInterface* menu = model())
         menu->addListener(this);
 }
 
 ContextualMenuInterfaceWrapper::~ContextualMenuInterfaceWrapper()
 {
-    if (core::ContextualMenuInterface* menu = m())
+    if (core::ContextualMenuInterface* menu = model())
         menu->removeListener(this);
 }
 
-QString ContextualMenuInterfaceWrapper::readThumbnail() const { return m() ? QString::fromStdString(m()->getThumbnail()) : QString(); }
-bool ContextualMenuInterfaceWrapper::readHasSelection() const { return m() ? m()->hasSelection() : bool(); }
-QString ContextualMenuInterfaceWrapper::readObjectId() const { return m() ? QString::fromStdString(m()->getObjectId()) : QString(); }
-bool ContextualMenuInterfaceWrapper::readIsChangingWallThicknessAvailable() const { return m() ? stored(m()->isChangingWallThicknessAvailable, false) : bool(); }
-bool ContextualMenuInterfaceWrapper::readIsChangingWallThickness() const { return m() ? m()->isChangingWallThickness() : bool(); }
-void ContextualMenuInterfaceWrapper::writeIsChangingWallThickness(bool value)
+QObject* ContextualMenuInterfaceWrapper::fields() const { return m_fields; }
+
+
+QString ContextualMenuInterfaceWrapper::readThumbnail() const
 {
-    if (!m())
-        return;
-    m()->setIsChangingWallThickness(value);
+    return read(QString(), [](const Menu& m) { return qml::fromUtf8(m.getThumbnail()); });
 }
-float ContextualMenuInterfaceWrapper::readWallThickness() const { return m() ? stored(m()->wallThickness, 0.0f) : float(); }
-void ContextualMenuInterfaceWrapper::writeWallThickness(float value)
+
+bool ContextualMenuInterfaceWrapper::readHasSelection() const
 {
-    if (!m())
-        return;
-    m()->setWallThickness(value);
+    return read(false, [](const Menu& m) { return m.hasSelection(); });
 }
-bool ContextualMenuInterfaceWrapper::readIsChangingWallHeightAvailable() const { return m() ? stored(m()->isWallHeightAvailable, false) : bool(); }
-bool ContextualMenuInterfaceWrapper::readIsChangingWallHeight() const { return m() ? m()->isChangingWallHeight() : bool(); }
-void ContextualMenuInterfaceWrapper::writeIsChangingWallHeight(bool value)
+
+QString ContextualMenuInterfaceWrapper::readObjectId() const
 {
-    if (!m())
-        return;
-    m()->setIsChangingWallHeight(value);
+    return read(QString(), [](const Menu& m) { return qml::fromUtf8(m.getObjectId()); });
 }
-float ContextualMenuInterfaceWrapper::readWallHeight() const { return m() ? stored(m()->wallHeight, 0.0f) : float(); }
-void ContextualMenuInterfaceWrapper::writeWallHeight(float value)
+
+bool ContextualMenuInterfaceWrapper::readIsResetDimensionsAvailable() const
 {
-    if (!m())
-        return;
-    m()->setWallHeight(value);
-    emit wallHeightChanged();
+    return read(false, [](const Menu& m) { return stored(m.isResetDimensionsAvailable, false); });
 }
-bool ContextualMenuInterfaceWrapper::readIsChangingObjectAltitudeAvailable() const { return m() ? stored(m()->isChangingObjectAltitudeAvailable, false) : bool(); }
-bool ContextualMenuInterfaceWrapper::readIsChangingObjectAltitude() const { return m() ? m()->isChangingObjectAltitude() : bool(); }
-void ContextualMenuInterfaceWrapper::writeIsChangingObjectAltitude(bool value)
+
+bool ContextualMenuInterfaceWrapper::readIsScalingAvailable() const
 {
-    if (!m())
-        return;
-    m()->setIsChangingObjectAltitude(value);
+    return read(false, [](const Menu& m) { return stored(m.isScalingAvailable, false); });
 }
-float ContextualMenuInterfaceWrapper::readObjectAltitude() const { return m() ? stored(m()->objectAltitude, 0.0f) : float(); }
-void ContextualMenuInterfaceWrapper::writeObjectAltitude(float value)
+
+bool ContextualMenuInterfaceWrapper::readIsScaling() const
 {
-    if (!m())
-        return;
-    m()->setObjectAltitude(value);
+    return read(false, [](const Menu& m) { return m.isScaling(); });
 }
-bool ContextualMenuInterfaceWrapper::readIsResetDimensionsAvailable() const { return m() ? stored(m()->isResetDimensionsAvailable, false) : bool(); }
-bool ContextualMenuInterfaceWrapper::readIsScalingAvailable() const { return m() ? stored(m()->isScalingAvailable, false) : bool(); }
-bool ContextualMenuInterfaceWrapper::readIsScaling() const { return m() ? m()->isScaling() : bool(); }
+
+bool ContextualMenuInterfaceWrapper::readIsResetMaterialsAvailable() const
+{
+    return read(false, [](const Menu& m) { return stored(m.isResetMaterialsAvailable, false); });
+}
+
+bool ContextualMenuInterfaceWrapper::readIsMirroringAvailable() const
+{
+    return read(false, [](const Menu& m) { return stored(m.isMirroringAvailable, false); });
+}
+
+bool ContextualMenuInterfaceWrapper::readIsMirrored() const
+{
+    return read(false, [](const Menu& m) { return stored(m.isMirrored, false); });
+}
+
+bool ContextualMenuInterfaceWrapper::readIsVisibleAvailable() const
+{
+    return read(false, [](const Menu& m) { return stored(m.isVisibleAvailable, false); });
+}
+
+bool ContextualMenuInterfaceWrapper::readIsVisible() const
+{
+    return read(false, [](const Menu& m) { return stored(m.isVisible, true); });
+}
+
+QPointF ContextualMenuInterfaceWrapper::readCommentScreenPosition() const
+{
+    return read(QPointF(), [](const Menu& m) { return toPoint(stored(m.commentScreenPosition, math::Vector2<float>(0.0f, 0.0f))); });
+}
+
+bool ContextualMenuInterfaceWrapper::readIsCeilingVisibleAvailable() const
+{
+    return read(false, [](const Menu& m) { return stored(m.isCeilingVisibleAvailable, true); });
+}
+
+bool ContextualMenuInterfaceWrapper::readIsCeilingVisible() const
+{
+    return read(false, [](const Menu& m) { return stored(m.isCeilingVisible, true); });
+}
+
+bool ContextualMenuInterfaceWrapper::readIsAddControlPointAvailable() const
+{
+    return read(false, [](const Menu& m) { return stored(m.isAddControlPointAvailable, true); });
+}
+
+bool ContextualMenuInterfaceWrapper::readIsAddControlPointEnabled() const
+{
+    return read(false, [](const Menu& m) { return stored(m.isAddControlPointEnabled, true); });
+}
+
+bool ContextualMenuInterfaceWrapper::readIsAddingControlPoint() const
+{
+    return read(false, [](const Menu& m) { return m.isAddingControlPoint(); });
+}
+
+bool ContextualMenuInterfaceWrapper::readIsCopyObjectAvailable() const
+{
+    return read(false, [](const Menu& m) { return stored(m.isCopyObjectAvailable, true); });
+}
+
+QString ContextualMenuInterfaceWrapper::readCopyObjectReady() const
+{
+    return read(QString(), [](const Menu& m) { return qml::fromUtf8(m.getCopyObjectTypeName()); });
+}
+
+QString ContextualMenuInterfaceWrapper::readCopyOpeningReady() const
+{
+    return read(QString(), [](const Menu& m) { return qml::fromUtf8(m.getCopyOpeningTypeName()); });
+}
+
 void ContextualMenuInterfaceWrapper::writeIsScaling(bool value)
 {
-    if (!m())
-        return;
-    if (m()->setIsScaling(value))
+    if (core::ContextualMenuInterface* menu = model(); menu && menu->setIsScaling(value))
         emit isScalingChanged();
 }
-bool ContextualMenuInterfaceWrapper::readIsResetMaterialsAvailable() const { return m() ? stored(m()->isResetMaterialsAvailable, false) : bool(); }
-bool ContextualMenuInterfaceWrapper::readIsMirroringAvailable() const { return m() ? stored(m()->isMirroringAvailable, false) : bool(); }
-bool ContextualMenuInterfaceWrapper::readIsMirrored() const { return m() ? stored(m()->isMirrored, false) : bool(); }
-bool ContextualMenuInterfaceWrapper::readIsVisibleAvailable() const { return m() ? stored(m()->isVisibleAvailable, false) : bool(); }
-bool ContextualMenuInterfaceWrapper::readIsVisible() const { return m() ? stored(m()->isVisible, true) : bool(); }
-bool ContextualMenuInterfaceWrapper::readIsRenameAvailable() const { return m() ? stored(m()->isRenameAvailable, false) : bool(); }
-bool ContextualMenuInterfaceWrapper::readIsChangingName() const { return m() ? m()->isChangingName() : bool(); }
-void ContextualMenuInterfaceWrapper::writeIsChangingName(bool value)
-{
-    if (!m())
-        return;
-    m()->setIsChangingName(value);
-}
-QString ContextualMenuInterfaceWrapper::readName() const { return m() ? QString::fromStdString(stored(m()->name, std::string())) : QString(); }
-void ContextualMenuInterfaceWrapper::writeName(const QString& value)
-{
-    if (!m())
-        return;
-    m()->setName(value.toStdString());
-}
-bool ContextualMenuInterfaceWrapper::readIsChangingCommentTextAvailable() const { return m() ? stored(m()->isChangingCommentTextAvailable, false) : bool(); }
-bool ContextualMenuInterfaceWrapper::readIsChangingCommentText() const { return m() ? m()->isChangingCommentText() : bool(); }
-void ContextualMenuInterfaceWrapper::writeIsChangingCommentText(bool value)
-{
-    if (!m())
-        return;
-    m()->setIsChangingCommentText(value);
-}
-QString ContextualMenuInterfaceWrapper::readCommentText() const { return m() ? QString::fromStdString(stored(m()->commentText, std::string())) : QString(); }
-void ContextualMenuInterfaceWrapper::writeCommentText(const QString& value)
-{
-    if (!m())
-        return;
-    m()->setCommentText(value.toStdString());
-}
-QPointF ContextualMenuInterfaceWrapper::readCommentScreenPosition() const { return m() ? toPoint(stored(m()->commentScreenPosition, math::Vector2<float>(0.0f, 0.0f))) : QPointF(); }
-bool ContextualMenuInterfaceWrapper::readIsChangingCommentColorAvailable() const { return m() ? stored(m()->isChangingCommentColorAvailable, false) : bool(); }
-bool ContextualMenuInterfaceWrapper::readIsChangingCommentColor() const { return m() ? m()->isChangingCommentColor() : bool(); }
-void ContextualMenuInterfaceWrapper::writeIsChangingCommentColor(bool value)
-{
-    if (!m())
-        return;
-    m()->setIsChangingCommentColor(value);
-}
-QColor ContextualMenuInterfaceWrapper::readCommentColor() const { return m() ? toColor(stored(m()->commentColor, math::Vector4<float>(1.0f, 1.0f, 1.0f, 1.0f))) : QColor(); }
-void ContextualMenuInterfaceWrapper::writeCommentColor(const QColor& value)
-{
-    if (!m())
-        return;
-    m()->setCommentColor(fromColor(value));
-}
-bool ContextualMenuInterfaceWrapper::readIsCeilingVisibleAvailable() const { return m() ? stored(m()->isCeilingVisibleAvailable, true) : bool(); }
-bool ContextualMenuInterfaceWrapper::readIsCeilingVisible() const { return m() ? stored(m()->isCeilingVisible, true) : bool(); }
-bool ContextualMenuInterfaceWrapper::readIsAddControlPointAvailable() const { return m() ? stored(m()->isAddControlPointAvailable, true) : bool(); }
-bool ContextualMenuInterfaceWrapper::readIsAddControlPointEnabled() const { return m() ? stored(m()->isAddControlPointEnabled, true) : bool(); }
-bool ContextualMenuInterfaceWrapper::readIsAddingControlPoint() const { return m() ? m()->isAddingControlPoint() : bool(); }
-void ContextualMenuInterfaceWrapper::writeIsAddingControlPoint(bool value)
-{
-    if (!m())
-        return;
-    // Written by the menu's own action only.
-    (void)value;
-}
-bool ContextualMenuInterfaceWrapper::readIsChangingOpacityAvailable() const { return m() ? stored(m()->isOpacityAvailable, true) : bool(); }
-bool ContextualMenuInterfaceWrapper::readIsChangingOpacity() const { return m() ? m()->isChangingOpacity() : bool(); }
-void ContextualMenuInterfaceWrapper::writeIsChangingOpacity(bool value)
-{
-    if (!m())
-        return;
-    m()->setIsChangingOpacity(value);
-}
-float ContextualMenuInterfaceWrapper::readOpacity() const { return m() ? stored(m()->opacity, 0.0f) : float(); }
-void ContextualMenuInterfaceWrapper::writeOpacity(float value)
-{
-    if (!m())
-        return;
-    m()->setOpacity(value);
-}
-bool ContextualMenuInterfaceWrapper::readIsCopyObjectAvailable() const { return m() ? stored(m()->isCopyObjectAvailable, true) : bool(); }
-QString ContextualMenuInterfaceWrapper::readCopyObjectReady() const { return m() ? qml::fromUtf8(m()->getCopyObjectTypeName()) : QString(); }
-QString ContextualMenuInterfaceWrapper::readCopyOpeningReady() const { return m() ? qml::fromUtf8(m()->getCopyOpeningTypeName()) : QString(); }
+
+// Written by the menu's own action only.
+void ContextualMenuInterfaceWrapper::writeIsAddingControlPoint(bool) {}
 
 void ContextualMenuInterfaceWrapper::removeSelection()
 {
-    if (!m())
-        return;
-    m()->removeSelection();
+    if (core::ContextualMenuInterface* menu = model())
+        menu->removeSelection();
 }
-void ContextualMenuInterfaceWrapper::beginWallThicknessModification()
-{
-    if (!m())
-        return;
-    m()->beginWallThicknessModification();
-}
-void ContextualMenuInterfaceWrapper::endWallThicknessModification()
-{
-    if (!m())
-        return;
-    m()->endWallThicknessModification();
-}
-void ContextualMenuInterfaceWrapper::beginWallHeightModification()
-{
-    if (!m())
-        return;
-    m()->beginWallHeightModification();
-}
-void ContextualMenuInterfaceWrapper::endWallHeightModification()
-{
-    if (!m())
-        return;
-    m()->endWallHeightModification();
-}
-void ContextualMenuInterfaceWrapper::beginObjectAltitudeModification()
-{
-    if (!m())
-        return;
-    m()->beginObjectAltitudeModification();
-}
-void ContextualMenuInterfaceWrapper::endObjectAltitudeModification()
-{
-    if (!m())
-        return;
-    m()->endObjectAltitudeModification();
-}
-void ContextualMenuInterfaceWrapper::beginNameModification()
-{
-    if (!m())
-        return;
-    m()->beginNameModification();
-}
-void ContextualMenuInterfaceWrapper::endNameModification()
-{
-    if (!m())
-        return;
-    m()->endNameModification();
-}
-void ContextualMenuInterfaceWrapper::beginCommentTextModification()
-{
-    if (!m())
-        return;
-    m()->beginCommentTextModification();
-}
-void ContextualMenuInterfaceWrapper::endCommentTextModification()
-{
-    if (!m())
-        return;
-    m()->endCommentTextModification();
-}
+
 void ContextualMenuInterfaceWrapper::addControlPoint()
 {
-    if (!m())
+    core::ContextualMenuInterface* menu = model();
+    if (!menu)
         return;
-    m()->setIsAddingControlPoint(true);
-    m()->addControlPoint();
-    m()->setIsAddingControlPoint(false);
+    menu->setIsAddingControlPoint(true);
+    menu->addControlPoint();
+    menu->setIsAddingControlPoint(false);
 }
-void ContextualMenuInterfaceWrapper::beginOpacityModification()
-{
-    if (!m())
-        return;
-    m()->beginOpacityModification();
-}
-void ContextualMenuInterfaceWrapper::endOpacityModification()
-{
-    if (!m())
-        return;
-    m()->endOpacityModification();
-}
+
 void ContextualMenuInterfaceWrapper::copyObject()
 {
-    if (!m())
-        return;
-    m()->copyObject();
+    if (core::ContextualMenuInterface* menu = model())
+        menu->copyObject();
 }
-bool ContextualMenuInterfaceWrapper::isCopyOpeningReady()
-{
-    if (!m())
-        return {};
-    return m()->isCopyOpeningReady();
-}
-bool ContextualMenuInterfaceWrapper::isCopyObjectReady()
-{
-    if (!m())
-        return {};
-    return m()->isCopyObjectReady();
-}
-QString ContextualMenuInterfaceWrapper::getCopyOpeningTypeName()
-{
-    if (!m())
-        return {};
-    return qml::fromUtf8(m()->getCopyOpeningTypeName());
-}
-QString ContextualMenuInterfaceWrapper::getCopyObjectTypeName()
-{
-    if (!m())
-        return {};
-    return qml::fromUtf8(m()->getCopyObjectTypeName());
-}
+
 void ContextualMenuInterfaceWrapper::deleteSelection()
 {
-    if (!m())
-        return;
-    m()->deleteSelection();
+    if (core::ContextualMenuInterface* menu = model())
+        menu->deleteSelection();
 }
+
 void ContextualMenuInterfaceWrapper::switchMirror()
 {
-    if (!m())
-        return;
-    if (m()->switchMirror())
+    if (core::ContextualMenuInterface* menu = model(); menu && menu->switchMirror())
         emit isMirroredChanged();
 }
+
 void ContextualMenuInterfaceWrapper::switchVisible()
 {
-    if (!m())
-        return;
-    if (m()->switchVisible())
+    if (core::ContextualMenuInterface* menu = model(); menu && menu->switchVisible())
         emit isVisibleChanged();
 }
+
 void ContextualMenuInterfaceWrapper::switchCeilingVisible()
 {
-    if (!m())
-        return;
-    if (m()->switchCeilingVisible())
+    if (core::ContextualMenuInterface* menu = model(); menu && menu->switchCeilingVisible())
         emit isCeilingVisibleChanged();
 }
+
 void ContextualMenuInterfaceWrapper::resetDimensions()
 {
-    if (!m())
-        return;
-    m()->resetDimensions();
+    if (core::ContextualMenuInterface* menu = model())
+        menu->resetDimensions();
 }
+
 void ContextualMenuInterfaceWrapper::resetMaterials()
 {
-    if (!m())
-        return;
-    m()->resetMaterials();
+    if (core::ContextualMenuInterface* menu = model())
+        menu->resetMaterials();
 }
+
+bool ContextualMenuInterfaceWrapper::isCopyOpeningReady() { return model() && model()->isCopyOpeningReady(); }
+bool ContextualMenuInterfaceWrapper::isCopyObjectReady() { return model() && model()->isCopyObjectReady(); }
+QString ContextualMenuInterfaceWrapper::getCopyOpeningTypeName() { return readCopyOpeningReady(); }
+QString ContextualMenuInterfaceWrapper::getCopyObjectTypeName() { return readCopyObjectReady(); }
 
 void ContextualMenuInterfaceWrapper::onThumbnailChanged(core::ContextualMenuInterface*) { emit thumbnailChanged(); }
 void ContextualMenuInterfaceWrapper::onHasSelectionChanged(core::ContextualMenuInterface*) { emit hasSelectionChanged(); }
@@ -353,33 +228,12 @@ void ContextualMenuInterfaceWrapper::onIsMirroringAvailableChanged(core::Context
 void ContextualMenuInterfaceWrapper::onIsMirroredChanged(core::ContextualMenuInterface*) { emit isMirroredChanged(); }
 void ContextualMenuInterfaceWrapper::onIsVisibleAvailableChanged(core::ContextualMenuInterface*) { emit isVisibleAvailableChanged(); }
 void ContextualMenuInterfaceWrapper::onIsVisibleChanged(core::ContextualMenuInterface*) { emit isVisibleChanged(); }
-void ContextualMenuInterfaceWrapper::onIsChangingWallThicknessAvailableChanged(core::ContextualMenuInterface*) { emit isChangingWallThicknessAvailableChanged(); }
-void ContextualMenuInterfaceWrapper::onIsChangingWallThicknessChanged(core::ContextualMenuInterface*) { emit isChangingWallThicknessChanged(); }
-void ContextualMenuInterfaceWrapper::onWallThicknessChanged(core::ContextualMenuInterface*) { emit wallThicknessChanged(); }
-void ContextualMenuInterfaceWrapper::onIsChangingWallHeightAvailableChanged(core::ContextualMenuInterface*) { emit isChangingWallHeightAvailableChanged(); }
-void ContextualMenuInterfaceWrapper::onIsChangingWallHeightChanged(core::ContextualMenuInterface*) { emit isChangingWallHeightChanged(); }
-void ContextualMenuInterfaceWrapper::onWallHeightChanged(core::ContextualMenuInterface*) { emit wallHeightChanged(); }
-void ContextualMenuInterfaceWrapper::onIsChangingObjectAltitudeAvailableChanged(core::ContextualMenuInterface*) { emit isChangingObjectAltitudeAvailableChanged(); }
-void ContextualMenuInterfaceWrapper::onIsChangingObjectAltitudeChanged(core::ContextualMenuInterface*) { emit isChangingObjectAltitudeChanged(); }
-void ContextualMenuInterfaceWrapper::onObjectAltitudeChanged(core::ContextualMenuInterface*) { emit objectAltitudeChanged(); }
-void ContextualMenuInterfaceWrapper::onIsRenameAvailableChanged(core::ContextualMenuInterface*) { emit isRenameAvailableChanged(); }
-void ContextualMenuInterfaceWrapper::onIsChangingNameChanged(core::ContextualMenuInterface*) { emit isChangingNameChanged(); }
-void ContextualMenuInterfaceWrapper::onNameChanged(core::ContextualMenuInterface*) { emit nameChanged(); }
-void ContextualMenuInterfaceWrapper::onIsChangingCommentTextAvailableChanged(core::ContextualMenuInterface*) { emit isChangingCommentTextAvailableChanged(); }
-void ContextualMenuInterfaceWrapper::onIsChangingCommentTextChanged(core::ContextualMenuInterface*) { emit isChangingCommentTextChanged(); }
-void ContextualMenuInterfaceWrapper::onCommentTextChanged(core::ContextualMenuInterface*) { emit commentTextChanged(); }
 void ContextualMenuInterfaceWrapper::onCommentScreenPositionChanged(core::ContextualMenuInterface*) { emit commentScreenPositionChanged(); }
-void ContextualMenuInterfaceWrapper::onIsChangingCommentColorAvailableChanged(core::ContextualMenuInterface*) { emit isChangingCommentColorAvailableChanged(); }
-void ContextualMenuInterfaceWrapper::onIsChangingCommentColorChanged(core::ContextualMenuInterface*) { emit isChangingCommentColorChanged(); }
-void ContextualMenuInterfaceWrapper::onCommentColorChanged(core::ContextualMenuInterface*) { emit commentColorChanged(); }
 void ContextualMenuInterfaceWrapper::onIsCeilingVisibleAvailableChanged(core::ContextualMenuInterface*) { emit isCeilingVisibleAvailableChanged(); }
 void ContextualMenuInterfaceWrapper::onIsCeilingVisibleChanged(core::ContextualMenuInterface*) { emit isCeilingVisibleChanged(); }
 void ContextualMenuInterfaceWrapper::onIsAddControlPointAvailableChanged(core::ContextualMenuInterface*) { emit isAddControlPointAvailableChanged(); }
 void ContextualMenuInterfaceWrapper::onIsAddControlPointEnabledChanged(core::ContextualMenuInterface*) { emit isAddControlPointEnabledChanged(); }
 void ContextualMenuInterfaceWrapper::onIsAddingControlPointChanged(core::ContextualMenuInterface*) { emit isAddingControlPointChanged(); }
-void ContextualMenuInterfaceWrapper::onIsChangingOpacityAvailableChanged(core::ContextualMenuInterface*) { emit isChangingOpacityAvailableChanged(); }
-void ContextualMenuInterfaceWrapper::onIsChangingOpacityChanged(core::ContextualMenuInterface*) { emit isChangingOpacityChanged(); }
-void ContextualMenuInterfaceWrapper::onOpacityChanged(core::ContextualMenuInterface*) { emit opacityChanged(); }
 void ContextualMenuInterfaceWrapper::onIsCopyObjectAvailableChanged(core::ContextualMenuInterface*) { emit isCopyObjectAvailableChanged(); }
 void ContextualMenuInterfaceWrapper::onCopyObjectReadyChanged(core::ContextualMenuInterface*) { emit copyObjectReadyChanged(); }
 void ContextualMenuInterfaceWrapper::onCopyOpeningReadyChanged(core::ContextualMenuInterface*) { emit copyOpeningReadyChanged(); }

@@ -12,7 +12,9 @@
 #include <QTouchEvent>
 #include <QWheelEvent>
 
+#include "Core/Interaction/DragPayload.h"
 #include "Core/Interaction/GUIManager.h"
+#include "Core/Tools/ContextualMenuInterface.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Engine3D/GUI/GUILayer.h"
 #include "GUI_QML/ApplicationWrapper.h"
@@ -42,10 +44,10 @@ void GUILayerTarget::rotateGestureEnd(int bs, int m, int x, int y, int o, int a)
 }
 bool GUILayerTarget::keyPress(int key, int nativeKey, int m) { return m_layer->keyPress(key, nativeKey, m); }
 bool GUILayerTarget::keyRelease(int key, int nativeKey, int m) { return m_layer->keyRelease(key, nativeKey, m); }
-void GUILayerTarget::dragEnter(const std::string& t, void* p, int x, int y) { m_layer->dragEnter(t, p, x, y); }
-void GUILayerTarget::dragMove(const std::string& t, void* p, int x, int y) { m_layer->dragMove(t, p, x, y); }
-void GUILayerTarget::dragExit(const std::string& t, void* p, int x, int y) { m_layer->dragExit(t, p, x, y); }
-void GUILayerTarget::drop(const std::string& t, void* p, int x, int y) { m_layer->drop(t, p, x, y); }
+void GUILayerTarget::dragEnter(const std::string& t, const std::any& p, int x, int y) { m_layer->dragEnter(t, p, x, y); }
+void GUILayerTarget::dragMove(const std::string& t, const std::any& p, int x, int y) { m_layer->dragMove(t, p, x, y); }
+void GUILayerTarget::dragExit(const std::string& t, const std::any& p, int x, int y) { m_layer->dragExit(t, p, x, y); }
+void GUILayerTarget::drop(const std::string& t, const std::any& p, int x, int y) { m_layer->drop(t, p, x, y); }
 void GUILayerTarget::focusOut() { m_layer->releaseAllKeys(); }
 
 InputItem::InputItem(QQuickItem* parent) : QQuickItem(parent)
@@ -469,54 +471,76 @@ void InputItem::geometryChanged(const QRectF& newGeometry, const QRectF& oldGeom
     QQuickItem::geometryChanged(newGeometry, oldGeometry);
 }
 
-void* InputItem::dragPayload(QObject* data)
+std::any InputItem::dragPayload(const QString& dataType, QObject* data)
 {
-    if (const ObjectProperties* object = qobject_cast<ObjectProperties*>(data)) {
-        m_draggedObject = object->record();
-        return &m_draggedObject;
+    core::SharedDragPayload payload;
+    if (const ObjectProperties* object = qobject_cast<ObjectProperties*>(data); object && dataType == "Object") {
+        payload = std::make_shared<const core::DragPayload>(core::ObjectDrag{object->record()});
+    } else if (dataType == "ObjectCopy" || dataType == "ObjectCopyOpening") {
+        // The copy the context menu holds now; a drag before any copy carries nothing.
+        const core::ContextualMenuInterface* menu = core::ContextualMenuInterface::instance();
+        const bool opening = dataType == "ObjectCopyOpening";
+        if (menu && (opening ? menu->isCopyOpeningReady() : menu->isCopyObjectReady()))
+            payload = std::make_shared<const core::DragPayload>(
+                core::ObjectCopyDrag{opening ? menu->getOpeningCopy() : menu->getObjectCopy()});
+    } else if (const MaterialProperties* material = qobject_cast<MaterialProperties*>(data);
+               material && (dataType == "Material" || dataType == "MaterialOverlay")) {
+        payload = std::make_shared<const core::DragPayload>(
+            core::MaterialDrag{material->record(), dataType == "MaterialOverlay"});
     }
-    if (const MaterialProperties* material = qobject_cast<MaterialProperties*>(data)) {
-        m_draggedMaterial = material->record();
-        return &m_draggedMaterial;
-    }
-    return nullptr;
+    return payload ? std::any(payload) : std::any();
 }
 
 template <typename Call>
 void InputItem::drag(const QString& dataType, QObject* data, int x, int y, Call call)
 {
-    void* payload = dragPayload(data);
+    // Made at the drag's start and kept to its end, so that every event carries the same.
+    if (!m_dragPayload.has_value() || m_dragType != dataType || m_dragData != data) {
+        m_dragPayload = dragPayload(dataType, data);
+        m_dragType = dataType;
+        m_dragData = data;
+    }
     const QPoint p = toDevice(QPointF(x, y), ratio(), false);
     if (activeTarget())
-        call(*activeTarget(), toUtf8(dataType), payload, p.x(), p.y());
+        call(*activeTarget(), toUtf8(dataType), m_dragPayload, p.x(), p.y());
+}
+
+void InputItem::endDrag()
+{
+    m_dragPayload.reset();
+    m_dragType.clear();
+    m_dragData = nullptr;
 }
 
 void InputItem::enterDrag(const QString& dataType, QObject* data, int x, int y)
 {
-    drag(dataType, data, x, y, [](InputTarget& t, const std::string& d, void* p, int px, int py) {
+    endDrag();
+    drag(dataType, data, x, y, [](InputTarget& t, const std::string& d, const std::any& p, int px, int py) {
         t.dragEnter(d, p, px, py);
     });
 }
 
 void InputItem::moveDrag(const QString& dataType, QObject* data, int x, int y)
 {
-    drag(dataType, data, x, y, [](InputTarget& t, const std::string& d, void* p, int px, int py) {
+    drag(dataType, data, x, y, [](InputTarget& t, const std::string& d, const std::any& p, int px, int py) {
         t.dragMove(d, p, px, py);
     });
 }
 
 void InputItem::exitDrag(const QString& dataType, QObject* data, int x, int y)
 {
-    drag(dataType, data, x, y, [](InputTarget& t, const std::string& d, void* p, int px, int py) {
+    drag(dataType, data, x, y, [](InputTarget& t, const std::string& d, const std::any& p, int px, int py) {
         t.dragExit(d, p, px, py);
     });
+    endDrag();
 }
 
 void InputItem::dropDrag(const QString& dataType, QObject* data, int x, int y)
 {
-    drag(dataType, data, x, y, [](InputTarget& t, const std::string& d, void* p, int px, int py) {
+    drag(dataType, data, x, y, [](InputTarget& t, const std::string& d, const std::any& p, int px, int py) {
         t.drop(d, p, px, py);
     });
+    endDrag();
 }
 
 } // namespace qml

@@ -2,8 +2,10 @@
 
 #include <QPointF>
 #include <QPointer>
+#include <QString>
 #include <QQuickItem>
 
+#include <any>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,10 +38,10 @@ public:
     // True when a component used the key.
     virtual bool keyPress(int key, int nativeKey, int modifiers) = 0;
     virtual bool keyRelease(int key, int nativeKey, int modifiers) = 0;
-    virtual void dragEnter(const std::string& dataType, void* payload, int x, int y) = 0;
-    virtual void dragMove(const std::string& dataType, void* payload, int x, int y) = 0;
-    virtual void dragExit(const std::string& dataType, void* payload, int x, int y) = 0;
-    virtual void drop(const std::string& dataType, void* payload, int x, int y) = 0;
+    virtual void dragEnter(const std::string& dataType, const std::any& payload, int x, int y) = 0;
+    virtual void dragMove(const std::string& dataType, const std::any& payload, int x, int y) = 0;
+    virtual void dragExit(const std::string& dataType, const std::any& payload, int x, int y) = 0;
+    virtual void drop(const std::string& dataType, const std::any& payload, int x, int y) = 0;
     virtual void focusOut() = 0;
 };
 
@@ -58,10 +60,10 @@ public:
     void rotateGestureEnd(int buttons, int modifiers, int x, int y, int orientation, int angle) override;
     bool keyPress(int key, int nativeKey, int modifiers) override;
     bool keyRelease(int key, int nativeKey, int modifiers) override;
-    void dragEnter(const std::string& dataType, void* payload, int x, int y) override;
-    void dragMove(const std::string& dataType, void* payload, int x, int y) override;
-    void dragExit(const std::string& dataType, void* payload, int x, int y) override;
-    void drop(const std::string& dataType, void* payload, int x, int y) override;
+    void dragEnter(const std::string& dataType, const std::any& payload, int x, int y) override;
+    void dragMove(const std::string& dataType, const std::any& payload, int x, int y) override;
+    void dragExit(const std::string& dataType, const std::any& payload, int x, int y) override;
+    void drop(const std::string& dataType, const std::any& payload, int x, int y) override;
     // The layer releases every key it still holds.
     void focusOut() override;
 
@@ -114,9 +116,10 @@ public:
     Q_INVOKABLE void moveDrag(const QString& dataType, QObject* data, int x, int y);
     Q_INVOKABLE void exitDrag(const QString& dataType, QObject* data, int x, int y);
     Q_INVOKABLE void dropDrag(const QString& dataType, QObject* data, int x, int y);
-    // What a drag hands the engine: a copy of the catalogue record behind data, null for
-    // any other data.
-    void* dragPayload(QObject* data);
+    // What a drag of that kind hands the engine: the typed payload (core::DragPayload) with a
+    // copy of the catalogue record behind data, or of the context menu's copy; empty for a
+    // kind or data it does not carry.
+    static std::any dragPayload(const QString& dataType, QObject* data);
 
     // The time since the last engine update, in seconds (the first gets about 0); one clock
     // for the program, whichever item updates.
@@ -159,6 +162,7 @@ private:
 
     template <typename Call>
     void drag(const QString& dataType, QObject* data, int x, int y, Call call);
+    void endDrag();
     bool sendKey(QKeyEvent* event, bool press);
     // Phase 0 press, 1 move, 2 release.
     void sendPointer(int phase, Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
@@ -171,9 +175,10 @@ private:
     bool m_rotating = false;
     QPointer<QQuickWindow> m_watchedWindow;
     float m_zones[4] = {0, 0, 0, 0};
-    // The records a drag carries: copies, so the tools keep them while QML drops its views.
-    core::DatabaseManager::ObjectInformation m_draggedObject;
-    core::DatabaseManager::MaterialInformation m_draggedMaterial;
+    // What the drag under way carries: copies, so the tools keep them while QML drops its views.
+    std::any m_dragPayload;
+    QString m_dragType;
+    QObject* m_dragData = nullptr;
 };
 
 } // namespace qml

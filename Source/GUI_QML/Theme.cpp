@@ -43,4 +43,6 @@ QColor Theme::colour(const char* name) const
     return m_skin ? m_skin->property(name).value<QColor>() : QColor();
 }
 
+QVariant Theme::commentColors() const { return m_skin ? m_skin->property("commentColors") : QVariant(); }
+
 } // namespace qml

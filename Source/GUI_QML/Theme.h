@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QObject>
 #include <QPointer>
+#include <QVariant>
 
 class QJSEngine;
 class QQmlEngine;
@@ -45,6 +46,8 @@ namespace qml {
 class Theme : public QObject {
     Q_OBJECT
     DMV_THEME_COLOURS(DMV_THEME_PROPERTY)
+    // The colours a comment may take, as the skin lists them.
+    Q_PROPERTY(QVariant commentColors READ commentColors NOTIFY changed)
 public:
     static Theme& instance();
     // The singleton's provider for the QML type registration.
@@ -55,6 +58,7 @@ public:
     QObject* skin() const { return m_skin; }
 
     DMV_THEME_COLOURS(DMV_THEME_READER)
+    QVariant commentColors() const;
     // The skin object's colour of that name; invalid without one.
     QColor colour(const char* name) const;
 

@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
 
 #include <memory>
 
@@ -19,6 +21,8 @@
 #include "Core/Presentation/ScratchPlatform.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/Tools/ContextualMenuInterface.h"
+#include "Core/Tools/ContextFields.h"
+#include "GUI_QML/ContextFieldModel.h"
 #include "GUI_QML/ContextualMenuInterfaceWrapper.h"
 #include "GUI_QML/QmlTypes.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
@@ -82,46 +86,63 @@ protected:
     std::vector<std::unique_ptr<QObject>> faces;
 };
 
+    // The row of a field in a face's field list.
+    static QModelIndex row(QAbstractItemModel* fields, const char* key)
+    {
+        return fields->index(core::ContextFields::indexOf(key), 0);
+    }
+    static QAbstractItemModel* fieldsOf(QObject* face)
+    {
+        return qobject_cast<QAbstractItemModel*>(face->property("fields").value<QObject*>());
+    }
 TEST_F(ContextualMenuFaceTest, BeforeTheFirstUpdateFacesShowTheirStartingValues)
 {
     QObject* a = createFace();
     QObject* b = createFace();
     ASSERT_TRUE(a && b);
     const char* onAtStart[] = {"isVisible", "isCeilingVisible", "isCeilingVisibleAvailable", "isAddControlPointAvailable",
-                               "isAddControlPointEnabled", "isChangingOpacityAvailable", "isCopyObjectAvailable"};
-    const char* offAtStart[] = {"isChangingWallThicknessAvailable", "isChangingWallHeightAvailable",
-                                "isChangingObjectAltitudeAvailable", "isResetDimensionsAvailable", "isScalingAvailable",
-                                "isResetMaterialsAvailable", "isMirroringAvailable", "isMirrored", "isVisibleAvailable",
-                                "isRenameAvailable", "isChangingCommentTextAvailable", "isChangingCommentColorAvailable"};
+                               "isAddControlPointEnabled", "isCopyObjectAvailable"};
+    const char* offAtStart[] = {"isResetDimensionsAvailable", "isScalingAvailable", "isResetMaterialsAvailable",
+                                "isMirroringAvailable", "isMirrored", "isVisibleAvailable"};
     for (QObject* face : {a, b}) {
         for (const char* name : onAtStart)
             EXPECT_TRUE(face->property(name).toBool()) << name;
         for (const char* name : offAtStart)
             EXPECT_FALSE(face->property(name).toBool()) << name;
-        EXPECT_EQ(face->property("commentColor").value<QColor>(), QColor(255, 255, 255, 255));
-        EXPECT_EQ(face->property("name").toString(), "");
-        EXPECT_EQ(face->property("wallHeight").toFloat(), 0.0f);
+        QAbstractItemModel* fields = fieldsOf(face);
+        ASSERT_NE(fields, nullptr);
+        ASSERT_EQ(fields->rowCount(), static_cast<int>(core::ContextFields::count()));
+        for (int i = 0; i < fields->rowCount(); ++i)
+            EXPECT_FALSE(fields->data(fields->index(i, 0), qml::ContextFieldModel::AvailableRole).toBool()) << i;
+        EXPECT_EQ(fields->data(row(fields, "commentColor"), qml::ContextFieldModel::ValueRole).value<QColor>(),
+                  QColor(255, 255, 255, 255));
+        EXPECT_EQ(fields->data(row(fields, "name"), qml::ContextFieldModel::ValueRole).toString(), "");
+        EXPECT_EQ(fields->data(row(fields, "wallHeight"), qml::ContextFieldModel::ValueRole).toDouble(), 0.0);
+        EXPECT_TRUE(face->property("fields").value<QObject*>()->property("availableKeys").toStringList().isEmpty());
     }
     // After the first update an empty selection answers false everywhere.
     menu->update();
     EXPECT_FALSE(a->property("isVisible").toBool());
-    const QMetaObject* meta = a->metaObject();
-    EXPECT_EQ(meta->propertyCount() - meta->propertyOffset(), 41);
-    EXPECT_EQ(meta->methodCount() - meta->methodOffset(), 42 + 25);
 }
 
-TEST_F(ContextualMenuFaceTest, EveryFaceEmitsEveryChangeAndWritesReachTheModel)
+// Both faces hear the selection and the field changes; a write through one face's field list
+// reaches the model as one edit, and the row shows the model's value after it, clamped.
+TEST_F(ContextualMenuFaceTest, EveryFaceHearsEveryChangeAndFieldWritesReachTheModel)
 {
     QObject* a = createFace();
     QObject* b = createFace();
-    int heights[2] = {0, 0};
     int selections[2] = {0, 0};
     auto* fa = static_cast<ContextualMenuInterfaceWrapper*>(a);
     auto* fb = static_cast<ContextualMenuInterfaceWrapper*>(b);
-    QObject::connect(fa, &ContextualMenuInterfaceWrapper::wallHeightChanged, [&] { ++heights[0]; });
-    QObject::connect(fb, &ContextualMenuInterfaceWrapper::wallHeightChanged, [&] { ++heights[1]; });
     QObject::connect(fa, &ContextualMenuInterfaceWrapper::hasSelectionChanged, [&] { ++selections[0]; });
     QObject::connect(fb, &ContextualMenuInterfaceWrapper::hasSelectionChanged, [&] { ++selections[1]; });
+    QAbstractItemModel* fieldsA = fieldsOf(a);
+    QAbstractItemModel* fieldsB = fieldsOf(b);
+    ASSERT_TRUE(fieldsA && fieldsB);
+    QAbstractItemModelTester testerA(fieldsA, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester testerB(fieldsB, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy colourRow(fieldsB, &QAbstractItemModel::dataChanged);
+    QSignalSpy keys(fieldsB, SIGNAL(availableKeysChanged()));
 
     core::ElementEntity* comment = commentEntity();
     ASSERT_NE(comment, nullptr);
@@ -129,21 +150,28 @@ TEST_F(ContextualMenuFaceTest, EveryFaceEmitsEveryChangeAndWritesReachTheModel)
     menu->update();
     EXPECT_EQ(selections[0], 1);
     EXPECT_EQ(selections[1], 1);
-    EXPECT_TRUE(a->property("isChangingCommentColorAvailable").toBool());
+    EXPECT_GE(keys.count(), 1);
+    EXPECT_EQ(fieldsB->property("availableKeys").toStringList(), QStringList({"commentText", "commentColor"}));
+    EXPECT_TRUE(fieldsA->data(row(fieldsA, "commentText"), qml::ContextFieldModel::AvailableRole).toBool());
+    EXPECT_EQ(fieldsA->data(row(fieldsA, "commentText"), qml::ContextFieldModel::ValueRole).toString(), "note");
 
-    // The same height twice: two emissions although nothing changes.
-    const int before = heights[0];
-    a->setProperty("wallHeight", 2.5);
-    a->setProperty("wallHeight", 2.5);
-    EXPECT_EQ(heights[0] - before, 2);
-
-    a->setProperty("isChangingCommentColor", true);
-    a->setProperty("commentColor", QColor(255, 0, 0, 128));
+    const auto steps = app->getUndoStack()->getIndex();
+    colourRow.clear();
+    EXPECT_TRUE(fieldsA->setData(row(fieldsA, "commentColor"), QColor(255, 0, 0, 128), qml::ContextFieldModel::ValueRole));
     auto* model = static_cast<arch::Comment*>(comment->getElement());
     EXPECT_FLOAT_EQ(model->color().x, 1.0f);
     EXPECT_FLOAT_EQ(model->color().w, 128.0f / 255.0f);
+    EXPECT_EQ(app->getUndoStack()->getIndex(), steps + 1);
     menu->update();
-    EXPECT_EQ(b->property("commentColor").value<QColor>(), QColor(255, 0, 0, 128));
+    EXPECT_GE(colourRow.count(), 1) << "the other face's row did not change";
+    EXPECT_EQ(fieldsB->data(row(fieldsB, "commentColor"), qml::ContextFieldModel::ValueRole).value<QColor>(),
+              QColor(255, 0, 0, 128));
+
+    // What the field cannot take is refused, and what does not apply is not written.
+    EXPECT_FALSE(fieldsA->setData(row(fieldsA, "commentColor"), QString("no colour"), qml::ContextFieldModel::ValueRole));
+    EXPECT_FALSE(fieldsA->setData(row(fieldsA, "wallHeight"), 2.5, Qt::EditRole));
+    EXPECT_FALSE(fieldsA->setData(row(fieldsA, "commentText"), "x", qml::ContextFieldModel::LabelRole));
+    EXPECT_EQ(app->getUndoStack()->getIndex(), steps + 1);
 
     // Writing the adding flag is accepted and changes nothing.
     a->setProperty("isAddingControlPoint", true);

@@ -31,10 +31,10 @@ public:
         return true;
     }
     bool keyRelease(int, int, int) override { return true; }
-    void dragEnter(const std::string&, void*, int, int) override {}
-    void dragMove(const std::string&, void*, int, int) override {}
-    void dragExit(const std::string&, void*, int, int) override {}
-    void drop(const std::string&, void*, int, int) override {}
+    void dragEnter(const std::string&, const std::any&, int, int) override {}
+    void dragMove(const std::string&, const std::any&, int, int) override {}
+    void dragExit(const std::string&, const std::any&, int, int) override {}
+    void drop(const std::string&, const std::any&, int, int) override {}
     void focusOut() override {}
 };
 

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "Core/Presentation/Localizer.h"
+#include "Core/Tools/ContextFields.h"
 #include "GUI_QML/MainWindow.h"
 #include "GUI_QML/QmlTypes.h"
 #include "GUI_QML/Theme.h"
@@ -50,6 +51,9 @@ TEST(InterfaceFiles, EveryShownTextHasItsEnglishAndFrenchRows)
     // Texts picked from a list are translated as qsTr(modelData): the lists name them.
     const QStringList listed = {"Arrow", "Stick"};
     QStringList keys = listed;
+    // The context panel's labels come from its field table.
+    for (std::size_t i = 0; i < core::ContextFields::count(); ++i)
+        keys << QString::fromUtf8(core::ContextFields::at(i).label);
     for (const QString& name : QDir(qmlFolder()).entryList({"*.qml"}, QDir::Files)) {
         const QString text = readText(qmlFolder() + "/" + name);
         for (auto it = qsTr.globalMatch(text); it.hasNext();)

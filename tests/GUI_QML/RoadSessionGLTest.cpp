@@ -165,7 +165,7 @@ TEST(RoadSession, AHouseDrawnOnTwoStoreysComesBackAfterARestart)
     road.click(kInsideRoom);
     ASSERT_TRUE(road.checked("contextCeiling")) << "the room's panel is not shown";
     road.shot("05-room-selected");
-    ASSERT_TRUE(session.typeInto(road.window(), "contextNameInput", "Salon"));
+    ASSERT_TRUE(session.typeInto(road.window(), "nameInput", "Salon"));
     road.key("Return");
     EXPECT_TRUE(dmvtest::waitFor([&] {
         const auto storeys = savedStoreys(scene);

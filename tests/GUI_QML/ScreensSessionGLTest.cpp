@@ -69,6 +69,20 @@ protected:
         m_session.run("xdotool", {"mousemove", "--window", QString::number(m_window), QString::number(at.x()),
                                   QString::number(at.y()), "click", "1"});
     }
+    // A real pointer drag in ten steps, held a moment at the end before the release.
+    void pointerDrag(const QPoint& from, const QPoint& to)
+    {
+        const QString id = QString::number(m_window);
+        QStringList drag{"mousemove", "--window", id, QString::number(from.x()), QString::number(from.y()),
+                         "mousedown", "1"};
+        for (int step = 1; step <= 10; ++step) {
+            const QPoint p = from + (to - from) * step / 10;
+            drag << "sleep" << "0.1" << "mousemove" << "--window" << id << QString::number(p.x())
+                 << QString::number(p.y());
+        }
+        drag << "sleep" << "0.3" << "mouseup" << "1";
+        m_session.run("xdotool", drag);
+    }
     // A control of the interface, once it shows and takes clicks.
     void click(const QString& control) { ASSERT_TRUE(m_session.click(m_window, control)) << control.toStdString(); }
     ProgramSession::Control control(const QString& name) { return m_session.waitForControl(name); }
@@ -305,16 +319,7 @@ TEST_F(ScreensSession, ATileDraggedOntoThePlanLeavesItsObjectThereAsOneUndoStep)
     const QColor empty = shot("drop-before").pixelColor(kPlanDropPoint);
     // A real pointer drag: across the tile grid first (which scrolls on a vertical drag), then
     // over the plan, so the grid must not take the pointer on the way.
-    const QString id = QString::number(m_window);
-    QStringList drag{"mousemove", "--window", id, QString::number(kCoffeeTableTile.x()),
-                     QString::number(kCoffeeTableTile.y()), "mousedown", "1"};
-    for (int step = 1; step <= 10; ++step) {
-        const QPoint p = kCoffeeTableTile + (kPlanDropPoint - kCoffeeTableTile) * step / 10;
-        drag << "sleep" << "0.1" << "mousemove" << "--window" << id << QString::number(p.x())
-             << QString::number(p.y());
-    }
-    drag << "sleep" << "0.3" << "mouseup" << "1";
-    m_session.run("xdotool", drag);
+    pointerDrag(kCoffeeTableTile, kPlanDropPoint);
     const QImage dropped =
         shotWhen("dropped", [&](const QImage& i) { return i.pixelColor(kPlanDropPoint) != empty; });
     EXPECT_NE(dropped.pixelColor(kPlanDropPoint), empty) << "no object where the tile was dropped";
@@ -485,7 +490,7 @@ TEST_F(ScreensSession, AWallsThicknessTypedInTheContextPanelIsOneUndoStep)
     const QImage selected = shot("context-wall");
     const int thin = wallInk(selected, panel);
 
-    ASSERT_TRUE(m_session.typeInto(m_window, "wallThicknessRowInput", "0.6"));
+    ASSERT_TRUE(m_session.typeInto(m_window, "wallThicknessInput", "0.6"));
     m_session.run("xdotool", {"key", "--window", QString::number(m_window), "Return"});
     const QImage thick = shotWhen("context-thick", [&](const QImage& i) { return wallInk(i, panel) > thin + 200; });
     EXPECT_GT(wallInk(thick, panel), thin + 200) << "the wall did not thicken";
@@ -526,10 +531,10 @@ TEST_F(ScreensSession, ARoomsContextPanelRenamesItAndSwitchesItsCeiling)
     const QImage named = selected.copy(label);
 
     // A typed name shows in the plan, and one undo brings the old one back.
-    ASSERT_TRUE(m_session.typeInto(m_window, "contextNameInput", "Atelier"));
+    ASSERT_TRUE(m_session.typeInto(m_window, "nameInput", "Atelier"));
     m_session.run("xdotool", {"key", "--window", QString::number(m_window), "Return"});
     EXPECT_NE(shotWhen("room-renamed", [&](const QImage& i) { return i.copy(label) != named; }).copy(label), named);
-    EXPECT_EQ(m_session.property("contextNameInput", "text"), "Atelier");
+    EXPECT_EQ(m_session.property("nameInput", "text"), "Atelier");
     click("undoButton");
     EXPECT_EQ(shotWhen("room-name-undone", [&](const QImage& i) { return i.copy(label) == named; }).copy(label), named);
 
@@ -562,6 +567,31 @@ TEST_F(ScreensSession, AnObjectsContextPanelMirrorsIt)
     const QImage undone = shotWhen("object-unmirrored", [&](const QImage& i) { return i.copy(bed) == straight; });
     EXPECT_EQ(undone.copy(bed), straight);
     EXPECT_TRUE(m_session.waitForProperty("contextMirror", "checked", "false"));
+    finish();
+}
+
+// Copy in the context panel, then the copy's tile dragged onto the plan with a real pointer:
+// a second bed stands there, nothing is selected after the drop, and one undo takes it away.
+TEST_F(ScreensSession, AnObjectCopiedInTheContextPanelIsPlacedByADragAsOneUndoStep)
+{
+    const QColor empty = shot("copy-before").pixelColor(kPlanDropPoint);
+    ASSERT_FALSE(undoable());
+    click(QPoint(893, 157));
+    ASSERT_TRUE(m_session.waitForProperty("contextTitle", "text", "Object"));
+    EXPECT_FALSE(m_session.control("contextCopyTile").shown()) << "a copy tile before any copy";
+    click("contextCopy");
+    const QPoint from = control("contextCopyTile").rect.center();
+    ASSERT_FALSE(from.isNull());
+    EXPECT_FALSE(undoable()) << "copying changed the house";
+    pointerDrag(from, kPlanDropPoint);
+    const QImage placed = shotWhen("copy-placed", [&](const QImage& i) { return i.pixelColor(kPlanDropPoint) != empty; });
+    EXPECT_NE(placed.pixelColor(kPlanDropPoint), empty) << "no copy where the tile was dropped";
+    EXPECT_TRUE(m_session.waitForControlGone("contextPlate")) << "the drop left a selection";
+    EXPECT_TRUE(dmvtest::waitFor([&] { return undoable(); }, 10000));
+    click("undoButton");
+    const QImage undone = shotWhen("copy-undone", [&](const QImage& i) { return i.pixelColor(kPlanDropPoint) == empty; });
+    EXPECT_EQ(undone.pixelColor(kPlanDropPoint), empty);
+    EXPECT_TRUE(dmvtest::waitFor([&] { return !undoable(); }, 10000)) << "more than one step to undo";
     finish();
 }
 

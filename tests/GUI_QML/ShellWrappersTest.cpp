@@ -27,6 +27,7 @@
 #include "GUI_QML/CatalogueProperties.h"
 #include "GUI_QML/CotationWrapper.h"
 #include "GUI_QML/EnumWrappers.h"
+#include "Core/Interaction/DragPayload.h"
 #include "GUI_QML/InputItem.h"
 #include "GUI_QML/LocalizerWrapper.h"
 #include "GUI_QML/MainWindow.h"
@@ -280,13 +281,23 @@ public:
         add("keyRelease " + args({key, m}));
         return false;
     }
-    void dragEnter(const std::string& t, void* p, int x, int y) override
+    void dragEnter(const std::string& t, const std::any& p, int x, int y) override
     {
-        add("dragEnter " + t + (p ? " payload " : " null ") + args({x, y}));
+        add("dragEnter " + t + (core::dragPayloadOf(p) ? " payload " : " null ") + args({x, y}));
     }
-    void dragMove(const std::string& t, void*, int x, int y) override { add("dragMove " + t + " " + args({x, y})); }
-    void dragExit(const std::string& t, void*, int x, int y) override { add("dragExit " + t + " " + args({x, y})); }
-    void drop(const std::string& t, void*, int x, int y) override { add("drop " + t + " " + args({x, y})); }
+    void dragMove(const std::string& t, const std::any&, int x, int y) override
+    {
+        add("dragMove " + t + " " + args({x, y}));
+    }
+    void dragExit(const std::string& t, const std::any&, int x, int y) override
+    {
+        add("dragExit " + t + " " + args({x, y}));
+    }
+    void drop(const std::string& t, const std::any& p, int x, int y) override
+    {
+        // The drop carries what the enter carried.
+        add("drop " + t + (core::dragPayloadOf(p) ? " payload " : " ") + args({x, y}));
+    }
     void focusOut() override { add("focusOut"); }
 };
 
@@ -340,9 +351,10 @@ TEST(InputItemEvents, EventsReachTheEngineAsItsCallsExpect)
     EXPECT_EQ(target.calls, expected);
 }
 
-TEST(InputItemEvents, DragsCarryCopiesOfTheCatalogueRecords)
+// Each kind of drag carries its own record, copied, whatever QML does with its views; a kind
+// that does not go with its data, or a copy before any was made, carries nothing.
+TEST(InputItemEvents, DragsCarryTypedCopiesOfTheirRecords)
 {
-    qml::InputItem item;
     core::DatabaseManager::ObjectInformation sofa;
     sofa.id = "sofa_3";
     sofa.category = "Salon";
@@ -350,25 +362,30 @@ TEST(InputItemEvents, DragsCarryCopiesOfTheCatalogueRecords)
     oak.id = "ch\u00eane";
     auto* object = new qml::ObjectProperties(sofa);
     auto* material = new qml::MaterialProperties(oak);
-    const auto* objectCopy = static_cast<const core::DatabaseManager::ObjectInformation*>(item.dragPayload(object));
-    const auto* materialCopy =
-        static_cast<const core::DatabaseManager::MaterialInformation*>(item.dragPayload(material));
-    // The views QML made go away; the copies stay the item's.
+    const std::any objectDrag = qml::InputItem::dragPayload("Object", object);
+    const std::any materialDrag = qml::InputItem::dragPayload("Material", material);
+    const std::any overlayDrag = qml::InputItem::dragPayload("MaterialOverlay", material);
+    const std::any mismatched = qml::InputItem::dragPayload("Material", object);
+    // The views QML made go away; the copies stay the payloads'.
     delete object;
     delete material;
-    ASSERT_NE(objectCopy, nullptr);
-    ASSERT_NE(materialCopy, nullptr);
-    EXPECT_EQ(objectCopy->id, "sofa_3");
-    EXPECT_EQ(objectCopy->category, "Salon");
-    EXPECT_EQ(materialCopy->id, "ch\u00eane");
-    // A second object drag reuses the one record; any other data gives no payload.
-    sofa.id = "armchair";
-    qml::ObjectProperties second(sofa);
-    EXPECT_EQ(item.dragPayload(&second), objectCopy);
-    EXPECT_EQ(objectCopy->id, "armchair");
+    const auto* catalogue = std::get_if<core::ObjectDrag>(core::dragPayloadOf(objectDrag));
+    ASSERT_NE(catalogue, nullptr);
+    EXPECT_EQ(catalogue->record.id, "sofa_3");
+    EXPECT_EQ(catalogue->record.category, "Salon");
+    const auto* plain = std::get_if<core::MaterialDrag>(core::dragPayloadOf(materialDrag));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->record.id, "ch\u00eane");
+    EXPECT_FALSE(plain->lastPickedOverlay);
+    const auto* overlay = std::get_if<core::MaterialDrag>(core::dragPayloadOf(overlayDrag));
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->lastPickedOverlay);
     QObject other;
-    EXPECT_EQ(item.dragPayload(&other), nullptr);
-    EXPECT_EQ(item.dragPayload(nullptr), nullptr);
+    for (const std::any& none : {mismatched, qml::InputItem::dragPayload("Object", &other),
+                                 qml::InputItem::dragPayload("Object", nullptr),
+                                 qml::InputItem::dragPayload("Something", nullptr),
+                                 qml::InputItem::dragPayload("ObjectCopy", nullptr)})
+        EXPECT_EQ(core::dragPayloadOf(none), nullptr);
 }
 
 TEST(PlatformWrapperTest, APickedContactFillsTheSameObjectEachTime)

@@ -29,7 +29,7 @@ using V3 = math::Vector3<float>;
 
 bool selectedEntityOf(const arch::Element* element)
 {
-    const auto* entity = element ? static_cast<const ElementEntity*>(element->userData()) : nullptr;
+    const auto* entity = ElementEntity::of(element);
     return entity && entity->isSelected();
 }
 

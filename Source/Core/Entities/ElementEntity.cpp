@@ -15,7 +15,7 @@ ElementEntity::~ElementEntity() { setElement(nullptr); }
 void ElementEntity::setElement(arch::Element* element)
 {
     if (arch::Element* bound = m_boundElement.get())
-        bound->setUserData(nullptr);
+        bound->setBinding(nullptr);
     if (m_listenedElement && m_listenedElement != element) {
         m_listenedElement->removeListener(this);
         m_listenedElement = nullptr;
@@ -23,7 +23,7 @@ void ElementEntity::setElement(arch::Element* element)
     if (element != m_element.getStoredValue())
         m_element.set(element);
     if (element) {
-        element->setUserData(this);
+        element->setBinding(this);
         if (!m_listenedElement && !element->isDestroyed()) {
             element->addListener(this);
             m_listenedElement = element;
@@ -37,8 +37,8 @@ arch::Element* ElementEntity::elementBinding()
     arch::Element* element = m_element.get();
     if (!element || element->isDestroyed())
         return nullptr;
-    if (element->userData() != this)
-        element->setUserData(this);
+    if (element->binding() != this)
+        element->setBinding(this);
     return element;
 }
 

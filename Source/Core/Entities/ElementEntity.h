@@ -24,12 +24,18 @@ class CommentEntity;
 
 // The entity of one model element. The element's user pointer points back at it, which is how
 // the site finds the entity of an element; a destroyed element is let go without being told.
-class ElementEntity : public Entity, public arch::ElementListener {
+class ElementEntity : public Entity, public arch::ElementListener, public arch::ElementBinding {
 public:
     static constexpr std::uint32_t kRenderMask = 256u;
 
     ElementEntity(arch::Element* element, StoreyNode* node);
     ~ElementEntity() override;
+
+    // The entity that shows the element; null for none (or no element).
+    static ElementEntity* of(const arch::Element* element)
+    {
+        return element ? static_cast<ElementEntity*>(element->binding()) : nullptr;
+    }
 
     virtual void setElement(arch::Element* element);
     virtual ObjectEntity* asObjectEntity() { return nullptr; }

@@ -84,7 +84,7 @@ engine3D::Texture* planPicture(const std::string& relative)
 
 const WallEntity* wallEntityOf(const arch::Wall* wall)
 {
-    const auto* entity = wall ? static_cast<const ElementEntity*>(wall->userData()) : nullptr;
+    const auto* entity = ElementEntity::of(wall);
     return entity ? entity->asWallEntity() : nullptr;
 }
 
@@ -350,11 +350,11 @@ void ObjectEntity::setHighlightedWall(arch::Wall* wall)
     arch::Storey* storey = object ? object->storey() : nullptr;
     if (m_highlightedWall != arch::InvalidId && storey)
         if (arch::Element* previous = storey->getElement(m_highlightedWall))
-            if (auto* entity = static_cast<ElementEntity*>(previous->userData()))
+            if (auto* entity = ElementEntity::of(previous))
                 entity->setHighlighted(false);
     m_highlightedWall = wall ? wall->getId() : arch::InvalidId;
     if (wall)
-        if (auto* entity = static_cast<ElementEntity*>(wall->userData()))
+        if (auto* entity = ElementEntity::of(wall))
             entity->setHighlighted(true);
 }
 

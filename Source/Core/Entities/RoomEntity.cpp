@@ -545,7 +545,7 @@ void RoomEntity::gatherFootprints(int kind, RoomGeometry::MultiPolygonList& out)
     if (!contour)
         return;
     for (arch::Object* object : contour->getObjects()) {
-        auto* element = object ? static_cast<ElementEntity*>(object->userData()) : nullptr;
+        auto* element = ElementEntity::of(object);
         ObjectEntity* entity = element ? element->asObjectEntity() : nullptr;
         if (!entity)
             continue;
@@ -842,7 +842,7 @@ engine3D::Light* RoomEntity::assignedLightBinding()
 
 engine3D::Light* RoomEntity::lampOf(const arch::Room* room)
 {
-    auto* entity = room ? static_cast<ElementEntity*>(room->userData()) : nullptr;
+    auto* entity = ElementEntity::of(room);
     const RoomEntity* roomEntity = entity ? entity->asRoomEntity() : nullptr;
     return roomEntity ? roomEntity->getAssignedLight() : nullptr;
 }

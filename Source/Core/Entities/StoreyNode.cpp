@@ -25,7 +25,7 @@ namespace {
 
 ElementEntity* entityOf(const arch::Element* element)
 {
-    return element ? static_cast<ElementEntity*>(element->userData()) : nullptr;
+    return ElementEntity::of(element);
 }
 
 void controlPointsOf(const arch::Storey* storey, std::vector<arch::ControlPoint*>& points)

@@ -32,7 +32,7 @@ void StructureEntity::collectAttachedObjectEntities(std::vector<ObjectEntity*>& 
     std::vector<arch::Object*> attached;
     wall->attachedElements(attached);
     for (arch::Object* object : attached) {
-        auto* entity = object ? static_cast<ElementEntity*>(object->userData()) : nullptr;
+        auto* entity = ElementEntity::of(object);
         out.push_back(entity ? entity->asObjectEntity() : nullptr);
     }
 }

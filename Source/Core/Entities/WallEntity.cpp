@@ -139,7 +139,7 @@ void WallEntity::setColour(SubEntity* part, const math::Vector4<float>& c)
 
 WallEntity* WallEntity::wallEntityOf(const arch::Wall* wall)
 {
-    ElementEntity* entity = wall ? static_cast<ElementEntity*>(wall->userData()) : nullptr;
+    ElementEntity* entity = ElementEntity::of(wall);
     return entity ? entity->asWallEntity() : nullptr;
 }
 
@@ -435,7 +435,7 @@ bool WallEntity::isSelectedOrOpeningSelected(bool& openingSelected) const
         std::vector<arch::Object*> openings;
         wall->attachedElements(openings);
         for (const arch::Object* opening : openings) {
-            const ElementEntity* entity = opening ? static_cast<const ElementEntity*>(opening->userData()) : nullptr;
+            const ElementEntity* entity = ElementEntity::of(opening);
             if (entity && entity->isSelected())
                 openingSelected = true;
         }

@@ -233,7 +233,7 @@ void WallEntity::floodRoom(arch::Room* start, const std::string& material)
     while (!queue.empty()) {
         arch::Room* room = queue.front();
         queue.pop_front();
-        auto* entity = static_cast<ElementEntity*>(room->userData());
+        auto* entity = ElementEntity::of(room);
         if (!entity || !dynamic_cast<RoomEntity*>(entity))
             break;
         std::vector<arch::Element*> bounding;

@@ -10,6 +10,7 @@
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
 #include "Core/Entities/SceneManager.h"
+#include "Core/Entities/SelectionModel.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
@@ -130,7 +131,8 @@ void DragAndDrop::forgetMaterial()
 
 void DragAndDrop::onDragEnter(engine3D::GUIDragAndDropEvent& e)
 {
-    m_dataType = e.dataType;
+    const DragPayload* payload = dragPayloadOf(e.payload);
+    m_payload = payload ? std::make_shared<const DragPayload>(*payload) : nullptr;
     if (CameraManager* camera = CameraManager::instance()) {
         camera->setBorderScrollSuppressed(true);
         camera->updateBorderScrolling(toPixel(e.localPixel), false, false);
@@ -138,7 +140,7 @@ void DragAndDrop::onDragEnter(engine3D::GUIDragAndDropEvent& e)
     if (isObjectKind())
         enterObject(e);
     else if (isMaterialKind())
-        enterMaterial(e);
+        enterMaterial(std::get<MaterialDrag>(*m_payload));
 }
 
 void DragAndDrop::enterObject(engine3D::GUIDragAndDropEvent& e)
@@ -151,21 +153,26 @@ void DragAndDrop::enterObject(engine3D::GUIDragAndDropEvent& e)
     const math::Vector3<float> point = scene ? scene->pickWorldPoint(toPixel(e.pixel)) : math::Vector3<float>();
     arch::ShallowObject snapshot;
     StoreyNode* node = site->getActiveStoreyNode();
-    const auto* record = static_cast<const DatabaseManager::ObjectInformation*>(e.payload);
-    if (m_dataType == "Object" && record) {
-        snapshot.constraintKind = record->constraintType;
-        snapshot.typeName = record->id;
+    const ObjectCopyDrag* copy = std::get_if<ObjectCopyDrag>(m_payload.get());
+    if (const auto* catalogue = std::get_if<ObjectDrag>(m_payload.get())) {
+        snapshot.constraintKind = catalogue->record.constraintType;
+        snapshot.typeName = catalogue->record.id;
         // A window hangs at its sill once it snaps into a wall; the drag keeps this altitude.
         if (snapshot.constraintKind == arch::Object::Opening && node && node->getStorey())
-            snapshot.transform.position.z = node->getStorey()->getAltitude() + record->getSillHeight();
+            snapshot.transform.position.z = node->getStorey()->getAltitude() + catalogue->record.getSillHeight();
+    } else if (copy) {
+        snapshot = copy->copy;
+        // A new object: the copied one's identifier stays its own.
+        snapshot.id = arch::Id();
     }
-    // The copy kinds wait for the contextual menu's copy; until then they make nothing.
     m_commandGroup = m_context.getSession().beginCommandGroup(false);
     // Without a record or a model there is nothing to place; the group goes at drop or exit.
     if (!node || snapshot.typeName.empty() || !arch::hasModel(snapshot.typeName))
         return;
     arch::Object* object = node->createObject(snapshot, true);
-    auto* element = object ? static_cast<ElementEntity*>(object->userData()) : nullptr;
+    if (object && copy && object->getMaterials() != copy->copy.materials)
+        object->setMaterials(copy->copy.materials, true);
+    auto* element = ElementEntity::of(object);
     ObjectEntity* entity = element ? element->asObjectEntity() : nullptr;
     if (!entity)
         return;
@@ -175,38 +182,59 @@ void DragAndDrop::enterObject(engine3D::GUIDragAndDropEvent& e)
     m_dragGrip = entity->placeDroppedObject(point);
 }
 
-void DragAndDrop::enterMaterial(engine3D::GUIDragAndDropEvent& e)
+void DragAndDrop::enterMaterial(const MaterialDrag& drag)
 {
-    auto* record = static_cast<DatabaseManager::MaterialInformation*>(e.payload);
-    if (!record)
-        return;
     engine3D::MaterialManager& materials = engine3D::MaterialManager::instance();
-    const std::string entryId = record->id;
-    const std::string folder = currentProjectFolder(m_context.getProjectManager());
-    const std::string imported = importedMaterialsFolder(m_context.getProjectManager());
-    if (m_dataType == "Material" && !record->imported) {
-        if (!hasOverlay(*record)) {
-            materials.loadMaterial(record->id + ".mat", m_draggedMaterial);
-            return;
+    DatabaseManager::MaterialInformation record = drag.record;
+    m_entryId = record.id;
+    m_copyIntoProject = true;
+    m_logTexture = true;
+    m_tinted = false;
+    m_tintCached = false;
+    const auto tintWith = [this](const float* colour, bool cached) {
+        std::copy(colour, colour + 3, m_materialTint);
+        m_tinted = true;
+        m_tintCached = cached;
+    };
+    if (drag.lastPickedOverlay) {
+        // The last colour the pipette picked, when it picked one.
+        const PickedOverlay& picked = m_context.getLastPickedOverlay();
+        if (picked.isSet()) {
+            std::copy(picked.colour, picked.colour + 3, record.overlayColor);
+            record.overlayColorIndexes[0] = picked.colourIndex;
+            record.overlayColorIndexes[1] = picked.contrastIndex;
+            tintWith(record.overlayColor, true);
         }
-        record->id = overlayName(*record);
-        materials.loadMaterial(record->id + ".mat", m_draggedMaterial);
-        copyIntoProject(m_draggedMaterial, record->id, entryId, record->overlayColor, true, folder, imported);
-        const float* c = record->overlayColor;
-        if (engine3D::Material* cached = materials.findMaterial(record->id))
-            cached->setOverlayColor(c[0] * kByteToUnit, c[1] * kByteToUnit, c[2] * kByteToUnit);
+        m_logTexture = false;
+    } else if (!record.imported) {
+        // A plain catalogue material is the catalogue's: nothing of it goes into the project.
+        m_copyIntoProject = hasOverlay(record);
+        if (m_copyIntoProject)
+            tintWith(record.overlayColor, true);
+    } else if (hasOverlay(record)) {
+        // An imported picture's colour is its own; the file keeps it without a second tint.
+        tintWith(record.overlayColor, false);
+    }
+    m_materialId = overlayName(record);
+    materials.loadMaterial(m_materialId + ".mat", m_draggedMaterial);
+    if (!m_tinted)
         return;
-    }
-    // An imported picture, or a kind without a colour of its own to add: tinted at once.
-    if (hasOverlay(*record)) {
-        record->id = overlayName(*record);
-        materials.loadMaterial(record->id + ".mat", m_draggedMaterial);
-        const float* c = record->overlayColor;
-        m_draggedMaterial.setOverlayColor(c[0] * kByteToUnit, c[1] * kByteToUnit, c[2] * kByteToUnit);
-    } else {
-        materials.loadMaterial(record->id + ".mat", m_draggedMaterial);
-    }
-    copyIntoProject(m_draggedMaterial, record->id, entryId, nullptr, true, folder, imported);
+    const float* c = m_materialTint;
+    // In memory only until the drop: a drag that goes elsewhere leaves the project as it was.
+    m_draggedMaterial.setOverlayColor(c[0] * kByteToUnit, c[1] * kByteToUnit, c[2] * kByteToUnit);
+    if (engine3D::Material* cached = m_tintCached ? materials.findMaterial(m_materialId) : nullptr)
+        cached->setOverlayColor(c[0] * kByteToUnit, c[1] * kByteToUnit, c[2] * kByteToUnit);
+    if (!m_tintCached)
+        m_tinted = false;
+}
+
+void DragAndDrop::keepMaterial()
+{
+    if (!m_copyIntoProject)
+        return;
+    copyIntoProject(m_draggedMaterial, m_materialId, m_entryId, m_tinted ? m_materialTint : nullptr, m_logTexture,
+                    currentProjectFolder(m_context.getProjectManager()),
+                    importedMaterialsFolder(m_context.getProjectManager()));
 }
 
 void DragAndDrop::onDragMove(engine3D::GUIDragAndDropEvent& e)
@@ -254,11 +282,13 @@ void DragAndDrop::onDrop(engine3D::GUIDragAndDropEvent& e)
         const arch::Object* object = entity ? entity->getObject() : nullptr;
         if (m_dragGrip && m_dragGrip->getOwner())
             m_dragGrip->getOwner()->onDragEnd(m_dragGrip, pointOnDragPlane(toPixel(e.pixel)), false);
+        // Before the group closes: a cancelled group takes the entity with its object. The
+        // entity selected itself as it was placed, which the selection may not know of.
         if (entity) {
             entity->setDraggable(false);
-            // Before the group closes: a cancelled group takes the entity with its object.
             entity->setSelected(false);
         }
+        m_context.getSelection().clear(true);
         if (object && object->isValid() && m_commandGroup) {
             const std::string typeName = object->typeName();
             const bool joinery = object->constraintKind() == arch::Object::Opening;
@@ -275,12 +305,15 @@ void DragAndDrop::onDrop(engine3D::GUIDragAndDropEvent& e)
         }
         m_draggedEntity = nullptr;
     } else if (isMaterialKind()) {
-        if (m_materialTarget && !m_draggedMaterial.getName().empty())
+        if (m_materialTarget && !m_draggedMaterial.getName().empty()) {
+            keepMaterial();
             m_materialTarget->getOwner()->onMaterialDrop(m_materialTarget, &m_materialHit, &m_draggedMaterial,
                                                          false);
+        }
         forgetMaterial();
     }
     m_dragGrip = nullptr;
+    m_payload.reset();
     m_context.requestRedraw();
 }
 
@@ -304,6 +337,7 @@ void DragAndDrop::onDragExit(engine3D::GUIDragAndDropEvent& e)
         forgetMaterial();
     }
     m_dragGrip = nullptr;
+    m_payload.reset();
 }
 
 void DragAndDrop::abortDrag()
@@ -321,6 +355,7 @@ void DragAndDrop::abortDrag()
         m_materialTarget->getOwner()->onMaterialDragLeave(m_materialTarget, &m_materialHit, &m_draggedMaterial, false);
     forgetMaterial();
     cancelGroup();
+    m_payload.reset();
     m_context.requestRedraw();
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Core/Catalogue/DatabaseManager.h"
+#include "Core/Interaction/DragPayload.h"
 #include "Engine3D/Material.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
@@ -21,10 +22,11 @@ class EditorContext;
 class Entity;
 class SubEntity;
 
-// Catalogue objects and materials dragged from the browsers onto the view. An object is made
-// at once inside a command group and follows the pointer: the drop keeps it as one undo step,
-// leaving the view takes it back. A material is loaded, offered to the part under the pointer
-// and given to the last part that took it.
+// Catalogue objects, the context menu's copies and materials dragged from the browsers onto
+// the view, each as the typed payload its drag carries. An object is made at once inside a
+// command group and follows the pointer: the drop keeps it as one undo step, leaving the view
+// takes it back. A material is loaded, offered to the part under the pointer and given to the
+// last part that took it; only then is it written into the project.
 class DragAndDrop {
 public:
     static constexpr float kDragLimit = 50.0f;
@@ -59,16 +61,32 @@ public:
     static math::Vector3<float> clampToPlan(const math::Vector3<float>& point);
 
 private:
-    bool isObjectKind() const { return m_dataType.rfind("Object", 0) == 0; }
-    bool isMaterialKind() const { return m_dataType.rfind("Material", 0) == 0; }
+    bool isObjectKind() const
+    {
+        return m_payload && !std::holds_alternative<MaterialDrag>(*m_payload);
+    }
+    bool isMaterialKind() const { return m_payload && std::holds_alternative<MaterialDrag>(*m_payload); }
     void enterObject(engine3D::GUIDragAndDropEvent& e);
-    void enterMaterial(engine3D::GUIDragAndDropEvent& e);
+    void enterMaterial(const MaterialDrag& drag);
+    // The dropped material into the project, as its kind asks.
+    void keepMaterial();
     math::Vector3<float> pointOnDragPlane(const math::Vector2<int>& pixel) const;
     void cancelGroup();
     void forgetMaterial();
 
     EditorContext& m_context;
-    std::string m_dataType;
+    // What the drag under way carries; null for a drag of nothing we take.
+    SharedDragPayload m_payload;
+    // The material's name as loaded (with its overlay suffix), its tint (0..255) for the
+    // project copy, and whether the tint is set on the cached material too.
+    std::string m_materialId;
+    std::string m_entryId;
+    float m_materialTint[3] = {0.0f, 0.0f, 0.0f};
+    // The project copy at the drop: whether there is one, its tint, and its log line.
+    bool m_copyIntoProject = false;
+    bool m_tinted = false;
+    bool m_tintCached = false;
+    bool m_logTexture = false;
     Entity* m_draggedEntity = nullptr;
     SubEntity* m_dragGrip = nullptr;
     float m_dragPlaneDistance = 0.0f;

@@ -62,6 +62,15 @@ protected:
     ~EditorHost() = default;
 };
 
+// The overlay colour the pipette picked last: red, green and blue (0 to 255) and the colour
+// and contrast picker indexes, -1 while none was picked.
+struct PickedOverlay {
+    float colour[3] = {-1.0f, -1.0f, -1.0f};
+    float colourIndex = -1.0f;
+    float contrastIndex = -1.0f;
+    bool isSet() const { return colourIndex != -1.0f; }
+};
+
 // The editor around the open house: the edition and visitor modes, the main view with its
 // camera and picking, and the selection. Tools, entities and input handling get it when they
 // are made; the edit session of the house is reached through it.
@@ -138,6 +147,9 @@ public:
     {
         m_host.notifyLastPickedOverlayColorChanged(color);
     }
+    // Kept for the overlay-material drags, which tint with it.
+    const PickedOverlay& getLastPickedOverlay() const { return m_lastPickedOverlay; }
+    void setLastPickedOverlay(const PickedOverlay& overlay) { m_lastPickedOverlay = overlay; }
     void abortDragAndDrop() { m_host.abortDragAndDrop(); }
     std::string getInterfaceFontFile() const { return m_host.getInterfaceFontFile(); }
     void switchEditionMode() { m_host.switchEditionMode(); }
@@ -163,6 +175,7 @@ private:
     engine3D::PickLayer* m_pickLayer = nullptr;
     CameraManager* m_cameraManager = nullptr;
     std::uint64_t m_frameSwappedCount = 0;
+    PickedOverlay m_lastPickedOverlay;
 };
 
 } // namespace core

@@ -31,7 +31,7 @@ std::uint32_t idOf(const arch::Element* element) { return element ? element->get
 
 ElementEntity* entityOf(const arch::Element* element)
 {
-    return element ? static_cast<ElementEntity*>(element->userData()) : nullptr;
+    return ElementEntity::of(element);
 }
 
 bool hasRoomEntity(const arch::Room* room)

@@ -99,6 +99,9 @@ public:
     // With merge, one committed right after a committed transaction of the same name joins
     // that one's undo step (a slider dragged or a field typed into is one step).
     [[nodiscard]] Transaction begin(const std::string& name, bool merge = false);
+    // The next transaction starts an undo step of its own, merging or not (the edit it would
+    // join was of something else: another selection).
+    void endMerging() { m_lastStep = nullptr; }
 
     // The groups as their openers hold them. A non-nested begin first ends a group left open.
     utilities::UndoCommandGroup* beginCommandGroup(bool nested = false);

@@ -50,16 +50,18 @@ bool ContextualMenuInterface::guard()
     return true;
 }
 
-void ContextualMenuInterface::openGroup() { m_commandGroup = m_context.getSession().beginCommandGroup(false); }
+Transaction ContextualMenuInterface::beginAction(const char* name) { return m_context.getSession().begin(name); }
 
-void ContextualMenuInterface::endGroup()
+namespace {
+
+// An action's step ends as it was made; an empty one leaves no step.
+void finish(Transaction& action)
 {
-    if (!m_commandGroup)
-        return;
-    utilities::UndoCommandGroup* group = m_commandGroup;
-    m_commandGroup = nullptr;
-    m_context.getSession().endCommandGroup(group);
+    if (!action.commit())
+        action.cancel();
 }
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // One-shot actions
@@ -71,11 +73,11 @@ bool ContextualMenuInterface::switchMirror()
     arch::Object* object = selectedObject();
     if (!object)
         return false;
-    openGroup();
+    Transaction action = beginAction("Mirror");
     math::Transform3f t = object->getTransform();
     t.scale.y = -t.scale.y;
     object->setTransform(t);
-    endGroup();
+    finish(action);
     broadcast(&L::onIsMirroredChanged);
     return true;
 }
@@ -87,7 +89,7 @@ bool ContextualMenuInterface::switchVisible()
     arch::Wall* wall = selectedWall();
     if (!wall)
         return false;
-    openGroup();
+    Transaction action = beginAction("Wall visibility");
     const bool visible = !wall->isVisible();
     for (arch::NodeList* list : {wall->leftNodeList(), wall->rightNodeList()}) {
         if (!list)
@@ -106,7 +108,7 @@ bool ContextualMenuInterface::switchVisible()
             next->setFlags(1);
         }
     }
-    endGroup();
+    finish(action);
     return true;
 }
 
@@ -117,9 +119,9 @@ bool ContextualMenuInterface::switchCeilingVisible()
     arch::Room* room = selectedRoom();
     if (!room)
         return false;
-    openGroup();
+    Transaction action = beginAction("Ceiling visibility");
     room->setCeilingVisible(!room->isCeilingVisible());
-    endGroup();
+    finish(action);
     return true;
 }
 
@@ -129,7 +131,7 @@ void ContextualMenuInterface::resetDimensions()
         return;
     arch::Element* element = selectedElementEntity()->getElement();
     arch::Architecture* architecture = element->getArchitecture();
-    openGroup();
+    Transaction action = beginAction("Reset dimensions");
     if (arch::Wall* wall = selectedWall()) {
         if (architecture)
             wall->setThickness(architecture->getDefaultWallThickness());
@@ -155,17 +157,17 @@ void ContextualMenuInterface::resetDimensions()
     } else if (PlanEntity* plan = selectedElementEntity()->asPlanEntity()) {
         plan->resetTransform();
     }
-    endGroup();
+    finish(action);
 }
 
 void ContextualMenuInterface::resetMaterials()
 {
     if (!guard() || !selectedElementEntity())
         return;
-    openGroup();
+    Transaction action = beginAction("Reset materials");
     if (arch::Object* object = selectedObject())
         object->resetMaterials();
-    endGroup();
+    finish(action);
 }
 
 void ContextualMenuInterface::addControlPoint()
@@ -183,7 +185,7 @@ void ContextualMenuInterface::addControlPoint()
     const math::Vector2f middle = (c0->position() + c1->position()) * 0.5f;
     if (m_selectionActions)
         m_selectionActions->clearSelection();
-    openGroup();
+    Transaction action = beginAction("Split wall");
     std::vector<arch::Node*> nodes;
     c0->appendNodesTo(nodes);
     std::vector<arch::Id> pointIds;
@@ -223,7 +225,7 @@ void ContextualMenuInterface::addControlPoint()
     storey->destroyWall(wall);
     // No axis snap, each point on its own: a split must not move the wall it splits.
     MergeSolver::solveOnce(false, pointIds, wallIds, true, storey);
-    endGroup();
+    finish(action);
     arch::Node* node = rememberedAny ? storey->getNode(remembered) : nullptr;
     arch::Wall* half = node ? node->getNextWall() : nullptr;
     if (!half || !m_selectionActions || !storeyNode)
@@ -265,7 +267,9 @@ void ContextualMenuInterface::copyObject()
         opening = c == "Fenetres" || c == "Portes" || c == "Ouvertures" || c == "Escaliers";
     }
     // The snapshot carries the object's part materials with its transform, bounds and kind.
-    const arch::ShallowObject copy(*object);
+    arch::ShallowObject copy(*object);
+    // What is placed from it is a new object.
+    copy.id = arch::Id();
     (opening ? m_openingCopy : m_objectCopy) = copy;
     broadcast(opening ? &L::onCopyOpeningReadyChanged : &L::onCopyObjectReadyChanged);
 }
@@ -273,30 +277,11 @@ void ContextualMenuInterface::copyObject()
 // ---------------------------------------------------------------------------------------------
 // Editing modes
 
-void ContextualMenuInterface::setMode(EMode mode, bool on, Operation operation, bool holdsGroup)
-{
-    if (!hasSelection() || m_modes[mode] == on)
-        return;
-    if (on) {
-        stopEditingModes();
-        if (holdsGroup && !groupOpen(m_context))
-            openGroup();
-    } else if (mode != ModeCommentColor) {
-        endGroup();
-    }
-    m_modes[mode] = on;
-    broadcast(operation);
-}
-
 bool ContextualMenuInterface::setIsScaling(bool on)
 {
     redraw(m_context);
     if (!hasSelection() || !selectedObject() || isScaling() == on)
         return false;
-    if (on)
-        stopEditingModes();
-    else
-        endGroup();
     m_isScalingCache = on;
     // The entity's own flag is what the selection grips show their scale handles by.
     if (ObjectEntity* entity = selectedElementEntity() ? selectedElementEntity()->asObjectEntity() : nullptr)
@@ -305,185 +290,14 @@ bool ContextualMenuInterface::setIsScaling(bool on)
     return true;
 }
 
-void ContextualMenuInterface::setIsChangingWallThickness(bool on)
-{
-    setMode(ModeWallThickness, on, &L::onIsChangingWallThicknessChanged, false);
-}
-void ContextualMenuInterface::setIsChangingWallHeight(bool on)
-{
-    redraw(m_context);
-    setMode(ModeWallHeight, on, &L::onIsChangingWallHeightChanged, false);
-}
-void ContextualMenuInterface::setIsChangingObjectAltitude(bool on)
-{
-    setMode(ModeObjectAltitude, on, &L::onIsChangingObjectAltitudeChanged, false);
-}
-void ContextualMenuInterface::setIsChangingName(bool on) { setMode(ModeName, on, &L::onIsChangingNameChanged, true); }
-void ContextualMenuInterface::setIsChangingCommentText(bool on)
-{
-    setMode(ModeCommentText, on, &L::onIsChangingCommentTextChanged, true);
-}
-void ContextualMenuInterface::setIsChangingCommentColor(bool on)
-{
-    setMode(ModeCommentColor, on, &L::onIsChangingCommentColorChanged, false);
-}
-void ContextualMenuInterface::setIsChangingOpacity(bool on)
-{
-    setMode(ModeOpacity, on, &L::onIsChangingOpacityChanged, false);
-}
 void ContextualMenuInterface::setIsAddingControlPoint(bool on)
 {
-    setMode(ModeAddingControlPoint, on, &L::onIsAddingControlPointChanged, false);
-}
-
-void ContextualMenuInterface::stopEditingModes()
-{
-    setIsScaling(false);
-    setIsChangingWallThickness(false);
-    setIsChangingWallHeight(false);
-    setIsChangingObjectAltitude(false);
-    setIsChangingName(false);
-    setIsChangingCommentText(false);
-    setIsChangingCommentColor(false);
-    setIsChangingOpacity(false);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Value modifications
-
-void ContextualMenuInterface::beginModification(EModification modification)
-{
-    if (!hasSelection() || groupOpen(m_context))
+    if (!hasSelection() || m_addingControlPoint == on)
         return;
-    m_modifications[modification] = true;
-    openGroup();
+    m_addingControlPoint = on;
+    broadcast(&L::onIsAddingControlPointChanged);
 }
 
-void ContextualMenuInterface::endModification(EModification modification)
-{
-    if (!hasSelection() || !m_modifications[modification])
-        return;
-    m_modifications[modification] = false;
-    endGroup();
-}
-
-bool ContextualMenuInterface::prepareSet(EModification modification)
-{
-    redraw(m_context);
-    return hasSelection() && m_modifications[modification];
-}
-
-namespace {
-
-// Whether the held group must be rolled back to its begin value before `value` is set.
-bool changes(float current, float value) { return !(current == value); }
-
-void revert(EditorContext& context) { context.getSession().revertCommandGroup(); }
-
-} // namespace
-
-bool ContextualMenuInterface::setWallThickness(float value)
-{
-    if (!prepareSet(ModificationWallThickness) || !std::isfinite(value))
-        return false;
-    value = std::clamp(value, kWallMinThickness, kWallMaxThickness);
-    arch::Wall* wall = selectedWall();
-    arch::Room* room = wall ? nullptr : selectedRoom();
-    if (!wall && !room)
-        return false;
-    if (!changes(wall ? wall->thickness() : room->getWallThickness(), value))
-        return true;
-    revert(m_context);
-    if (wall)
-        wall->setThickness(value);
-    else
-        room->setWallThickness(value);
-    return true;
-}
-
-bool ContextualMenuInterface::setWallHeight(float value)
-{
-    if (!prepareSet(ModificationWallHeight) || !std::isfinite(value))
-        return false;
-    value = std::clamp(value, kWallMinHeight, kWallMaxHeight);
-    arch::Structure* structure = selectedWall();
-    if (!structure)
-        structure = selectedRoom();
-    if (!structure)
-        return false;
-    if (!changes(structure->getHeight(), value))
-        return true;
-    revert(m_context);
-    structure->setHeight(value);
-    return true;
-}
-
-bool ContextualMenuInterface::setObjectAltitude(float value)
-{
-    if (!prepareSet(ModificationObjectAltitude) || !std::isfinite(value))
-        return false;
-    value = std::clamp(value, kObjectMinAltitude, kObjectMaxAltitude);
-    revert(m_context);
-    arch::Object* object = selectedObject();
-    if (!object)
-        return false;
-    math::Transform3f t = object->getTransform();
-    if (object->constraintKind() == 2 || object->constraintKind() == 6) {
-        t.position.z = value - t.scale.z * object->getBoundsMinZ();
-        object->setTransform(t);
-        Settings* settings = Settings::instance();
-        object->updateConstraint(settings && settings->isSnapEnabled(), false);
-    } else {
-        t.position.z = value;
-        object->setTransform(t);
-    }
-    return true;
-}
-
-bool ContextualMenuInterface::setOpacity(float value)
-{
-    if (!prepareSet(ModificationOpacity) || !std::isfinite(value))
-        return false;
-    value = std::clamp(value, 0.0f, 1.0f);
-    arch::Plan* plan = selectedPlan();
-    if (!plan)
-        return false;
-    if (!changes(plan->opacity(), value))
-        return true;
-    revert(m_context);
-    // Not recorded for undo; the plan's entity draws it when there is one.
-    if (PlanEntity* entity = selectedElementEntity()->asPlanEntity())
-        entity->setOpacity(value);
-    else
-        plan->setOpacityWithoutCommand(value);
-    return true;
-}
-
-void ContextualMenuInterface::setName(const std::string& text)
-{
-    redraw(m_context);
-    arch::Room* room = hasSelection() && m_modes[ModeName] ? selectedRoom() : nullptr;
-    if (room)
-        room->setRoomName(text, true);
-}
-
-void ContextualMenuInterface::setCommentText(const std::string& text)
-{
-    arch::Comment* comment = hasSelection() && m_modes[ModeCommentText] ? selectedComment() : nullptr;
-    if (comment && comment->text() != text)
-        comment->setText(text);
-}
-
-void ContextualMenuInterface::setCommentColor(const math::Vector4<float>& color)
-{
-    // Guarded like the other actions: never inside another edit's group.
-    arch::Comment* comment = hasSelection() && m_modes[ModeCommentColor] && !groupOpen(m_context) ? selectedComment() : nullptr;
-    if (!comment)
-        return;
-    openGroup();
-    if (!(comment->color() == color))
-        comment->setColor(color);
-    endGroup();
-}
+void ContextualMenuInterface::stopEditingModes() { setIsScaling(false); }
 
 } // namespace core

@@ -1,6 +1,7 @@
 #include "Core/Tools/ContextualMenuInterface.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "Architecture/Comment.h"
 #include "Architecture/Element.h"
@@ -14,6 +15,7 @@
 #include "Architecture/ControlPoint.h"
 #include "Core/Entities/SelectionModel.h"
 #include "Core/Presentation/EditorContext.h"
+#include "Core/Session/EditSession.h"
 #include "Core/Catalogue/DatabaseManager.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/ObjectEntity.h"
@@ -40,10 +42,47 @@ T* elementAs(const ElementEntity* entity, arch::ElementType type)
 
 } // namespace
 
+// One field's availability and value, bound to what its table entry reads of the selection.
+class ContextualMenuInterface::Field {
+public:
+    struct State {
+        bool available = false;
+        FieldValue value;
+        // A NaN counts as a change.
+        bool operator==(const State& other) const { return available == other.available && value == other.value; }
+    };
+
+    Field(ContextualMenuInterface& menu, int index) : m_menu(menu), m_index(index) {}
+
+    State binding()
+    {
+        const ContextField& field = ContextFields::at(static_cast<std::size_t>(m_index));
+        if (!m_menu.hasSelection())
+            return {false, field.emptyValue()};
+        return {field.available(m_menu), field.read(m_menu)};
+    }
+    void changed() { m_menu.broadcastField(m_index); }
+    // What the field answers before its first evaluation.
+    State stored() const
+    {
+        if (state.isNeverEvaluated())
+            return {false, ContextFields::at(static_cast<std::size_t>(m_index)).emptyValue()};
+        return state.getStoredValue();
+    }
+
+    utilities::Property<State, Field, &Field::binding, &Field::changed> state{this};
+
+private:
+    ContextualMenuInterface& m_menu;
+    int m_index;
+};
+
 ContextualMenuInterface::ContextualMenuInterface(EditorContext& context, SelectionActions* selectionOwner)
     : m_context(context), m_selectionOwner(selectionOwner), m_selectionActions(selectionOwner)
 {
     g_instance = this;
+    for (std::size_t i = 0; i < ContextFields::count(); ++i)
+        m_fields.push_back(std::make_unique<Field>(*this, static_cast<int>(i)));
     if (m_selectionOwner)
         m_context.getSelection().addListener(this);
 }
@@ -79,6 +118,60 @@ void ContextualMenuInterface::broadcast(Operation operation)
         (listener->*operation)(this);
 }
 
+void ContextualMenuInterface::broadcastField(int field)
+{
+    const std::vector<ContextualMenuInterfaceListener*> listeners = m_listeners;
+    for (ContextualMenuInterfaceListener* listener : listeners)
+        listener->onFieldChanged(this, field);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fields
+
+bool ContextualMenuInterface::isFieldAvailable(int field) const
+{
+    return field >= 0 && field < static_cast<int>(m_fields.size()) && m_fields[field]->stored().available;
+}
+
+FieldValue ContextualMenuInterface::getFieldValue(int field) const
+{
+    if (field < 0 || field >= static_cast<int>(m_fields.size()))
+        return FieldValue();
+    return m_fields[field]->stored().value;
+}
+
+bool ContextualMenuInterface::readFieldAvailable(int field)
+{
+    return field >= 0 && field < static_cast<int>(m_fields.size()) && m_fields[field]->state.get().available;
+}
+
+FieldValue ContextualMenuInterface::readFieldValue(int field)
+{
+    if (field < 0 || field >= static_cast<int>(m_fields.size()))
+        return FieldValue();
+    return m_fields[field]->state.get().value;
+}
+
+bool ContextualMenuInterface::setField(int field, FieldValue value)
+{
+    m_context.requestRedraw();
+    if (field < 0 || field >= static_cast<int>(m_fields.size()) || !hasSelection())
+        return false;
+    const ContextField& descriptor = ContextFields::at(static_cast<std::size_t>(field));
+    // Never inside another edit (a wall being drawn, a drag); never on what the field does
+    // not apply to.
+    if (m_context.getSession().hasCommandGroup() || !descriptor.available(*this) || !descriptor.normalise(value))
+        return false;
+    if (descriptor.read(*this) == value)
+        return true;
+    Transaction change = m_context.getSession().begin(descriptor.undoName, true);
+    if (!descriptor.write(*this, value)) {
+        change.cancel();
+        return false;
+    }
+    return change.commit();
+}
+
 void ContextualMenuInterface::update()
 {
     isScalingAvailable.get();
@@ -86,28 +179,16 @@ void ContextualMenuInterface::update()
     isMirrored.get();
     isVisibleAvailable.get();
     isVisible.get();
-    isChangingWallThicknessAvailable.get();
-    wallThickness.get();
-    isWallHeightAvailable.get();
-    wallHeight.get();
     isResetDimensionsAvailable.get();
     isResetMaterialsAvailable.get();
-    isRenameAvailable.get();
-    name.get();
-    isChangingCommentTextAvailable.get();
-    commentText.get();
     commentScreenPosition.get();
-    isChangingCommentColorAvailable.get();
-    commentColor.get();
     isCeilingVisibleAvailable.get();
     isCeilingVisible.get();
     isAddControlPointAvailable.get();
     isAddControlPointEnabled.get();
-    isChangingObjectAltitudeAvailable.get();
-    objectAltitude.get();
-    isOpacityAvailable.get();
-    opacity.get();
     isCopyObjectAvailable.get();
+    for (const std::unique_ptr<Field>& field : m_fields)
+        field->state.get();
 }
 
 void ContextualMenuInterface::onSelectionChanged()
@@ -120,6 +201,8 @@ void ContextualMenuInterface::onSelectionChanged(const std::vector<Entity*>& sel
 {
     stopEditingModes();
     m_selection = selection;
+    // Edits of another selection are steps of their own.
+    m_context.getSession().endMerging();
     if (hasSelection() != m_hasSelectionCache) {
         m_hasSelectionCache = hasSelection();
         broadcast(&ContextualMenuInterfaceListener::onHasSelectionChanged);
@@ -146,26 +229,12 @@ void ContextualMenuInterface::onSelectionChanged(const std::vector<Entity*>& sel
     isVisibleAvailable.markDirty();
     isVisible.markDirty();
     isVisible.get();
-    isChangingWallThicknessAvailable.markDirty();
-    wallThickness.markDirty();
-    // Both flags answer false while nothing is selected, so they can only have gone off.
-    const auto recompute = [this](EMode mode, Operation operation) {
-        const bool before = m_modes[mode];
-        m_modes[mode] = hasSelection() && m_modes[mode];
-        if (before != m_modes[mode])
-            broadcast(operation);
-    };
-    recompute(ModeWallThickness, &ContextualMenuInterfaceListener::onIsChangingWallThicknessChanged);
     for (utilities::PropertyDirty* p : std::initializer_list<utilities::PropertyDirty*>{
-             &isWallHeightAvailable, &wallHeight, &isChangingObjectAltitudeAvailable, &objectAltitude,
-             &isResetDimensionsAvailable, &isResetMaterialsAvailable, &isRenameAvailable, &name,
-             &isChangingCommentTextAvailable, &commentText, &commentScreenPosition, &isChangingCommentColorAvailable,
-             &commentColor, &isCeilingVisibleAvailable, &isCeilingVisible, &isAddControlPointAvailable,
-             &isAddControlPointEnabled, &isOpacityAvailable})
+             &isResetDimensionsAvailable, &isResetMaterialsAvailable, &commentScreenPosition, &isCeilingVisibleAvailable,
+             &isCeilingVisible, &isAddControlPointAvailable, &isAddControlPointEnabled, &isCopyObjectAvailable})
         p->markDirty();
-    recompute(ModeOpacity, &ContextualMenuInterfaceListener::onIsChangingOpacityChanged);
-    opacity.markDirty();
-    isCopyObjectAvailable.markDirty();
+    for (const std::unique_ptr<Field>& field : m_fields)
+        field->state.markDirty();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -248,7 +317,6 @@ bool ContextualMenuInterface::roomHasVisibleWall(const arch::Room& room)
     return std::any_of(walls.begin(), walls.end(), [](const arch::Wall* w) { return w && w->isVisible(); });
 }
 
-float ContextualMenuInterface::roomThickness(const arch::Room& room) { return room.getWallThickness(); }
 
 std::string ContextualMenuInterface::getThumbnail() const
 {
@@ -298,83 +366,13 @@ bool ContextualMenuInterface::isVisibleBinding()
     return wall && wall->isVisible();
 }
 
-bool ContextualMenuInterface::isChangingWallThicknessAvailableBinding()
-{
-    if (!hasSelection())
-        return false;
-    switch (getCommonObjectCategory()) {
-    case 3: {
-        arch::Wall* wall = selectedWall();
-        return wall && wall->isVisible();
-    }
-    case 4: {
-        arch::Room* room = selectedRoom();
-        return room && roomHasVisibleWall(*room);
-    }
-    default:
-        return false;
-    }
-}
 
-float ContextualMenuInterface::wallThicknessBinding()
-{
-    if (arch::Wall* wall = selectedWall())
-        return wall->thickness();
-    if (arch::Room* room = selectedRoom())
-        return roomThickness(*room);
-    return 0.0f;
-}
 
-bool ContextualMenuInterface::isWallHeightAvailableBinding()
-{
-    if (!hasSelection())
-        return false;
-    switch (getCommonObjectCategory()) {
-    case 3: {
-        arch::Wall* wall = selectedWall();
-        return wall && wall->hasNoRooms() && is3D();
-    }
-    case 4: {
-        arch::Room* room = selectedRoom();
-        return !is2D() && room && (room->isCeilingVisible() || roomHasVisibleWall(*room));
-    }
-    default:
-        return false;
-    }
-}
 
-float ContextualMenuInterface::wallHeightBinding()
-{
-    if (arch::Wall* wall = selectedWall())
-        return wall->getHeight();
-    if (arch::Room* room = selectedRoom())
-        return room->getHeight();
-    return 0.0f;
-}
 
-bool ContextualMenuInterface::isChangingObjectAltitudeAvailableBinding()
-{
-    arch::Object* object = selectedObject();
-    return object && (object->constraintKind() == 2 || object->constraintKind() == 6) && is3D();
-}
 
-float ContextualMenuInterface::objectAltitudeBinding()
-{
-    arch::Object* object = selectedObject();
-    return object ? arch::computeAABBMinZ(*object) : 0.0f;
-}
 
-std::string ContextualMenuInterface::nameBinding()
-{
-    arch::Room* room = selectedRoom();
-    return room ? room->roomName() : "";
-}
 
-std::string ContextualMenuInterface::commentTextBinding()
-{
-    arch::Comment* comment = selectedComment();
-    return comment ? comment->text() : "";
-}
 
 math::Vector2<float> ContextualMenuInterface::commentScreenPositionBinding()
 {
@@ -398,11 +396,6 @@ math::Vector2<float> ContextualMenuInterface::commentScreenPositionBinding()
             (1.0f - (y * 0.5f + 0.5f)) * static_cast<float>(target->getHeight()) / ratio};
 }
 
-math::Vector4<float> ContextualMenuInterface::commentColorBinding()
-{
-    arch::Comment* comment = selectedComment();
-    return comment ? comment->color() : math::Vector4<float>(1.0f, 1.0f, 1.0f, 1.0f);
-}
 
 bool ContextualMenuInterface::isCeilingVisibleBinding()
 {
@@ -418,10 +411,5 @@ bool ContextualMenuInterface::isAddControlPointEnabledBinding()
     return a && b && !((a->position() - b->position()).length() <= kAddControlPointMinLength);
 }
 
-float ContextualMenuInterface::opacityBinding()
-{
-    arch::Plan* plan = selectedPlan();
-    return plan ? plan->opacity() : 0.0f;
-}
 
 } // namespace core

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Architecture/Shallow.h"
 #include "Core/Presentation/ApplicationTypes.h"
+#include "Core/Session/EditSession.h"
+#include "Core/Tools/ContextFields.h"
 #include "Core/Tools/SelectionActions.h"
 #include "Core/Entities/SelectionModel.h"
 #include "Math/Vector2.h"
@@ -30,7 +33,8 @@ class EditorContext;
 class ElementEntity;
 class Entity;
 
-// The listener operations in slot order: X(slot, name).
+// The listener operations in slot order: X(slot, name). The edited values have one operation
+// of their own, onFieldChanged.
 #define DMV_CONTEXTUAL_MENU_SLOTS(X)                                                                                 \
     X(0, onThumbnailChanged)                                                                                         \
     X(1, onHasSelectionChanged)                                                                                      \
@@ -43,36 +47,15 @@ class Entity;
     X(8, onIsMirroredChanged)                                                                                        \
     X(9, onIsVisibleAvailableChanged)                                                                                \
     X(10, onIsVisibleChanged)                                                                                        \
-    X(11, onIsChangingWallThicknessAvailableChanged)                                                                 \
-    X(12, onIsChangingWallThicknessChanged)                                                                          \
-    X(13, onWallThicknessChanged)                                                                                    \
-    X(14, onIsChangingWallHeightAvailableChanged)                                                                    \
-    X(15, onIsChangingWallHeightChanged)                                                                             \
-    X(16, onWallHeightChanged)                                                                                       \
-    X(17, onIsChangingObjectAltitudeAvailableChanged)                                                                \
-    X(18, onIsChangingObjectAltitudeChanged)                                                                         \
-    X(19, onObjectAltitudeChanged)                                                                                   \
-    X(20, onIsRenameAvailableChanged)                                                                                \
-    X(21, onIsChangingNameChanged)                                                                                   \
-    X(22, onNameChanged)                                                                                             \
-    X(23, onIsChangingCommentTextAvailableChanged)                                                                   \
-    X(24, onIsChangingCommentTextChanged)                                                                            \
-    X(25, onCommentTextChanged)                                                                                      \
-    X(26, onCommentScreenPositionChanged)                                                                            \
-    X(27, onIsChangingCommentColorAvailableChanged)                                                                  \
-    X(28, onIsChangingCommentColorChanged)                                                                           \
-    X(29, onCommentColorChanged)                                                                                     \
-    X(30, onIsCeilingVisibleAvailableChanged)                                                                        \
-    X(31, onIsCeilingVisibleChanged)                                                                                 \
-    X(32, onIsAddControlPointAvailableChanged)                                                                       \
-    X(33, onIsAddControlPointEnabledChanged)                                                                         \
-    X(34, onIsAddingControlPointChanged)                                                                             \
-    X(35, onIsChangingOpacityAvailableChanged)                                                                       \
-    X(36, onIsChangingOpacityChanged)                                                                                \
-    X(37, onOpacityChanged)                                                                                          \
-    X(38, onIsCopyObjectAvailableChanged)                                                                            \
-    X(39, onCopyObjectReadyChanged)                                                                                  \
-    X(40, onCopyOpeningReadyChanged)
+    X(11, onCommentScreenPositionChanged)                                                                            \
+    X(12, onIsCeilingVisibleAvailableChanged)                                                                        \
+    X(13, onIsCeilingVisibleChanged)                                                                                 \
+    X(14, onIsAddControlPointAvailableChanged)                                                                       \
+    X(15, onIsAddControlPointEnabledChanged)                                                                         \
+    X(16, onIsAddingControlPointChanged)                                                                             \
+    X(17, onIsCopyObjectAvailableChanged)                                                                            \
+    X(18, onCopyObjectReadyChanged)                                                                                  \
+    X(19, onCopyOpeningReadyChanged)
 
 // Hears every change of the context menu's model.
 class ContextualMenuInterfaceListener {
@@ -81,18 +64,15 @@ public:
     virtual void name(ContextualMenuInterface* /*menu*/) {}
     DMV_CONTEXTUAL_MENU_SLOTS(DMV_CONTEXTUAL_MENU_DECLARE)
 #undef DMV_CONTEXTUAL_MENU_DECLARE
+    // The availability or the value of the field at that position of ContextFields changed.
+    virtual void onFieldChanged(ContextualMenuInterface* /*menu*/, int /*field*/) {}
 };
 
-// The context menu's model: which entries apply to the selection, the values they edit, and
-// the actions behind them. Exactly one exists, made by the application after the tool manager.
+// The context menu's model: which entries apply to the selection, the values they edit (the
+// fields of ContextFields), and the actions behind them. Exactly one exists, made by the
+// application after the tool manager.
 class ContextualMenuInterface : public SelectionModelListener {
 public:
-    static constexpr float kWallMinThickness = 0.05f;
-    static constexpr float kWallMaxThickness = 1.0f;
-    static constexpr float kWallMinHeight = 0.3f;
-    static constexpr float kWallMaxHeight = 5.0f;
-    static constexpr float kObjectMinAltitude = 0.0f;
-    static constexpr float kObjectMaxAltitude = 5.0f;
     static constexpr float kAddControlPointMinLength = 0.8f;
 
     // The menu follows the context's selection while the selection has an owner (the tool
@@ -107,7 +87,7 @@ public:
 
     void addListener(ContextualMenuInterfaceListener* listener);
     void removeListener(ContextualMenuInterfaceListener* listener);
-    // Reads every property once; the changed ones broadcast.
+    // Reads every property and field once; the changed ones broadcast.
     void update();
 
     // The selection tool's model changed: its list is taken over.
@@ -125,6 +105,36 @@ public:
     // 0..11; the highest kind bit all selected elements share, 11 for a non-element.
     int getCommonObjectCategory() const;
     static int categoryOfMasks(const std::vector<std::uint32_t>& masks);
+    bool categoryIs(int category) const { return hasSelection() && getCommonObjectCategory() == category; }
+
+    // The selected entity (the first of the selection) seen as the element kind asked for;
+    // null otherwise.
+    ElementEntity* selectedElementEntity() const;
+    arch::Wall* selectedWall() const;
+    arch::Room* selectedRoom() const;
+    arch::Object* selectedObject() const;
+    arch::Plan* selectedPlan() const;
+    arch::Comment* selectedComment() const;
+    bool is3D() const;
+    bool is2D() const;
+    // Whether any wall along the room is visible.
+    static bool roomHasVisibleWall(const arch::Room& room);
+
+    // ---- Fields ----
+    // Whether the field at that position of ContextFields applies to the selection, and its
+    // value, as of their last evaluation (update, or a read); what they answer with nothing
+    // selected before the first.
+    bool isFieldAvailable(int field) const;
+    FieldValue getFieldValue(int field) const;
+    // The same, brought up to date first.
+    bool readFieldAvailable(int field);
+    FieldValue readFieldValue(int field);
+    // One edit of a field: the value, clamped to its limits, becomes one undo step under the
+    // field's name, which the next edits of the same field on the same selection join (a
+    // slider dragged, a value typed again). False, changing nothing, for a field that does
+    // not apply, a value it cannot take, or while another edit holds a group; true for a
+    // value equal to the current one, with no step.
+    bool setField(int field, FieldValue value);
 
     // ---- One-shot actions ----
     bool switchMirror();
@@ -139,45 +149,9 @@ public:
 
     // ---- Editing modes ----
     bool setIsScaling(bool on);
-    void setIsChangingWallThickness(bool on);
-    void setIsChangingWallHeight(bool on);
-    void setIsChangingObjectAltitude(bool on);
-    void setIsChangingName(bool on);
-    void setIsChangingCommentText(bool on);
-    void setIsChangingCommentColor(bool on);
-    void setIsChangingOpacity(bool on);
     void setIsAddingControlPoint(bool on);
-    bool isChangingWallThickness() const { return hasSelection() && m_modes[ModeWallThickness]; }
-    bool isChangingWallHeight() const { return m_modes[ModeWallHeight]; }
-    bool isChangingObjectAltitude() const { return m_modes[ModeObjectAltitude]; }
-    bool isChangingName() const { return m_modes[ModeName]; }
-    bool isChangingCommentText() const { return m_modes[ModeCommentText]; }
-    bool isChangingCommentColor() const { return m_modes[ModeCommentColor]; }
-    bool isChangingOpacity() const { return hasSelection() && m_modes[ModeOpacity]; }
-    bool isAddingControlPoint() const { return m_modes[ModeAddingControlPoint]; }
+    bool isAddingControlPoint() const { return m_addingControlPoint; }
     void stopEditingModes();
-
-    // ---- Value modifications ----
-    void beginWallThicknessModification() { beginModification(ModificationWallThickness); }
-    bool setWallThickness(float value);
-    void endWallThicknessModification() { endModification(ModificationWallThickness); }
-    void beginWallHeightModification() { beginModification(ModificationWallHeight); }
-    bool setWallHeight(float value);
-    void endWallHeightModification() { endModification(ModificationWallHeight); }
-    void beginObjectAltitudeModification() { beginModification(ModificationObjectAltitude); }
-    bool setObjectAltitude(float value);
-    void endObjectAltitudeModification() { endModification(ModificationObjectAltitude); }
-    void beginOpacityModification() { beginModification(ModificationOpacity); }
-    bool setOpacity(float value);
-    void endOpacityModification() { endModification(ModificationOpacity); }
-
-    void beginNameModification() { setIsChangingName(true); }
-    void endNameModification() { setIsChangingName(false); }
-    void setName(const std::string& text);
-    void beginCommentTextModification() { setIsChangingCommentText(true); }
-    void endCommentTextModification() { setIsChangingCommentText(false); }
-    void setCommentText(const std::string& text);
-    void setCommentColor(const math::Vector4<float>& color);
 
     // ---- Copy buffers ----
     bool isCopyObjectReady() const { return !m_objectCopy.typeName.empty(); }
@@ -190,19 +164,7 @@ public:
     void emptySlot() {}
 
 private:
-    enum EMode {
-        ModeWallThickness,
-        ModeWallHeight,
-        ModeObjectAltitude,
-        ModeName,
-        ModeCommentText,
-        ModeCommentColor,
-        ModeOpacity,
-        ModeAddingControlPoint,
-        ModeCount
-    };
-    enum EModification { ModificationWallThickness, ModificationWallHeight, ModificationObjectAltitude, ModificationOpacity, ModificationCount };
-
+    class Field;
     using Operation = void (ContextualMenuInterfaceListener::*)(ContextualMenuInterface*);
     void broadcast(Operation operation);
     template <Operation Op>
@@ -210,71 +172,39 @@ private:
     {
         broadcast(Op);
     }
+    void broadcastField(int field);
 
-    // The selected entity seen as the element kind asked for; null otherwise.
-    ElementEntity* selectedElementEntity() const;
-    arch::Wall* selectedWall() const;
-    arch::Room* selectedRoom() const;
-    arch::Object* selectedObject() const;
-    arch::Plan* selectedPlan() const;
-    arch::Comment* selectedComment() const;
     bool objectHasModel() const;
-    bool is3D() const;
-    bool is2D() const;
-    // Whether any wall along the room is visible.
-    static bool roomHasVisibleWall(const arch::Room& room);
-    static float roomThickness(const arch::Room& room);
 
     bool guard();
-    void openGroup();
-    void endGroup();
-    void setMode(EMode mode, bool on, Operation operation, bool holdsGroup);
-    void beginModification(EModification modification);
-    void endModification(EModification modification);
-    // The common part of a value set: false when the set must stop here.
-    bool prepareSet(EModification modification);
+    // One action's own undo step.
+    [[nodiscard]] Transaction beginAction(const char* name);
 
     bool isScalingAvailableBinding() { return categoryIs(5); }
     bool isMirroringAvailableBinding() { return categoryIs(5) && objectHasModel(); }
     bool isMirroredBinding();
     bool isVisibleAvailableBinding() { return categoryIs(3); }
     bool isVisibleBinding();
-    bool isChangingWallThicknessAvailableBinding();
-    float wallThicknessBinding();
-    bool isWallHeightAvailableBinding();
-    float wallHeightBinding();
-    bool isChangingObjectAltitudeAvailableBinding();
-    float objectAltitudeBinding();
     bool isResetDimensionsAvailableBinding() { return categoryIs(5); }
     bool isResetMaterialsAvailableBinding() { return categoryIs(5) && is3D() && objectHasModel(); }
-    bool isRenameAvailableBinding() { return categoryIs(4); }
-    std::string nameBinding();
-    bool isChangingCommentTextAvailableBinding() { return categoryIs(10); }
-    std::string commentTextBinding();
     math::Vector2<float> commentScreenPositionBinding();
-    bool isChangingCommentColorAvailableBinding() { return categoryIs(10); }
-    math::Vector4<float> commentColorBinding();
     bool isCeilingVisibleAvailableBinding() { return categoryIs(4); }
     bool isCeilingVisibleBinding();
     bool isAddControlPointAvailableBinding() { return categoryIs(3); }
     bool isAddControlPointEnabledBinding();
-    bool isOpacityAvailableBinding() { return categoryIs(8); }
-    float opacityBinding();
     bool isCopyObjectAvailableBinding() { return categoryIs(5); }
-    bool categoryIs(int category) const { return hasSelection() && getCommonObjectCategory() == category; }
 
     std::vector<Entity*> m_selection;
     std::vector<ContextualMenuInterfaceListener*> m_listeners;
     EditorContext& m_context;
     SelectionActions* m_selectionOwner;
     SelectionActions* m_selectionActions;
-    utilities::UndoCommandGroup* m_commandGroup = nullptr;
     std::string m_thumbnailCache;
     bool m_hasSelectionCache = false;
     std::string m_objectIdCache;
     bool m_isScalingCache = false;
-    bool m_modes[ModeCount] = {};
-    bool m_modifications[ModificationCount] = {};
+    bool m_addingControlPoint = false;
+    std::vector<std::unique_ptr<Field>> m_fields;
     arch::ShallowObject m_objectCopy;
     arch::ShallowObject m_openingCopy;
 
@@ -290,29 +220,12 @@ public:
     MenuProperty<bool, &CMI::isMirroredBinding, &L::onIsMirroredChanged> isMirrored{this};
     MenuProperty<bool, &CMI::isVisibleAvailableBinding, &L::onIsVisibleAvailableChanged> isVisibleAvailable{this};
     MenuProperty<bool, &CMI::isVisibleBinding, &L::onIsVisibleChanged> isVisible{this};
-    MenuProperty<bool, &CMI::isChangingWallThicknessAvailableBinding, &L::onIsChangingWallThicknessAvailableChanged>
-        isChangingWallThicknessAvailable{this};
-    MenuProperty<float, &CMI::wallThicknessBinding, &L::onWallThicknessChanged> wallThickness{this};
-    MenuProperty<bool, &CMI::isWallHeightAvailableBinding, &L::onIsChangingWallHeightAvailableChanged>
-        isWallHeightAvailable{this};
-    MenuProperty<float, &CMI::wallHeightBinding, &L::onWallHeightChanged> wallHeight{this};
-    MenuProperty<bool, &CMI::isChangingObjectAltitudeAvailableBinding, &L::onIsChangingObjectAltitudeAvailableChanged>
-        isChangingObjectAltitudeAvailable{this};
-    MenuProperty<float, &CMI::objectAltitudeBinding, &L::onObjectAltitudeChanged> objectAltitude{this};
     MenuProperty<bool, &CMI::isResetDimensionsAvailableBinding, &L::onIsResetDimensionsAvailableChanged>
         isResetDimensionsAvailable{this};
     MenuProperty<bool, &CMI::isResetMaterialsAvailableBinding, &L::onIsResetMaterialsAvailableChanged>
         isResetMaterialsAvailable{this};
-    MenuProperty<bool, &CMI::isRenameAvailableBinding, &L::onIsRenameAvailableChanged> isRenameAvailable{this};
-    MenuProperty<std::string, &CMI::nameBinding, &L::onNameChanged> name{this};
-    MenuProperty<bool, &CMI::isChangingCommentTextAvailableBinding, &L::onIsChangingCommentTextAvailableChanged>
-        isChangingCommentTextAvailable{this};
-    MenuProperty<std::string, &CMI::commentTextBinding, &L::onCommentTextChanged> commentText{this};
     MenuProperty<math::Vector2<float>, &CMI::commentScreenPositionBinding, &L::onCommentScreenPositionChanged>
         commentScreenPosition{this};
-    MenuProperty<bool, &CMI::isChangingCommentColorAvailableBinding, &L::onIsChangingCommentColorAvailableChanged>
-        isChangingCommentColorAvailable{this};
-    MenuProperty<math::Vector4<float>, &CMI::commentColorBinding, &L::onCommentColorChanged> commentColor{this};
     MenuProperty<bool, &CMI::isCeilingVisibleAvailableBinding, &L::onIsCeilingVisibleAvailableChanged>
         isCeilingVisibleAvailable{this};
     MenuProperty<bool, &CMI::isCeilingVisibleBinding, &L::onIsCeilingVisibleChanged> isCeilingVisible{this};
@@ -320,8 +233,6 @@ public:
         isAddControlPointAvailable{this};
     MenuProperty<bool, &CMI::isAddControlPointEnabledBinding, &L::onIsAddControlPointEnabledChanged>
         isAddControlPointEnabled{this};
-    MenuProperty<bool, &CMI::isOpacityAvailableBinding, &L::onIsChangingOpacityAvailableChanged> isOpacityAvailable{this};
-    MenuProperty<float, &CMI::opacityBinding, &L::onOpacityChanged> opacity{this};
     MenuProperty<bool, &CMI::isCopyObjectAvailableBinding, &L::onIsCopyObjectAvailableChanged> isCopyObjectAvailable{this};
 };
 

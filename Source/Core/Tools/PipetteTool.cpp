@@ -56,6 +56,27 @@ std::pair<float, float> PipetteTool::overlayIndexes(const std::string& materialN
     return {indexAfter(materialName, "colpic"), indexAfter(materialName, "contpic")};
 }
 
+PickedOverlay PipetteTool::pickedOverlay(const std::string& materialName)
+{
+    PickedOverlay overlay;
+    const std::size_t at = materialName.find("_ovcol");
+    const std::pair<float, float> indexes = overlayIndexes(materialName);
+    if (at == std::string::npos || indexes.first < 0.0f || materialName.size() < at + 12)
+        return overlay;
+    // Three space-padded hexadecimal pairs.
+    for (int i = 0; i < 3; ++i) {
+        const std::string digits = materialName.substr(at + 6 + 2 * i, 2);
+        char* end = nullptr;
+        const long value = std::strtol(digits.c_str(), &end, 16);
+        if (end == digits.c_str() || value < 0 || value > 255)
+            return PickedOverlay();
+        overlay.colour[i] = static_cast<float>(value);
+    }
+    overlay.colourIndex = indexes.first;
+    overlay.contrastIndex = indexes.second;
+    return overlay;
+}
+
 bool PipetteTool::isRestoreTarget(const std::string& target, const std::string& projectFolder,
                                   const std::string& importedTexturesFolder)
 {
@@ -117,6 +138,7 @@ bool PipetteTool::onTap(const engine3D::GUIGestureState& gesture)
         m_context.notifyLastPickedMaterialChanged(m_material);
     }
     m_overlay = overlayIndexes(material->getName());
+    m_context.setLastPickedOverlay(pickedOverlay(material->getName()));
     if (ProjectManager* manager = m_context.getProjectManager())
         if (Project* project = manager->getCurrentProject()) {
             // The name comes from the project's data: it must name a file in each folder.

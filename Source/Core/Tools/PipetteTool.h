@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "Core/Presentation/EditorContext.h"
 #include "Core/Tools/Tool.h"
 
 namespace core {
@@ -25,6 +26,8 @@ public:
     static std::string pickedName(const std::string& materialName);
     // The colour-picker and contrast-picker indexes of an overlay name, -1 where absent.
     static std::pair<float, float> overlayIndexes(const std::string& materialName);
+    // The colour and indexes of an overlay name; unset for a name without a whole suffix.
+    static PickedOverlay pickedOverlay(const std::string& materialName);
     // Whether a missing texture may be restored at `target`: only inside one of the folders.
     static bool isRestoreTarget(const std::string& target, const std::string& projectFolder,
                                 const std::string& importedTexturesFolder);

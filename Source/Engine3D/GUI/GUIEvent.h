@@ -1,5 +1,7 @@
 #pragma once
 
+#include <any>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -189,8 +191,8 @@ public:
 
 class GUIDragAndDropEvent : public GUILocatedEvent {
 public:
-    GUIDragAndDropEvent(std::int32_t type, const GUIPositions& at, const std::string& dataType, void* payload)
-        : GUILocatedEvent(type, 0, at), dataType(dataType), payload(payload)
+    GUIDragAndDropEvent(std::int32_t type, const GUIPositions& at, const std::string& dataType, std::any payload)
+        : GUILocatedEvent(type, 0, at), dataType(dataType), payload(std::move(payload))
     {
     }
     // Copies keep the source's accepted flag: the layer reads it while a drag looks for its target.
@@ -200,8 +202,9 @@ public:
                                         const GUIPoint& localNormalized, const GUIPoint& normalized) const override;
 
     std::string dataType;
-    // The front end's record, valid for the call; null when the drag carries none.
-    void* payload;
+    // What the drag carries, of a type the receiver knows (the engine passes it on unread);
+    // empty when it carries nothing.
+    std::any payload;
 };
 
 class GUIKeyEvent : public GUIEvent {

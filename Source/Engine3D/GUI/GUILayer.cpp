@@ -319,7 +319,7 @@ void GUILayer::releaseAllKeys()
         keyRelease(key, kSyntheticNativeKey, 0);
 }
 
-void GUILayer::dragEnter(const std::string& dataType, void* payload, std::int32_t x, std::int32_t y)
+void GUILayer::dragEnter(const std::string& dataType, const std::any& payload, std::int32_t x, std::int32_t y)
 {
     GUIDragAndDropEvent e(DragEnter, positionsAt(x, y), dataType, payload);
     e.accepted = true;
@@ -342,7 +342,7 @@ void GUILayer::dragEnter(const std::string& dataType, void* payload, std::int32_
     m_watched = nullptr;
 }
 
-void GUILayer::dragMove(const std::string& dataType, void* payload, std::int32_t x, std::int32_t y)
+void GUILayer::dragMove(const std::string& dataType, const std::any& payload, std::int32_t x, std::int32_t y)
 {
     const GUIPositions at = positionsAt(x, y);
     GUIComponent* target = firstChild();
@@ -365,7 +365,7 @@ void GUILayer::dragMove(const std::string& dataType, void* payload, std::int32_t
     dispatchTo(m_dragTarget, e);
 }
 
-void GUILayer::dragExit(const std::string& dataType, void* payload, std::int32_t x, std::int32_t y)
+void GUILayer::dragExit(const std::string& dataType, const std::any& payload, std::int32_t x, std::int32_t y)
 {
     if (!m_dragTarget)
         return;
@@ -376,7 +376,7 @@ void GUILayer::dragExit(const std::string& dataType, void* payload, std::int32_t
     dispatchTo(target, e);
 }
 
-void GUILayer::drop(const std::string& dataType, void* payload, std::int32_t x, std::int32_t y)
+void GUILayer::drop(const std::string& dataType, const std::any& payload, std::int32_t x, std::int32_t y)
 {
     if (!m_dragTarget)
         return;

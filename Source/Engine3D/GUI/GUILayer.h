@@ -1,5 +1,7 @@
 #pragma once
 
+#include <any>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -76,10 +78,10 @@ public:
     bool keyPress(std::int32_t key, std::int32_t nativeKey, std::int32_t modifiers);
     bool keyRelease(std::int32_t key, std::int32_t nativeKey, std::int32_t modifiers);
     void releaseAllKeys();
-    void dragEnter(const std::string& dataType, void* payload, std::int32_t x, std::int32_t y);
-    void dragMove(const std::string& dataType, void* payload, std::int32_t x, std::int32_t y);
-    void dragExit(const std::string& dataType, void* payload, std::int32_t x, std::int32_t y);
-    void drop(const std::string& dataType, void* payload, std::int32_t x, std::int32_t y);
+    void dragEnter(const std::string& dataType, const std::any& payload, std::int32_t x, std::int32_t y);
+    void dragMove(const std::string& dataType, const std::any& payload, std::int32_t x, std::int32_t y);
+    void dragExit(const std::string& dataType, const std::any& payload, std::int32_t x, std::int32_t y);
+    void drop(const std::string& dataType, const std::any& payload, std::int32_t x, std::int32_t y);
 
     // Coordinate helpers over the viewport's size (0 x 0 without a viewport).
     std::int32_t getViewportWidth() const;

@@ -67,7 +67,7 @@ TEST_F(ControlPointEntityGLTest, APointStandsOnItsWallsTopAndShowsItsGripForASel
     EXPECT_FLOAT_EQ(end->getNode()->getTransform().position.y, std::max(a->maxWallValue(), 0.02f));
     EXPECT_FALSE(end->isVisible());
     site->getActiveStoreyNode()->getWallEntities();
-    auto* wallEntity = static_cast<core::ElementEntity*>(wall->userData());
+    auto* wallEntity = core::ElementEntity::of(wall);
     ASSERT_NE(wallEntity, nullptr);
     wallEntity->setState(core::Entity::StateSelected, true);
     end->update();

@@ -32,7 +32,7 @@ namespace {
 
 core::ObjectEntity* entityOf(arch::Object* object)
 {
-    auto* entity = object ? static_cast<core::ElementEntity*>(object->userData()) : nullptr;
+    auto* entity = core::ElementEntity::of(object);
     return entity ? entity->asObjectEntity() : nullptr;
 }
 

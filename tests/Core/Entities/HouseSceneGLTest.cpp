@@ -312,7 +312,7 @@ TEST_F(HouseSceneGLTest, OpeningsShowTheirModelOnlyOutsideThePlanAndNeverTheirCu
 template <typename Entity>
 Entity* entityOf(const arch::Element* element)
 {
-    auto* entity = element ? static_cast<core::ElementEntity*>(element->userData()) : nullptr;
+    auto* entity = core::ElementEntity::of(element);
     if constexpr (std::is_same_v<Entity, RoomEntity>)
         return entity ? entity->asRoomEntity() : nullptr;
     else

@@ -2,6 +2,8 @@
 #include "Engine3D/GLFixture.h"
 
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -23,6 +25,10 @@
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/WallEntity.h"
 #include "Core/Interaction/DragAndDrop.h"
+#include "Platform/FileHelper.h"
+#include "Core/Projects/ProjectManager.h"
+#include "Core/Projects/Project.h"
+#include "Core/Interaction/DragPayload.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/FakeCameraClock.h"
 #include "Engine3D/Frustum.h"
@@ -35,6 +41,7 @@
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
 #include "Platform/ResourcesManager.h"
 #include "Utilities/UndoStack.h"
+#include "support/ProjectLibraryFixture.h"
 #include "support/TestSupport.h"
 
 using core::WallEntity;
@@ -109,7 +116,8 @@ protected:
     engine3D::GUIDragAndDropEvent event(std::int32_t type, const engine3D::GUIPixel& at)
     {
         return engine3D::GUIDragAndDropEvent(
-            type, engine3D::GUIPositions::unrelocated(at, {0.0f, 0.0f}, {0.0f, 0.0f}), "Material", &record);
+            type, engine3D::GUIPositions::unrelocated(at, {0.0f, 0.0f}, {0.0f, 0.0f}), "Material",
+            core::SharedDragPayload(std::make_shared<const core::DragPayload>(core::MaterialDrag{record, false})));
     }
     void enter(const engine3D::GUIPixel& at)
     {
@@ -133,6 +141,34 @@ protected:
         auto e = event(engine3D::DragExit, at);
         drag->onDragExit(e);
         frame();
+    }
+    // The first room that is no terrain.
+    arch::Room* indoorRoom() const
+    {
+        for (arch::Room* r : node->getStorey()->getRooms())
+            if (!r->isTerrain())
+                return r;
+        return node->getStorey()->getRooms().front();
+    }
+    // Seen from high above, a pixel of the room's floor clear of the furniture; x is -1 when
+    // none shows.
+    engine3D::GUIPixel floorPixelOf(const arch::Room* room)
+    {
+        const math::Vector2f c = room->getContourCentroid();
+        core::CameraManager* camera = application->getCameraManager();
+        camera->setOrbitPitch(-1.3f);
+        camera->setOrbitDistance(9.0f);
+        camera->setOrbitTarget({c.y, 0.0f, c.x});
+        for (int i = 0; i < 5; ++i)
+            frame();
+        for (int y = 120; y < 360; y += 8)
+            for (int x = 160; x < 480; x += 8) {
+                core::SubEntity* picked = application->getSceneManager()->pickEntityAt({x, y}, nullptr);
+                auto* owner = picked ? dynamic_cast<core::RoomEntity*>(picked->getOwner()) : nullptr;
+                if (owner && owner->getRoom() == room && picked->getName() == "floor")
+                    return {x, y};
+            }
+        return {-1, -1};
     }
     // A room wall long on screen, with the room on its left.
     arch::Wall* roomWall(arch::Room*& room) const
@@ -274,30 +310,9 @@ TEST_F(MaterialDragSceneGLTest, AnOverlayColourOnlyShowsAndHidesThePaintLines)
 TEST_F(MaterialDragSceneGLTest, ATileDraggedOntoARoomFloorIn3DIsOneUndoStep)
 {
     ASSERT_TRUE(enterThreeDimensions());
-    arch::Room* room = node->getStorey()->getRooms().front();
-    for (arch::Room* r : node->getStorey()->getRooms())
-        if (!r->isTerrain()) {
-            room = r;
-            break;
-        }
+    arch::Room* room = indoorRoom();
     const std::string before = room->floorMaterial();
-    const math::Vector2f c = room->getContourCentroid();
-    // From high above the room, its floor under the pointer.
-    core::CameraManager* camera = application->getCameraManager();
-    camera->setOrbitPitch(-1.3f);
-    camera->setOrbitDistance(9.0f);
-    camera->setOrbitTarget({c.y, 0.0f, c.x});
-    for (int i = 0; i < 5; ++i)
-        frame();
-    // A pixel of its floor, clear of the furniture.
-    engine3D::GUIPixel at{-1, -1};
-    for (int y = 120; y < 360 && at.x < 0; y += 8)
-        for (int x = 160; x < 480 && at.x < 0; x += 8) {
-            core::SubEntity* picked = application->getSceneManager()->pickEntityAt({x, y}, nullptr);
-            auto* owner = picked ? dynamic_cast<core::RoomEntity*>(picked->getOwner()) : nullptr;
-            if (owner && owner->getRoom() == room && picked->getName() == "floor")
-                at = {x, y};
-        }
+    const engine3D::GUIPixel at = floorPixelOf(room);
     ASSERT_GE(at.x, 0) << "no floor of the room on screen";
     utilities::UndoStack* history = application->getUndoStack();
     const std::int32_t index = history->getIndex();
@@ -331,7 +346,9 @@ TEST_F(MaterialDragSceneGLTest, ADroppedObjectOrWindowJoinsItsOwnHistory)
         for (const std::int32_t type : {std::int32_t(engine3D::DragEnter), std::int32_t(engine3D::DragMove),
                                         std::int32_t(engine3D::Drop)}) {
             engine3D::GUIDragAndDropEvent e(type, engine3D::GUIPositions::unrelocated(pixel, {0.0f, 0.0f}, {0.0f, 0.0f}),
-                                            "Object", &object);
+                                            "Object",
+                                            core::SharedDragPayload(std::make_shared<const core::DragPayload>(
+                                                core::ObjectDrag{object})));
             if (type == engine3D::DragEnter)
                 drag->onDragEnter(e);
             else if (type == engine3D::DragMove)
@@ -363,3 +380,76 @@ TEST_F(MaterialDragSceneGLTest, ADroppedObjectOrWindowJoinsItsOwnHistory)
 }
 
 } // namespace
+
+namespace {
+
+// Every file under a folder with its size, to see whether anything was written there.
+std::map<std::string, std::uintmax_t> filesUnder(const std::string& folder)
+{
+    std::map<std::string, std::uintmax_t> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+        if (entry.is_regular_file())
+            files[entry.path().string()] = entry.file_size();
+    return files;
+}
+
+} // namespace
+
+// A tinted material goes into the project only when it is dropped on a part: a drag that
+// leaves the view again writes nothing there.
+TEST_F(MaterialDragSceneGLTest, ATintedMaterialIsWrittenIntoTheProjectOnlyWhenDropped)
+{
+    dmvtest::RecordingDelegate delegate;
+    core::ProjectManager library(&delegate, scratch.path() + "/library");
+    library.loadProjects();
+    library.createNewProjectTemplate();
+    ASSERT_TRUE(library.openProject(library.createNewProject()));
+    application->getContext().setProjectManager(&library);
+    const std::string folder = library.getCurrentProject()->getBackupLocation();
+    ASSERT_FALSE(folder.empty());
+    record.overlayColor[0] = 200.0f;
+    record.overlayColor[1] = 100.0f;
+    record.overlayColor[2] = 50.0f;
+    record.overlayColorIndexes[0] = 3.0f;
+    record.overlayColorIndexes[1] = 4.0f;
+    const std::string written = folder + "/Materials/" + core::DragAndDrop::overlayName(record) + ".mat";
+
+    ASSERT_TRUE(enterThreeDimensions());
+    arch::Room* room = indoorRoom();
+    const engine3D::GUIPixel at = floorPixelOf(room);
+    ASSERT_GE(at.x, 0) << "no floor of the room on screen";
+    const auto before = filesUnder(folder);
+    enter({at.x - 30, at.y - 30});
+    for (int step = 0; step <= 3; ++step)
+        move({at.x - 30 + step * 10, at.y - 30 + step * 10});
+    ASSERT_NE(drag->getMaterialTarget(), nullptr) << "the floor never took the material";
+    leave({0, 0});
+    EXPECT_EQ(filesUnder(folder), before) << "a cancelled drag wrote into the project";
+
+    enter({at.x - 30, at.y - 30});
+    for (int step = 0; step <= 3; ++step)
+        move({at.x - 30 + step * 10, at.y - 30 + step * 10});
+    drop(at);
+    EXPECT_TRUE(platform::FileHelper::exists(written)) << written;
+
+    // An overlay drag takes the colour the pipette picked last, not the record's.
+    core::PickedOverlay picked;
+    picked.colour[0] = 51.0f;
+    picked.colour[1] = 102.0f;
+    picked.colour[2] = 153.0f;
+    picked.colourIndex = 5.0f;
+    picked.contrastIndex = 6.0f;
+    application->getContext().setLastPickedOverlay(picked);
+    auto overlay = engine3D::GUIDragAndDropEvent(
+        engine3D::DragEnter, engine3D::GUIPositions::unrelocated({at.x - 30, at.y - 30}, {0.0f, 0.0f}, {0.0f, 0.0f}),
+        "MaterialOverlay",
+        core::SharedDragPayload(std::make_shared<const core::DragPayload>(core::MaterialDrag{record, true})));
+    drag->onDragEnter(overlay);
+    const float* tint = drag->getDraggedMaterial().overlayColor();
+    EXPECT_NEAR(tint[0], 0.2f, 1e-3f);
+    EXPECT_NEAR(tint[1], 0.4f, 1e-3f);
+    EXPECT_NEAR(tint[2], 0.6f, 1e-3f);
+    drag->abortDrag();
+    application->getContext().setProjectManager(nullptr);
+}

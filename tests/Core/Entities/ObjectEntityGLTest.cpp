@@ -18,7 +18,10 @@
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/StoreyNode.h"
+#include "Architecture/Shallow.h"
+#include "Core/Entities/SelectionModel.h"
 #include "Core/Interaction/DragAndDrop.h"
+#include "Core/Interaction/DragPayload.h"
 #include "Engine3D/GL/Texture.h"
 #include "Engine3D/GUI/GUIEvent.h"
 #include "Platform/FileHelper.h"
@@ -194,7 +197,7 @@ protected:
     }
     static ObjectEntity* entityOf(arch::Object* object)
     {
-        auto* entity = object ? static_cast<core::ElementEntity*>(object->userData()) : nullptr;
+        auto* entity = core::ElementEntity::of(object);
         return entity ? entity->asObjectEntity() : nullptr;
     }
 
@@ -435,9 +438,14 @@ TEST_F(ObjectEntityDragGLTest, SelectionHighlightsTheModelAndDeselectionEndsScal
     EXPECT_EQ(seat->getMaterial()->getPass()->data.filter, engine3D::FILTER_HIGHLIGHT);
 }
 
-engine3D::GUIDragAndDropEvent dragEvent(std::int32_t type, const char* dataType, void* payload)
+// A drag event carrying the catalogue record (none for null) as the input item hands it on.
+engine3D::GUIDragAndDropEvent dragEvent(std::int32_t type, const char* dataType,
+                                        const core::DatabaseManager::ObjectInformation* record)
 {
     const engine3D::GUIPositions at = engine3D::GUIPositions::unrelocated({10, 10}, {0.5f, 0.5f}, {10.0f, 10.0f});
+    std::any payload;
+    if (record)
+        payload = core::SharedDragPayload(std::make_shared<const core::DragPayload>(core::ObjectDrag{*record}));
     return engine3D::GUIDragAndDropEvent(type, at, dataType, payload);
 }
 
@@ -513,7 +521,7 @@ TEST_F(ObjectEntityDragGLTest, ADropWithoutAModelOrRecordMakesNothingAndClosesIt
     core::DatabaseManager::ObjectInformation absent;
     absent.id = "nosuchmodel";
     const std::size_t steps = application->getUndoStack()->size();
-    for (void* payload : {static_cast<void*>(&absent), static_cast<void*>(nullptr)}) {
+    for (const core::DatabaseManager::ObjectInformation* payload : {&absent, static_cast<decltype(&absent)>(nullptr)}) {
         for (const std::int32_t end : {std::int32_t(engine3D::Drop), std::int32_t(engine3D::DragExit)}) {
             core::DragAndDrop drop(application->getContext());
             auto enter = dragEvent(engine3D::DragEnter, "Object", payload);
@@ -537,6 +545,44 @@ TEST_F(ObjectEntityDragGLTest, ADropWithoutAModelOrRecordMakesNothingAndClosesIt
     idle.onDragEnter(enter);
     idle.abortDrag();
     EXPECT_FALSE(application->hasCommandGroup());
+}
+
+// The context menu's copy of an object is placed like a catalogue object, with the part
+// materials it had, as one undo step; the drop leaves nothing selected, whatever was before.
+TEST_F(ObjectEntityDragGLTest, ACopyDroppedIsANewObjectWithTheCopiedMaterialsInOneStep)
+{
+    const std::string id = writeModel({"seat"});
+    arch::Object* original = addSiteObject(id);
+    ASSERT_NE(original, nullptr);
+    original->setMaterialsWithoutCommand({{"seat", "oak_12"}});
+    ObjectEntity* originalEntity = entityOf(original);
+    ASSERT_NE(originalEntity, nullptr);
+    application->getContext().getSelection().select(originalEntity, true);
+    arch::ShallowObject copy(*original);
+    std::any payload = core::SharedDragPayload(std::make_shared<const core::DragPayload>(core::ObjectCopyDrag{copy}));
+    const engine3D::GUIPositions at = engine3D::GUIPositions::unrelocated({10, 10}, {0.5f, 0.5f}, {10.0f, 10.0f});
+    arch::Storey* storey = site->getActiveStorey();
+    const std::size_t steps = application->getUndoStack()->size();
+
+    core::DragAndDrop drop(application->getContext());
+    engine3D::GUIDragAndDropEvent enter(engine3D::DragEnter, at, "ObjectCopy", payload);
+    drop.onDragEnter(enter);
+    ASSERT_NE(drop.getDraggedEntity(), nullptr);
+    ASSERT_EQ(storey->getObjects().size(), 2u);
+    engine3D::GUIDragAndDropEvent dropped(engine3D::Drop, at, "ObjectCopy", payload);
+    drop.onDrop(dropped);
+    EXPECT_FALSE(application->hasCommandGroup());
+    EXPECT_EQ(application->getUndoStack()->size(), steps + 1);
+    EXPECT_TRUE(application->getContext().getSelection().isEmpty());
+    EXPECT_FALSE(originalEntity->isSelected());
+    const arch::Object* placed = storey->getObjects().back() == original ? storey->getObjects().front()
+                                                                           : storey->getObjects().back();
+    EXPECT_NE(placed->getId(), original->getId());
+    EXPECT_EQ(placed->typeName(), id);
+    EXPECT_EQ(placed->getMaterials(), original->getMaterials());
+    application->undo();
+    ASSERT_EQ(storey->getObjects().size(), 1u);
+    EXPECT_EQ(storey->getObjects().front(), original);
 }
 
 TEST_F(ObjectEntityDragGLTest, AnAbortedObjectDragEndsTheObjectsDragOnce)
@@ -684,7 +730,7 @@ protected:
 
     static ObjectEntity* entityOf(arch::Object* object)
     {
-        auto* entity = object ? static_cast<core::ElementEntity*>(object->userData()) : nullptr;
+        auto* entity = core::ElementEntity::of(object);
         return entity ? entity->asObjectEntity() : nullptr;
     }
 

@@ -87,14 +87,14 @@ protected:
         arch::Plan* plan = node->getStorey()->createPlan(shallow);
         application->endCommandGroup();
         application->update(0.0f);
-        auto* entity = plan ? static_cast<core::ElementEntity*>(plan->userData()) : nullptr;
+        auto* entity = core::ElementEntity::of(plan);
         return entity ? entity->asPlanEntity() : nullptr;
     }
     std::vector<RoomEntity*> rooms() const
     {
         std::vector<RoomEntity*> out;
         for (arch::Room* room : node->getStorey()->getRooms())
-            if (auto* entity = room ? static_cast<core::ElementEntity*>(room->userData()) : nullptr)
+            if (auto* entity = core::ElementEntity::of(room))
                 if (RoomEntity* r = entity->asRoomEntity())
                     out.push_back(r);
         return out;

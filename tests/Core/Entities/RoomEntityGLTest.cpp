@@ -64,7 +64,7 @@ protected:
     }
     static RoomEntity* entityOf(arch::Room* room)
     {
-        auto* entity = room ? static_cast<core::ElementEntity*>(room->userData()) : nullptr;
+        auto* entity = core::ElementEntity::of(room);
         return entity ? entity->asRoomEntity() : nullptr;
     }
     void setMode(core::EEditionModeState mode)
@@ -269,7 +269,7 @@ TEST_F(RoomEntityGLTest, ObjectFootprintsCutTheFloorAndTheCeiling)
     ASSERT_NE(floorObject, nullptr);
     ASSERT_NE(ceilingObject, nullptr);
     auto objectEntity = [](arch::Object* object) {
-        auto* entity = static_cast<core::ElementEntity*>(object->userData());
+        auto* entity = core::ElementEntity::of(object);
         return entity ? entity->asObjectEntity() : nullptr;
     };
     ASSERT_NE(objectEntity(floorObject), nullptr);

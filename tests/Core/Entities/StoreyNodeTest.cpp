@@ -60,7 +60,7 @@ TEST(StoreyNodeTest, AFreshWallHasItsEntityAtTheFirstRead)
     const StoreyNode::EntityList& walls = node.getWallEntities();
     ASSERT_EQ(walls.size(), 1u);
     EXPECT_EQ(wallOf(walls[0]), wall);
-    EXPECT_EQ(wall->userData(), walls[0]);
+    EXPECT_EQ(core::ElementEntity::of(wall), walls[0]);
     EXPECT_EQ(walls[0]->getStoreyNode(), &node);
     EXPECT_EQ(node.getEntities(), walls);
     EXPECT_EQ(heard.calls, (std::vector<std::string>{"+w1"}));
@@ -175,7 +175,7 @@ TEST(StoreyNodeTest, APlanAnnouncedAgainReplacesItsOldEntity)
     // Under LSan the first entity would leak if it were only taken out.
     node.onPlanCreated(plan);
     ASSERT_EQ(node.getEntities().size(), 1u);
-    EXPECT_EQ(plan->userData(), node.getEntities()[0]);
+    EXPECT_EQ(core::ElementEntity::of(plan), node.getEntities()[0]);
     EXPECT_EQ(heard.calls.size(), 2u);
     node.removeListener(&heard);
 }
@@ -274,7 +274,7 @@ TEST_F(SiteTest, AStoreyWithEveryElementKindLoadsAndTearsDown)
         EXPECT_EQ(node->getControlPointEntities().size(), entry.first->getControlPoints().size());
         for (ElementEntity* entity : node->getEntities()) {
             ASSERT_NE(entity->getElement(), nullptr);
-            EXPECT_EQ(entity->getElement()->userData(), entity);
+            EXPECT_EQ(core::ElementEntity::of(entity->getElement()), entity);
         }
         entities += node->getEntities().size();
     }
@@ -292,13 +292,13 @@ TEST(ElementEntityTest, RebindingLetsTheFirstElementGo)
     arch::Comment* a = house.addComment({0, 0, 0}, "a");
     arch::Comment* b = house.addComment({1, 0, 0}, "b");
     ElementEntity entity(a, nullptr);
-    EXPECT_EQ(a->userData(), &entity);
+    EXPECT_EQ(core::ElementEntity::of(a), &entity);
     entity.setElement(b);
-    EXPECT_EQ(a->userData(), nullptr);
-    EXPECT_EQ(b->userData(), &entity);
+    EXPECT_EQ(core::ElementEntity::of(a), nullptr);
+    EXPECT_EQ(core::ElementEntity::of(b), &entity);
     EXPECT_EQ(entity.getElement(), b);
     entity.setElement(nullptr);
-    EXPECT_EQ(b->userData(), nullptr);
+    EXPECT_EQ(core::ElementEntity::of(b), nullptr);
     EXPECT_EQ(entity.getElement(), nullptr);
 }
 

@@ -80,16 +80,16 @@ TEST_F(StructureEntityTest, HangsUnderTheSiteRootAndCastsToItself)
         EXPECT_EQ(entity.asWallEntity(), nullptr);
         EXPECT_EQ(entity.asObjectEntity(), nullptr);
         EXPECT_EQ(entity.getStructure(), wall);
-        EXPECT_EQ(wall->userData(), &entity);
+        EXPECT_EQ(core::ElementEntity::of(wall), &entity);
 
         arch::Comment* comment = house.addComment({0, 0, 0}, "c");
         entity.setStructure(comment);
         EXPECT_EQ(entity.getStructure(), comment);
-        EXPECT_EQ(wall->userData(), nullptr);
+        EXPECT_EQ(core::ElementEntity::of(wall), nullptr);
         entity.setStructure(wall);
     }
     // The destroyed entity let both its node and its element go.
-    EXPECT_EQ(wall->userData(), nullptr);
+    EXPECT_EQ(core::ElementEntity::of(wall), nullptr);
 }
 
 TEST_F(StructureEntityTest, AttachedObjectEntitiesComeInOrderNullsIncluded)
@@ -106,7 +106,7 @@ TEST_F(StructureEntityTest, AttachedObjectEntitiesComeInOrderNullsIncluded)
     StructureEntity entity(wall, &node);
     // An element entity that is no object entity stands for an object without one.
     ElementEntity plain(window, &node);
-    EXPECT_EQ(window->userData(), &plain);
+    EXPECT_EQ(core::ElementEntity::of(window), &plain);
     std::vector<core::ObjectEntity*> found(1, nullptr);
     entity.collectAttachedObjectEntities(found);
     EXPECT_EQ(found, std::vector<core::ObjectEntity*>(3, nullptr)) << "one per attached element, after what was there";

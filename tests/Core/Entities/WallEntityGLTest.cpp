@@ -55,7 +55,7 @@ protected:
     WallEntity* entityOf(arch::Wall* wall)
     {
         node->getWallEntities();
-        auto* entity = wall ? static_cast<core::ElementEntity*>(wall->userData()) : nullptr;
+        auto* entity = core::ElementEntity::of(wall);
         return entity ? entity->asWallEntity() : nullptr;
     }
     void setMode(core::EEditionModeState mode)
@@ -211,7 +211,7 @@ TEST_F(WallEntityGLTest, ANeighbourAsThickAndAsHighCoversTheEndFaces)
         cornerNode.getWallEntities();
         application->setEditionModeState(core::EditionModeStateEditionMode3D);
         cornerNode.update(0.0f);
-        auto* entity = static_cast<core::ElementEntity*>(wall->userData())->asWallEntity();
+        auto* entity = core::ElementEntity::of(wall)->asWallEntity();
         ASSERT_NE(entity, nullptr);
         const bool front = entity->getFace(WallEntity::FaceFrontRight)->isVisible() ||
                            entity->getFace(WallEntity::FaceFrontLeft)->isVisible();
@@ -268,7 +268,7 @@ TEST_F(WallEntityGLTest, DegenerateWallsGiveNoNaN)
         ASSERT_LE((wall->controlPoint(1)->position() - wall->controlPoint(0)->position()).length(), length + 1e-6f);
         hideAllSides(wall);
         degenerateNode.getWallEntities();
-        auto* element = wall ? static_cast<core::ElementEntity*>(wall->userData()) : nullptr;
+        auto* element = core::ElementEntity::of(wall);
         WallEntity* entity = element ? element->asWallEntity() : nullptr;
         if (!entity)
             continue;

@@ -69,7 +69,7 @@ protected:
     WallEntity* entityOf(const arch::Wall* wall)
     {
         node->getWallEntities();
-        auto* entity = wall ? static_cast<core::ElementEntity*>(wall->userData()) : nullptr;
+        auto* entity = core::ElementEntity::of(wall);
         return entity ? entity->asWallEntity() : nullptr;
     }
     void select(core::ElementEntity* entity, bool on)
@@ -196,7 +196,7 @@ TEST_F(WallPaintGLTest, ASelectedOpeningGivesItsWallBothDimensions)
     ASSERT_NE(window, nullptr);
     arch::Wall* wall = house.storey().getWalls().front();
     WallEntity* entity = entityOf(wall);
-    auto* opening = static_cast<core::ElementEntity*>(window->userData());
+    auto* opening = core::ElementEntity::of(window);
     ASSERT_TRUE(entity && opening);
     std::vector<arch::Object*> attached;
     wall->attachedElements(attached);

@@ -69,7 +69,7 @@ TEST_F(InteractionDragGLTest, ADraggedObjectTravelsWithTheCamera)
     arch::Object* object = site->getActiveStorey()->createObject(snapshot);
     app->endCommandGroup();
     ASSERT_NE(object, nullptr);
-    auto* entity = static_cast<core::ElementEntity*>(object->userData());
+    auto* entity = core::ElementEntity::of(object);
     ASSERT_NE(entity, nullptr);
     core::CameraManager* camera = core::CameraManager::instance();
     camera->getCameraNode()->setPosition({0, 10, 0});

@@ -147,7 +147,8 @@ TEST_F(PrintContentGLTest, PlacementsThatCannotStandOnTheSlabAreLeftOut)
     ASSERT_TRUE(enterPreview());
     for (std::size_t i = 0; i < objects.size(); ++i) {
         const Case& c = cases[i];
-        auto* entity = static_cast<core::ElementEntity*>(objects[i]->userData())->asObjectEntity();
+        core::ElementEntity* element = core::ElementEntity::of(objects[i]);
+        auto* entity = element ? element->asObjectEntity() : nullptr;
         ASSERT_NE(entity, nullptr);
         if (c.reason) {
             EXPECT_TRUE(isExcluded(c.type, c.reason)) << c.type;

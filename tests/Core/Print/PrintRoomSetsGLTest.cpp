@@ -20,6 +20,7 @@
 #include "Core/Presentation/SkinManager.h"
 #include "Core/Print/PrintRoomSets.h"
 #include "Platform/ResourcesManager.h"
+#include "support/EditorFixture.h"
 #include "support/HouseFixture.h"
 #include "support/TestSupport.h"
 
@@ -87,6 +88,7 @@ protected:
     }
 
     dmvtest::ScratchDir scratch;
+    dmvtest::Editor editor;
     dmvtest::HouseFixture house;
     std::unique_ptr<core::ResourcesManager> resources;
     std::unique_ptr<core::Application> application;

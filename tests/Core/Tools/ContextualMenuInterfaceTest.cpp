@@ -10,6 +10,8 @@
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Element.h"
 #include "Architecture/Object.h"
+#include "Architecture/Plan.h"
+#include "Architecture/Shallow.h"
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
@@ -22,6 +24,7 @@
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/Session/EditSession.h"
+#include "Core/Tools/ContextFields.h"
 #include "Core/Tools/ContextualMenuInterface.h"
 #include "Core/Presentation/ScratchPlatform.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
@@ -101,6 +104,15 @@ protected:
         menu->update();
     }
     arch::Wall* wall() const { return static_cast<arch::Wall*>(first(arch::ElementType::Wall)->getElement()); }
+    static int field(const char* key) { return core::ContextFields::indexOf(key); }
+    bool available(const char* key) { return menu->readFieldAvailable(field(key)); }
+    template <typename T>
+    T value(const char* key)
+    {
+        return std::get<T>(menu->readFieldValue(field(key)));
+    }
+    bool set(const char* key, core::FieldValue v) { return menu->setField(field(key), std::move(v)); }
+    std::int32_t steps() const { return app->getUndoStack()->getIndex(); }
 
     dmvtest::ScratchDir scratch;
     std::unique_ptr<platform::PlatformSpecificationsQtPlatforms> platformObject;
@@ -147,18 +159,18 @@ TEST_F(ContextualMenuTest, TheSelectionDecidesCategoryFlagsAndThumbnail)
     EXPECT_TRUE(menu->isVisibleAvailable.get());
     EXPECT_TRUE(menu->isAddControlPointAvailable.get());
     EXPECT_TRUE(menu->isAddControlPointEnabled.get()); // 1 m
-    EXPECT_TRUE(menu->isWallHeightAvailable.get());    // bounds no room, 3D
+    EXPECT_TRUE(available("wallHeight"));              // bounds no room, 3D
     EXPECT_FALSE(menu->isScalingAvailable.get());
     EXPECT_EQ(menu->getThumbnail(), "wallIcon.webp");
-    EXPECT_FLOAT_EQ(menu->wallThickness.get(), wall()->thickness());
+    EXPECT_FLOAT_EQ(value<float>("wallThickness"), wall()->thickness());
 
     app->setEditionModeState(core::EditionModeStateEditionMode2D);
     select({roomEntity});
     EXPECT_EQ(menu->getCommonObjectCategory(), 4);
-    EXPECT_TRUE(menu->isRenameAvailable.get());
+    EXPECT_TRUE(available("name"));
     EXPECT_TRUE(menu->isCeilingVisibleAvailable.get());
-    EXPECT_FALSE(menu->isWallHeightAvailable.get());
-    EXPECT_EQ(menu->name.get(), "Room 1");
+    EXPECT_FALSE(available("wallHeight"));
+    EXPECT_EQ(value<std::string>("name"), "Room 1");
     EXPECT_EQ(menu->getThumbnail(), "roomIcon.webp");
     static_cast<arch::Room*>(roomEntity->getElement())->setTerrainWithoutCommand(true);
     EXPECT_EQ(menu->getThumbnail(), "terrainIcon.webp");
@@ -173,7 +185,7 @@ TEST_F(ContextualMenuTest, TheSelectionDecidesCategoryFlagsAndThumbnail)
 
     select({wallEntity, roomEntity});
     EXPECT_EQ(menu->getCommonObjectCategory(), 2);
-    EXPECT_FALSE(menu->isVisibleAvailable.get() || menu->isRenameAvailable.get() || menu->isScalingAvailable.get());
+    EXPECT_FALSE(menu->isVisibleAvailable.get() || available("name") || menu->isScalingAvailable.get());
     EXPECT_EQ(menu->getThumbnail(), "");
 
     Entity grip(Entity::KindGrip);
@@ -185,12 +197,12 @@ TEST_F(ContextualMenuTest, TheSelectionDecidesCategoryFlagsAndThumbnail)
 TEST_F(ContextualMenuTest, EmptyingTheSelectionOnlySaysSoAndKeepsTheValues)
 {
     select({first(arch::ElementType::Wall)});
-    const float thickness = menu->wallThickness.get();
+    const float thickness = value<float>("wallThickness");
     recorder.calls.clear();
     select({});
     EXPECT_EQ(recorder.calls, std::vector<std::string>{"onHasSelectionChanged"});
     EXPECT_FALSE(menu->hasSelection());
-    EXPECT_FLOAT_EQ(menu->wallThickness.getStoredValue(), thickness);
+    EXPECT_FLOAT_EQ(std::get<float>(menu->getFieldValue(field("wallThickness"))), thickness);
 }
 
 TEST_F(ContextualMenuTest, AnObjectWithNegativeScaleYIsMirroredAndMirroringIsOneStepEach)
@@ -212,33 +224,47 @@ TEST_F(ContextualMenuTest, AnObjectWithNegativeScaleYIsMirroredAndMirroringIsOne
     EXPECT_FLOAT_EQ(object->getTransform().scale.y, -1.0f);
 }
 
-TEST_F(ContextualMenuTest, AWallThicknessEditIsOneStepClampedAndDeafToNonFiniteValues)
+// Writes of one field on one selection join one undo step, whatever their number; clamped,
+// never non-finite; another selection's edit is a step of its own.
+TEST_F(ContextualMenuTest, AWallThicknessEditedAgainIsOneStepClampedAndDeafToNonFiniteValues)
 {
-    select({first(arch::ElementType::Wall)});
+    auto walls = entitiesOf(arch::ElementType::Wall);
+    ASSERT_GE(walls.size(), 2u);
+    select({walls[0]});
     arch::Wall* w = wall();
     ASSERT_FLOAT_EQ(w->thickness(), 0.2f);
-    const auto steps = app->getUndoStack()->getIndex();
-    menu->beginWallThicknessModification();
-    EXPECT_TRUE(menu->setWallThickness(0.3f));
-    EXPECT_TRUE(menu->setWallThickness(0.25f));
+    const auto before = steps();
+    EXPECT_TRUE(set("wallThickness", 0.3f));
+    EXPECT_TRUE(set("wallThickness", 0.25f));
     EXPECT_FLOAT_EQ(w->thickness(), 0.25f);
-    EXPECT_FALSE(menu->setWallThickness(std::numeric_limits<float>::quiet_NaN()));
-    EXPECT_FALSE(menu->setWallThickness(std::numeric_limits<float>::infinity()));
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+        EXPECT_FALSE(set("wallThickness", bad));
+    EXPECT_FALSE(set("wallThickness", std::string("0.4"))) << "a text is no length";
     EXPECT_FLOAT_EQ(w->thickness(), 0.25f);
-    menu->endWallThicknessModification();
-    EXPECT_EQ(app->getUndoStack()->getIndex(), steps + 1);
+    EXPECT_EQ(steps(), before + 1);
+    menu->update();
+    EXPECT_FLOAT_EQ(std::get<float>(menu->getFieldValue(field("wallThickness"))), 0.25f);
     app->undo();
     EXPECT_FLOAT_EQ(w->thickness(), 0.2f);
 
     const std::pair<float, float> clamped[] = {{2.0f, 1.0f}, {0.01f, 0.05f}};
     for (const auto& [asked, applied] : clamped) {
-        menu->beginWallThicknessModification();
-        menu->setWallThickness(asked);
-        menu->endWallThicknessModification();
+        EXPECT_TRUE(set("wallThickness", asked));
         EXPECT_FLOAT_EQ(w->thickness(), applied) << asked;
     }
-    // Without begin nothing is set.
-    EXPECT_FALSE(menu->setWallThickness(0.4f));
+    // The same value again is no step at all.
+    const auto settled = steps();
+    EXPECT_TRUE(set("wallThickness", 0.05f));
+    EXPECT_EQ(steps(), settled);
+
+    // The next wall's edit does not join the first wall's step.
+    select({walls[1]});
+    auto* other = static_cast<arch::Wall*>(walls[1]->getElement());
+    EXPECT_TRUE(set("wallThickness", 0.4f));
+    EXPECT_EQ(steps(), settled + 1);
+    app->undo();
+    EXPECT_FLOAT_EQ(other->thickness(), 0.2f);
+    EXPECT_FLOAT_EQ(w->thickness(), 0.05f);
 }
 
 TEST_F(ContextualMenuTest, ResetDimensionsBringsAnObjectBackInsideKeepingItsMirror)
@@ -261,15 +287,104 @@ TEST_F(ContextualMenuTest, ANameTypedLetterByLetterIsOneStep)
     ElementEntity* roomEntity = first(arch::ElementType::Room);
     auto* room = static_cast<arch::Room*>(roomEntity->getElement());
     select({roomEntity});
-    const auto steps = app->getUndoStack()->getIndex();
-    menu->beginNameModification();
+    const auto before = steps();
     for (const char* text : {"K", "Ki", "Kit", "Kitchen"})
-        menu->setName(text);
-    menu->endNameModification();
+        EXPECT_TRUE(set("name", std::string(text)));
     EXPECT_EQ(room->roomName(), "Kitchen");
-    EXPECT_EQ(app->getUndoStack()->getIndex(), steps + 1);
+    EXPECT_EQ(steps(), before + 1);
     app->undo();
     EXPECT_EQ(room->roomName(), "Room 1");
+}
+
+ElementEntity* entityOf(core::ArchitectureSite* site, const arch::Element* element)
+{
+    for (ElementEntity* e : site->getActiveStoreyNode()->getEntities())
+        if (e && e->isBoundTo(element))
+            return e;
+    return nullptr;
+}
+
+// The ceiling switch and the other fields, one case each on the element the panel edits.
+TEST_F(ContextualMenuTest, CeilingAltitudeOpacityAndCommentEditsEachMakeTheirOwnStep)
+{
+    // The ceiling: one step off, undone on.
+    ElementEntity* roomEntity = first(arch::ElementType::Room);
+    auto* room = static_cast<arch::Room*>(roomEntity->getElement());
+    select({roomEntity});
+    ASSERT_TRUE(room->isCeilingVisible());
+    auto before = steps();
+    EXPECT_TRUE(menu->switchCeilingVisible());
+    EXPECT_FALSE(room->isCeilingVisible());
+    EXPECT_EQ(steps(), before + 1);
+    app->undo();
+    EXPECT_TRUE(room->isCeilingVisible());
+
+    // A hung object's altitude, in 3D only: its lowest point stands at the value, clamped to
+    // 5 m, and the edits of one selection undo at once.
+    arch::ShallowObject shelf;
+    shelf.constraintKind = 6;
+    shelf.typeName = "shelf";
+    shelf.bounds = {{-0.5f, -0.2f, -0.1f}, {0.5f, 0.2f, 0.3f}};
+    shelf.transform.position = {1.0f, 1.0f, 1.5f};
+    arch::Object* object = storey->createObjectWithoutCommand(shelf);
+    ASSERT_NE(object, nullptr);
+    site->getActiveStoreyNode()->update(0.0f);
+    ElementEntity* objectEntity = entityOf(site, object);
+    ASSERT_NE(objectEntity, nullptr);
+    select({objectEntity});
+    EXPECT_FALSE(available("objectAltitude")) << "not in the plan";
+    EXPECT_FALSE(set("objectAltitude", 1.0f));
+    app->setEditionModeState(core::EditionModeStateEditionMode3D);
+    select({objectEntity});
+    ASSERT_TRUE(available("objectAltitude"));
+    const float start = arch::computeAABBMinZ(*object);
+    before = steps();
+    EXPECT_TRUE(set("objectAltitude", 2.0f));
+    EXPECT_NEAR(arch::computeAABBMinZ(*object), 2.0f, 1e-4f);
+    EXPECT_TRUE(set("objectAltitude", 9.0f));
+    EXPECT_NEAR(arch::computeAABBMinZ(*object), 5.0f, 1e-4f);
+    EXPECT_EQ(steps(), before + 1);
+    app->undo();
+    EXPECT_NEAR(arch::computeAABBMinZ(*object), start, 1e-4f);
+    app->setEditionModeState(core::EditionModeStateEditionMode2D);
+
+    // The plan's opacity follows the slider, clamped, and is no step of the history.
+    arch::ShallowPlan picture;
+    arch::Plan* plan = storey->createPlanWithoutCommand(picture);
+    ASSERT_NE(plan, nullptr);
+    site->getActiveStoreyNode()->update(0.0f);
+    ElementEntity* planEntity = entityOf(site, plan);
+    ASSERT_NE(planEntity, nullptr);
+    select({planEntity});
+    ASSERT_TRUE(available("opacity"));
+    before = steps();
+    for (float moved : {0.9f, 0.6f, -0.5f})
+        EXPECT_TRUE(set("opacity", moved));
+    EXPECT_FLOAT_EQ(plan->opacity(), 0.0f);
+    EXPECT_EQ(steps(), before);
+
+    // A comment's text and colour: a step each, the colour clamped into 0..1.
+    arch::ShallowComment note;
+    note.position = {1.0f, 2.0f, 0.0f};
+    note.text = "note";
+    arch::Comment* comment = storey->createCommentWithoutCommand(note);
+    ElementEntity* commentEntity = entityOf(site, comment);
+    ASSERT_NE(commentEntity, nullptr);
+    select({commentEntity});
+    ASSERT_TRUE(available("commentText") && available("commentColor"));
+    EXPECT_FALSE(available("name"));
+    before = steps();
+    const math::Vector4<float> colour = comment->color();
+    EXPECT_TRUE(set("commentText", std::string("Pipes run here")));
+    EXPECT_TRUE(set("commentColor", math::Vector4<float>(1.0f, 0.5f, 2.0f, 1.0f)));
+    EXPECT_EQ(comment->text(), "Pipes run here");
+    EXPECT_EQ(comment->color(), math::Vector4<float>(1.0f, 0.5f, 1.0f, 1.0f));
+    EXPECT_EQ(steps(), before + 2);
+    app->undo();
+    EXPECT_EQ(comment->color(), colour);
+    EXPECT_EQ(comment->text(), "Pipes run here");
+    app->undo();
+    EXPECT_EQ(comment->text(), "note");
 }
 
 TEST_F(ContextualMenuTest, NothingActsWhileAnotherEditHoldsAGroup)
@@ -282,8 +397,7 @@ TEST_F(ContextualMenuTest, NothingActsWhileAnotherEditHoldsAGroup)
     menu->resetDimensions();
     menu->addControlPoint();
     menu->deleteSelection();
-    menu->beginWallThicknessModification();
-    EXPECT_FALSE(menu->setWallThickness(0.6f));
+    EXPECT_FALSE(set("wallThickness", 0.6f));
     app->endCommandGroup();
     EXPECT_EQ(wall()->isVisible(), visible);
     EXPECT_FLOAT_EQ(wall()->thickness(), thickness);

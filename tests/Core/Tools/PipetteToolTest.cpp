@@ -28,6 +28,31 @@ TEST(PipetteToolTest, OverlayNamesGiveTheirBaseMaterialAndPickerIndexes)
     }
 }
 
+// The colour an overlay drag takes from the last pick: the name's space-padded hexadecimal
+// red, green and blue with its indexes, nothing from a name without a whole suffix.
+TEST(PipetteToolTest, AnOverlayNameGivesTheColourAnOverlayDragTakes)
+{
+    struct Case {
+        const char* material;
+        bool set;
+        float red, green, blue, colour;
+    } cases[] = {
+        {"Brick_ovcol80a0ffcolpic07contpic03", true, 128.0f, 160.0f, 255.0f, 7.0f},
+        {"Wall_ovcol f 9c8colpic02contpic10", true, 15.0f, 9.0f, 200.0f, 2.0f},
+        {"Plaster_white", false, -1.0f, -1.0f, -1.0f, -1.0f},
+        {"Tile_ovcol10", false, -1.0f, -1.0f, -1.0f, -1.0f}, // cut short
+        {"Tile_ovcolzz2030colpic12", false, -1.0f, -1.0f, -1.0f, -1.0f},
+    };
+    for (const Case& c : cases) {
+        const core::PickedOverlay overlay = PipetteTool::pickedOverlay(c.material);
+        EXPECT_EQ(overlay.isSet(), c.set) << c.material;
+        EXPECT_EQ(overlay.colour[0], c.red) << c.material;
+        EXPECT_EQ(overlay.colour[1], c.green) << c.material;
+        EXPECT_EQ(overlay.colour[2], c.blue) << c.material;
+        EXPECT_EQ(overlay.colourIndex, c.colour) << c.material;
+    }
+}
+
 TEST(PipetteToolTest, MissingTexturesAreRestoredOnlyIntoTheProjectOrImportedFolders)
 {
     dmvtest::Editor editor;

@@ -58,7 +58,7 @@ protected:
     }
     core::ElementEntity* entityOf(const arch::Element* element) const
     {
-        return element ? static_cast<core::ElementEntity*>(element->userData()) : nullptr;
+        return core::ElementEntity::of(element);
     }
     // A box of the half width on the floor at the plan point, hung on `list` from `previous`
     // when given.

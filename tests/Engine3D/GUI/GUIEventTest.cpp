@@ -19,7 +19,7 @@ std::vector<std::pair<std::string, std::function<GUILocatedEvent*()>>> kinds()
         {"wheel", [] { return new GUIWheelEvent(Shift, kAt, 0, GUIWheelEvent::Vertical, 120); }},
         {"rotate", [] { return new GUIGestureRotateEvent(RotateGesture, Alt, kAt, 0, 2, 30); }},
         {"touch", [] { return new GUITouchEvent(TouchMove, kAt, 7); }},
-        {"drag", [] { return new GUIDragAndDropEvent(DragMove, kAt, "material", reinterpret_cast<void*>(0x10)); }},
+        {"drag", [] { return new GUIDragAndDropEvent(DragMove, kAt, "material", std::any(1)); }},
     };
 }
 
@@ -72,11 +72,14 @@ TEST(GUIEventTest, CopiesKeepTheirOwnFields)
     std::unique_ptr<GUIWheelEvent> w(wheel.cloneRelocated({}, {}, {}, {}, {}, {}));
     EXPECT_EQ(w->delta, -240);
     EXPECT_EQ(w->orientation, GUIWheelEvent::Horizontal);
-    int record = 0;
-    GUIDragAndDropEvent drag(Drop, kAt, "object", &record);
+    auto record = std::make_shared<int>(7);
+    GUIDragAndDropEvent drag(Drop, kAt, "object", record);
     std::unique_ptr<GUIDragAndDropEvent> d(drag.clone());
     EXPECT_EQ(d->dataType, "object");
-    EXPECT_EQ(d->payload, &record);
+    // The copy holds the same payload, still of its own type only.
+    ASSERT_NE(std::any_cast<std::shared_ptr<int>>(&d->payload), nullptr);
+    EXPECT_EQ(std::any_cast<std::shared_ptr<int>>(d->payload), record);
+    EXPECT_EQ(std::any_cast<int*>(&d->payload), nullptr);
     GUIKeyEvent key(KeyRelease, 0, 65, kSyntheticNativeKey);
     key.accepted = true;
     std::unique_ptr<GUIKeyEvent> k(key.clone());
