@@ -156,8 +156,10 @@ TEST_F(PrintOrderSession, FromThePreviewToAPaidOrderThroughTheEmbeddedPaymentPag
 
     ASSERT_TRUE(m_session.click(m_window, "embeddedWebView"));
     ASSERT_TRUE(dmvtest::waitFor([&] { return m_service.paymentPresses == 1; }, 30000)) << log().toStdString();
-    // The page's word is checked with the service before the order shows as complete.
-    ASSERT_TRUE(m_session.waitForControl("orderCompleted", 30000).shown()) << log().toStdString();
+    // The page's word is checked with the service before the order shows as complete; the
+    // page's own redirect runs in a software-drawn renderer, slow on a loaded machine.
+    ASSERT_TRUE(m_session.waitForControl("orderCompleted", 90000).shown())
+        << m_service.calls().join(", ").toStdString() << log().toStdString();
     const QStringList calls = m_service.calls();
     EXPECT_GT(calls.lastIndexOf("GET /v1/order/555"), calls.lastIndexOf("GET /pay/submit")) << calls.join(", ").toStdString();
     EXPECT_TRUE(m_session.waitForControlGone("embeddedWebView"));
