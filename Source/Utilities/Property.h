@@ -31,7 +31,8 @@ class PropertyGraphValidator;
 
 // One edge of the dependency graph, kept at both ends: `index` is the position of the matching
 // link in the peer's own list, so a link is dropped in constant time without any search.
-// Packed to 12 bytes: a house holds millions of links, and list sizes are 32-bit anyway.
+// Packed to 12 bytes: a house holds millions of links, and list sizes are 32-bit anyway. The
+// pointer may then stand off its alignment: read it by value, never bind a reference to it.
 #pragma pack(push, 4)
 struct PropertyLink {
     IProperty* peer;

@@ -66,11 +66,11 @@ bool PropertyGraphValidator::check(const std::vector<const IProperty*>& all, std
     for (const IProperty* p : all) {
         // Peers are checked for membership before checkLinks dereferences them.
         for (std::uint32_t k = 0; k < p->dependents.size(); ++k)
-            if (!known.count(p->dependents[k].peer))
+            if (const IProperty* peer = p->dependents[k].peer; !known.count(peer))
                 return fail(why, *p, "dependent outside the graph", k);
         if (const auto* c = dynamic_cast<const PropertyDirty*>(p)) {
             for (std::uint32_t i = 0; i < c->sources.size(); ++i)
-                if (!known.count(c->sources[i].peer))
+                if (const IProperty* peer = c->sources[i].peer; !known.count(peer))
                     return fail(why, *p, "source outside the graph", i);
         }
     }

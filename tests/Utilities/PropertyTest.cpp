@@ -211,7 +211,7 @@ TEST(PropertyEngine, TableOfBindingRuns)
               g.a.reset();
               EXPECT_EQ(g.mid->getState(), PropertyDirty::Dirty);
               for (const auto& link : g.mid->getSources())
-                  EXPECT_NE(link.peer, gone);
+                  EXPECT_NE(static_cast<const utilities::IProperty*>(link.peer), gone);
               g.readAll();
           },
           { 1, 1, 1, 1, 1, 2, 0 }, [](Graph& g) { EXPECT_EQ(g.down.get(), 0.0); } },
@@ -223,7 +223,7 @@ TEST(PropertyEngine, TableOfBindingRuns)
               EXPECT_EQ(g.probe.getState(), PropertyDirty::Dirty);
               EXPECT_TRUE(g.a->getDependents().empty());
               for (const auto& link : g.down.getSources())
-                  EXPECT_NE(link.peer, gone);
+                  EXPECT_NE(static_cast<const utilities::IProperty*>(link.peer), gone);
               g.readAll();
           },
           { 0, 0, 1, 1, 1, 1, 0 }, [](Graph& g) { EXPECT_EQ(g.down.get(), -1.0); } },
