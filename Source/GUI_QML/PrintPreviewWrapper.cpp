@@ -22,8 +22,6 @@ PrintPreviewWrapper::PrintPreviewWrapper(core::Application* application)
     : m_application(application),
       m_roomSets([this]() { return session(); }),
       m_rooms([this]() { return session(); }, this),
-      // The print service's client comes with the order screens.
-      m_countries([]() -> const utilities::FabZatWrapper* { return nullptr; }),
       m_excluded([this]() { return session(); })
 {
     if (m_application)

@@ -18,7 +18,8 @@ namespace qml {
 // The print preview's panel for QML: the room sets of the storey shown with the scales they
 // print at, the scale, the set selected, the rooms and the objects left out, what the preview
 // could not do, and the export with its progress and outcome. It stands in as the order
-// screen the preview talks to, with the order screen's four lists. The export itself is the
+// screen the preview talks to, with its room-set, room and left-out lists (the delivery
+// countries are the order's, which has the print service's client). The export itself is the
 // core's, made on the first entry into the preview; before that the panel has nothing to show.
 class PrintPreviewWrapper : public QObject,
                             public core::ApplicationListener,
@@ -49,7 +50,6 @@ class PrintPreviewWrapper : public QObject,
     Q_PROPERTY(QString popupOkText READ popupOkText NOTIFY noticesChanged)
     Q_PROPERTY(QObject* roomSetsModel READ roomSetsModel CONSTANT)
     Q_PROPERTY(QObject* roomsListModel READ roomsListModel CONSTANT)
-    Q_PROPERTY(QObject* countriesModel READ countriesModel CONSTANT)
     Q_PROPERTY(QObject* excludedObjectsModel READ excludedObjectsModel CONSTANT)
 
 public:
@@ -86,7 +86,6 @@ public:
     QString popupOkText() const { return m_popup[2]; }
     RoomSetModel* roomSetsModel() { return &m_roomSets; }
     RoomModel* roomsListModel() { return &m_rooms; }
-    CountryModel* countriesModel() { return &m_countries; }
     ExcludedObjectModel* excludedObjectsModel() { return &m_excluded; }
 
     // -1 for the whole house.
@@ -142,7 +141,6 @@ private:
     QString m_popup[3];
     RoomSetModel m_roomSets;
     RoomModel m_rooms;
-    CountryModel m_countries;
     ExcludedObjectModel m_excluded;
 };
 

@@ -5,11 +5,8 @@
 
 #include <QDir>
 #include <QImage>
-#include <QThread>
 
-#include <cstdlib>
-#include <vector>
-
+#include "GUI_QML/PlanPatches.h"
 #include "GUI_QML/ProgramSession.h"
 #include "support/WaitFor.h"
 
@@ -29,19 +26,7 @@ protected:
         ASSERT_TRUE(m_session.waitForControlGone("busyCover"));
         waitStill();
     }
-    // Until two screenshots a moment apart agree.
-    QImage waitStill(int seconds = 20)
-    {
-        QImage last = m_session.screenshot();
-        for (int i = 0; i < seconds * 2; ++i) {
-            QThread::msleep(500);
-            const QImage now = m_session.screenshot();
-            if (now == last)
-                return now;
-            last = now;
-        }
-        return last;
-    }
+    QImage waitStill(int seconds = 20) { return m_session.settle(seconds); }
     QString id() const { return QString::number(m_window); }
     // The window at that size once the interface has followed it.
     void resize(int width, int height)
@@ -54,56 +39,14 @@ protected:
                    << m_session.property("mainRoot", "height").toStdString();
     }
     void click(const QString& control) { ASSERT_TRUE(m_session.click(m_window, control)) << control.toStdString(); }
-    // A real pointer drag in ten steps, the button held throughout.
-    void drag(const QPoint& from, const QPoint& to)
-    {
-        QStringList args{"mousemove", "--window", id(), QString::number(from.x()), QString::number(from.y()),
-                         "mousedown", "1"};
-        for (int step = 1; step <= 10; ++step) {
-            const QPoint p = from + (to - from) * step / 10;
-            args << "sleep" << "0.1" << "mousemove" << "--window" << id() << QString::number(p.x())
-                 << QString::number(p.y());
-        }
-        args << "sleep" << "0.3" << "mouseup" << "1";
-        m_session.run("xdotool", args);
-    }
-    void tap(const QPoint& at)
-    {
-        m_session.run("xdotool", {"mousemove", "--window", id(), QString::number(at.x()), QString::number(at.y()),
-                                  "click", "1"});
-    }
-    static bool isWallFill(const QColor& c) { return qGray(c.rgb()) < 110 && std::abs(c.red() - c.blue()) < 60; }
+    void drag(const QPoint& from, const QPoint& to) { m_session.drag(m_window, from, to, 10); }
     // The box of the dark wall fill that the later picture has and the earlier has not, inside
-    // the area; only fill at least 6 pixels across both ways counts (no text, no thin lines).
+    // the area.
     static QRect newFillBox(const QImage& before, const QImage& after, const QRect& area)
     {
-        constexpr int least = 6;
-        const QRect a = area & after.rect();
-        const int w = a.width(), h = a.height();
-        std::vector<int> across(w * h, 0), down(w * h, 0);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (isWallFill(after.pixelColor(a.x() + x, a.y() + y)) &&
-                    !isWallFill(before.pixelColor(a.x() + x, a.y() + y))) {
-                    across[y * w + x] = x > 0 ? across[y * w + x - 1] + 1 : 1;
-                    down[y * w + x] = y > 0 ? down[(y - 1) * w + x] + 1 : 1;
-                }
-        // A run's length is known at its end; spread it back over the run.
-        for (int y = h - 1; y >= 0; --y)
-            for (int x = w - 1; x >= 0; --x) {
-                int& r = across[y * w + x];
-                if (r && x + 1 < w && across[y * w + x + 1] > r)
-                    r = across[y * w + x + 1];
-                int& d = down[y * w + x];
-                if (d && y + 1 < h && down[(y + 1) * w + x] > d)
-                    d = down[(y + 1) * w + x];
-            }
-        QRect box;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (across[y * w + x] >= least && down[y * w + x] >= least)
-                    box = box.united(QRect(a.x() + x, a.y() + y, 1, 1));
-        return box;
+        return dmvtest::patchBox(area & after.rect(), [&](int x, int y) {
+            return dmvtest::isWallFill(after.pixelColor(x, y)) && !dmvtest::isWallFill(before.pixelColor(x, y));
+        });
     }
     QImage shot(const QString& name)
     {

@@ -298,17 +298,18 @@ public:
     }
 
     // Until two screenshots a little apart agree (six seconds at most unless told): the window
-    // has settled after a start or a change of view.
-    void settle(int seconds = 6)
+    // has settled after a start or a change of view. The last screenshot.
+    QImage settle(int seconds = 6)
     {
         QImage last = screenshot();
         for (int i = 0; i < seconds * 10 / 3; ++i) {
             QThread::msleep(300);
             const QImage now = screenshot();
             if (now == last)
-                return;
+                return now;
             last = now;
         }
+        return last;
     }
 
     // Closes the window as a user does; true when the program then ended with 0 and its

@@ -8,16 +8,17 @@
 #include <QThread>
 
 #include <cstdlib>
-#include <vector>
 
 #include "Core/core.pb.h"
 #include "Engine3D/engine3D.pb.h"
 #include "Math/math.pb.h"
+#include "GUI_QML/PlanPatches.h"
 #include "GUI_QML/ProgramSession.h"
 #include "support/WaitFor.h"
 
 namespace {
 
+using dmvtest::isWallFill;
 using dmvtest::ProgramSession;
 
 // The small black tiles of the catalogue's tiles.
@@ -58,48 +59,14 @@ protected:
     }
     // Until two screenshots a moment apart agree: the plan frames the house after loading,
     // and a switch of view takes many frames.
-    QImage waitStill(int seconds = 20)
-    {
-        QImage last = m_session.screenshot();
-        for (int i = 0; i < seconds * 2; ++i) {
-            QThread::msleep(500);
-            const QImage now = m_session.screenshot();
-            if (now == last)
-                return now;
-            last = now;
-        }
-        return last;
-    }
+    QImage waitStill(int seconds = 20) { return m_session.settle(seconds); }
     // The house's walls: the box of the plan's dark grey wall fill below the tool bar. Only fill
     // at least 6 pixels across both ways counts, so the panels' dark text does not.
     static QRect wallBox(const QImage& image)
     {
-        constexpr int top = 50, width = 1024, height = 600, least = 6;
-        std::vector<int> across(width * height, 0), down(width * height, 0);
-        for (int y = top; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                if (isWallFill(image.pixelColor(x, y))) {
-                    across[y * width + x] = x > 0 ? across[y * width + x - 1] + 1 : 1;
-                    down[y * width + x] = down[(y - 1) * width + x] + 1;
-                }
-        // A run's length is known at its end; spread it back over the run.
-        for (int y = height - 1; y >= top; --y)
-            for (int x = width - 1; x >= 0; --x) {
-                int& a = across[y * width + x];
-                if (a && x + 1 < width && across[y * width + x + 1] > a)
-                    a = across[y * width + x + 1];
-                int& d = down[y * width + x];
-                if (d && y + 1 < height && down[(y + 1) * width + x] > d)
-                    d = down[(y + 1) * width + x];
-            }
-        QRect box;
-        for (int y = top; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                if (across[y * width + x] >= least && down[y * width + x] >= least)
-                    box = box.united(QRect(x, y, 1, 1));
-        return box;
+        return dmvtest::patchBox(QRect(0, 50, 1024, 550),
+                                 [&](int x, int y) { return dmvtest::isWallFill(image.pixelColor(x, y)); });
     }
-    static bool isWallFill(const QColor& c) { return qGray(c.rgb()) < 110 && std::abs(c.red() - c.blue()) < 60; }
     // Pixels in the rectangle that pass the test.
     template <typename Test>
     static int pixels(const QImage& image, const QRect& area, Test test)
