@@ -95,14 +95,8 @@ TEST_F(EditorSession, DrawingFollowsThePointerAfterTheWindowIsResized)
         click("roomTool");
         ASSERT_TRUE(m_session.waitForProperty("roomTool", "checked", "true"));
         const QImage before = waitStill(5);
-        // The first press after the tool bar was used can be lost (seen on a loaded machine):
-        // a second drag then draws; only where the room lands is judged here.
-        bool drawnOnce = false;
-        for (int attempt = 0; attempt < 2 && !drawnOnce; ++attempt) {
-            drag(c.from, c.to);
-            drawnOnce = m_session.waitForProperty("contextTitle", "text", "Room", 6000);
-        }
-        ASSERT_TRUE(drawnOnce) << "no room was drawn";
+        drag(c.from, c.to);
+        ASSERT_TRUE(m_session.waitForProperty("contextTitle", "text", "Room")) << "no room was drawn";
         const QRect dragged = QRect(c.from, c.to).normalized();
         const QImage drawn = waitStill(5);
         drawn.save(QDir::tempPath() + QString("/domovia-editor-resized-%1.png").arg(c.window.width()));
@@ -110,6 +104,34 @@ TEST_F(EditorSession, DrawingFollowsThePointerAfterTheWindowIsResized)
         // The next size starts from the selection tool, as a user picking the tool again.
         click("selectTool");
         ASSERT_TRUE(m_session.waitForProperty("selectTool", "checked", "true"));
+    }
+    finish();
+}
+
+// The tool bar shows the tool the editor works with, also when the editor changed it itself:
+// a tracer's tap and Escape both go back to selecting, and a bar still showing the tracer
+// leaves the user's next drag to pan the plan instead of drawing.
+TEST_F(EditorSession, TheToolBarFollowsTheToolTheEditorGoesBackTo)
+{
+    const QImage plan = shot("tools-plan");
+    const QRect house = dmvtest::patchBox(QRect(0, 50, 1024, 550), [&](int x, int y) { return dmvtest::isWallFill(plan.pixelColor(x, y)); });
+    ASSERT_GT(house.width(), 200);
+    const QPoint empty(house.left() - 60, house.bottom() + 40);
+    struct Case {
+        const char* tool;
+        QStringList leave; // the xdotool words that leave the tracer
+    };
+    const Case cases[] = {
+        {"roomTool", {"mousemove", "--window", id(), QString::number(empty.x()), QString::number(empty.y()), "click", "1"}},
+        {"wallTool", {"key", "--window", id(), "Escape"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        click(c.tool);
+        ASSERT_TRUE(m_session.waitForProperty(c.tool, "checked", "true"));
+        m_session.run("xdotool", c.leave);
+        EXPECT_TRUE(m_session.waitForProperty("selectTool", "checked", "true", 6000));
+        EXPECT_EQ(m_session.property(c.tool, "checked").toStdString(), "false");
     }
     finish();
 }
