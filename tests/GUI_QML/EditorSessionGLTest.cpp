@@ -136,6 +136,38 @@ TEST_F(EditorSession, TheToolBarFollowsTheToolTheEditorGoesBackTo)
     finish();
 }
 
+// A selected room's corner grip dragged away moves that corner, as one undo step, and leaves the
+// view where it was: the far walls of the house stay put while the near corner follows.
+TEST_F(EditorSession, DraggingARoomsCornerGripMovesTheCorner)
+{
+    const QRect wallsArea(0, 50, 1024, 550);
+    const auto wallsIn = [&](const QImage& image) {
+        return dmvtest::patchBox(wallsArea, [&](int x, int y) { return dmvtest::isWallFill(image.pixelColor(x, y)); });
+    };
+    const QRect house = wallsIn(shot("corner-before"));
+    ASSERT_GT(house.width(), 200);
+    // The living room fills the house's left part; its corner grip sits on the walls' corner.
+    const QPoint inRoom(house.left() + house.width() * 2 / 5, house.top() + house.height() * 3 / 5);
+    const QPoint corner(house.left() + 6, house.bottom() - 6);
+    const QPoint moved = corner + QPoint(-90, 70);
+    m_session.run("xdotool", {"mousemove", "--window", id(), QString::number(inRoom.x()), QString::number(inRoom.y()), "click", "1"});
+    ASSERT_TRUE(m_session.waitForProperty("contextTitle", "text", "Room"));
+    waitStill(5);
+    drag(corner, moved);
+    EXPECT_TRUE(m_session.waitForProperty("undoButton", "enabled", "true", 6000)) << "the corner's move is no undo step";
+    // Without the selection's grips, which are as dark as walls.
+    const QPoint empty(house.right() + 80, house.top() - 20);
+    m_session.run("xdotool", {"mousemove", "--window", id(), QString::number(empty.x()), QString::number(empty.y()), "click", "1"});
+    ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.property("contextTitle", "text") != "Room"; }, 6000));
+    const QRect after = wallsIn(waitStill(5));
+    shot("corner-after");
+    EXPECT_NEAR(after.right(), house.right(), 3) << "the view moved";
+    EXPECT_NEAR(after.top(), house.top(), 3) << "the view moved";
+    EXPECT_NEAR(after.left(), moved.x(), 20) << "the corner stayed";
+    EXPECT_NEAR(after.bottom(), moved.y(), 20) << "the corner stayed";
+    finish();
+}
+
 // A window moved onto a second screen of 1.5 device pixels per interface pixel, from a primary
 // one of 1: the view follows the window's own ratio and its change, not the primary screen's.
 // Both screens start at the desktop's origin; the window's new place lies on the second only.
