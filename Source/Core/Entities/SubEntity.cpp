@@ -31,14 +31,22 @@ SubEntity::~SubEntity()
 void SubEntity::setDefaultMaterial(const engine3D::Material* material)
 {
     if (!material) {
-        m_defaultMaterial.reset();
+        m_ownDefaultMaterial.reset();
+        m_defaultMaterial = nullptr;
         return;
     }
-    if (material == m_defaultMaterial.get())
+    if (material == m_defaultMaterial)
         return;
-    if (!m_defaultMaterial)
-        m_defaultMaterial = std::make_unique<engine3D::Material>();
-    m_defaultMaterial->copyFrom(*material);
+    if (!m_ownDefaultMaterial)
+        m_ownDefaultMaterial = std::make_unique<engine3D::Material>();
+    m_ownDefaultMaterial->copyFrom(*material);
+    m_defaultMaterial = m_ownDefaultMaterial.get();
+}
+
+void SubEntity::shareDefaultMaterial(const engine3D::Material* material)
+{
+    m_defaultMaterial = material;
+    m_ownDefaultMaterial.reset();
 }
 
 engine3D::RenderableEntity* SubEntity::getRenderableEntity(std::size_t index) const

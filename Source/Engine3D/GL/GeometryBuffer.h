@@ -22,7 +22,8 @@ class VertexFormat;
 
 // An indexed vertex buffer: interleaved vertices in one VBO, 16-bit indices in one IBO, the
 // attribute bindings recorded once in a vertex array object when there are any, CPU copies
-// of both, a bounding box and the picking copies.
+// of both and a bounding box. Picking reads the CPU copies; once they are freed, a compact
+// copy (the indices and the positions alone) stays for it.
 class GeometryBuffer {
 public:
     static constexpr std::uint64_t kMaxVertices = 65536;
@@ -53,8 +54,18 @@ public:
     GeometryBuffer* getPositionOnly() { return getConverted(2); }
     std::unique_ptr<GeometryBuffer> convertTo(const VertexFormat* target) const;
 
-    const std::vector<std::uint16_t>& pickIndices() const { return m_pickIndices; }
-    const std::vector<math::Vector3<float>>& pickPositions() const { return m_pickPositions; }
+    // What picking reads, from the CPU copies or the compact copy kept after them.
+    struct PickView {
+        const std::uint16_t* indices = nullptr;
+        std::size_t indexCount = 0;
+        const unsigned char* positions = nullptr;
+        std::size_t stride = 0;
+        std::size_t vertexCount = 0;
+        math::Vector3<float> position(std::size_t vertex) const;
+    };
+    PickView pickView() const;
+    const std::vector<std::uint16_t>& pickIndices() const { return m_hasIndexCopy ? m_indices : m_pickIndices; }
+    std::vector<math::Vector3<float>> pickPositions() const;
     void trianglePositions(std::vector<math::Vector3<float>>& out) const;
 
     // Refuses a message whose layout, indices or sizes do not hold together (false, ERROR).
@@ -90,7 +101,6 @@ private:
     void upload();
     void enableAttributes(std::size_t base) const;
     void disableAttributes(const VertexFormat* format) const;
-    void updatePickingCopies();
     bool checkIndices(std::uint64_t vertexCount, std::uint64_t indexCount, const std::uint16_t* indices,
                       const char* what) const;
 
