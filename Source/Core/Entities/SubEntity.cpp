@@ -312,13 +312,15 @@ engine3D::MovableObject* SubEntity::placementEntity() const { return m_owner; }
 
 math::Transform3<float> SubEntity::pixelPerfectTransformBinding()
 {
-    if (Settings* settings = Settings::instance())
-        settings->getSkin();
+    // The flags first: a part that is not pixel-perfect (nearly all) links to nothing else,
+    // and turning the flag on evaluates this again.
     const PropertyFlags properties = m_properties.get();
-    const bool vertical = m_pixelPerfectVertical.get();
     math::Transform3<float> result;
     if (!properties.test(PropertyPixelPerfect) || !properties.test(PropertyVisible) || !m_owner)
         return result;
+    if (Settings* settings = Settings::instance())
+        settings->getSkin();
+    const bool vertical = m_pixelPerfectVertical.get();
     engine3D::SceneNode* node = m_owner->getSceneNode();
     CameraManager* camera = CameraManager::instance();
     if (!node || !camera)
