@@ -41,13 +41,14 @@ std::vector<float> boxCorners(const math::AABB3f& box)
 
 } // namespace
 
+// The GL objects wait for the first draw: the driver spends a few KiB on each, and many buffers
+// (3D parts in the plan, hidden parts) are never drawn.
 GeometryBuffer::GeometryBuffer(const VertexFormat* format, std::uint32_t mode, std::uint32_t usage)
     : m_format(format), m_mode(mode), m_usage(usage)
 {
-    createGLObjects();
 }
 
-GeometryBuffer::GeometryBuffer() : m_shared(1), m_usage(GL_STATIC_DRAW) { createGLObjects(); }
+GeometryBuffer::GeometryBuffer() : m_shared(1), m_usage(GL_STATIC_DRAW) {}
 
 GeometryBuffer::~GeometryBuffer()
 {
@@ -126,7 +127,7 @@ bool GeometryBuffer::setData(std::uint64_t vertexCount, const void* vertices, st
         std::memcpy(m_indices.data(), indices, static_cast<std::size_t>(indexCount) * 2u);
     m_indexCount = indexCount;
     m_hasIndexCopy = true;
-    upload();
+    m_uploadPending = true;
     computeBounds();
     std::vector<std::uint16_t>().swap(m_pickIndices);
     std::vector<math::Vector3<float>>().swap(m_pickPositions);
@@ -151,10 +152,20 @@ void GeometryBuffer::disableAttributes(const VertexFormat* format) const
         glDisableVertexAttribArray(static_cast<GLuint>(VertexFormat::location(a.first)));
 }
 
+bool GeometryBuffer::uploadPending()
+{
+    if (!m_uploadPending)
+        return false;
+    m_uploadPending = false;
+    upload();
+    return true;
+}
+
 void GeometryBuffer::upload()
 {
-    if (m_vertexCount == 0 || m_indexCount == 0)
+    if (m_vertexCount == 0 || m_indexCount == 0 || !m_hasVertexCopy || !m_hasIndexCopy)
         return;
+    createGLObjects();
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertexCount * m_format->stride()), m_vertices.data(),
                  m_usage);
@@ -178,6 +189,9 @@ void GeometryBuffer::upload()
 void GeometryBuffer::draw()
 {
     if (m_indexCount == 0 || !m_format)
+        return;
+    uploadPending();
+    if (m_vbo == 0)
         return;
     const bool useVao = m_vao != 0 && RenderDriver::areVAOsSupported();
     if (!useVao) {
@@ -253,6 +267,8 @@ std::vector<math::Vector3<float>> GeometryBuffer::pickPositions() const
 
 void GeometryBuffer::freeCpuCopy()
 {
+    // The copies are all there is of data not uploaded yet.
+    uploadPending();
     // Picking keeps what it reads: the indices as they are, the positions without the
     // other attributes.
     if (m_hasIndexCopy) {
@@ -351,7 +367,7 @@ bool GeometryBuffer::load(const proto::engine3D::VertexData& data)
     m_mode = static_cast<std::uint32_t>(data.gl_vertex_mode());
     m_autoUniformFlags = data.auto_uniform_flags();
     m_shared = data.vertex_buffer_shared() ? 1u : 0u;
-    upload();
+    m_uploadPending = true;
     std::vector<std::uint16_t>().swap(m_pickIndices);
     std::vector<math::Vector3<float>>().swap(m_pickPositions);
     return true;

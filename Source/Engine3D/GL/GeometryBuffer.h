@@ -22,8 +22,9 @@ class VertexFormat;
 
 // An indexed vertex buffer: interleaved vertices in one VBO, 16-bit indices in one IBO, the
 // attribute bindings recorded once in a vertex array object when there are any, CPU copies
-// of both and a bounding box. Picking reads the CPU copies; once they are freed, a compact
-// copy (the indices and the positions alone) stays for it.
+// of both and a bounding box. The GL objects are made and filled on the first draw after
+// the data changed, so a buffer never drawn costs the driver nothing. Picking reads the CPU
+// copies; once they are freed, a compact copy (the indices and the positions alone) stays.
 class GeometryBuffer {
 public:
     static constexpr std::uint64_t kMaxVertices = 65536;
@@ -45,6 +46,9 @@ public:
     bool setData(std::uint64_t vertexCount, const void* vertices, std::uint64_t indexCount,
                  const std::uint16_t* indices);
     void draw();
+    // Sends data set since the last draw to GL now (a GL context must be current); false
+    // when there was none to send.
+    bool uploadPending();
 
     const math::AABB3f& getBounds();
     const math::AABB3f& computeBounds();
@@ -92,6 +96,7 @@ public:
     std::uint32_t autoUniformFlags() const { return m_autoUniformFlags; }
     void setAutoUniformFlags(std::uint32_t flags) { m_autoUniformFlags = flags; }
     bool shared() const { return m_shared != 0; }
+    // 0 until the first draw or uploadPending with data.
     std::uint32_t vao() const { return m_vao; }
     std::uint32_t vbo() const { return m_vbo; }
     std::uint32_t ibo() const { return m_ibo; }
@@ -124,6 +129,7 @@ private:
     const VertexFormat* m_vaoFormat = nullptr;
     bool m_hasVertexCopy = false;
     bool m_hasIndexCopy = false;
+    bool m_uploadPending = false;
 };
 
 } // namespace engine3D
