@@ -109,6 +109,7 @@ void BM_Upload(benchmark::State& state)
         for (const auto& sub : model.meshes(0).sub_meshes()) {
             engine3D::GeometryBuffer buffer;
             buffer.load(sub.vertexdata());
+            buffer.uploadPending();
             benchmark::DoNotOptimize(buffer.vbo());
         }
     }

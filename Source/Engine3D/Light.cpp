@@ -137,9 +137,16 @@ void Light::renderShadowCasters(int width, int height)
     RenderDriver::setViewport(0, 0, width, height);
     if (type == LIGHT_TYPE_DIRECTIONAL)
         fitDirectionalShadowFrustum();
+    std::vector<Renderable*> casters;
     for (Renderable* r : m_shadowRenderables)
         if (r->getCastsShadows() && frustum.intersects(r->getWorldAABB()))
-            MaskedDraw::draw(program, frustum.getViewProjection().m, r);
+            casters.push_back(r);
+    // Every caster's data goes to GL before the first of them is drawn (see RenderQueue).
+    for (Renderable* r : casters)
+        if (GeometryBuffer* geometry = r->getGeometry())
+            geometry->uploadPending();
+    for (Renderable* r : casters)
+        MaskedDraw::draw(program, frustum.getViewProjection().m, r);
 }
 
 } // namespace engine3D

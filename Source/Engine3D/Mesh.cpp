@@ -84,7 +84,30 @@ void Mesh::destroyEntity(MeshEntity* entity)
         return;
     m_entities.erase(it);
     delete entity;
-    if (m_entities.empty())
+    releaseIfUnused();
+}
+
+std::vector<SubMeshEntity*> Mesh::createPartEntities()
+{
+    std::vector<SubMeshEntity*> parts;
+    parts.reserve(m_subMeshes.size());
+    for (SubMesh* subMesh : m_subMeshes) {
+        parts.push_back(new SubMeshEntity(this, subMesh));
+        ++m_parts;
+    }
+    return parts;
+}
+
+void Mesh::releasePart()
+{
+    if (m_parts > 0)
+        --m_parts;
+    releaseIfUnused();
+}
+
+void Mesh::releaseIfUnused()
+{
+    if (m_entities.empty() && m_parts == 0)
         if (MeshManager* manager = MeshManager::instance())
             manager->releaseMesh(this);
 }

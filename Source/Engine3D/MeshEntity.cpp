@@ -63,11 +63,19 @@ SubMeshEntity::SubMeshEntity(MeshEntity* meshEntity, SubMesh* subMesh)
     r->setMaterial(subMesh->getMaterial());
 }
 
+SubMeshEntity::SubMeshEntity(Mesh* mesh, SubMesh* subMesh) : SubMeshEntity(static_cast<MeshEntity*>(nullptr), subMesh)
+{
+    m_heldMesh = mesh;
+}
+
 SubMeshEntity::~SubMeshEntity()
 {
     getRenderable()->setGeometry(nullptr);
     if (m_meshEntity)
         m_meshEntity->removeSubMeshEntity(this);
+    // Last: the mesh may go with its last part.
+    if (m_heldMesh)
+        m_heldMesh->releasePart();
 }
 
 } // namespace engine3D

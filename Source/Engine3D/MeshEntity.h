@@ -41,13 +41,16 @@ private:
 class SubMeshEntity : public RenderableEntity {
 public:
     SubMeshEntity(MeshEntity* meshEntity, SubMesh* subMesh);
+    // A part of no mesh entity, holding `mesh` (see Mesh::createPartEntities).
+    SubMeshEntity(Mesh* mesh, SubMesh* subMesh);
     ~SubMeshEntity() override;
 
     MeshEntity* getMeshEntity() const { return m_meshEntity; }
     SubMesh* getSubMesh() const { return m_subMesh; }
 
 private:
-    MeshEntity* m_meshEntity;
+    MeshEntity* m_meshEntity = nullptr;
+    Mesh* m_heldMesh = nullptr;
     SubMesh* m_subMesh;
 };
 

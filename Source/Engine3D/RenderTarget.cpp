@@ -238,6 +238,8 @@ void RenderTarget::renderViewport(Viewport* v)
 {
     if (!isReady())
         return;
+    if (RenderQueue* queue = v->getRenderQueue())
+        queue->uploadPendingGeometry();
     if (!quadBuffer)
         quadBuffer = makeQuad(kFullScreenQuad);
 

@@ -1,5 +1,6 @@
 #include "Engine3D/GLFixture.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -87,6 +88,39 @@ TEST_F(PickLayerGLTest, RayPickFindsTheNearestFrontFace)
     cameraNode->setPosition({0, 0, -5});
     nearer->getSceneNode()->setPosition({30, 0, 0});
     EXPECT_EQ(layer->pickAt(320, 240), nullptr);
+}
+
+TEST_F(PickLayerGLTest, InstancesDrawingOneBufferArePickedEachWhereItStands)
+{
+    // Two instances of one model: one buffer, two nodes.
+    std::unique_ptr<GeometryBuffer> shared = GeometryBuffer::createSolidBox({{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}});
+    RenderableEntity* left = cube({-2, 0, 0});
+    RenderableEntity* right = cube({2, 0, 0});
+    for (RenderableEntity* instance : {left, right})
+        instance->setGeometry(shared.get());
+    for (bool compact : {false, true}) {
+        // Once the CPU copies go, picking reads the compact copy the buffer keeps.
+        if (compact)
+            shared->freeCpuCopy();
+        // Across the middle row: each instance is hit around its own place, in order.
+        std::vector<Pickable*> order;
+        for (float x = 4; x < 640; x += 8) {
+            math::Vector3<float> point;
+            Pickable* hit = layer->pickAt(x, 240, &point);
+            if (!hit)
+                continue;
+            const float expected = hit == left->getPickable() ? -2.0f : 2.0f;
+            EXPECT_NEAR(point.x, expected, 0.51f) << compact << " at " << x;
+            EXPECT_LE(std::fabs(point.z), 0.501f) << compact << " at " << x;
+            if (order.empty() || order.back() != hit)
+                order.push_back(hit);
+        }
+        EXPECT_EQ(order, (std::vector<Pickable*>{left->getPickable(), right->getPickable()})) << compact;
+    }
+    EXPECT_EQ(shared->indices(), nullptr);
+    EXPECT_EQ(shared->pickIndices().size(), 36u);
+    for (RenderableEntity* instance : {left, right})
+        instance->setGeometry(static_cast<GeometryBuffer*>(nullptr));
 }
 
 TEST_F(PickLayerGLTest, GuiGroupWinsOverANearer3DObject)

@@ -373,13 +373,11 @@ bool Entity::createSubEntitiesFromModel(const std::string& category, const std::
     if (meshes.empty())
         return false;
     for (engine3D::Mesh* mesh : meshes) {
-        engine3D::MeshEntity* meshEntity = mesh->createEntity();
-        if (!meshEntity)
-            continue;
         const int meshClass = classifyMeshName(mesh->getName());
         const bool volume = meshClass >= MeshOuterVolume && meshClass <= MeshOtherVolume;
         const bool hidden = meshClass == MeshHidden;
-        const std::vector<engine3D::SubMeshEntity*> subEntities = meshEntity->getSubMeshEntities();
+        // The instance's parts draw the model's shared buffers; nothing else is made per instance.
+        const std::vector<engine3D::SubMeshEntity*> subEntities = mesh->createPartEntities();
         // Name order; a second sub-mesh under a taken name replaces the first.
         std::map<std::string, engine3D::SubMeshEntity*> pending;
         for (engine3D::SubMeshEntity* subEntity : subEntities) {
@@ -419,7 +417,7 @@ bool Entity::createSubEntitiesFromModel(const std::string& category, const std::
                 else if (hadPlaceholder)
                     part->setDefaultMaterial(handed.get());
                 else if (engine3D::Material* source = entry.second->getSubMesh()->getMaterial()) {
-                    part->setDefaultMaterial(source);
+                    part->shareDefaultMaterial(source);
                     part->getMaterial()->copyFrom(*source);
                 }
             }

@@ -265,7 +265,7 @@ void ObjectEntity::applyMaterial(SubEntity* part, const MaterialNames& names)
         if (!loaded)
             LOG_INFO("Can't load material \"%s\" of sub entity \"%s\"", found->second.c_str(), part->getName().c_str());
     }
-    engine3D::Material* fallback = part->getDefaultMaterial();
+    const engine3D::Material* fallback = part->getDefaultMaterial();
     if (!loaded && fallback)
         material->copyFrom(*fallback);
     if (fallback) {
@@ -365,10 +365,7 @@ bool ObjectEntity::loadPrintableModel(const std::string& category, const std::st
         const int meshClass = classifyMeshName(mesh->getName());
         if (meshClass != MeshOrdinary)
             continue;
-        engine3D::MeshEntity* meshEntity = mesh->createEntity();
-        if (!meshEntity)
-            continue;
-        const std::vector<engine3D::SubMeshEntity*> subEntities = meshEntity->getSubMeshEntities();
+        const std::vector<engine3D::SubMeshEntity*> subEntities = mesh->createPartEntities();
         std::map<std::string, engine3D::SubMeshEntity*> pending;
         for (engine3D::SubMeshEntity* subEntity : subEntities) {
             const std::string subName = subEntity->getSubMesh()->getName();

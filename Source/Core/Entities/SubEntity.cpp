@@ -31,14 +31,22 @@ SubEntity::~SubEntity()
 void SubEntity::setDefaultMaterial(const engine3D::Material* material)
 {
     if (!material) {
-        m_defaultMaterial.reset();
+        m_ownDefaultMaterial.reset();
+        m_defaultMaterial = nullptr;
         return;
     }
-    if (material == m_defaultMaterial.get())
+    if (material == m_defaultMaterial)
         return;
-    if (!m_defaultMaterial)
-        m_defaultMaterial = std::make_unique<engine3D::Material>();
-    m_defaultMaterial->copyFrom(*material);
+    if (!m_ownDefaultMaterial)
+        m_ownDefaultMaterial = std::make_unique<engine3D::Material>();
+    m_ownDefaultMaterial->copyFrom(*material);
+    m_defaultMaterial = m_ownDefaultMaterial.get();
+}
+
+void SubEntity::shareDefaultMaterial(const engine3D::Material* material)
+{
+    m_defaultMaterial = material;
+    m_ownDefaultMaterial.reset();
 }
 
 engine3D::RenderableEntity* SubEntity::getRenderableEntity(std::size_t index) const
@@ -304,13 +312,15 @@ engine3D::MovableObject* SubEntity::placementEntity() const { return m_owner; }
 
 math::Transform3<float> SubEntity::pixelPerfectTransformBinding()
 {
-    if (Settings* settings = Settings::instance())
-        settings->getSkin();
+    // The flags first: a part that is not pixel-perfect (nearly all) links to nothing else,
+    // and turning the flag on evaluates this again.
     const PropertyFlags properties = m_properties.get();
-    const bool vertical = m_pixelPerfectVertical.get();
     math::Transform3<float> result;
     if (!properties.test(PropertyPixelPerfect) || !properties.test(PropertyVisible) || !m_owner)
         return result;
+    if (Settings* settings = Settings::instance())
+        settings->getSkin();
+    const bool vertical = m_pixelPerfectVertical.get();
     engine3D::SceneNode* node = m_owner->getSceneNode();
     CameraManager* camera = CameraManager::instance();
     if (!node || !camera)

@@ -58,8 +58,13 @@ public:
 
     engine3D::Material* getMaterial() { return &m_material; }
     const engine3D::Material* getMaterial() const { return &m_material; }
-    engine3D::Material* getDefaultMaterial() const { return m_defaultMaterial.get(); }
+    // The material the part goes back to without an override of the user's.
+    const engine3D::Material* getDefaultMaterial() const { return m_defaultMaterial; }
+    // A copy of `material`, owned by the part.
     void setDefaultMaterial(const engine3D::Material* material);
+    // `material` itself, which outlives the part (a model's cached material): every instance
+    // of a model shares it instead of holding a copy.
+    void shareDefaultMaterial(const engine3D::Material* material);
 
     std::size_t getRenderableCount() const { return m_renderables.size(); }
     engine3D::RenderableEntity* getRenderableEntity(std::size_t index) const;
@@ -146,7 +151,8 @@ private:
     std::vector<engine3D::Light*> m_pointLights;
     std::vector<engine3D::RenderableEntity*> m_renderables;
     engine3D::Material m_material;
-    std::unique_ptr<engine3D::Material> m_defaultMaterial;
+    const engine3D::Material* m_defaultMaterial = nullptr;
+    std::unique_ptr<engine3D::Material> m_ownDefaultMaterial;
     float m_lightColor[3] = {1.0f, 1.0f, 1.0f};
     utilities::BasicProperty<math::Transform3<float>, SubEntity, &SubEntity::emptySlot> m_transform{
         this, math::Transform3<float>()};

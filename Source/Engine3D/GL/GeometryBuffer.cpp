@@ -41,13 +41,14 @@ std::vector<float> boxCorners(const math::AABB3f& box)
 
 } // namespace
 
+// The GL objects wait for the first draw: the driver spends a few KiB on each, and many buffers
+// (3D parts in the plan, hidden parts) are never drawn.
 GeometryBuffer::GeometryBuffer(const VertexFormat* format, std::uint32_t mode, std::uint32_t usage)
     : m_format(format), m_mode(mode), m_usage(usage)
 {
-    createGLObjects();
 }
 
-GeometryBuffer::GeometryBuffer() : m_shared(1), m_usage(GL_STATIC_DRAW) { createGLObjects(); }
+GeometryBuffer::GeometryBuffer() : m_shared(1), m_usage(GL_STATIC_DRAW) {}
 
 GeometryBuffer::~GeometryBuffer()
 {
@@ -126,9 +127,10 @@ bool GeometryBuffer::setData(std::uint64_t vertexCount, const void* vertices, st
         std::memcpy(m_indices.data(), indices, static_cast<std::size_t>(indexCount) * 2u);
     m_indexCount = indexCount;
     m_hasIndexCopy = true;
-    upload();
+    m_uploadPending = true;
     computeBounds();
-    updatePickingCopies();
+    std::vector<std::uint16_t>().swap(m_pickIndices);
+    std::vector<math::Vector3<float>>().swap(m_pickPositions);
     return true;
 }
 
@@ -150,10 +152,20 @@ void GeometryBuffer::disableAttributes(const VertexFormat* format) const
         glDisableVertexAttribArray(static_cast<GLuint>(VertexFormat::location(a.first)));
 }
 
+bool GeometryBuffer::uploadPending()
+{
+    if (!m_uploadPending)
+        return false;
+    m_uploadPending = false;
+    upload();
+    return true;
+}
+
 void GeometryBuffer::upload()
 {
-    if (m_vertexCount == 0 || m_indexCount == 0)
+    if (m_vertexCount == 0 || m_indexCount == 0 || !m_hasVertexCopy || !m_hasIndexCopy)
         return;
+    createGLObjects();
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertexCount * m_format->stride()), m_vertices.data(),
                  m_usage);
@@ -177,6 +189,9 @@ void GeometryBuffer::upload()
 void GeometryBuffer::draw()
 {
     if (m_indexCount == 0 || !m_format)
+        return;
+    uploadPending();
+    if (m_vbo == 0)
         return;
     const bool useVao = m_vao != 0 && RenderDriver::areVAOsSupported();
     if (!useVao) {
@@ -214,23 +229,55 @@ const math::AABB3f& GeometryBuffer::computeBounds()
     return m_bounds;
 }
 
-void GeometryBuffer::updatePickingCopies()
+math::Vector3<float> GeometryBuffer::PickView::position(std::size_t vertex) const
 {
-    m_pickIndices.assign(m_indices.begin(), m_indices.begin() + static_cast<std::ptrdiff_t>(m_indexCount));
-    m_pickPositions.clear();
-    m_pickPositions.reserve(static_cast<std::size_t>(m_vertexCount));
+    return positionAt(positions + vertex * stride);
+}
+
+GeometryBuffer::PickView GeometryBuffer::pickView() const
+{
+    PickView view;
+    const std::vector<std::uint16_t>& indices = pickIndices();
+    view.indices = indices.data();
+    view.indexCount = indices.size();
     const std::size_t stride = m_format ? m_format->stride() : 0u;
-    if (stride < 12u)
-        return;
-    for (std::uint64_t v = 0; v < m_vertexCount; ++v)
-        m_pickPositions.push_back(positionAt(m_vertices.data() + v * stride));
+    if (m_hasVertexCopy && stride >= 12u) {
+        view.positions = m_vertices.data();
+        view.stride = stride;
+        view.vertexCount = static_cast<std::size_t>(m_vertexCount);
+    } else if (!m_pickPositions.empty()) {
+        view.positions = reinterpret_cast<const unsigned char*>(m_pickPositions.data());
+        view.stride = sizeof(math::Vector3<float>);
+        view.vertexCount = m_pickPositions.size();
+    }
+    if (!view.positions)
+        view.indexCount = 0;
+    return view;
+}
+
+std::vector<math::Vector3<float>> GeometryBuffer::pickPositions() const
+{
+    const PickView view = pickView();
+    std::vector<math::Vector3<float>> positions;
+    positions.reserve(view.vertexCount);
+    for (std::size_t v = 0; v < view.vertexCount; ++v)
+        positions.push_back(view.position(v));
+    return positions;
 }
 
 void GeometryBuffer::freeCpuCopy()
 {
-    std::vector<std::uint16_t>().swap(m_indices);
-    m_hasIndexCopy = false;
-    if (!m_shared) {
+    // The copies are all there is of data not uploaded yet.
+    uploadPending();
+    // Picking keeps what it reads: the indices as they are, the positions without the
+    // other attributes.
+    if (m_hasIndexCopy) {
+        m_pickIndices.swap(m_indices);
+        std::vector<std::uint16_t>().swap(m_indices);
+        m_hasIndexCopy = false;
+    }
+    if (!m_shared && m_hasVertexCopy) {
+        m_pickPositions = pickPositions();
         std::vector<unsigned char>().swap(m_vertices);
         m_hasVertexCopy = false;
     }
@@ -280,12 +327,12 @@ GeometryBuffer* GeometryBuffer::getConverted(std::uint32_t mask)
 
 void GeometryBuffer::trianglePositions(std::vector<math::Vector3<float>>& out) const
 {
-    // The picking copies hold the same data and survive freeCpuCopy.
-    out.reserve(out.size() + m_pickIndices.size());
-    for (std::uint16_t i : m_pickIndices) {
-        if (i < m_pickPositions.size())
-            out.push_back(m_pickPositions[i]);
-    }
+    // What picking reads survives freeCpuCopy.
+    const PickView view = pickView();
+    out.reserve(out.size() + view.indexCount);
+    for (std::size_t i = 0; i < view.indexCount; ++i)
+        if (view.indices[i] < view.vertexCount)
+            out.push_back(view.position(view.indices[i]));
 }
 
 bool GeometryBuffer::load(const proto::engine3D::VertexData& data)
@@ -320,8 +367,9 @@ bool GeometryBuffer::load(const proto::engine3D::VertexData& data)
     m_mode = static_cast<std::uint32_t>(data.gl_vertex_mode());
     m_autoUniformFlags = data.auto_uniform_flags();
     m_shared = data.vertex_buffer_shared() ? 1u : 0u;
-    upload();
-    updatePickingCopies();
+    m_uploadPending = true;
+    std::vector<std::uint16_t>().swap(m_pickIndices);
+    std::vector<math::Vector3<float>>().swap(m_pickPositions);
     return true;
 }
 

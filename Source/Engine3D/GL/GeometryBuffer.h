@@ -22,7 +22,9 @@ class VertexFormat;
 
 // An indexed vertex buffer: interleaved vertices in one VBO, 16-bit indices in one IBO, the
 // attribute bindings recorded once in a vertex array object when there are any, CPU copies
-// of both, a bounding box and the picking copies.
+// of both and a bounding box. The GL objects are made and filled on the first draw after
+// the data changed, so a buffer never drawn costs the driver nothing. Picking reads the CPU
+// copies; once they are freed, a compact copy (the indices and the positions alone) stays.
 class GeometryBuffer {
 public:
     static constexpr std::uint64_t kMaxVertices = 65536;
@@ -44,6 +46,9 @@ public:
     bool setData(std::uint64_t vertexCount, const void* vertices, std::uint64_t indexCount,
                  const std::uint16_t* indices);
     void draw();
+    // Sends data set since the last draw to GL now (a GL context must be current); false
+    // when there was none to send.
+    bool uploadPending();
 
     const math::AABB3f& getBounds();
     const math::AABB3f& computeBounds();
@@ -53,8 +58,18 @@ public:
     GeometryBuffer* getPositionOnly() { return getConverted(2); }
     std::unique_ptr<GeometryBuffer> convertTo(const VertexFormat* target) const;
 
-    const std::vector<std::uint16_t>& pickIndices() const { return m_pickIndices; }
-    const std::vector<math::Vector3<float>>& pickPositions() const { return m_pickPositions; }
+    // What picking reads, from the CPU copies or the compact copy kept after them.
+    struct PickView {
+        const std::uint16_t* indices = nullptr;
+        std::size_t indexCount = 0;
+        const unsigned char* positions = nullptr;
+        std::size_t stride = 0;
+        std::size_t vertexCount = 0;
+        math::Vector3<float> position(std::size_t vertex) const;
+    };
+    PickView pickView() const;
+    const std::vector<std::uint16_t>& pickIndices() const { return m_hasIndexCopy ? m_indices : m_pickIndices; }
+    std::vector<math::Vector3<float>> pickPositions() const;
     void trianglePositions(std::vector<math::Vector3<float>>& out) const;
 
     // Refuses a message whose layout, indices or sizes do not hold together (false, ERROR).
@@ -81,6 +96,7 @@ public:
     std::uint32_t autoUniformFlags() const { return m_autoUniformFlags; }
     void setAutoUniformFlags(std::uint32_t flags) { m_autoUniformFlags = flags; }
     bool shared() const { return m_shared != 0; }
+    // 0 until the first draw or uploadPending with data.
     std::uint32_t vao() const { return m_vao; }
     std::uint32_t vbo() const { return m_vbo; }
     std::uint32_t ibo() const { return m_ibo; }
@@ -90,7 +106,6 @@ private:
     void upload();
     void enableAttributes(std::size_t base) const;
     void disableAttributes(const VertexFormat* format) const;
-    void updatePickingCopies();
     bool checkIndices(std::uint64_t vertexCount, std::uint64_t indexCount, const std::uint16_t* indices,
                       const char* what) const;
 
@@ -114,6 +129,7 @@ private:
     const VertexFormat* m_vaoFormat = nullptr;
     bool m_hasVertexCopy = false;
     bool m_hasIndexCopy = false;
+    bool m_uploadPending = false;
 };
 
 } // namespace engine3D

@@ -157,15 +157,14 @@ Pickable* PickLayer::pickAt(float x, float y, math::Vector3<float>* worldPoint)
             const math::Matrix4<float> inverse = math::inverse(world);
             const math::Vector3<float> localOrigin = transformPoint(inverse, ray.origin);
             const math::Vector3<float> localDirection = transformPoint(inverse, ray.origin + ray.direction) - localOrigin;
-            const std::vector<std::uint16_t>& indices = geometry->pickIndices();
-            const std::vector<math::Vector3<float>>& positions = geometry->pickPositions();
+            const GeometryBuffer::PickView view = geometry->pickView();
             bool recordHit = false;
-            for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
-                const std::size_t a = indices[i], b = indices[i + 1], c = indices[i + 2];
-                if (a >= positions.size() || b >= positions.size() || c >= positions.size())
+            for (std::size_t i = 0; i + 2 < view.indexCount; i += 3) {
+                const std::size_t a = view.indices[i], b = view.indices[i + 1], c = view.indices[i + 2];
+                if (a >= view.vertexCount || b >= view.vertexCount || c >= view.vertexCount)
                     continue;
                 float t = 0.0f;
-                if (math::rayTriangleIntersection(positions[a], positions[b], positions[c], localOrigin,
+                if (math::rayTriangleIntersection(view.position(a), view.position(b), view.position(c), localOrigin,
                                                   localDirection, t)
                     && t < bestDistance) {
                     bestDistance = t;
@@ -235,18 +234,17 @@ void PickLayer::pickInRect(float x, float y, const std::vector<Pickable*>& exclu
             const math::Matrix4<float> m = gridView * renderable->getWorldMatrix();
             std::vector<float> cells(static_cast<std::size_t>(CoverageRecord::kGridSize * CoverageRecord::kGridSize),
                                      CoverageRecord::kEmpty);
-            const std::vector<std::uint16_t>& indices = geometry->pickIndices();
-            const std::vector<math::Vector3<float>>& positions = geometry->pickPositions();
-            for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+            const GeometryBuffer::PickView view = geometry->pickView();
+            for (std::size_t i = 0; i + 2 < view.indexCount; i += 3) {
                 math::Vector4<float> v[3];
                 bool valid = true;
                 for (int k = 0; k < 3; ++k) {
-                    const std::size_t index = indices[i + static_cast<std::size_t>(k)];
-                    if (index >= positions.size()) {
+                    const std::size_t index = view.indices[i + static_cast<std::size_t>(k)];
+                    if (index >= view.vertexCount) {
                         valid = false;
                         break;
                     }
-                    const math::Vector3<float>& p = positions[index];
+                    const math::Vector3<float> p = view.position(index);
                     v[k] = math::Matrix4<float>::transformVector4(m, {p.x, p.y, p.z, 1.0f});
                 }
                 if (valid)

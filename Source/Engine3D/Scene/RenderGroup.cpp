@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Engine3D/GL/GeometryBuffer.h"
 #include "Engine3D/Material.h"
 #include "Engine3D/PassDrawList.h"
 #include "Engine3D/GL/RenderDriver.h"
@@ -219,6 +220,18 @@ void RenderQueue::setGroup(int groupId, RenderGroup* group)
 }
 
 RenderGroup*& RenderQueue::getGroupOrInsert(int groupId) { return groups[groupId]; }
+
+void RenderQueue::uploadPendingGeometry() const
+{
+    for (const auto& g : groups) {
+        RenderableGroup* group = g.second ? g.second->asRenderableGroup() : nullptr;
+        if (!group)
+            continue;
+        for (const RenderableEntry& e : group->getEntries())
+            if (GeometryBuffer* geometry = e.renderable ? e.renderable->getGeometry() : nullptr)
+                geometry->uploadPending();
+    }
+}
 
 RenderGroup* RenderQueue::getGroup(int groupId) const
 {

@@ -156,6 +156,9 @@ public:
     }
     Viewport* getViewport() const { return viewport; }
     const GroupMap& getGroups() const { return groups; }
+    // Sends to GL the geometry its groups list and that changed since it was last drawn, so
+    // that none is first filled between this frame's draws (which the driver pays for dearly).
+    void uploadPendingGeometry() const;
 
     // What the shadow and pick queues add for passes 1 to 3; a drawing queue has none.
     virtual Frustum* getLightFrustum() { return nullptr; }

@@ -267,7 +267,7 @@ TEST_F(HouseSceneGLTest, ADoorHasJambAndHeadRevealsButNoneOnTheFloor)
             const engine3D::RenderableEntity* renderable = face->getRenderableEntity(r);
             if (!renderable || !renderable->isEnabled() || !renderable->getGeometry())
                 continue;
-            const std::vector<math::Vector3<float>>& p = renderable->getGeometry()->pickPositions();
+            const std::vector<math::Vector3<float>> p = renderable->getGeometry()->pickPositions();
             const std::vector<std::uint16_t>& k = renderable->getGeometry()->pickIndices();
             for (std::size_t i = 0; i + 2 < k.size(); i += 3) {
                 const float a = p[k[i]].y, b = p[k[i + 1]].y, c = p[k[i + 2]].y;

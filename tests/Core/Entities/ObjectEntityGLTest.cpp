@@ -29,7 +29,11 @@
 #include "Engine3D/PassData.h"
 #include "Utilities/UndoStack.h"
 #include "Engine3D/GL/TextureManager.h"
+#include "Engine3D/Mesh.h"
 #include "Engine3D/MeshManager.h"
+#include "Engine3D/SubMesh.h"
+#include "Engine3D/GL/GeometryBuffer.h"
+#include "Engine3D/Scene/Renderable.h"
 #include "Engine3D/Scene/RenderableEntity.h"
 #include "Engine3D/Scene/SceneNode.h"
 #include "ObjModel.h"
@@ -223,6 +227,75 @@ TEST_F(ObjectEntityGLTest, ConstructionNamesEveryPartWithoutAnUndoStep)
     // The scene node stands where the object does, in scene axes.
     ASSERT_NE(entity->getSceneNode(), nullptr);
     EXPECT_EQ(entity->getSceneNode()->getTransform().position, (math::Vector3<float>{2.0f, 0.02f, 1.0f}));
+}
+
+TEST_F(ObjectEntityGLTest, InstancesOfAModelDrawItsBuffersAndKeepTheirOwnMaterials)
+{
+    const std::string id = writeModel({"seat", "frame"});
+    const std::string path = ObjectEntity::modelPath(id);
+    arch::Object* tinted = addObject(id);
+    arch::Object* plain = addObject(id);
+    ObjectEntity* a = entityOf(tinted);
+    ObjectEntity* b = entityOf(plain);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    std::vector<engine3D::Mesh*> meshes;
+    ASSERT_TRUE(engine3D::MeshManager::instance()->getModel("default", path, meshes));
+    ASSERT_EQ(meshes.size(), 2u);
+    for (const engine3D::Mesh* mesh : meshes) {
+        // One part per instance and nothing else made around them.
+        EXPECT_EQ(mesh->partCount(), 2u) << mesh->getName();
+        EXPECT_TRUE(mesh->getEntities().empty()) << mesh->getName();
+        core::SubEntity* partA = a->getSubEntity(mesh->getName());
+        core::SubEntity* partB = b->getSubEntity(mesh->getName());
+        ASSERT_NE(partA, nullptr);
+        ASSERT_NE(partB, nullptr);
+        ASSERT_NE(partA->getRenderable(0)->getGeometry(), nullptr);
+        EXPECT_EQ(partA->getRenderable(0)->getGeometry(), partB->getRenderable(0)->getGeometry());
+        EXPECT_EQ(partA->getRenderable(0)->getGeometry(), mesh->getSubMeshes().front()->getGeometry());
+        ASSERT_NE(partA->getDefaultMaterial(), nullptr);
+        EXPECT_EQ(partA->getDefaultMaterial(), partB->getDefaultMaterial());
+        EXPECT_NE(partA->getMaterial(), partB->getMaterial());
+    }
+
+    // A material on one armchair's seat leaves the other's seat and the shared default as they were.
+    static int run = 0;
+    const std::string red = "red_" + std::to_string(run++);
+    engine3D::Material source(red);
+    source.setName(red);
+    source.setDiffuseColor(1.0f, 0.0f, 0.0f, 1.0f);
+    ASSERT_TRUE(platform::FileHelper::makePath(root.file("Materials")));
+    ASSERT_TRUE(source.saveToFile(root.file("Materials/" + red + ".mat")));
+    core::SubEntity* seatA = a->getSubEntity("seat");
+    core::SubEntity* seatB = b->getSubEntity("seat");
+    const std::string wood = seatB->getDefaultMaterial()->getName();
+    const float woodRed = seatB->getDefaultMaterial()->getPass()->data.diffuseColor[0];
+    tinted->setMaterialsWithoutCommand({{"seat", red}, {"frame", ""}});
+    a->update();
+    b->update();
+    EXPECT_EQ(seatA->getMaterial()->getName(), red);
+    EXPECT_FLOAT_EQ(seatA->getMaterial()->getPass()->data.diffuseColor[0], 1.0f);
+    EXPECT_EQ(seatB->getMaterial()->getName(), wood);
+    EXPECT_EQ(seatB->getDefaultMaterial()->getName(), wood);
+    EXPECT_FLOAT_EQ(seatB->getDefaultMaterial()->getPass()->data.diffuseColor[0], woodRed);
+    // Back to the default: the copy of the shared one, not the shared one itself.
+    tinted->setMaterialsWithoutCommand({{"seat", ""}, {"frame", ""}});
+    a->update();
+    EXPECT_EQ(seatA->getMaterial()->getName(), wood);
+    EXPECT_NE(seatA->getMaterial(), seatA->getDefaultMaterial());
+
+    // The first one deleted, the other still draws the model; the last one takes the model along.
+    house.storey().destroyObjectWithoutCommand(tinted);
+    EXPECT_EQ(entityOf(plain), b);
+    for (const engine3D::Mesh* mesh : meshes)
+        EXPECT_EQ(mesh->partCount(), 1u);
+    const engine3D::GeometryBuffer* seat = seatB->getRenderable(0)->getGeometry();
+    ASSERT_NE(seat, nullptr);
+    EXPECT_EQ(seat->indexCount(), 3u);
+    EXPECT_EQ(seatB->getRenderableEntity(0)->getSubEntity(), seatB);
+    house.storey().destroyObjectWithoutCommand(plain);
+    std::vector<engine3D::Mesh*> left;
+    EXPECT_FALSE(engine3D::MeshManager::instance()->getModel("default", path, left));
 }
 
 TEST_F(ObjectEntityGLTest, AnUnloadableMaterialKeepsTheDefaultWithOneInfoLine)

@@ -53,10 +53,10 @@ TEST_F(GeometryBufferGLTest, ThreeVerticesDrawOneTriangleWithAndWithoutVAO)
     for (bool vaos : {true, false}) {
         RenderDriver::setVAOsEnabled(vaos);
         GeometryBuffer buffer(VertexFormat::get(2), GL_TRIANGLES, GL_STATIC_DRAW);
-        EXPECT_EQ(buffer.vao() != 0, vaos);
         ASSERT_TRUE(buffer.setVertices(3, kTriangle));
         EXPECT_EQ(buffer.pickIndices(), (std::vector<std::uint16_t>{0, 1, 2}));
         EXPECT_TRUE(drawCoversCentre(buffer)) << "vaos " << vaos;
+        EXPECT_EQ(buffer.vao() != 0, vaos);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
     RenderDriver::setVAOsEnabled(true);
@@ -66,6 +66,32 @@ TEST_F(GeometryBufferGLTest, ThreeVerticesDrawOneTriangleWithAndWithoutVAO)
     GeometryBuffer empty(VertexFormat::get(2), GL_TRIANGLES, GL_STATIC_DRAW);
     ASSERT_TRUE(empty.setData(3, kTriangle, 0, nullptr));
     EXPECT_FALSE(drawCoversCentre(empty));
+}
+
+TEST_F(GeometryBufferGLTest, GLObjectsWaitForTheFirstDrawAndEachRefillReachesTheNext)
+{
+    GeometryBuffer buffer(VertexFormat::get(2), GL_TRIANGLES, GL_DYNAMIC_DRAW);
+    ASSERT_TRUE(buffer.setVertices(3, kTriangle));
+    EXPECT_EQ(buffer.vbo(), 0u);
+    EXPECT_EQ(buffer.vao(), 0u);
+    EXPECT_TRUE(buffer.getBounds().isValid());
+    EXPECT_TRUE(drawCoversCentre(buffer));
+    EXPECT_NE(buffer.vbo(), 0u);
+
+    // Moved off the centre, then back: each draw shows the last data set.
+    const float away[] = {0.5f, 0.5f, 0, 1, 0.5f, 0, 0.5f, 1, 0};
+    ASSERT_TRUE(buffer.setVertices(3, away));
+    EXPECT_FALSE(drawCoversCentre(buffer));
+    ASSERT_TRUE(buffer.setVertices(3, kTriangle));
+    EXPECT_TRUE(drawCoversCentre(buffer));
+
+    // Freeing the copies before any draw sends the data first, so it is not lost.
+    GeometryBuffer freed(VertexFormat::get(2), GL_TRIANGLES, GL_STATIC_DRAW);
+    ASSERT_TRUE(freed.setVertices(3, kTriangle));
+    freed.freeCpuCopy();
+    EXPECT_EQ(freed.vertices(), nullptr);
+    EXPECT_TRUE(drawCoversCentre(freed));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(GeometryBufferGLTest, CopiesGrowButNeverShrink)
