@@ -10,6 +10,7 @@
 #include "Architecture/Comment.h"
 #include "Architecture/ControlPoint.h"
 #include "Architecture/ElementCommands.h"
+#include "Architecture/ModelCatalogue.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
@@ -262,7 +263,8 @@ void Storey::loadFromProto(const proto::arch::Storey& message)
         if (taken(id, "object"))
             continue;
         const std::string& typeName = entry.type_name();
-        if (!hasModel(typeName)) {
+        const ModelCatalogue& catalogue = m_architecture->getModelCatalogue();
+        if (!catalogue.hasModel(typeName)) {
             // Kept as read, so the next save does not lose the user's furniture.
             LOG_WARNING("Object %u: no model for type \"%s\"; kept unchanged", id.value(), typeName.c_str());
             m_unresolvedObjects.push_back(entry.SerializeAsString());
@@ -272,7 +274,7 @@ void Storey::loadFromProto(const proto::arch::Storey& message)
         if (!own.isValid())
             continue;
         m_architecture->reserveId(own);
-        Object* object = new Object(math::Transform3f(), lookUpModelBounds(typeName), lookUpPlacementKind(typeName),
+        Object* object = new Object(math::Transform3f(), catalogue.modelBounds(typeName), catalogue.placementKind(typeName),
                                     this, own, typeName);
         object->loadFromProto(entry);
         m_objectIndex.markDirty(object);

@@ -45,6 +45,7 @@ class GalleryManager;
 namespace core {
 
 class ArchitectureSite;
+class CatalogueModels;
 class DatabaseManager;
 class CameraManager;
 class ContextualMenuInterface;
@@ -441,6 +442,8 @@ private:
     };
     static Application* s_instance;
 
+    // Before the session: the houses it makes ask it about their models.
+    std::unique_ptr<CatalogueModels> m_catalogueModels;
     std::unique_ptr<EditSession> m_session;
     std::unique_ptr<SelectionModel> m_selection;
     std::unique_ptr<EditorContext> m_context;
