@@ -211,7 +211,7 @@ int main(int argc, char** argv)
         std::printf("DrawListBench skipped: %s\n", why.c_str());
         return 0;
     }
-    core::ResourcesManager resources(dmvtest::sourcePath("Resources"), std::string());
+    platform::ResourcesManager resources(dmvtest::sourcePath("Resources"), std::string());
     session.engine->setDebugFlags(RenderEngine::FLAG_DYNAMIC_LIGHTS);
     if (dmvbench::smoke())
         build(500, 10, 40);

@@ -351,7 +351,7 @@ bool checkImageDataSize(const std::string& bytes, const std::string& what, int* 
 unsigned char* loadImage(const char* path, int& width, int& height, bool& hasAlpha)
 {
     const QString given = QString::fromUtf8(path ? path : "");
-    const core::ResourcesManager* resources = core::ResourcesManager::instance();
+    const platform::ResourcesManager* resources = platform::ResourcesManager::instance();
     const QString joined = resources ? q(resources->getResourcePath(s(given))) : given;
     QImage image;
     const QString chosen = QFileInfo::exists(joined) || joined == given ? joined : given;

@@ -228,7 +228,7 @@ TEST_F(FontGLTest, UnreadableFontsGiveNothingWithOneWarning)
 TEST_F(FontGLTest, TheCacheKeysByPathAndSizeAndMaterialsTakeTheAtlas)
 {
     dmvtest::ScratchDir dir;
-    core::ResourcesManager resources(dmvtest::sourcePath("Resources"), dir.path());
+    platform::ResourcesManager resources(dmvtest::sourcePath("Resources"), dir.path());
     FontCache& cache = FontCache::instance();
     Font* a = cache.getResourceFont("Fonts/NotoSans-Regular.ttf", 18, 1);
     EXPECT_EQ(a->path(), dmvtest::sourcePath("Resources") + "//Fonts/NotoSans-Regular.ttf");

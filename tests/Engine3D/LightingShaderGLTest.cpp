@@ -49,7 +49,7 @@ using LightingShaderGLTest = dmvtest::GLFixture;
 // grid of shadow-map (0-8) and point-light (0-4) counts with all defines off and all on.
 TEST_F(LightingShaderGLTest, EveryLightingVariantCompilesAndLinks)
 {
-    core::ResourcesManager resources(dmvtest::sourcePath("Resources"), std::string());
+    platform::ResourcesManager resources(dmvtest::sourcePath("Resources"), std::string());
     const std::string vertex = readWholeFile(resourcePath("/Shader/Lighting.vsh"));
     const std::string fragment = readWholeFile(resourcePath("/Shader/Lighting.fsh"));
     ASSERT_FALSE(vertex.empty());

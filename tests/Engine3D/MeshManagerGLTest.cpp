@@ -51,7 +51,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(dir.path(), dir.path());
+        resources = std::make_unique<platform::ResourcesManager>(dir.path(), dir.path());
         manager = MeshManager::instance();
         ASSERT_NE(manager, nullptr) << "the render engine makes the mesh manager";
         manager->addListener(&listener);
@@ -83,7 +83,7 @@ protected:
     }
 
     dmvtest::ScratchDir dir;
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     MeshManager* manager = nullptr;
     CountingListener listener;
 };

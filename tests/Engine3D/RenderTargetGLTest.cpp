@@ -59,7 +59,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), std::string());
+        resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), std::string());
         savedFlags = RenderEngine::instance()->flags();
         RenderEngine::instance()->setDebugFlags(RenderEngine::FLAG_DYNAMIC_LIGHTS);
         target = std::make_unique<TestTarget>();
@@ -144,7 +144,7 @@ protected:
         EXPECT_NEAR(c.blue(), b, 10) << what << " at " << at.x() << "," << at.y();
     }
 
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     std::uint32_t savedFlags = 0;
     Scene scene;
     SceneNode* cameraNode = new SceneNode("camera");

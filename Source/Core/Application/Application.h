@@ -28,6 +28,10 @@
 class Logger;
 class Profiler;
 
+namespace platform {
+class ResourcesManager;
+} // namespace platform
+
 namespace engine3D {
 class BloomPostEffect;
 class Pickable;
@@ -57,7 +61,6 @@ class ObjectBooleanManager;
 class PrintExportSession;
 class ProjectManager;
 class ProjectManagerDelegate;
-class ResourcesManager;
 class SceneManager;
 class SceneSaver;
 class Settings;
@@ -414,7 +417,7 @@ private:
         Managers& operator=(const Managers&) = delete;
 
         // createManagers, before any GL context.
-        std::unique_ptr<ResourcesManager> resources;
+        std::unique_ptr<platform::ResourcesManager> resources;
         std::unique_ptr<Localizer> localizer;
         std::unique_ptr<Settings> settings;
         std::unique_ptr<engine3D::RenderEngine> renderEngine;

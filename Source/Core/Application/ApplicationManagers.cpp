@@ -83,7 +83,7 @@ void Application::createManagers()
         LOG_WARNING("Application managers created twice: the second call is ignored");
         return;
     }
-    m.resources = std::make_unique<ResourcesManager>();
+    m.resources = std::make_unique<platform::ResourcesManager>();
     m.localizer = std::make_unique<Localizer>();
     m.settings = std::make_unique<Settings>();
     m.settings->setHost(this);

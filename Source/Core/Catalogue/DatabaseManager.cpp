@@ -56,7 +56,7 @@ std::int32_t number(const utilities::CsvRow& row, std::size_t column)
 
 std::string resourcePath(const std::string& relative)
 {
-    const ResourcesManager* resources = ResourcesManager::instance();
+    const platform::ResourcesManager* resources = platform::ResourcesManager::instance();
     return resources ? resources->getResourcePath(relative) : relative;
 }
 

@@ -79,7 +79,7 @@ OnlineDatabase::OnlineDatabase(OnlineDatabaseHost& host, const QString& productN
     }
     const Settings* settings = Settings::instance();
     m_baseUrl = fromUtf8(settings ? settings->getContentServerUrl() : Settings::kDefaultContentServerUrl);
-    if (ResourcesManager* resources = ResourcesManager::instance())
+    if (platform::ResourcesManager* resources = platform::ResourcesManager::instance())
         m_generateRoot = fromUtf8(resources->getResourcePath("Database")) + "/";
     m_network = std::make_unique<QNetworkAccessManager>();
     m_mustDownloadAssets = m_host.isOnlineDatabaseEnabled();

@@ -2,6 +2,7 @@
 
 #include "Core/Catalogue/DatabaseManager.h"
 #include "Core/Entities/StoreyNode.h"
+#include "Engine3D/ResourceLoader.h"
 #include "Platform/ResourcesManager.h"
 
 namespace core {
@@ -17,14 +18,14 @@ bool CatalogueModels::hasModel(const std::string& typeName) const
 {
     if (!DatabaseManager::getInstance())
         return true;
-    const ResourcesManager* resources = ResourcesManager::instance();
+    const platform::ResourcesManager* resources = platform::ResourcesManager::instance();
     return !resources || resources->exists(DatabaseManager::getObjectModelPath(typeName));
 }
 
 math::AABB3f CatalogueModels::modelBounds(const std::string& typeName) const
 {
     // Without the engine's loader (a house read outside the editor) no model is read.
-    if (!ResourcesManager::loader())
+    if (!engine3D::ResourceLoader::current())
         return math::AABB3f();
     return StoreyNode::modelBounds(typeName);
 }

@@ -163,7 +163,7 @@ std::string ProjectManager::getListFilePath() const { return under(getProjectsRo
 std::string ProjectManager::defaultProjectsPath() const
 {
     const std::string product = m_delegate ? m_delegate->getProductName() : ProjectManagerDelegate().getProductName();
-    const ResourcesManager* resources = ResourcesManager::instance();
+    const platform::ResourcesManager* resources = platform::ResourcesManager::instance();
     return resources ? resources->getResourcePath("/Projects/" + product) : std::string();
 }
 

@@ -40,7 +40,7 @@ protected:
     }
 
     dmvtest::ScratchDir scratch;
-    core::ResourcesManager resources;
+    platform::ResourcesManager resources;
     std::unique_ptr<DatabaseManager> catalogue;
 };
 

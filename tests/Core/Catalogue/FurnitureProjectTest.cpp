@@ -30,7 +30,7 @@ TEST(FurnitureProject, AFurnishedProjectExportsAndImportsWithItsFurnitureResolve
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(f.scratch.file("home/.config")));
     // The library over the real catalogue's resources.
     f.resourcesManager.reset();
-    f.resourcesManager = std::make_unique<core::ResourcesManager>(DMV_CATALOGUE_DIR, f.scratch.file("user"));
+    f.resourcesManager = std::make_unique<platform::ResourcesManager>(DMV_CATALOGUE_DIR, f.scratch.file("user"));
     core::DatabaseManager catalogue;
     catalogue.load(f.resourcesManager->getResourcePath("Database"), "en");
     std::vector<std::string> furniture;

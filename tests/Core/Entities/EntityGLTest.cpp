@@ -227,7 +227,7 @@ namespace {
 // The programs entities and grips ask for by name.
 TEST_F(EntityGLTest, TheEntityShadersCompileAndLink)
 {
-    core::ResourcesManager resources(dmvtest::sourcePath("Resources"), std::string());
+    platform::ResourcesManager resources(dmvtest::sourcePath("Resources"), std::string());
     for (const char* name : {"DiffuseColor", "DiffuseTexture", "DiffuseColorTexture", "Background", "Text",
                              "MultiplyByColor"}) {
         const std::string base = std::string("/Shader/") + name;

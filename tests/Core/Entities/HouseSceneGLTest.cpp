@@ -60,7 +60,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
+        resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
         booleans = std::make_unique<core::ObjectBooleanManager>();
         application = std::make_unique<core::Application>();
         application->getSession().setModelCatalogue(&openingKinds);
@@ -126,7 +126,7 @@ protected:
     }
 
     dmvtest::ScratchDir scratch;
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     std::unique_ptr<core::ObjectBooleanManager> booleans;
     dmvtest::OpeningsByName openingKinds;
     std::unique_ptr<core::Application> application;

@@ -151,7 +151,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(root.path(), scratch.path());
+        resources = std::make_unique<platform::ResourcesManager>(root.path(), scratch.path());
         node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr, editor.context);
     }
     void TearDown() override
@@ -205,7 +205,7 @@ protected:
     dmvtest::ScratchDir scratch;
     dmvtest::Editor editor;
     dmvtest::HouseFixture house;
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     std::unique_ptr<core::StoreyNode> node;
 };
 
@@ -682,7 +682,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
+        resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
         booleans = std::make_unique<core::ObjectBooleanManager>();
         node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr, editor.context);
     }
@@ -737,7 +737,7 @@ protected:
     dmvtest::ScratchDir scratch;
     dmvtest::Editor editor;
     dmvtest::HouseFixture house;
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     std::unique_ptr<core::ObjectBooleanManager> booleans;
     std::unique_ptr<core::StoreyNode> node;
 };

@@ -54,7 +54,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
+        resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
         booleans = std::make_unique<core::ObjectBooleanManager>();
         settings = std::make_unique<core::Settings>();
         settings->setSkin("AllterranThemeMilli");
@@ -110,7 +110,7 @@ protected:
     }
 
     dmvtest::ScratchDir scratch;
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     std::unique_ptr<core::ObjectBooleanManager> booleans;
     std::unique_ptr<core::Settings> settings;
     std::unique_ptr<core::SkinManager> skins;

@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), std::string());
+        resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), std::string());
         cameraNode->setParent(scene.getRootNode());
         math::Transform3<float> t;
         math::Transform3<float>::lookAt(t, {3, 2, 3}, {0, 0.5f, 0}, {0, 1, 0});
@@ -74,7 +74,7 @@ protected:
         return n;
     }
 
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     Scene scene;
     SceneNode* cameraNode = new SceneNode("camera");
     Camera camera;

@@ -24,7 +24,7 @@ const std::string kFolder = kRoot + "/Projects/Allterran/0";
 
 TEST(BuiltInDefaultProject, TheSceneReadsBackWithTheCataloguesObjects)
 {
-    core::ResourcesManager resources(kRoot, kRoot);
+    platform::ResourcesManager resources(kRoot, kRoot);
     core::DatabaseManager catalogue;
     catalogue.load(resources.getResourcePath("Database"), "en");
     dmvtest::LogCapture capture;
@@ -65,7 +65,7 @@ TEST(BuiltInDefaultProject, TheFirstLaunchCopiesIt)
 {
     dmvtest::ScratchDir scratch;
     dmvtest::RecordingPlatform platform(scratch.path());
-    core::ResourcesManager resources(kRoot, scratch.file("user"));
+    platform::ResourcesManager resources(kRoot, scratch.file("user"));
     dmvtest::RecordingDelegate delegate;
     delegate.firstLaunch = true;
     core::ProjectManager library(&delegate, scratch.file("base"));

@@ -20,9 +20,9 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), std::string());
+        resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), std::string());
     }
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
 };
 
 const char* kVertex = "attribute vec3 in_position3D;attribute vec2 in_texCoord0;varying vec2 v_uv;"
@@ -36,7 +36,7 @@ TEST_F(ShaderProgramGLTest, SamePairIsSharedAndCountedUntilReleased)
 {
     ShaderProgramCache& cache = ShaderProgramCache::instance();
     dmvtest::ScratchDir dir;
-    core::ResourcesManager scratchResources(dir.path(), dir.path());
+    platform::ResourcesManager scratchResources(dir.path(), dir.path());
     {
         std::FILE* f = std::fopen(dir.file("a.vsh").c_str(), "w");
         std::fputs(kVertex, f);

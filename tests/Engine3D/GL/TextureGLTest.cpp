@@ -47,7 +47,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(dir.path(), dir.path());
+        resources = std::make_unique<platform::ResourcesManager>(dir.path(), dir.path());
     }
     void TearDown() override { TextureManager::instance().clear(); }
 
@@ -65,7 +65,7 @@ protected:
     }
 
     dmvtest::ScratchDir dir;
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
 };
 
 std::vector<unsigned char> bytes(size_t n) { return std::vector<unsigned char>(n, 0x5A); }
