@@ -166,6 +166,7 @@ int ApplicationWrapper::run()
     prepareEnvironment();
     WebViewHost::prepareEngine();
     m_qtApplication = new DMVGuiApplication(m_argc, m_argv);
+    m_terminationSignals = std::make_unique<TerminationSignals>();
     m_platform = new platform::PlatformSpecificationsQtPlatforms();
     platform::PlatformSpecifications::setPermissionCallback([](platform::Permissions kind, bool granted) {
         permissionCallback(static_cast<int>(kind), granted);

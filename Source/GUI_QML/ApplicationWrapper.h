@@ -22,6 +22,7 @@
 #include "Core/Tools/ToolManager.h"
 #include "GUI_QML/ApplicationWrapperListener.h"
 #include "GUI_QML/CrashReporter.h"
+#include "GUI_QML/TerminationSignals.h"
 #include "Utilities/Property.h"
 
 class DMVGuiApplication;
@@ -531,6 +532,7 @@ private:
                         &ApplicationWrapper::onWiresLengthChanged>
         m_wiresLength{this};
     CrashReporter m_crashReporter;
+    std::unique_ptr<TerminationSignals> m_terminationSignals;
     ShareHook* m_shareHook = nullptr; // owned; gone in stopSharingAndSync
     std::unique_ptr<core::ProjectSync> m_projectSync;
     bool m_crashReportDismissed = false;

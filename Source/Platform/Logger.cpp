@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -170,6 +171,9 @@ void Logger::init()
         print(WARNING, __FILE__, __LINE__,
               "Can't write in \"%s\": running on without a log file and without crash detection",
               m_baseFolder.c_str());
+    else if (m_otherInstance)
+        print(INFO, __FILE__, __LINE__, "Another instance holds the crash lock in \"%s\": this one runs without crash detection",
+              m_baseFolder.c_str());
     else if (!m_lockWritten)
         print(WARNING, __FILE__, __LINE__, "Can't write the crash lock in \"%s\": running on without crash detection",
               m_baseFolder.c_str());
@@ -237,26 +241,43 @@ void Logger::trimLineLog()
 
 void Logger::checkCrashLock()
 {
+    // The running program holds an advisory lock on the file, which the system drops with the
+    // process: a lock file nobody holds is left by a run that ended uncleanly, one that is held
+    // belongs to another instance still running, whose lock and log this one leaves alone.
     const std::string lockPath = m_baseFolder + "/" + kLockName;
-    int fd = ::open(lockPath.c_str(), O_RDONLY | kOpenFlags);
+    m_logName = formatTime(m_options.clock ? m_options.clock() : systemLocalTime(std::time(nullptr)), "%Y-%m-%d");
+
+    int fd = ::open(lockPath.c_str(), O_RDWR | kOpenFlags);
     if (fd >= 0) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            m_otherInstance = true;
+            return;
+        }
         m_crashed = true;
         char buffer[64];
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        ::close(fd);
+        ssize_t n = ::pread(fd, buffer, sizeof buffer, 0);
         const std::string previous = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
         if (isLogName(previous))
             keepAsCrashLog(previous);
+    } else {
+        makePath(m_baseFolder);
+        fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0600);
+        if (fd < 0)
+            return;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            // created between our two calls by an instance starting at the same moment
+            ::close(fd);
+            m_otherInstance = true;
+            return;
+        }
     }
-
-    m_logName = formatTime(m_options.clock ? m_options.clock() : systemLocalTime(std::time(nullptr)), "%Y-%m-%d");
-
-    makePath(m_baseFolder);
-    fd = ::open(lockPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kOpenFlags, 0600);
-    if (fd >= 0) {
-        m_lockWritten = ::write(fd, m_logName.data(), m_logName.size()) == static_cast<ssize_t>(m_logName.size());
-        m_lockWritten = (::close(fd) == 0) && m_lockWritten;
-    }
+    m_lockWritten = ::ftruncate(fd, 0) == 0 &&
+                    ::pwrite(fd, m_logName.data(), m_logName.size(), 0) == static_cast<ssize_t>(m_logName.size());
+    if (m_lockWritten)
+        m_lockFd = fd;
+    else
+        ::close(fd);
 }
 
 void Logger::keepAsCrashLog(const std::string& previousName)
@@ -278,8 +299,12 @@ std::string Logger::logFilePath() const { return m_logsFolder.empty() ? std::str
 
 void Logger::removeCrashLock()
 {
-    if (!m_baseFolder.empty())
+    // Unlinked while still held, so no starting instance can take it for a crash in between.
+    if (m_lockFd >= 0) {
         ::unlink((m_baseFolder + "/" + kLockName).c_str());
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
     m_crashed = false;
 }
 

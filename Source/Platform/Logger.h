@@ -69,8 +69,11 @@ public:
     // This run's log file.
     std::string logFilePath() const;
     bool crashed() const { return m_crashed; }
-    // False when the crash lock could not be written: an unclean end goes unnoticed.
+    // False when the crash lock could not be written, or another instance holds it: an unclean
+    // end of this run goes unnoticed.
     bool crashDetection() const { return m_lockWritten; }
+    // True when another running instance holds the crash lock.
+    bool otherInstanceRunning() const { return m_otherInstance; }
     void removeCrashLock();
     // Hands buffered entries to the system.
     void flush();
@@ -96,6 +99,8 @@ private:
     std::string m_baseFolder;
     std::string m_logsFolder;
     bool m_lockWritten = false;
+    bool m_otherInstance = false;
+    int m_lockFd = -1;
     std::time_t m_cachedSecond = -1;
     std::string m_cachedTime;
     std::string m_entry; // buffers reused under the lock

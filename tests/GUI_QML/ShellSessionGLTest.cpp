@@ -2,8 +2,11 @@
 // manager would close it (and with real keys), looked at through screenshots.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -162,6 +165,37 @@ TEST(ShellSession, RealWindowShowsThePlanBackgroundUnderTheInterfaceAndEndsInOrd
     EXPECT_FALSE(log.contains(".qml:")) << log.toStdString();
     // Qt Quick clips with the stencil buffer: the window's surface must keep one.
     EXPECT_FALSE(log.contains("stencil buffer support missing")) << log.toStdString();
+}
+
+// A logout or a shutdown asks the program to stop with SIGTERM: that must be the orderly close,
+// or the next start takes it for a crash and does not reopen the last project.
+TEST(ShellSession, ATerminationSignalClosesAsTheWindowDoesAndLeavesNoCrashBehind)
+{
+    ProgramSession session(ProgramSession::Interface::Real);
+    session.start();
+    const unsigned long window = session.window();
+    ASSERT_NE(window, 0u) << session.output().toStdString();
+    ASSERT_TRUE(dmvtest::waitFor([&] { return session.output().contains("Project loaded"); }, 30000))
+        << session.output().toStdString();
+    ASSERT_FALSE(planShot(session, "before-signal").isNull());
+    const auto locks = [&] {
+        QStringList found;
+        QDirIterator it(session.home() + "/tmp", {".crash_lock"}, QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next();
+        return found;
+    };
+    ASSERT_EQ(locks().size(), 1) << "the running program holds its lock";
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(session.pid()), SIGTERM), 0);
+    ASSERT_EQ(session.finish(), 0) << session.output().toStdString();
+    const QString log = session.output();
+    EXPECT_GE(positions(log, {"Teardown: close the current project"})[0], 0) << log.toStdString();
+    EXPECT_TRUE(locks().isEmpty()) << locks().join(' ').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(session.dataFolder() + "/settings.proto"));
+    EXPECT_TRUE(QFileInfo::exists(session.dataFolder() + "/projects/0250/project.proto.bmp"))
+        << "the closed project's picture";
 }
 
 TEST(ShellSession, StartUpAndTwoCloseRequestsAsTheInterfaceSeesThem)

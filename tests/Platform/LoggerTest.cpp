@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -240,6 +241,35 @@ TEST_F(LoggerTest, LeftLockTurnsThatDaysLogIntoACrashLog)
         }
         EXPECT_EQ(readAll(dir.path() + "/victim.txt"), "keep");
     }
+}
+
+TEST_F(LoggerTest, ALockHeldByARunningInstanceIsNoCrashAndStaysItsOwn)
+{
+    makeLogs();
+    const std::string lock = base() + "/.crash_lock";
+    writeAll(lock, "2017-05-04");
+    writeAll(logs() + "2017-05-04.txt", "the other run\n");
+    // another instance: an open file description holding the lock, as a second process would
+    const int other = open(lock.c_str(), O_RDWR);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    {
+        Logger second("Allterran", optionsIn(scratch.path()));
+        EXPECT_FALSE(second.crashed());
+        EXPECT_FALSE(second.crashDetection());
+        EXPECT_TRUE(second.otherInstanceRunning());
+        EXPECT_EQ(readAll(lock), "2017-05-04");
+        EXPECT_EQ(readAll(logs() + "2017-05-04.txt"), "the other run\n");
+    }
+    EXPECT_EQ(readAll(lock), "2017-05-04") << "the second instance's exit took the first one's lock";
+
+    // the first instance dies without cleaning up: the system drops its lock, the next start sees the crash
+    close(other);
+    Logger next("Allterran", optionsIn(scratch.path()));
+    EXPECT_TRUE(next.crashed());
+    EXPECT_TRUE(next.crashDetection());
+    EXPECT_EQ(readAll(logs() + "2017-05-04.crash"), "the other run\n");
+    EXPECT_EQ(readAll(lock), "2017-05-05");
 }
 
 TEST_F(LoggerTest, StartUpTrimsOldestLogsUnderTheLimit)
