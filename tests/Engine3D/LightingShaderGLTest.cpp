@@ -74,9 +74,9 @@ TEST_F(LightingShaderGLTest, EveryLightingVariantCompilesAndLinks)
             continue;
         dmvtest::LogCapture log;
         ShaderProgram program(defines + vertex, defines + fragment, false, "Lighting");
-        EXPECT_NE(program.programId(), 0u) << "defines:" << defines << "\nlog:"
+        EXPECT_NE(program.programId().raw(), 0u) << "defines:" << defines << "\nlog:"
                                             << (log.entries().empty() ? "" : log.entries().back().text);
-        if (program.programId() == 0)
+        if (!program.programId())
             break;
         EXPECT_GE(program.standardUniform(ShaderProgram::U_DIFFUSE_COLOR), 0);
         if (v.pointLights > 0) {

@@ -130,7 +130,7 @@ TEST_F(MaterialGLTest, MaterialFileRoundTrip)
     manual.setShader("MultiplyByColor");
     ShaderProgram* program = manual.getPass()->program();
     ASSERT_NE(program, nullptr);
-    ASSERT_NE(program->programId(), 0u);
+    ASSERT_NE(program->programId().raw(), 0u);
     manual.saveToFile(dir.file("tinted.mat"));
     ASSERT_TRUE(platform::FileHelper::readFile(dir.file("tinted.mat"), bytes));
     EXPECT_EQ(bytes.find(dir.path()), std::string::npos);

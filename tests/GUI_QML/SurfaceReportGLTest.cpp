@@ -38,7 +38,7 @@ using core::SurfaceMaterial;
 using core::SurfaceRoom;
 
 struct Target : dmvtest::FramebufferTarget<engine3D::RenderTarget, 320, 240> {
-    std::uint32_t readFramebuffer() override { return framebuffer(); }
+    engine3D::FramebufferHandle readFramebuffer() override { return framebuffer(); }
 };
 
 // A 4 x 3 m room of 2.5 m walls 0.2 thick (axes on the contour), and a free 2 m wall outside.

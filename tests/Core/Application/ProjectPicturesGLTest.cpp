@@ -23,7 +23,7 @@
 namespace {
 
 struct Target : dmvtest::FramebufferTarget<engine3D::RenderTarget, 400, 300> {
-    std::uint32_t readFramebuffer() override { return framebuffer(); }
+    engine3D::FramebufferHandle readFramebuffer() override { return framebuffer(); }
 };
 
 class ProjectPicturesGLTest : public dmvtest::GLFixture {

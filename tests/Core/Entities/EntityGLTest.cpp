@@ -236,7 +236,7 @@ TEST_F(EntityGLTest, TheEntityShadersCompileAndLink)
         ASSERT_FALSE(vertex.empty()) << name;
         ASSERT_FALSE(fragment.empty()) << name;
         engine3D::ShaderProgram program(vertex, fragment, false, name);
-        EXPECT_NE(program.programId(), 0u) << name;
+        EXPECT_NE(program.programId().raw(), 0u) << name;
     }
 }
 

@@ -65,7 +65,7 @@ constexpr int kWidth = 512;
 constexpr int kHeight = 300;
 
 struct Target : dmvtest::FramebufferTarget<engine3D::RenderTarget, kWidth, kHeight> {
-    std::uint32_t readFramebuffer() override { return framebuffer(); }
+    engine3D::FramebufferHandle readFramebuffer() override { return framebuffer(); }
 };
 
 enum class House { Default, Grid };

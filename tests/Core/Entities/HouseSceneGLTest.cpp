@@ -51,7 +51,7 @@ namespace {
 
 // Read back from where it draws, as a window's target is.
 struct Target : dmvtest::FramebufferTarget<engine3D::RenderTarget, 640, 480> {
-    std::uint32_t readFramebuffer() override { return framebuffer(); }
+    engine3D::FramebufferHandle readFramebuffer() override { return framebuffer(); }
 };
 
 // The catalogue's default house (two rooms, doors, windows) opened in the editor's own view.

@@ -49,7 +49,7 @@ using core::WallEntity;
 namespace {
 
 struct Target : dmvtest::FramebufferTarget<engine3D::RenderTarget, 640, 480> {
-    std::uint32_t readFramebuffer() override { return framebuffer(); }
+    engine3D::FramebufferHandle readFramebuffer() override { return framebuffer(); }
 };
 
 // The catalogue's default house (two rooms) in the editor, a catalogue material dragged over it

@@ -645,7 +645,8 @@ TEST_F(ObjectEntityGLTest, AProjectTakesTheDraggedMaterialAndOnlyTheUsersTexture
         EXPECT_FALSE(core::DragAndDrop::copyIntoProject(material, id, "Material", tint, true, "", imported.path()));
         EXPECT_TRUE(log.contains(Logger::WARNING, "no project is open"));
     }
-    engine3D::Texture shipped("Resources/Database/Textures/wood.webp", 1, 1, false, false, 0, 1, 0);
+    engine3D::Texture shipped("Resources/Database/Textures/wood.webp", 1, 1, false, false, 0, 1,
+                              engine3D::TextureHandle());
     material.getPass()->data.textures[0] = &shipped;
     ASSERT_TRUE(core::DragAndDrop::copyIntoProject(material, id, "Material", tint, true, project.path(),
                                                    imported.path()));
@@ -655,7 +656,7 @@ TEST_F(ObjectEntityGLTest, AProjectTakesTheDraggedMaterialAndOnlyTheUsersTexture
 
     // A user's picture is copied once and never overwritten.
     ASSERT_TRUE(platform::FileHelper::writeFile(imported.file("photo.webp"), "picture"));
-    engine3D::Texture photo(imported.file("photo.webp"), 1, 1, false, false, 0, 1, 0);
+    engine3D::Texture photo(imported.file("photo.webp"), 1, 1, false, false, 0, 1, engine3D::TextureHandle());
     material.getPass()->data.textures[0] = &photo;
     ASSERT_TRUE(platform::FileHelper::writeFile(imported.file("Material.mat"), "imported"));
     EXPECT_TRUE(core::DragAndDrop::copyIntoProject(material, id, "Material", nullptr, false, project.path(),

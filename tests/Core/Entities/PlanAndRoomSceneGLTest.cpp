@@ -45,7 +45,7 @@ using core::RoomEntity;
 namespace {
 
 struct Target : dmvtest::FramebufferTarget<engine3D::RenderTarget, 640, 480> {
-    std::uint32_t readFramebuffer() override { return framebuffer(); }
+    engine3D::FramebufferHandle readFramebuffer() override { return framebuffer(); }
 };
 
 // The catalogue's default house (two rooms) opened in the editor, with a plan picture added.
@@ -255,7 +255,7 @@ TEST_F(PlanAndRoomSceneGLTest, AFloorIsNamedByTheDraggedMaterialNotItsTexture)
     } cases[] = {{"paint_white_ovcole61e1ecolpic03contpic07", "/Textures/Materials/paint_white.webp"},
                  {"checker", "/home/user/projects/ImportedTextures/checker.png"}};
     for (const auto& c : cases) {
-        engine3D::Texture picture(c.texture, 1, 1, false, false, 0, 1, 0);
+        engine3D::Texture picture(c.texture, 1, 1, false, false, 0, 1, engine3D::TextureHandle());
         engine3D::Material dragged(c.material);
         dragged.setName(c.material);
         dragged.getPass()->data.textures[0] = &picture;

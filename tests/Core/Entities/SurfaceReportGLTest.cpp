@@ -27,7 +27,7 @@ using core::SurfaceRoom;
 using core::WallEntity;
 
 struct Target : dmvtest::FramebufferTarget<engine3D::RenderTarget, 320, 240> {
-    std::uint32_t readFramebuffer() override { return framebuffer(); }
+    engine3D::FramebufferHandle readFramebuffer() override { return framebuffer(); }
 };
 
 struct ModeChanges : core::ApplicationListener {

@@ -53,8 +53,8 @@ public:
         glDeleteRenderbuffers(1, &m_depth);
         glDeleteTextures(1, &m_color);
     }
-    std::uint32_t framebuffer() override { return m_framebuffer; }
-    std::uint32_t readFramebuffer() override { return m_framebuffer; }
+    engine3D::FramebufferHandle framebuffer() override { return engine3D::FramebufferHandle(m_framebuffer); }
+    engine3D::FramebufferHandle readFramebuffer() override { return framebuffer(); }
 
 private:
     GLuint m_color = 0, m_depth = 0, m_framebuffer = 0;

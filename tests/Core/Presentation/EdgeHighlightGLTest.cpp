@@ -104,7 +104,7 @@ TEST_F(EdgeHighlightGLTest, OutlinesTheHighlightedBoxOnly)
 
     // An empty size drops the image and keeps the effect harmless.
     edges.updateResolution(0, 600);
-    EXPECT_EQ(edges.silhouetteTexture(), 0u);
+    EXPECT_EQ(edges.silhouetteTexture().raw(), 0u);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

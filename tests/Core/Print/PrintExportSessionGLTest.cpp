@@ -34,7 +34,7 @@ using Exporter = engine3D::PrintableObjExporter;
 namespace {
 
 struct Target : dmvtest::FramebufferTarget<engine3D::RenderTarget, 640, 480> {
-    std::uint32_t readFramebuffer() override { return framebuffer(); }
+    engine3D::FramebufferHandle readFramebuffer() override { return framebuffer(); }
 };
 
 // The built-in default house opened in the editor, entered into the print preview as the

@@ -61,7 +61,7 @@ struct OrderScreenLog : core::PrintOrderScreen {
 class PrintPreviewFixture : public GLFixture {
 protected:
     struct Target : FramebufferTarget<engine3D::RenderTarget, 640, 480> {
-        std::uint32_t readFramebuffer() override { return framebuffer(); }
+        engine3D::FramebufferHandle readFramebuffer() override { return framebuffer(); }
     };
 
     void SetUp() override
