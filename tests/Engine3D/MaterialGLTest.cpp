@@ -88,7 +88,7 @@ TEST_F(MaterialGLTest, MaterialFileRoundTrip)
     fill(saved);
     saved.setShader("auto 3D");
     ASSERT_EQ(saved.getPass()->textureCount(), 8u);
-    saved.saveToFile(dir.file("oak.mat"));
+    ASSERT_TRUE(saved.saveToFile(dir.file("oak.mat")));
 
     proto::engine3D::Material message;
     std::string bytes;
@@ -131,7 +131,7 @@ TEST_F(MaterialGLTest, MaterialFileRoundTrip)
     ShaderProgram* program = manual.getPass()->program();
     ASSERT_NE(program, nullptr);
     ASSERT_NE(program->programId().raw(), 0u);
-    manual.saveToFile(dir.file("tinted.mat"));
+    ASSERT_TRUE(manual.saveToFile(dir.file("tinted.mat")));
     ASSERT_TRUE(platform::FileHelper::readFile(dir.file("tinted.mat"), bytes));
     EXPECT_EQ(bytes.find(dir.path()), std::string::npos);
     ASSERT_TRUE(message.ParseFromString(bytes));
@@ -278,7 +278,7 @@ TEST_F(MaterialGLTest, ManagerCachesByBaseNameAndRefreshesOnNewFlags)
     Material source;
     fill(source);
     source.setShader("auto 3D");
-    source.saveToFile(dir.file("Materials/" + base + ".mat"));
+    ASSERT_TRUE(source.saveToFile(dir.file("Materials/" + base + ".mat")));
 
     Material first, second;
     ASSERT_TRUE(manager.loadMaterial(base + ".mat", first));

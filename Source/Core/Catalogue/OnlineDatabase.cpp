@@ -405,7 +405,8 @@ void OnlineDatabase::finishDownloadingAssets()
                 now.insert(it.key(), before.value(it.key()));
         }
         const QByteArray text = formatFileList(now);
-        platform::FileHelper::writeFile(utf8(backupPath("DLC/fileList.csv")), text.toStdString());
+        // Logged on failure; the old list stays, so the next update fetches the difference again.
+        (void)platform::FileHelper::writeFile(utf8(backupPath("DLC/fileList.csv")), text.toStdString());
     }
     setMustDownloadAssets(false);
     setEntireDBDownloaded(true);

@@ -256,8 +256,8 @@ void writeModel(const std::string& path, const std::vector<std::pair<std::array<
     }
     const std::string bytes = model.SerializeAsString();
     QDir().mkpath(QString::fromStdString(path.substr(0, path.rfind('/'))));
-    engine3D::TextureFile::writeFile(path, engine3D::TextureFile::makePackedFile(
-                                               std::vector<unsigned char>(bytes.begin(), bytes.end())));
+    const std::vector<unsigned char> unpacked(bytes.begin(), bytes.end());
+    ASSERT_TRUE(engine3D::TextureFile::writeFile(path, engine3D::TextureFile::makePackedFile(unpacked)));
 }
 } // namespace
 
