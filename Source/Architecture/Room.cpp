@@ -584,10 +584,8 @@ bool Room::loadFromProto(const proto::arch::Room& message)
                          : message.has_contour_id()          ? Id(message.contour_id().value())
                                                              : Id();
     NodeList* contour = m_storey ? m_storey->getNodeList(contourId) : nullptr;
-    if (!contour) {
-        LOG_ERROR("Room %u: its contour %u names no node list of the storey", m_id.value(), contourId.value());
-        return false;
-    }
+    DMV_CHECK(contour, false,
+              "Room %u: its contour %u names no node list of the storey", m_id.value(), contourId.value());
     // A list bounds one room: a second claim would leave this room reading a list that the
     // first room's destruction takes away.
     if (contour->getRoom()) {

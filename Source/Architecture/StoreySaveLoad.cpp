@@ -105,10 +105,7 @@ bool Storey::acceptLoadedId(Element* element, const char* kind)
     if (element->getId().isValid())
         return true;
     const Id fresh = m_architecture->allocateId();
-    if (!fresh.isValid()) {
-        LOG_ERROR("Loaded %s dropped: no identifier left", kind);
-        return false;
-    }
+    DMV_CHECK(fresh.isValid(), false, "Loaded %s dropped: no identifier left", kind);
     LOG_WARNING("Loaded %s had the invalid identifier; it gets %u", kind, fresh.value());
     element->setId(fresh);
     return true;

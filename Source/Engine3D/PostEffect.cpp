@@ -38,10 +38,8 @@ void PostEffect::bindSampler(ShaderProgram* program, int unit, TextureHandle tex
 ShaderProgram* PostEffect::loadEffectProgram(const std::string& vertexFile, const std::string& fragmentFile)
 {
     for (const std::string& file : {vertexFile, fragmentFile})
-        if (!platform::FileHelper::exists(resourcePath("/" + file))) {
-            LOG_ERROR("Missing effect shader '%s': the effect stays off", file.c_str());
-            return nullptr;
-        }
+        DMV_CHECK(platform::FileHelper::exists(resourcePath("/" + file)), nullptr,
+                  "Missing effect shader '%s': the effect stays off", file.c_str());
     return ShaderProgramCache::instance().loadProgramFiles(vertexFile, fragmentFile);
 }
 
