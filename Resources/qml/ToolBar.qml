@@ -29,6 +29,13 @@ Rectangle {
                                     || mode === EditionModeState.EditionModeStateTransition2DToPrint3D
                                     || mode === EditionModeState.EditionModeStateTransition3DToPrint3D
 
+    // The core also changes the tool (a tap with a tracer, Escape, a shortcut, the end of a
+    // trace): the bar shows the tool that is active, not only the one last clicked.
+    Connections {
+        target: application
+        function onSelectedToolChanged(state) { bar.tool = state }
+    }
+
     function pickTool(value) {
         if (!ready)
             return

@@ -231,6 +231,8 @@ bool ApplicationWrapper::initialize()
         LOG_INFO("Platform type : %s", p->getDeviceTypeName().c_str());
 
     m_view = new DMVDeclarativeView();
+    if (m_platform)
+        m_platform->setMainWindow(m_view);
     connect(m_view, &QQuickWindow::sceneGraphInitialized, this, &ApplicationWrapper::onViewSceneGraphInitialized);
     connect(m_view, &QWindow::windowStateChanged, this, &ApplicationWrapper::onWindowStateChanged);
     connect(m_view, &QWindow::xChanged, this, &ApplicationWrapper::onXChanged);

@@ -1,7 +1,6 @@
 #include "GUI_QML/InputItem.h"
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -65,11 +64,15 @@ InputItem::InputItem(QQuickItem* parent) : QQuickItem(parent)
 
 void InputItem::watchWindow(QQuickWindow* window)
 {
-    if (m_watchedWindow)
+    if (m_watchedWindow) {
         m_watchedWindow->removeEventFilter(this);
+        disconnect(m_watchedWindow, &QWindow::screenChanged, this, nullptr);
+    }
     m_watchedWindow = window;
-    if (window)
+    if (window) {
         window->installEventFilter(this);
+        connect(window, &QWindow::screenChanged, this, &InputItem::reapplyZones);
+    }
 }
 
 bool InputItem::isTextField(const QQuickItem* item)
@@ -144,11 +147,7 @@ int InputItem::nativeKeyOf(quint32 scanCode, quint32 virtualKey)
     return static_cast<int>(virtualKey);
 }
 
-double InputItem::ratio()
-{
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->devicePixelRatio() : 1.0;
-}
+double InputItem::ratio() const { return devicePixelRatioOf(this); }
 
 int InputItem::modifiersOf(Qt::KeyboardModifiers modifiers)
 {
@@ -188,15 +187,21 @@ constexpr int kCameraSide[4] = {0, 2, 1, 3};
 float InputItem::zone(int index) const
 {
     if (core::CameraManager* camera = core::CameraManager::instance())
-        return camera->getBorderZone(kCameraSide[index]);
+        return static_cast<float>(camera->getBorderZone(kCameraSide[index]) / ratio());
     return m_zones[index];
 }
 
 void InputItem::setZone(int index, float value)
 {
-    m_zones[index] = static_cast<float>(value * ratio());
+    m_zones[index] = value;
     if (core::CameraManager* camera = core::CameraManager::instance())
-        camera->setBorderZone(kCameraSide[index], m_zones[index]);
+        camera->setBorderZone(kCameraSide[index], static_cast<float>(value * ratio()));
+}
+
+void InputItem::reapplyZones()
+{
+    for (int i = 0; i < 4; ++i)
+        setZone(i, m_zones[i]);
 }
 
 void InputItem::setLeftBorderZone(float value)
@@ -467,7 +472,7 @@ void InputItem::hoverLeaveEvent(QHoverEvent* event) { QQuickItem::hoverLeaveEven
 
 void InputItem::geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
-    applyDeviceGeometry(newGeometry);
+    applyDeviceGeometry(newGeometry, ratio());
     QQuickItem::geometryChanged(newGeometry, oldGeometry);
 }
 

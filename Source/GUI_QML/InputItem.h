@@ -101,10 +101,10 @@ public:
     static bool isTextField(const QQuickItem* item);
     static bool isEditingKey(int key, Qt::KeyboardModifiers modifiers);
 
-    float leftBorderZone() const { return zone(0) / ratio(); }
-    float topBorderZone() const { return zone(1) / ratio(); }
-    float rightBorderZone() const { return zone(2) / ratio(); }
-    float bottomBorderZone() const { return zone(3) / ratio(); }
+    float leftBorderZone() const { return zone(0); }
+    float topBorderZone() const { return zone(1); }
+    float rightBorderZone() const { return zone(2); }
+    float bottomBorderZone() const { return zone(3); }
     void setLeftBorderZone(float value);
     void setTopBorderZone(float value);
     void setRightBorderZone(float value);
@@ -156,7 +156,10 @@ protected:
 
 private:
     void watchWindow(QQuickWindow* window);
-    static double ratio();
+    // Device pixels per item pixel in the item's window now.
+    double ratio() const;
+    // The zones again in device pixels, after the window's ratio changed.
+    void reapplyZones();
     void setZone(int index, float value);
     float zone(int index) const;
 
@@ -174,6 +177,7 @@ private:
     engine3D::GUILayer* m_targetLayer = nullptr;
     bool m_rotating = false;
     QPointer<QQuickWindow> m_watchedWindow;
+    // In item pixels, as the interface sets them.
     float m_zones[4] = {0, 0, 0, 0};
     // What the drag under way carries: copies, so the tools keep them while QML drops its views.
     std::any m_dragPayload;

@@ -1,11 +1,10 @@
 #include "GUI_QML/ObjectPreviewItem.h"
 
 #include "GUI_QML/ApplicationWrapper.h"
+#include "GUI_QML/RenderItem.h"
 
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QQuickWindow>
-#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -259,8 +258,7 @@ void ObjectPreviewItem::paintPreview()
 {
     if (!isVisible() || !window())
         return;
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const double r = screen ? screen->devicePixelRatio() : 1.0;
+    const double r = devicePixelRatioOf(this);
     const QPointF corner = mapToScene(QPointF(0, 0));
     const double windowHeight = window()->height();
     m_scene->setViewportRect(static_cast<int>(std::ceil(r * corner.x())),

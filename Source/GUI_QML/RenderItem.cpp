@@ -12,18 +12,11 @@
 #include "GUI_QML/MainWindow.h"
 #include "GUI_QML/ObjectPreviewItem.h"
 #include "Platform/Logger.h"
-#include "Platform/PlatformSpecifications.h"
 
 namespace qml {
 
 namespace {
 RenderItem* g_renderItem = nullptr;
-
-double screenRatio()
-{
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->devicePixelRatio() : 1.0;
-}
 
 QColor planBackground()
 {
@@ -33,38 +26,40 @@ QColor planBackground()
     const math::Vector4<float> c = skins->view2DBackgroundColor.getStoredValue();
     return QColor::fromRgbF(c.x, c.y, c.z, 1.0);
 }
-
-double platformRatio()
-{
-    platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
-    return p ? p->devicePixelRatio() : screenRatio();
-}
 } // namespace
 
 RenderWindow_QML::RenderWindow_QML() { setClearMask(engine3D::kClearDepthBuffer); }
 
-DeviceGeometry deviceGeometry(const QRectF& item, double windowHeight, double screenRatio, double platformRatio)
+double devicePixelRatioOf(const QQuickItem* item)
+{
+    if (const QQuickWindow* window = item ? item->window() : nullptr)
+        return window->effectiveDevicePixelRatio();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+DeviceGeometry deviceGeometry(const QRectF& item, double windowHeight, double ratio)
 {
     DeviceGeometry g;
     if (item.width() > 0 && item.height() > 0) {
         g.hasSize = true;
-        g.width = static_cast<int>(item.width() * screenRatio);
-        g.height = static_cast<int>(item.height() * screenRatio);
+        g.width = static_cast<int>(item.width() * ratio);
+        g.height = static_cast<int>(item.height() * ratio);
     }
-    const double r = platformRatio;
+    const double r = ratio;
     g.x = static_cast<int>(item.x() * r);
     g.y = static_cast<int>(windowHeight * r - item.height() * r - static_cast<int>(item.y() * r));
     return g;
 }
 
-void applyDeviceGeometry(const QRectF& item)
+void applyDeviceGeometry(const QRectF& item, double ratio)
 {
     core::Application* application = ApplicationWrapper::coreApplication();
     engine3D::RenderTarget* target = application ? application->getMainRenderTarget() : nullptr;
     DMVDeclarativeView* view = DMVDeclarativeView::instance();
     if (!target || !view)
         return;
-    const DeviceGeometry g = deviceGeometry(item, view->geometry().height(), screenRatio(), platformRatio());
+    const DeviceGeometry g = deviceGeometry(item, view->geometry().height(), ratio);
     if (g.hasSize)
         target->setSize(g.width, g.height);
     target->setOrigin(g.x, g.y);
@@ -98,7 +93,20 @@ void RenderItem::itemChange(ItemChange change, const ItemChangeData& value)
     QQuickWindow* window = value.window;
     disconnect(window, &QQuickWindow::beforeRendering, this, &RenderItem::paint);
     connect(window, &QQuickWindow::beforeRendering, this, &RenderItem::paint, Qt::DirectConnection);
+    // A window moved to a screen of another ratio keeps its size in item pixels: the target's
+    // device size changes under it.
+    disconnect(window, &QWindow::screenChanged, this, nullptr);
+    connect(window, &QWindow::screenChanged, this, [this] {
+        applyGeometry();
+        QQuickItem::update();
+    });
     window->setClearBeforeRendering(false);
+}
+
+void RenderItem::applyGeometry()
+{
+    m_appliedRatio = devicePixelRatioOf(this);
+    applyDeviceGeometry(QRectF(position(), size()), m_appliedRatio);
 }
 
 void RenderItem::paint()
@@ -106,6 +114,9 @@ void RenderItem::paint()
     // Every drawn frame follows an update, with a picking item or without: a scene never
     // updated keeps what it was made with (the sky over the plan, handles of no selection).
     InputItem::tickEngine();
+    // A ratio may change with no screen change told (a screen's own scale changed).
+    if (devicePixelRatioOf(this) != m_appliedRatio)
+        applyGeometry();
     core::Application* application = ApplicationWrapper::coreApplication();
     engine3D::RenderTarget* target = application ? application->getMainRenderTarget() : nullptr;
     const bool draws = isVisible() && application && application->isInitialized() && target && target->isReady();
@@ -132,7 +143,8 @@ void RenderItem::paint()
 void RenderItem::geometryChanged(const QRectF& newGeometry, const QRectF& /*oldGeometry*/)
 {
     QQuickItem::update();
-    applyDeviceGeometry(newGeometry);
+    m_appliedRatio = devicePixelRatioOf(this);
+    applyDeviceGeometry(newGeometry, m_appliedRatio);
 }
 
 } // namespace qml

@@ -25,9 +25,12 @@ struct DeviceGeometry {
     int x = 0;
     int y = 0;
 };
-DeviceGeometry deviceGeometry(const QRectF& item, double windowHeight, double screenRatio, double platformRatio);
+DeviceGeometry deviceGeometry(const QRectF& item, double windowHeight, double ratio);
 // Applies it to the core's main render target.
-void applyDeviceGeometry(const QRectF& item);
+void applyDeviceGeometry(const QRectF& item, double ratio);
+// Device pixels per item pixel where the item is shown: its window's own, which changes as the
+// window moves between screens; the primary screen's while it has no window.
+double devicePixelRatioOf(const QQuickItem* item);
 
 // Draws the engine's frame in the window's before-rendering phase ("Scene3D" in QML).
 class RenderItem : public QQuickItem, public ApplicationWrapperListener {
@@ -45,6 +48,12 @@ public slots:
 protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
     void geometryChanged(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+private:
+    // Sizes the engine's target to the item at the window's present ratio.
+    void applyGeometry();
+
+    double m_appliedRatio = 0.0;
 };
 
 } // namespace qml

@@ -104,6 +104,8 @@ bool PlatformSpecificationsQtPlatforms::usesImperialUnits()
 
 double PlatformSpecificationsQtPlatforms::devicePixelRatio()
 {
+    if (m_mainWindow)
+        return m_mainWindow->devicePixelRatio();
     QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->devicePixelRatio() : 1.0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+#include <QWindow>
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +40,10 @@ public:
     // A folder only this user can enter: created 0700, refused when it is a link, not a
     // folder or owned by someone else. Returns false when it cannot be had.
     static bool makePrivateFolder(const std::string& path);
+
+    // The window the program draws in: its ratio is the one its pixels have, whichever screen
+    // it stands on (the primary screen's until one is set). Not owned.
+    void setMainWindow(QWindow* window) { m_mainWindow = window; }
 
     void requestPermission(Permissions kind) override;
     bool usesImperialUnits() override;
@@ -98,6 +104,7 @@ private:
 
     Locations m_locations;
     MacOSSpecifications* m_bridge = nullptr;
+    QPointer<QWindow> m_mainWindow;
 };
 
 } // namespace platform

@@ -5,9 +5,11 @@
 
 #include <QDir>
 #include <QImage>
+#include <QProcessEnvironment>
 
 #include "GUI_QML/PlanPatches.h"
 #include "GUI_QML/ProgramSession.h"
+#include "support/PrivateDisplay.h"
 #include "support/WaitFor.h"
 
 namespace {
@@ -16,25 +18,28 @@ using dmvtest::ProgramSession;
 
 class EditorSession : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { startWith(QProcessEnvironment()); }
+    void startWith(const QProcessEnvironment& environment)
     {
-        m_session.start();
+        m_session.start({}, environment);
         m_window = m_session.window();
         ASSERT_NE(m_window, 0u) << m_session.output().toStdString();
         ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("onSceneGraphInitialized2"); }, 20000));
-        ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("Project loaded"); }, 30000));
+        ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("Project loaded"); }, 30000))
+            << m_session.output().right(3000).toStdString();
         ASSERT_TRUE(m_session.waitForControlGone("busyCover"));
         waitStill();
     }
     QImage waitStill(int seconds = 20) { return m_session.settle(seconds); }
     QString id() const { return QString::number(m_window); }
-    // The window at that size once the interface has followed it.
-    void resize(int width, int height)
+    // The window at that size once the interface has followed it (in interface pixels, the
+    // X pixels divided by the ratio).
+    void resize(int width, int height, double ratio = 1.0)
     {
         m_session.run("xdotool", {"windowsize", "--sync", id(), QString::number(width), QString::number(height)});
         ASSERT_TRUE(dmvtest::waitFor([&] {
-            return m_session.property("mainRoot", "width").toDouble() == width &&
-                   m_session.property("mainRoot", "height").toDouble() == height;
+            return m_session.property("mainRoot", "width").toDouble() == width / ratio &&
+                   m_session.property("mainRoot", "height").toDouble() == height / ratio;
         }, 15000)) << "the interface stays at " << m_session.property("mainRoot", "width").toStdString() << " x "
                    << m_session.property("mainRoot", "height").toStdString();
     }
@@ -47,6 +52,18 @@ protected:
         return dmvtest::patchBox(area & after.rect(), [&](int x, int y) {
             return dmvtest::isWallFill(after.pixelColor(x, y)) && !dmvtest::isWallFill(before.pixelColor(x, y));
         });
+    }
+    // The walls with the corner grips around them, new in the later picture: centred on the
+    // drag, about its size (the grips stand out by more at a higher ratio).
+    static void expectRoomUnder(const QImage& before, const QImage& drawn, const QRect& dragged, double ratio)
+    {
+        const int near = qRound(150 * ratio);
+        const QRect room = newFillBox(before, drawn, dragged.adjusted(-near, -near, near, near));
+        ASSERT_FALSE(room.isEmpty()) << "no new walls near the drag";
+        EXPECT_NEAR(room.center().x(), dragged.center().x(), 12 * ratio);
+        EXPECT_NEAR(room.center().y(), dragged.center().y(), 12 * ratio);
+        EXPECT_NEAR(room.width(), dragged.width(), 80 * ratio);
+        EXPECT_NEAR(room.height(), dragged.height(), 80 * ratio);
     }
     QImage shot(const QString& name)
     {
@@ -78,28 +95,130 @@ TEST_F(EditorSession, DrawingFollowsThePointerAfterTheWindowIsResized)
         click("roomTool");
         ASSERT_TRUE(m_session.waitForProperty("roomTool", "checked", "true"));
         const QImage before = waitStill(5);
-        // The first press after the tool bar was used can be lost (seen on a loaded machine):
-        // a second drag then draws; only where the room lands is judged here.
-        bool drawnOnce = false;
-        for (int attempt = 0; attempt < 2 && !drawnOnce; ++attempt) {
-            drag(c.from, c.to);
-            drawnOnce = m_session.waitForProperty("contextTitle", "text", "Room", 6000);
-        }
-        ASSERT_TRUE(drawnOnce) << "no room was drawn";
+        drag(c.from, c.to);
+        ASSERT_TRUE(m_session.waitForProperty("contextTitle", "text", "Room")) << "no room was drawn";
         const QRect dragged = QRect(c.from, c.to).normalized();
         const QImage drawn = waitStill(5);
         drawn.save(QDir::tempPath() + QString("/domovia-editor-resized-%1.png").arg(c.window.width()));
-        // The walls with the corner grips around them: centred on the drag, about its size.
-        const QRect room = newFillBox(before, drawn, dragged.adjusted(-150, -150, 150, 150));
-        ASSERT_FALSE(room.isEmpty()) << "no new walls near the drag";
-        EXPECT_NEAR(room.center().x(), dragged.center().x(), 12);
-        EXPECT_NEAR(room.center().y(), dragged.center().y(), 12);
-        EXPECT_NEAR(room.width(), dragged.width(), 80);
-        EXPECT_NEAR(room.height(), dragged.height(), 80);
+        expectRoomUnder(before, drawn, dragged, 1.0);
         // The next size starts from the selection tool, as a user picking the tool again.
         click("selectTool");
         ASSERT_TRUE(m_session.waitForProperty("selectTool", "checked", "true"));
     }
+    finish();
+}
+
+// The tool bar shows the tool the editor works with, also when the editor changed it itself:
+// a tracer's tap and Escape both go back to selecting, and a bar still showing the tracer
+// leaves the user's next drag to pan the plan instead of drawing.
+TEST_F(EditorSession, TheToolBarFollowsTheToolTheEditorGoesBackTo)
+{
+    const QImage plan = shot("tools-plan");
+    const QRect house = dmvtest::patchBox(QRect(0, 50, 1024, 550), [&](int x, int y) { return dmvtest::isWallFill(plan.pixelColor(x, y)); });
+    ASSERT_GT(house.width(), 200);
+    const QPoint empty(house.left() - 60, house.bottom() + 40);
+    struct Case {
+        const char* tool;
+        QStringList leave; // the xdotool words that leave the tracer
+    };
+    const Case cases[] = {
+        {"roomTool", {"mousemove", "--window", id(), QString::number(empty.x()), QString::number(empty.y()), "click", "1"}},
+        {"wallTool", {"key", "--window", id(), "Escape"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        click(c.tool);
+        ASSERT_TRUE(m_session.waitForProperty(c.tool, "checked", "true"));
+        m_session.run("xdotool", c.leave);
+        EXPECT_TRUE(m_session.waitForProperty("selectTool", "checked", "true", 6000));
+        EXPECT_EQ(m_session.property(c.tool, "checked").toStdString(), "false");
+    }
+    finish();
+}
+
+// A selected room's corner grip dragged away moves that corner, as one undo step, and leaves the
+// view where it was: the far walls of the house stay put while the near corner follows.
+TEST_F(EditorSession, DraggingARoomsCornerGripMovesTheCorner)
+{
+    const QRect wallsArea(0, 50, 1024, 550);
+    const auto wallsIn = [&](const QImage& image) {
+        return dmvtest::patchBox(wallsArea, [&](int x, int y) { return dmvtest::isWallFill(image.pixelColor(x, y)); });
+    };
+    const QRect house = wallsIn(shot("corner-before"));
+    ASSERT_GT(house.width(), 200);
+    // The living room fills the house's left part; its corner grip sits on the walls' corner.
+    const QPoint inRoom(house.left() + house.width() * 2 / 5, house.top() + house.height() * 3 / 5);
+    const QPoint corner(house.left() + 6, house.bottom() - 6);
+    const QPoint moved = corner + QPoint(-90, 70);
+    m_session.run("xdotool", {"mousemove", "--window", id(), QString::number(inRoom.x()), QString::number(inRoom.y()), "click", "1"});
+    ASSERT_TRUE(m_session.waitForProperty("contextTitle", "text", "Room"));
+    waitStill(5);
+    drag(corner, moved);
+    EXPECT_TRUE(m_session.waitForProperty("undoButton", "enabled", "true", 6000)) << "the corner's move is no undo step";
+    // Without the selection's grips, which are as dark as walls.
+    const QPoint empty(house.right() + 80, house.top() - 20);
+    m_session.run("xdotool", {"mousemove", "--window", id(), QString::number(empty.x()), QString::number(empty.y()), "click", "1"});
+    ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.property("contextTitle", "text") != "Room"; }, 6000));
+    const QRect after = wallsIn(waitStill(5));
+    shot("corner-after");
+    EXPECT_NEAR(after.right(), house.right(), 3) << "the view moved";
+    EXPECT_NEAR(after.top(), house.top(), 3) << "the view moved";
+    EXPECT_NEAR(after.left(), moved.x(), 20) << "the corner stayed";
+    EXPECT_NEAR(after.bottom(), moved.y(), 20) << "the corner stayed";
+    finish();
+}
+
+// A window moved onto a second screen of 1.5 device pixels per interface pixel, from a primary
+// one of 1: the view follows the window's own ratio and its change, not the primary screen's.
+// Both screens start at the desktop's origin; the window's new place lies on the second only.
+class EditorSessionOnASecondScreen : public EditorSession {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_display.startScreens({"320x240x24", "1600x1200x24"}));
+        m_callerDisplay = qgetenv("DISPLAY");
+        qputenv("DISPLAY", QByteArray::fromStdString(m_display.display()));
+        QProcessEnvironment environment;
+        environment.insert("QT_SCREEN_SCALE_FACTORS", "1;1.5");
+        startWith(environment);
+    }
+    void TearDown() override { qputenv("DISPLAY", m_callerDisplay); }
+
+    dmvtest::PrivateDisplay m_display;
+    QByteArray m_callerDisplay;
+};
+
+TEST_F(EditorSessionOnASecondScreen, DrawingLandsUnderThePointerAndTheViewFillsTheWindow)
+{
+    const QPoint origin(30, 330);
+    m_session.run("xdotool", {"windowmove", "--sync", id(), QString::number(origin.x()), QString::number(origin.y())});
+    resize(1200, 750, 1.5);
+    const ProgramSession::Control root = m_session.control("mainRoot");
+    ASSERT_EQ(root.rect.size(), QSize(1200, 750)) << "the window is not at the second screen's ratio";
+    // The plan reaches the window's top right under the tool bar and its right edge: the
+    // engine's picture covers all of the window's device pixels, not the part the primary
+    // screen's ratio gives.
+    const QImage plan = shot("ratio-plan");
+    const int barBottom = origin.y() + m_session.control("toolBar").rect.bottom();
+    const int right = origin.x() + root.rect.width() - 4;
+    int dark = 0, seen = 0;
+    for (int y = barBottom + 4; y < barBottom + 150; y += 3, ++seen)
+        dark += qGray(plan.pixel(right, y)) < 100;
+    for (int x = origin.x() + root.rect.width() / 2; x < right; x += 3, ++seen)
+        dark += qGray(plan.pixel(x, barBottom + 4)) < 100;
+    EXPECT_LT(dark, seen / 10) << "the view leaves the window's top right unpainted";
+
+    click("roomTool");
+    ASSERT_TRUE(m_session.waitForProperty("roomTool", "checked", "true"));
+    const QImage before = waitStill(5);
+    const QPoint from = QPoint(root.rect.width() * 3 / 4, root.rect.height() / 5);
+    const QPoint to = from + QPoint(root.rect.width() / 6, root.rect.height() / 4);
+    drag(from, to);
+    ASSERT_TRUE(m_session.waitForProperty("contextTitle", "text", "Room", 6000)) << "no room was drawn";
+    const QImage drawn = shot("ratio-room");
+    // Where the pointer went on the screen the shots show.
+    const QRect dragged = QRect(from, to).normalized().translated(origin);
+    expectRoomUnder(before, drawn, dragged, 1.5);
     finish();
 }
 

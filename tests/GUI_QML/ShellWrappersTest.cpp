@@ -424,16 +424,16 @@ TEST(InputItemClock, EachUpdateMeasuresTheTimeSinceThePrevious)
 
 TEST(RenderItemGeometry, DevicePixelsCountFromTheBottom)
 {
-    const qml::DeviceGeometry full = qml::deviceGeometry(QRectF(0, 0, 800, 600), 600, 2.0, 2.0);
+    const qml::DeviceGeometry full = qml::deviceGeometry(QRectF(0, 0, 800, 600), 600, 2.0);
     EXPECT_TRUE(full.hasSize);
     EXPECT_EQ(full.width, 1600);
     EXPECT_EQ(full.height, 1200);
     EXPECT_EQ(full.x, 0);
     EXPECT_EQ(full.y, 0);
-    const qml::DeviceGeometry inset = qml::deviceGeometry(QRectF(10, 44, 300, 200), 600, 1.0, 1.0);
+    const qml::DeviceGeometry inset = qml::deviceGeometry(QRectF(10, 44, 300, 200), 600, 1.0);
     EXPECT_EQ(inset.y, 600 - 200 - 44);
     // No size: the target keeps its own, the offset still moves.
-    const qml::DeviceGeometry empty = qml::deviceGeometry(QRectF(7, 0, 0, 100), 600, 1.0, 1.0);
+    const qml::DeviceGeometry empty = qml::deviceGeometry(QRectF(7, 0, 0, 100), 600, 1.0);
     EXPECT_FALSE(empty.hasSize);
     EXPECT_EQ(empty.x, 7);
 }

@@ -13,13 +13,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <vector>
 
 namespace dmvtest {
 
 namespace {
 
 // In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void execServer(int displayFd, const char* logPath, pid_t parent)
+[[noreturn]] void execServer(int displayFd, const char* logPath, pid_t parent, char* const* argv)
 {
     // A parent gone before prctl took hold would never send the signal.
     if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent)
@@ -37,8 +38,7 @@ namespace {
         dup2(displayFd, 3);
     // Everything else the parent holds (a runner's pipes among them) stays with the parent.
     syscall(SYS_close_range, 4U, ~0U, 0U);
-    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
-           static_cast<char*>(nullptr));
+    execvp("Xvfb", argv);
     _exit(127);
 }
 
@@ -54,7 +54,30 @@ bool PrivateDisplay::ensure()
 
 bool PrivateDisplay::start()
 {
+    if (!launch({"1280x1024x24"}))
+        return false;
+    setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
+    setenv("DISPLAY", m_display.c_str(), 1);
+    return true;
+}
+
+bool PrivateDisplay::startScreens(const std::vector<std::string>& screens) { return launch(screens); }
+
+bool PrivateDisplay::launch(const std::vector<std::string>& screens)
+{
     stop();
+    // Made before the fork: the child may only exec.
+    std::vector<std::string> words{"Xvfb", "-displayfd", "3"};
+    for (std::size_t i = 0; i < screens.size(); ++i)
+        words.insert(words.end(), {"-screen", std::to_string(i), screens[i]});
+    // Several screens as one desktop: Qt then takes Xinerama's heads as its screens.
+    if (screens.size() > 1)
+        words.insert(words.end(), {"+xinerama", "-extension", "RANDR"});
+    words.insert(words.end(), {"-nolisten", "tcp", "-noreset"});
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
     char dir[] = "/tmp/xvfb.XXXXXX";
     if (!mkdtemp(dir))
         return false;
@@ -68,7 +91,7 @@ bool PrivateDisplay::start()
     const pid_t parent = getpid();
     m_pid = fork();
     if (m_pid == 0)
-        execServer(fds[1], logPath.c_str(), parent);
+        execServer(fds[1], logPath.c_str(), parent, argv.data());
     close(fds[1]);
     std::string number;
     if (m_pid > 0) {
@@ -84,8 +107,7 @@ bool PrivateDisplay::start()
         stop();
         return false;
     }
-    setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
-    setenv("DISPLAY", (":" + number).c_str(), 1);
+    m_display = ":" + number;
     return true;
 }
 
@@ -96,6 +118,7 @@ void PrivateDisplay::stop()
         waitpid(m_pid, nullptr, 0);
     }
     m_pid = -1;
+    m_display.clear();
     if (!m_dir.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(m_dir, ignored);

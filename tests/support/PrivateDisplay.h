@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace dmvtest {
 
@@ -20,6 +21,11 @@ public:
     // Starts a server and points DISPLAY and XDG_RUNTIME_DIR at it; false (with the server's
     // own messages on stderr) when none could be started.
     bool start();
+    // A server with these screens ("WxHxDepth", the first the primary) beside the one DISPLAY
+    // names, which stays as it is; several make one desktop of overlapping heads.
+    bool startScreens(const std::vector<std::string>& screens);
+    // ":N" while a server of this object runs.
+    const std::string& display() const { return m_display; }
     // The display already named by DISPLAY, else start().
     bool ensure();
     // Ends the server this object started and removes its folder; nothing otherwise.
@@ -28,7 +34,10 @@ public:
     pid_t serverPid() const { return m_pid; }
 
 private:
+    bool launch(const std::vector<std::string>& screens);
+
     pid_t m_pid = -1;
+    std::string m_display;
     std::string m_dir;
 };
 

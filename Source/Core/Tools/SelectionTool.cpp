@@ -332,6 +332,24 @@ void SelectionTool::buildElementTool()
     if (top < 2 || top > 4)
         return;
     const std::uint32_t kind = grabbedEntity->getKind();
+    if (kind & Entity::KindControlPoint) {
+        // A corner's grip moves that one point; the walls and rooms meeting there are what it
+        // reshapes.
+        auto* point = dynamic_cast<arch::ControlPoint*>(elementOf(grabbedEntity));
+        if (!point)
+            return;
+        std::vector<arch::Id> ids;
+        for (const arch::Wall* wall : point->walls())
+            if (wall)
+                appendOnce(ids, wall->getId());
+        std::vector<arch::NodeList*> lists;
+        point->appendNodeListsTo(lists);
+        for (const arch::NodeList* list : lists)
+            if (const arch::Room* room = list ? list->getRoom() : nullptr)
+                appendOnce(ids, room->getId());
+        m_elementTool = std::make_unique<TranslateStructureTool>(this, std::vector<arch::Id>{point->getId()}, ids);
+        return;
+    }
     if ((kind & Entity::KindWallGrip) == 0 && (kind & Entity::KindControlPointGrip) == 0)
         return;
     std::vector<arch::Element*> elements = selected;

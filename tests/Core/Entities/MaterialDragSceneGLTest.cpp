@@ -25,6 +25,9 @@
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/WallEntity.h"
 #include "Core/Interaction/DragAndDrop.h"
+#include "Core/Presentation/ApplicationListener.h"
+#include "Core/Tools/PipetteTool.h"
+#include "Core/Tools/ToolManager.h"
 #include "Platform/FileHelper.h"
 #include "Core/Projects/ProjectManager.h"
 #include "Core/Projects/Project.h"
@@ -327,6 +330,41 @@ TEST_F(MaterialDragSceneGLTest, ATileDraggedOntoARoomFloorIn3DIsOneUndoStep)
     EXPECT_FALSE(application->canRedo());
     application->undo();
     EXPECT_EQ(room->floorMaterial(), before);
+}
+
+// The pipette's tap on a floor tells the material it shows and hands the plan back to the
+// selection, whose taking over clears the pipette's pick; a right-button tap is not the
+// pipette's.
+TEST_F(MaterialDragSceneGLTest, ThePipettesTapOnAFloorTellsItsMaterialAndEndsThePipette)
+{
+    struct Told : core::ApplicationListener {
+        void onLastPickedMaterialChanged(core::Application*, const std::string& material) override
+        {
+            materials.push_back(material);
+        }
+        std::vector<std::string> materials;
+    } told;
+    ASSERT_TRUE(enterThreeDimensions());
+    arch::Room* room = indoorRoom();
+    const engine3D::GUIPixel at = floorPixelOf(room);
+    ASSERT_GE(at.x, 0) << "no floor of the room on screen";
+    const std::string floor = room->floorMaterial();
+    ASSERT_FALSE(floor.empty());
+    application->setSelectedTool(core::ToolStatePipette);
+    auto* pipette = dynamic_cast<core::PipetteTool*>(application->getToolManager()->getCurrentTool());
+    ASSERT_NE(pipette, nullptr);
+    application->addListener(&told);
+    engine3D::GUIGestureState tap;
+    tap.gestureStart = tap.current = at;
+    tap.buttons = 2;
+    EXPECT_FALSE(pipette->onTap(tap));
+    EXPECT_TRUE(told.materials.empty());
+    EXPECT_EQ(application->getSelectedTool(), core::ToolStatePipette);
+    tap.buttons = 1;
+    EXPECT_TRUE(pipette->onTap(tap));
+    EXPECT_EQ(told.materials, (std::vector<std::string>{floor, ""}));
+    EXPECT_EQ(application->getSelectedTool(), core::ToolStateSelection);
+    application->removeListener(&told);
 }
 
 // Catalogue objects dropped into the plan: a piece of furniture joins the object history, a

@@ -135,6 +135,42 @@ TEST_F(AutomaticRoomCreatorTest, ARingOverlappingARoomIsRejectedAndOneBorderingI
     EXPECT_TRUE(bordering->isValid());
 }
 
+// A ring of free walls closed against a room, with a spur leaving one of its corners (three
+// walls at that node): the new room takes the ring only, the wall it shares with the room then
+// bounds both, and the spur and the old room stay as they were.
+TEST_F(AutomaticRoomCreatorTest, ARingClosedAgainstARoomWithASpurAtACornerBoundsBothSidesOfTheSharedWall)
+{
+    arch::Room* existing = house.addRoom(house.addChain({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, true));
+    ASSERT_NE(existing, nullptr);
+    freeWalls({{4, 0}, {8, 0}, {8, 4}, {4, 4}}, false);
+    house.addFreeWall({8, 0}, {11, 0});
+    const auto wallAt = [&](const Vector2f& a, const Vector2f& b) -> arch::Wall* {
+        for (arch::Wall* w : storey().getWalls()) {
+            const Vector2f p = w->controlPoint(0)->position(), q = w->controlPoint(1)->position();
+            if ((p == a && q == b) || (p == b && q == a))
+                return w;
+        }
+        return nullptr;
+    };
+    ASSERT_NE(wallAt({4, 0}, {4, 4}), nullptr);
+    ASSERT_NE(pointAt({8, 0}), nullptr);
+    ASSERT_EQ(pointAt({8, 0})->walls().size(), 3u) << "no three-wall corner";
+    const std::size_t walls = storey().getWalls().size();
+    arch::Room* room = create({{8, 0}, {8, 4}});
+    ASSERT_NE(room, nullptr);
+    EXPECT_FLOAT_EQ(area(room), 16.0f);
+    EXPECT_FLOAT_EQ(area(existing), 16.0f);
+    EXPECT_TRUE(room->isValid() && existing->isValid());
+    EXPECT_EQ(storey().getRooms().size(), 2u);
+    EXPECT_EQ(storey().getWalls().size(), walls);
+    const arch::Wall* shared = wallAt({4, 0}, {4, 4});
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->rooms().size(), 2u);
+    const arch::Wall* spur = wallAt({8, 0}, {11, 0});
+    ASSERT_NE(spur, nullptr);
+    EXPECT_TRUE(spur->rooms().empty());
+}
+
 TEST_F(AutomaticRoomCreatorTest, DoorsOnTheFreeWallsKeepTheirPlaceAndFlipWhereTheContourRunsBack)
 {
     // The bottom wall runs one way round the square, the top wall the other.

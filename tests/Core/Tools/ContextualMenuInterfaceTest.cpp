@@ -20,6 +20,7 @@
 #include "Core/Entities/ArchitectureSiteManager.h"
 #include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/MergeSolver.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/Settings.h"
@@ -445,8 +446,8 @@ TEST_F(ContextualMenuTest, AddingAControlPointSplitsALongWallInOneStep)
 }
 
 // A split keeps a wall where it stands even with snapping on: a wall a few centimetres off an
-// axis would otherwise be pulled onto it, bending its neighbours.
-TEST_F(ContextualMenuTest, SplittingASlightlyObliqueWallLeavesItsEndsWhereTheyAre)
+// axis would otherwise be pulled onto it, dragging the wall joined to it out of line.
+TEST_F(ContextualMenuTest, SplittingASlightlyObliqueWallLeavesItAndItsNeighbourWhereTheyAre)
 {
     settings.setSnap(true);
     ASSERT_TRUE(core::Settings::instance() && core::Settings::instance()->isSnapEnabled());
@@ -455,31 +456,47 @@ TEST_F(ContextualMenuTest, SplittingASlightlyObliqueWallLeavesItsEndsWhereTheyAr
     core::CameraManager::instance()->onViewportSizeChanged(1024, 600);
     ASSERT_GT(core::CameraManager::instance()->getOrthoViewWidth() * 0.01f, 0.05f);
     arch::Wall* w = wall();
-    // Its free end 4 cm off the axis its other end shares with the next wall.
+    arch::Wall* neighbour = nullptr;
+    for (arch::Wall* other : storey->getWalls())
+        if (other != w)
+            neighbour = other;
+    ASSERT_NE(neighbour, nullptr);
+    // The two walls joined end to end at (1, 0); the first one's free end 4 cm off the axis
+    // that the neighbour's far end lies on.
     arch::ControlPoint* end = w->controlPoint(0);
     {
-        core::Transaction move = app->getContext().getSession().begin("move");
+        core::Transaction join = app->getContext().getSession().begin("join");
+        core::MergeSolver::solveOnce(false, {neighbour->controlPoint(0)->getId()}, {neighbour->getId()}, false, storey);
         end->moveNodes(end->position() + math::Vector2f(0.0f, 0.04f));
-        ASSERT_TRUE(move.commit());
+        ASSERT_TRUE(join.commit());
     }
-    const math::Vector2f start = end->position(), finish = w->controlPoint(1)->position();
+    ASSERT_EQ(storey->getControlPoints().size(), 3u) << "the walls were not joined";
+    ASSERT_EQ(neighbour->controlPoint(0), w->controlPoint(1));
+    const math::Vector2f start = end->position(), joint = w->controlPoint(1)->position();
+    const math::Vector2f far = neighbour->controlPoint(1)->position();
     ASSERT_FLOAT_EQ(start.y, 0.04f);
+    ASSERT_FLOAT_EQ(far.y, 0.0f);
     select({first(arch::ElementType::Wall)});
     menu->addControlPoint();
-    // One half from the start to the middle of the wall as it was, one from there to its end.
-    const math::Vector2f middle = (start + finish) * 0.5f;
-    const auto joins = [](const arch::Wall* half, const math::Vector2f& p, const math::Vector2f& q) {
-        const math::Vector2f a = half->controlPoint(0)->position(), b = half->controlPoint(1)->position();
+    // One half from the start to the middle of the wall as it was, one from there to the joint,
+    // and the neighbour from the joint to its far end.
+    const math::Vector2f middle = (start + joint) * 0.5f;
+    const auto joins = [](const arch::Wall* wall, const math::Vector2f& p, const math::Vector2f& q) {
+        const math::Vector2f a = wall->controlPoint(0)->position(), b = wall->controlPoint(1)->position();
         return ((a - p).length() < 1e-3f && (b - q).length() < 1e-3f) ||
                ((a - q).length() < 1e-3f && (b - p).length() < 1e-3f);
     };
-    bool first = false, second = false;
-    for (arch::Wall* half : storey->getWalls()) {
-        first = first || joins(half, start, middle);
-        second = second || joins(half, middle, finish);
+    const struct {
+        math::Vector2f from, to;
+        const char* what;
+    } expected[] = {{start, middle, "the first half"}, {middle, joint, "the second half"}, {joint, far, "the neighbour"}};
+    ASSERT_EQ(storey->getWalls().size(), 3u);
+    for (const auto& e : expected) {
+        bool found = false;
+        for (arch::Wall* each : storey->getWalls())
+            found = found || joins(each, e.from, e.to);
+        EXPECT_TRUE(found) << e.what << " moved";
     }
-    EXPECT_TRUE(first && second) << "the split moved the wall";
-    EXPECT_FLOAT_EQ(end->position().y, start.y);
 }
 
 } // namespace

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Architecture/ControlPoint.h"
+#include "Architecture/Node.h"
+#include "Architecture/NodeList.h"
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
@@ -103,6 +106,46 @@ TEST_F(SelectionToolGLTest, DeletingTheWallBetweenTwoRoomsLeavesOneMergedRoomInO
     frame();
     EXPECT_EQ(storey()->getRooms().size(), 2u);
     EXPECT_EQ(storey()->getWalls().size(), walls);
+}
+
+// A room and a terrain side by side share a wall: deleting it makes no room of the two, and
+// one undo step gives the wall, the room and the terrain back.
+TEST_F(SelectionToolGLTest, DeletingTheWallBetweenARoomAndATerrainMergesNothing)
+{
+    const auto rectangle = [&](int state, const Plan& from, const Plan& to) {
+        app->setSelectedTool(state);
+        ASSERT_TRUE(trace(tools->getTool(state), from, to));
+    };
+    rectangle(3, {0, 0}, {4, 3});
+    rectangle(2, {4, 0}, {8, 3});
+    ASSERT_EQ(storey()->getRooms().size(), 2u);
+    arch::Wall* shared = wallBetween({4, 0}, {4, 3});
+    ASSERT_NE(shared, nullptr);
+    ASSERT_EQ(shared->rooms().size(), 2u) << "the rectangles do not share their wall";
+    const std::string before = houseBytes();
+    const std::size_t walls = storey()->getWalls().size();
+    const int steps = app->getUndoStack()->getIndex();
+    app->setSelectedTool(1);
+    selection()->select(entityOf(shared), true);
+    selection()->deleteSelection();
+    frame();
+    EXPECT_EQ(wallBetween({4, 0}, {4, 3}), nullptr);
+    EXPECT_EQ(storey()->getWalls().size(), walls - 1);
+    for (const arch::Room* room : storey()->getRooms()) {
+        std::vector<arch::Node*> nodes;
+        room->contour()->getNodes(nodes);
+        float left = 1e9f, right = -1e9f;
+        for (const arch::Node* n : nodes) {
+            left = std::min(left, n->position().x);
+            right = std::max(right, n->position().x);
+        }
+        EXPECT_FALSE(left < 3.9f && right > 4.1f) << "a room across the deleted wall";
+    }
+    EXPECT_FALSE(app->hasCommandGroup());
+    EXPECT_EQ(app->getUndoStack()->getIndex(), steps + 1);
+    app->undo();
+    frame();
+    EXPECT_EQ(houseBytes(), before);
 }
 
 TEST_F(SelectionToolGLTest, AWallDeletedWithItsOwnControlPointsSkipsWhatWentWithIt)

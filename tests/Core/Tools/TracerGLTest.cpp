@@ -21,6 +21,8 @@
 #include "Core/Tools/CommentTracer.h"
 #include "Core/Tools/SelectionActions.h"
 #include "Core/Tools/WireTracer.h"
+#include "Core/Presentation/ApplicationTypes.h"
+#include "Core/Tools/ToolManager.h"
 #include "Engine3D/RenderTarget.h"
 #include "Platform/MacOSSpecifications.h"
 #include "Engine3D/Scene/Camera.h"
@@ -140,6 +142,27 @@ TEST_F(TracerGLTest, ShortWireDragsCreateNothingAndAWireDraggedBackIsCancelled)
     EXPECT_FALSE(app->hasCommandGroup());
     EXPECT_EQ(app->getUndoStack()->getIndex(), steps);
     EXPECT_FALSE(tracer.onDragEnd(gesture(start, start + Vec3(3.0f, 0, 0)))) << "the cancelled drag is over";
+    EXPECT_EQ(wireCount(), 0u);
+}
+
+// The user takes another tool while a wire is being drawn: the tool manager's change ends the
+// wire tracer's drag, which leaves no wire, no step and no open group behind.
+TEST_F(TracerGLTest, TakingAnotherToolMidWireLeavesNothing)
+{
+    app->setSelectedTool(core::ToolStateWireTrace);
+    auto* tracer = dynamic_cast<core::WireTracer*>(app->getToolManager()->getCurrentTool());
+    ASSERT_NE(tracer, nullptr);
+    const auto steps = app->getUndoStack()->getIndex();
+    const Vec3 start(1.0f, 0.0f, 1.0f);
+    ASSERT_TRUE(tracer->onDragBegin(gesture(start, start)));
+    tracer->onDragMove(gesture(start, start + Vec3(3.0f, 0, 0)));
+    ASSERT_EQ(wireCount(), 1u);
+    app->setSelectedTool(core::ToolStateSelection);
+    EXPECT_EQ(wireCount(), 0u);
+    EXPECT_FALSE(app->hasCommandGroup());
+    EXPECT_EQ(app->getUndoStack()->getIndex(), steps);
+    // The release that follows reaches a tool that no longer draws.
+    EXPECT_FALSE(tracer->onDragEnd(gesture(start, start + Vec3(3.0f, 0, 0))));
     EXPECT_EQ(wireCount(), 0u);
 }
 

@@ -12,6 +12,7 @@
 #include "Engine3D/GUI/GUILayer.h"
 #include "Engine3D/Material.h"
 #include "Engine3D/Scene/Camera.h"
+#include "Engine3D/Scene/PickLayer.h"
 #include "Engine3D/Scene/Renderable.h"
 #include "Engine3D/Scene/Scene.h"
 #include "Engine3D/Scene/SceneNode.h"
@@ -199,6 +200,44 @@ TEST_F(GUIComponentGeometryGLTest, EachComponentIsClippedToItsParentAndFollowsIt
     const math::Matrix4<float>& world = g->getRenderable()->getWorldMatrix();
     const math::Vector3<float> node = child->getGeometryNode()->getWorldTransform().position;
     EXPECT_EQ(math::Matrix4<float>::transformPoint(world, {0, 0, 0}), node);
+}
+
+// Picked as the interface picks, through the view's pick layer: a child wider than its parent
+// answers inside the parent only; beside it the pick finds what lies under the child there.
+TEST_F(GUIComponentGeometryGLTest, APickOutsideAComponentsClipMissesIt)
+{
+    Scene scene;
+    SceneNode* cameraNode = new SceneNode("camera");
+    cameraNode->setParent(scene.getRootNode());
+    Camera camera;
+    camera.setSceneNode(cameraNode);
+    camera.pickMask = GUIComponentGeometry::kVisibilityBit;
+    Viewport view;
+    view.setCamera(&camera);
+    view.setSize(160, 90);
+    PickLayer pick(&view);
+    GUILayer gui;
+    gui.setViewport(&view);
+    gui.attachToNode(cameraNode);
+    GUIComponent* parent = add(gui.getRoot());
+    parent->setPixelSize(40, 30);
+    GUIComponent* wide = add(parent);
+    wide->setPixelSize(120, 30);
+    gui.getRoot()->updateTree(0.0f);
+    // The parent spans x 60 to 100 and y 30 to 60 in event pixels; the child, centred on it,
+    // x 20 to 140.
+    const auto at = [&](float x, float y) { return pick.pickAt(x, y); };
+    EXPECT_EQ(at(80, 45), wide->getGeometry()->getPickable()) << "inside both";
+    EXPECT_EQ(at(95, 40), wide->getGeometry()->getPickable()) << "inside both";
+    for (const float x : {30.0f, 130.0f}) {
+        SCOPED_TRACE(x);
+        const Pickable* hit = at(x, 45);
+        EXPECT_NE(hit, wide->getGeometry()->getPickable()) << "the child outside its parent";
+        EXPECT_NE(hit, parent->getGeometry()->getPickable());
+    }
+    view.clearQueue();
+    gui.attachToNode(nullptr);
+    camera.setSceneNode(nullptr);
 }
 
 TEST_F(GUIComponentGeometryGLTest, ATexturedComponentDrawsOverTheViewInGUI2D)
