@@ -72,7 +72,7 @@ GeometryBuffer* makeBox()
 class IdleListener : public core::ApplicationListener {};
 
 struct World {
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     std::unique_ptr<core::Application> app;
     std::unique_ptr<dmvbench::FramebufferTarget> target;
     Scene scene;
@@ -98,7 +98,7 @@ void build(int walls)
 {
     g_world.reset(new World());
     World& w = *g_world;
-    w.resources.reset(new core::ResourcesManager(dmvtest::sourcePath("Resources"), std::string()));
+    w.resources.reset(new platform::ResourcesManager(dmvtest::sourcePath("Resources"), std::string()));
     w.app.reset(new core::Application());
     w.target.reset(new dmvbench::FramebufferTarget(kWidth, kHeight));
     w.target->setSize(kWidth, kHeight);

@@ -34,8 +34,8 @@ public:
         functions()->glDeleteFramebuffers(1, &m_fbo);
         functions()->glDeleteRenderbuffers(2, m_renderbuffers);
     }
-    std::uint32_t framebuffer() override { return m_fbo; }
-    std::uint32_t readFramebuffer() override { return m_fbo; }
+    engine3D::FramebufferHandle framebuffer() override { return engine3D::FramebufferHandle(m_fbo); }
+    engine3D::FramebufferHandle readFramebuffer() override { return engine3D::FramebufferHandle(m_fbo); }
 
 private:
     static QOpenGLFunctions* functions() { return QOpenGLContext::currentContext()->functions(); }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -32,7 +33,10 @@ struct Fixture {
             }
             table.push_back(std::move(row));
         }
-        utilities::writeCSV(table, path);
+        if (!utilities::writeCSV(table, path)) {
+            std::fprintf(stderr, "Can't write the input file %s\n", path.c_str());
+            std::exit(1);
+        }
     }
 };
 

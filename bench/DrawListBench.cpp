@@ -111,8 +111,9 @@ void build(int renderables, int materialCount, int textureCount)
         gl()->glBindTexture(GL_TEXTURE_2D, w.names[static_cast<size_t>(i)]);
         gl()->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         gl()->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        const TextureHandle name(w.names[static_cast<size_t>(i)]);
         w.textures.push_back(std::make_unique<Texture>("bench" + std::to_string(i), 4, 4, false, false,
-                                                       PIXEL_FORMAT_RGB, 1, w.names[static_cast<size_t>(i)]));
+                                                       PIXEL_FORMAT_RGB, 1, name));
     }
     gl()->glBindTexture(GL_TEXTURE_2D, 0);
 
@@ -156,7 +157,7 @@ void frame(bool sortByState, std::uint64_t counts[5])
     // The outermost push resets every unit; only what the frame does counts.
     std::uint64_t start[RenderDriver::kCounterCount];
     std::copy(RenderDriver::counters(), RenderDriver::counters() + RenderDriver::kCounterCount, start);
-    RenderDriver::bindFramebuffer(w.fbo);
+    RenderDriver::bindFramebuffer(FramebufferHandle(w.fbo));
     w.viewport.applyViewport(0, 0, 1, 1);
     gl()->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     w.viewport.prepare();
@@ -211,7 +212,7 @@ int main(int argc, char** argv)
         std::printf("DrawListBench skipped: %s\n", why.c_str());
         return 0;
     }
-    core::ResourcesManager resources(dmvtest::sourcePath("Resources"), std::string());
+    platform::ResourcesManager resources(dmvtest::sourcePath("Resources"), std::string());
     session.engine->setDebugFlags(RenderEngine::FLAG_DYNAMIC_LIGHTS);
     if (dmvbench::smoke())
         build(500, 10, 40);

@@ -129,7 +129,7 @@ int main(int argc, char** argv)
         return 0;
     }
     // The model's material selects the standard lighting programs from our resources.
-    core::ResourcesManager resources(dmvtest::sourcePath("Resources"), std::string());
+    platform::ResourcesManager resources(dmvtest::sourcePath("Resources"), std::string());
     QTemporaryDir dir;
     if (!dir.isValid() || !prepare(dir.path().toStdString())) {
         std::printf("ModelLoadBench skipped: cannot write the model\n");

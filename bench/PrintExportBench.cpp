@@ -215,7 +215,7 @@ int main(int argc, char** argv)
     if (!session.startOrSkip(argc, argv, "PrintExportBench"))
         return 0;
     g_application = std::make_unique<core::Application>();
-    core::ResourcesManager resources(dmvtest::sourcePath("Resources"), g_scratch->path());
+    platform::ResourcesManager resources(dmvtest::sourcePath("Resources"), g_scratch->path());
     core::ObjectBooleanManager volumes;
     g_rooms = dmvbench::smoke() ? std::make_unique<GridStorey>(5, 4) : std::make_unique<GridStorey>(20, 10);
     // The large grid house in the print preview, its biggest set taken as the worker gets it.

@@ -22,14 +22,14 @@ void makeProject(const std::string& folder, int materials)
     std::string scene;
     for (int i = 0; i < 20000; ++i)
         scene += "wall " + std::to_string(i) + " thickness 0.2 height 2.5\n";
-    platform::FileHelper::writeFile(folder + "/project.proto", scene);
+    dmvtest::writeInputFile(folder + "/project.proto", scene);
     // An import refuses an archive without its metadata file: without one, it would time a refusal.
-    platform::FileHelper::writeFile(folder + "/project.meta", "");
+    dmvtest::writeInputFile(folder + "/project.meta", "");
     for (int i = 0; i < materials; ++i) {
         std::string text;
         for (int k = 0; k < 60; ++k)
             text += "diffuse " + std::to_string(i * 7 + k) + " " + std::to_string(k * 0.013) + "\n";
-        platform::FileHelper::writeFile(folder + "/Materials/material_" + std::to_string(i) + ".mat", text);
+        dmvtest::writeInputFile(folder + "/Materials/material_" + std::to_string(i) + ".mat", text);
     }
 }
 

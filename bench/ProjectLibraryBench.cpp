@@ -14,6 +14,7 @@
 #include "Core/core.pb.h"
 #include "Platform/FileHelper.h"
 #include "support/ProjectLibraryFixture.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ struct Library {
             list += core::Project::folderNameOfId(id) + "\n";
     }
     std::string root() const { return dir.file("projects"); }
-    void restoreList() const { platform::FileHelper::writeFile(root() + "/list.txt", list); }
+    void restoreList() const { dmvtest::writeInputFile(root() + "/list.txt", list); }
 };
 
 Library& library()

@@ -15,6 +15,7 @@
 #include "Core/core.pb.h"
 #include "Platform/FileHelper.h"
 #include "support/SceneFixture.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ struct House {
         proto::core::SceneManager record;
         dmvtest::fillScene(&record, walls, rooms, objects);
         const std::string bytes = record.SerializeAsString();
-        platform::FileHelper::saveWholeFile(scene, bytes.data(), bytes.size());
+        dmvtest::writeInputFile(scene, bytes);
         app = std::make_unique<core::Application>();
         app->createSceneManager();
         if (!app->loadProject(scene))

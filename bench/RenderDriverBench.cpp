@@ -59,7 +59,7 @@ void BM_CachedSetters(benchmark::State& state)
                 break;
             case kDepthFunc: RenderDriver::setDepthFunc(kFuncs[op.value]); break;
             case kBlendFunc: RenderDriver::setBlendFunc(kBlend[op.value], GL_ONE_MINUS_SRC_ALPHA); break;
-            case kTexture: RenderDriver::bindTexture(0, g_textures[op.value]); break;
+            case kTexture: RenderDriver::bindTexture(0, TextureHandle(g_textures[op.value])); break;
             case kCullFace: RenderDriver::setCullFace(kFaces[op.value]); break;
             case kDepthMask: RenderDriver::setDepthMask(op.value & 1); break;
             default: break;

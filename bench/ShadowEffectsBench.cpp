@@ -41,7 +41,7 @@ constexpr int kWidth = 640, kHeight = 480;
 QOpenGLFunctions* gl() { return QOpenGLContext::currentContext()->functions(); }
 
 struct House {
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     Scene scene;
     SceneNode* cameraNode = new SceneNode("camera");
     Camera camera;
@@ -77,7 +77,7 @@ void build(int wallCount)
 {
     g_house.reset(new House());
     House& h = *g_house;
-    h.resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), std::string());
+    h.resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), std::string());
     h.cameraNode->setParent(h.scene.getRootNode());
     h.camera.setSceneNode(h.cameraNode);
     h.camera.setNear(0.5f);

@@ -88,7 +88,7 @@ int main(int argc, char** argv)
     if (!session.startOrSkip(argc, argv, "SurfaceReportBench"))
         return 0;
     dmvtest::ScratchDir scratch;
-    core::ResourcesManager resources(dmvtest::sourcePath("Resources"), scratch.path());
+    platform::ResourcesManager resources(dmvtest::sourcePath("Resources"), scratch.path());
     core::ObjectBooleanManager volumes;
     g_application = std::make_unique<core::Application>();
     g_application->createSceneManager();

@@ -44,9 +44,9 @@ QImage makeImage(int side, unsigned seed)
 
 bool prepare(const std::string& dir)
 {
-    static core::ResourcesManager* resources = nullptr;
+    static platform::ResourcesManager* resources = nullptr;
     delete resources;
-    resources = new core::ResourcesManager(dir, dir);
+    resources = new platform::ResourcesManager(dir, dir);
     for (int i = 0; i < g_count; ++i) {
         QImage image = makeImage(g_side, static_cast<unsigned>(i + 1));
         const std::string webp = dir + "/tex_" + std::to_string(i) + ".webp";

@@ -142,7 +142,7 @@ int main(int argc, char** argv)
         return 0;
     g_application = std::make_unique<core::Application>();
     dmvtest::ScratchDir scratch;
-    core::ResourcesManager resources(dmvtest::sourcePath("Resources"), scratch.path());
+    platform::ResourcesManager resources(dmvtest::sourcePath("Resources"), scratch.path());
     core::ObjectBooleanManager volumes;
     g_house = std::make_unique<House>(dmvbench::smoke() ? 40 : 500);
     if (!g_house->shared) {

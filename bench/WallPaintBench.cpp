@@ -199,7 +199,7 @@ int main(int argc, char** argv)
         return 0;
     auto application = std::make_unique<core::Application>();
     dmvtest::ScratchDir scratch;
-    core::ResourcesManager resources(dmvtest::sourcePath("Resources"), scratch.path());
+    platform::ResourcesManager resources(dmvtest::sourcePath("Resources"), scratch.path());
     core::ObjectBooleanManager volumes;
     const bool smoke = dmvbench::smoke();
     g_plan = std::make_unique<Plan>(smoke ? 60 : 500, smoke ? 30 : 300);

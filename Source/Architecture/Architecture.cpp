@@ -6,6 +6,7 @@
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Element.h"
 #include "Architecture/Environment.h"
+#include "Architecture/ModelCatalogue.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Storey.h"
 #include "Architecture/architecture.pb.h"
@@ -14,7 +15,9 @@
 
 namespace arch {
 
-Architecture::Architecture() = default;
+Architecture::Architecture() : m_catalogue(&ModelCatalogue::none()) {}
+
+Architecture::Architecture(const ModelCatalogue& catalogue) : m_catalogue(&catalogue) {}
 
 Architecture::~Architecture()
 {

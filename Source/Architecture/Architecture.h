@@ -25,6 +25,7 @@ namespace arch {
 
 class Storey;
 class Environment;
+class ModelCatalogue;
 class Element;
 class ControlPoint;
 class Wall;
@@ -59,10 +60,15 @@ public:
     // Ascending altitude; two storeys may share one (both are kept, in creation order).
     using StoreyMap = std::multimap<float, Storey*>;
 
+    // Without a catalogue, ModelCatalogue::none() answers.
     Architecture();
+    explicit Architecture(const ModelCatalogue& catalogue);
     ~Architecture();
     Architecture(const Architecture&) = delete;
     Architecture& operator=(const Architecture&) = delete;
+
+    // What the house asks about its objects' models.
+    const ModelCatalogue& getModelCatalogue() const { return *m_catalogue; }
 
     void addListener(ArchitectureListener* listener);
     void removeListener(ArchitectureListener* listener);
@@ -147,6 +153,7 @@ private:
     void collect(std::vector<Kind*>& out, Cast cast) const;
     void adoptSavedEnvironmentId(Id temporary);
 
+    const ModelCatalogue* m_catalogue;
     StoreyMap m_storeys;
     std::map<Id, Identifier*> m_elements;
     std::vector<ArchitectureListener*> m_listeners;

@@ -63,10 +63,7 @@ void NodeAnchorSide::push(void (NodeAnchorSide::*setter)(Value), Value oldValue,
 {
     Node* owner = node();
     Architecture* architecture = owner->getArchitecture();
-    if (!architecture) {
-        LOG_ERROR("Face change of node %u without an architecture", owner->getId().value());
-        return;
-    }
+    DMV_CHECK(architecture, , "Face change of node %u without an architecture", owner->getId().value());
     using Command = SetSubObjectPropertyCommand<Node, const NodeAnchorSideKey&, NodeAnchorSide, Value>;
     const auto getter = static_cast<NodeAnchorSide* (Node::*)(const NodeAnchorSideKey&) const>(&Node::anchorSide);
     architecture->pushCommand(new Command(owner->getId(), setter, oldValue, newValue, architecture, getter,

@@ -27,46 +27,12 @@ namespace {
 constexpr float InsideTolerance = math::kEpsilon;
 const char* const MaterialSuffix = ".material";
 
-PlacementKindLookup g_kindLookup = nullptr;
-ModelLookup g_modelLookup = nullptr;
-ModelBoundsLookup g_boundsLookup = nullptr;
-
 bool sameFloat(float a, float b)
 {
     return a == b || (std::isnan(a) && std::isnan(b));
 }
 
 } // namespace
-
-void setPlacementKindLookup(PlacementKindLookup lookup)
-{
-    g_kindLookup = lookup;
-}
-
-int lookUpPlacementKind(const std::string& typeName)
-{
-    return g_kindLookup ? g_kindLookup(typeName) : 0;
-}
-
-void setModelLookup(ModelLookup lookup)
-{
-    g_modelLookup = lookup;
-}
-
-bool hasModel(const std::string& typeName)
-{
-    return !g_modelLookup || g_modelLookup(typeName);
-}
-
-void setModelBoundsLookup(ModelBoundsLookup lookup)
-{
-    g_boundsLookup = lookup;
-}
-
-math::AABB3f lookUpModelBounds(const std::string& typeName)
-{
-    return g_boundsLookup ? g_boundsLookup(typeName) : math::AABB3f();
-}
 
 // --- constraint values ----------------------------------------------------------------------------
 

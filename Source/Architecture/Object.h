@@ -71,21 +71,6 @@ public:
     virtual void onAttachedWallHeightChanged(Object*, Wall*, float /*height*/) {}
 };
 
-// The catalogue's placement kind for a type name. The catalogue answers it once it exists;
-// until then a hook, 0 without one.
-using PlacementKindLookup = int (*)(const std::string& typeName);
-void setPlacementKindLookup(PlacementKindLookup lookup);
-int lookUpPlacementKind(const std::string& typeName);
-// Whether the catalogue has a model for the type name; every type has one without a hook.
-using ModelLookup = bool (*)(const std::string& typeName);
-void setModelLookup(ModelLookup lookup);
-bool hasModel(const std::string& typeName);
-// The model's bounds for a type name, which a loaded object takes (the file does not carry
-// them); an empty box without a hook.
-using ModelBoundsLookup = math::AABB3f (*)(const std::string& typeName);
-void setModelBoundsLookup(ModelBoundsLookup lookup);
-math::AABB3f lookUpModelBounds(const std::string& typeName);
-
 // One placed catalogue item: furniture, a light, a window or a door.
 class Object : public Element {
 public:

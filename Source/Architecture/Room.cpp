@@ -6,6 +6,7 @@
 
 #include "Architecture/Architecture.h"
 #include "Architecture/ControlPoint.h"
+#include "Architecture/ModelCatalogue.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeAnchor.h"
 #include "Architecture/NodeList.h"
@@ -25,8 +26,6 @@ namespace {
 constexpr float CounterClockwiseArea = 1.0000001e-6f;
 constexpr float RoomTolerance = 0.001f;
 constexpr float InsideTolerance = math::kEpsilon;
-
-BooleanVolumeSource g_booleanSource = nullptr;
 
 math::Polygon2f clockwise(const math::Polygon2f& ring)
 {
@@ -60,11 +59,6 @@ void collectListSegments(const NodeList* list, std::vector<Element*>& out)
 }
 
 } // namespace
-
-void setBooleanVolumeSource(BooleanVolumeSource source)
-{
-    g_booleanSource = source;
-}
 
 Room::Room(Storey* storey) : Structure(storey, Id())
 {
@@ -206,10 +200,11 @@ float Room::areaExcludingBooleans(int kind)
         base.addContour(geometry.contours.front());
     base.holes = geometry.holes;
     GeometryAlgo::MultiPolygonList cuts;
-    if (m_contour && g_booleanSource) {
+    const Architecture* architecture = getArchitecture();
+    if (m_contour && architecture) {
         for (Object* object : m_contour->getObjects()) {
             const math::Transform3f transform = object->getTransform();
-            for (const BooleanRing& volume : g_booleanSource(object)) {
+            for (const BooleanRing& volume : architecture->getModelCatalogue().booleanVolumes(*object)) {
                 if (volume.kind != kind)
                     continue;
                 math::Polygon2f ring;
@@ -589,10 +584,8 @@ bool Room::loadFromProto(const proto::arch::Room& message)
                          : message.has_contour_id()          ? Id(message.contour_id().value())
                                                              : Id();
     NodeList* contour = m_storey ? m_storey->getNodeList(contourId) : nullptr;
-    if (!contour) {
-        LOG_ERROR("Room %u: its contour %u names no node list of the storey", m_id.value(), contourId.value());
-        return false;
-    }
+    DMV_CHECK(contour, false,
+              "Room %u: its contour %u names no node list of the storey", m_id.value(), contourId.value());
     // A list bounds one room: a second claim would leave this room reading a list that the
     // first room's destruction takes away.
     if (contour->getRoom()) {

@@ -28,16 +28,6 @@ public:
     virtual void onHeightChanged(Room* /*room*/, float /*height*/) {}
 };
 
-// The entity-side boolean cut volumes of an object's model; the scene answers them. Until it
-// does, a hook that a test or the scene installs; without one no object cuts anything.
-struct BooleanRing {
-    int kind = 0;
-    // Points in the model's engine axes (x, y up, z).
-    std::vector<math::Vector3f> points;
-};
-using BooleanVolumeSource = std::vector<BooleanRing> (*)(const Object* object);
-void setBooleanVolumeSource(BooleanVolumeSource source);
-
 // A room or a piece of terrain: the area of one closed node list less its holes. It owns none
 // of its outline; every geometry, area, height and volume derives from the node lists.
 class Room : public Structure {

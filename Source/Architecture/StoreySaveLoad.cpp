@@ -10,6 +10,7 @@
 #include "Architecture/Comment.h"
 #include "Architecture/ControlPoint.h"
 #include "Architecture/ElementCommands.h"
+#include "Architecture/ModelCatalogue.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
@@ -104,10 +105,7 @@ bool Storey::acceptLoadedId(Element* element, const char* kind)
     if (element->getId().isValid())
         return true;
     const Id fresh = m_architecture->allocateId();
-    if (!fresh.isValid()) {
-        LOG_ERROR("Loaded %s dropped: no identifier left", kind);
-        return false;
-    }
+    DMV_CHECK(fresh.isValid(), false, "Loaded %s dropped: no identifier left", kind);
     LOG_WARNING("Loaded %s had the invalid identifier; it gets %u", kind, fresh.value());
     element->setId(fresh);
     return true;
@@ -262,7 +260,8 @@ void Storey::loadFromProto(const proto::arch::Storey& message)
         if (taken(id, "object"))
             continue;
         const std::string& typeName = entry.type_name();
-        if (!hasModel(typeName)) {
+        const ModelCatalogue& catalogue = m_architecture->getModelCatalogue();
+        if (!catalogue.hasModel(typeName)) {
             // Kept as read, so the next save does not lose the user's furniture.
             LOG_WARNING("Object %u: no model for type \"%s\"; kept unchanged", id.value(), typeName.c_str());
             m_unresolvedObjects.push_back(entry.SerializeAsString());
@@ -272,7 +271,7 @@ void Storey::loadFromProto(const proto::arch::Storey& message)
         if (!own.isValid())
             continue;
         m_architecture->reserveId(own);
-        Object* object = new Object(math::Transform3f(), lookUpModelBounds(typeName), lookUpPlacementKind(typeName),
+        Object* object = new Object(math::Transform3f(), catalogue.modelBounds(typeName), catalogue.placementKind(typeName),
                                     this, own, typeName);
         object->loadFromProto(entry);
         m_objectIndex.markDirty(object);

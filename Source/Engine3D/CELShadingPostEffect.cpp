@@ -34,8 +34,8 @@ bool CELShadingPostEffect::isSupported() { return RenderDriver::isDepthTextureSu
 // As for the other file effects: a program that cannot be built keeps the effect out of the frame.
 bool CELShadingPostEffect::isEnabled() { return isSupported() && loadProgram(); }
 
-void CELShadingPostEffect::render(std::uint32_t inputTexture, std::uint32_t, std::uint32_t,
-                                  std::uint32_t objectColorTexture, std::uint32_t, int)
+void CELShadingPostEffect::render(TextureHandle inputTexture, TextureHandle, TextureHandle,
+                                  TextureHandle objectColorTexture, TextureHandle, int)
 {
     if (!loadProgram())
         return;

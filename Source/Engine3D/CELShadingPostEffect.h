@@ -22,8 +22,8 @@ public:
 
     void updateResolution(int width, int height) override;
     void renderPrePass() override;
-    void render(std::uint32_t inputTexture, std::uint32_t depthTexture, std::uint32_t normalsTexture,
-                std::uint32_t objectColorTexture, std::uint32_t auxiliaryTexture, int pass) override;
+    void render(TextureHandle inputTexture, TextureHandle depthTexture, TextureHandle normalsTexture,
+                TextureHandle objectColorTexture, TextureHandle auxiliaryTexture, int pass) override;
     bool isSupported() override;
     bool isEnabled() override;
     bool needsObjectColorPrePass() override { return true; }

@@ -105,7 +105,7 @@ void LensFlarePostEffect::renderPrePass()
     // A sun out of sight adds nothing, and near the side of the view its projected place runs
     // off to huge values: quads drawn there only stall the rasteriser.
     if (!(w > 0.0f) || !std::isfinite(sx) || !std::isfinite(sy)) {
-        Framebuffer::attachColor(0);
+        Framebuffer::attachColor(TextureHandle());
         return;
     }
     RenderDriver::setViewport(0, 0, m_width, m_height);
@@ -140,12 +140,12 @@ void LensFlarePostEffect::renderPrePass()
                                     e.color[2] * k * light->color[2], 1.0f);
         m_quad->draw();
     }
-    Framebuffer::attachColor(0);
+    Framebuffer::attachColor(TextureHandle());
     RenderDriver::setDepthMask(true);
 }
 
-void LensFlarePostEffect::render(std::uint32_t inputTexture, std::uint32_t depthTexture, std::uint32_t,
-                                 std::uint32_t, std::uint32_t, int)
+void LensFlarePostEffect::render(TextureHandle inputTexture, TextureHandle depthTexture, TextureHandle,
+                                 TextureHandle, TextureHandle, int)
 {
     if (!m_program)
         return;

@@ -35,8 +35,8 @@ public:
 
     void updateResolution(int width, int height) override;
     void renderPrePass() override;
-    void render(std::uint32_t inputTexture, std::uint32_t depthTexture, std::uint32_t normalsTexture,
-                std::uint32_t objectColorTexture, std::uint32_t auxiliaryTexture, int pass) override;
+    void render(TextureHandle inputTexture, TextureHandle depthTexture, TextureHandle normalsTexture,
+                TextureHandle objectColorTexture, TextureHandle auxiliaryTexture, int pass) override;
     bool isSupported() override;
     bool isEnabled() override;
 
@@ -57,7 +57,7 @@ private:
     std::vector<LensFlareElement> m_elements;
     math::Vector2<float> m_lightTexcoordPos{0, 0};
     std::unique_ptr<GeometryBuffer> m_quad;
-    std::uint32_t m_flareTexture = 0;
+    TextureHandle m_flareTexture;
     int m_width = 0;
     int m_height = 0;
 };

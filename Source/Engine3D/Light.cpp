@@ -126,7 +126,7 @@ void Light::renderShadowMap()
     RenderDriver::setClearDepth(1.0f);
     RenderDriver::clear(kClearColorBuffer | kClearDepthBuffer);
     renderShadowCasters(shadowMap->width, shadowMap->height);
-    RenderDriver::bindDrawFramebuffer(0);
+    RenderDriver::bindDrawFramebuffer(FramebufferHandle());
 }
 
 void Light::renderShadowCasters(int width, int height)

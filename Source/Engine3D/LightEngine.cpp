@@ -35,7 +35,7 @@ void LightEngine::setShadowCount(int n)
     if (n == shadowCount)
         return;
     const size_t size = static_cast<size_t>(std::max(n, 0));
-    shadowTextures.resize(size, 0);
+    shadowTextures.resize(size);
     shadowMatrices.resize(size, zeroMatrix());
     shadowLightTypes.resize(size, 0);
     shadowLightVectors.resize(size, math::Vector3<float>(0, 0, 0));
@@ -121,7 +121,8 @@ void LightEngine::destroyShadowMap(ShadowMap& map)
         Framebuffer::destroy(map.framebuffer);
     if (map.depthTexture)
         Framebuffer::deleteTextures(1, &map.depthTexture);
-    map.framebuffer = map.depthTexture = 0;
+    map.framebuffer = FramebufferHandle();
+    map.depthTexture = TextureHandle();
 }
 
 void LightEngine::addShadowLight(Light* light) { shadowLights.push_back(light); }

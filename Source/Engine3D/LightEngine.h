@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Engine3D/GL/GLHandle.h"
 #include "Math/Matrix4.h"
 #include "Math/Vector3.h"
 
@@ -17,12 +18,12 @@ class ShaderProgram;
 // shadow drawn into it (the plan and the low quality never draw one).
 struct ShadowMap {
     Light* owner = nullptr;
-    std::uint32_t framebuffer = 0;
-    std::uint32_t depthTexture = 0;
+    FramebufferHandle framebuffer;
+    TextureHandle depthTexture;
     std::int32_t width = 0;
     std::int32_t height = 0;
 
-    bool made() const { return framebuffer != 0 && depthTexture != 0; }
+    bool made() const { return framebuffer && depthTexture; }
 };
 
 // The process-wide owner of what shadows need: the maps, the lights casting shadows, the
@@ -54,7 +55,7 @@ public:
     // Shadow passes run since the process started (diagnostics).
     std::uint64_t shadowPassCount() const { return passes; }
 
-    std::vector<std::int32_t> shadowTextures;
+    std::vector<TextureHandle> shadowTextures;
     std::vector<math::Matrix4<float>> shadowMatrices;
     std::vector<std::int32_t> shadowLightTypes;
     std::vector<math::Vector3<float>> shadowLightVectors;

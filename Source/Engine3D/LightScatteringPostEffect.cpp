@@ -77,7 +77,7 @@ void LightScatteringPostEffect::renderPrePass()
     for (Renderable* r : m_occluders)
         if (r->isQueued())
             MaskedDraw::draw(m_occlusionProgram, viewProjection.m, r);
-    Framebuffer::attachColor(0);
+    Framebuffer::attachColor(TextureHandle());
 }
 
 float LightScatteringPostEffect::scatteringRatio(const math::Vector3<float>& towardsSun,
@@ -102,8 +102,8 @@ math::Vector2<float> LightScatteringPostEffect::sunTexturePosition(Camera* camer
     return {(p.x / p.w + 1) / 2, (p.y / p.w + 1) / 2};
 }
 
-void LightScatteringPostEffect::render(std::uint32_t inputTexture, std::uint32_t, std::uint32_t, std::uint32_t,
-                                       std::uint32_t, int)
+void LightScatteringPostEffect::render(TextureHandle inputTexture, TextureHandle, TextureHandle,
+                                       TextureHandle, TextureHandle, int)
 {
     if (!m_program || !m_camera || !light)
         return;

@@ -26,14 +26,14 @@ public:
 
     void updateResolution(int width, int height) override;
     void renderPrePass() override;
-    void render(std::uint32_t inputTexture, std::uint32_t depthTexture, std::uint32_t normalsTexture,
-                std::uint32_t objectColorTexture, std::uint32_t auxiliaryTexture, int pass) override;
+    void render(TextureHandle inputTexture, TextureHandle depthTexture, TextureHandle normalsTexture,
+                TextureHandle objectColorTexture, TextureHandle auxiliaryTexture, int pass) override;
     bool isSupported() override { return true; }
     bool isEnabled() override;
 
     int getWidth() const { return m_width; }
     int getHeight() const { return m_height; }
-    std::uint32_t occlusionTexture() const { return m_occlusionTexture; }
+    TextureHandle occlusionTexture() const { return m_occlusionTexture; }
 
     // 0 from 60 degrees away from the sun on, 1 looking straight at it; both axes unit length,
     // `towardsSun` pointing at the sun and `cameraZ` the camera's own +Z (behind it).
@@ -49,7 +49,7 @@ private:
     ShaderProgram* m_occlusionProgram = nullptr;
     Camera* m_camera = nullptr;
     ShaderProgram* m_program;
-    std::uint32_t m_occlusionTexture = 0;
+    TextureHandle m_occlusionTexture;
     int m_width = 0;
     int m_height = 0;
 };

@@ -38,7 +38,7 @@ void draw(ShaderProgram* program, const float* viewProjection, Renderable* r)
     if (opaqueEnough && r->getGeometry())
         r->getGeometry()->draw();
     if (textured)
-        RenderDriver::bindTexture(0, 0);
+        RenderDriver::bindTexture(0, TextureHandle());
 }
 
 } // namespace MaskedDraw

@@ -29,7 +29,7 @@ public:
     const Pass* getPass() const { return &pass; }
 
     // False (ERROR logged) when the file could not be written.
-    bool saveToFile(const std::string& path) const;
+    [[nodiscard]] bool saveToFile(const std::string& path) const;
     void saveToProto(proto::engine3D::Material& message) const;
     // False, and the material unchanged, when the file cannot be read or parsed.
     bool loadFromFile(const std::string& path);

@@ -17,20 +17,11 @@ std::string MaterialsLibrary::keyFor(const std::string& libraryName, const std::
 bool MaterialsLibrary::loadFromFile(const std::string& path)
 {
     utilities::BinaryFile file;
-    if (!file.open(path, true)) {
-        LOG_ERROR("Can't open materials library : \"%s\"", path.c_str());
-        return false;
-    }
+    DMV_CHECK(file.open(path, true), false, "Can't open materials library : \"%s\"", path.c_str());
     std::string bytes;
-    if (!file.readAll(bytes)) {
-        LOG_ERROR("Can't read materials library : \"%s\"", path.c_str());
-        return false;
-    }
+    DMV_CHECK(file.readAll(bytes), false, "Can't read materials library : \"%s\"", path.c_str());
     proto::engine3D::MaterialsLibrary message;
-    if (!message.ParseFromString(bytes)) {
-        LOG_ERROR("Can't parse materials library : \"%s\"", path.c_str());
-        return false;
-    }
+    DMV_CHECK(message.ParseFromString(bytes), false, "Can't parse materials library : \"%s\"", path.c_str());
     loadFromProto(message);
     return true;
 }

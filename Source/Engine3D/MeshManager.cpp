@@ -55,10 +55,7 @@ bool MeshManager::loadModel(const std::string& category, const std::string& path
     MaterialsLibrary library;
     library.loadFromFile(utilities::directoryOf(path) + "/" + base + ".matl");
     proto::engine3D::Model model;
-    if (!readModelFile(path, model)) {
-        LOG_ERROR("Can't load model in file : \"%s\"", path.c_str());
-        return false;
-    }
+    DMV_CHECK(readModelFile(path, model), false, "Can't load model in file : \"%s\"", path.c_str());
     for (const proto::engine3D::Mesh& entry : model.meshes()) {
         auto* mesh = new Mesh();
         mesh->loadFromProto(entry, base, library);

@@ -39,9 +39,9 @@ void fillMaterial(const MaterialSpec& spec, proto::engine3D::Material& message);
 math::AABB3<float> modelBounds(const proto::engine3D::Model& model);
 
 // Serialises and packs; false (ERROR logged) when the model cannot be written.
-bool writeModel(const std::string& path, const proto::engine3D::Model& model);
-bool writeLibrary(const std::string& path, const proto::engine3D::MaterialsLibrary& library);
-bool writeMaterial(const std::string& path, const proto::engine3D::Material& material);
+[[nodiscard]] bool writeModel(const std::string& path, const proto::engine3D::Model& model);
+[[nodiscard]] bool writeLibrary(const std::string& path, const proto::engine3D::MaterialsLibrary& library);
+[[nodiscard]] bool writeMaterial(const std::string& path, const proto::engine3D::Material& material);
 // The file layout of a packed model: U, P, packed stream.
 std::vector<unsigned char> packModel(const proto::engine3D::Model& model);
 

@@ -722,7 +722,7 @@ void Pass::submit(const RenderableEntry& entry, const math::Matrix4<float>& view
             RenderDriver::popState();
         }
         RenderDriver::setActiveTextureUnit(0);
-        RenderDriver::bindTexture(0, 0);
+        RenderDriver::bindTexture(0, TextureHandle());
         return;
     }
 
@@ -748,7 +748,7 @@ void Pass::submit(const RenderableEntry& entry, const math::Matrix4<float>& view
     item.scissor = (data.flags & PassData::Scissor) != 0;
     item.blend = (data.flags & PassData::BlendFunction) || data.isTransparent();
     for (int i = 0; i < PassData::kSlotCount; ++i)
-        item.textureNames[i] = data.textures[i] ? data.textures[i]->glName() : 0u;
+        item.textureNames[i] = data.textures[i] ? data.textures[i]->glName() : TextureHandle();
     item.filter = data.filter;
     item.customMask = data.customMask;
     if (hasPointLights)

@@ -34,8 +34,8 @@ void sortByState(std::vector<PassDrawItem>& list)
         Key k{0, 0, item.shadowCosTheta, static_cast<std::uint32_t>(i)};
         for (const Light* l : item.pointLights)
             k.lights += reinterpret_cast<std::uintptr_t>(l);
-        for (std::uint32_t t : item.textureNames)
-            k.textures += t;
+        for (TextureHandle t : item.textureNames)
+            k.textures += t.raw();
         keys.push_back(k);
     }
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Engine3D/GL/GLHandle.h"
 #include "Engine3D/GL/RenderEnums.h"
 #include "Math/Vector3.h"
 
@@ -24,7 +25,7 @@ struct PassDrawItem {
     EPolygonMode polygonModeFront = EPolygonMode::Fill, polygonModeBack = EPolygonMode::Fill;
     bool scissor = false;
     bool blend = false;
-    std::uint32_t textureNames[8] = {};
+    TextureHandle textureNames[8];
     std::int32_t filter = 0;
     std::uint32_t customMask = 0;
     float ambientRatio = 0.3f;

@@ -96,7 +96,7 @@ void uploadShadowLights(const std::int32_t* c, const PassDrawItem& item)
     for (int k = 0; k < n; ++k) {
         Light* light = item.shadowLights[static_cast<size_t>(k)];
         const size_t s = static_cast<size_t>(k);
-        engine.shadowTextures[s] = static_cast<std::int32_t>(light->getShadowMap()->depthTexture);
+        engine.shadowTextures[s] = light->getShadowMap()->depthTexture;
         engine.shadowMatrices[s] = light->getFrustum().getViewProjection();
         engine.shadowLightTypes[s] = light->getType();
         engine.shadowLightVectors[s] =
@@ -111,7 +111,7 @@ void uploadShadowLights(const std::int32_t* c, const PassDrawItem& item)
         ShaderProgram::setUniformMatrix4fv(c[PU_CPS_TO_LPS], n, engine.shadowMatrices[0].m);
     for (int k = 0; k < n; ++k) {
         RenderDriver::setActiveTextureUnit(static_cast<std::uint32_t>(4 + k));
-        RenderDriver::bindTexture(0, static_cast<std::uint32_t>(engine.shadowTextures[static_cast<size_t>(k)]));
+        RenderDriver::bindTexture(0, engine.shadowTextures[static_cast<size_t>(k)]);
     }
     if (knownLocation(c[PU_SHADOW_LIGHT_TYPES])) {
         ShaderProgram::setUniform1iv(c[PU_SHADOW_LIGHT_TYPES], n, engine.shadowLightTypes.data());

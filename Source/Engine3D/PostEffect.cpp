@@ -10,7 +10,7 @@
 
 namespace engine3D {
 
-void PostEffect::bindInput(ShaderProgram* program, std::uint32_t texture)
+void PostEffect::bindInput(ShaderProgram* program, TextureHandle texture)
 {
     RenderDriver::setActiveTextureUnit(0);
     RenderDriver::bindTexture(0, texture);
@@ -26,7 +26,7 @@ void PostEffect::setFloat(ShaderProgram* program, const char* name, float value)
         ShaderProgram::setUniform1f(location, value);
 }
 
-void PostEffect::bindSampler(ShaderProgram* program, int unit, std::uint32_t texture, const char* name)
+void PostEffect::bindSampler(ShaderProgram* program, int unit, TextureHandle texture, const char* name)
 {
     RenderDriver::setActiveTextureUnit(static_cast<std::uint32_t>(unit));
     RenderDriver::bindTexture(0, texture);
@@ -38,10 +38,8 @@ void PostEffect::bindSampler(ShaderProgram* program, int unit, std::uint32_t tex
 ShaderProgram* PostEffect::loadEffectProgram(const std::string& vertexFile, const std::string& fragmentFile)
 {
     for (const std::string& file : {vertexFile, fragmentFile})
-        if (!platform::FileHelper::exists(resourcePath("/" + file))) {
-            LOG_ERROR("Missing effect shader '%s': the effect stays off", file.c_str());
-            return nullptr;
-        }
+        DMV_CHECK(platform::FileHelper::exists(resourcePath("/" + file)), nullptr,
+                  "Missing effect shader '%s': the effect stays off", file.c_str());
     return ShaderProgramCache::instance().loadProgramFiles(vertexFile, fragmentFile);
 }
 
@@ -52,7 +50,7 @@ void PostEffect::releaseEffectProgram(ShaderProgram*& program)
     program = nullptr;
 }
 
-void PostEffect::allocateImage(std::uint32_t& texture, int width, int height)
+void PostEffect::allocateImage(TextureHandle& texture, int width, int height)
 {
     if (!texture)
         Framebuffer::createTextures(1, &texture);
@@ -95,8 +93,8 @@ void SimplePostEffect::setVec4Uniform(int pass, const std::string& name, float x
         vectors[static_cast<size_t>(pass)][name] = Vec4{{x, y, z, w}};
 }
 
-void SimplePostEffect::render(std::uint32_t inputTexture, std::uint32_t, std::uint32_t, std::uint32_t,
-                              std::uint32_t, int pass)
+void SimplePostEffect::render(TextureHandle inputTexture, TextureHandle, TextureHandle, TextureHandle,
+                              TextureHandle, int pass)
 {
     if (pass < 0 || pass >= passCount())
         return;
@@ -124,8 +122,8 @@ BlurPostEffect::~BlurPostEffect()
     ShaderProgramCache::instance().releaseProgram(vertical);
 }
 
-void BlurPostEffect::render(std::uint32_t inputTexture, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
-                            int pass)
+void BlurPostEffect::render(TextureHandle inputTexture, TextureHandle, TextureHandle, TextureHandle,
+                            TextureHandle, int pass)
 {
     if (pass != 0 && pass != 1)
         return;
@@ -144,8 +142,8 @@ BloomPostEffect::BloomPostEffect(bool second)
 
 BloomPostEffect::~BloomPostEffect() { ShaderProgramCache::instance().releaseProgram(program); }
 
-void BloomPostEffect::render(std::uint32_t inputTexture, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
-                             int)
+void BloomPostEffect::render(TextureHandle inputTexture, TextureHandle, TextureHandle, TextureHandle,
+                             TextureHandle, int)
 {
     program->use();
     bindInput(program, inputTexture);

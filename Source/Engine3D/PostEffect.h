@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine3D/GL/GLHandle.h"
 #include "Engine3D/Scene/Viewport.h"
 
 namespace engine3D {
@@ -27,8 +28,8 @@ public:
     virtual void renderPrePass() {}
     virtual void renderAfterComposition() {}
     // Sets the program, textures and uniforms of one pass; the caller draws the quad.
-    virtual void render(std::uint32_t inputTexture, std::uint32_t depthTexture, std::uint32_t normalsTexture,
-                        std::uint32_t objectColorTexture, std::uint32_t auxiliaryTexture, int pass) = 0;
+    virtual void render(TextureHandle inputTexture, TextureHandle depthTexture, TextureHandle normalsTexture,
+                        TextureHandle objectColorTexture, TextureHandle auxiliaryTexture, int pass) = 0;
     virtual bool isSupported() = 0;
     virtual bool isEnabled() { return isSupported(); }
     virtual int passCount() { return 1; }
@@ -48,16 +49,16 @@ public:
 
 protected:
     // Binds the input on unit 0 and points the program's "u_texture0" at it.
-    static void bindInput(ShaderProgram* program, std::uint32_t texture);
+    static void bindInput(ShaderProgram* program, TextureHandle texture);
     static void setFloat(ShaderProgram* program, const char* name, float value);
     // Binds the texture on the unit and points the named sampler at it.
-    static void bindSampler(ShaderProgram* program, int unit, std::uint32_t texture, const char* name);
+    static void bindSampler(ShaderProgram* program, int unit, TextureHandle texture, const char* name);
     // A program from two files under the resources; null, with an ERROR, when either is
     // missing, so the effect stays inactive instead of drawing with a broken program.
     static ShaderProgram* loadEffectProgram(const std::string& vertexFile, const std::string& fragmentFile);
     static void releaseEffectProgram(ShaderProgram*& program);
     // An RGBA image of the effect's own (made on first use, storage at every call).
-    static void allocateImage(std::uint32_t& texture, int width, int height);
+    static void allocateImage(TextureHandle& texture, int width, int height);
     template <typename T>
     static void eraseFirst(std::vector<T*>& list, T* item)
     {
@@ -81,8 +82,8 @@ public:
     void setFloatUniform(int pass, const std::string& name, float value);
     void setVec4Uniform(int pass, const std::string& name, float x, float y, float z, float w);
 
-    void render(std::uint32_t inputTexture, std::uint32_t depthTexture, std::uint32_t normalsTexture,
-                std::uint32_t objectColorTexture, std::uint32_t auxiliaryTexture, int pass) override;
+    void render(TextureHandle inputTexture, TextureHandle depthTexture, TextureHandle normalsTexture,
+                TextureHandle objectColorTexture, TextureHandle auxiliaryTexture, int pass) override;
     bool isSupported() override { return true; }
     int passCount() override { return static_cast<int>(programs.size()); }
 
@@ -105,8 +106,8 @@ public:
     void setBlurScale(float scale) { blurScale = scale; }
     float getBlurScale() const { return blurScale; }
 
-    void render(std::uint32_t inputTexture, std::uint32_t depthTexture, std::uint32_t normalsTexture,
-                std::uint32_t objectColorTexture, std::uint32_t auxiliaryTexture, int pass) override;
+    void render(TextureHandle inputTexture, TextureHandle depthTexture, TextureHandle normalsTexture,
+                TextureHandle objectColorTexture, TextureHandle auxiliaryTexture, int pass) override;
     bool isSupported() override { return true; }
     int passCount() override { return 2; }
 
@@ -122,8 +123,8 @@ public:
     explicit BloomPostEffect(bool second);
     ~BloomPostEffect() override;
 
-    void render(std::uint32_t inputTexture, std::uint32_t depthTexture, std::uint32_t normalsTexture,
-                std::uint32_t objectColorTexture, std::uint32_t auxiliaryTexture, int pass) override;
+    void render(TextureHandle inputTexture, TextureHandle depthTexture, TextureHandle normalsTexture,
+                TextureHandle objectColorTexture, TextureHandle auxiliaryTexture, int pass) override;
     bool isSupported() override { return true; }
 
     float factor = 0.7f;

@@ -5,7 +5,7 @@
 #include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/MaterialManager.h"
 #include "Engine3D/MeshManager.h"
-#include "Platform/ResourcesManager.h"
+#include "Engine3D/ResourceLoader.h"
 #include "Engine3D/GL/ShaderProgramCache.h"
 #include "Platform/Logger.h"
 
@@ -25,7 +25,7 @@ void eraseFirst(std::vector<T*>& v, T* item)
 } // namespace
 
 // Resource loads from the layers below reach the engine's managers through this.
-class RenderEngine::Loader : public core::ResourceLoader {
+class RenderEngine::Loader : public ResourceLoader {
 public:
     bool loadModel(const std::string& category, const std::string& path, std::vector<Mesh*>& meshes) override
     {
@@ -41,7 +41,7 @@ public:
 RenderEngine::RenderEngine() : m_meshManager(std::make_unique<MeshManager>()), m_loader(std::make_unique<Loader>())
 {
     g_engine = this;
-    core::ResourcesManager::setLoader(m_loader.get());
+    ResourceLoader::setCurrent(m_loader.get());
     ShaderProgramCache::setEngineFlagsSource([] {
         const RenderEngine* engine = RenderEngine::instance();
         return engine ? engine->flags() : 0u;
@@ -50,8 +50,8 @@ RenderEngine::RenderEngine() : m_meshManager(std::make_unique<MeshManager>()), m
 
 RenderEngine::~RenderEngine()
 {
-    if (core::ResourcesManager::loader() == m_loader.get())
-        core::ResourcesManager::setLoader(nullptr);
+    if (ResourceLoader::current() == m_loader.get())
+        ResourceLoader::setCurrent(nullptr);
     m_meshManager.reset();
     if (g_engine == this)
         g_engine = nullptr;

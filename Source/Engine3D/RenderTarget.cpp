@@ -86,7 +86,7 @@ RenderTarget::~RenderTarget()
         Framebuffer::deleteTextures(2, colorTextures);
         Framebuffer::deleteTextures(2, auxTextures);
     }
-    for (std::uint32_t t : {depthTexture, normalsTexture, objectColorTexture})
+    for (TextureHandle t : {depthTexture, normalsTexture, objectColorTexture})
         if (t)
             Framebuffer::deleteTextures(1, &t);
     if (offscreenFramebuffer)
@@ -359,7 +359,7 @@ void RenderTarget::rebuildPostProcessBuffers()
 {
     if (width == 0 || height == 0)
         return;
-    if (colorTextures[0] == 0) {
+    if (!colorTextures[0]) {
         Framebuffer::createTextures(2, colorTextures);
         Framebuffer::createTextures(2, auxTextures);
         Framebuffer::createTextures(1, &depthTexture);
@@ -370,9 +370,9 @@ void RenderTarget::rebuildPostProcessBuffers()
     int w = 0, h = 0;
     reducedSize(w, h);
     RenderDriver::pushState();
-    for (std::uint32_t t : colorTextures)
+    for (TextureHandle t : colorTextures)
         Framebuffer::setNearestStorage(t, EPixelFormat::Rgba, w, h);
-    for (std::uint32_t t : auxTextures)
+    for (TextureHandle t : auxTextures)
         Framebuffer::setNearestStorage(t, EPixelFormat::Rgb, w, h);
     Framebuffer::setNearestStorage(depthTexture, EPixelFormat::None, w, h);
     if (RenderDriver::isDepthTextureSupported()) {
@@ -395,12 +395,12 @@ void RenderTarget::attachColorTexture(int index)
 
 void RenderTarget::detachAttachments()
 {
-    Framebuffer::attachColor(0);
+    Framebuffer::attachColor(TextureHandle());
     if (RenderDriver::isDepthTextureSupported())
-        Framebuffer::attachDepth(0);
+        Framebuffer::attachDepth(TextureHandle());
 }
 
-void RenderTarget::renderPrePass(Viewport* v, std::uint32_t texture, ShaderProgram* program, EPassMode pass)
+void RenderTarget::renderPrePass(Viewport* v, TextureHandle texture, ShaderProgram* program, EPassMode pass)
 {
     Framebuffer::attachColor(texture);
     RenderDriver::setClearColor(1, 1, 1, 1);
@@ -420,7 +420,7 @@ void RenderTarget::renderPrePass(Viewport* v, std::uint32_t texture, ShaderProgr
     }
     drawGroups(v, 0, 3, pass, program);
     RenderDriver::popState();
-    Framebuffer::attachColor(0);
+    Framebuffer::attachColor(TextureHandle());
 }
 
 void RenderTarget::renderNormalsPrePass(Viewport* v) { renderPrePass(v, normalsTexture, prePassNormalsProgram, EPassMode::NormalsPrePass); }
@@ -461,7 +461,7 @@ void RenderWindow::renderViewport(Viewport* v)
     if (location >= 0)
         ShaderProgram::setUniform1i(location, 0);
     RenderDriver::setActiveTextureUnit(0);
-    if (overlayTexture != 1)
+    if (overlayTexture != TextureHandle(1))
         RenderDriver::bindTexture(0, overlayTexture);
     overlayQuad->draw();
     RenderDriver::popState();

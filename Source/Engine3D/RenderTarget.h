@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Engine3D/GL/GLHandle.h"
 #include "Engine3D/GL/RenderEnums.h"
 
 namespace engine3D {
@@ -30,8 +31,8 @@ public:
     virtual void beginViewport() {}
     virtual void endViewport() {}
     // The framebuffer that receives the final image.
-    virtual std::uint32_t framebuffer() { return offscreenFramebuffer; }
-    virtual std::uint32_t readFramebuffer() { return offscreenFramebuffer; }
+    virtual FramebufferHandle framebuffer() { return offscreenFramebuffer; }
+    virtual FramebufferHandle readFramebuffer() { return offscreenFramebuffer; }
     virtual bool isReady();
     virtual void renderViewport(Viewport* viewport);
     virtual void resize(int width, int height);
@@ -62,12 +63,12 @@ public:
 
     std::uint32_t getClearMask() const { return clearMask; }
     void setClearMask(std::uint32_t mask) { clearMask = mask; }
-    std::uint32_t colorTexture(int i) const { return colorTextures[i & 1]; }
-    std::uint32_t auxTexture(int i) const { return auxTextures[i & 1]; }
-    std::uint32_t getDepthTexture() const { return depthTexture; }
-    std::uint32_t getNormalsTexture() const { return normalsTexture; }
-    std::uint32_t getObjectColorTexture() const { return objectColorTexture; }
-    std::uint32_t getOffscreenFramebuffer() const { return offscreenFramebuffer; }
+    TextureHandle colorTexture(int i) const { return colorTextures[i & 1]; }
+    TextureHandle auxTexture(int i) const { return auxTextures[i & 1]; }
+    TextureHandle getDepthTexture() const { return depthTexture; }
+    TextureHandle getNormalsTexture() const { return normalsTexture; }
+    TextureHandle getObjectColorTexture() const { return objectColorTexture; }
+    FramebufferHandle getOffscreenFramebuffer() const { return offscreenFramebuffer; }
     bool wantsNormals() const { return wantsNormalPrePass; }
     bool wantsObjectColor() const { return wantsObjectColorPrePass; }
 
@@ -82,7 +83,7 @@ protected:
     // Groups 5 and above, each in its own state push.
     void drawOverlayGroups(Viewport* viewport);
     void clearViewport(Viewport* viewport);
-    void renderPrePass(Viewport* viewport, std::uint32_t texture, ShaderProgram* program, EPassMode pass);
+    void renderPrePass(Viewport* viewport, TextureHandle texture, ShaderProgram* program, EPassMode pass);
     void reducedSize(int& w, int& h) const;
     void setAutoViewportSizes(int w, int h);
 
@@ -90,12 +91,12 @@ protected:
     std::vector<Viewport*> viewports;
     ShaderProgram* prePassNormalsProgram = nullptr;
     ShaderProgram* prePassObjectColorProgram = nullptr;
-    std::uint32_t colorTextures[2] = {0, 0};
-    std::uint32_t auxTextures[2] = {0, 0};
-    std::uint32_t depthTexture = 0;
-    std::uint32_t normalsTexture = 0;
-    std::uint32_t objectColorTexture = 0;
-    std::uint32_t offscreenFramebuffer = 0;
+    TextureHandle colorTextures[2];
+    TextureHandle auxTextures[2];
+    TextureHandle depthTexture;
+    TextureHandle normalsTexture;
+    TextureHandle objectColorTexture;
+    FramebufferHandle offscreenFramebuffer;
     GeometryBuffer* quadBuffer = nullptr;
     int textureColumn = 0;
     int width = 0, height = 0;
@@ -119,7 +120,8 @@ public:
     void renderViewport(Viewport* viewport) override;
     void resize(int w, int h) override { RenderTarget::resize(w, h); }
 
-    std::uint32_t overlayTexture = 0;
+    // The raw name 1 keeps whatever unit 0 has bound.
+    TextureHandle overlayTexture;
     bool showOverlay = false;
 
 private:

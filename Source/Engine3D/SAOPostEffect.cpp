@@ -77,8 +77,8 @@ float SAOPostEffect::projectionScale(const math::Matrix4<float>& P, int height)
     return static_cast<float>(height) * std::sqrt((ax - bx) * (ax - bx) + (ay - by) * (ay - by));
 }
 
-void SAOPostEffect::render(std::uint32_t inputTexture, std::uint32_t depthTexture, std::uint32_t,
-                           std::uint32_t, std::uint32_t auxiliaryTexture, int pass)
+void SAOPostEffect::render(TextureHandle inputTexture, TextureHandle depthTexture, TextureHandle,
+                           TextureHandle, TextureHandle auxiliaryTexture, int pass)
 {
     if (!m_camera || !loadPrograms())
         return;

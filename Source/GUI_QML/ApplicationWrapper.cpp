@@ -77,7 +77,7 @@ void deleteAndNull(T*& pointer)
 
 std::string resourcePath(const std::string& relative)
 {
-    if (core::ResourcesManager* resources = core::ResourcesManager::instance())
+    if (platform::ResourcesManager* resources = platform::ResourcesManager::instance())
         return resources->getResourcePath(relative);
     platform::PlatformSpecifications* p = platformObject();
     return (p ? p->getResourcePath() : std::string(".")) + "/" + relative;

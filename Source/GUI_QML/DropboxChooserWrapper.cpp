@@ -170,7 +170,8 @@ bool DropboxChooserWrapper::isAuthorized()
 void DropboxChooserWrapper::resetUser()
 {
     const utilities::CloudTokenStore store = tokenStore();
-    store.write(QString());
+    // Logged on failure; what is read back below is what holds.
+    (void)store.write(QString());
     QString token;
     if (store.read(&token))
         m_accessToken = token;

@@ -98,10 +98,8 @@ bool ImageSelectionWrapper::createPlan(const QString& fileName, float width, flo
         LOG_ERROR("The picture %s cannot be read: no plan is made", toUtf8(path).c_str());
         return false;
     }
-    if (!image.save(fromUtf8(project->getBackupLocation()) + "/plan.png", "PNG")) {
-        LOG_ERROR("The plan picture cannot be written into the project");
-        return false;
-    }
+    DMV_CHECK(image.save(fromUtf8(project->getBackupLocation()) + "/plan.png", "PNG"), false,
+              "The plan picture cannot be written into the project");
     arch::ShallowPlan snapshot;
     snapshot.echelle = math::Vector2f(width, height);
     snapshot.imageRatio = m_ratio;

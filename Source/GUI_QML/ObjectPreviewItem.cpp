@@ -42,7 +42,7 @@ constexpr float kPreviewClear[4] = {0.9607843f, 0.9607843f, 0.9607843f, 1.0f};
 
 std::string resource(const std::string& relative)
 {
-    const core::ResourcesManager* resources = core::ResourcesManager::instance();
+    const platform::ResourcesManager* resources = platform::ResourcesManager::instance();
     return resources ? resources->getResourcePath(relative) : relative;
 }
 

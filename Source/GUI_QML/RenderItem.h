@@ -13,8 +13,8 @@ namespace qml {
 class RenderWindow_QML : public engine3D::RenderWindow { // NOLINT(readability-identifier-naming): its established name
 public:
     RenderWindow_QML();
-    std::uint32_t framebuffer() override { return 0; }
-    std::uint32_t readFramebuffer() override { return 0; }
+    engine3D::FramebufferHandle framebuffer() override { return engine3D::FramebufferHandle(); }
+    engine3D::FramebufferHandle readFramebuffer() override { return engine3D::FramebufferHandle(); }
 };
 
 // Size and bottom-up offset in device pixels of a render target covering an item.

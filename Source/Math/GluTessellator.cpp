@@ -43,10 +43,7 @@ struct GluTessellator::Callbacks {
 
 GluTessellator::GluTessellator(bool withEdgeFlag) : m_tess(gluNewTess())
 {
-    if (!m_tess) {
-        LOG_ERROR("Cannot create a GLU tessellator");
-        return;
-    }
+    DMV_CHECK(m_tess, , "Cannot create a GLU tessellator");
     gluTessCallback(m_tess, GLU_TESS_BEGIN, (_GLUfuncptr)&Callbacks::begin);
     gluTessCallback(m_tess, GLU_TESS_VERTEX, (_GLUfuncptr)&Callbacks::vertex);
     gluTessCallback(m_tess, GLU_TESS_END, (_GLUfuncptr)&Callbacks::end);

@@ -154,15 +154,10 @@ bool removeRecursively(const std::string& path)
         if (!present(q(aside)))
             break;
     }
-    if (!rename(path, aside)) {
-        LOG_ERROR("Dir \"%s\" can't be renamed to \"%s\" before deletion", path.c_str(), aside.c_str());
-        return false;
-    }
+    DMV_CHECK(rename(path, aside), false,
+              "Dir \"%s\" can't be renamed to \"%s\" before deletion", path.c_str(), aside.c_str());
     // QDir removes links as entries and never descends through them.
-    if (!QDir(q(aside)).removeRecursively()) {
-        LOG_ERROR("removeRecursively error \"%s\"", aside.c_str());
-        return false;
-    }
+    DMV_CHECK(QDir(q(aside)).removeRecursively(), false, "removeRecursively error \"%s\"", aside.c_str());
     if (present(name)) {
         for (const std::string& entry : listEntries(path, true))
             LOG_ERROR("File \"%s\" still exists after deletion", entry.c_str());
@@ -224,20 +219,15 @@ bool makePath(const std::string& path)
     const bool made = QDir().mkpath(q(path));
     if (!made)
         LOG_ERROR("Can't make path \"%s\"", path.c_str());
-    if (!QFileInfo::exists(q(path))) {
-        LOG_ERROR("Path was not created \"%s\"", path.c_str());
-        return false;
-    }
+    DMV_CHECK(QFileInfo::exists(q(path)), false, "Path was not created \"%s\"", path.c_str());
     return made;
 }
 
 bool createFile(const std::string& path)
 {
     QFile file(q(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        LOG_ERROR("Can't create file \"%s\": %s", path.c_str(), u8(file.errorString()).constData());
-        return false;
-    }
+    DMV_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate), false,
+              "Can't create file \"%s\": %s", path.c_str(), u8(file.errorString()).constData());
     return true;
 }
 
@@ -351,21 +341,16 @@ bool checkImageDataSize(const std::string& bytes, const std::string& what, int* 
 unsigned char* loadImage(const char* path, int& width, int& height, bool& hasAlpha)
 {
     const QString given = QString::fromUtf8(path ? path : "");
-    const core::ResourcesManager* resources = core::ResourcesManager::instance();
+    const platform::ResourcesManager* resources = platform::ResourcesManager::instance();
     const QString joined = resources ? q(resources->getResourcePath(s(given))) : given;
     QImage image;
     const QString chosen = QFileInfo::exists(joined) || joined == given ? joined : given;
-    if (!QFileInfo::exists(chosen)) {
-        LOG_ERROR("Failed to load image with Qt : \"%s\"", u8(joined).constData());
-        return nullptr;
-    }
+    DMV_CHECK(QFileInfo::exists(chosen), nullptr,
+              "Failed to load image with Qt : \"%s\"", u8(joined).constData());
     if (!checkImageSize(s(chosen)))
         return nullptr;
     QImageReader reader(chosen);
-    if (!reader.read(&image)) {
-        LOG_ERROR("Failed to load image with Qt : \"%s\"", u8(joined).constData());
-        return nullptr;
-    }
+    DMV_CHECK(reader.read(&image), nullptr, "Failed to load image with Qt : \"%s\"", u8(joined).constData());
     width = image.width();
     height = image.height();
     hasAlpha = image.hasAlphaChannel();
@@ -431,10 +416,8 @@ std::list<std::string> listFilesRecursively(const std::string& path)
 bool readFile(const std::string& path, std::string& text)
 {
     QFile file(q(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        LOG_ERROR("Can't open file \"%s\" for reading: %s", path.c_str(), u8(file.errorString()).constData());
-        return false;
-    }
+    DMV_CHECK(file.open(QIODevice::ReadOnly), false,
+              "Can't open file \"%s\" for reading: %s", path.c_str(), u8(file.errorString()).constData());
     const QByteArray content = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         LOG_ERROR("Can't read file \"%s\": %s", path.c_str(), u8(file.errorString()).constData());
@@ -450,10 +433,8 @@ bool saveWholeFile(const std::string& path, const char* data, size_t size, bool*
     const bool isOpen = file.open(QIODevice::WriteOnly);
     if (opened)
         *opened = isOpen;
-    if (!isOpen) {
-        LOG_ERROR("Can't open file \"%s\" for writing: %s", path.c_str(), u8(file.errorString()).constData());
-        return false;
-    }
+    DMV_CHECK(isOpen, false,
+              "Can't open file \"%s\" for writing: %s", path.c_str(), u8(file.errorString()).constData());
     const qint64 written = size ? file.write(data, static_cast<qint64>(size)) : 0;
     if (written != static_cast<qint64>(size) || !file.commit()) {
         LOG_ERROR("Can't write file \"%s\" (%lld of %zu bytes): %s", path.c_str(), static_cast<long long>(written), size,
@@ -469,10 +450,8 @@ bool writeFile(const std::string& path, const std::string& text) { return saveWh
 bool appendToFile(const std::string& path, const std::string& text)
 {
     QFile file(q(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        LOG_ERROR("Can't open file \"%s\" for appending: %s", path.c_str(), u8(file.errorString()).constData());
-        return false;
-    }
+    DMV_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Append), false,
+              "Can't open file \"%s\" for appending: %s", path.c_str(), u8(file.errorString()).constData());
     const qint64 written = file.write(text.data(), static_cast<qint64>(text.size()));
     if (written != static_cast<qint64>(text.size()) || !file.flush()) {
         LOG_ERROR("Can't append to file \"%s\": %s", path.c_str(), u8(file.errorString()).constData());
@@ -654,15 +633,11 @@ bool testRead(const std::string& archivePath, const std::string& destination, co
 bool fileToBase64File(const std::string& source, const std::string& target)
 {
     QFile in(q(source));
-    if (!in.open(QIODevice::ReadOnly)) {
-        LOG_ERROR("Can't open file \"%s\" for reading: %s", source.c_str(), u8(in.errorString()).constData());
-        return false;
-    }
+    DMV_CHECK(in.open(QIODevice::ReadOnly), false,
+              "Can't open file \"%s\" for reading: %s", source.c_str(), u8(in.errorString()).constData());
     QSaveFile out(q(target));
-    if (!out.open(QIODevice::WriteOnly)) {
-        LOG_ERROR("Can't open file \"%s\" for writing: %s", target.c_str(), u8(out.errorString()).constData());
-        return false;
-    }
+    DMV_CHECK(out.open(QIODevice::WriteOnly), false,
+              "Can't open file \"%s\" for writing: %s", target.c_str(), u8(out.errorString()).constData());
     // A multiple of 3, so that only the last piece can carry padding.
     const qint64 piece = 15000000;
     bool ok = true;

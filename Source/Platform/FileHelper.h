@@ -11,22 +11,22 @@ namespace platform {
 namespace FileHelper {
 
 bool exists(const std::string& path);
-bool renameFile(const std::string& from, const std::string& to);
+[[nodiscard]] bool renameFile(const std::string& from, const std::string& to);
 bool deleteFile(const std::string& path);
 // Frees the path at once by renaming the tree aside, then removes it; a plain file or a
 // symbolic link is deleted itself.
 bool removeRecursively(const std::string& path);
-bool rename(const std::string& from, const std::string& to);
+[[nodiscard]] bool rename(const std::string& from, const std::string& to);
 // Moves `from` over `to` in one step: `to` holds its old content or the new, never neither.
 bool replaceFile(const std::string& from, const std::string& to);
 int64_t fileSize(const std::string& path);
 bool copyFile(const std::string& from, const std::string& to);
 bool makePath(const std::string& path);
 bool createFile(const std::string& path);
-bool copyRecursively(const std::string& from, const std::string& to);
+[[nodiscard]] bool copyRecursively(const std::string& from, const std::string& to);
 
 // Pixel buffers: 8-bit RGB or RGBA, rows padded to 4 bytes, bottom row first.
-bool saveImage(const unsigned char* pixels, int width, int height, const char* path, int targetWidth,
+[[nodiscard]] bool saveImage(const unsigned char* pixels, int width, int height, const char* path, int targetWidth,
                int targetHeight, bool hasAlpha);
 // Looks in the resources folder first, then at the path itself. The caller frees with delete[].
 // Pictures larger than the caps below are refused before they are decoded.
@@ -52,14 +52,14 @@ std::list<std::string> listFilesRecursively(const std::string& path);
 bool readFile(const std::string& path, std::string& text);
 // Whole-file writes replace the file only once every byte is on disk; a failed write leaves
 // the previous content in place.
-bool writeFile(const std::string& path, const std::string& text);
+[[nodiscard]] bool writeFile(const std::string& path, const std::string& text);
 // The same for a raw buffer; `opened` (when given) tells an unopenable file from a failed write.
-bool saveWholeFile(const std::string& path, const char* data, size_t size, bool* opened = nullptr);
+[[nodiscard]] bool saveWholeFile(const std::string& path, const char* data, size_t size, bool* opened = nullptr);
 bool appendToFile(const std::string& path, const std::string& text);
 
 // Archives hold files only, named relative to the folder with "/", in IBM866 or, for names
 // IBM866 cannot hold, in UTF-8 with the entry's UTF-8 flag.
-bool zipDirectory(const std::string& archivePath, const std::string& folderPath, const std::string& comment);
+[[nodiscard]] bool zipDirectory(const std::string& archivePath, const std::string& folderPath, const std::string& comment);
 void collectFilesForZip(const std::string& folder, std::list<std::string>& paths);
 // Extracts the entries whose names contain `filter` (all when empty), the matching one under
 // `renameTo` when given. Entries that would land outside the destination are skipped.

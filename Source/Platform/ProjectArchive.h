@@ -29,7 +29,7 @@ std::string defaultExportFolder();
 // and swapped in only once every entry is out and `accept` (when given) has found the extracted
 // folder sound. False (logged, and the reason in `reason` when given) on any failure, the folder
 // then left as it was and nothing of the archive kept.
-bool extractReplacing(const std::string& archivePath, const std::string& folder,
+[[nodiscard]] bool extractReplacing(const std::string& archivePath, const std::string& folder,
                       const std::function<bool(const std::string& extracted)>& accept = {},
                       std::string* reason = nullptr);
 

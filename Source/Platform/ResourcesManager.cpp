@@ -7,11 +7,10 @@
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
 
-namespace core {
+namespace platform {
 
 namespace {
 std::atomic<ResourcesManager*> g_instance{nullptr};
-std::atomic<ResourceLoader*> g_loader{nullptr};
 } // namespace
 
 ResourcesManager::ResourcesManager()
@@ -52,29 +51,4 @@ bool ResourcesManager::exists(const std::string& relativePath) const
 
 std::string ResourcesManager::getUserPath() const { return m_userRoot; }
 
-bool ResourcesManager::loadMesh(const std::string& category, const std::string& path,
-                                std::vector<engine3D::Mesh*>& meshes)
-{
-    ResourceLoader* current = g_loader;
-    if (!current) {
-        LOG_ERROR("Can't load model \"%s\": no mesh loader is registered", path.c_str());
-        return false;
-    }
-    return current->loadModel(category, path, meshes);
-}
-
-void ResourcesManager::loadMaterial(const std::string& name, engine3D::Material& material)
-{
-    ResourceLoader* current = g_loader;
-    if (!current) {
-        LOG_ERROR("Can't load material \"%s\": no material loader is registered", name.c_str());
-        return;
-    }
-    current->loadMaterial(name + ".mat", material);
-}
-
-void ResourcesManager::setLoader(ResourceLoader* loader) { g_loader = loader; }
-
-ResourceLoader* ResourcesManager::loader() { return g_loader; }
-
-} // namespace core
+} // namespace platform

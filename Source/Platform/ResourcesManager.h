@@ -1,24 +1,8 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
-namespace engine3D {
-class Mesh;
-class Material;
-} // namespace engine3D
-
-namespace core {
-
-// Reaches the mesh and material managers, which live above this layer; the engine registers
-// one when it starts.
-class ResourceLoader {
-public:
-    virtual ~ResourceLoader() = default;
-    virtual bool loadModel(const std::string& category, const std::string& path,
-                           std::vector<engine3D::Mesh*>& meshes) = 0;
-    virtual bool loadMaterial(const std::string& fileName, engine3D::Material& material) = 0;
-};
+namespace platform {
 
 // Turns resource names into paths under the resources folder.
 class ResourcesManager {
@@ -36,15 +20,9 @@ public:
     bool exists(const std::string& relativePath) const;
     std::string getUserPath() const;
 
-    bool loadMesh(const std::string& category, const std::string& path, std::vector<engine3D::Mesh*>& meshes);
-    void loadMaterial(const std::string& name, engine3D::Material& material);
-
-    static void setLoader(ResourceLoader* loader);
-    static ResourceLoader* loader();
-
 private:
     std::string m_resourceRoot = ".";
     std::string m_userRoot;
 };
 
-} // namespace core
+} // namespace platform

@@ -42,7 +42,7 @@ public:
     // The record's archive copied to the destination and checked against its record file.
     bool fetch(const Record& record, const std::string& destination) const;
     // The archive as the record's new version.
-    bool save(const std::string& uuid, const std::string& archive, const std::string& device, Record& written);
+    [[nodiscard]] bool save(const std::string& uuid, const std::string& archive, const std::string& device, Record& written);
     // Both files to "trash/" under a name of their own.
     bool remove(const std::string& uuid);
 

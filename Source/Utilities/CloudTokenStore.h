@@ -17,7 +17,7 @@ public:
     // False for a missing, unreadable or unparsable file (token left as it was); otherwise
     // the member read as text (empty when missing or not a string) and true.
     bool read(QString* token) const;
-    bool write(const QString& token) const;
+    [[nodiscard]] bool write(const QString& token) const;
     // True when no file is left.
     bool remove() const;
 

@@ -18,7 +18,7 @@ public:
     // True with the secret kept for the account (empty when none is kept); false when the
     // store cannot be read.
     virtual bool read(const QString& account, QString* secret) = 0;
-    virtual bool write(const QString& account, const QString& secret) = 0;
+    [[nodiscard]] virtual bool write(const QString& account, const QString& secret) = 0;
     // True when nothing is left for the account.
     virtual bool remove(const QString& account) = 0;
 
@@ -35,7 +35,7 @@ public:
 
     QString kind() const override { return QStringLiteral("file"); }
     bool read(const QString& account, QString* secret) override;
-    bool write(const QString& account, const QString& secret) override;
+    [[nodiscard]] bool write(const QString& account, const QString& secret) override;
     bool remove(const QString& account) override;
     const QString& path() const { return m_path; }
 
@@ -56,7 +56,7 @@ public:
 
     QString kind() const override { return QStringLiteral("keychain"); }
     bool read(const QString& account, QString* secret) override;
-    bool write(const QString& account, const QString& secret) override;
+    [[nodiscard]] bool write(const QString& account, const QString& secret) override;
     bool remove(const QString& account) override;
 
 private:

@@ -48,17 +48,11 @@ void splitRecord(const char* begin, const char* end, CsvRow& row)
 bool readCSV(const std::string& path, CsvTable& table)
 {
     BinaryFile file;
-    if (!file.open(path, true)) {
-        LOG_ERROR("utilities::readCSV: can't open file \"%s\"", path.c_str());
-        return false;
-    }
+    DMV_CHECK(file.open(path, true), false, "utilities::readCSV: can't open file \"%s\"", path.c_str());
     std::string text;
     const bool complete = file.readAll(text);
     file.close();
-    if (!complete) {
-        LOG_ERROR("utilities::readCSV: can't read file \"%s\"", path.c_str());
-        return false;
-    }
+    DMV_CHECK(complete, false, "utilities::readCSV: can't read file \"%s\"", path.c_str());
 
     const char* const data = text.data();
     const size_t size = text.size();

@@ -13,6 +13,6 @@ using CsvTable = std::vector<CsvRow>;
 // Appends the rows read to `table`; false (table untouched) when the file can't be opened.
 bool readCSV(const std::string& path, CsvTable& table);
 // Records end in "\r\n". The file is replaced only once it was written completely.
-bool writeCSV(const CsvTable& table, const std::string& path);
+[[nodiscard]] bool writeCSV(const CsvTable& table, const std::string& path);
 
 } // namespace utilities

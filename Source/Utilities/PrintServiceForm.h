@@ -24,7 +24,7 @@ QByteArray encodeForm(const FormFields& fields);
 // `bodyPath`, reading `chunkSize` bytes at a time. The body file is readable by its owner
 // only (the prefix carries an upload token). False, with nothing left at `bodyPath`, when
 // the source cannot be read or the body cannot be written.
-bool writeUploadBody(const QString& base64Path, const QString& bodyPath, const QByteArray& prefix,
+[[nodiscard]] bool writeUploadBody(const QString& base64Path, const QString& bodyPath, const QByteArray& prefix,
                      qint64 chunkSize = kUploadChunkSize);
 
 } // namespace utilities

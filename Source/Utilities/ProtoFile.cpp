@@ -204,10 +204,8 @@ bool parseMessage(const std::string& bytes, google::protobuf::Message* message,
 bool writeMessageFile(const google::protobuf::Message& message, const std::string& path)
 {
     std::string bytes;
-    if (!serializeMessage(message, &bytes)) {
-        LOG_ERROR("Not writing \"%s\": the %s is incomplete", path.c_str(), typeName(message));
-        return false;
-    }
+    DMV_CHECK(serializeMessage(message, &bytes), false,
+              "Not writing \"%s\": the %s is incomplete", path.c_str(), typeName(message));
     QSaveFile file(qPath(path));
     if (!file.open(QIODevice::WriteOnly)) {
         LOG_ERROR("Can't open \"%s\" for writing: %s", path.c_str(),
@@ -220,10 +218,8 @@ bool writeMessageFile(const google::protobuf::Message& message, const std::strin
         file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
-        LOG_ERROR("Can't replace \"%s\": %s", path.c_str(), file.errorString().toStdString().c_str());
-        return false;
-    }
+    DMV_CHECK(file.commit(), false,
+              "Can't replace \"%s\": %s", path.c_str(), file.errorString().toStdString().c_str());
     return true;
 }
 

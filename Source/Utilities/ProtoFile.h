@@ -32,7 +32,7 @@ bool parseMessage(const std::string& bytes, google::protobuf::Message* message,
 
 // Writes the message as the whole file, through a temporary file renamed over the target,
 // so the previous file stays as it was when anything fails.
-bool writeMessageFile(const google::protobuf::Message& message, const std::string& path);
+[[nodiscard]] bool writeMessageFile(const google::protobuf::Message& message, const std::string& path);
 
 // Reads a whole file holding one serialised message. A missing or unreadable file,
 // unparsable or truncated bytes, and an empty file whose message has required fields

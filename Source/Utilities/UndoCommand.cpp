@@ -33,10 +33,7 @@ void UndoCommandGroup::redo()
 
 void UndoCommandGroup::push(UndoCommand* command)
 {
-    if (!command) {
-        LOG_ERROR("Null command pushed on a command group");
-        return;
-    }
+    DMV_CHECK(command, , "Null command pushed on a command group");
     children.push_back(command);
     command->setParent(this);
     if (isLive())

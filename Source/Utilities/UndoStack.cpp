@@ -14,10 +14,7 @@ UndoStack::~UndoStack()
 
 void UndoStack::push(UndoCommand* command)
 {
-    if (!command) {
-        LOG_ERROR("Null command pushed on the undo stack");
-        return;
-    }
+    DMV_CHECK(command, , "Null command pushed on the undo stack");
     while (static_cast<std::int32_t>(children.size()) > index + 1) {
         UndoCommand* undone = children.back();
         children.pop_back();

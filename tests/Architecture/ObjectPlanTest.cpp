@@ -14,6 +14,7 @@
 #include "Architecture/Wall.h"
 #include "Architecture/architecture.pb.h"
 #include "Platform/Logger.h"
+#include "support/FakeModelCatalogue.h"
 #include "support/HouseFixture.h"
 #include "support/TestSupport.h"
 
@@ -144,7 +145,8 @@ TEST(ObjectTest, TheOlder2DTransformKeepsItsHeadingWithUnitHeightScale)
 
 TEST(ObjectTest, SaveAndLoadKeepTransformConstraintAndKind)
 {
-    setPlacementKindLookup([](const std::string& name) { return name == "window" ? 2 : 0; });
+    dmvtest::FakeModelCatalogue catalogue;
+    catalogue.kinds = [](const std::string& name) { return name == "window" ? 2 : 0; };
     dmvtest::HouseFixture house;
     NodeList* contour = house.addChain(Rectangle, true);
     Object* window = house.addObject(Object::Opening, {2, 0}, contour, contour->firstNode());
@@ -155,7 +157,7 @@ TEST(ObjectTest, SaveAndLoadKeepTransformConstraintAndKind)
     ASSERT_EQ(message.objects_size(), 1);
     message.mutable_objects(0)->set_type_name("window");
 
-    dmvtest::HouseFixture other;
+    dmvtest::HouseFixture other(catalogue);
     other.storey().loadFromProto(message);
     ASSERT_EQ(other.storey().getObjects().size(), 1u);
     const Object* back = other.storey().getObjects().front();
@@ -164,7 +166,6 @@ TEST(ObjectTest, SaveAndLoadKeepTransformConstraintAndKind)
     ASSERT_NE(back->getConstraint().nodeList, nullptr);
     EXPECT_EQ(back->getConstraint().nodeList->getId(), contour->getId());
     EXPECT_EQ(back->getConstraint().previousNode->getId(), contour->firstNode()->getId());
-    setPlacementKindLookup(nullptr);
 }
 
 TEST(PlanTest, TheOlder2DTransformTurnsAboutTheVerticalAxis)

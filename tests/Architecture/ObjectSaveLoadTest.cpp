@@ -10,6 +10,7 @@
 #include "Architecture/Object.h"
 #include "Architecture/Storey.h"
 #include "Architecture/architecture.pb.h"
+#include "support/FakeModelCatalogue.h"
 #include "support/HouseFixture.h"
 
 using namespace arch;
@@ -29,18 +30,14 @@ math::AABB3f boundsOf(const std::string& typeName)
     return math::AABB3f({-0.3f, -1, 0}, {0.3f, 1, 2});
 }
 
-struct CatalogueScope {
-    CatalogueScope()
-    {
-        setPlacementKindLookup(&kindOf);
-        setModelBoundsLookup(&boundsOf);
-    }
-    ~CatalogueScope()
-    {
-        setPlacementKindLookup(nullptr);
-        setModelBoundsLookup(nullptr);
-    }
-};
+// The catalogue the houses' objects come from.
+dmvtest::FakeModelCatalogue fixtureCatalogue()
+{
+    dmvtest::FakeModelCatalogue catalogue;
+    catalogue.kinds = &kindOf;
+    catalogue.bounds = &boundsOf;
+    return catalogue;
+}
 
 Object* placeOnWall(dmvtest::HouseFixture& house, const std::string& typeName, NodeList* list, float offset)
 {
@@ -51,8 +48,8 @@ Object* placeOnWall(dmvtest::HouseFixture& house, const std::string& typeName, N
 
 TEST(ObjectSaveLoadTest, LoadedObjectsKeepTheirEffectiveTransform)
 {
-    CatalogueScope catalogue;
-    dmvtest::HouseFixture house;
+    const dmvtest::FakeModelCatalogue catalogue = fixtureCatalogue();
+    dmvtest::HouseFixture house(catalogue);
     house.addFreeWall({0, 0}, {3, 0});
     NodeList* list = house.controlPointAt({0, 0})->node(0)->nodeList();
     // A wardrobe off the wall's face, a window clamped at the wall's end.
@@ -63,7 +60,7 @@ TEST(ObjectSaveLoadTest, LoadedObjectsKeepTheirEffectiveTransform)
 
     proto::arch::Architecture message;
     house.architecture().saveToProto(&message);
-    dmvtest::HouseFixture other;
+    dmvtest::HouseFixture other(catalogue);
     other.architecture().loadFromProto(message);
     const Storey& loaded = *other.architecture().getStoreys().begin()->second;
     ASSERT_EQ(loaded.getObjects().size(), 2u);

@@ -19,6 +19,7 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Architecture/architecture.pb.h"
+#include "support/FakeModelCatalogue.h"
 #include "support/HouseFixture.h"
 
 using namespace arch;
@@ -134,18 +135,14 @@ math::AABB3f boundsOf(const std::string& typeName)
     return math::AABB3f({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 1.0f});
 }
 
-struct CatalogueScope {
-    CatalogueScope()
-    {
-        setPlacementKindLookup(&kindOf);
-        setModelBoundsLookup(&boundsOf);
-    }
-    ~CatalogueScope()
-    {
-        setPlacementKindLookup(nullptr);
-        setModelBoundsLookup(nullptr);
-    }
-};
+// The catalogue the houses' objects come from.
+dmvtest::FakeModelCatalogue fixtureCatalogue()
+{
+    dmvtest::FakeModelCatalogue catalogue;
+    catalogue.kinds = &kindOf;
+    catalogue.bounds = &boundsOf;
+    return catalogue;
+}
 
 } // namespace
 
@@ -376,12 +373,12 @@ TEST(RandomHouseEditsTest, TwoThousandEditsOverHolesAndStoreysUndoAndRedoByteFor
 
 TEST(RandomHouseEditsTest, ReloadKeepsEveryEffectiveTransform)
 {
-    CatalogueScope catalogue;
-    dmvtest::HouseFixture house;
+    const dmvtest::FakeModelCatalogue catalogue = fixtureCatalogue();
+    dmvtest::HouseFixture house(catalogue);
     buildHouseWithHoles(house);
     proto::arch::Architecture saved;
     house.architecture().saveToProto(&saved);
-    Architecture reloaded;
+    Architecture reloaded(catalogue);
     reloaded.loadFromProto(saved);
     std::size_t compared = 0;
     for (const auto& entry : house.architecture().getStoreys()) {

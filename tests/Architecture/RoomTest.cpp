@@ -15,6 +15,7 @@
 #include "Architecture/Wall.h"
 #include "Architecture/architecture.pb.h"
 #include "Platform/Logger.h"
+#include "support/FakeModelCatalogue.h"
 #include "support/HouseFixture.h"
 #include "support/TestSupport.h"
 
@@ -272,15 +273,16 @@ TEST(RoomTest, AListenerLeavingInRoomDestroyingStillHearsRoomDestroyed)
 TEST(RoomTest, FloorOpeningsOfAttachedObjectsLowerOnlyTheirArea)
 {
     // A 1 x 1 floor opening (kind 2) and a 2 x 1 ceiling opening (kind 1), in model axes.
-    setBooleanVolumeSource([](const Object*) {
+    dmvtest::FakeModelCatalogue catalogue;
+    catalogue.cuts = [](const Object&) {
         std::vector<BooleanRing> rings(2);
         rings[0].kind = Room::FloorBoolean;
         rings[0].points = {{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}};
         rings[1].kind = Room::CeilingBoolean;
         rings[1].points = {{-0.5f, 0, -1}, {0.5f, 0, -1}, {0.5f, 0, 1}, {-0.5f, 0, 1}};
         return rings;
-    });
-    dmvtest::HouseFixture house;
+    };
+    dmvtest::HouseFixture house(catalogue);
     NodeList* contour = house.addChain(Rectangle, true);
     Room* room = house.addRoom(contour);
     Object* stairs = house.addObject(4, {2, 1.5f}, contour);
@@ -293,7 +295,6 @@ TEST(RoomTest, FloorOpeningsOfAttachedObjectsLowerOnlyTheirArea)
     moved.positionFromCentre = math::Vector2f(0.1f, 1.5f) - room->getCentre();
     house.inGroup([&] { stairs->setConstraint(moved); });
     EXPECT_NEAR(room->getIndoorAreaExcludingBooleans(), 10.64f - 0.5f, 1e-3f);
-    setBooleanVolumeSource(nullptr);
 }
 
 TEST(RoomTest, AHoleListThatGoesLeavesItsRoomAndWallsInItsHoleAreOutside)

@@ -19,6 +19,7 @@
 #include "Architecture/Wall.h"
 #include "Architecture/Wire.h"
 #include "Architecture/architecture.pb.h"
+#include "support/FakeModelCatalogue.h"
 #include "support/HouseFixture.h"
 
 using namespace arch;
@@ -52,18 +53,14 @@ math::AABB3f boxOf(const std::string& typeName)
 }
 
 // The catalogue of the program that made the house; without it a program knows no boxes.
-struct Catalogue {
-    explicit Catalogue(bool known)
-    {
-        setPlacementKindLookup(&kindOf);
-        setModelBoundsLookup(known ? &boxOf : nullptr);
-    }
-    ~Catalogue()
-    {
-        setPlacementKindLookup(nullptr);
-        setModelBoundsLookup(nullptr);
-    }
-};
+dmvtest::FakeModelCatalogue catalogueOf(bool known)
+{
+    dmvtest::FakeModelCatalogue catalogue;
+    catalogue.kinds = &kindOf;
+    if (known)
+        catalogue.bounds = &boxOf;
+    return catalogue;
+}
 
 // Four storeys, one of them a mezzanine half a storey up, each with a room (some with a hole),
 // a free wall, and objects of every placement kind: on walls at several heights, in rooms, at
@@ -185,17 +182,17 @@ TEST(SaveLoadStabilityTest, AnOddFourStoreyHouseSavesTheSameBytesAfterALoadWithO
         SCOPED_TRACE(seed);
         std::string first;
         {
-            Catalogue catalogue(true);
-            dmvtest::HouseFixture house;
+            const dmvtest::FakeModelCatalogue catalogue = catalogueOf(true);
+            dmvtest::HouseFixture house(catalogue);
             buildOddHouse(house, seed);
             first = saved(house.architecture());
         }
         for (bool known : {true, false}) {
             SCOPED_TRACE(known ? "with the catalogue" : "without the catalogue");
-            Catalogue catalogue(known);
+            const dmvtest::FakeModelCatalogue catalogue = catalogueOf(known);
             proto::arch::Architecture message;
             ASSERT_TRUE(message.ParseFromString(first));
-            dmvtest::HouseFixture loaded;
+            dmvtest::HouseFixture loaded(catalogue);
             loaded.architecture().loadFromProto(message);
             const std::string second = saved(loaded.architecture());
             EXPECT_TRUE(second == first) << objectDifferences(first, second);
@@ -207,15 +204,15 @@ TEST(SaveLoadStabilityTest, AnOddFourStoreyHouseSavesTheSameBytesAfterALoadWithO
 // command can undo, so destroying everything and undoing gives the loaded model back.
 TEST(SaveLoadStabilityTest, WhateverADamagedFileLoadsAsDestroyingEverythingUndoesBackToIt)
 {
-    Catalogue catalogue(true);
+    const dmvtest::FakeModelCatalogue catalogue = catalogueOf(true);
     std::vector<std::string> fixtures;
     {
-        dmvtest::HouseFixture house;
+        dmvtest::HouseFixture house(catalogue);
         dmvtest::buildTwoStoreyHouse(house);
         fixtures.push_back(saved(house.architecture()));
     }
     {
-        dmvtest::HouseFixture house;
+        dmvtest::HouseFixture house(catalogue);
         buildOddHouse(house, 1);
         fixtures.push_back(saved(house.architecture()));
     }
@@ -233,7 +230,7 @@ TEST(SaveLoadStabilityTest, WhateverADamagedFileLoadsAsDestroyingEverythingUndoe
             if (!message.ParseFromString(bytes))
                 continue;
             ++loaded;
-            dmvtest::HouseFixture house;
+            dmvtest::HouseFixture house(catalogue);
             house.architecture().loadFromProto(message);
             const std::string before = house.serialise();
             destroyEverything(house);

@@ -17,6 +17,7 @@
 #include "Architecture/Wall.h"
 #include "Architecture/architecture.pb.h"
 #include "Platform/Logger.h"
+#include "support/FakeModelCatalogue.h"
 #include "support/HouseFixture.h"
 #include "support/TestSupport.h"
 
@@ -57,30 +58,21 @@ math::AABB3f fixtureBounds(const std::string&)
     return math::AABB3f({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 1.0f});
 }
 
-struct KindLookupScope {
-    KindLookupScope()
-    {
-        setPlacementKindLookup(&kindFromTypeName);
-        setModelBoundsLookup(&fixtureBounds);
-    }
-    ~KindLookupScope()
-    {
-        setPlacementKindLookup(nullptr);
-        setModelBoundsLookup(nullptr);
-    }
-};
-
-struct ModelLookupScope {
-    explicit ModelLookupScope(ModelLookup lookup) { setModelLookup(lookup); }
-    ~ModelLookupScope() { setModelLookup(nullptr); }
-};
+// The catalogue the fixture's objects come from.
+dmvtest::FakeModelCatalogue fixtureCatalogue()
+{
+    dmvtest::FakeModelCatalogue catalogue;
+    catalogue.kinds = &kindFromTypeName;
+    catalogue.bounds = &fixtureBounds;
+    return catalogue;
+}
 
 } // namespace
 
 TEST(StoreySaveLoadTest, ATwoStoreyHouseSavesLoadsAndSavesTheSameBytes)
 {
-    KindLookupScope kinds;
-    dmvtest::HouseFixture house;
+    const dmvtest::FakeModelCatalogue catalogue = fixtureCatalogue();
+    dmvtest::HouseFixture house(catalogue);
     dmvtest::buildTwoStoreyHouse(house);
     const proto::arch::Architecture first = saved(house.architecture());
     ASSERT_EQ(first.storeys_size(), 2);
@@ -103,7 +95,7 @@ TEST(StoreySaveLoadTest, ATwoStoreyHouseSavesLoadsAndSavesTheSameBytes)
     EXPECT_EQ(comments, 3);
     EXPECT_EQ(wires, 4);
 
-    dmvtest::HouseFixture other;
+    dmvtest::HouseFixture other(catalogue);
     other.architecture().loadFromProto(first);
     const proto::arch::Architecture second = saved(other.architecture());
     for (int i = 0; i < 2; ++i)
@@ -146,9 +138,10 @@ TEST(StoreySaveLoadTest, AnObjectWithoutModelIsKeptAndWrittenBackUnchanged)
     proto::arch::Storey message;
     house.storey().saveToProto(&message);
 
-    ModelLookupScope scope(&noModelFor);
+    dmvtest::FakeModelCatalogue catalogue;
+    catalogue.models = &noModelFor;
     dmvtest::LogCapture log;
-    dmvtest::HouseFixture other;
+    dmvtest::HouseFixture other(catalogue);
     other.storey().loadFromProto(message);
     EXPECT_EQ(other.storey().getObjects().size(), 1u);
     EXPECT_EQ(log.count(Logger::WARNING), 1);
@@ -239,8 +232,8 @@ TEST(StoreySaveLoadTest, ConvertedProjectsLoseDuplicateNodesAndPointsWithoutNode
 
 TEST(StoreySaveLoadTest, ConvertedProjectsHangTheirOpeningsOnTheWallAgain)
 {
-    KindLookupScope kinds;
-    dmvtest::HouseFixture house;
+    const dmvtest::FakeModelCatalogue catalogue = fixtureCatalogue();
+    dmvtest::HouseFixture house(catalogue);
     Wall* wall = house.addFreeWall({0, 0}, {4, 0});
     Object* window = house.addObject(Object::Opening, {1.5f, 0.0f});
     ASSERT_EQ(window->getConstraint().previousNode, nullptr);
@@ -248,7 +241,7 @@ TEST(StoreySaveLoadTest, ConvertedProjectsHangTheirOpeningsOnTheWallAgain)
 
     for (bool converted : {false, true}) {
         message.set_v2project(converted);
-        dmvtest::HouseFixture other;
+        dmvtest::HouseFixture other(catalogue);
         other.architecture().loadFromProto(message);
         Storey* storey = other.architecture().getStoreys().begin()->second;
         const Element* loaded = storey->getElement(window->getId());

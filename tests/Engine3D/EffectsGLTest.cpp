@@ -45,7 +45,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), std::string());
+        resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), std::string());
         savedFlags = RenderEngine::instance()->flags();
         RenderEngine::instance()->setDebugFlags(RenderEngine::FLAG_DYNAMIC_LIGHTS);
         cameraNode->setParent(scene.getRootNode());
@@ -148,7 +148,7 @@ protected:
 
     math::Vector3<float> towardsSun() const { return scene.getSunLight()->forwardDirection() * -1.0f; }
 
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     std::uint32_t savedFlags = 0;
     Scene scene;
     SceneNode* cameraNode = new SceneNode("camera");
@@ -336,7 +336,7 @@ TEST_F(EffectsGLTest, MissingShadersKeepEffectsOffAndEmptySizesAreIgnored)
 
     Renderable* occluder = box({0, 0, 0}, {1, 1, 1}, 0.5f)->getRenderable();
     dmvtest::ScratchDir empty;
-    core::ResourcesManager bare(empty.path(), std::string());
+    platform::ResourcesManager bare(empty.path(), std::string());
     dmvtest::LogCapture log;
     SAOPostEffect sao;
     sao.setCamera(&camera);
@@ -374,7 +374,7 @@ class LensFlareGLTest : public dmvtest::GLFixture {};
 
 TEST_F(LensFlareGLTest, ElementsLineUpFromTheSunThroughTheCentre)
 {
-    core::ResourcesManager resources(dmvtest::sourcePath("Resources"), std::string());
+    platform::ResourcesManager resources(dmvtest::sourcePath("Resources"), std::string());
     LensFlarePostEffect flare;
     const std::vector<LensFlareElement>& e = flare.elements();
     ASSERT_EQ(e.size(), 15u);

@@ -228,7 +228,7 @@ TEST_F(FontGLTest, UnreadableFontsGiveNothingWithOneWarning)
 TEST_F(FontGLTest, TheCacheKeysByPathAndSizeAndMaterialsTakeTheAtlas)
 {
     dmvtest::ScratchDir dir;
-    core::ResourcesManager resources(dmvtest::sourcePath("Resources"), dir.path());
+    platform::ResourcesManager resources(dmvtest::sourcePath("Resources"), dir.path());
     FontCache& cache = FontCache::instance();
     Font* a = cache.getResourceFont("Fonts/NotoSans-Regular.ttf", 18, 1);
     EXPECT_EQ(a->path(), dmvtest::sourcePath("Resources") + "//Fonts/NotoSans-Regular.ttf");
@@ -262,15 +262,15 @@ TEST_F(FontGLTest, ATextMeshDrawsReadably)
     GLuint color = 0, fbo = 0;
     glGenTextures(1, &color);
     RenderDriver::pushState();
-    RenderDriver::bindTexture(0, color);
+    RenderDriver::bindTexture(0, TextureHandle(color));
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, tall, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glGenFramebuffers(1, &fbo);
-    RenderDriver::bindFramebuffer(fbo);
+    RenderDriver::bindFramebuffer(FramebufferHandle(fbo));
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
     glViewport(0, 0, side, tall);
     RenderDriver::setClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    RenderDriver::useProgram(program);
+    RenderDriver::useProgram(ProgramHandle(program));
     glUniform2f(glGetUniformLocation(program, "halfSize"), side / 2.0f, tall / 2.0f);
     glUniform1i(glGetUniformLocation(program, "atlas"), 0);
     RenderDriver::bindTexture(0, font->atlas()->glName());
@@ -279,8 +279,9 @@ TEST_F(FontGLTest, ATextMeshDrawsReadably)
     glReadPixels(0, 0, side, tall, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     dmvtest::ScratchDir dir;
     const std::string png = std::getenv("DMV_KEEP_TEXT") ? std::getenv("DMV_KEEP_TEXT") : dir.file("text.png");
-    EXPECT_TRUE(RenderDriver::saveFramebufferToImage(fbo, 0, 0, side, tall, png, side, tall));
-    RenderDriver::useProgram(0);
+    EXPECT_TRUE(
+        RenderDriver::saveFramebufferToImage(FramebufferHandle(fbo), 0, 0, side, tall, png, side, tall));
+    RenderDriver::useProgram(ProgramHandle());
     RenderDriver::popState();
     glDeleteFramebuffers(1, &fbo);
     glDeleteTextures(1, &color);

@@ -36,11 +36,11 @@ public:
         glDeleteFramebuffers(1, &fbo);
         glDeleteRenderbuffers(2, renderbuffers);
     }
-    std::uint32_t framebuffer() override { return fbo; }
+    engine3D::FramebufferHandle framebuffer() override { return engine3D::FramebufferHandle(fbo); }
 
     QImage grab(const std::string& path)
     {
-        if (!engine3D::RenderDriver::saveFramebufferToImage(fbo, 0, 0, W, H, path, W, H))
+        if (!engine3D::RenderDriver::saveFramebufferToImage(framebuffer(), 0, 0, W, H, path, W, H))
             return QImage();
         return QImage(QString::fromStdString(path));
     }

@@ -67,10 +67,10 @@ public:
     {
         glGenTextures(1, &color);
         engine3D::RenderDriver::pushState();
-        engine3D::RenderDriver::bindTexture(0, color);
+        engine3D::RenderDriver::bindTexture(0, engine3D::TextureHandle(color));
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glGenFramebuffers(1, &fbo);
-        engine3D::RenderDriver::bindFramebuffer(fbo);
+        engine3D::RenderDriver::bindFramebuffer(engine3D::FramebufferHandle(fbo));
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
         glViewport(0, 0, 8, 8);
     }

@@ -58,9 +58,9 @@ TEST_F(LightEngineGLTest, StartUpMapsFollowTheMaximumTextureSize)
     std::vector<ShadowMap>& maps = engine.getShadowMaps();
     ASSERT_TRUE(engine.makeShadowMap(maps[1]));
     EXPECT_TRUE(maps[1].made());
-    const std::uint32_t texture = maps[1].depthTexture;
+    const std::uint32_t texture = maps[1].depthTexture.raw();
     ASSERT_TRUE(engine.makeShadowMap(maps[1]));
-    EXPECT_EQ(maps[1].depthTexture, texture);
+    EXPECT_EQ(maps[1].depthTexture.raw(), texture);
     EXPECT_FALSE(maps[0].made());
     GLint width = 0;
     glBindTexture(GL_TEXTURE_2D, texture);

@@ -91,7 +91,8 @@ TEST(LightTest, SubmitCountsShadowLightsWithAMap)
         if (i % 2 == 0)
             lights.back()->setShadowMap(&maps[i]);
         if (i < 6)
-            maps[i].framebuffer = maps[i].depthTexture = static_cast<std::uint32_t>(i + 1);
+            maps[i].framebuffer = FramebufferHandle(static_cast<std::uint32_t>(i + 1));
+            maps[i].depthTexture = TextureHandle(static_cast<std::uint32_t>(i + 1));
         r.addShadowLight(lights.back().get());
     }
     RenderableEntry entry{&r, m.getPass(), 0.0f};

@@ -49,7 +49,7 @@ using LightingShaderGLTest = dmvtest::GLFixture;
 // grid of shadow-map (0-8) and point-light (0-4) counts with all defines off and all on.
 TEST_F(LightingShaderGLTest, EveryLightingVariantCompilesAndLinks)
 {
-    core::ResourcesManager resources(dmvtest::sourcePath("Resources"), std::string());
+    platform::ResourcesManager resources(dmvtest::sourcePath("Resources"), std::string());
     const std::string vertex = readWholeFile(resourcePath("/Shader/Lighting.vsh"));
     const std::string fragment = readWholeFile(resourcePath("/Shader/Lighting.fsh"));
     ASSERT_FALSE(vertex.empty());
@@ -74,9 +74,9 @@ TEST_F(LightingShaderGLTest, EveryLightingVariantCompilesAndLinks)
             continue;
         dmvtest::LogCapture log;
         ShaderProgram program(defines + vertex, defines + fragment, false, "Lighting");
-        EXPECT_NE(program.programId(), 0u) << "defines:" << defines << "\nlog:"
+        EXPECT_NE(program.programId().raw(), 0u) << "defines:" << defines << "\nlog:"
                                             << (log.entries().empty() ? "" : log.entries().back().text);
-        if (program.programId() == 0)
+        if (!program.programId())
             break;
         EXPECT_GE(program.standardUniform(ShaderProgram::U_DIFFUSE_COLOR), 0);
         if (v.pointLights > 0) {

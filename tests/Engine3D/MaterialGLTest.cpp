@@ -10,6 +10,7 @@
 #include "Engine3D/MaterialManager.h"
 #include "Engine3D/Mesh.h"
 #include "Engine3D/RenderEngine.h"
+#include "Engine3D/ResourceLoader.h"
 #include "Engine3D/Scene/RenderGroup.h"
 #include "Engine3D/Scene/Renderable.h"
 #include "Platform/StringUtils.h"
@@ -33,7 +34,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(dir.path(), dir.path());
+        resources = std::make_unique<platform::ResourcesManager>(dir.path(), dir.path());
         QDir().mkpath(QString::fromStdString(dir.file("Textures")));
         QDir().mkpath(QString::fromStdString(dir.file("Shader")));
         QDir().mkpath(QString::fromStdString(dir.file("Materials")));
@@ -62,7 +63,7 @@ protected:
     }
 
     dmvtest::ScratchDir dir;
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
 };
 
 void fill(Material& m)
@@ -87,7 +88,7 @@ TEST_F(MaterialGLTest, MaterialFileRoundTrip)
     fill(saved);
     saved.setShader("auto 3D");
     ASSERT_EQ(saved.getPass()->textureCount(), 8u);
-    saved.saveToFile(dir.file("oak.mat"));
+    ASSERT_TRUE(saved.saveToFile(dir.file("oak.mat")));
 
     proto::engine3D::Material message;
     std::string bytes;
@@ -129,8 +130,8 @@ TEST_F(MaterialGLTest, MaterialFileRoundTrip)
     manual.setShader("MultiplyByColor");
     ShaderProgram* program = manual.getPass()->program();
     ASSERT_NE(program, nullptr);
-    ASSERT_NE(program->programId(), 0u);
-    manual.saveToFile(dir.file("tinted.mat"));
+    ASSERT_NE(program->programId().raw(), 0u);
+    ASSERT_TRUE(manual.saveToFile(dir.file("tinted.mat")));
     ASSERT_TRUE(platform::FileHelper::readFile(dir.file("tinted.mat"), bytes));
     EXPECT_EQ(bytes.find(dir.path()), std::string::npos);
     ASSERT_TRUE(message.ParseFromString(bytes));
@@ -277,7 +278,7 @@ TEST_F(MaterialGLTest, ManagerCachesByBaseNameAndRefreshesOnNewFlags)
     Material source;
     fill(source);
     source.setShader("auto 3D");
-    source.saveToFile(dir.file("Materials/" + base + ".mat"));
+    ASSERT_TRUE(source.saveToFile(dir.file("Materials/" + base + ".mat")));
 
     Material first, second;
     ASSERT_TRUE(manager.loadMaterial(base + ".mat", first));
@@ -460,16 +461,16 @@ TEST_F(MaterialGLTest, RegisteringOverAnEntryDeletesTheOldMaterial)
 TEST_F(MaterialGLTest, ResourceLoadsReachTheEngineManagers)
 {
     // The engine registered its loader when it started.
-    ASSERT_NE(core::ResourcesManager::loader(), nullptr);
+    ASSERT_NE(ResourceLoader::current(), nullptr);
     const std::string name = uniqueName("through");
     writeColoured(dir.file("Materials/" + name + ".mat"), 0.5f, 0.25f, 1);
     Material m;
-    resources->loadMaterial(name, m);
+    EXPECT_TRUE(ResourceLoader::loadNamedMaterial(name, m));
     EXPECT_EQ(m.getName(), "coloured");
     EXPECT_FLOAT_EQ(m.getPass()->diffuseColor()[1], 0.25f);
     EXPECT_NE(MaterialManager::instance().findMaterial(name), nullptr);
     std::vector<Mesh*> meshes;
     dmvtest::LogCapture log;
-    EXPECT_FALSE(resources->loadMesh("default", dir.file("none.mod"), meshes));
+    EXPECT_FALSE(ResourceLoader::loadMesh("default", dir.file("none.mod"), meshes));
     EXPECT_TRUE(log.contains(Logger::ERROR, "Can't load model in file : \"" + dir.file("none.mod") + "\""));
 }

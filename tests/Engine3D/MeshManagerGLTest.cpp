@@ -51,7 +51,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(dir.path(), dir.path());
+        resources = std::make_unique<platform::ResourcesManager>(dir.path(), dir.path());
         manager = MeshManager::instance();
         ASSERT_NE(manager, nullptr) << "the render engine makes the mesh manager";
         manager->addListener(&listener);
@@ -83,7 +83,7 @@ protected:
     }
 
     dmvtest::ScratchDir dir;
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     MeshManager* manager = nullptr;
     CountingListener listener;
 };
@@ -285,7 +285,7 @@ TEST_F(MeshManagerGLTest, AModelWithoutItsLibraryLoadsWithoutMaterials)
 
     // A model without meshes loads, but is not cached.
     proto::engine3D::Model empty;
-    ModelFile::writeModel(dir.file("Empty.mod"), [] {
+    const proto::engine3D::Model meshless = [] {
         proto::engine3D::Model m;
         for (auto* v : {m.mutable_aabb()->mutable_minimum(), m.mutable_aabb()->mutable_maximum()}) {
             v->set_x(0);
@@ -293,7 +293,8 @@ TEST_F(MeshManagerGLTest, AModelWithoutItsLibraryLoadsWithoutMaterials)
             v->set_z(0);
         }
         return m;
-    }());
+    }();
+    ASSERT_TRUE(ModelFile::writeModel(dir.file("Empty.mod"), meshless));
     std::vector<Mesh*> none;
     EXPECT_TRUE(manager->loadModel("default", dir.file("Empty.mod"), none));
     EXPECT_TRUE(none.empty());

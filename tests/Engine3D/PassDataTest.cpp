@@ -17,9 +17,9 @@ TEST(PassDataTest, DefaultsAndDerivedValues)
     EXPECT_FALSE(p.data.hasOverlayColor());
     EXPECT_EQ(p.data.textureMask(), (1ull << 26) | (1ull << 28) | (1ull << 29) | (1ull << 31));
 
-    Texture plain("plain", 4, 4, false, false, PIXEL_FORMAT_RGB, 1, 7);
-    Texture alpha("alpha", 4, 4, true, false, PIXEL_FORMAT_RGBA, 1, 8);
-    Texture cutout("leaves", 4, 4, true, true, PIXEL_FORMAT_RGBA, 1, 9);
+    Texture plain("plain", 4, 4, false, false, PIXEL_FORMAT_RGB, 1, TextureHandle(7));
+    Texture alpha("alpha", 4, 4, true, false, PIXEL_FORMAT_RGBA, 1, TextureHandle(8));
+    Texture cutout("leaves", 4, 4, true, true, PIXEL_FORMAT_RGBA, 1, TextureHandle(9));
     p.setTexture(1, &plain);
     p.setTexture(1, &plain);
     p.setTexture(5, nullptr);

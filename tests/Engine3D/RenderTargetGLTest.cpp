@@ -59,7 +59,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), std::string());
+        resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), std::string());
         savedFlags = RenderEngine::instance()->flags();
         RenderEngine::instance()->setDebugFlags(RenderEngine::FLAG_DYNAMIC_LIGHTS);
         target = std::make_unique<TestTarget>();
@@ -144,7 +144,7 @@ protected:
         EXPECT_NEAR(c.blue(), b, 10) << what << " at " << at.x() << "," << at.y();
     }
 
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     std::uint32_t savedFlags = 0;
     Scene scene;
     SceneNode* cameraNode = new SceneNode("camera");
@@ -161,7 +161,7 @@ protected:
 class RecordingEffect : public SimplePostEffect {
 public:
     struct Call {
-        std::uint32_t input, depth, normals, objectColor, auxiliary;
+        TextureHandle input, depth, normals, objectColor, auxiliary;
         int pass;
     };
     RecordingEffect()
@@ -174,8 +174,8 @@ public:
         setVec4Uniform(1, "color", 0, 0, 0, 1);
         setVec4Uniform(2, "color", 0.5f, 0.5f, 0.5f, 1);
     }
-    void render(std::uint32_t input, std::uint32_t depth, std::uint32_t normals, std::uint32_t objectColor,
-                std::uint32_t auxiliary, int pass) override
+    void render(TextureHandle input, TextureHandle depth, TextureHandle normals, TextureHandle objectColor,
+                TextureHandle auxiliary, int pass) override
     {
         calls.push_back({input, depth, normals, objectColor, auxiliary, pass});
         SimplePostEffect::render(input, depth, normals, objectColor, auxiliary, pass);
@@ -250,8 +250,8 @@ TEST_F(RenderTargetGLTest, EffectPassesReceiveThePingPongTexturesInOrder)
     target->render();
     ASSERT_EQ(effect.calls.size(), 3u);
     const RenderTarget& t = *target;
-    const std::uint32_t expectedInput[3] = {t.colorTexture(0), t.colorTexture(1), t.colorTexture(1)};
-    const std::uint32_t expectedAux[3] = {t.auxTexture(0), t.auxTexture(0), t.auxTexture(1)};
+    const TextureHandle expectedInput[3] = {t.colorTexture(0), t.colorTexture(1), t.colorTexture(1)};
+    const TextureHandle expectedAux[3] = {t.auxTexture(0), t.auxTexture(0), t.auxTexture(1)};
     for (int i = 0; i < 3; ++i) {
         const RecordingEffect::Call& c = effect.calls[static_cast<size_t>(i)];
         EXPECT_EQ(c.pass, i);
@@ -381,8 +381,8 @@ public:
     }
     bool needsNormalPrePass() override { return normals; }
     bool needsObjectColorPrePass() override { return !normals; }
-    void render(std::uint32_t input, std::uint32_t depth, std::uint32_t normalsTexture, std::uint32_t objectColor,
-                std::uint32_t auxiliary, int pass) override
+    void render(TextureHandle input, TextureHandle depth, TextureHandle normalsTexture,
+                TextureHandle objectColor, TextureHandle auxiliary, int pass) override
     {
         (void)input;
         SimplePostEffect::render(normals ? normalsTexture : objectColor, depth, normalsTexture, objectColor, auxiliary,
@@ -394,7 +394,7 @@ public:
 GLfloat uniformOf(ShaderProgram* program, const char* name)
 {
     GLfloat value = -1;
-    glGetUniformfv(program->programId(), program->uniformLocation(name), &value);
+    glGetUniformfv(program->programId().raw(), program->uniformLocation(name), &value);
     return value;
 }
 
@@ -440,9 +440,9 @@ TEST_F(RenderTargetGLTest, BlurSizeFollowsTheViewportAndSimplePassesKeepTheirUni
     ShaderProgram* horizontal = cache.loadProgramFiles("Shader/Blur.vsh", "Shader/BlurH.fsh");
     ShaderProgram* vertical = cache.loadProgramFiles("Shader/Blur.vsh", "Shader/BlurV.fsh");
     RenderDriver::pushState();
-    blur.render(target->colorTexture(0), 0, 0, 0, 0, 0);
+    blur.render(target->colorTexture(0), {}, {}, {}, {}, 0);
     EXPECT_FLOAT_EQ(uniformOf(horizontal, "blurSize"), 0.002f);
-    blur.render(target->colorTexture(0), 0, 0, 0, 0, 1);
+    blur.render(target->colorTexture(0), {}, {}, {}, {}, 1);
     EXPECT_FLOAT_EQ(uniformOf(vertical, "blurSize"), 0.004f);
     RenderDriver::popState();
     cache.releaseProgram(horizontal);
@@ -458,9 +458,9 @@ TEST_F(RenderTargetGLTest, BlurSizeFollowsTheViewportAndSimplePassesKeepTheirUni
     RenderDriver::pushState();
     bloom->use();
     glUniform1f(bloom->uniformLocation("factor"), 0.5f);
-    simple.render(0, 0, 0, 0, 0, 0);
+    simple.render({}, {}, {}, {}, {}, 0);
     EXPECT_FLOAT_EQ(uniformOf(bloom, "factor"), 0.5f);
-    simple.render(0, 0, 0, 0, 0, 1);
+    simple.render({}, {}, {}, {}, {}, 1);
     EXPECT_FLOAT_EQ(uniformOf(bloom, "factor"), 0.25f);
     RenderDriver::popState();
     cache.releaseProgram(bloom);
@@ -541,11 +541,11 @@ TEST_F(RenderTargetGLTest, WindowOverlayShowsItsTexture)
     const GLuint magenta = names[0] == 1 ? names[1] : names[0];
     const unsigned char pixel[4] = {255, 0, 255, 255};
     RenderDriver::pushState();
-    RenderDriver::bindTexture(0, magenta);
+    RenderDriver::bindTexture(0, TextureHandle(magenta));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
     RenderDriver::popState();
-    window.overlayTexture = magenta;
+    window.overlayTexture = TextureHandle(magenta);
 
     window.render();
     const QPoint inOverlay(528, 84);
@@ -564,7 +564,7 @@ namespace {
 double denseDisplay() { return 30000.0; }
 double ordinaryDisplay() { return 96.0; }
 
-GLint textureWidth(std::uint32_t texture, GLint* heightOut)
+GLint textureWidth(TextureHandle texture, GLint* heightOut)
 {
     RenderDriver::pushState();
     RenderDriver::bindTexture(0, texture);

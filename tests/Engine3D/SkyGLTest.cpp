@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), std::string());
+        resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), std::string());
         cameraNode->setParent(scene.getRootNode());
         camera.setSceneNode(cameraNode);
         camera.setNear(0.1f);
@@ -77,7 +77,7 @@ protected:
         return (c.red() * 299 + c.green() * 587 + c.blue() * 114) / 1000;
     }
 
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     Scene scene;
     SceneNode* cameraNode = new SceneNode("camera");
     Camera camera;
@@ -164,7 +164,7 @@ TEST_F(SkyGLTest, MissingSkyPictureIsReportedOnceAndTheFrameStillDraws)
 {
     TextureManager::instance().clear();
     dmvtest::ScratchDir empty;
-    core::ResourcesManager bare(empty.path(), std::string());
+    platform::ResourcesManager bare(empty.path(), std::string());
     dmvtest::LogCapture log;
     {
         DayTimeSimulation day;

@@ -167,9 +167,9 @@ protected:
         meta.set_description("");
         meta.set_is_public(false);
         meta.set_protoversion(4);
-        platform::FileHelper::writeFile(folder + "/project.meta", meta.SerializeAsString());
+        EXPECT_TRUE(platform::FileHelper::writeFile(folder + "/project.meta", meta.SerializeAsString()));
         // Its thumbnail declares more pixels than a picture may have.
-        platform::FileHelper::writeFile(folder + "/project.proto.bmp", dmvtest::hugeBlackPng(9000, 4));
+        EXPECT_TRUE(platform::FileHelper::writeFile(folder + "/project.proto.bmp", dmvtest::hugeBlackPng(9000, 4)));
         EXPECT_TRUE(platform::FileHelper::zipDirectory(scratch.file("newer.dmva"), folder, ""));
         return readAll(QString::fromStdString(scratch.file("newer.dmva")));
     }
@@ -505,7 +505,7 @@ TEST_F(DropboxChooserGLTest, TheCurrentProjectExportsAsADateStampedArchive)
     EXPECT_TRUE(uploads[0].body.startsWith("PK"));
     // The archive holds the project: it lists and reads back as the same project.
     const std::string copy = scratch.file("uploaded.dmva");
-    platform::FileHelper::writeFile(copy, uploads[0].body.toStdString());
+    ASSERT_TRUE(platform::FileHelper::writeFile(copy, uploads[0].body.toStdString()));
     EXPECT_TRUE(platform::FileHelper::testRead(copy, scratch.file("out"), "project.meta", ""));
     EXPECT_TRUE(QDir(QString::fromStdString(platformObject->getTempPath())).entryList({"*.dmva"}, QDir::Files).isEmpty());
 

@@ -16,12 +16,12 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), dir.path());
+        resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), dir.path());
     }
     void TearDown() override { engine3D::TextureManager::instance().clear(); }
 
     dmvtest::ScratchDir dir;
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
 };
 
 TEST_F(ObjectPreviewGLTest, ModelsStandUprightOnTheFloor)

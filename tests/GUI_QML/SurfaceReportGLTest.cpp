@@ -38,7 +38,7 @@ using core::SurfaceMaterial;
 using core::SurfaceRoom;
 
 struct Target : dmvtest::FramebufferTarget<engine3D::RenderTarget, 320, 240> {
-    std::uint32_t readFramebuffer() override { return framebuffer(); }
+    engine3D::FramebufferHandle readFramebuffer() override { return framebuffer(); }
 };
 
 // A 4 x 3 m room of 2.5 m walls 0.2 thick (axes on the contour), and a free 2 m wall outside.
@@ -47,7 +47,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
+        resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
         booleans = std::make_unique<core::ObjectBooleanManager>();
         application = std::make_unique<core::Application>();
         target = std::make_unique<Target>();
@@ -95,7 +95,7 @@ protected:
     }
 
     dmvtest::ScratchDir scratch;
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     std::unique_ptr<core::ObjectBooleanManager> booleans;
     std::unique_ptr<core::Application> application;
     std::unique_ptr<Target> target;

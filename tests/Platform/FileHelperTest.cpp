@@ -364,7 +364,7 @@ TEST(FileHelper, ImagesAreLookedUpInTheResourcesFolderFirst)
     where.applicationDir = dir.file("bin");
     platform::PlatformSpecificationsQtPlatforms platformObject(where);
     platformObject.init();
-    core::ResourcesManager resources;
+    platform::ResourcesManager resources;
     QDir().mkpath(QString::fromStdString(dir.file("Resources/tex")));
     QDir().mkpath(QString::fromStdString(dir.file("bin")));
 

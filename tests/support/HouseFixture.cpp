@@ -12,6 +12,7 @@
 #include "Architecture/Room.h"
 #include "Architecture/Wall.h"
 #include "Architecture/Shallow.h"
+#include "Architecture/ModelCatalogue.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wire.h"
 #include "Architecture/architecture.pb.h"
@@ -20,7 +21,9 @@
 
 namespace dmvtest {
 
-HouseFixture::HouseFixture() : m_architecture(new arch::Architecture)
+HouseFixture::HouseFixture() : HouseFixture(arch::ModelCatalogue::none()) {}
+
+HouseFixture::HouseFixture(const arch::ModelCatalogue& catalogue) : m_architecture(new arch::Architecture(catalogue))
 {
     m_storey = m_architecture->createStorey(0.0f);
     m_architecture->createEnvironment();

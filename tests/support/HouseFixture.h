@@ -14,6 +14,7 @@
 
 namespace arch {
 class Architecture;
+class ModelCatalogue;
 class Storey;
 class ControlPoint;
 class Node;
@@ -49,6 +50,8 @@ private:
 class HouseFixture {
 public:
     HouseFixture();
+    // A house that asks the catalogue about its objects' models.
+    explicit HouseFixture(const arch::ModelCatalogue& catalogue);
     ~HouseFixture();
     HouseFixture(const HouseFixture&) = delete;
     HouseFixture& operator=(const HouseFixture&) = delete;

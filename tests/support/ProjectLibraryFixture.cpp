@@ -151,7 +151,7 @@ bool writeText(const std::string& path, const std::string& text)
 
 LibraryFixture::LibraryFixture()
     : platform(std::make_unique<RecordingPlatform>(scratch.path())),
-      resourcesManager(std::make_unique<core::ResourcesManager>(resources(), scratch.file("user")))
+      resourcesManager(std::make_unique<platform::ResourcesManager>(resources(), scratch.file("user")))
 {
     QDir().mkpath(QString::fromStdString(root()));
 }

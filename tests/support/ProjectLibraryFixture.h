@@ -101,7 +101,7 @@ struct LibraryFixture {
 
     ScratchDir scratch;
     std::unique_ptr<RecordingPlatform> platform;
-    std::unique_ptr<core::ResourcesManager> resourcesManager;
+    std::unique_ptr<platform::ResourcesManager> resourcesManager;
     RecordingDelegate delegate;
     std::unique_ptr<core::ProjectManager> library;
 };

@@ -6,7 +6,10 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+
+#include "Platform/FileHelper.h"
 
 namespace dmvtest {
 
@@ -35,6 +38,14 @@ void putChunk(std::string& out, const char* type, const std::string& data)
 }
 
 } // namespace
+
+void writeInputFile(const std::string& path, const std::string& bytes)
+{
+    if (platform::FileHelper::saveWholeFile(path, bytes.data(), bytes.size()))
+        return;
+    std::fprintf(stderr, "Can't write the input file %s\n", path.c_str());
+    std::exit(1);
+}
 
 std::string hugeBlackPng(int width, int height)
 {

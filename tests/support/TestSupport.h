@@ -34,6 +34,10 @@ std::string copyOfDefaultProject(const ScratchDir& scratch);
 // The bytes of the file, empty when it cannot be made.
 std::string hugeBlackPng(int width, int height);
 
+// Writes an input file of a benchmark, which would time the wrong work without it: a file that
+// cannot be written ends the program with the path on stderr.
+void writeInputFile(const std::string& path, const std::string& bytes);
+
 struct LogEntry {
     int level;
     std::string file;

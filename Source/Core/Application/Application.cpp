@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "Core/Entities/ArchitectureSite.h"
+#include "Core/Entities/CatalogueModels.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
@@ -43,7 +44,9 @@ Application::Application()
         LOG_INFO("Backup path : \"%s\"", p->getBackupPath().c_str());
         LOG_INFO("Temp path : \"%s\"", p->getTempPath().c_str());
     }
+    m_catalogueModels = std::make_unique<CatalogueModels>();
     m_session = std::make_unique<EditSession>(*this);
+    m_session->setModelCatalogue(m_catalogueModels.get());
     m_selection = std::make_unique<SelectionModel>();
     m_context = std::make_unique<EditorContext>(*m_session, *m_selection, *this);
     m_cameraRelay = std::make_unique<CameraRelay>(*this);

@@ -28,6 +28,10 @@
 class Logger;
 class Profiler;
 
+namespace platform {
+class ResourcesManager;
+} // namespace platform
+
 namespace engine3D {
 class BloomPostEffect;
 class Pickable;
@@ -45,6 +49,7 @@ class GalleryManager;
 namespace core {
 
 class ArchitectureSite;
+class CatalogueModels;
 class DatabaseManager;
 class CameraManager;
 class ContextualMenuInterface;
@@ -56,7 +61,6 @@ class ObjectBooleanManager;
 class PrintExportSession;
 class ProjectManager;
 class ProjectManagerDelegate;
-class ResourcesManager;
 class SceneManager;
 class SceneSaver;
 class Settings;
@@ -413,7 +417,7 @@ private:
         Managers& operator=(const Managers&) = delete;
 
         // createManagers, before any GL context.
-        std::unique_ptr<ResourcesManager> resources;
+        std::unique_ptr<platform::ResourcesManager> resources;
         std::unique_ptr<Localizer> localizer;
         std::unique_ptr<Settings> settings;
         std::unique_ptr<engine3D::RenderEngine> renderEngine;
@@ -441,6 +445,8 @@ private:
     };
     static Application* s_instance;
 
+    // Before the session: the houses it makes ask it about their models.
+    std::unique_ptr<CatalogueModels> m_catalogueModels;
     std::unique_ptr<EditSession> m_session;
     std::unique_ptr<SelectionModel> m_selection;
     std::unique_ptr<EditorContext> m_context;

@@ -94,10 +94,7 @@ std::string Application::exportProjectArchive(int index, const std::string& dest
 bool Application::isV2Project(const std::string& path)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        LOG_ERROR("Error Application::isV2Project '%s' ", path.c_str());
-        return false;
-    }
+    DMV_CHECK(file, false, "Error Application::isV2Project '%s' ", path.c_str());
     char head[3] = {0, 0, 0};
     const std::size_t read = std::fread(head, 1, 2, file);
     std::fclose(file);

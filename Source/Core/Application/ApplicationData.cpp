@@ -45,14 +45,9 @@ void moveAside(const std::string& path)
 bool writeRecord(const google::protobuf::Message& record, const std::string& path, const char* what)
 {
     std::string bytes;
-    if (!utilities::serializeMessage(record, &bytes)) {
-        LOG_ERROR("Can't serialise %s for \"%s\"", what, path.c_str());
-        return false;
-    }
-    if (!platform::FileHelper::writeFile(path, bytes)) {
-        LOG_ERROR("Can't save file : \"%s\"", path.c_str());
-        return false;
-    }
+    DMV_CHECK(utilities::serializeMessage(record, &bytes), false,
+              "Can't serialise %s for \"%s\"", what, path.c_str());
+    DMV_CHECK(platform::FileHelper::writeFile(path, bytes), false, "Can't save file : \"%s\"", path.c_str());
     return true;
 }
 

@@ -83,9 +83,7 @@ void Application::createManagers()
         LOG_WARNING("Application managers created twice: the second call is ignored");
         return;
     }
-    m.resources = std::make_unique<ResourcesManager>();
-    // Files do not carry an object's bounds: a loaded object takes its model's.
-    arch::setModelBoundsLookup([](const std::string& typeName) { return StoreyNode::modelBounds(typeName); });
+    m.resources = std::make_unique<platform::ResourcesManager>();
     m.localizer = std::make_unique<Localizer>();
     m.settings = std::make_unique<Settings>();
     m.settings->setHost(this);
@@ -238,7 +236,6 @@ void Application::destroyManagers()
             m.mainViewport->removePostEffect(bloom.get());
     m_context->setMainView(nullptr, nullptr);
     m_context->setProjectManager(nullptr);
-    arch::setModelBoundsLookup(nullptr);
     // The pick layer leaves its viewport's listeners, and the viewport its target, as they go.
     m_managers = std::make_unique<Managers>();
 }

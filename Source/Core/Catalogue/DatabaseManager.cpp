@@ -56,7 +56,7 @@ std::int32_t number(const utilities::CsvRow& row, std::size_t column)
 
 std::string resourcePath(const std::string& relative)
 {
-    const ResourcesManager* resources = ResourcesManager::instance();
+    const platform::ResourcesManager* resources = platform::ResourcesManager::instance();
     return resources ? resources->getResourcePath(relative) : relative;
 }
 
@@ -165,36 +165,15 @@ const std::string& DatabaseManager::ObjectInformation::getBrand() const
     return brand;
 }
 
-namespace {
-// What the storey reader asks of the catalogue for each saved object.
-int placementKindOf(const std::string& typeName)
-{
-    const DatabaseManager* catalogue = DatabaseManager::getInstance();
-    const DatabaseManager::ObjectInformation* object = catalogue ? catalogue->findObject(typeName) : nullptr;
-    return object ? object->constraintType : 0;
-}
-
-bool modelExists(const std::string& typeName)
-{
-    const ResourcesManager* resources = ResourcesManager::instance();
-    return !resources || resources->exists(DatabaseManager::getObjectModelPath(typeName));
-}
-} // namespace
-
 DatabaseManager::DatabaseManager()
 {
     g_instance = this;
-    arch::setPlacementKindLookup(&placementKindOf);
-    arch::setModelLookup(&modelExists);
 }
 
 DatabaseManager::~DatabaseManager()
 {
-    if (g_instance == this) {
+    if (g_instance == this)
         g_instance = nullptr;
-        arch::setPlacementKindLookup(nullptr);
-        arch::setModelLookup(nullptr);
-    }
     for (ObjectInformation* object : m_objects)
         delete object;
 }

@@ -60,7 +60,7 @@ const JoinedMaterialTable& JoinedMaterialTable::instance()
 {
     static std::unique_ptr<JoinedMaterialTable> table;
     if (!table) {
-        const ResourcesManager* resources = ResourcesManager::instance();
+        const platform::ResourcesManager* resources = platform::ResourcesManager::instance();
         if (!resources) {
             static const JoinedMaterialTable none{Table()};
             return none;

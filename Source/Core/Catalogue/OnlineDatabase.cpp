@@ -79,7 +79,7 @@ OnlineDatabase::OnlineDatabase(OnlineDatabaseHost& host, const QString& productN
     }
     const Settings* settings = Settings::instance();
     m_baseUrl = fromUtf8(settings ? settings->getContentServerUrl() : Settings::kDefaultContentServerUrl);
-    if (ResourcesManager* resources = ResourcesManager::instance())
+    if (platform::ResourcesManager* resources = platform::ResourcesManager::instance())
         m_generateRoot = fromUtf8(resources->getResourcePath("Database")) + "/";
     m_network = std::make_unique<QNetworkAccessManager>();
     m_mustDownloadAssets = m_host.isOnlineDatabaseEnabled();
@@ -405,7 +405,8 @@ void OnlineDatabase::finishDownloadingAssets()
                 now.insert(it.key(), before.value(it.key()));
         }
         const QByteArray text = formatFileList(now);
-        platform::FileHelper::writeFile(utf8(backupPath("DLC/fileList.csv")), text.toStdString());
+        // Logged on failure; the old list stays, so the next update fetches the difference again.
+        (void)platform::FileHelper::writeFile(utf8(backupPath("DLC/fileList.csv")), text.toStdString());
     }
     setMustDownloadAssets(false);
     setEntireDBDownloaded(true);

@@ -7,6 +7,7 @@
 #include "Architecture/architecture.pb.h"
 #include "Core/Entities/MergeSolver.h"
 #include "Core/Presentation/EditorContext.h"
+#include "Core/Session/EditSession.h"
 #include "Core/core.pb.h"
 #include "Engine3D/Scene/SceneNode.h"
 #include "Platform/Logger.h"
@@ -15,7 +16,7 @@ namespace core {
 
 ArchitectureSite::ArchitectureSite(engine3D::SceneNode* parent, EditorContext& context) : m_context(context)
 {
-    m_architecture = new arch::Architecture();
+    m_architecture = new arch::Architecture(context.getSession().getModelCatalogue());
     m_architecture->addListener(this);
     // On the storey being loaded, active or not, and without the axis snap: a load has no view
     // to align with. One merge per converted wall and room: kept to each one's surroundings, so

@@ -25,6 +25,7 @@
 #include "Engine3D/Scene/RenderableEntity.h"
 #include "Math/GeometryAlgo.h"
 #include "Platform/Logger.h"
+#include "Engine3D/ResourceLoader.h"
 #include "Platform/ResourcesManager.h"
 #include "Platform/StringUtils.h"
 
@@ -184,10 +185,10 @@ void GroundEntity::onMaterialNameChanged()
         return;
     const std::string name = m_materialName.getStoredValue();
     engine3D::Material* material = m_mesh->getMaterial();
-    ResourcesManager* resources = ResourcesManager::instance();
+    const bool resources = platform::ResourcesManager::instance() != nullptr;
     if (!name.empty()) {
         if (resources)
-            resources->loadMaterial(name, *material);
+            engine3D::ResourceLoader::loadNamedMaterial(name, *material);
         material->setShader("auto 3D");
         return;
     }
@@ -200,7 +201,7 @@ void GroundEntity::onMaterialNameChanged()
         material->setShader("auto 3D");
         material->setTexture(skins->resolvePath(path), true, true);
     } else if (resources) {
-        resources->loadMaterial(path.substr(0, path.size() - 4), *material);
+        engine3D::ResourceLoader::loadNamedMaterial(path.substr(0, path.size() - 4), *material);
     }
 }
 

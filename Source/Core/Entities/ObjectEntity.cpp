@@ -34,7 +34,7 @@ constexpr float kFloorSnap = 0.03f;
 std::string ObjectEntity::modelPath(const std::string& typeName)
 {
     const std::string relative = "Database/Models/" + typeName + ".mod";
-    ResourcesManager* resources = ResourcesManager::instance();
+    platform::ResourcesManager* resources = platform::ResourcesManager::instance();
     return resources ? resources->getResourcePath(relative) : relative;
 }
 

@@ -74,7 +74,7 @@ bool finite(const math::Vector3<float> (&corners)[4])
 // The resource's picture, null when it is missing or does not decode.
 engine3D::Texture* planPicture(const std::string& relative)
 {
-    ResourcesManager* resources = ResourcesManager::instance();
+    platform::ResourcesManager* resources = platform::ResourcesManager::instance();
     const std::string path = resources ? resources->getResourcePath(relative) : relative;
     if (!utilities::fileExists(path))
         return nullptr;

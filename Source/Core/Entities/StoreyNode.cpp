@@ -16,6 +16,7 @@
 #include "Core/Presentation/SkinManager.h"
 #include "Engine3D/Mesh.h"
 #include "Platform/Logger.h"
+#include "Engine3D/ResourceLoader.h"
 #include "Platform/ResourcesManager.h"
 #include "Engine3D/Scene/SceneNode.h"
 
@@ -189,13 +190,12 @@ math::AABB3f StoreyNode::modelBounds(const std::string& typeName, bool* anyMesh)
     if (anyMesh)
         *anyMesh = false;
     math::AABB3f bounds;
-    ResourcesManager* resources = ResourcesManager::instance();
-    if (!resources)
+    if (!platform::ResourcesManager::instance())
         return bounds;
     std::vector<engine3D::Mesh*> meshes;
     // A catalogue id names its model under the resources; a model file stands for itself.
     const bool file = typeName.size() > 4 && typeName.compare(typeName.size() - 4, 4, ".mod") == 0;
-    resources->loadMesh("default", file ? typeName : ObjectEntity::modelPath(typeName), meshes);
+    engine3D::ResourceLoader::loadMesh("default", file ? typeName : ObjectEntity::modelPath(typeName), meshes);
     for (const engine3D::Mesh* mesh : meshes)
         if (mesh) {
             bounds.include(mesh->computeAABB());
@@ -207,7 +207,7 @@ math::AABB3f StoreyNode::modelBounds(const std::string& typeName, bool* anyMesh)
 
 arch::Object* StoreyNode::createObject(const arch::ShallowObject& snapshot, bool undoable)
 {
-    if (!m_storey || !ResourcesManager::instance())
+    if (!m_storey || !platform::ResourcesManager::instance())
         return nullptr;
     arch::ShallowObject object = snapshot;
     bool any = false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Architecture/Architecture.h"
+#include "Architecture/ModelCatalogue.h"
 #include "Architecture/Object.h"
 #include "Architecture/Storey.h"
 #include "Core/Presentation/EditorContext.h"
@@ -167,7 +169,8 @@ void DragAndDrop::enterObject(engine3D::GUIDragAndDropEvent& e)
     }
     m_commandGroup = m_context.getSession().beginCommandGroup(false);
     // Without a record or a model there is nothing to place; the group goes at drop or exit.
-    if (!node || snapshot.typeName.empty() || !arch::hasModel(snapshot.typeName))
+    const arch::Architecture* house = node && node->getStorey() ? node->getStorey()->getArchitecture() : nullptr;
+    if (!house || snapshot.typeName.empty() || !house->getModelCatalogue().hasModel(snapshot.typeName))
         return;
     arch::Object* object = node->createObject(snapshot, true);
     if (object && copy && object->getMaterials() != copy->copy.materials)

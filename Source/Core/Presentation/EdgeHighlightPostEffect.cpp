@@ -90,8 +90,8 @@ void EdgeHighlightPostEffect::renderPrePass()
     drawFlat(m_occluders, viewProjection.m, 0.0f);
 }
 
-void EdgeHighlightPostEffect::render(std::uint32_t inputTexture, std::uint32_t, std::uint32_t, std::uint32_t,
-                                     std::uint32_t, int)
+void EdgeHighlightPostEffect::render(engine3D::TextureHandle inputTexture, engine3D::TextureHandle,
+                                     engine3D::TextureHandle, engine3D::TextureHandle, engine3D::TextureHandle, int)
 {
     if (!m_edgeProgram)
         return;

@@ -27,14 +27,15 @@ public:
 
     void updateResolution(int width, int height) override;
     void renderPrePass() override;
-    void render(std::uint32_t inputTexture, std::uint32_t depthTexture, std::uint32_t normalsTexture,
-                std::uint32_t objectColorTexture, std::uint32_t auxiliaryTexture, int pass) override;
+    void render(engine3D::TextureHandle inputTexture, engine3D::TextureHandle depthTexture,
+                engine3D::TextureHandle normalsTexture, engine3D::TextureHandle objectColorTexture,
+                engine3D::TextureHandle auxiliaryTexture, int pass) override;
     bool isSupported() override;
     bool isEnabled() override;
 
     int getWidth() const { return m_width; }
     int getHeight() const { return m_height; }
-    std::uint32_t silhouetteTexture() const { return m_texture; }
+    engine3D::TextureHandle silhouetteTexture() const { return m_texture; }
 
 private:
     void drawFlat(const std::vector<engine3D::Renderable*>& list, const float* viewProjection, float level);
@@ -45,9 +46,9 @@ private:
     engine3D::Camera* m_camera = nullptr;
     float m_edgeColor[4] = {0.28f, 0.57f, 0.92f, 1.0f};
     engine3D::ShaderProgram* m_edgeProgram = nullptr;
-    std::uint32_t m_framebuffer = 0;
-    std::uint32_t m_texture = 0;
-    std::uint32_t m_depthRenderbuffer = 0;
+    engine3D::FramebufferHandle m_framebuffer;
+    engine3D::TextureHandle m_texture;
+    engine3D::RenderbufferHandle m_depthRenderbuffer;
     int m_width = 0;
     int m_height = 0;
     float m_scale = 1.0f;

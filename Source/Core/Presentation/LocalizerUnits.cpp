@@ -82,10 +82,8 @@ bool Localizer::toFeetAndInches(float metres, std::string& text)
 {
     int feet = 0;
     int inches = 0;
-    if (!wholeAndTwelfths(metres / kMetresPerFoot, feet, inches)) {
-        LOG_ERROR("Can't round %g m to feet and inches", static_cast<double>(metres));
-        return false;
-    }
+    DMV_CHECK(wholeAndTwelfths(metres / kMetresPerFoot, feet, inches), false,
+              "Can't round %g m to feet and inches", static_cast<double>(metres));
     if (feet == 0)
         text = std::to_string(inches) + "''";
     else if (inches != 0)
@@ -99,10 +97,8 @@ bool Localizer::toSquareFeet(float squareMetres, std::string& text)
 {
     int whole = 0;
     int twelfths = 0;
-    if (!wholeAndTwelfths(squareMetres / kSquareMetresPerSquareFoot, whole, twelfths)) {
-        LOG_ERROR("Can't round %g m%s to square feet", static_cast<double>(squareMetres), kSquared);
-        return false;
-    }
+    DMV_CHECK(wholeAndTwelfths(squareMetres / kSquareMetresPerSquareFoot, whole, twelfths), false,
+              "Can't round %g m%s to square feet", static_cast<double>(squareMetres), kSquared);
     text = std::to_string(whole) + " ft" + kSquared;
     return true;
 }

@@ -100,7 +100,7 @@ std::string SkinManager::findSkinFile(const std::string& f) const
 {
     if (platform::FileHelper::exists(f))
         return f;
-    const ResourcesManager* resources = ResourcesManager::instance();
+    const platform::ResourcesManager* resources = platform::ResourcesManager::instance();
     if (!resources)
         return std::string();
     platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();

@@ -36,7 +36,7 @@ public:
     bool load(int id);
     bool saveMetaData(bool createUuidIfMissing);
     bool rename(const std::string& name);
-    bool create(int id);
+    [[nodiscard]] bool create(int id);
     bool isCurrent() const;
 
     int getId() const { return m_id; }

@@ -163,7 +163,7 @@ std::string ProjectManager::getListFilePath() const { return under(getProjectsRo
 std::string ProjectManager::defaultProjectsPath() const
 {
     const std::string product = m_delegate ? m_delegate->getProductName() : ProjectManagerDelegate().getProductName();
-    const ResourcesManager* resources = ResourcesManager::instance();
+    const platform::ResourcesManager* resources = platform::ResourcesManager::instance();
     return resources ? resources->getResourcePath("/Projects/" + product) : std::string();
 }
 
@@ -384,10 +384,7 @@ void ProjectManager::createNewProjectTemplate()
 
 int ProjectManager::createNewProject()
 {
-    if (!m_newProjectTemplate) {
-        LOG_ERROR("Unable to create project, the new-project template is not ready.");
-        return -1;
-    }
+    DMV_CHECK(m_newProjectTemplate, -1, "Unable to create project, the new-project template is not ready.");
     const int position = getProjectsCount() - m_defaultProjectCount;
     if (!insertProjectCopy(*m_newProjectTemplate, position))
         return -1;
@@ -397,10 +394,7 @@ int ProjectManager::createNewProject()
 
 int ProjectManager::addFilledProject(const std::function<bool(Project&)>& fill)
 {
-    if (!m_newProjectTemplate) {
-        LOG_ERROR("Unable to create project, the new-project template is not ready.");
-        return -1;
-    }
+    DMV_CHECK(m_newProjectTemplate, -1, "Unable to create project, the new-project template is not ready.");
     int id = -1;
     if (!takeFreeProjectId(id)) {
         showMessage("Failed to create the new project backup, limit exceeded.");
@@ -471,10 +465,8 @@ bool ProjectManager::insertProjectCopy(const Project& source, int position)
 int ProjectManager::copyProject(int index, int position)
 {
     Project* source = getProject(index);
-    if (!source) {
-        LOG_ERROR("copyProject project failed, because there is no project at index : \"%d\".", index);
-        return -1;
-    }
+    DMV_CHECK(source, -1,
+              "copyProject project failed, because there is no project at index : \"%d\".", index);
     const std::string name = source->getName() + " "
         + (m_delegate ? m_delegate->translate("DUPLICATE_PROJECT_NAME_SUFFIX") : "DUPLICATE_PROJECT_NAME_SUFFIX");
     if (!insertProjectCopy(*source, position))
@@ -493,10 +485,7 @@ bool ProjectManager::openProject(int index)
     if (index == m_currentProjectIndex)
         return true;
     Project* project = getProject(index);
-    if (!project) {
-        LOG_ERROR("Open project failed, because there is no project at index : \"%d\".", index);
-        return false;
-    }
+    DMV_CHECK(project, false, "Open project failed, because there is no project at index : \"%d\".", index);
     closeCurrentProject();
     LOG_INFO("Opening project \"%s\"", project->getName().c_str());
     setCurrent(project);
@@ -528,10 +517,7 @@ void ProjectManager::closeCurrentProject()
 bool ProjectManager::renameProject(int index, const std::string& name)
 {
     Project* project = getProject(index);
-    if (!project) {
-        LOG_ERROR("Rename failed, because there is no project at index : \"%d\".", index);
-        return false;
-    }
+    DMV_CHECK(project, false, "Rename failed, because there is no project at index : \"%d\".", index);
     // A renamed default project becomes the user's own; with no free id it keeps its own.
     if (isDefaultProjectId(project->getId()) && !m_freeProjectIds.empty()) {
         const int oldId = project->getId();
@@ -574,17 +560,12 @@ bool ProjectManager::changeProjectIndex(int from, int to)
 bool ProjectManager::removeProject(int index)
 {
     Project* project = getProject(index);
-    if (!project) {
-        LOG_ERROR("Remove project failed, because there is no project at index : \"%d\".", index);
-        return false;
-    }
+    DMV_CHECK(project, false, "Remove project failed, because there is no project at index : \"%d\".", index);
     if (project == getCurrentProject())
         closeCurrentProject();
     const std::string folder = project->getBackupLocation();
-    if (!platform::FileHelper::removeRecursively(folder)) {
-        LOG_ERROR("Failed to remove project directory : \"%s\".", folder.c_str());
-        return false;
-    }
+    DMV_CHECK(platform::FileHelper::removeRecursively(folder), false,
+              "Failed to remove project directory : \"%s\".", folder.c_str());
     if (project->getId() >= 0 && project->getId() < kUserProjectIdCount)
         m_freeProjectIds.insert(static_cast<unsigned>(project->getId()));
     m_projects.erase(m_projects.begin() + index);

@@ -635,10 +635,7 @@ bool V2ProjectImporter::extractThumbnail(const QByteArray& bytes, const QString&
 
 bool V2ProjectImporter::convertProject(const archi_pb::Project& project, Project* target)
 {
-    if (!target) {
-        LOG_ERROR("Older project conversion without a project to write into");
-        return false;
-    }
+    DMV_CHECK(target, false, "Older project conversion without a project to write into");
     proto::core::SceneManager scene;
     scene.set_protoversion(2);
     proto::core::CameraManager* camera = scene.mutable_camera_manager();

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Architecture/Architecture.h"
+#include "Architecture/ModelCatalogue.h"
 #include "Core/Session/SceneSaver.h"
 #include "Core/core.pb.h"
 #include "Platform/FileHelper.h"
@@ -129,6 +130,11 @@ EditSession::~EditSession()
     }
     m_saver.reset();
     m_undoStack.removeListener(this);
+}
+
+const arch::ModelCatalogue& EditSession::getModelCatalogue() const
+{
+    return m_modelCatalogue ? *m_modelCatalogue : arch::ModelCatalogue::none();
 }
 
 Transaction EditSession::begin(const std::string& name, bool merge)

@@ -9,6 +9,7 @@
 
 namespace arch {
 class Architecture;
+class ModelCatalogue;
 } // namespace arch
 
 namespace proto {
@@ -91,6 +92,10 @@ public:
     // The model the groups are the command target of; null for none.
     void setArchitecture(arch::Architecture* architecture) { m_architecture = architecture; }
     arch::Architecture* getArchitecture() const { return m_architecture; }
+    // The catalogue the houses made from now on ask about their models; not owned, it
+    // outlives them. ModelCatalogue::none() until one is set.
+    void setModelCatalogue(const arch::ModelCatalogue* catalogue) { m_modelCatalogue = catalogue; }
+    const arch::ModelCatalogue& getModelCatalogue() const;
     // What is saved and loaded; null for none (nothing is saved then).
     void setScene(SessionScene* scene) { m_scene = scene; }
     SessionScene* getScene() const { return m_scene; }
@@ -187,6 +192,7 @@ private:
     // The step the last outermost group became, while it is the stack's last and current one.
     OpenGroup* m_lastStep = nullptr;
     arch::Architecture* m_architecture = nullptr;
+    const arch::ModelCatalogue* m_modelCatalogue = nullptr;
     SessionScene* m_scene = nullptr;
     std::uint64_t m_version = 0;
     std::uint64_t m_savedVersion = 0;

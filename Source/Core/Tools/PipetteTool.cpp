@@ -98,7 +98,7 @@ std::string PipetteTool::materialFileIn(const std::string& folder, const std::st
 void PipetteTool::pickTextureName(const std::string& path, std::string& name) const
 {
     name = utilities::baseName(path);
-    ResourcesManager* resources = ResourcesManager::instance();
+    platform::ResourcesManager* resources = platform::ResourcesManager::instance();
     const bool resource = resources && platform::FileHelper::exists(resources->getResourcePath(path));
     ProjectManager* manager = m_context.getProjectManager();
     Project* project = manager ? manager->getCurrentProject() : nullptr;

@@ -7,20 +7,37 @@
 namespace engine3D {
 namespace Framebuffer {
 
-void createTextures(int count, std::uint32_t* names) { glGenTextures(count, names); }
+void createTextures(int count, TextureHandle* textures)
+{
+    for (int i = 0; i < count; ++i) {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        textures[i] = TextureHandle(name);
+    }
+}
 
-void deleteTextures(int count, const std::uint32_t* names) { glDeleteTextures(count, names); }
+void deleteTextures(int count, const TextureHandle* textures)
+{
+    for (int i = 0; i < count; ++i) {
+        const GLuint name = textures[i].raw();
+        glDeleteTextures(1, &name);
+    }
+}
 
-std::uint32_t create()
+FramebufferHandle create()
 {
     GLuint framebuffer = 0;
     glGenFramebuffers(1, &framebuffer);
-    return framebuffer;
+    return FramebufferHandle(framebuffer);
 }
 
-void destroy(std::uint32_t framebuffer) { glDeleteFramebuffers(1, &framebuffer); }
+void destroy(FramebufferHandle framebuffer)
+{
+    const GLuint name = framebuffer.raw();
+    glDeleteFramebuffers(1, &name);
+}
 
-void setNearestStorage(std::uint32_t texture, EPixelFormat format, int width, int height)
+void setNearestStorage(TextureHandle texture, EPixelFormat format, int width, int height)
 {
     RenderDriver::bindTexture(0, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -32,23 +49,25 @@ void setNearestStorage(std::uint32_t texture, EPixelFormat format, int width, in
         glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(f), width, height, 0, f, GL_UNSIGNED_BYTE, nullptr);
 }
 
-void attachColor(std::uint32_t texture)
+void attachColor(TextureHandle texture)
 {
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.raw(), 0);
 }
 
-void attachDepth(std::uint32_t texture)
+void attachDepth(TextureHandle texture)
 {
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture.raw(), 0);
 }
 
-void createDepthTarget(int width, int height, std::uint32_t* texture, std::uint32_t* framebuffer)
+void createDepthTarget(int width, int height, TextureHandle* texture, FramebufferHandle* framebuffer)
 {
     GLint previousFramebuffer = 0, previousRenderbuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
     glGetIntegerv(GL_RENDERBUFFER_BINDING, &previousRenderbuffer);
     RenderDriver::pushState();
-    glGenTextures(1, texture);
+    GLuint textureName = 0, framebufferName = 0;
+    glGenTextures(1, &textureName);
+    *texture = TextureHandle(textureName);
     RenderDriver::bindTexture(0, *texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -56,27 +75,31 @@ void createDepthTarget(int width, int height, std::uint32_t* texture, std::uint3
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     GLEnumValue format = 0, type = 0;
     RenderDriver::detectAndAttachDepthTexture(width, height, &format, &type);
-    glGenFramebuffers(1, framebuffer);
+    glGenFramebuffers(1, &framebufferName);
+    *framebuffer = FramebufferHandle(framebufferName);
     RenderDriver::bindFramebuffer(*framebuffer);
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, *texture, 0);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, textureName, 0);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
-    RenderDriver::bindFramebuffer(static_cast<std::uint32_t>(previousFramebuffer));
+    RenderDriver::bindFramebuffer(FramebufferHandle(static_cast<GLuint>(previousFramebuffer)));
     RenderDriver::popState();
     glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previousRenderbuffer));
 }
 
-void createColorTarget(int width, int height, std::uint32_t* texture, std::uint32_t* renderbuffer,
-                       std::uint32_t* framebuffer)
+void createColorTarget(int width, int height, TextureHandle* texture, RenderbufferHandle* renderbuffer,
+                       FramebufferHandle* framebuffer)
 {
     GLint previousFramebuffer = 0, previousRenderbuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
     glGetIntegerv(GL_RENDERBUFFER_BINDING, &previousRenderbuffer);
     RenderDriver::pushState();
-    glGenRenderbuffers(1, renderbuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, *renderbuffer);
+    GLuint textureName = 0, renderbufferName = 0, framebufferName = 0;
+    glGenRenderbuffers(1, &renderbufferName);
+    *renderbuffer = RenderbufferHandle(renderbufferName);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbufferName);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
-    glGenTextures(1, texture);
+    glGenTextures(1, &textureName);
+    *texture = TextureHandle(textureName);
     RenderDriver::setActiveTextureUnit(0);
     RenderDriver::bindTexture(0, *texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -84,24 +107,34 @@ void createColorTarget(int width, int height, std::uint32_t* texture, std::uint3
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glGenFramebuffers(1, framebuffer);
+    glGenFramebuffers(1, &framebufferName);
+    *framebuffer = FramebufferHandle(framebufferName);
     RenderDriver::bindFramebuffer(*framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, *texture, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, *renderbuffer);
-    RenderDriver::bindFramebuffer(static_cast<std::uint32_t>(previousFramebuffer));
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textureName, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbufferName);
+    RenderDriver::bindFramebuffer(FramebufferHandle(static_cast<GLuint>(previousFramebuffer)));
     RenderDriver::popState();
     glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previousRenderbuffer));
 }
 
-void destroyColorTarget(std::uint32_t* texture, std::uint32_t* renderbuffer, std::uint32_t* framebuffer)
+void destroyColorTarget(TextureHandle* texture, RenderbufferHandle* renderbuffer,
+                        FramebufferHandle* framebuffer)
 {
-    if (*framebuffer)
-        glDeleteFramebuffers(1, framebuffer);
-    if (*renderbuffer)
-        glDeleteRenderbuffers(1, renderbuffer);
-    if (*texture)
-        glDeleteTextures(1, texture);
-    *texture = *renderbuffer = *framebuffer = 0;
+    if (*framebuffer) {
+        const GLuint name = framebuffer->raw();
+        glDeleteFramebuffers(1, &name);
+    }
+    if (*renderbuffer) {
+        const GLuint name = renderbuffer->raw();
+        glDeleteRenderbuffers(1, &name);
+    }
+    if (*texture) {
+        const GLuint name = texture->raw();
+        glDeleteTextures(1, &name);
+    }
+    *texture = TextureHandle();
+    *renderbuffer = RenderbufferHandle();
+    *framebuffer = FramebufferHandle();
 }
 
 void setClearStencil(int value) { glClearStencil(value); }

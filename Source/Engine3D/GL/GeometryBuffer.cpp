@@ -100,10 +100,7 @@ bool GeometryBuffer::setVertices(std::uint64_t count, const void* vertices)
 bool GeometryBuffer::setData(std::uint64_t vertexCount, const void* vertices, std::uint64_t indexCount,
                              const std::uint16_t* indices)
 {
-    if (!m_format) {
-        LOG_ERROR("Geometry refused: the buffer has no vertex format");
-        return false;
-    }
+    DMV_CHECK(m_format, false, "Geometry refused: the buffer has no vertex format");
     if (vertexCount > kMaxVertices) {
         LOG_ERROR("Geometry of %llu vertices refused: 16-bit indices address at most %llu",
                   static_cast<unsigned long long>(vertexCount), static_cast<unsigned long long>(kMaxVertices));

@@ -73,14 +73,14 @@ void GlyphAtlas::upload()
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (create) {
         glGenTextures(1, &m_glName);
-        RenderDriver::bindTexture(0, m_glName);
+        RenderDriver::bindTexture(0, TextureHandle(m_glName));
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, m_side, m_side, 0, GL_ALPHA, GL_UNSIGNED_BYTE, m_pixels.data());
     } else {
-        RenderDriver::bindTexture(0, m_glName);
+        RenderDriver::bindTexture(0, TextureHandle(m_glName));
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, m_dirtyTop, m_side, m_dirtyBottom - m_dirtyTop, GL_ALPHA,
                         GL_UNSIGNED_BYTE, &m_pixels[static_cast<std::size_t>(m_dirtyTop) * static_cast<std::size_t>(m_side)]);
     }

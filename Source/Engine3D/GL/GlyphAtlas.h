@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Engine3D/GL/GLHandle.h"
+
 namespace engine3D {
 
 // A single-channel texture atlas that glyph bitmaps are packed into, shelf by shelf, with a
@@ -30,7 +32,7 @@ public:
     void upload();
 
     int side() const { return m_side; }
-    std::uint32_t glName() const { return m_glName; }
+    TextureHandle glName() const { return TextureHandle(m_glName); }
     const std::vector<unsigned char>& pixels() const { return m_pixels; }
     bool dirty() const { return m_dirtyTop < m_dirtyBottom; }
 

@@ -62,10 +62,8 @@ bool read(const std::string& path, const char* kind, std::vector<unsigned char>&
         return false;
     }
     std::vector<unsigned char> stream(packed);
-    if (!readExactly(in, stream.data(), packed)) {
-        LOG_ERROR("Packed %s file \"%s\" could not be read", kind, path.c_str());
-        return false;
-    }
+    DMV_CHECK(readExactly(in, stream.data(), packed), false,
+              "Packed %s file \"%s\" could not be read", kind, path.c_str());
     out.assign(unpacked, 0);
     unsigned long length = unpacked;
     const int rc = PackedCodec::uncompress(out.data(), &length, stream.data(), packed);

@@ -21,7 +21,7 @@ bool read(const std::string& path, const char* kind, std::vector<unsigned char>&
 std::vector<unsigned char> make(const unsigned char* bytes, std::size_t size);
 inline std::vector<unsigned char> make(const std::vector<unsigned char>& bytes) { return make(bytes.data(), bytes.size()); }
 // Whole-file write through a temporary file.
-bool write(const std::string& path, const std::vector<unsigned char>& bytes);
+[[nodiscard]] bool write(const std::string& path, const std::vector<unsigned char>& bytes);
 
 } // namespace PackedFile
 } // namespace engine3D

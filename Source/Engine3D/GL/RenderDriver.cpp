@@ -320,11 +320,11 @@ void restoreBindings(const RenderState& s)
 {
     for (std::uint32_t u = 0; u < g_textureUnitCount; ++u) {
         setActiveTextureUnit(u);
-        bindTexture(0, s.boundTextures[u][0]);
-        bindTexture(1, s.boundTextures[u][1]);
+        bindTexture(0, TextureHandle(s.boundTextures[u][0]));
+        bindTexture(1, TextureHandle(s.boundTextures[u][1]));
     }
     setActiveTextureUnit(s.activeUnit);
-    bindFramebuffer(s.framebuffer);
+    bindFramebuffer(FramebufferHandle(s.framebuffer));
 }
 
 void pushState()
@@ -366,7 +366,7 @@ void popState()
     const RenderState below = g_stack[g_stack.size() - 2];
     restoreBindings(below);
     applyState(below);
-    useProgram(below.program);
+    useProgram(ProgramHandle(below.program));
     if (g_stack.size() == 2) {
         g_stack.clear();
         g_counters.reset();
@@ -484,8 +484,9 @@ void setActiveTextureUnit(std::uint32_t unit)
               std::make_tuple(unit, texture), [texture] { glActiveTexture(texture); });
 }
 
-void bindTexture(int column, std::uint32_t texture)
+void bindTexture(int column, TextureHandle handle)
 {
+    const std::uint32_t texture = handle.raw();
     if (g_stack.empty()) {
         glBindTexture(textureTarget(column), texture);
         return;
@@ -498,14 +499,16 @@ void bindTexture(int column, std::uint32_t texture)
         ++g_counters[kTextureBindsBase + unit];
 }
 
-void bindFramebuffer(std::uint32_t fb)
+void bindFramebuffer(FramebufferHandle framebuffer)
 {
+    const std::uint32_t fb = framebuffer.raw();
     cachedSet([](RenderState& t) { return std::tie(t.framebuffer); }, std::make_tuple(fb),
               [fb] { glBindFramebuffer(GL_FRAMEBUFFER, fb); });
 }
 
-void useProgram(std::uint32_t program)
+void useProgram(ProgramHandle handle)
 {
+    const std::uint32_t program = handle.raw();
     if (!g_stack.empty())
         ++g_counters[kProgramRequests];
     if (cachedSet([](RenderState& t) { return std::tie(t.program); }, std::make_tuple(program),
@@ -520,14 +523,18 @@ void setViewport(int x, int y, int width, int height) { glViewport(x, y, width, 
 
 void setScissor(int x, int y, int width, int height) { glScissor(x, y, width, height); }
 
-void bindDrawFramebuffer(std::uint32_t framebuffer) { glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer); }
-
-void forgetProgram(std::uint32_t program)
+void bindDrawFramebuffer(FramebufferHandle framebuffer)
 {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer.raw());
+}
+
+void forgetProgram(ProgramHandle handle)
+{
+    const std::uint32_t program = handle.raw();
     if (program == 0 || g_stack.empty())
         return;
     if (g_stack.back().program == program)
-        useProgram(0);
+        useProgram(ProgramHandle());
     for (RenderState& r : g_stack) {
         if (r.program == program)
             r.program = 0;
@@ -665,7 +672,7 @@ bool errorPending()
     return glGetError() != GL_NO_ERROR;
 }
 
-bool saveFramebufferToImage(std::uint32_t framebuffer, int x, int y, int width, int height,
+bool saveFramebufferToImage(FramebufferHandle framebuffer, int x, int y, int width, int height,
                             const std::string& path, int outputWidth, int outputHeight)
 {
     if (width <= 0 || height <= 0)

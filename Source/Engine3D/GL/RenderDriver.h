@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Engine3D/GL/GLHandle.h"
 #include "Engine3D/GL/RenderEnums.h"
 #include "Engine3D/GL/RenderState.h"
 
@@ -65,19 +66,19 @@ void setBlendEquationSeparate(GLEnumValue rgb, GLEnumValue alpha);
 void setBlendColor(const float rgba[4]);
 void setActiveTextureUnit(std::uint32_t unit);
 // column 0 binds GL_TEXTURE_2D, column 1 GL_TEXTURE_CUBE_MAP.
-void bindTexture(int column, std::uint32_t texture);
-void bindFramebuffer(std::uint32_t framebuffer);
-void useProgram(std::uint32_t program);
+void bindTexture(int column, TextureHandle texture);
+void bindFramebuffer(FramebufferHandle framebuffer);
+void useProgram(ProgramHandle program);
 
 // Not cached: no record keeps what they change. `mask` holds kClear*Buffer bits.
 void clear(std::uint32_t mask);
 void setViewport(int x, int y, int width, int height);
 void setScissor(int x, int y, int width, int height);
 // Binds the draw framebuffer alone, leaving the read binding and the record as they are.
-void bindDrawFramebuffer(std::uint32_t framebuffer);
+void bindDrawFramebuffer(FramebufferHandle framebuffer);
 
 // A deleted program object must not come back at a pop: every record holding it gets 0.
-void forgetProgram(std::uint32_t program);
+void forgetProgram(ProgramHandle program);
 
 // Loads the GL entry points of the current context (once per process is enough).
 void loadEntryPoints();
@@ -105,7 +106,7 @@ bool detectAndAttachDepthTexture(int width, int height, GLEnumValue* format, GLE
 bool errorPending();
 
 // Reads a framebuffer region back and saves it as an image scaled to the output size.
-bool saveFramebufferToImage(std::uint32_t framebuffer, int x, int y, int width, int height,
+bool saveFramebufferToImage(FramebufferHandle framebuffer, int x, int y, int width, int height,
                             const std::string& path, int outputWidth, int outputHeight);
 
 // Reads a pre-compressed texture file (packed, then plain) for a texture key.

@@ -7,7 +7,7 @@ namespace engine3D {
 
 std::string resourcePath(const std::string& relative)
 {
-    if (const core::ResourcesManager* resources = core::ResourcesManager::instance())
+    if (const platform::ResourcesManager* resources = platform::ResourcesManager::instance())
         return resources->getResourcePath(relative);
     return "./" + relative;
 }

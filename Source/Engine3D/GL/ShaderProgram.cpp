@@ -95,7 +95,7 @@ void ShaderProgram::resetPassUniformCache()
 void ShaderProgram::release()
 {
     if (m_programId != 0) {
-        RenderDriver::forgetProgram(m_programId);
+        RenderDriver::forgetProgram(ProgramHandle(m_programId));
         glDeleteProgram(m_programId);
     }
     m_programId = 0;
@@ -177,7 +177,7 @@ bool ShaderProgram::link()
     return ok;
 }
 
-void ShaderProgram::use() { RenderDriver::useProgram(m_programId); }
+void ShaderProgram::use() { RenderDriver::useProgram(ProgramHandle(m_programId)); }
 
 std::int32_t ShaderProgram::uniformLocation(const char* name) const
 {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Engine3D/GL/GLHandle.h"
+
 namespace engine3D {
 
 class Shader;
@@ -66,7 +68,7 @@ public:
     // Location of any uniform, -2 when the program lacks it.
     std::int32_t uniformLocation(const char* name) const;
 
-    std::uint32_t programId() const { return m_programId; }
+    ProgramHandle programId() const { return ProgramHandle(m_programId); }
     Shader* vertexShader() const { return m_vertexShader; }
     Shader* fragmentShader() const { return m_fragmentShader; }
     std::int32_t standardUniform(int index) const { return m_uniformLocations[index]; }

@@ -19,7 +19,7 @@ bool SvgImage::isSvgPath(const std::string& path)
 
 std::unique_ptr<unsigned char[]> SvgImage::load(const std::string& path, int& width, int& height)
 {
-    const core::ResourcesManager* resources = core::ResourcesManager::instance();
+    const platform::ResourcesManager* resources = platform::ResourcesManager::instance();
     const std::string joined = resources ? resources->getResourcePath(path) : path;
     const QString file = QString::fromStdString(QFileInfo::exists(QString::fromStdString(joined)) ? joined : path);
     QSvgRenderer renderer;

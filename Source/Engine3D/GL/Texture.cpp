@@ -58,8 +58,8 @@ GLenum plainFormat(int code)
 Texture::Texture() = default;
 
 Texture::Texture(const std::string& name, std::uint64_t width, std::uint64_t height, bool hasAlpha,
-                 bool alphaTested, int pixelFormat, int levelCount, std::uint32_t glName)
-    : m_name(name), m_width(width), m_height(height), m_glName(glName), m_pixelFormat(pixelFormat),
+                 bool alphaTested, int pixelFormat, int levelCount, TextureHandle glName)
+    : m_name(name), m_width(width), m_height(height), m_glName(glName.raw()), m_pixelFormat(pixelFormat),
       m_levelCount(levelCount), m_hasAlpha(hasAlpha), m_alphaTested(alphaTested)
 {
 }
@@ -121,7 +121,7 @@ void Texture::create(const std::string& name, std::uint64_t width, std::uint64_t
 void Texture::upload(const unsigned char* data, bool generateMipmaps)
 {
     glGenTextures(1, &m_glName);
-    RenderDriver::bindTexture(0, m_glName);
+    RenderDriver::bindTexture(0, TextureHandle(m_glName));
     const GLenum compressed = compressedFormat(m_pixelFormat);
     const GLsizei w = static_cast<GLsizei>(m_width), h = static_cast<GLsizei>(m_height);
     if (compressed) {
@@ -154,7 +154,7 @@ void Texture::upload(const unsigned char* data, bool generateMipmaps)
     }
 }
 
-void Texture::bind() { RenderDriver::bindTexture(0, m_glName); }
+void Texture::bind() { RenderDriver::bindTexture(0, TextureHandle(m_glName)); }
 
 void Texture::setMinFilter(int index)
 {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Engine3D/GL/GLHandle.h"
+
 namespace engine3D {
 
 enum ETextureFilter {
@@ -37,7 +39,7 @@ public:
     Texture();
     // Wraps a GL texture made elsewhere (font atlas, render-target colour); never deletes it.
     Texture(const std::string& name, std::uint64_t width, std::uint64_t height, bool hasAlpha, bool alphaTested,
-            int pixelFormat, int levelCount, std::uint32_t glName);
+            int pixelFormat, int levelCount, TextureHandle glName);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -59,7 +61,7 @@ public:
     const std::string& name() const { return m_name; }
     std::uint64_t width() const { return m_width; }
     std::uint64_t height() const { return m_height; }
-    std::uint32_t glName() const { return m_glName; }
+    TextureHandle glName() const { return TextureHandle(m_glName); }
     int pixelFormat() const { return m_pixelFormat; }
     int magFilter() const { return m_magFilter; }
     int minFilter() const { return m_minFilter; }

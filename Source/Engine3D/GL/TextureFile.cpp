@@ -178,10 +178,8 @@ bool loadForKey(const std::string& key, PackedTextureInfo& info)
         return false;
     }
     container.resize(static_cast<std::size_t>(size));
-    if (!readExactly(in, container.data(), container.size())) {
-        LOG_ERROR("Texture file \"%s\" could not be read", plainPath.c_str());
-        return false;
-    }
+    DMV_CHECK(readExactly(in, container.data(), container.size()), false,
+              "Texture file \"%s\" could not be read", plainPath.c_str());
     return parseContainer(container.data(), container.size(), info, plainPath);
 }
 

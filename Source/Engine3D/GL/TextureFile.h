@@ -48,7 +48,7 @@ std::vector<unsigned char> makeContainer(std::uint64_t pvrFormat, std::uint32_t 
                                          const std::vector<std::vector<unsigned char>>& levels,
                                          const std::vector<unsigned char>& metadata = {});
 std::vector<unsigned char> makePackedFile(const std::vector<unsigned char>& container);
-bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes);
+[[nodiscard]] bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes);
 
 // Block compression of RGBA pixels in upload order, bottom row first (sides need not be
 // multiples of four).

@@ -141,10 +141,8 @@ PrintObjWriter::EResult PrintObjWriter::write(const std::string& folder, const M
     m_badIndexLogged = false;
     const std::string objPath = folder + "export.obj";
     m_file = std::fopen(objPath.c_str(), "wb");
-    if (!m_file) {
-        LOG_ERROR("Can't open \"%s\" for writing: %s", objPath.c_str(), std::strerror(errno));
-        return EResult::Failed;
-    }
+    DMV_CHECK(m_file, EResult::Failed,
+              "Can't open \"%s\" for writing: %s", objPath.c_str(), std::strerror(errno));
     m_writeFailed = std::fputs(kObjHeader, m_file) < 0;
     float xOffset = 0.0f;
     float progress = 33.0f;

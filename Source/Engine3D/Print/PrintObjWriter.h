@@ -55,13 +55,13 @@ private:
         std::uint64_t texCount = 0;
     };
 
-    bool writeRoomSet(const PrintRoomSet& set, int scaleIndex, float& xOffset, float& progress,
+    [[nodiscard]] bool writeRoomSet(const PrintRoomSet& set, int scaleIndex, float& xOffset, float& progress,
                       std::uint64_t totalRooms);
     bool buildBlock(const std::vector<PrintPart>& parts, EBlockKind kind, bool reversed, const PrintRoomSet& set,
                     float xOffset, int scaleIndex, Block& block);
     void merge(const std::vector<math::Vector3f>& positions, const std::vector<math::Vector2f>* texCoords,
                std::vector<std::uint32_t>& remap, std::vector<std::uint32_t>& kept) const;
-    bool writeBlock(const std::string& name, const Block& block);
+    [[nodiscard]] bool writeBlock(const std::string& name, const Block& block);
 
     std::function<void(float)> m_progress;
     std::function<bool()> m_cancelled;

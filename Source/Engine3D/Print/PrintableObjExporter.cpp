@@ -27,10 +27,8 @@ bool makeOwnFolder(const std::string& path)
         LOG_ERROR("\"%s\" is not a folder of its own", path.c_str());
         return false;
     }
-    if (!QFile::setPermissions(QString::fromStdString(path), kOwnerOnly)) {
-        LOG_ERROR("Can't close \"%s\" to other users", path.c_str());
-        return false;
-    }
+    DMV_CHECK(QFile::setPermissions(QString::fromStdString(path), kOwnerOnly), false,
+              "Can't close \"%s\" to other users", path.c_str());
     return true;
 }
 

@@ -159,7 +159,7 @@ public:
 
     // Writes "export.obj" and "export.obj.mtl" into `folder` (ending with "/") from the
     // snapshot; false when a write failed or the cancel flag stopped it (then no MTL).
-    bool writeModelFiles(const std::string& folder, const ModelSnapshot& snapshot, bool* cancelled = nullptr);
+    [[nodiscard]] bool writeModelFiles(const std::string& folder, const ModelSnapshot& snapshot, bool* cancelled = nullptr);
 
     // The price file: export.obj alone, zipped, as Base64; its path, or "" (logged) on failure.
     std::string writePriceFile(const std::string& objPath, QString* failure = nullptr);

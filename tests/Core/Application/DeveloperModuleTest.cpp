@@ -14,6 +14,7 @@
 #include "Core/Entities/SceneManager.h"
 #include "Core/Catalogue/DatabaseManager.h"
 #include "Engine3D/Mesh.h"
+#include "Engine3D/ResourceLoader.h"
 #include "Platform/ResourcesManager.h"
 #include "Utilities/UndoStack.h"
 #include "support/CatalogueFixture.h"
@@ -130,7 +131,7 @@ TEST(DeveloperModuleTest, TheReorderOptionDirtiesItsReadersOnlyWhenItChanges)
 }
 
 // Every model loads as one empty mesh.
-class OneMeshLoader : public core::ResourceLoader {
+class OneMeshLoader : public engine3D::ResourceLoader {
 public:
     bool loadModel(const std::string&, const std::string&, std::vector<engine3D::Mesh*>& meshes) override
     {
@@ -148,8 +149,8 @@ protected:
     {
         app->createSceneManager();
         app->projectOpen = true;
-        resources = std::make_unique<core::ResourcesManager>(scratch.path(), scratch.file("user"));
-        core::ResourcesManager::setLoader(&loader);
+        resources = std::make_unique<platform::ResourcesManager>(scratch.path(), scratch.file("user"));
+        engine3D::ResourceLoader::setCurrent(&loader);
         const std::string tables = scratch.file("Database");
         QDir().mkpath(QString::fromStdString(tables));
         std::vector<std::vector<std::string>> objects;
@@ -163,13 +164,13 @@ protected:
     }
     ~DropAllObjectsTest() override
     {
-        core::ResourcesManager::setLoader(nullptr);
+        engine3D::ResourceLoader::setCurrent(nullptr);
         app->destroyManagers();
     }
     core::ArchitectureSiteManager* sites() const { return app->getSceneManager()->getArchitectureSiteManager(); }
 
     OneMeshLoader loader;
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     std::unique_ptr<core::DatabaseManager> catalogue;
     DeveloperModule module{*app};
 };

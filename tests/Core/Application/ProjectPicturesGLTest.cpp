@@ -23,7 +23,7 @@
 namespace {
 
 struct Target : dmvtest::FramebufferTarget<engine3D::RenderTarget, 400, 300> {
-    std::uint32_t readFramebuffer() override { return framebuffer(); }
+    engine3D::FramebufferHandle readFramebuffer() override { return framebuffer(); }
 };
 
 class ProjectPicturesGLTest : public dmvtest::GLFixture {
@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
+        resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
         application = std::make_unique<core::Application>();
         target = std::make_unique<Target>();
         target->setSize(400, 300);
@@ -52,7 +52,7 @@ protected:
     static QSize sizeOf(const std::string& path) { return QImage(QString::fromStdString(path)).size(); }
 
     dmvtest::ScratchDir scratch;
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     std::unique_ptr<core::Application> application;
     std::unique_ptr<Target> target;
 };

@@ -26,7 +26,7 @@ using core::DatabaseManager;
 TEST(BuiltInCatalogue, LoadsCleanlyAndEveryMaterialReads)
 {
     const std::string root = DMV_CATALOGUE_DIR;
-    core::ResourcesManager resources(root, root);
+    platform::ResourcesManager resources(root, root);
     for (const char* language : {"en", "fr"}) {
         dmvtest::LogCapture capture;
         DatabaseManager catalogue;
@@ -98,7 +98,7 @@ void expectMeshesHoldTogether(const proto::engine3D::Model& model, const std::st
 TEST(BuiltInCatalogue, EveryObjectHasItsModelAndPictures)
 {
     const std::string root = DMV_CATALOGUE_DIR;
-    core::ResourcesManager resources(root, root);
+    platform::ResourcesManager resources(root, root);
     dmvtest::LogCapture capture;
     DatabaseManager catalogue;
     catalogue.load(resources.getResourcePath("Database"), "en");

@@ -4,6 +4,7 @@
 
 #include "Architecture/Object.h"
 #include "Core/Catalogue/DatabaseManager.h"
+#include "Core/Entities/CatalogueModels.h"
 #include "Engine3D/GL/TextureFile.h"
 #include "Engine3D/engine3D.pb.h"
 #include "Platform/ResourcesManager.h"
@@ -39,7 +40,7 @@ protected:
     }
 
     dmvtest::ScratchDir scratch;
-    core::ResourcesManager resources;
+    platform::ResourcesManager resources;
     std::unique_ptr<DatabaseManager> catalogue;
 };
 
@@ -255,8 +256,8 @@ void writeModel(const std::string& path, const std::vector<std::pair<std::array<
     }
     const std::string bytes = model.SerializeAsString();
     QDir().mkpath(QString::fromStdString(path.substr(0, path.rfind('/'))));
-    engine3D::TextureFile::writeFile(path, engine3D::TextureFile::makePackedFile(
-                                               std::vector<unsigned char>(bytes.begin(), bytes.end())));
+    const std::vector<unsigned char> unpacked(bytes.begin(), bytes.end());
+    ASSERT_TRUE(engine3D::TextureFile::writeFile(path, engine3D::TextureFile::makePackedFile(unpacked)));
 }
 } // namespace
 
@@ -278,20 +279,21 @@ TEST_F(CatalogueTest, LocatedDimensionsUniteTheSubMeshBoxesAndAreEmptyWithoutAMe
     DatabaseManager::setDimensionsFormatter(nullptr);
 }
 
-// The storey reader takes each saved object's placement kind from the catalogue and keeps an
-// object without a model aside; with no catalogue the architecture's own answers hold again.
+// A house takes each saved object's placement kind from the catalogue and keeps an object
+// without a model aside; with no catalogue a house's own answers hold again.
 TEST_F(CatalogueTest, SavedObjectsAskTheCatalogueForTheirKindAndModel)
 {
     tables({dmvtest::objectRow("window", "C", 0, "", {{1, "2"}}), dmvtest::objectRow("lamp", "C", 1, "", {{1, "3"}})},
            {});
     load();
     writeModel(scratch.file("Database/Models/window.mod"), {{{0, 0, 0}, {1, 0.2f, 1}}});
-    EXPECT_EQ(arch::lookUpPlacementKind("window"), 2);
-    EXPECT_EQ(arch::lookUpPlacementKind("lamp"), 3);
-    EXPECT_EQ(arch::lookUpPlacementKind("unknown"), 0);
-    EXPECT_TRUE(arch::hasModel("window"));
-    EXPECT_FALSE(arch::hasModel("lamp"));
+    const core::CatalogueModels models;
+    EXPECT_EQ(models.placementKind("window"), 2);
+    EXPECT_EQ(models.placementKind("lamp"), 3);
+    EXPECT_EQ(models.placementKind("unknown"), 0);
+    EXPECT_TRUE(models.hasModel("window"));
+    EXPECT_FALSE(models.hasModel("lamp"));
     catalogue.reset();
-    EXPECT_EQ(arch::lookUpPlacementKind("window"), 0);
-    EXPECT_TRUE(arch::hasModel("lamp"));
+    EXPECT_EQ(models.placementKind("window"), 0);
+    EXPECT_TRUE(models.hasModel("lamp"));
 }

@@ -85,7 +85,7 @@ TEST(FurnitureCatalogue, EveryModelLoadsWithItsLibrarysSizeNamesAndCreator)
     const std::vector<furniture::Planned> planned = furniture::plan(libraries, leftOut);
 
     const std::string root = DMV_CATALOGUE_DIR;
-    core::ResourcesManager resources(root, root);
+    platform::ResourcesManager resources(root, root);
     DatabaseManager catalogue;
     catalogue.load(resources.getResourcePath("Database"), "fr");
     std::size_t converted = 0;

@@ -13,6 +13,7 @@
 #include "Architecture/Storey.h"
 #include "Core/Application/Application.h"
 #include "Core/Catalogue/DatabaseManager.h"
+#include "Core/Entities/CatalogueModels.h"
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
 #include "Platform/ResourcesManager.h"
@@ -29,7 +30,7 @@ TEST(FurnitureProject, AFurnishedProjectExportsAndImportsWithItsFurnitureResolve
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(f.scratch.file("home/.config")));
     // The library over the real catalogue's resources.
     f.resourcesManager.reset();
-    f.resourcesManager = std::make_unique<core::ResourcesManager>(DMV_CATALOGUE_DIR, f.scratch.file("user"));
+    f.resourcesManager = std::make_unique<platform::ResourcesManager>(DMV_CATALOGUE_DIR, f.scratch.file("user"));
     core::DatabaseManager catalogue;
     catalogue.load(f.resourcesManager->getResourcePath("Database"), "en");
     std::vector<std::string> furniture;
@@ -64,7 +65,9 @@ TEST(FurnitureProject, AFurnishedProjectExportsAndImportsWithItsFurnitureResolve
 
     proto::core::SceneManager read;
     ASSERT_TRUE(read.ParseFromString(dmvtest::readText(copied + "/project.proto")));
-    arch::Architecture architecture;
+    // The house asks the catalogue how its objects are placed.
+    const core::CatalogueModels models;
+    arch::Architecture architecture(models);
     architecture.loadFromProto(read.architecture_site_manager().architecture_sites(0).architecture());
     ASSERT_EQ(architecture.getStoreys().size(), 1u);
     const arch::Storey* loaded = architecture.getStoreys().begin()->second;

@@ -41,7 +41,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
+        resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
         node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr, editor.context);
     }
     void TearDown() override
@@ -67,7 +67,7 @@ protected:
     dmvtest::ScratchDir scratch;
     dmvtest::Editor editor;
     dmvtest::HouseFixture house;
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     std::unique_ptr<core::StoreyNode> node;
 };
 

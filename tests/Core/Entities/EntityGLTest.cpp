@@ -227,7 +227,7 @@ namespace {
 // The programs entities and grips ask for by name.
 TEST_F(EntityGLTest, TheEntityShadersCompileAndLink)
 {
-    core::ResourcesManager resources(dmvtest::sourcePath("Resources"), std::string());
+    platform::ResourcesManager resources(dmvtest::sourcePath("Resources"), std::string());
     for (const char* name : {"DiffuseColor", "DiffuseTexture", "DiffuseColorTexture", "Background", "Text",
                              "MultiplyByColor"}) {
         const std::string base = std::string("/Shader/") + name;
@@ -236,7 +236,7 @@ TEST_F(EntityGLTest, TheEntityShadersCompileAndLink)
         ASSERT_FALSE(vertex.empty()) << name;
         ASSERT_FALSE(fragment.empty()) << name;
         engine3D::ShaderProgram program(vertex, fragment, false, name);
-        EXPECT_NE(program.programId(), 0u) << name;
+        EXPECT_NE(program.programId().raw(), 0u) << name;
     }
 }
 

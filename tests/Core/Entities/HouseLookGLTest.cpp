@@ -25,6 +25,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
+#include "DefaultHouse.h"
 #include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/GroundEntity.h"
@@ -34,6 +35,7 @@
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/WallEntity.h"
+#include "Core/Session/EditSession.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/DayTimeManager.h"
 #include "Core/Presentation/FakeCameraClock.h"
@@ -63,7 +65,7 @@ constexpr int kWidth = 512;
 constexpr int kHeight = 300;
 
 struct Target : dmvtest::FramebufferTarget<engine3D::RenderTarget, kWidth, kHeight> {
-    std::uint32_t readFramebuffer() override { return framebuffer(); }
+    engine3D::FramebufferHandle readFramebuffer() override { return framebuffer(); }
 };
 
 enum class House { Default, Grid };
@@ -194,12 +196,7 @@ class HouseLookGLTest : public dmvtest::ApplicationTest {
 protected:
     void SetUp() override
     {
-        arch::setPlacementKindLookup([](const std::string& id) {
-            for (const char* opening : {"door", "window", "opening"})
-                if (id.rfind(opening, 0) == 0)
-                    return static_cast<int>(arch::Object::Opening);
-            return static_cast<int>(arch::Object::FreeStanding);
-        });
+        app->getSession().setModelCatalogue(&openingKinds);
         dmvtest::AppBoot::Options options;
         options.makeTarget = [this]() {
             view = std::make_unique<Target>();
@@ -215,7 +212,6 @@ protected:
         app->terminate();
         app.reset();
         view.reset();
-        arch::setPlacementKindLookup(nullptr);
     }
 
     bool open(House house)
@@ -281,6 +277,7 @@ protected:
     }
 
     std::unique_ptr<Target> view;
+    dmvtest::OpeningsByName openingKinds;
     FakeCameraClock clock;
 };
 

@@ -51,7 +51,7 @@ namespace {
 
 // Read back from where it draws, as a window's target is.
 struct Target : dmvtest::FramebufferTarget<engine3D::RenderTarget, 640, 480> {
-    std::uint32_t readFramebuffer() override { return framebuffer(); }
+    engine3D::FramebufferHandle readFramebuffer() override { return framebuffer(); }
 };
 
 // The catalogue's default house (two rooms, doors, windows) opened in the editor's own view.
@@ -60,16 +60,10 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
+        resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
         booleans = std::make_unique<core::ObjectBooleanManager>();
-        // The catalogue tells doors and windows from furniture; its own ids say it here.
-        arch::setPlacementKindLookup([](const std::string& id) {
-            for (const char* opening : {"door", "window", "opening"})
-                if (id.rfind(opening, 0) == 0)
-                    return static_cast<int>(arch::Object::Opening);
-            return static_cast<int>(arch::Object::FreeStanding);
-        });
         application = std::make_unique<core::Application>();
+        application->getSession().setModelCatalogue(&openingKinds);
         target = std::make_unique<Target>();
         target->setSize(640, 480);
         node = dmvtest::openDefaultHouse(*application, *target, scratch);
@@ -84,7 +78,6 @@ protected:
         application.reset();
         target.reset();
         booleans.reset();
-        arch::setPlacementKindLookup(nullptr);
     }
 
     // Into 3D as the user goes, the camera's transition run to its end on a clock of our own.
@@ -133,8 +126,9 @@ protected:
     }
 
     dmvtest::ScratchDir scratch;
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     std::unique_ptr<core::ObjectBooleanManager> booleans;
+    dmvtest::OpeningsByName openingKinds;
     std::unique_ptr<core::Application> application;
     std::unique_ptr<Target> target;
     core::StoreyNode* node = nullptr;

@@ -52,7 +52,7 @@ using core::WallEntity;
 namespace {
 
 struct Target : dmvtest::FramebufferTarget<engine3D::RenderTarget, 640, 480> {
-    std::uint32_t readFramebuffer() override { return framebuffer(); }
+    engine3D::FramebufferHandle readFramebuffer() override { return framebuffer(); }
 };
 
 // The catalogue's default house (two rooms) in the editor, a catalogue material dragged over it
@@ -66,7 +66,7 @@ protected:
         l.applicationDir = dmvtest::sourcePath("Source");
         platformObject = std::make_unique<platform::PlatformSpecificationsQtPlatforms>(l);
         platformObject->init();
-        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
+        resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
         booleans = std::make_unique<core::ObjectBooleanManager>();
         application = std::make_unique<core::Application>();
         target = std::make_unique<Target>();
@@ -208,7 +208,7 @@ protected:
 
     dmvtest::ScratchDir scratch;
     std::unique_ptr<platform::PlatformSpecificationsQtPlatforms> platformObject;
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     std::unique_ptr<core::ObjectBooleanManager> booleans;
     std::unique_ptr<core::Application> application;
     std::unique_ptr<Target> target;

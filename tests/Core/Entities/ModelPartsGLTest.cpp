@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), dir.path());
+        resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), dir.path());
         ASSERT_NE(engine3D::MeshManager::instance(), nullptr);
     }
     void TearDown() override { engine3D::TextureManager::instance().clear(); }
@@ -78,7 +78,7 @@ protected:
     }
 
     dmvtest::ScratchDir dir;
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
 };
 
 TEST_F(ModelPartsGLTest, EverySubMeshBecomesAPartNamedAfterItsMesh)

@@ -155,7 +155,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(root.path(), scratch.path());
+        resources = std::make_unique<platform::ResourcesManager>(root.path(), scratch.path());
         node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr, editor.context);
     }
     void TearDown() override
@@ -209,7 +209,7 @@ protected:
     dmvtest::ScratchDir scratch;
     dmvtest::Editor editor;
     dmvtest::HouseFixture house;
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     std::unique_ptr<core::StoreyNode> node;
 };
 
@@ -718,7 +718,8 @@ TEST_F(ObjectEntityGLTest, AProjectTakesTheDraggedMaterialAndOnlyTheUsersTexture
         EXPECT_FALSE(core::DragAndDrop::copyIntoProject(material, id, "Material", tint, true, "", imported.path()));
         EXPECT_TRUE(log.contains(Logger::WARNING, "no project is open"));
     }
-    engine3D::Texture shipped("Resources/Database/Textures/wood.webp", 1, 1, false, false, 0, 1, 0);
+    engine3D::Texture shipped("Resources/Database/Textures/wood.webp", 1, 1, false, false, 0, 1,
+                              engine3D::TextureHandle());
     material.getPass()->data.textures[0] = &shipped;
     ASSERT_TRUE(core::DragAndDrop::copyIntoProject(material, id, "Material", tint, true, project.path(),
                                                    imported.path()));
@@ -728,7 +729,7 @@ TEST_F(ObjectEntityGLTest, AProjectTakesTheDraggedMaterialAndOnlyTheUsersTexture
 
     // A user's picture is copied once and never overwritten.
     ASSERT_TRUE(platform::FileHelper::writeFile(imported.file("photo.webp"), "picture"));
-    engine3D::Texture photo(imported.file("photo.webp"), 1, 1, false, false, 0, 1, 0);
+    engine3D::Texture photo(imported.file("photo.webp"), 1, 1, false, false, 0, 1, engine3D::TextureHandle());
     material.getPass()->data.textures[0] = &photo;
     ASSERT_TRUE(platform::FileHelper::writeFile(imported.file("Material.mat"), "imported"));
     EXPECT_TRUE(core::DragAndDrop::copyIntoProject(material, id, "Material", nullptr, false, project.path(),
@@ -755,7 +756,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
+        resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
         booleans = std::make_unique<core::ObjectBooleanManager>();
         node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr, editor.context);
     }
@@ -810,7 +811,7 @@ protected:
     dmvtest::ScratchDir scratch;
     dmvtest::Editor editor;
     dmvtest::HouseFixture house;
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     std::unique_ptr<core::ObjectBooleanManager> booleans;
     std::unique_ptr<core::StoreyNode> node;
 };

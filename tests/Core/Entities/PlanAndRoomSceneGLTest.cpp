@@ -45,7 +45,7 @@ using core::RoomEntity;
 namespace {
 
 struct Target : dmvtest::FramebufferTarget<engine3D::RenderTarget, 640, 480> {
-    std::uint32_t readFramebuffer() override { return framebuffer(); }
+    engine3D::FramebufferHandle readFramebuffer() override { return framebuffer(); }
 };
 
 // The catalogue's default house (two rooms) opened in the editor, with a plan picture added.
@@ -54,7 +54,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
+        resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
         booleans = std::make_unique<core::ObjectBooleanManager>();
         settings = std::make_unique<core::Settings>();
         settings->setSkin("AllterranThemeMilli");
@@ -110,7 +110,7 @@ protected:
     }
 
     dmvtest::ScratchDir scratch;
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     std::unique_ptr<core::ObjectBooleanManager> booleans;
     std::unique_ptr<core::Settings> settings;
     std::unique_ptr<core::SkinManager> skins;
@@ -255,7 +255,7 @@ TEST_F(PlanAndRoomSceneGLTest, AFloorIsNamedByTheDraggedMaterialNotItsTexture)
     } cases[] = {{"paint_white_ovcole61e1ecolpic03contpic07", "/Textures/Materials/paint_white.webp"},
                  {"checker", "/home/user/projects/ImportedTextures/checker.png"}};
     for (const auto& c : cases) {
-        engine3D::Texture picture(c.texture, 1, 1, false, false, 0, 1, 0);
+        engine3D::Texture picture(c.texture, 1, 1, false, false, 0, 1, engine3D::TextureHandle());
         engine3D::Material dragged(c.material);
         dragged.setName(c.material);
         dragged.getPass()->data.textures[0] = &picture;

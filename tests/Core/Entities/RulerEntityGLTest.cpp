@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
+        resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
         editor = std::make_unique<dmvtest::EditorSite>();
         ruler = editor->site->getRulerEntity();
         source.setPlanExtents({10.0f, 6.0f});
@@ -53,7 +53,7 @@ protected:
     std::string text(int label) const { return ruler->getLabel(label)->getText(); }
 
     dmvtest::ScratchDir scratch;
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     core::Settings settings;
     core::Localizer localizer;
     core::PrintRulerSource source;

@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
+        resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
         application = std::make_unique<core::Application>();
         thumbnails = std::make_unique<core::ThumbnailManager>(application->getContext());
         camera = std::make_unique<core::CameraManager>(application->getContext());
@@ -52,7 +52,7 @@ protected:
     }
 
     dmvtest::ScratchDir scratch;
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     std::unique_ptr<core::Application> application;
     std::unique_ptr<core::ThumbnailManager> thumbnails;
     std::unique_ptr<core::CameraManager> camera;

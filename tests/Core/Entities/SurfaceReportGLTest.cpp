@@ -27,7 +27,7 @@ using core::SurfaceRoom;
 using core::WallEntity;
 
 struct Target : dmvtest::FramebufferTarget<engine3D::RenderTarget, 320, 240> {
-    std::uint32_t readFramebuffer() override { return framebuffer(); }
+    engine3D::FramebufferHandle readFramebuffer() override { return framebuffer(); }
 };
 
 struct ModeChanges : core::ApplicationListener {
@@ -53,15 +53,10 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
+        resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
         booleans = std::make_unique<core::ObjectBooleanManager>();
-        arch::setPlacementKindLookup([](const std::string& id) {
-            for (const char* opening : {"door", "window", "opening"})
-                if (id.rfind(opening, 0) == 0)
-                    return static_cast<int>(arch::Object::Opening);
-            return static_cast<int>(arch::Object::FreeStanding);
-        });
         application = std::make_unique<core::Application>();
+        application->getSession().setModelCatalogue(&openingKinds);
         target = std::make_unique<Target>();
         target->setSize(320, 240);
         node = dmvtest::openDefaultHouse(*application, *target, scratch);
@@ -75,7 +70,6 @@ protected:
         application.reset();
         target.reset();
         booleans.reset();
-        arch::setPlacementKindLookup(nullptr);
     }
     arch::Storey& storey() const
     {
@@ -91,8 +85,9 @@ protected:
     }
 
     dmvtest::ScratchDir scratch;
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     std::unique_ptr<core::ObjectBooleanManager> booleans;
+    dmvtest::OpeningsByName openingKinds;
     std::unique_ptr<core::Application> application;
     std::unique_ptr<Target> target;
     core::StoreyNode* node = nullptr;

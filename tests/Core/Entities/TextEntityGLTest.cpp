@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), dir.path());
+        resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), dir.path());
         settings.setSkin("First");
         text = std::make_unique<TextEntity>();
         text->setFont("NotoSans-Regular.ttf", 20.0f);
@@ -31,7 +31,7 @@ protected:
     void TearDown() override { text.reset(); }
 
     dmvtest::ScratchDir dir;
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     core::Settings settings;
     std::unique_ptr<TextEntity> text;
 };

@@ -53,8 +53,8 @@ public:
         glDeleteRenderbuffers(1, &m_depth);
         glDeleteTextures(1, &m_color);
     }
-    std::uint32_t framebuffer() override { return m_framebuffer; }
-    std::uint32_t readFramebuffer() override { return m_framebuffer; }
+    engine3D::FramebufferHandle framebuffer() override { return engine3D::FramebufferHandle(m_framebuffer); }
+    engine3D::FramebufferHandle readFramebuffer() override { return framebuffer(); }
 
 private:
     GLuint m_color = 0, m_depth = 0, m_framebuffer = 0;
@@ -65,7 +65,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
+        resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
         application = std::make_unique<core::Application>();
         target = std::make_unique<FramebufferTarget>(400, 300);
         dmvtest::AppBoot::Options options;
@@ -99,7 +99,7 @@ protected:
     }
 
     dmvtest::ScratchDir scratch;
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     std::unique_ptr<core::Application> application;
     std::unique_ptr<FramebufferTarget> target;
     core::CameraManager* camera = nullptr;

@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), std::string());
+        resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), std::string());
         cameraNode->setParent(scene.getRootNode());
         math::Transform3<float> t;
         math::Transform3<float>::lookAt(t, {3, 2, 3}, {0, 0.5f, 0}, {0, 1, 0});
@@ -74,7 +74,7 @@ protected:
         return n;
     }
 
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     Scene scene;
     SceneNode* cameraNode = new SceneNode("camera");
     Camera camera;
@@ -104,7 +104,7 @@ TEST_F(EdgeHighlightGLTest, OutlinesTheHighlightedBoxOnly)
 
     // An empty size drops the image and keeps the effect harmless.
     edges.updateResolution(0, 600);
-    EXPECT_EQ(edges.silhouetteTexture(), 0u);
+    EXPECT_EQ(edges.silhouetteTexture().raw(), 0u);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

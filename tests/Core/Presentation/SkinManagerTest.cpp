@@ -44,7 +44,7 @@ protected:
     }
 
     dmvtest::ScratchDir scratch;
-    core::ResourcesManager resources;
+    platform::ResourcesManager resources;
     std::unique_ptr<Platform> platformObject;
     core::Settings settings;
 };
@@ -178,7 +178,7 @@ TEST(ShippedSkins, EveryNamedPictureResolves)
     dmvtest::ScratchDir scratch;
     Platform platformObject(dmvtest::scratchLocations(scratch));
     platformObject.init();
-    core::ResourcesManager resources(dmvtest::sourcePath("Resources"), scratch.file("user"));
+    platform::ResourcesManager resources(dmvtest::sourcePath("Resources"), scratch.file("user"));
     core::Settings settings;
     settings.setSkin("AllterranThemeMilli");
     SkinManager skins;

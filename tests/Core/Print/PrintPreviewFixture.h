@@ -61,7 +61,7 @@ struct OrderScreenLog : core::PrintOrderScreen {
 class PrintPreviewFixture : public GLFixture {
 protected:
     struct Target : FramebufferTarget<engine3D::RenderTarget, 640, 480> {
-        std::uint32_t readFramebuffer() override { return framebuffer(); }
+        engine3D::FramebufferHandle readFramebuffer() override { return framebuffer(); }
     };
 
     void SetUp() override
@@ -71,7 +71,7 @@ protected:
         platformObject->init();
         version = QString::fromStdString(platformObject->getVersion());
         writeServices(server.baseAddress());
-        resources = std::make_unique<core::ResourcesManager>(sourcePath("Resources"), scratch.path());
+        resources = std::make_unique<platform::ResourcesManager>(sourcePath("Resources"), scratch.path());
         // The catalogue first, as the program has it: a project takes its objects' placements from it.
         catalogue = std::make_unique<core::DatabaseManager>();
         catalogue->load(sourcePath("Resources/Database"), "en");
@@ -162,7 +162,7 @@ protected:
     QString version;
     int transferTimeoutMs = 0;
     std::unique_ptr<platform::PlatformSpecificationsQtPlatforms> platformObject;
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     std::unique_ptr<core::DatabaseManager> catalogue;
     std::unique_ptr<core::Localizer> localizer;
     std::unique_ptr<core::ObjectBooleanManager> booleans;

@@ -45,7 +45,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
+        resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
         application = std::make_unique<core::Application>();
         skins = std::make_unique<core::SkinManager>();
         camera = std::make_unique<core::CameraManager>(application->getContext());
@@ -90,7 +90,7 @@ protected:
     dmvtest::ScratchDir scratch;
     dmvtest::Editor editor;
     dmvtest::HouseFixture house;
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     std::unique_ptr<core::Application> application;
     std::unique_ptr<core::SkinManager> skins;
     std::unique_ptr<core::CameraManager> camera;

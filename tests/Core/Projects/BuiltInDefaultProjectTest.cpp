@@ -10,6 +10,7 @@
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
 #include "Core/Catalogue/DatabaseManager.h"
+#include "Core/Entities/CatalogueModels.h"
 #include "Core/core.pb.h"
 #include "Utilities/ProtoFile.h"
 #include "support/ProjectLibraryFixture.h"
@@ -23,7 +24,7 @@ const std::string kFolder = kRoot + "/Projects/Allterran/0";
 
 TEST(BuiltInDefaultProject, TheSceneReadsBackWithTheCataloguesObjects)
 {
-    core::ResourcesManager resources(kRoot, kRoot);
+    platform::ResourcesManager resources(kRoot, kRoot);
     core::DatabaseManager catalogue;
     catalogue.load(resources.getResourcePath("Database"), "en");
     dmvtest::LogCapture capture;
@@ -32,7 +33,9 @@ TEST(BuiltInDefaultProject, TheSceneReadsBackWithTheCataloguesObjects)
     ASSERT_TRUE(utilities::readMessageFile(kFolder + "/project.proto", &scene));
     EXPECT_EQ(scene.protoversion(), 3u);
     ASSERT_EQ(scene.architecture_site_manager().architecture_sites_size(), 1);
-    arch::Architecture architecture;
+    // The house asks the catalogue how its objects are placed.
+    const core::CatalogueModels models;
+    arch::Architecture architecture(models);
     architecture.loadFromProto(scene.architecture_site_manager().architecture_sites(0).architecture());
     ASSERT_EQ(architecture.getStoreys().size(), 1u);
     const arch::Storey* storey = architecture.getStoreys().begin()->second;
@@ -62,7 +65,7 @@ TEST(BuiltInDefaultProject, TheFirstLaunchCopiesIt)
 {
     dmvtest::ScratchDir scratch;
     dmvtest::RecordingPlatform platform(scratch.path());
-    core::ResourcesManager resources(kRoot, scratch.file("user"));
+    platform::ResourcesManager resources(kRoot, scratch.file("user"));
     dmvtest::RecordingDelegate delegate;
     delegate.firstLaunch = true;
     core::ProjectManager library(&delegate, scratch.file("base"));

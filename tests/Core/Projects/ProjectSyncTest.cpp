@@ -33,7 +33,7 @@ public:
     {
         close();
         platform = std::make_unique<dmvtest::RecordingPlatform>(m_root);
-        resources = std::make_unique<core::ResourcesManager>(m_root + "/resources", m_root + "/user");
+        resources = std::make_unique<platform::ResourcesManager>(m_root + "/resources", m_root + "/user");
         library = std::make_unique<ProjectManager>(&delegate, m_root + "/base");
         library->loadProjects();
         library->createNewProjectTemplate();
@@ -112,7 +112,7 @@ public:
     std::string root() const { return m_root; }
 
     std::unique_ptr<dmvtest::RecordingPlatform> platform;
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
     dmvtest::RecordingDelegate delegate;
     std::unique_ptr<ProjectManager> library;
     std::unique_ptr<ProjectSync> sync;

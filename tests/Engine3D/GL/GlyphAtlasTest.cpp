@@ -56,5 +56,5 @@ TEST(GlyphAtlasTest, WritesLandInTheirRegionAndMarkRowsForUpload)
     EXPECT_EQ(p[static_cast<size_t>(r.y * 32 + r.x + 3)], 0) << "the pitch padding stays out";
     EXPECT_EQ(p[static_cast<size_t>((r.y + 1) * 32 + r.x)], 4);
     EXPECT_TRUE(atlas.dirty());
-    EXPECT_EQ(atlas.glName(), 0u) << "no GL texture before the first upload";
+    EXPECT_EQ(atlas.glName().raw(), 0u) << "no GL texture before the first upload";
 }

@@ -117,15 +117,15 @@ TEST_F(RenderDriverGLTest, NestedPushPopLeavesTheContextAsCaptured)
     EXPECT_FALSE(inside.depthTest);
     RenderDriver::enable(GL_CULL_FACE);
     RenderDriver::setActiveTextureUnit(5);
-    RenderDriver::bindTexture(0, mine[0]);
-    RenderDriver::bindTexture(1, mine[1]);
+    RenderDriver::bindTexture(0, TextureHandle(mine[0]));
+    RenderDriver::bindTexture(1, TextureHandle(mine[1]));
     RenderDriver::setDepthFunc(GL_ALWAYS);
-    RenderDriver::useProgram(program);
+    RenderDriver::useProgram(ProgramHandle(program));
     RenderDriver::pushState();
     RenderDriver::setActiveTextureUnit(0);
-    RenderDriver::bindTexture(0, mine[2]);
-    RenderDriver::bindFramebuffer(fbo);
-    RenderDriver::useProgram(0);
+    RenderDriver::bindTexture(0, TextureHandle(mine[2]));
+    RenderDriver::bindFramebuffer(FramebufferHandle(fbo));
+    RenderDriver::useProgram(ProgramHandle());
     RenderDriver::setClearColor(1, 0, 0, 1);
     RenderDriver::setLineWidth(3.0f);
     RenderDriver::popState();
@@ -192,8 +192,8 @@ TEST_F(RenderDriverGLTest, CachedSettersSkipValuesInForce)
     RenderDriver::setActiveTextureUnit(2);
     const std::uint64_t asked = RenderDriver::counters()[RenderDriver::kTextureRequestsBase + 2];
     const std::uint64_t made = RenderDriver::counters()[RenderDriver::kTextureBindsBase + 2];
-    RenderDriver::bindTexture(0, t);
-    RenderDriver::bindTexture(0, t);
+    RenderDriver::bindTexture(0, TextureHandle(t));
+    RenderDriver::bindTexture(0, TextureHandle(t));
     EXPECT_EQ(RenderDriver::counters()[RenderDriver::kTextureRequestsBase + 2] - asked, 2u);
     EXPECT_EQ(RenderDriver::counters()[RenderDriver::kTextureBindsBase + 2] - made, 1u);
     RenderDriver::popState();
@@ -238,14 +238,14 @@ TEST_F(RenderDriverGLTest, GroupedFieldsAreComparedTogetherAndUncachedCallsLeave
     // The draw binding alone moves; the read binding and the record stay.
     GLuint fbo = 0;
     glGenFramebuffers(1, &fbo);
-    RenderDriver::bindDrawFramebuffer(fbo);
+    RenderDriver::bindDrawFramebuffer(FramebufferHandle(fbo));
     GLint draw = 0, read = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
     EXPECT_EQ(draw, static_cast<GLint>(fbo));
     EXPECT_EQ(read, 0);
     EXPECT_EQ(RenderDriver::top()->framebuffer, 0u);
-    RenderDriver::bindDrawFramebuffer(0);
+    RenderDriver::bindDrawFramebuffer(FramebufferHandle());
     RenderDriver::popState();
     glDeleteFramebuffers(1, &fbo);
     glDepthFunc(GL_LESS);
@@ -255,12 +255,12 @@ TEST_F(RenderDriverGLTest, DeletingTheProgramInUseClearsItFromEveryRecord)
 {
     ShaderProgram program("attribute vec3 in_position3D;void main(){gl_Position=vec4(in_position3D,1.0);}",
                           "void main(){gl_FragColor=vec4(1.0);}", false, "probe");
-    ASSERT_NE(program.programId(), 0u);
+    ASSERT_NE(program.programId().raw(), 0u);
     RenderDriver::pushState();
     program.use();
     RenderDriver::pushState();
     RenderDriver::pushState();
-    const std::uint32_t id = program.programId();
+    const std::uint32_t id = program.programId().raw();
     ASSERT_EQ(RenderDriver::top()->program, id);
     program.deleteProgram();
     for (int i = 0; i < RenderDriver::stackDepth(); ++i)
@@ -283,13 +283,13 @@ TEST_F(RenderDriverGLTest, DepthTextureFormatIsProbedOnceAndReused)
     RenderDriver::pushState();
     GLuint t[2];
     glGenTextures(2, t);
-    RenderDriver::bindTexture(0, t[0]);
+    RenderDriver::bindTexture(0, TextureHandle(t[0]));
     GLEnumValue format = 0, type = 0;
     ASSERT_TRUE(RenderDriver::detectAndAttachDepthTexture(64, 32, &format, &type));
     EXPECT_GT(RenderDriver::depthBufferBits(), 0);
     EXPECT_EQ(log.contains(Logger::INFO, "[RenderTarget::detectAndAttachDepthTexture] format : "), !probedBefore);
     log.clear();
-    RenderDriver::bindTexture(0, t[1]);
+    RenderDriver::bindTexture(0, TextureHandle(t[1]));
     GLEnumValue format2 = 0, type2 = 0;
     ASSERT_TRUE(RenderDriver::detectAndAttachDepthTexture(16, 16, &format2, &type2));
     EXPECT_EQ(format2, format);
@@ -313,7 +313,7 @@ TEST_F(RenderDriverGLTest, ClearedTargetSavesAnUprightImage)
     glBindTexture(GL_TEXTURE_2D, 0);
     glGenFramebuffers(1, &fbo);
     RenderDriver::pushState();
-    RenderDriver::bindFramebuffer(fbo);
+    RenderDriver::bindFramebuffer(FramebufferHandle(fbo));
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
     ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
     glViewport(0, 0, 64, 32);
@@ -327,7 +327,7 @@ TEST_F(RenderDriverGLTest, ClearedTargetSavesAnUprightImage)
     RenderDriver::popState();
 
     const std::string path = dir.file("target.png");
-    ASSERT_TRUE(RenderDriver::saveFramebufferToImage(fbo, 0, 0, 64, 32, path, 64, 32));
+    ASSERT_TRUE(RenderDriver::saveFramebufferToImage(FramebufferHandle(fbo), 0, 0, 64, 32, path, 64, 32));
     EXPECT_EQ(RenderDriver::stackDepth(), 0);
     QImage image(QString::fromStdString(path));
     ASSERT_FALSE(image.isNull());
@@ -338,13 +338,15 @@ TEST_F(RenderDriverGLTest, ClearedTargetSavesAnUprightImage)
         image.save(QString::fromUtf8(keep));
 
     // Scaled output.
-    ASSERT_TRUE(RenderDriver::saveFramebufferToImage(fbo, 0, 0, 64, 32, dir.file("half.png"), 32, 16));
+    ASSERT_TRUE(
+        RenderDriver::saveFramebufferToImage(FramebufferHandle(fbo), 0, 0, 64, 32, dir.file("half.png"), 32, 16));
     QImage half(QString::fromStdString(dir.file("half.png")));
     EXPECT_EQ(half.size(), QSize(32, 16));
     EXPECT_EQ(half.pixel(0, 0), qRgb(255, 0, 0));
 
     // A framebuffer name that does not exist fails and leaves the stack balanced.
-    EXPECT_FALSE(RenderDriver::saveFramebufferToImage(987654, 0, 0, 8, 8, dir.file("bad.png"), 8, 8));
+    EXPECT_FALSE(
+        RenderDriver::saveFramebufferToImage(FramebufferHandle(987654), 0, 0, 8, 8, dir.file("bad.png"), 8, 8));
     EXPECT_EQ(RenderDriver::stackDepth(), 0);
     glDeleteFramebuffers(1, &fbo);
     glDeleteTextures(1, &color);

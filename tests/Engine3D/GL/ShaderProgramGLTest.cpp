@@ -20,9 +20,9 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(dmvtest::sourcePath("Resources"), std::string());
+        resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), std::string());
     }
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
 };
 
 const char* kVertex = "attribute vec3 in_position3D;attribute vec2 in_texCoord0;varying vec2 v_uv;"
@@ -36,7 +36,7 @@ TEST_F(ShaderProgramGLTest, SamePairIsSharedAndCountedUntilReleased)
 {
     ShaderProgramCache& cache = ShaderProgramCache::instance();
     dmvtest::ScratchDir dir;
-    core::ResourcesManager scratchResources(dir.path(), dir.path());
+    platform::ResourcesManager scratchResources(dir.path(), dir.path());
     {
         std::FILE* f = std::fopen(dir.file("a.vsh").c_str(), "w");
         std::fputs(kVertex, f);
@@ -48,13 +48,13 @@ TEST_F(ShaderProgramGLTest, SamePairIsSharedAndCountedUntilReleased)
     ShaderProgram* first = cache.loadProgramFiles("a.vsh", "a.fsh");
     ShaderProgram* second = cache.loadProgramFiles("a.vsh", "a.fsh");
     ASSERT_EQ(first, second);
-    ASSERT_NE(first->programId(), 0u);
+    ASSERT_NE(first->programId().raw(), 0u);
     EXPECT_EQ(cache.useCount(first), 2);
     EXPECT_EQ(first->vertexShader()->name(), dir.path() + "//a.vsh");
     EXPECT_EQ(first->standardUniform(ShaderProgram::U_TEXTURE0) >= 0, true);
     EXPECT_EQ(first->standardUniform(ShaderProgram::U_MODEL_MATRIX), -1);
     EXPECT_EQ(first->attributeMask(), (1u << 1) | (1u << 4));
-    const GLuint id = first->programId();
+    const GLuint id = first->programId().raw();
     const GLuint vertexId = first->vertexShader()->shaderId();
 
     cache.releaseProgram(first);
@@ -88,14 +88,14 @@ TEST_F(ShaderProgramGLTest, VertexShaderAloneLinksWhenTheFragmentIsNothing)
     Shader nothing(GL_FRAGMENT_SHADER, "", true, "");
     ASSERT_TRUE(nothing.name().empty());
     ShaderProgram program(&vertex, &nothing);
-    EXPECT_NE(program.programId(), 0u);
+    EXPECT_NE(program.programId().raw(), 0u);
 }
 
 TEST_F(ShaderProgramGLTest, CompileAndLinkFailuresAreLoggedWithTheShaderName)
 {
     dmvtest::LogCapture log;
     ShaderProgram broken("void main(){ gl_Position = undefinedThing; }", kFragment, false, "BrokenProbe");
-    EXPECT_EQ(broken.programId(), 0u);
+    EXPECT_EQ(broken.programId().raw(), 0u);
     EXPECT_TRUE(log.contains(Logger::ERROR, "BrokenProbe.vsh"));
     EXPECT_TRUE(log.contains(Logger::ERROR, "undefinedThing"));
 
@@ -104,14 +104,14 @@ TEST_F(ShaderProgramGLTest, CompileAndLinkFailuresAreLoggedWithTheShaderName)
     ShaderProgram unlinked("attribute vec3 in_position3D;void main(){gl_Position=vec4(in_position3D,1.0);}",
                            "varying vec3 v_missing;void main(){gl_FragColor=vec4(v_missing,1.0);}", false,
                            "UnlinkedProbe");
-    EXPECT_EQ(unlinked.programId(), 0u);
+    EXPECT_EQ(unlinked.programId().raw(), 0u);
     EXPECT_TRUE(log.contains(Logger::ERROR, "UnlinkedProbe.vsh"));
     EXPECT_TRUE(log.contains(Logger::ERROR, "link"));
 
     log.clear();
     // An unreadable file gives an empty source: no program, and nothing to compile.
     ShaderProgram missing("/no/such/file.vsh", "/no/such/file.fsh", true, "");
-    EXPECT_EQ(missing.programId(), 0u);
+    EXPECT_EQ(missing.programId().raw(), 0u);
     EXPECT_TRUE(missing.vertexShader()->source().empty());
 }
 
@@ -127,7 +127,7 @@ TEST_F(ShaderProgramGLTest, LightingVariantsFollowTheEngineFlags)
     const std::size_t before = cache.lightingVariantCount();
     ShaderProgram* plain = cache.getLightingProgram(pass, 0);
     ASSERT_NE(plain, nullptr);
-    EXPECT_NE(plain->programId(), 0u);
+    EXPECT_NE(plain->programId().raw(), 0u);
     EXPECT_EQ(plain->fragmentShader()->name(), "Lighting.fsh");
     std::string fileText;
     ASSERT_TRUE(platform::FileHelper::readFile(dmvtest::sourcePath("Resources/Shader/Lighting.fsh"), fileText));
@@ -141,8 +141,8 @@ TEST_F(ShaderProgramGLTest, LightingVariantsFollowTheEngineFlags)
     pass.featureMask = 4;
     ShaderProgram* lit = cache.getLightingProgram(pass, 4);
     EXPECT_NE(lit, plain);
-    EXPECT_NE(lit->programId(), 0u);
-    EXPECT_NE(plain->programId(), 0u);
+    EXPECT_NE(lit->programId().raw(), 0u);
+    EXPECT_NE(plain->programId().raw(), 0u);
     EXPECT_EQ(cache.lightingVariantCount(), before + 2);
     EXPECT_EQ(ShaderProgramCache::makeLightingKey(pass, 4, 13).textureMask, 1ull << 27);
 
@@ -186,7 +186,7 @@ TEST_F(ShaderProgramGLTest, CompositionProgramIsMadeOnce)
     RenderEngine* engine = RenderEngine::instance();
     ShaderProgram* program = engine->finalPostProcessShaderProgram();
     ASSERT_NE(program, nullptr);
-    EXPECT_NE(program->programId(), 0u);
+    EXPECT_NE(program->programId().raw(), 0u);
     EXPECT_EQ(engine->finalPostProcessShaderProgram(), program);
     EXPECT_EQ(ShaderProgramCache::instance().useCount(program), 1);
     EXPECT_EQ(program->attributeMask(), (1u << 0) | (1u << 4));

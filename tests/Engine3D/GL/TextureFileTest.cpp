@@ -42,7 +42,7 @@ class TextureFileTest : public ::testing::Test {
 protected:
     std::string resource(const std::string& key) const { return resources.getResourcePath(key); }
     dmvtest::ScratchDir dir;
-    core::ResourcesManager resources{dir.path(), dir.path()};
+    platform::ResourcesManager resources{dir.path(), dir.path()};
 };
 
 } // namespace

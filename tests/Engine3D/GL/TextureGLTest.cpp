@@ -47,7 +47,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
-        resources = std::make_unique<core::ResourcesManager>(dir.path(), dir.path());
+        resources = std::make_unique<platform::ResourcesManager>(dir.path(), dir.path());
     }
     void TearDown() override { TextureManager::instance().clear(); }
 
@@ -65,7 +65,7 @@ protected:
     }
 
     dmvtest::ScratchDir dir;
-    std::unique_ptr<core::ResourcesManager> resources;
+    std::unique_ptr<platform::ResourcesManager> resources;
 };
 
 std::vector<unsigned char> bytes(size_t n) { return std::vector<unsigned char>(n, 0x5A); }
@@ -160,7 +160,7 @@ TEST_F(TextureGLTest, FiltersAndWrapsOutOfRangeAreRefusedByGL)
     EXPECT_EQ(parameter(GL_TEXTURE_MAG_FILTER), GL_NEAREST);
     EXPECT_EQ(parameter(GL_TEXTURE_WRAP_T), GL_MIRRORED_REPEAT);
     t.reset();
-    EXPECT_EQ(t.glName(), 0u);
+    EXPECT_EQ(t.glName().raw(), 0u);
     EXPECT_EQ(t.minFilter(), 4);
 }
 
@@ -170,7 +170,7 @@ TEST_F(TextureGLTest, WrappedTextureLeavesTheGLTextureAlive)
     glGenTextures(1, &atlas);
     glBindTexture(GL_TEXTURE_2D, atlas);
     {
-        Texture wrapper("atlas", 512, 512, true, false, PIXEL_FORMAT_RGBA, 0, atlas);
+        Texture wrapper("atlas", 512, 512, true, false, PIXEL_FORMAT_RGBA, 0, TextureHandle(atlas));
         EXPECT_FALSE(wrapper.ownsGLName());
     }
     EXPECT_TRUE(glIsTexture(atlas));
@@ -266,11 +266,11 @@ TEST_F(TextureManagerGLTest, ReleaseDeletesOnlyWhatTheCacheHolds)
     TextureManager& cache = TextureManager::instance();
     Texture outsider;
     cache.release(&outsider);
-    EXPECT_EQ(outsider.glName(), 0u);
+    EXPECT_EQ(outsider.glName().raw(), 0u);
     writeImage("gone.png", 8, 8, false);
     Texture* t = cache.get("/gone.png", 0, 0, 2);
     ASSERT_NE(t, nullptr);
-    const GLuint name = t->glName();
+    const GLuint name = t->glName().raw();
     cache.release(t);
     EXPECT_FALSE(cache.contains("/gone.png"));
     EXPECT_FALSE(glIsTexture(name));
@@ -312,7 +312,7 @@ TEST_F(TextureGLTest, NonSquareMipChainsAreCompleteAndSample)
 
         dmvtest::SmallTarget target;
         target.fill(0, 0, 0);
-        RenderDriver::useProgram(program);
+        RenderDriver::useProgram(ProgramHandle(program));
         RenderDriver::bindTexture(0, t.glName());
         glUniform1i(glGetUniformLocation(program, "tex"), 0);
         for (float bias : {0.0f, 16.0f}) { // the finest level, then the 1 x 1 one
@@ -325,7 +325,7 @@ TEST_F(TextureGLTest, NonSquareMipChainsAreCompleteAndSample)
             glDisableVertexAttribArray(0);
             EXPECT_GT(target.green(), 240) << c.width << " x " << c.height << " bias " << bias;
         }
-        RenderDriver::useProgram(0);
+        RenderDriver::useProgram(ProgramHandle());
     }
     glDeleteProgram(program);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

@@ -155,8 +155,8 @@ TEST(PrintObjWriter, ModelFilesMatchTheirGoldenCopiesByteForByte)
             const std::string obj = readText(scratch.file("export.obj"));
             const std::string mtl = readText(scratch.file("export.obj.mtl"));
             if (update) {
-                platform::FileHelper::writeFile(goldenPath(std::string(c.name) + ".obj"), obj);
-                platform::FileHelper::writeFile(goldenPath(std::string(c.name) + ".mtl"), mtl);
+                ASSERT_TRUE(platform::FileHelper::writeFile(goldenPath(std::string(c.name) + ".obj"), obj));
+                ASSERT_TRUE(platform::FileHelper::writeFile(goldenPath(std::string(c.name) + ".mtl"), mtl));
             }
             EXPECT_EQ(obj, readText(goldenPath(std::string(c.name) + ".obj")));
             EXPECT_EQ(mtl, readText(goldenPath(std::string(c.name) + ".mtl")));

@@ -160,8 +160,8 @@ TEST_F(PrintableObjExporterTest, CancellingDuringTheSecondSetWritesNoMaterialsAn
 TEST_F(PrintableObjExporterTest, TheOrderArchiveHoldsTheLineArchiveAndItsExactBase64)
 {
     auto exporter = makeExporter();
-    platform::FileHelper::writeFile(exporter->exportFolder() + "/export.obj", "o x\n");
-    platform::FileHelper::writeFile(exporter->exportFolder() + "/textures/a.jpg", "jpeg");
+    ASSERT_TRUE(platform::FileHelper::writeFile(exporter->exportFolder() + "/export.obj", "o x\n"));
+    ASSERT_TRUE(platform::FileHelper::writeFile(exporter->exportFolder() + "/textures/a.jpg", "jpeg"));
     Heard heard(*exporter);
     ASSERT_TRUE(exporter->startArchive());
     ASSERT_TRUE(finished(*exporter, heard));
@@ -265,7 +265,7 @@ TEST_F(PrintableObjExporterTest, TheExportFolderIsOwnOnlyAndItsRemovalFollowsNoL
     // Someone else's folder behind a link at the export folder's name, and behind a link inside it.
     const std::string victim = scratch.file("victim");
     platform::FileHelper::makePath(victim);
-    platform::FileHelper::writeFile(victim + "/keep.txt", "mine");
+    ASSERT_TRUE(platform::FileHelper::writeFile(victim + "/keep.txt", "mine"));
     ASSERT_TRUE(QFile::link(QString::fromStdString(victim), QString::fromStdString(exporter.exportFolder())));
     ASSERT_TRUE(exporter.resetExportFolder());
     const QFileInfo folder(QString::fromStdString(exporter.exportFolder()));
@@ -274,8 +274,8 @@ TEST_F(PrintableObjExporterTest, TheExportFolderIsOwnOnlyAndItsRemovalFollowsNoL
     // Mode 0700: the owner's alone.
     EXPECT_EQ(static_cast<int>(folder.permissions() & 0x7077), 0x7000);
     ASSERT_TRUE(QFile::link(QString::fromStdString(victim), QString::fromStdString(exporter.exportFolder() + "/link")));
-    platform::FileHelper::writeFile(exporter.exportFolder() + "/stale.obj", "old");
-    platform::FileHelper::writeFile(exporter.cacheFolder() + "/textures/cached.jpg", "kept");
+    ASSERT_TRUE(platform::FileHelper::writeFile(exporter.exportFolder() + "/stale.obj", "old"));
+    ASSERT_TRUE(platform::FileHelper::writeFile(exporter.cacheFolder() + "/textures/cached.jpg", "kept"));
     ASSERT_TRUE(exporter.resetExportFolder());
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(victim + "/keep.txt")));
     EXPECT_EQ(QDir(QString::fromStdString(exporter.exportFolder())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
