@@ -859,6 +859,43 @@ TEST(ScreensLayout, TheInterfaceFitsAWideWindowAndADoubleDensityScreen)
     }
 }
 
+TEST(ScreensLayout, TheSettingsFitASmallWindowInFrench)
+{
+    ProgramSession session(ProgramSession::Interface::Real);
+    ASSERT_TRUE(session.storeWindow(0, 0, 800, 500, false, false));
+    ASSERT_TRUE(session.withSettings(true, [](core::Settings& s) {
+        s.setLanguage("fr");
+        return s.save();
+    }));
+    session.start();
+    const unsigned long window = session.window();
+    ASSERT_NE(window, 0u) << session.output().toStdString();
+    ASSERT_TRUE(session.click(window, "newProjectButton"));
+    ASSERT_TRUE(session.click(window, "createProjectButton"));
+    ASSERT_TRUE(session.waitForControlGone("projectLibrary"));
+    ASSERT_TRUE(session.click(window, "settingsButton"));
+    const QRect dialog = session.waitForControl("settingsDialog").rect;
+    ASSERT_FALSE(dialog.isNull());
+    session.screenshotWhen(QDir::tempPath() + "/domovia-screens-settings-800x500-fr.png",
+                           [](const QImage&) { return true; }, 1);
+    EXPECT_TRUE(QRect(0, 0, 800, 500).contains(dialog)) << dialog.width() << "x" << dialog.height();
+    // The longest words are the French ones: no button may stand over another or off the dialog.
+    const QStringList buttons{"metricButton", "imperialButton", "language_system", "language_en",
+                              "language_fr", "licencesButton", "closeSettingsButton"};
+    QList<QRect> placed;
+    for (const QString& name : buttons) {
+        const QRect rect = session.control(name).rect;
+        ASSERT_FALSE(rect.isNull()) << name.toStdString();
+        EXPECT_TRUE(dialog.contains(rect)) << name.toStdString();
+        for (int i = 0; i < placed.size(); ++i)
+            EXPECT_FALSE(rect.intersects(placed[i])) << name.toStdString() << " over " << buttons[i].toStdString();
+        placed << rect;
+    }
+    session.close(window);
+    EXPECT_EQ(session.finish(), 0);
+    EXPECT_FALSE(session.output().contains(".qml:")) << session.output().toStdString();
+}
+
 namespace {
 
 const char* const kPlanProbe = R"(
