@@ -859,7 +859,26 @@ TEST(ScreensLayout, TheInterfaceFitsAWideWindowAndADoubleDensityScreen)
     }
 }
 
-TEST(ScreensLayout, TheSettingsFitASmallWindowInFrench)
+namespace {
+
+// Each control shown, inside the box and over none of the others.
+void expectApart(ProgramSession& session, const QStringList& names, const QRect& box)
+{
+    QList<QRect> placed;
+    for (const QString& name : names) {
+        const QRect rect = session.control(name).rect;
+        ASSERT_FALSE(rect.isNull()) << name.toStdString();
+        EXPECT_TRUE(box.contains(rect)) << name.toStdString();
+        for (int i = 0; i < placed.size(); ++i)
+            EXPECT_FALSE(rect.intersects(placed[i])) << name.toStdString() << " over " << names[i].toStdString();
+        placed << rect;
+    }
+}
+
+} // namespace
+
+// The longest words are the French ones, the narrowest window the user is likely to keep.
+TEST(ScreensLayout, TheLibraryAndTheSettingsFitASmallWindowInFrench)
 {
     ProgramSession session(ProgramSession::Interface::Real);
     ASSERT_TRUE(session.storeWindow(0, 0, 800, 500, false, false));
@@ -870,27 +889,33 @@ TEST(ScreensLayout, TheSettingsFitASmallWindowInFrench)
     session.start();
     const unsigned long window = session.window();
     ASSERT_NE(window, 0u) << session.output().toStdString();
+    const QRect screen(0, 0, 800, 500);
+    const auto shot = [&](const QString& name) {
+        session.screenshotWhen(QDir::tempPath() + "/domovia-screens-" + name + ".png",
+                               [](const QImage&) { return true; }, 1);
+    };
     ASSERT_TRUE(session.click(window, "newProjectButton"));
     ASSERT_TRUE(session.click(window, "createProjectButton"));
     ASSERT_TRUE(session.waitForControlGone("projectLibrary"));
+
     ASSERT_TRUE(session.click(window, "settingsButton"));
     const QRect dialog = session.waitForControl("settingsDialog").rect;
     ASSERT_FALSE(dialog.isNull());
-    session.screenshotWhen(QDir::tempPath() + "/domovia-screens-settings-800x500-fr.png",
-                           [](const QImage&) { return true; }, 1);
-    EXPECT_TRUE(QRect(0, 0, 800, 500).contains(dialog)) << dialog.width() << "x" << dialog.height();
-    // The longest words are the French ones: no button may stand over another or off the dialog.
-    const QStringList buttons{"metricButton", "imperialButton", "language_system", "language_en",
-                              "language_fr", "licencesButton", "closeSettingsButton"};
-    QList<QRect> placed;
-    for (const QString& name : buttons) {
-        const QRect rect = session.control(name).rect;
-        ASSERT_FALSE(rect.isNull()) << name.toStdString();
-        EXPECT_TRUE(dialog.contains(rect)) << name.toStdString();
-        for (int i = 0; i < placed.size(); ++i)
-            EXPECT_FALSE(rect.intersects(placed[i])) << name.toStdString() << " over " << buttons[i].toStdString();
-        placed << rect;
-    }
+    shot("settings-800x500-fr");
+    EXPECT_TRUE(screen.contains(dialog)) << dialog.width() << "x" << dialog.height();
+    expectApart(session, {"metricButton", "imperialButton", "language_system", "language_en", "language_fr",
+                          "licencesButton", "closeSettingsButton"}, dialog);
+    ASSERT_TRUE(session.click(window, "closeSettingsButton"));
+    ASSERT_TRUE(session.waitForControlGone("settingsDialog"));
+
+    ASSERT_TRUE(session.click(window, "projectsButton"));
+    ASSERT_TRUE(session.waitForControl("projectTile0").shown());
+    shot("library-800x500-fr");
+    expectApart(session, {"importArchiveButton", "exportAllButton", "syncFolderButton", "cloudButton",
+                          "surfaceReportButton", "newProjectButton", "closeLibraryButton"}, screen);
+    // The card's own buttons keep within its plate's margin (the plate is inset 6 from the cell, they 8 more).
+    expectApart(session, {"openProjectButton0", "copyProjectButton0", "exportProjectButton0", "renameProjectButton0",
+                          "deleteProjectButton0"}, session.control("projectTile0").rect.adjusted(14, 14, -14, -14));
     session.close(window);
     EXPECT_EQ(session.finish(), 0);
     EXPECT_FALSE(session.output().contains(".qml:")) << session.output().toStdString();
