@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegExp>
 
 #include <unistd.h>
 
@@ -151,6 +152,41 @@ TEST_F(ScreensSession, TheLibraryMakesAndOpensANewProject)
     for (const QString& project : projects)
         scenes += QFileInfo::exists(folder.filePath(project + "/project.proto"));
     EXPECT_EQ(scenes, projects.size());
+}
+
+TEST_F(ScreensSession, ARenamedCardKeepsATitleAndItsFolder)
+{
+    click("projectsButton");
+    ASSERT_TRUE(control("projectLibrary").shown());
+    const QStringList folders = m_session.projectFolders();
+    const QString before = m_session.property("projectTitle0", "text");
+    ASSERT_FALSE(before.isEmpty());
+    struct Case {
+        QString typed, title;
+    } cases[] = {
+        {"   ", before},                     // blanks alone: the name it had
+        {"  Villa  ", "Villa"},              // the blanks round it go
+        {"../Villa/..", "../Villa/.."},      // only a name: no folder is made or left
+    };
+    for (const Case& c : cases) {
+        // Typed into the field the button focuses (the lookup's answers lose blanks, so no
+        // wait on the field's text).
+        click("renameProjectButton0");
+        ASSERT_TRUE(control("projectNameField0").shown());
+        const QString id = QString::number(m_window);
+        m_session.run("xdotool", {"key", "--window", id, "ctrl+a"});
+        m_session.run("xdotool", {"type", "--window", id, "--delay", "20", c.typed});
+        m_session.run("xdotool", {"key", "--window", id, "Return"});
+        EXPECT_TRUE(m_session.waitForProperty("projectTitle0", "text", c.title))
+            << c.typed.toStdString() << " gave \"" << m_session.property("projectTitle0", "text").toStdString() << '"';
+        // A renamed default project takes a user's number; the folders stay numbers.
+        const QStringList now = m_session.projectFolders();
+        EXPECT_EQ(now.size(), folders.size()) << c.typed.toStdString();
+        EXPECT_TRUE(std::all_of(now.begin(), now.end(), [](const QString& f) { return QRegExp("\\d+").exactMatch(f); }))
+            << now.join(' ').toStdString();
+    }
+    shot("renamed");
+    finish();
 }
 
 TEST_F(ScreensSession, SettingsChangedInTheDialogAreSavedWhenItCloses)
