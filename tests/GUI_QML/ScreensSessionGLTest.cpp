@@ -341,6 +341,31 @@ TEST_F(ScreensSession, TheCatalogueListsACategorysObjectsWithTheirPictures)
     finish();
 }
 
+TEST_F(ScreensSession, ASearchThatFindsNothingSaysSo)
+{
+    click("catalogueButton");
+    ASSERT_TRUE(control("catalogueHint").shown());
+    const QString idle = m_session.property("catalogueHint", "text");
+    // Odd characters are only text to look for; then a search with hits hides the hint.
+    const QString odd = QString::fromUtf8("é(*[%");
+    ASSERT_TRUE(m_session.typeInto(m_window, "catalogueSearch", odd));
+    EXPECT_TRUE(m_session.waitForProperty("catalogueHint", "text", QString::fromUtf8("Nothing in the catalogue matches “%1”.").arg(odd)))
+        << m_session.property("catalogueHint", "text").toStdString();
+    click("category_Salon");
+    EXPECT_TRUE(control("catalogueHint").shown());
+    ASSERT_TRUE(m_session.typeInto(m_window, "catalogueSearch", "sofa"));
+    EXPECT_TRUE(m_session.waitForControlGone("catalogueHint"));
+    // Back to no search in the picked category: its objects, then nothing picked, the first hint.
+    ASSERT_TRUE(m_session.click(m_window, "catalogueSearch"));
+    m_session.run("xdotool", {"key", "--window", QString::number(m_window), "ctrl+a", "BackSpace"});
+    ASSERT_TRUE(m_session.waitForProperty("catalogueSearch", "text", ""));
+    EXPECT_FALSE(m_session.control("catalogueHint").shown());
+    click("category_Salon");
+    EXPECT_TRUE(m_session.waitForProperty("catalogueHint", "text", idle));
+    shot("search-nothing");
+    finish();
+}
+
 TEST_F(ScreensSession, ATileDraggedOntoThePlanLeavesItsObjectThereAsOneUndoStep)
 {
     click("catalogueButton");
