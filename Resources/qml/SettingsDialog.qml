@@ -10,6 +10,12 @@ Rectangle {
     objectName: "settingsDialog"
     signal closed()
 
+    // Written however the dialog is left: nothing else writes the camera control.
+    function close() {
+        settings.save()
+        closed()
+    }
+
     width: 420
     height: column.implicitHeight + 32
     radius: 10
@@ -80,6 +86,7 @@ Rectangle {
                 Repeater {
                     model: ["Arrow", "Stick"]
                     DmButton {
+                        objectName: "cameraControl_" + modelData
                         text: qsTr(modelData)
                         accent: Theme.accentuationColor
                         checked: settings.cameraControl === modelData
@@ -196,10 +203,7 @@ Rectangle {
                     text: qsTr("Close")
                     accent: Theme.accentuationColor
                     checked: true
-                    onClicked: {
-                        settings.save()
-                        dialog.closed()
-                    }
+                    onClicked: dialog.close()
                 }
             }
         }

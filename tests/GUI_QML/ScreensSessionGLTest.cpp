@@ -218,6 +218,31 @@ TEST_F(ScreensSession, SettingsChangedInTheDialogAreSavedWhenItCloses)
     finish();
 }
 
+TEST_F(ScreensSession, TheCameraControlIsWrittenHoweverTheSettingsAreLeft)
+{
+    // It is the one setting that does not write itself: the dialog's leaving writes it.
+    struct Case {
+        const char* control;
+        bool besideTheDialog;
+    } cases[] = {{"Stick", true}, {"Arrow", false}};
+    for (const Case& c : cases) {
+        click("settingsButton");
+        const QRect dialog = control("settingsDialog").rect;
+        ASSERT_FALSE(dialog.isNull());
+        click(QString("cameraControl_") + c.control);
+        ASSERT_TRUE(m_session.waitForProperty(QString("cameraControl_") + c.control, "checked", "true"));
+        if (c.besideTheDialog)
+            click(QPoint(dialog.left() / 2, dialog.center().y()));
+        else
+            click("closeSettingsButton");
+        ASSERT_TRUE(m_session.waitForControlGone("settingsDialog")) << c.control;
+        EXPECT_TRUE(dmvtest::waitFor([&] {
+            return m_session.withSettings(true, [&](core::Settings& s) { return s.getCameraControl() == c.control; });
+        }, 5000)) << c.control;
+    }
+    finish();
+}
+
 TEST_F(ScreensSession, RoomNamesTurnedOnShowEachRoomsLabelInThePlan)
 {
     // Where the default house's two labels stand, clear of walls and furniture outlines.
