@@ -236,12 +236,15 @@ Rectangle {
     }
 
     Text {
+        objectName: "catalogueHint"
         anchors.centerIn: grid
         visible: grid.count === 0
         width: grid.width
         wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignHCenter
-        text: qsTr("Pick a category or search the catalogue.")
+        // Empty after a search or in a picked category: saying so, not asking for what was done.
+        text: browser.search !== "" ? qsTr("Nothing in the catalogue matches “%1”.").arg(browser.search)
+              : (browser.category !== "" ? qsTr("Nothing here yet.") : qsTr("Pick a category or search the catalogue."))
         font.pixelSize: 12
         color: Theme.hintInkColor
     }

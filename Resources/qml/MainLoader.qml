@@ -246,8 +246,12 @@ Item {
         anchors.fill: parent
         visible: root.settingsOpen
         color: Theme.dimColor
-        MouseArea { anchors.fill: parent; onClicked: root.settingsOpen = false }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: settingsLoader.item ? settingsLoader.item.close() : (root.settingsOpen = false)
+        }
         Loader {
+            id: settingsLoader
             anchors.centerIn: parent
             active: root.settingsOpen && !root.quitting
             sourceComponent: SettingsDialog {

@@ -113,26 +113,37 @@ Rectangle {
     Rectangle {
         id: head
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        height: 56
+        // A second line of buttons when a narrow window or a longer language wants one.
+        height: Math.max(56, tools.height + 24)
         color: Theme.panelColor
         Text {
             id: heading
-            anchors { left: parent.left; leftMargin: 20; verticalCenter: parent.verticalCenter }
+            anchors { left: parent.left; leftMargin: 20; verticalCenter: parent.top; verticalCenterOffset: 28 }
             text: qsTr("Projects")
             font.pixelSize: 20
             font.bold: true
             color: Theme.dimensionTextColor
         }
         DmButton {
+            id: importButton
             objectName: "importArchiveButton"
-            anchors { left: heading.right; leftMargin: 20; verticalCenter: parent.verticalCenter }
+            anchors { left: heading.right; leftMargin: 20; verticalCenter: heading.verticalCenter }
             glyph: "\u21e7"
             text: qsTr("Import")
             accent: Theme.accentuationColor
             onClicked: archiveDialog.ask("import", -1)
         }
-        Row {
-            anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
+        Flow {
+            id: tools
+            // The width of the buttons on one line: right-aligned while they fit.
+            readonly property real oneLine: {
+                var width = 0
+                for (var i = 0; i < children.length; ++i)
+                    width += children[i].width + (i > 0 ? spacing : 0)
+                return width
+            }
+            anchors { right: parent.right; rightMargin: 16; top: parent.top; topMargin: 12 }
+            width: Math.min(oneLine, parent.width - importButton.x - importButton.width - 36)
             spacing: 8
             DmButton {
                 objectName: "exportAllButton"
@@ -329,7 +340,7 @@ Rectangle {
         objectName: "projectTiles"
         anchors { left: parent.left; right: parent.right; top: conflict.bottom; bottom: parent.bottom; margins: 16 }
         clip: true
-        cellWidth: 240
+        cellWidth: 252
         cellHeight: 230
         model: projectsModel
 

@@ -10,6 +10,12 @@ Rectangle {
     objectName: "settingsDialog"
     signal closed()
 
+    // Written however the dialog is left: nothing else writes the camera control.
+    function close() {
+        settings.save()
+        closed()
+    }
+
     width: 420
     height: column.implicitHeight + 32
     radius: 10
@@ -80,6 +86,7 @@ Rectangle {
                 Repeater {
                     model: ["Arrow", "Stick"]
                     DmButton {
+                        objectName: "cameraControl_" + modelData
                         text: qsTr(modelData)
                         accent: Theme.accentuationColor
                         checked: settings.cameraControl === modelData
@@ -159,20 +166,11 @@ Rectangle {
             }
         }
 
-        Item {
-            width: column.width
-            height: 44
+        Line {
+            label: qsTr("Language")
             Row {
-                anchors { left: parent.left; bottom: parent.bottom }
-                height: 32
+                anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    rightPadding: 6
-                    text: qsTr("Language")
-                    font.pixelSize: 13
-                    color: Theme.dimensionTextColor
-                }
                 // Each language is named in itself; "" follows the system's.
                 Repeater {
                     model: [{ code: "", name: qsTr("System") }, { code: "en", name: "English" },
@@ -186,23 +184,26 @@ Rectangle {
                     }
                 }
             }
-            DmButton {
-                objectName: "licencesButton"
-                anchors { right: closeButton.left; rightMargin: 4; bottom: parent.bottom }
-                text: qsTr("Licences")
-                accent: Theme.accentuationColor
-                onClicked: licences.visible = true
-            }
-            DmButton {
-                id: closeButton
-                objectName: "closeSettingsButton"
+        }
+
+        Item {
+            width: column.width
+            height: 44
+            Row {
                 anchors { right: parent.right; bottom: parent.bottom }
-                text: qsTr("Close")
-                accent: Theme.accentuationColor
-                checked: true
-                onClicked: {
-                    settings.save()
-                    dialog.closed()
+                spacing: 4
+                DmButton {
+                    objectName: "licencesButton"
+                    text: qsTr("Licences")
+                    accent: Theme.accentuationColor
+                    onClicked: licences.visible = true
+                }
+                DmButton {
+                    objectName: "closeSettingsButton"
+                    text: qsTr("Close")
+                    accent: Theme.accentuationColor
+                    checked: true
+                    onClicked: dialog.close()
                 }
             }
         }

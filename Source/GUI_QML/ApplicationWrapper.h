@@ -329,6 +329,8 @@ public:
     // A project's name as an archive's file name: the characters file systems refuse left out,
     // no leading dot, at most 200 bytes; the project's id when nothing is left.
     static QString archiveBaseName(const QString& name, int id);
+    // The same without the id: "" when nothing is left.
+    static QString cleanedArchiveName(const QString& name);
     // The most recently modified ".crash" file of the folder, or "".
     static QString newestCrashLog(const QString& logsFolder);
     void saveThumbnailOfCurrentProject();

@@ -54,7 +54,7 @@ private:
     ApplicationWrapper& m_wrapper;
 };
 
-QString ApplicationWrapper::archiveBaseName(const QString& name, int id)
+QString ApplicationWrapper::cleanedArchiveName(const QString& name)
 {
     static const QString kRefused = QStringLiteral("/\\%*|\"<>:~?");
     QString cleaned;
@@ -66,11 +66,13 @@ QString ApplicationWrapper::archiveBaseName(const QString& name, int id)
         cleaned.remove(0, 1);
     while (!cleaned.isEmpty() && (cleaned.at(cleaned.size() - 1) == '.' || cleaned.at(cleaned.size() - 1).isSpace()))
         cleaned.chop(1);
-    while (cleaned.toUtf8().size() > kMaxArchiveNameBytes)
-        cleaned.chop(cleaned.at(cleaned.size() - 1).isLowSurrogate() ? 2 : 1);
-    if (cleaned.isEmpty())
-        cleaned = fromUtf8(core::Project::folderNameOfId(id));
-    return cleaned;
+    return leftUtf8Bytes(cleaned, kMaxArchiveNameBytes);
+}
+
+QString ApplicationWrapper::archiveBaseName(const QString& name, int id)
+{
+    const QString cleaned = cleanedArchiveName(name);
+    return cleaned.isEmpty() ? fromUtf8(core::Project::folderNameOfId(id)) : cleaned;
 }
 
 void ApplicationWrapper::saveThumbnailOfCurrentProject()

@@ -204,7 +204,8 @@ QString DropboxChooserWrapper::archiveNameFor(const QString& projectName, const 
     // The project's name is the user's text: it must not lead out of the archive's folder.
     QString name = projectName;
     name.replace('/', '-').remove(QChar(0));
-    return name + '_' + at.toString(kArchiveDatePattern) + kExtension;
+    // A file name holds 255 bytes; the date and the extension take 29 of them.
+    return leftUtf8Bytes(name, 200) + '_' + at.toString(kArchiveDatePattern) + kExtension;
 }
 
 void DropboxChooserWrapper::updateFiles() { updateFiles(true); }

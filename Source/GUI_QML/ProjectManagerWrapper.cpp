@@ -9,6 +9,7 @@
 #include "Core/Entities/ArchitectureSiteManager.h"
 #include "Core/Entities/SceneManager.h"
 #include "Core/Presentation/Localizer.h"
+#include "GUI_QML/ApplicationWrapper.h"
 #include "GUI_QML/ObjectsDBWrapper.h"
 #include "Core/Projects/ProjectManagerDelegate.h"
 #include "GUI_QML/QtText.h"
@@ -171,13 +172,7 @@ int ProjectManagerWrapper::importProject(const QString& archive)
 
 QString ProjectManagerWrapper::archiveFileName(const QString& projectName)
 {
-    QString name;
-    for (const QChar c : projectName)
-        if (c.unicode() >= 0x20 && !QStringLiteral("/\\%*|\"<>:~?").contains(c))
-            name += c;
-    name = name.trimmed();
-    while (name.startsWith('.'))
-        name.remove(0, 1);
+    const QString name = ApplicationWrapper::cleanedArchiveName(projectName);
     return (name.isEmpty() ? QStringLiteral("project") : name) + QStringLiteral(".dmva");
 }
 

@@ -2,6 +2,7 @@
 
 #include "Core/Projects/ProjectManager.h"
 #include "GUI_QML/QtText.h"
+#include "Platform/Logger.h"
 
 namespace qml {
 
@@ -57,10 +58,17 @@ bool ProjectModel::setData(const QModelIndex& index, const QVariant& value, int 
     if (!project || index.row() < 0)
         return false;
     switch (role) {
-    case NameRole:
-        if (!library->renameProject(index.row(), toUtf8(value.toString())))
+    case NameRole: {
+        // Blanks alone would leave the card without a title.
+        const QString name = value.toString().trimmed();
+        if (name.isEmpty()) {
+            LOG_WARNING("A project's name cannot be blank");
+            return false;
+        }
+        if (!library->renameProject(index.row(), toUtf8(name)))
             return false;
         break;
+    }
     case DescriptionRole:
         project->setDescription(toUtf8(value.toString()));
         project->saveMetaData(true);

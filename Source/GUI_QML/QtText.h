@@ -20,4 +20,12 @@ inline QStringList toStringList(const std::vector<std::string>& texts, const QSt
     return list;
 }
 
+// The text cut to at most that many UTF-8 bytes, never inside a character.
+inline QString leftUtf8Bytes(QString text, int bytes)
+{
+    while (text.toUtf8().size() > bytes)
+        text.chop(text.size() > 1 && text.at(text.size() - 1).isLowSurrogate() ? 2 : 1);
+    return text;
+}
+
 } // namespace qml

@@ -531,6 +531,9 @@ TEST(DropboxChooserDates, TheDateRuleReadsSevenOrFiveParts)
     EXPECT_EQ(DropboxChooserWrapper::archiveNameFor("Maison", at), "Maison_2026_01_02_03_04_05_006.dmva");
     // A name of the user's cannot lead the archive out of its folder.
     EXPECT_EQ(DropboxChooserWrapper::archiveNameFor("../../x", at), "..-..-x_2026_01_02_03_04_05_006.dmva");
+    // A name too long for a file is cut, the date kept whole.
+    EXPECT_EQ(DropboxChooserWrapper::archiveNameFor(QString(300, QChar(0x00e9)), at),
+              QString(100, QChar(0x00e9)) + "_2026_01_02_03_04_05_006.dmva");
 }
 
 } // namespace

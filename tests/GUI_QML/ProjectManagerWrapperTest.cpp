@@ -3,6 +3,7 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -293,6 +294,29 @@ TEST_F(WrapperTest, ArchivesGoOutAndComeBackAsNewProjects)
         EXPECT_EQ(wrapper->importProject(refused), -1) << refused.toStdString();
         EXPECT_EQ(model->rowCount(), 4) << refused.toStdString();
     }
+    app.reset();
+}
+
+TEST_F(WrapperTest, AProjectWithAVeryLongNameIsExportedWhereTheDialogProposes)
+{
+    const std::string home = f.scratch.file("home");
+    qputenv("HOME", QByteArray::fromStdString(home));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home + "/.config"));
+    auto app = std::make_unique<core::Application>();
+    wrapper = std::make_unique<ProjectManagerWrapper>(nullptr, app.get());
+    dmvtest::writeText(f.root() + "/0001/project.proto", dmvtest::emptySceneBytes());
+    ProjectModel* model = wrapper->projects();
+    // Two bytes a letter: a name too long for a file, whose cut must not split a letter.
+    const QString name = QString(40, 'a') + QString(300, QChar(0x00e9));
+    ASSERT_TRUE(model->setData(model->index(1), name, model->roleNames().key("name")));
+
+    const QString proposed = wrapper->defaultArchivePath(1);
+    const QString file = QFileInfo(proposed).fileName();
+    EXPECT_LE(file.toUtf8().size(), 255);
+    EXPECT_TRUE(file.startsWith(name.left(100))) << file.toStdString();
+    EXPECT_TRUE(file.endsWith(".dmva"));
+    EXPECT_EQ(wrapper->exportProject(1, proposed), proposed);
+    EXPECT_TRUE(QFileInfo::exists(proposed));
     app.reset();
 }
 

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegExp>
 
 #include <unistd.h>
 
@@ -153,6 +154,41 @@ TEST_F(ScreensSession, TheLibraryMakesAndOpensANewProject)
     EXPECT_EQ(scenes, projects.size());
 }
 
+TEST_F(ScreensSession, ARenamedCardKeepsATitleAndItsFolder)
+{
+    click("projectsButton");
+    ASSERT_TRUE(control("projectLibrary").shown());
+    const QStringList folders = m_session.projectFolders();
+    const QString before = m_session.property("projectTitle0", "text");
+    ASSERT_FALSE(before.isEmpty());
+    struct Case {
+        QString typed, title;
+    } cases[] = {
+        {"   ", before},                     // blanks alone: the name it had
+        {"  Villa  ", "Villa"},              // the blanks round it go
+        {"../Villa/..", "../Villa/.."},      // only a name: no folder is made or left
+    };
+    for (const Case& c : cases) {
+        // Typed into the field the button focuses (the lookup's answers lose blanks, so no
+        // wait on the field's text).
+        click("renameProjectButton0");
+        ASSERT_TRUE(control("projectNameField0").shown());
+        const QString id = QString::number(m_window);
+        m_session.run("xdotool", {"key", "--window", id, "ctrl+a"});
+        m_session.run("xdotool", {"type", "--window", id, "--delay", "20", c.typed});
+        m_session.run("xdotool", {"key", "--window", id, "Return"});
+        EXPECT_TRUE(m_session.waitForProperty("projectTitle0", "text", c.title))
+            << c.typed.toStdString() << " gave \"" << m_session.property("projectTitle0", "text").toStdString() << '"';
+        // A renamed default project takes a user's number; the folders stay numbers.
+        const QStringList now = m_session.projectFolders();
+        EXPECT_EQ(now.size(), folders.size()) << c.typed.toStdString();
+        EXPECT_TRUE(std::all_of(now.begin(), now.end(), [](const QString& f) { return QRegExp("\\d+").exactMatch(f); }))
+            << now.join(' ').toStdString();
+    }
+    shot("renamed");
+    finish();
+}
+
 TEST_F(ScreensSession, SettingsChangedInTheDialogAreSavedWhenItCloses)
 {
     const QImage plan = shot("settings-before");
@@ -179,6 +215,31 @@ TEST_F(ScreensSession, SettingsChangedInTheDialogAreSavedWhenItCloses)
         return true;
     }));
     EXPECT_FALSE(inMeters);
+    finish();
+}
+
+TEST_F(ScreensSession, TheCameraControlIsWrittenHoweverTheSettingsAreLeft)
+{
+    // It is the one setting that does not write itself: the dialog's leaving writes it.
+    struct Case {
+        const char* control;
+        bool besideTheDialog;
+    } cases[] = {{"Stick", true}, {"Arrow", false}};
+    for (const Case& c : cases) {
+        click("settingsButton");
+        const QRect dialog = control("settingsDialog").rect;
+        ASSERT_FALSE(dialog.isNull());
+        click(QString("cameraControl_") + c.control);
+        ASSERT_TRUE(m_session.waitForProperty(QString("cameraControl_") + c.control, "checked", "true"));
+        if (c.besideTheDialog)
+            click(QPoint(dialog.left() / 2, dialog.center().y()));
+        else
+            click("closeSettingsButton");
+        ASSERT_TRUE(m_session.waitForControlGone("settingsDialog")) << c.control;
+        EXPECT_TRUE(dmvtest::waitFor([&] {
+            return m_session.withSettings(true, [&](core::Settings& s) { return s.getCameraControl() == c.control; });
+        }, 5000)) << c.control;
+    }
     finish();
 }
 
@@ -302,6 +363,31 @@ TEST_F(ScreensSession, TheCatalogueListsACategorysObjectsWithTheirPictures)
     };
     const QImage turned = shotWhen("preview-turned", [&](const QImage& i) { return turnedFrom(i) > 20; });
     EXPECT_GT(turnedFrom(turned), 20) << "the drag did not turn the model";
+    finish();
+}
+
+TEST_F(ScreensSession, ASearchThatFindsNothingSaysSo)
+{
+    click("catalogueButton");
+    ASSERT_TRUE(control("catalogueHint").shown());
+    const QString idle = m_session.property("catalogueHint", "text");
+    // Odd characters are only text to look for; then a search with hits hides the hint.
+    const QString odd = QString::fromUtf8("é(*[%");
+    ASSERT_TRUE(m_session.typeInto(m_window, "catalogueSearch", odd));
+    EXPECT_TRUE(m_session.waitForProperty("catalogueHint", "text", QString::fromUtf8("Nothing in the catalogue matches “%1”.").arg(odd)))
+        << m_session.property("catalogueHint", "text").toStdString();
+    click("category_Salon");
+    EXPECT_TRUE(control("catalogueHint").shown());
+    ASSERT_TRUE(m_session.typeInto(m_window, "catalogueSearch", "sofa"));
+    EXPECT_TRUE(m_session.waitForControlGone("catalogueHint"));
+    // Back to no search in the picked category: its objects, then nothing picked, the first hint.
+    ASSERT_TRUE(m_session.click(m_window, "catalogueSearch"));
+    m_session.run("xdotool", {"key", "--window", QString::number(m_window), "ctrl+a", "BackSpace"});
+    ASSERT_TRUE(m_session.waitForProperty("catalogueSearch", "text", ""));
+    EXPECT_FALSE(m_session.control("catalogueHint").shown());
+    click("category_Salon");
+    EXPECT_TRUE(m_session.waitForProperty("catalogueHint", "text", idle));
+    shot("search-nothing");
     finish();
 }
 
@@ -857,6 +943,68 @@ TEST(ScreensLayout, TheInterfaceFitsAWideWindowAndADoubleDensityScreen)
         EXPECT_EQ(session.finish(), 0);
         EXPECT_FALSE(session.output().contains(".qml:")) << session.output().toStdString();
     }
+}
+
+namespace {
+
+// Each control shown, inside the box and over none of the others.
+void expectApart(ProgramSession& session, const QStringList& names, const QRect& box)
+{
+    QList<QRect> placed;
+    for (const QString& name : names) {
+        const QRect rect = session.control(name).rect;
+        ASSERT_FALSE(rect.isNull()) << name.toStdString();
+        EXPECT_TRUE(box.contains(rect)) << name.toStdString();
+        for (int i = 0; i < placed.size(); ++i)
+            EXPECT_FALSE(rect.intersects(placed[i])) << name.toStdString() << " over " << names[i].toStdString();
+        placed << rect;
+    }
+}
+
+} // namespace
+
+// The longest words are the French ones, the narrowest window the user is likely to keep.
+TEST(ScreensLayout, TheLibraryAndTheSettingsFitASmallWindowInFrench)
+{
+    ProgramSession session(ProgramSession::Interface::Real);
+    ASSERT_TRUE(session.storeWindow(0, 0, 800, 500, false, false));
+    ASSERT_TRUE(session.withSettings(true, [](core::Settings& s) {
+        s.setLanguage("fr");
+        return s.save();
+    }));
+    session.start();
+    const unsigned long window = session.window();
+    ASSERT_NE(window, 0u) << session.output().toStdString();
+    const QRect screen(0, 0, 800, 500);
+    const auto shot = [&](const QString& name) {
+        session.screenshotWhen(QDir::tempPath() + "/domovia-screens-" + name + ".png",
+                               [](const QImage&) { return true; }, 1);
+    };
+    ASSERT_TRUE(session.click(window, "newProjectButton"));
+    ASSERT_TRUE(session.click(window, "createProjectButton"));
+    ASSERT_TRUE(session.waitForControlGone("projectLibrary"));
+
+    ASSERT_TRUE(session.click(window, "settingsButton"));
+    const QRect dialog = session.waitForControl("settingsDialog").rect;
+    ASSERT_FALSE(dialog.isNull());
+    shot("settings-800x500-fr");
+    EXPECT_TRUE(screen.contains(dialog)) << dialog.width() << "x" << dialog.height();
+    expectApart(session, {"metricButton", "imperialButton", "language_system", "language_en", "language_fr",
+                          "licencesButton", "closeSettingsButton"}, dialog);
+    ASSERT_TRUE(session.click(window, "closeSettingsButton"));
+    ASSERT_TRUE(session.waitForControlGone("settingsDialog"));
+
+    ASSERT_TRUE(session.click(window, "projectsButton"));
+    ASSERT_TRUE(session.waitForControl("projectTile0").shown());
+    shot("library-800x500-fr");
+    expectApart(session, {"importArchiveButton", "exportAllButton", "syncFolderButton", "cloudButton",
+                          "surfaceReportButton", "newProjectButton", "closeLibraryButton"}, screen);
+    // The card's own buttons keep within its plate's margin (the plate is inset 6 from the cell, they 8 more).
+    expectApart(session, {"openProjectButton0", "copyProjectButton0", "exportProjectButton0", "renameProjectButton0",
+                          "deleteProjectButton0"}, session.control("projectTile0").rect.adjusted(14, 14, -14, -14));
+    session.close(window);
+    EXPECT_EQ(session.finish(), 0);
+    EXPECT_FALSE(session.output().contains(".qml:")) << session.output().toStdString();
 }
 
 namespace {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <set>
+#include <sstream>
 
 #include "Core/Presentation/Localizer.h"
 #include "Platform/FileHelper.h"
@@ -151,6 +155,32 @@ TEST(LocalizerTable, ShippedTableIsComplete)
     localizer.load(dmvtest::sourcePath("Resources/Localization"), "fr");
     EXPECT_EQ(localizer.getColumn(), 2);
     EXPECT_NE(localizer.getLicenses().find("qtbase"), std::string::npos);
+}
+
+// A key the program asks for and the table lacks reaches the user as the key itself.
+TEST(LocalizerTable, EveryKeyTheProgramAsksForHasItsTexts)
+{
+    const std::regex asked(R"re(translate\("([A-Z][A-Z0-9_]+)"\))re");
+    std::set<std::string> keys;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dmvtest::sourcePath("Source"))) {
+        if (entry.path().extension() != ".cpp")
+            continue;
+        std::ifstream file(entry.path());
+        std::stringstream text;
+        text << file.rdbuf();
+        const std::string source = text.str();
+        for (std::sregex_iterator it(source.begin(), source.end(), asked), end; it != end; ++it)
+            keys.insert((*it)[1]);
+    }
+    // Asked through constants and not found by the scan.
+    keys.insert({"PROJECTS_MENU_NEW_PROJECT_DEFAULT_NAME", "SHARE_EXPORT_DMVA"});
+    EXPECT_TRUE(keys.count("DUPLICATE_PROJECT_NAME_SUFFIX")) << "the scan finds nothing";
+    for (const char* language : {"en", "fr"}) {
+        Localizer localizer;
+        localizer.load(dmvtest::sourcePath("Resources/Localization"), language);
+        for (const std::string& key : keys)
+            EXPECT_NE(localizer.translate(key), key) << language << ": " << key;
+    }
 }
 
 } // namespace
