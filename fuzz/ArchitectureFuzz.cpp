@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Architecture/Architecture.h"
+#include "Architecture/ModelCatalogue.h"
 #include "Architecture/Node.h"
 #include "Architecture/Object.h"
 #include "Architecture/Room.h"
@@ -20,10 +21,16 @@ public:
     void onLogEntry(int, const char*, int, const std::string&) override {}
 };
 // Some types have no model, so kept-as-read objects meet the rest of the load.
-bool modelFor(const std::string& typeName)
-{
-    return typeName.size() % 3 != 1;
-}
+class SomeModelsMissing : public arch::ModelCatalogue {
+public:
+    int placementKind(const std::string& typeName) const override { return none().placementKind(typeName); }
+    bool hasModel(const std::string& typeName) const override { return typeName.size() % 3 != 1; }
+    math::AABB3f modelBounds(const std::string& typeName) const override { return none().modelBounds(typeName); }
+    std::vector<arch::BooleanRing> booleanVolumes(const arch::Object& object) const override
+    {
+        return none().booleanVolumes(object);
+    }
+};
 
 // What the views and the area pass read after a load: damaged cross-references surface here.
 void readGeometry(const arch::Architecture& architecture)
@@ -57,7 +64,8 @@ void readGeometry(const arch::Architecture& architecture)
 
 void loadAndSave(const proto::arch::Architecture& message)
 {
-    arch::Architecture architecture;
+    static const SomeModelsMissing catalogue;
+    arch::Architecture architecture(catalogue);
     architecture.loadFromProto(message);
     readGeometry(architecture);
     proto::arch::Architecture saved;
@@ -74,7 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     proto::arch::Architecture message;
     if (!message.ParseFromArray(data, static_cast<int>(size)))
         return 0;
-    arch::setModelLookup(&modelFor);
     loadAndSave(message);
     // The repairs of converted projects, on every input.
     if (!message.v2project()) {
