@@ -136,6 +136,21 @@ TEST_F(EditorSession, TheToolBarFollowsTheToolTheEditorGoesBackTo)
     finish();
 }
 
+// The active tracer picked again hands back to selecting in the editor: the bar must not stay on
+// the tracer the user clicked.
+TEST_F(EditorSession, ATracerPickedAgainShowsTheSelectionToolItGoesBackTo)
+{
+    for (const char* tool : {"wallTool", "commentTool"}) {
+        SCOPED_TRACE(tool);
+        click(tool);
+        ASSERT_TRUE(m_session.waitForProperty(tool, "checked", "true"));
+        click(tool);
+        EXPECT_TRUE(m_session.waitForProperty("selectTool", "checked", "true", 6000));
+        EXPECT_EQ(m_session.property(tool, "checked").toStdString(), "false");
+    }
+    finish();
+}
+
 // A selected room's corner grip dragged away moves that corner, as one undo step, and leaves the
 // view where it was: the far walls of the house stay put while the near corner follows.
 TEST_F(EditorSession, DraggingARoomsCornerGripMovesTheCorner)
