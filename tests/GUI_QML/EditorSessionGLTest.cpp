@@ -151,6 +151,38 @@ TEST_F(EditorSession, ATracerPickedAgainShowsTheSelectionToolItGoesBackTo)
     finish();
 }
 
+// A door flipped from the context panel keeps the swing of its leaf in the plan, mirrored along
+// the wall: the lines of the swing are still there once the door is let go.
+TEST_F(EditorSession, AMirroredDoorKeepsItsSwingInThePlan)
+{
+    const QImage before = shot("mirror-before");
+    const QRect house = dmvtest::patchBox(QRect(0, 50, 1024, 550), [&](int x, int y) { return dmvtest::isWallFill(before.pixelColor(x, y)); });
+    ASSERT_GT(house.width(), 200);
+    // The living room's door sits in the front wall, a seventh of the house in from its left.
+    const QPoint door(house.left() + house.width() * 15 / 100, house.bottom() - 5);
+    const QRect swing(door.x() - 34, house.bottom() - 80, 68, 66);
+    const auto lines = [&](const QImage& image) {
+        int count = 0;
+        for (int y = swing.top(); y <= swing.bottom(); ++y)
+            for (int x = swing.left(); x <= swing.right(); ++x)
+                count += qGray(image.pixelColor(x, y).rgb()) < 180;
+        return count;
+    };
+    const int drawn = lines(before);
+    m_session.run("xdotool", {"mousemove", "--window", id(), QString::number(door.x()), QString::number(door.y()), "click", "1"});
+    ASSERT_TRUE(m_session.waitForProperty("contextTitle", "text", "Object"));
+    click("contextMirror");
+    ASSERT_TRUE(m_session.waitForProperty("undoButton", "enabled", "true", 6000));
+    const QPoint empty(house.right() + 80, house.top() - 20);
+    m_session.run("xdotool", {"mousemove", "--window", id(), QString::number(empty.x()), QString::number(empty.y()), "click", "1"});
+    ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.property("contextTitle", "text") != "Object"; }, 6000));
+    const QImage mirrored = waitStill(5);
+    shot("mirror-after");
+    // The leaf's line and arc are most of what is dark there; the room's dimension line stays.
+    EXPECT_GT(lines(mirrored), drawn * 2 / 3) << "the swing went from the plan";
+    finish();
+}
+
 // A selected room's corner grip dragged away moves that corner, as one undo step, and leaves the
 // view where it was: the far walls of the house stay put while the near corner follows.
 TEST_F(EditorSession, DraggingARoomsCornerGripMovesTheCorner)
