@@ -183,6 +183,36 @@ TEST_F(EditorSession, AMirroredDoorKeepsItsSwingInThePlan)
     finish();
 }
 
+// A plan picture laid at the house's own width, typed in the dialog, spans the house on the
+// screen: what the user traces over has the size the user gave it.
+TEST_F(EditorSession, APlanPictureLiesAsWideAsTheWidthTyped)
+{
+    const QImage plan = shot("picture-before");
+    const QRect house = dmvtest::patchBox(QRect(0, 50, 1024, 550), [&](int x, int y) { return dmvtest::isWallFill(plan.pixelColor(x, y)); });
+    ASSERT_GT(house.width(), 200);
+    QImage picture(400, 200, QImage::Format_RGB32);
+    picture.fill(QColor(230, 20, 20));
+    const QString path = m_session.home() + "/red plan.png";
+    ASSERT_TRUE(picture.save(path));
+    click("planPictureButton");
+    ASSERT_TRUE(m_session.typeInto(m_window, "planPicturePath", path));
+    // The default house: two rooms of 4.80 m and 3.30 m between three walls of 0.20 m.
+    ASSERT_TRUE(m_session.typeInto(m_window, "planPictureWidth", "8.70 m"));
+    click("planPictureApply");
+    ASSERT_TRUE(m_session.waitForControlGone("planPictureDialog"));
+    ASSERT_TRUE(m_session.waitForProperty("undoButton", "enabled", "true", 10000));
+    const QImage laid = waitStill(5);
+    shot("picture-laid");
+    const QRect red = dmvtest::patchBox(QRect(0, 50, 1024, 550), [&](int x, int y) {
+        const QColor c = laid.pixelColor(x, y);
+        return c.red() > 180 && c.green() < 80 && c.blue() < 80;
+    });
+    ASSERT_FALSE(red.isEmpty()) << "no picture in the plan";
+    EXPECT_NEAR(red.width(), house.width(), house.width() / 10);
+    EXPECT_NEAR(red.height(), house.width() / 2, house.width() / 10);
+    finish();
+}
+
 // A selected room's corner grip dragged away moves that corner, as one undo step, and leaves the
 // view where it was: the far walls of the house stay put while the near corner follows.
 TEST_F(EditorSession, DraggingARoomsCornerGripMovesTheCorner)
