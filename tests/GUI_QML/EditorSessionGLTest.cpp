@@ -210,6 +210,17 @@ TEST_F(EditorSession, APlanPictureLiesAsWideAsTheWidthTyped)
     ASSERT_FALSE(red.isEmpty()) << "no picture in the plan";
     EXPECT_NEAR(red.width(), house.width(), house.width() / 10);
     EXPECT_NEAR(red.height(), house.width() / 2, house.width() / 10);
+    // It lies under the drawing: the walls it reaches stay drawn over it.
+    const auto wallsIn = [&](const QImage& image) {
+        int count = 0;
+        const QRect under = red & house;
+        for (int y = under.top(); y <= under.bottom(); ++y)
+            for (int x = under.left(); x <= under.right(); ++x)
+                count += dmvtest::isWallFill(image.pixelColor(x, y));
+        return count;
+    };
+    ASSERT_GT(wallsIn(plan), 500);
+    EXPECT_GT(wallsIn(laid), wallsIn(plan) * 8 / 10) << "the picture covers the walls";
     finish();
 }
 
