@@ -224,6 +224,45 @@ TEST_F(EditorSession, APlanPictureLiesAsWideAsTheWidthTyped)
     finish();
 }
 
+// Each colour the context panel offers for a comment tints its marker in the plan.
+TEST_F(EditorSession, ACommentTakesTheColourPickedInThePanel)
+{
+    const QImage plan = shot("comment-plan");
+    const QRect house = dmvtest::patchBox(QRect(0, 50, 1024, 550), [&](int x, int y) { return dmvtest::isWallFill(plan.pixelColor(x, y)); });
+    ASSERT_GT(house.width(), 200);
+    const QPoint at(house.right() + 120, house.top() - 20);
+    click("commentTool");
+    ASSERT_TRUE(m_session.waitForProperty("commentTool", "checked", "true"));
+    m_session.run("xdotool", {"mousemove", "--window", id(), QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    ASSERT_TRUE(m_session.waitForProperty("contextTitle", "text", "Comment"));
+    const QRect marker(at.x() - 40, at.y() - 40, 80, 80);
+    // The pixels of the marker near that tint.
+    const auto tinted = [&](const QImage& image, const QColor& tint) {
+        int count = 0;
+        for (int y = marker.top(); y <= marker.bottom(); ++y)
+            for (int x = marker.left(); x <= marker.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += std::abs(c.red() - tint.red()) < 40 && std::abs(c.green() - tint.green()) < 40 &&
+                         std::abs(c.blue() - tint.blue()) < 40;
+            }
+        return count;
+    };
+    struct Case {
+        int swatch;
+        QColor tint;
+    };
+    const Case cases[] = {{2, QColor(199, 0, 0)}, {1, QColor(0, 196, 79)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.swatch);
+        ASSERT_LT(tinted(waitStill(5), c.tint), 50);
+        click(QString("commentColorSwatch%1").arg(c.swatch));
+        EXPECT_TRUE(dmvtest::waitFor([&] { return tinted(m_session.screenshot(), c.tint) > 300; }, 6000))
+            << "the marker keeps its colour";
+    }
+    shot("comment-tinted");
+    finish();
+}
+
 // A selected room's corner grip dragged away moves that corner, as one undo step, and leaves the
 // view where it was: the far walls of the house stay put while the near corner follows.
 TEST_F(EditorSession, DraggingARoomsCornerGripMovesTheCorner)
