@@ -29,7 +29,10 @@ Rectangle {
                 dialog.message = qsTr("Type the plan's width.")
                 return
             }
-            if (selector.createPlan(img, width, width / ratio))
+            // The plan is drawn at half its scale on a high-density screen: lay it at the
+            // width typed.
+            var scale = skinManager.isRetina() ? 2 : 1
+            if (selector.createPlan(img, width * scale, width / ratio * scale))
                 dialog.closed()
             else
                 dialog.message = qsTr("This picture cannot be read.")

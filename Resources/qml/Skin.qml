@@ -62,5 +62,6 @@ QtObject {
     property color warningBackgroundColor: "#fff7e6"
     property color warningBorderColor: "#f0c36d"
     // What a comment can be coloured with, offered in the order given.
-    property var commentColors: ["#ffffff", "#fff3b0", "#ffd6a5", "#ffadad", "#caffbf", "#a0c4ff"]
+    // The marker's own tints (blue, green, red, yellow): a colour outside them leaves it as it was.
+    property var commentColors: ["#0057c7", "#00c44f", "#c70000", "#f0b300"]
 }

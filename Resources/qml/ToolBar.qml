@@ -40,7 +40,9 @@ Rectangle {
         if (!ready)
             return
         application.selectedTool = value
-        tool = value
+        // The core may refuse the pick or turn it into another tool (the active tracer picked
+        // again goes back to selecting): show the tool it ended with.
+        tool = application.selectedTool
     }
 
     Row {

@@ -6,7 +6,11 @@
 
 #include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/RenderEngine.h"
+#include "Platform/ResourcesManager.h"
 #include "support/OffscreenGL.h"
+#include "support/TestSupport.h"
+
+#include <memory>
 
 namespace dmvtest {
 
@@ -22,6 +26,11 @@ protected:
             engine = new engine3D::RenderEngine();
             engine->initialize();
         }
+        // The program's own shaders, unless the test set up resources of its own; a test's
+        // manager leaves none behind when it goes.
+        static std::unique_ptr<platform::ResourcesManager> resources;
+        if (!platform::ResourcesManager::instance())
+            resources = std::make_unique<platform::ResourcesManager>(sourcePath("Resources"), std::string());
         while (glGetError() != GL_NO_ERROR) {
         }
     }

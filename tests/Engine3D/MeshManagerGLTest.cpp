@@ -51,6 +51,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
+        ASSERT_TRUE(dmvtest::linkProgramShaders(dir));
         resources = std::make_unique<platform::ResourcesManager>(dir.path(), dir.path());
         manager = MeshManager::instance();
         ASSERT_NE(manager, nullptr) << "the render engine makes the mesh manager";

@@ -136,6 +136,133 @@ TEST_F(EditorSession, TheToolBarFollowsTheToolTheEditorGoesBackTo)
     finish();
 }
 
+// The active tracer picked again hands back to selecting in the editor: the bar must not stay on
+// the tracer the user clicked.
+TEST_F(EditorSession, ATracerPickedAgainShowsTheSelectionToolItGoesBackTo)
+{
+    for (const char* tool : {"wallTool", "commentTool"}) {
+        SCOPED_TRACE(tool);
+        click(tool);
+        ASSERT_TRUE(m_session.waitForProperty(tool, "checked", "true"));
+        click(tool);
+        EXPECT_TRUE(m_session.waitForProperty("selectTool", "checked", "true", 6000));
+        EXPECT_EQ(m_session.property(tool, "checked").toStdString(), "false");
+    }
+    finish();
+}
+
+// A door flipped from the context panel keeps the swing of its leaf in the plan, mirrored along
+// the wall: the lines of the swing are still there once the door is let go.
+TEST_F(EditorSession, AMirroredDoorKeepsItsSwingInThePlan)
+{
+    const QImage before = shot("mirror-before");
+    const QRect house = dmvtest::patchBox(QRect(0, 50, 1024, 550), [&](int x, int y) { return dmvtest::isWallFill(before.pixelColor(x, y)); });
+    ASSERT_GT(house.width(), 200);
+    // The living room's door sits in the front wall, a seventh of the house in from its left.
+    const QPoint door(house.left() + house.width() * 15 / 100, house.bottom() - 5);
+    const QRect swing(door.x() - 34, house.bottom() - 80, 68, 66);
+    const auto lines = [&](const QImage& image) {
+        int count = 0;
+        for (int y = swing.top(); y <= swing.bottom(); ++y)
+            for (int x = swing.left(); x <= swing.right(); ++x)
+                count += qGray(image.pixelColor(x, y).rgb()) < 180;
+        return count;
+    };
+    const int drawn = lines(before);
+    m_session.run("xdotool", {"mousemove", "--window", id(), QString::number(door.x()), QString::number(door.y()), "click", "1"});
+    ASSERT_TRUE(m_session.waitForProperty("contextTitle", "text", "Object"));
+    click("contextMirror");
+    ASSERT_TRUE(m_session.waitForProperty("undoButton", "enabled", "true", 6000));
+    const QPoint empty(house.right() + 80, house.top() - 20);
+    m_session.run("xdotool", {"mousemove", "--window", id(), QString::number(empty.x()), QString::number(empty.y()), "click", "1"});
+    ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.property("contextTitle", "text") != "Object"; }, 6000));
+    const QImage mirrored = waitStill(5);
+    shot("mirror-after");
+    // The leaf's line and arc are most of what is dark there; the room's dimension line stays.
+    EXPECT_GT(lines(mirrored), drawn * 2 / 3) << "the swing went from the plan";
+    finish();
+}
+
+// A plan picture laid at the house's own width, typed in the dialog, spans the house on the
+// screen: what the user traces over has the size the user gave it.
+TEST_F(EditorSession, APlanPictureLiesAsWideAsTheWidthTyped)
+{
+    const QImage plan = shot("picture-before");
+    const QRect house = dmvtest::patchBox(QRect(0, 50, 1024, 550), [&](int x, int y) { return dmvtest::isWallFill(plan.pixelColor(x, y)); });
+    ASSERT_GT(house.width(), 200);
+    QImage picture(400, 200, QImage::Format_RGB32);
+    picture.fill(QColor(230, 20, 20));
+    const QString path = m_session.home() + "/red plan.png";
+    ASSERT_TRUE(picture.save(path));
+    click("planPictureButton");
+    ASSERT_TRUE(m_session.typeInto(m_window, "planPicturePath", path));
+    // The default house: two rooms of 4.80 m and 3.30 m between three walls of 0.20 m.
+    ASSERT_TRUE(m_session.typeInto(m_window, "planPictureWidth", "8.70 m"));
+    click("planPictureApply");
+    ASSERT_TRUE(m_session.waitForControlGone("planPictureDialog"));
+    ASSERT_TRUE(m_session.waitForProperty("undoButton", "enabled", "true", 10000));
+    const QImage laid = waitStill(5);
+    shot("picture-laid");
+    const QRect red = dmvtest::patchBox(QRect(0, 50, 1024, 550), [&](int x, int y) {
+        const QColor c = laid.pixelColor(x, y);
+        return c.red() > 180 && c.green() < 80 && c.blue() < 80;
+    });
+    ASSERT_FALSE(red.isEmpty()) << "no picture in the plan";
+    EXPECT_NEAR(red.width(), house.width(), house.width() / 10);
+    EXPECT_NEAR(red.height(), house.width() / 2, house.width() / 10);
+    // It lies under the drawing: the walls it reaches stay drawn over it.
+    const auto wallsIn = [&](const QImage& image) {
+        int count = 0;
+        const QRect under = red & house;
+        for (int y = under.top(); y <= under.bottom(); ++y)
+            for (int x = under.left(); x <= under.right(); ++x)
+                count += dmvtest::isWallFill(image.pixelColor(x, y));
+        return count;
+    };
+    ASSERT_GT(wallsIn(plan), 500);
+    EXPECT_GT(wallsIn(laid), wallsIn(plan) * 8 / 10) << "the picture covers the walls";
+    finish();
+}
+
+// Each colour the context panel offers for a comment tints its marker in the plan.
+TEST_F(EditorSession, ACommentTakesTheColourPickedInThePanel)
+{
+    const QImage plan = shot("comment-plan");
+    const QRect house = dmvtest::patchBox(QRect(0, 50, 1024, 550), [&](int x, int y) { return dmvtest::isWallFill(plan.pixelColor(x, y)); });
+    ASSERT_GT(house.width(), 200);
+    const QPoint at(house.right() + 120, house.top() - 20);
+    click("commentTool");
+    ASSERT_TRUE(m_session.waitForProperty("commentTool", "checked", "true"));
+    m_session.run("xdotool", {"mousemove", "--window", id(), QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    ASSERT_TRUE(m_session.waitForProperty("contextTitle", "text", "Comment"));
+    const QRect marker(at.x() - 40, at.y() - 40, 80, 80);
+    // The pixels of the marker near that tint.
+    const auto tinted = [&](const QImage& image, const QColor& tint) {
+        int count = 0;
+        for (int y = marker.top(); y <= marker.bottom(); ++y)
+            for (int x = marker.left(); x <= marker.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += std::abs(c.red() - tint.red()) < 40 && std::abs(c.green() - tint.green()) < 40 &&
+                         std::abs(c.blue() - tint.blue()) < 40;
+            }
+        return count;
+    };
+    struct Case {
+        int swatch;
+        QColor tint;
+    };
+    const Case cases[] = {{2, QColor(199, 0, 0)}, {1, QColor(0, 196, 79)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.swatch);
+        ASSERT_LT(tinted(waitStill(5), c.tint), 50);
+        click(QString("commentColorSwatch%1").arg(c.swatch));
+        EXPECT_TRUE(dmvtest::waitFor([&] { return tinted(m_session.screenshot(), c.tint) > 300; }, 6000))
+            << "the marker keeps its colour";
+    }
+    shot("comment-tinted");
+    finish();
+}
+
 // A selected room's corner grip dragged away moves that corner, as one undo step, and leaves the
 // view where it was: the far walls of the house stay put while the near corner follows.
 TEST_F(EditorSession, DraggingARoomsCornerGripMovesTheCorner)

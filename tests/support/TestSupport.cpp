@@ -113,6 +113,12 @@ std::string copyOfDefaultProject(const ScratchDir& scratch)
     return (to + "/project.proto").toStdString();
 }
 
+bool linkProgramShaders(const ScratchDir& resourceRoot)
+{
+    return QFile::link(QString::fromStdString(sourcePath("Resources/Shader")),
+                       QString::fromStdString(resourceRoot.file("Shader")));
+}
+
 LogCapture::LogCapture() { Logger::addObserver(this); }
 
 LogCapture::~LogCapture() { Logger::removeObserver(this); }

@@ -29,6 +29,10 @@ private:
 // when it ends and the one in the resources must stay as the build made it.
 std::string copyOfDefaultProject(const ScratchDir& scratch);
 
+// The program's shaders under `resourceRoot`'s "Shader", for a test's own resources folder whose
+// entities draw as the program's do; false when the link cannot be made.
+bool linkProgramShaders(const ScratchDir& resourceRoot);
+
 // A valid black PNG that declares `width` x `height` pixels in a file of a few megabytes at
 // most (its rows deflate to almost nothing): the picture a decoder must not take on trust.
 // The bytes of the file, empty when it cannot be made.

@@ -272,7 +272,9 @@ math::Transform3<float> ObjectEntity::transformBinding()
     if (SubEntity* bayTop = getSubEntity("bayTopView")) {
         math::Transform3<float> t = bayTop->getTransform();
         t.position.z = extentOf(object->bounds(), 0) / 2;
-        t.scale.y = scene.scale.x;
+        // Only the size: the node already mirrors the picture, and a mirror here too would
+        // turn it face down under the floor.
+        t.scale.y = std::fabs(scene.scale.x);
         bayTop->setTransform(t);
     }
     return scene;

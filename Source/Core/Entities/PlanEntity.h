@@ -25,7 +25,9 @@ namespace core {
 class PlanEntity : public ElementEntity, public CameraManagerListener, public arch::PlanListener, public SettingsListener {
 public:
     static constexpr const char* kImageName = "/plan.png";
-    static constexpr float kLift = 0.0015f;
+    // Over the rooms' floors (0.001), which would hide it, and under the walls' fill (0.0015),
+    // which it would otherwise tie with and cover.
+    static constexpr float kLift = 0.00125f;
 
     PlanEntity(arch::Plan* plan, StoreyNode* node);
     ~PlanEntity() override;

@@ -31,6 +31,8 @@ GUIComponentGeometry::GUIComponentGeometry(GUIComponent* component)
     setVisibilityMask(kVisibilityBit);
     Pass* pass = m_material->getPass();
     pass->setFeatureFlag(PassData::BlendFunction | PassData::Scissor, true);
+    // The GUI groups pass no scene light: lit by it, every textured face would draw black.
+    pass->setFeatureFlag(PassData::SceneAmbient, false);
     pass->setColor(1.0f, 1.0f, 1.0f, 1.0f);
     pass->setLightColor(1.0f, 1.0f, 1.0f);
     m_renderable->setMaterial(m_material.get());

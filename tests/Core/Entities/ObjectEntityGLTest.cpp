@@ -155,6 +155,7 @@ protected:
     void SetUp() override
     {
         GLFixture::SetUp();
+        ASSERT_TRUE(dmvtest::linkProgramShaders(root));
         resources = std::make_unique<platform::ResourcesManager>(root.path(), scratch.path());
         node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr, editor.context);
     }

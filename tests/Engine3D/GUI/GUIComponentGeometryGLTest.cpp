@@ -263,16 +263,30 @@ TEST_F(GUIComponentGeometryGLTest, ATexturedComponentDrawsOverTheViewInGUI2D)
         green[i + 3] = 255;
     }
     Texture texture;
-    texture.create("green", 4, 4, true, false, PIXEL_FORMAT_RGBA, 0, green.data(), false);
+    // With its mipmaps: the pass binds it under GL's default filter, which samples them.
+    texture.create("green", 4, 4, true, false, PIXEL_FORMAT_RGBA, 0, green.data(), true);
     face->getGeometry()->getMaterial()->getPass()->setTexture(0, &texture);
 
+    // Drawn with the program's lighting shader, which shoulders full white a little short of it;
+    // a face taking the scene's light, which the GUI groups do not pass, would come out black.
+    const auto isTexture = [](int x, int y) {
+        unsigned char px[4] = {0, 0, 0, 0};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        return px[0] < 10 && px[1] > 200 && px[2] < 10;
+    };
+    const auto isBackground = [](int x, int y) {
+        unsigned char px[4] = {0, 0, 0, 0};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        return px[0] == 255 && px[1] == 0 && px[2] == 0;
+    };
     dmvtest::SmallTarget target;
     target.fill(1, 0, 0);
     gui.getNode()->updateRenderQueue(small.getRenderQueue(), RENDER_PASS_DRAW, ~0u);
     RenderGroup* group = small.findGroup(RENDER_GROUP_GUI_2D)->second;
     ASSERT_EQ(group->size(), 1u);
     group->renderWithCamera(&camera, EPassMode::Normal, nullptr, true);
-    EXPECT_EQ(target.green(), 255);
+    for (const auto& at : {std::make_pair(4, 4), std::make_pair(0, 0), std::make_pair(7, 7)})
+        EXPECT_TRUE(isTexture(at.first, at.second)) << at.first << ", " << at.second;
 
     // A child twice its parent's size is clipped to the parent's rectangle.
     face->getGeometry()->getMaterial()->getPass()->setTexture(0, nullptr);
@@ -284,15 +298,10 @@ TEST_F(GUIComponentGeometryGLTest, ATexturedComponentDrawsOverTheViewInGUI2D)
     gui.getNode()->updateRenderQueue(small.getRenderQueue(), RENDER_PASS_DRAW, ~0u);
     ASSERT_EQ(group->size(), 1u);
     group->renderWithCamera(&camera, EPassMode::Normal, nullptr, true);
-    auto greenAt = [](int x, int y) {
-        unsigned char px[4] = {0, 0, 0, 0};
-        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-        return int(px[1]);
-    };
-    EXPECT_EQ(greenAt(4, 4), 255);
-    EXPECT_EQ(greenAt(2, 5), 255);
-    EXPECT_EQ(greenAt(0, 0), 0) << "outside the parent";
-    EXPECT_EQ(greenAt(7, 3), 0) << "outside the parent";
+    EXPECT_TRUE(isTexture(4, 4));
+    EXPECT_TRUE(isTexture(2, 5));
+    EXPECT_TRUE(isBackground(0, 0)) << "outside the parent";
+    EXPECT_TRUE(isBackground(7, 3)) << "outside the parent";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     wide->getGeometry()->getMaterial()->getPass()->setTexture(0, nullptr);
     small.clearQueue();
