@@ -151,7 +151,9 @@ bool property(const std::string& line, Property& out)
 std::string isoCountryCode(const std::string& country)
 {
     const QString name = QString::fromStdString(country).trimmed();
-    if (name.size() == 2 && name.at(0).isLetter() && name.at(1).isLetter())
+    // A code is two Latin letters: "ær" is two letters and no code.
+    const auto latin = [](QChar c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (name.size() == 2 && latin(name.at(0)) && latin(name.at(1)))
         return name.toUpper().toStdString();
     if (name.isEmpty())
         return std::string();

@@ -60,6 +60,10 @@ TEST(VCardReader, FirstEntriesOfVersion3And4CardsFillTheTenKeys)
          {{"Lastname", "M\xc3\xbcller"}, {"Firstname", "J\xc3\xbcrgen"}, {"Email", ""}, {"Street", "Stra\xc3\x9f" "e 1"},
           {"City", "K\xc3\xb6ln"}, {"State", ""}, {"PostalCode", "50667"}, {"Country", "Germany"},
           {"ISOCountry", "DE"}, {"Phone", ""}}},
+        {"two letters that are no country code",
+         "BEGIN:VCARD\nVERSION:3.0\nN:A;B\nADR:;;;;;;\xc3\xa6r\nEND:VCARD\n",
+         {{"Lastname", "A"}, {"Firstname", "B"}, {"Email", ""}, {"Street", ""}, {"City", ""}, {"State", ""},
+          {"PostalCode", ""}, {"Country", "\xc3\xa6r"}, {"ISOCountry", ""}, {"Phone", ""}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
