@@ -92,6 +92,17 @@ bool ElementEntity::isElementValid() const
 
 bool ElementEntity::isStoreyNodeActive() const { return m_storeyNode && m_storeyNode->isActive(); }
 
+float ElementEntity::storeyPlanOpacity() const
+{
+    ArchitectureSite* site = getArchitectureSite();
+    StoreyNode* active = site ? site->getActiveStoreyNode() : nullptr;
+    if (!active || !m_storeyNode->getStorey() || !active->getStorey())
+        return -1.0f;
+    if (active == m_storeyNode)
+        return 1.0f;
+    return active->getStorey()->getAltitude() < m_storeyNode->getStorey()->getAltitude() ? 0.0f : 0.5f;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 ElementEntityInstanciationListener::ElementEntityInstanciationListener()

@@ -74,6 +74,11 @@ public:
     EditorContext& getContext() const;
     bool isElementValid() const;
     bool isStoreyNodeActive() const;
+    // How much of the entity's plan drawing shows against the storey edited (a recorded read
+    // of it): 1 on that storey, 0.5 below it, 0 above it; -1 with none edited.
+    float storeyPlanOpacity() const;
+    // A storey above the one edited shows nothing in the plan: it would cover what is edited.
+    bool isAboveEditedStorey() const { return storeyPlanOpacity() == 0.0f; }
 
     std::vector<SubEntity*>& getPrintableParts() { return m_printableParts; }
     // Untracked: whether the entity was last bound to the element (destroyed or not).

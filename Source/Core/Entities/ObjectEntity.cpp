@@ -193,9 +193,11 @@ unsigned int ObjectEntity::visibleDirtyBinding()
                        mode == EditionModeStateTransition3DToPrint3D;
     const bool visible = object && object->isVisible();
     const bool inWall = object && object->constraintKind() == kConstraintInWall;
+    const bool plan = mode == EditionModeStateEditionMode2D;
+    const bool above = plan && isAboveEditedStorey();
     utilities::ScopedCaptureOff off;
-    showModel(visible && !print && !(inWall && mode == EditionModeStateEditionMode2D));
-    showPlanParts(visible && mode == EditionModeStateEditionMode2D);
+    showModel(visible && !print && !above && !(inWall && plan));
+    showPlanParts(visible && plan && !above);
     // In the print preview only what the print export writes for the selection shown.
     const bool printed = print && PrintExportQueries::exported(this);
     for (SubEntity* part : getPrintableParts())

@@ -378,9 +378,10 @@ void ObjectEntity::refreshVisibility()
     const arch::Object* object = getObject();
     const bool visible = object && object->isVisible();
     const int mode = getContext().getEditionModeState();
-    showPlanParts(visible && mode == EditionModeStateEditionMode2D);
-    showModel(visible &&
-              !(mode == EditionModeStateEditionMode2D && object->constraintKind() == arch::Object::Opening));
+    const bool plan = mode == EditionModeStateEditionMode2D;
+    const bool above = plan && isAboveEditedStorey();
+    showPlanParts(visible && plan && !above);
+    showModel(visible && !above && !(plan && object->constraintKind() == arch::Object::Opening));
     const bool active = isStoreyNodeActive();
     setSelectable(active);
     for (const char* name : {"bayView", "topView", "bayTopView"})

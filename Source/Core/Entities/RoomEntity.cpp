@@ -348,7 +348,7 @@ unsigned int RoomEntity::textDirtyBinding()
     const bool selected = isSelected();
     Settings* settings = Settings::instance();
     bool shown = false;
-    if (mode == EditionModeStateEditionMode2D && !capturing)
+    if (mode == EditionModeStateEditionMode2D && !capturing && !isAboveEditedStorey())
         shown = selected || (settings && settings->isRoomNameDisplayed());
     const std::string name = room ? room->name() : std::string();
     Localizer* localizer = Localizer::instance();
@@ -392,13 +392,14 @@ unsigned int RoomEntity::subEntititesVisibleDirtyBinding()
     const int mode = m_editionModeState.get();
     const int capture = capturingMode();
     const bool ceiling = m_isCeilingVisible.get();
+    const bool above = isAboveEditedStorey();
 
     utilities::ScopedCaptureOff off;
     bool fill = false;
     if (mode == EditionModeStatePrint3D)
         fill = isInAnyRoom(this) && !isExported(this) && !isCapturingPicture(capture);
     else if (mode == EditionModeStateEditionMode2D)
-        fill = !isCapturingPicture(capture);
+        fill = !isCapturingPicture(capture) && !above;
     if (m_fill->isVisible() != fill)
         m_fill->setVisible(fill);
     engine3D::Material* fillMaterial = m_fill->getMaterial();

@@ -756,14 +756,9 @@ unsigned int WallEntity::selectionLineSubEntityDirtyBinding()
 
 void WallEntity::applyStoreyOpacity()
 {
-    StoreyNode* node = getStoreyNode();
-    ArchitectureSite* site = node ? node->getArchitectureSite() : nullptr;
-    StoreyNode* active = site ? site->getActiveStoreyNode() : nullptr;
-    if (!active || !node->getStorey() || !active->getStorey())
+    const float factor = storeyPlanOpacity();
+    if (factor < 0.0f)
         return;
-    const float mine = node->getStorey()->getAltitude();
-    const float current = active->getStorey()->getAltitude();
-    const float factor = node == active ? 1.0f : (current < mine ? 0.0f : 0.5f);
     m_fill->setOpacityFactor(factor);
     m_stroke->setOpacityFactor(factor);
 }

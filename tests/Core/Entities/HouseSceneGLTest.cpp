@@ -16,6 +16,7 @@
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
+#include "Core/Presentation/Settings.h"
 #include "Core/Application/Application.h"
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
@@ -202,6 +203,44 @@ TEST_F(HouseSceneGLTest, WallsOfOtherStoreysFadeByWhereTheyStand)
     application->update(0.0f);
     EXPECT_FLOAT_EQ(factor(), 0.0f);
     EXPECT_FLOAT_EQ(walls[0]->getSubEntity("stroke")->getOpacityFactor(), 0.0f);
+}
+
+TEST_F(HouseSceneGLTest, AStoreyAboveTheOneEditedCoversNothingInThePlan)
+{
+    core::ArchitectureSite* site =
+        application->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();
+    // What the house's storey draws in the plan: room fills, the objects' plan pictures and
+    // models (this house's walls show no dimension lines without the settings).
+    auto drawn = [&] {
+        int rooms = 0, objects = 0, models = 0;
+        for (core::ElementEntity* element : node->getEntities()) {
+            if (element->asRoomEntity())
+                rooms += element->getSubEntity("fill")->isVisible() ? 1 : 0;
+            if (core::ObjectEntity* object = element->asObjectEntity()) {
+                core::SubEntity* top = object->getSubEntity("topView");
+                objects += top && top->isVisible() ? 1 : 0;
+                const auto& parts = object->getMaterialParts();
+                models += !parts.empty() && parts.front()->isVisible() ? 1 : 0;
+            }
+        }
+        return std::vector<int>{rooms, objects, models};
+    };
+    application->update(0.0f);
+    const std::vector<int> own = drawn();
+    for (std::size_t i = 0; i < own.size(); ++i)
+        EXPECT_GT(own[i], 0) << "kind " << i;
+
+    // Edited from a storey below, the house would lie over it.
+    arch::Storey* below = site->getArchitecture()->createStorey(-2.5f);
+    ASSERT_NE(below, nullptr);
+    application->update(0.0f);
+    ASSERT_NE(site->getActiveStoreyNode(), node);
+    EXPECT_EQ(drawn(), std::vector<int>(own.size(), 0));
+
+    // Back on it, all of it shows again.
+    site->setActiveStorey(node->getStorey());
+    application->update(0.0f);
+    EXPECT_EQ(drawn(), own);
 }
 
 TEST_F(HouseSceneGLTest, AMaterialDraggedOverAnObjectIsOneStepOnlyWhenDropped)
