@@ -41,6 +41,31 @@ public:
     PickGroup* gui3D;
 };
 
+// A GUI layer on a camera and view of its own, as the interface draws and picks it.
+struct CameraView {
+    Scene scene;
+    SceneNode* cameraNode = new SceneNode("camera");
+    Camera camera;
+    Viewport view;
+    GUILayer gui;
+
+    CameraView(int width, int height)
+    {
+        cameraNode->setParent(scene.getRootNode());
+        camera.setSceneNode(cameraNode);
+        view.setCamera(&camera);
+        view.setSize(width, height);
+        gui.setViewport(&view);
+        gui.attachToNode(cameraNode);
+    }
+    ~CameraView()
+    {
+        view.clearQueue();
+        gui.attachToNode(nullptr);
+        camera.setSceneNode(nullptr);
+    }
+};
+
 class GUIComponentGeometryGLTest : public dmvtest::GLFixture {
 protected:
     void SetUp() override
@@ -206,19 +231,10 @@ TEST_F(GUIComponentGeometryGLTest, EachComponentIsClippedToItsParentAndFollowsIt
 // answers inside the parent only; beside it the pick finds what lies under the child there.
 TEST_F(GUIComponentGeometryGLTest, APickOutsideAComponentsClipMissesIt)
 {
-    Scene scene;
-    SceneNode* cameraNode = new SceneNode("camera");
-    cameraNode->setParent(scene.getRootNode());
-    Camera camera;
-    camera.setSceneNode(cameraNode);
-    camera.pickMask = GUIComponentGeometry::kVisibilityBit;
-    Viewport view;
-    view.setCamera(&camera);
-    view.setSize(160, 90);
-    PickLayer pick(&view);
-    GUILayer gui;
-    gui.setViewport(&view);
-    gui.attachToNode(cameraNode);
+    CameraView v(160, 90);
+    v.camera.pickMask = GUIComponentGeometry::kVisibilityBit;
+    GUILayer& gui = v.gui;
+    PickLayer pick(&v.view);
     GUIComponent* parent = add(gui.getRoot());
     parent->setPixelSize(40, 30);
     GUIComponent* wide = add(parent);
@@ -235,24 +251,14 @@ TEST_F(GUIComponentGeometryGLTest, APickOutsideAComponentsClipMissesIt)
         EXPECT_NE(hit, wide->getGeometry()->getPickable()) << "the child outside its parent";
         EXPECT_NE(hit, parent->getGeometry()->getPickable());
     }
-    view.clearQueue();
-    gui.attachToNode(nullptr);
-    camera.setSceneNode(nullptr);
 }
 
 TEST_F(GUIComponentGeometryGLTest, ATexturedComponentDrawsOverTheViewInGUI2D)
 {
-    Scene scene;
-    SceneNode* cameraNode = new SceneNode("camera");
-    cameraNode->setParent(scene.getRootNode());
-    Camera camera;
-    camera.setSceneNode(cameraNode);
-    Viewport small;
-    small.setCamera(&camera);
-    small.setSize(8, 8);
-    GUILayer gui;
-    gui.setViewport(&small);
-    gui.attachToNode(cameraNode);
+    CameraView v(8, 8);
+    Camera& camera = v.camera;
+    Viewport& small = v.view;
+    GUILayer& gui = v.gui;
     GUIComponent* face = add(gui.getRoot());
     for (int edge = 0; edge < 4; ++edge)
         face->setEdgeFixed(edge, false);
@@ -304,7 +310,4 @@ TEST_F(GUIComponentGeometryGLTest, ATexturedComponentDrawsOverTheViewInGUI2D)
     EXPECT_TRUE(isBackground(7, 3)) << "outside the parent";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     wide->getGeometry()->getMaterial()->getPass()->setTexture(0, nullptr);
-    small.clearQueue();
-    gui.attachToNode(nullptr);
-    camera.setSceneNode(nullptr);
 }
