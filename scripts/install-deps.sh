@@ -11,7 +11,7 @@ packages=(
   libpolyclipping-dev
   libqt5svg5-dev desktop-file-utils appstream
   qtkeychain-qt5-dev libsecret-1-0 gnome-keyring dbus-daemon locales openssl
-  xvfb xauth libgl1-mesa-dri mesa-utils xdotool imagemagick assimp-utils
+  xvfb xauth libgl1-mesa-dri mesa-utils xdotool x11-xserver-utils imagemagick assimp-utils
   xdg-utils dbus dbus-bin
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 clang-tidy-14 libclang-rt-14-dev libfuzzer-14-dev

@@ -47,7 +47,7 @@ Item {
         active: root.ready
         // The input item inside takes the keys only when its loader holds the focus too.
         focus: true
-        sourceComponent: Scene3DPicking { focus: true }
+        sourceComponent: Scene3DPicking { objectName: "planInput"; focus: true }
     }
 
     ToolBar {

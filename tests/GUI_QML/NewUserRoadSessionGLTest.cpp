@@ -214,18 +214,18 @@ TEST(NewUserRoadSession, KeyboardUndoAfterTheSearchWindowsAtTheirSillTooltipsAnd
     // The search still holds the keyboard; a click in the plan takes it back, and Ctrl+Z
     // undoes the window instead of the typing.
     road.click(kEmptyPlan);
-    road.key("ctrl+z");
+    ASSERT_TRUE(session.keysTo(road.window(), "planInput", {"ctrl+z"}));
     EXPECT_TRUE(dmvtest::waitFor([&] { return savedObjects(scene).size() == 1; }, 10000))
         << "Ctrl+Z after a click in the plan did not undo the window";
     EXPECT_EQ(session.property("catalogueSearch", "text"), "Casement window");
-    road.key("ctrl+shift+z");
+    ASSERT_TRUE(session.keysTo(road.window(), "planInput", {"ctrl+shift+z"}));
     EXPECT_TRUE(dmvtest::waitFor([&] { return savedObjects(scene).size() == 2; }, 10000)) << "no redo";
 
     // Typing again, then closing the catalogue from the bar: the keys go back to the plan.
     ASSERT_TRUE(session.typeInto(road.window(), "catalogueSearch", "Sofa"));
     ASSERT_TRUE(road.click("catalogueButton"));
     ASSERT_TRUE(session.waitForControlGone("catalogueSearch"));
-    road.key("ctrl+z");
+    ASSERT_TRUE(session.keysTo(road.window(), "planInput", {"ctrl+z"}));
     EXPECT_TRUE(dmvtest::waitFor([&] { return savedObjects(scene).size() == 1; }, 10000))
         << "Ctrl+Z after the catalogue closed did not undo the window";
 

@@ -11,6 +11,8 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
+#include <QSet>
+#include <QVector>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -106,7 +108,7 @@ public:
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(m_binary, arguments);
-        m_process.waitForStarted(10000);
+        m_process.waitForStarted(dmvtest::scaled(10000));
     }
 
     // The X window of the program, 0 when none appears. Asked again until it does: a search
@@ -126,7 +128,7 @@ public:
     {
         QProcess p;
         p.start(program, arguments);
-        p.waitForFinished(30000);
+        p.waitForFinished(dmvtest::scaled(30000));
         return QString::fromUtf8(p.readAllStandardOutput());
     }
 
@@ -142,8 +144,10 @@ public:
     // Waits for the end; the exit code, -1 when it did not end.
     int finish(int timeoutMs = 20000)
     {
-        if (!m_process.waitForFinished(timeoutMs))
+        if (!m_process.waitForFinished(dmvtest::scaled(timeoutMs))) {
+            report("the program to end", QStringLiteral("still running after %1 ms").arg(dmvtest::scaled(timeoutMs)));
             return -1;
+        }
         m_output += QString::fromUtf8(m_process.readAll());
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     }
@@ -170,7 +174,7 @@ public:
     {
         QImage image = screenshot();
         image.save(path);
-        for (int i = 0; i < seconds * 4 && !shows(image); ++i) {
+        for (int i = 0; i < dmvtest::scaled(seconds * 4) && !shows(image); ++i) {
             QThread::msleep(250);
             image = screenshot();
             image.save(path);
@@ -196,11 +200,11 @@ public:
     {
         QLocalSocket socket;
         socket.connectToServer(probePath());
-        if (!socket.waitForConnected(2000))
+        if (!socket.waitForConnected(dmvtest::scaled(2000)))
             return QString();
         socket.write((request + '\n').toUtf8());
         QByteArray line;
-        while (!line.endsWith('\n') && socket.waitForReadyRead(10000))
+        while (!line.endsWith('\n') && socket.waitForReadyRead(dmvtest::scaled(10000)))
             line += socket.readAll();
         return QString::fromUtf8(line).trimmed();
     }
@@ -227,23 +231,39 @@ public:
     Control waitForControl(const QString& name, int timeoutMs = 20000, int index = 0, bool enabled = true)
     {
         Control found;
-        dmvtest::waitFor([&] {
+        const bool ready = dmvtest::waitFor([&] {
             found = control(name, index);
             return found.shown() && (found.enabled || !enabled);
         }, timeoutMs);
-        return found.shown() && (found.enabled || !enabled) ? found : Control();
+        if (!ready)
+            report(QStringLiteral("%1 #%2 to show%3").arg(name).arg(index).arg(enabled ? " enabled" : ""), describe(found));
+        return ready ? found : Control();
     }
 
     // Until the control is gone from the window (or the time is up); true when it went.
     bool waitForControlGone(const QString& name, int timeoutMs = 20000)
     {
-        return dmvtest::waitFor([&] { return !control(name).shown(); }, timeoutMs);
+        Control last;
+        const bool gone = dmvtest::waitFor([&] {
+            last = control(name);
+            return !last.shown();
+        }, timeoutMs);
+        if (!gone)
+            report(name + " to go", describe(last));
+        return gone;
     }
 
     // Until the control's property reads the value; true when it did in time.
     bool waitForProperty(const QString& name, const QString& key, const QString& value, int timeoutMs = 20000)
     {
-        return dmvtest::waitFor([&] { return property(name, key) == value; }, timeoutMs);
+        QString last;
+        const bool read = dmvtest::waitFor([&] {
+            last = property(name, key);
+            return last == value;
+        }, timeoutMs);
+        if (!read)
+            report(QStringLiteral("%1.%2 to read \"%3\"").arg(name, key, value), QStringLiteral("\"%1\"").arg(last));
+        return read;
     }
 
     // A left click in the middle of the control once it shows, takes clicks and stands still (a
@@ -252,13 +272,15 @@ public:
     {
         Control target;
         const bool settled = dmvtest::waitFor([&] {
-            const Control before = waitForControl(name, 20000, index);
+            const Control before = control(name, index);
             QThread::msleep(50);
             target = control(name, index);
             return target.shown() && target.enabled && target.rect == before.rect;
         }, 20000);
-        if (!settled)
+        if (!settled) {
+            report(QStringLiteral("%1 #%2 to show enabled and still, to click it").arg(name).arg(index), describe(target));
             return false;
+        }
         run("xdotool", {"mousemove", "--window", QString::number(window), QString::number(target.centre().x()),
                         QString::number(target.centre().y()), "click", "1"});
         return true;
@@ -286,15 +308,33 @@ public:
     }
 
     // The text typed into the text field of that name, over what it held; false when the field
-    // never showed or did not take it.
+    // never showed, never took the keyboard or did not take the text.
     bool typeInto(unsigned long window, const QString& name, const QString& text)
     {
-        if (!click(window, name))
+        return click(window, name) && typeKeys(window, name, text) && waitForProperty(name, "text", text);
+    }
+
+    // The text typed, over what the field held, once the field has the keyboard (a click or a
+    // button gives it focus, which a loaded program takes a while to hand over); false when it
+    // never had it. Keys sent earlier would reach whatever held the focus before.
+    bool typeKeys(unsigned long window, const QString& name, const QString& text)
+    {
+        if (!waitForProperty(name, "activeFocus", "true"))
             return false;
+        mapKeysOf(text);
         const QString id = QString::number(window);
         run("xdotool", {"key", "--window", id, "ctrl+a"});
         run("xdotool", {"type", "--window", id, "--delay", "20", text});
-        return waitForProperty(name, "text", text);
+        return true;
+    }
+
+    // Keys sent to the control once it has the keyboard; false when it never had it.
+    bool keysTo(unsigned long window, const QString& name, const QStringList& keys)
+    {
+        if (!waitForProperty(name, "activeFocus", "true"))
+            return false;
+        run("xdotool", QStringList{"key", "--window", QString::number(window)} + keys);
+        return true;
     }
 
     // Until two screenshots a little apart agree (six seconds at most unless told): the window
@@ -302,7 +342,7 @@ public:
     QImage settle(int seconds = 6)
     {
         QImage last = screenshot();
-        for (int i = 0; i < seconds * 10 / 3; ++i) {
+        for (int i = 0; i < dmvtest::scaled(seconds * 10 / 3); ++i) {
             QThread::msleep(300);
             const QImage now = screenshot();
             if (now == last)
@@ -362,6 +402,54 @@ public:
     }
 
 private:
+    // What a step waited for and the last it saw, where the test's output shows it.
+    static void report(const QString& waitedFor, const QString& saw)
+    {
+        std::fprintf(stderr, "[session] waited for %s; last saw %s\n", waitedFor.toUtf8().constData(),
+                     saw.toUtf8().constData());
+    }
+    static QString describe(const Control& c)
+    {
+        if (!c.shown())
+            return QStringLiteral("it not shown");
+        return QStringLiteral("it at %1,%2 %3x%4, %5")
+            .arg(c.rect.x())
+            .arg(c.rect.y())
+            .arg(c.rect.width())
+            .arg(c.rect.height())
+            .arg(c.enabled ? "enabled" : "disabled");
+    }
+
+    // Letters the keyboard map lacks get keys of their own for good. Left to xdotool, such a
+    // letter borrows a spare key only while it is typed, and a program that reads the key late
+    // (a loaded machine) reads it with the map already put back: another letter or none.
+    void mapKeysOf(const QString& text)
+    {
+        static QSet<uint> mapped; // the display is the test process's own
+        QVector<uint> missing;
+        for (const uint code : text.toUcs4())
+            if ((code < 0x20 || code > 0x7e) && !mapped.contains(code) && !missing.contains(code))
+                missing << code;
+        if (missing.isEmpty())
+            return;
+        QVector<int> free;
+        for (const QString& line : run("xmodmap", {"-pke"}).split('\n')) {
+            const QStringList words = line.simplified().split(' ');
+            if (words.size() == 3 && words[0] == QLatin1String("keycode") && words[2] == QLatin1String("="))
+                free << words[1].toInt();
+        }
+        QStringList expressions;
+        for (const uint code : missing) {
+            if (free.isEmpty()) {
+                report("a spare key", QStringLiteral("none left for U+%1").arg(code, 4, 16, QChar('0')));
+                break;
+            }
+            expressions << "-e" << QStringLiteral("keycode %1 = U%2").arg(free.takeLast()).arg(code, 4, 16, QChar('0'));
+            mapped.insert(code);
+        }
+        run("xmodmap", expressions);
+    }
+
     QTemporaryDir m_dir;
     QString m_binary;
     QProcess m_process;

@@ -173,10 +173,8 @@ TEST_F(ScreensSession, ARenamedCardKeepsATitleAndItsFolder)
         // wait on the field's text).
         click("renameProjectButton0");
         ASSERT_TRUE(control("projectNameField0").shown());
-        const QString id = QString::number(m_window);
-        m_session.run("xdotool", {"key", "--window", id, "ctrl+a"});
-        m_session.run("xdotool", {"type", "--window", id, "--delay", "20", c.typed});
-        m_session.run("xdotool", {"key", "--window", id, "Return"});
+        ASSERT_TRUE(m_session.typeKeys(m_window, "projectNameField0", c.typed));
+        m_session.run("xdotool", {"key", "--window", QString::number(m_window), "Return"});
         EXPECT_TRUE(m_session.waitForProperty("projectTitle0", "text", c.title))
             << c.typed.toStdString() << " gave \"" << m_session.property("projectTitle0", "text").toStdString() << '"';
         // A renamed default project takes a user's number; the folders stay numbers.
@@ -382,7 +380,7 @@ TEST_F(ScreensSession, ASearchThatFindsNothingSaysSo)
     EXPECT_TRUE(m_session.waitForControlGone("catalogueHint"));
     // Back to no search in the picked category: its objects, then nothing picked, the first hint.
     ASSERT_TRUE(m_session.click(m_window, "catalogueSearch"));
-    m_session.run("xdotool", {"key", "--window", QString::number(m_window), "ctrl+a", "BackSpace"});
+    ASSERT_TRUE(m_session.keysTo(m_window, "catalogueSearch", {"ctrl+a", "BackSpace"}));
     ASSERT_TRUE(m_session.waitForProperty("catalogueSearch", "text", ""));
     EXPECT_FALSE(m_session.control("catalogueHint").shown());
     click("category_Salon");

@@ -17,6 +17,10 @@ int main(int argc, char** argv)
     if (!display.start())
         return 1;
     qputenv("QSG_RENDER_LOOP", "basic");
+    // Mesa's software rasteriser starts a thread per core in every GL process, the programs the
+    // session tests start too; several of them side by side on a busy machine only fight.
+    if (!qEnvironmentVariableIsSet("LP_NUM_THREADS"))
+        qputenv("LP_NUM_THREADS", "4");
     auto* app = new QGuiApplication(argc, argv);
     (void)app;
     const int result = RUN_ALL_TESTS();
