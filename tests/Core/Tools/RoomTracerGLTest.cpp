@@ -23,6 +23,7 @@
 #include "Core/Tools/RoomTracer.h"
 #include "Core/Tools/SelectionTool.h"
 #include "Core/Tools/ToolFixture.h"
+#include "Engine3D/Scene/SceneNode.h"
 #include "Platform/MacOSSpecifications.h"
 #include "Utilities/ProtoFile.h"
 
@@ -199,6 +200,42 @@ TEST_F(RoomTracerGLTest, ARoomStartedBesideAnotherSharesItsCornersAndStaysSquare
         bound += entity->getElement() != nullptr;
     EXPECT_EQ(bound, 0u);
     EXPECT_TRUE(node->getWallEntities().empty());
+}
+
+TEST_F(RoomTracerGLTest, ARoomDrawnAlongHalfAnothersSideMeetsItInATAndLeavesItWhole)
+{
+    core::RoomTracer* tracer = choose(3);
+    ASSERT_NE(tracer, nullptr);
+    ASSERT_TRUE(drag(tracer, {0, 0}, {4, 5}));
+    ASSERT_EQ(storey()->getRooms().size(), 1u);
+    arch::Room* a = storey()->getRooms().front();
+    const float area = a->getIndoorAreaSize(), height = a->getHeight();
+    ASSERT_NEAR(area, 3.8f * 4.8f, 1e-3f);
+    // From A's corner out to the right, up to half of A's right side: B's wall meets it there.
+    choose(3);
+    ASSERT_TRUE(drag(tracer, {4, 0}, {8, 2.5f}));
+    ASSERT_EQ(storey()->getRooms().size(), 2u);
+    ASSERT_EQ(a->getContourNodeCount(), 5u) << "no T on A's side";
+    EXPECT_NEAR(a->getIndoorAreaSize(), area, 1e-3f);
+    EXPECT_FLOAT_EQ(a->getHeight(), height);
+    for (const arch::Wall* wall : storey()->getWalls())
+        for (int end = 0; end < 2; ++end)
+            for (int side : {arch::Wall::LeftSide, arch::Wall::RightSide}) {
+                EXPECT_FLOAT_EQ(wall->sideHalfThickness(end, side), 0.1f)
+                    << "wall " << wall->getId().value() << " end " << end << " side " << side;
+                ASSERT_NE(wall->nodeAnchorSide(end, side), nullptr);
+                EXPECT_FLOAT_EQ(wall->nodeAnchorSide(end, side)->height(), height);
+            }
+    // A's light hangs under its ceiling, not under its floor.
+    frame();
+    core::StoreyNode* node =
+        app->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite()->getActiveStoreyNode();
+    const core::RoomEntity* entity = nullptr;
+    for (core::ElementEntity* e : node->getEntities())
+        if (e->getElement() == a)
+            entity = e->asRoomEntity();
+    ASSERT_NE(entity, nullptr);
+    EXPECT_NEAR(entity->getLightNode()->getWorldTransform().position.y, height - 0.4f, 1e-3f);
 }
 
 } // namespace
