@@ -107,6 +107,26 @@ int nearBlack(const QImage& image, const QRect& area)
     return n;
 }
 
+// Floor boards: much redder than green and blue, as no lawn and no wall is.
+bool isWood(const QColor& c) { return c.red() > c.green() * 1.15 && c.red() > c.blue() * 1.3; }
+
+// Samples of an area that show wood in the first picture, and of those, how many do not in
+// the second.
+struct WoodKept {
+    int wood = 0, lost = 0;
+};
+WoodKept woodKept(const QImage& first, const QImage& second, const QRect& area)
+{
+    WoodKept k;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2)
+            if (isWood(first.pixelColor(x, y))) {
+                ++k.wood;
+                k.lost += isWood(second.pixelColor(x, y)) ? 0 : 1;
+            }
+    return k;
+}
+
 class HouseGeometrySession : public ::testing::Test {
 protected:
     void SetUp() override
@@ -160,6 +180,38 @@ protected:
         QDir().mkpath(folder);
         return m_session.screenshotWhen(folder + "/" + name + ".png", [](const QImage&) { return true; }, 1);
     }
+    // The 3D view looking down onto the floors; the part of it clear of the panels.
+    QRect lookDownIn3D()
+    {
+        // Nothing selected, so no grips stand over the floors.
+        if (!click("selectTool"))
+            return QRect();
+        click(kEmptyPlan);
+        if (!click("viewButton") || !m_session.waitForControl("paintTool", 30000).shown())
+            return QRect();
+        const QRect bar = m_session.waitForControl("toolBar", 20000, 0, false).rect;
+        const QRect panel = m_session.waitForControl("dayTimePanel", 20000, 0, false).rect;
+        // Once the camera has glided in, a drag down the lawn turns it to look down: no sky
+        // left under the tool bar. A drag the view did not take is made again.
+        const QRect sky(0, bar.bottom() + 2, bar.width(), 20);
+        const auto looksDown = [&](const QImage& image) {
+            int blue = 0;
+            for (int x = sky.left(); x <= sky.right(); x += 8)
+                for (int y = sky.top(); y <= sky.bottom(); y += 4) {
+                    const QColor c = image.pixelColor(x, y);
+                    blue += c.blue() > c.green() ? 1 : 0;
+                }
+            return blue == 0;
+        };
+        bool down = false;
+        for (int attempt = 0; attempt < 3 && !down; ++attempt) {
+            m_session.settle(30);
+            drag(QPoint(700, 300), QPoint(700, 500));
+            down = looksDown(m_session.settle(10));
+        }
+        return down ? QRect(0, bar.bottom() + 2, bar.width(), panel.top() - bar.bottom() - 4) : QRect();
+    }
+
     ProgramSession m_session{ProgramSession::Interface::Real};
     unsigned long m_window = 0;
 };
@@ -234,20 +286,47 @@ TEST_F(HouseGeometrySession, ARoomMetInATByAnotherKeepsItsWallsItsAreaAndItsLigh
                                      << " px at the far end";
 
     // In 3D, at both qualities, A's floor is lit as B's: hardly anything near black.
-    ASSERT_TRUE(click("viewButton"));
-    ASSERT_TRUE(m_session.waitForControl("paintTool", 30000).shown());
-    const QRect bar = m_session.waitForControl("toolBar", 20000, 0, false).rect;
-    const QRect panel = m_session.waitForControl("dayTimePanel", 20000, 0, false).rect;
-    const QRect area(0, bar.bottom() + 2, bar.width(), panel.top() - bar.bottom() - 4);
-    // Once the camera has glided in, a drag down the lawn turns it to look down onto the floors.
-    m_session.settle(30);
-    drag(QPoint(700, 300), QPoint(700, 500));
+    const QRect area = lookDownIn3D();
+    ASSERT_FALSE(area.isEmpty()) << "the 3D view does not look down onto the floors";
     for (const QString quality : {"qualityLowButton", "qualityHighButton"}) {
         ASSERT_TRUE(click(quality));
         const QImage image = shot("t-03-3d-" + quality);
         EXPECT_LT(nearBlack(image, area), area.width() * area.height() / 4 / 100)
             << quality.toStdString() << ": " << nearBlack(image, area) << " near-black samples";
     }
+    EXPECT_TRUE(m_session.endsCleanly(m_window)) << m_session.output().toStdString();
+}
+
+// A storey added over a room: in 3D, with the new storey edited, the room below keeps its
+// floor, where the lawn would otherwise lie over it.
+TEST_F(HouseGeometrySession, WithTheStoreyAboveEditedTheRoomBelowKeepsItsFloor)
+{
+    const QString scene = newProject();
+    ASSERT_FALSE(scene.isEmpty()) << m_session.output().toStdString();
+    ASSERT_TRUE(dragRoom(scene, QPoint(300, 180), QPoint(500, 430), 1));
+    const QRect area = lookDownIn3D();
+    ASSERT_FALSE(area.isEmpty()) << "the 3D view does not look down onto the floors";
+    // Farther off, where the lawn would win more of the floor.
+    m_session.run("xdotool", {"mousemove", "--window", QString::number(m_window), "700", "300", "click", "--repeat",
+                              "4", "--delay", "200", "5"});
+    const QImage below = shot("s-01-ground-floor");
+    ASSERT_GT(woodKept(below, below, area).wood, 1000) << "no floor in view";
+
+    // The camera stays where it is: the floor's samples are compared one by one.
+    ASSERT_TRUE(click("addStoreyButton"));
+    ASSERT_TRUE(m_session.waitForProperty("storeyButton1", "checked", "true"));
+    ASSERT_TRUE(dmvtest::waitFor([&] {
+        auto house = savedHouse(scene);
+        return house && house->architecture().getStoreys().size() == 2;
+    }, 15000)) << "no second storey";
+    const WoodKept above = woodKept(below, shot("s-02-storey-above"), area);
+    EXPECT_LT(above.lost, above.wood / 50) << above.lost << " of the floor's " << above.wood
+                                           << " samples lost their wood while the storey above was edited";
+
+    ASSERT_TRUE(click("storeyButton0"));
+    ASSERT_TRUE(m_session.waitForProperty("storeyButton0", "checked", "true"));
+    const WoodKept again = woodKept(below, shot("s-03-ground-floor-again"), area);
+    EXPECT_LT(again.lost, again.wood / 50);
     EXPECT_TRUE(m_session.endsCleanly(m_window)) << m_session.output().toStdString();
 }
 
