@@ -369,7 +369,29 @@ unsigned GroundEntity::groundSubEntityDirtyBinding()
 // ---------------------------------------------------------------------------------------------
 // Followed storey
 
-void GroundEntity::onActiveStoreyNodeChanged(StoreyNode* node)
+namespace {
+
+bool standsOnTheGround(const StoreyNode* node)
+{
+    return node && node->getStorey() && node->getStorey()->getAltitude() == 0.0f;
+}
+
+} // namespace
+
+StoreyNode* GroundEntity::groundStoreyNode(StoreyNode* active, const StoreyNode* leaving) const
+{
+    // Without a storey being edited the site is coming or going: nothing to follow.
+    if (!m_site || !active)
+        return nullptr;
+    if (active != leaving && standsOnTheGround(active))
+        return active;
+    for (const auto& entry : m_site->getStoreyNodes())
+        if (entry.second != leaving && standsOnTheGround(entry.second))
+            return entry.second;
+    return nullptr;
+}
+
+void GroundEntity::follow(StoreyNode* node)
 {
     if (node == m_followed)
         return;
@@ -378,7 +400,7 @@ void GroundEntity::onActiveStoreyNodeChanged(StoreyNode* node)
             storey->removeListener(this);
         m_followed = nullptr;
     }
-    if (node && node->getStorey() && node->getStorey()->getAltitude() == 0.0f) {
+    if (node) {
         m_followed = node;
         node->getStorey()->addListener(this);
         for (arch::Room* room : node->getStorey()->getRooms())
@@ -386,6 +408,16 @@ void GroundEntity::onActiveStoreyNodeChanged(StoreyNode* node)
     }
     markEnvironmentDirty();
     m_groundSubEntityDirty.markDirty();
+}
+
+// The ground storey keeps its holes while a storey above is edited: its floors lie at the
+// ground's height and would be covered by it.
+void GroundEntity::onActiveStoreyNodeChanged(StoreyNode* node) { follow(groundStoreyNode(node, nullptr)); }
+
+void GroundEntity::onStoreyNodeRemoved(StoreyNode* node)
+{
+    if (node == m_followed)
+        follow(groundStoreyNode(m_site ? m_site->getActiveStoreyNode() : nullptr, node));
 }
 
 void GroundEntity::onRoomCreated(arch::Room*) { markEnvironmentDirty(); }

@@ -21,8 +21,8 @@ namespace core {
 class EditorContext;
 
 // The ground of one site: a 1000 m square at height 0 with holes under the ground-level
-// storey and under what objects cut out of the floor, and a red frame around the central
-// 100 m square.
+// storey (whichever storey is edited) and under what its objects cut out of the floor, and a
+// red frame around the central 100 m square.
 class GroundEntity : public Entity,
                      public arch::StructureListener,
                      public arch::StoreyListener,
@@ -53,6 +53,7 @@ public:
 
     // ArchitectureSiteListener
     void onActiveStoreyNodeChanged(StoreyNode* node) override;
+    void onStoreyNodeRemoved(StoreyNode* node) override;
     // arch::StoreyListener
     void onRoomCreated(arch::Room* room) override;
     void onRoomDestroyed(arch::Room* room) override;
@@ -72,6 +73,10 @@ private:
     void markEnvironmentDirty();
     void buildLimit();
     void releaseMeshRenderables();
+    // The node of the storey at altitude 0 (the active one first), leaving one out; null
+    // while no storey is active.
+    StoreyNode* groundStoreyNode(StoreyNode* active, const StoreyNode* leaving) const;
+    void follow(StoreyNode* node);
 
     EditorContext& m_context;
     ArchitectureSite* m_site;

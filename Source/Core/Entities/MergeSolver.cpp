@@ -124,16 +124,14 @@ void collectSegmentCandidates(arch::Storey* storey, const ListSet& moved, std::v
 // node's control point (a T-junction).
 void attachToSegments(arch::Storey* storey, const ListSet& moved)
 {
-    auto insertOn = [storey](arch::NodeList* list, arch::Node* onto) {
+    auto insertOn = [](arch::NodeList* list, arch::Node* onto) {
         math::Vector2f foot;
         if (!footOnSegment(list, onto->position(), kZeroOffset, foot))
             return;
-        arch::Node* start = list->findNearestSegment(onto->position(), nullptr, kZeroOffset);
-        arch::ShallowNode snapshot;
-        snapshot.position = onto->position();
-        snapshot.controlPointId = onto->controlPoint() ? onto->controlPoint()->getId() : arch::Id();
-        if (arch::Node* node = storey->createNode(snapshot))
-            list->addNodeAfter(node, start);
+        // The new node carries the segment's faces and takes over the objects on its halves:
+        // a bare node would give the wall no thickness at the junction.
+        if (arch::Node* start = list->findNearestSegment(onto->position(), nullptr, kZeroOffset))
+            onto->attachToSegment(start, false);
     };
     for (arch::NodeList* list : moved) {
         std::vector<arch::Node*> nodes;

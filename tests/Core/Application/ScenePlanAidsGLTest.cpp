@@ -205,8 +205,19 @@ TEST_F(ScenePlanAidsGLTest, TheGroundHasHolesUnderTheGroundLevelStoreyOnly)
     // The sun reaches the ground's pass; without it the ground draws black.
     EXPECT_TRUE(ground->getMeshSubEntity()->getMaterial()->hasFeatureFlags(core::SubEntity::kFeatureSunLight));
 
-    // A new storey at altitude 3 becomes the active one: the ground is the plain square.
+    // A new storey at altitude 3 becomes the active one: the ground keeps the holes under the
+    // storey at the ground, whose floors lie at its height.
+    core::StoreyNode* groundFloor = site()->getActiveStoreyNode();
+    arch::Storey* groundStorey = site()->getActiveStorey();
+    const std::size_t holed = ground->getTriangleCount();
     site()->getArchitecture()->createStorey(3.0f);
+    ASSERT_EQ(site()->getActiveStorey()->getAltitude(), 3.0f);
+    frame();
+    EXPECT_EQ(ground->getFollowedStoreyNode(), groundFloor);
+    EXPECT_EQ(ground->getTriangleCount(), holed);
+
+    // With the ground storey gone the ground is the plain square.
+    site()->getArchitecture()->destroyStorey(groundStorey);
     ASSERT_EQ(site()->getActiveStorey()->getAltitude(), 3.0f);
     frame();
     EXPECT_EQ(ground->getFollowedStoreyNode(), nullptr);

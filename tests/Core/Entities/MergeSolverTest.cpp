@@ -9,7 +9,9 @@
 #include "Core/Presentation/Settings.h"
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Node.h"
+#include "Architecture/NodeAnchor.h"
 #include "Architecture/NodeList.h"
+#include "Architecture/Object.h"
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
@@ -269,6 +271,48 @@ TEST_F(MergeSolverTest, AWallEndDroppedOnASegmentMakesATJunction)
     ASSERT_NE(joint, nullptr) << "the end snaps onto the segment at its foot";
     EXPECT_EQ(joint->wallCount(), 3u) << "the crossed wall is split in two at the joint";
     EXPECT_EQ(storey().getWalls().size(), 3u);
+}
+
+// A T splits the met segment with a node of its own: both halves keep the faces the segment
+// had (thickness and height, as drawn) and what hangs on the wall stays where it was.
+TEST_F(MergeSolverTest, ASegmentSplitAtATKeepsItsFacesAndTheObjectsOnIt)
+{
+    struct Case {
+        const char* what;
+        bool metWallMoves;
+    };
+    for (const Case& c : {Case{"a wall's end dropped on a wall", false}, Case{"a wall dropped on a wall's end", true}}) {
+        SCOPED_TRACE(c.what);
+        dmvtest::HouseFixture house;
+        arch::Wall* met = house.addFreeWall({0, c.metWallMoves ? -0.4f : 0.0f}, {4, c.metWallMoves ? -0.4f : 0.0f},
+                                            0.15f, 2.2f);
+        arch::Wall* other = c.metWallMoves ? house.addFreeWall({2.05f, 0}, {2.05f, 3}) : house.addFreeWall({2.05f, 3}, {2.05f, 2});
+        arch::ControlPoint* near = other->controlPoint(c.metWallMoves ? 0 : 1);
+        std::vector<arch::NodeList*> lists;
+        met->collectNodeLists(lists);
+        ASSERT_EQ(lists.size(), 1u);
+        arch::Object* door = house.addObject(2, {3.2f, met->controlPoint(0)->position().y}, lists[0], lists[0]->firstNode());
+        ASSERT_NE(door, nullptr);
+        if (c.metWallMoves)
+            dragIn(house, {met->controlPoint(0), met->controlPoint(1)}, {{0, 0}, {4, 0}}, {met}, false);
+        else
+            dragIn(house, {near}, {{2.05f, 0.02f}}, {other}, false);
+
+        ASSERT_EQ(house.storey().getWalls().size(), 3u) << "no T" << geometryOf(house.storey());
+        for (arch::Wall* wall : house.storey().getWalls()) {
+            if (wall == other)
+                continue;
+            for (int end = 0; end < 2; ++end)
+                for (int side : {arch::Wall::LeftSide, arch::Wall::RightSide}) {
+                    const arch::NodeAnchorSide* face = wall->nodeAnchorSide(end, side);
+                    ASSERT_NE(face, nullptr);
+                    EXPECT_FLOAT_EQ(face->thickness(), 0.15f) << "end " << end << " side " << side;
+                    EXPECT_FLOAT_EQ(face->height(), 2.2f) << "end " << end << " side " << side;
+                }
+        }
+        EXPECT_NEAR(door->getTransform().position.x, 3.2f, 1e-4f) << "the door moved along its wall";
+        EXPECT_NEAR(door->getTransform().position.y, 0.0f, 1e-4f);
+    }
 }
 
 TEST_F(MergeSolverTest, AxisQueryKeepsTheNearestCandidateOnEachAxis)

@@ -23,6 +23,7 @@
 #include "Core/Tools/RoomTracer.h"
 #include "Core/Tools/SelectionTool.h"
 #include "Core/Tools/ToolFixture.h"
+#include "Engine3D/Scene/SceneNode.h"
 #include "Platform/MacOSSpecifications.h"
 #include "Utilities/ProtoFile.h"
 
@@ -199,6 +200,52 @@ TEST_F(RoomTracerGLTest, ARoomStartedBesideAnotherSharesItsCornersAndStaysSquare
         bound += entity->getElement() != nullptr;
     EXPECT_EQ(bound, 0u);
     EXPECT_TRUE(node->getWallEntities().empty());
+}
+
+TEST_F(RoomTracerGLTest, ARoomDrawnAlongHalfAnothersSideMeetsItInATAndLeavesItWhole)
+{
+    core::RoomTracer* tracer = choose(3);
+    ASSERT_NE(tracer, nullptr);
+    ASSERT_TRUE(drag(tracer, {0, 0}, {4, 5}));
+    ASSERT_EQ(storey()->getRooms().size(), 1u);
+    arch::Room* a = storey()->getRooms().front();
+    const float area = a->getIndoorAreaSize(), height = a->getHeight();
+    ASSERT_NEAR(area, 3.8f * 4.8f, 1e-3f);
+    core::StoreyNode* node =
+        app->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite()->getActiveStoreyNode();
+    const core::RoomEntity* entity = nullptr;
+    for (core::ElementEntity* e : node->getEntities())
+        if (e->getElement() == a)
+            entity = e->asRoomEntity();
+    ASSERT_NE(entity, nullptr);
+
+    // Room B to the right of A, over half of A's right side: B's wall meets A's in a T at
+    // (4, 2.5), whether B's drag starts at a corner of A or at the T.
+    const std::pair<Plan, Plan> drags[] = {{{4, 0}, {8, 2.5f}}, {{4, 2.5f}, {8, 0}}, {{4, 5}, {8, 2.5f}}};
+    for (const auto& b : drags) {
+        SCOPED_TRACE(testing::Message() << "B from " << b.first.x << ", " << b.first.y);
+        choose(3);
+        ASSERT_TRUE(drag(tracer, b.first, b.second));
+        ASSERT_EQ(storey()->getRooms().size(), 2u);
+        ASSERT_EQ(a->getContourNodeCount(), 5u) << "no T on A's side";
+        EXPECT_NEAR(a->getIndoorAreaSize(), area, 1e-3f);
+        EXPECT_FLOAT_EQ(a->getHeight(), height);
+        for (const arch::Wall* wall : storey()->getWalls())
+            for (int end = 0; end < 2; ++end)
+                for (int side : {arch::Wall::LeftSide, arch::Wall::RightSide}) {
+                    EXPECT_FLOAT_EQ(wall->sideHalfThickness(end, side), 0.1f)
+                        << "wall " << wall->getId().value() << " end " << end << " side " << side;
+                    ASSERT_NE(wall->nodeAnchorSide(end, side), nullptr);
+                    EXPECT_FLOAT_EQ(wall->nodeAnchorSide(end, side)->height(), height);
+                }
+        // A's light hangs under its ceiling, not under its floor.
+        frame();
+        EXPECT_NEAR(entity->getLightNode()->getWorldTransform().position.y, height - 0.4f, 1e-3f);
+        app->undo();
+        frame();
+        ASSERT_EQ(storey()->getRooms().size(), 1u);
+        EXPECT_EQ(a->getContourNodeCount(), 4u);
+    }
 }
 
 } // namespace
