@@ -254,6 +254,9 @@ void PrintRoomSets::setScaleIndex(int scaleIndex)
 void PrintRoomSets::buildRoomSets(StoreyNode* node, float from, float to, const Progress& progress)
 {
     m_sets.clear();
+    // A new analysis shows the whole house first, whatever the last visit showed.
+    m_wholeHouse = true;
+    m_currentRoomSet = 0;
     m_totalRoomCount = 0;
     m_unprintableNames[0].clear();
     m_unprintableNames[1].clear();
