@@ -443,6 +443,19 @@ void PrintRoomSets::measureAll()
     touch();
 }
 
+std::string PrintRoomSets::printedSelection() const
+{
+    std::string text = std::to_string(m_scaleIndex);
+    for (const PrintRoomSet& set : m_sets) {
+        if (!printable(set))
+            continue;
+        text += '|';
+        for (const PrintRoom& item : set.rooms)
+            text += item.isExcluded ? '0' : '1';
+    }
+    return text;
+}
+
 void PrintRoomSets::recountRooms()
 {
     m_totalRoomCount = 0;
