@@ -966,7 +966,7 @@ void FabZatWrapper::priceRetrieved(QNetworkReply* reply)
     m_unitPrice[s] = number(item, "unitPrice");
     m_height[s] = number(item, "height");
     m_volume[s] = item.value(QStringLiteral("volume")).toInt();
-    m_shopComponentId = item.value(QStringLiteral("shopComponentId")).toInt();
+    m_shopComponentId[s] = item.value(QStringLiteral("shopComponentId")).toInt();
 
     m_priceTexts[0] = priceText(m_totalStandard[s]);
     m_priceTexts[1] = priceText(m_totalExpress[s]);
@@ -1137,7 +1137,7 @@ void FabZatWrapper::createOrder()
     const FormFields rest = {
         {"order[totalShipping]", amount(express ? m_totalExpressShipping[s] : m_totalStandardShipping[s])},
         {"order[expressDelivery]", express ? QStringLiteral("1") : QStringLiteral("0")},
-        {"order[lines][0][shopComponentId]", QString::number(m_shopComponentId)},
+        {"order[lines][0][shopComponentId]", QString::number(m_shopComponentId[s])},
         {"order[lines][0][label]", projectName + QStringLiteral(" - ") + amount(m_height[s])},
         {"order[lines][0][unitPrice]", amount(m_unitPrice[s])},
         {"order[lines][0][shippingUnitPrice]", amount(express ? m_expressShippingUnit[s] : m_standardShippingUnit[s])},

@@ -299,7 +299,8 @@ private:
     // is paid.
     bool m_orderUploaded = false;
     bool m_orderPaid = false;
-    int m_shopComponentId = 0;
+    // The priced model at the service, per scale like the figures.
+    int m_shopComponentId[2] = {0, 0};
     QString m_uploadToken;
     QString m_browserUrl;
     QString m_webViewUrl;

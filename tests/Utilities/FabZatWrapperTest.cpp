@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRandomGenerator>
@@ -666,9 +667,12 @@ TEST_F(OrderTest, AnExpressOrderSendsTheExpressFiguresAndNoPromotionField)
 {
     FabZatWrapper& c = readyClient();
     c.setProjectNameSource([] { return QStringLiteral("Maison Près du Lac"); });
-    // The other scale's price must not leak into this order.
+    // The other scale's price must not leak into this order, nor its priced model.
     c.setScaleIndex(1);
     service.priceAnswer["totalAllWithExpressShipping"] = 301.0;
+    QJsonObject item = service.priceAnswer["items"].toArray().first().toObject();
+    item["shopComponentId"] = 32;
+    service.priceAnswer["items"] = QJsonArray{item};
     priced(c);
     c.setScaleIndex(0);
     c.setExpressDelivery(true);
