@@ -77,6 +77,10 @@ Rectangle {
             printableObjExporter.city = c.city
             printableObjExporter.countryState = c.state
             printableObjExporter.phone = c.phone
+            // The card's country, when the service delivers there.
+            for (var i = 0; c.isoCountry !== "" && i < countriesModel.count(); ++i)
+                if (countriesModel.getCode(i) === c.isoCountry)
+                    printableObjExporter.selectedCountryIndex = i
         }
     }
     DMVFileDialog {
@@ -229,12 +233,28 @@ Rectangle {
                     onClicked: printableObjExporter.askPrice(true)
                 }
             }
+            // An order of an earlier visit whose payment the service has not confirmed yet.
+            Column {
+                objectName: "orderPendingPayment"
+                visible: printableObjExporter.orderAwaitingPayment
+                width: parent.width
+                spacing: 6
+                Label { text: qsTr("Your last order waits for its payment.") }
+                DmButton {
+                    objectName: "orderCheckPendingPayment"
+                    text: qsTr("I have paid")
+                    accent: Theme.accentuationColor
+                    enabled: !panel.busy
+                    onClicked: printableObjExporter.checkPayment()
+                }
+            }
             DmButton {
                 objectName: "orderStart"
                 text: qsTr("Order")
                 accent: Theme.accentuationColor
                 checked: true
-                enabled: !panel.busy && printableObjExporter.price !== ""
+                // Only the price of what is printed now can be ordered.
+                enabled: !panel.busy && printableObjExporter.price !== "" && !printableObjExporter.wasModifiedRecently
                 onClicked: printableObjExporter.previewStep = 1
             }
         }
@@ -303,7 +323,7 @@ Rectangle {
                 accent: Theme.accentuationColor
                 onClicked: {
                     contactFailure.text = ""
-                    contactDialog.visible = true
+                    contactDialog.open()
                 }
             }
             Warning { id: contactFailure; visible: text !== "" }

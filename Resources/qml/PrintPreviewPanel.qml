@@ -144,6 +144,7 @@ Rectangle {
                         onToggled: model.isExcluded = !checked
                     }
                     Text {
+                        objectName: "printRoomName" + index
                         anchors.verticalCenter: parent.verticalCenter
                         text: qsTr("%1 (set %2, %3)").arg(model.roomName).arg(model.roomSetIndex).arg(model.roomSurface)
                         font.pixelSize: 12

@@ -61,6 +61,8 @@ void PrintPreviewWrapper::attach()
             m_popupVisible = false;
             m_welcome = true;
             emit noticesChanged();
+            // Nor the outcome of its export.
+            clearOutcome();
         }
         refreshLists();
         emit changed();
@@ -92,6 +94,16 @@ void PrintPreviewWrapper::attach()
     connect(current, &QObject::destroyed, this, [this]() { m_attached = nullptr; });
     refreshLists();
     emit changed();
+}
+
+void PrintPreviewWrapper::clearOutcome()
+{
+    m_archivePath.clear();
+    m_failure.clear();
+    m_progress = 0.0f;
+    m_progressText.clear();
+    emit outcomeChanged();
+    emit progressChanged();
 }
 
 void PrintPreviewWrapper::refreshLists()
@@ -302,9 +314,14 @@ int PrintPreviewWrapper::scaleIndex() const
 
 void PrintPreviewWrapper::setScaleIndex(int scaleIndex)
 {
-    if (core::PrintExportSession* current = session())
-        if (current->setScaleIndex(scaleIndex))
-            emit changed();
+    core::PrintExportSession* current = session();
+    if (!current)
+        return;
+    if (m_scaleChooser)
+        m_scaleChooser(scaleIndex);
+    else
+        current->setScaleIndex(scaleIndex);
+    emit changed();
 }
 
 bool PrintPreviewWrapper::wholeHouse() const
@@ -336,12 +353,7 @@ bool PrintPreviewWrapper::exportModel()
     core::PrintExportSession* current = session();
     if (!current)
         return false;
-    m_archivePath.clear();
-    m_failure.clear();
-    m_progress = 0.0f;
-    m_progressText.clear();
-    emit outcomeChanged();
-    emit progressChanged();
+    clearOutcome();
     const bool started = current->finishExport();
     if (!started && m_failure.isEmpty()) {
         m_failure = current->isExporting() ? QString::fromLatin1(core::PrintExportSession::kFailureBusy)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 #include "Core/Presentation/ApplicationListener.h"
 #include "Core/Print/PrintOrderScreen.h"
 #include "GUI_QML/PrintOrderListModels.h"
@@ -112,6 +114,9 @@ public:
     // The lists announced anew from the preview.
     void retrieveRooms();
     void retrieveRoomSets();
+    // Who changes the scale when the panel's scale is written (the order screen, which shows
+    // the scale's size and price); without one the preview alone.
+    void setScaleChooser(std::function<void(int)> chooser) { m_scaleChooser = std::move(chooser); }
 
 signals:
     void changed();
@@ -124,6 +129,8 @@ private:
     core::PrintExportSession* session() const;
     void attach();
     void refreshLists();
+    // No archive, failure or progress shown.
+    void clearOutcome();
 
     core::Application* m_application;
     core::PrintExportSession* m_attached = nullptr;
@@ -139,6 +146,7 @@ private:
     bool m_oneRoomRequired = false;
     bool m_popupVisible = false;
     QString m_popup[3];
+    std::function<void(int)> m_scaleChooser;
     RoomSetModel m_roomSets;
     RoomModel m_rooms;
     ExcludedObjectModel m_excluded;

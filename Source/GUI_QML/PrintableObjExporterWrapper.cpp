@@ -43,6 +43,8 @@ PrintableObjExporterWrapper::PrintableObjExporterWrapper(core::Application* appl
 
 PrintableObjExporterWrapper::~PrintableObjExporterWrapper()
 {
+    if (m_previewScreen)
+        m_previewScreen->setScaleChooser(nullptr);
     stopRunningTasks();
     QDesktopServices::unsetUrlHandler(kFabzatScheme);
     if (core::PrintOrderScreen::instance() == this)
@@ -255,7 +257,13 @@ void PrintableObjExporterWrapper::setProgressText(const QString& key)
         m_previewScreen->setProgressText(key);
 }
 
-void PrintableObjExporterWrapper::setPreviewScreen(PrintPreviewWrapper* preview) { m_previewScreen = preview; }
+void PrintableObjExporterWrapper::setPreviewScreen(PrintPreviewWrapper* preview)
+{
+    m_previewScreen = preview;
+    // One scale: the preview's choice is the order's, with its size and its price.
+    if (preview)
+        preview->setScaleChooser([this](int scaleIndex) { chooseScale(scaleIndex); });
+}
 
 void PrintableObjExporterWrapper::setScaleVisible(bool visible)
 {
@@ -334,6 +342,9 @@ void PrintableObjExporterWrapper::connectSession()
         return;
     m_connectedSession = current;
     connect(current, &core::PrintExportSession::progressTextChanged, this, &PrintableObjExporterWrapper::setProgressText);
+    // A room or a set taken out or in, from either panel, makes the price out of date.
+    connect(current, &core::PrintExportSession::roomSetsChanged, this,
+            [this]() { emit wasModifiedRecentlyChanged(wasModifiedRecently()); });
     connect(current, &QObject::destroyed, this, [this]() { m_connectedSession = nullptr; });
 }
 
@@ -374,6 +385,7 @@ void PrintableObjExporterWrapper::reset()
         emit previewStepChanged(0);
         setPriceRequestRunning(false);
         clearPrices();
+        emit orderAwaitingPaymentChanged(orderAwaitingPayment());
     }
     QDesktopServices::setUrlHandler(kFabzatScheme, this, "onFabzatEvent");
     core::PrintExportSession::Exporter::setCancelFlag(0);
@@ -410,6 +422,8 @@ void PrintableObjExporterWrapper::askPrice(bool exportPrint, bool continueToReca
     if (current) {
         disconnect(current, &core::PrintOrder::sendPriceToGUI, this, &PrintableObjExporterWrapper::onPriceRetrieved);
         connect(current, &core::PrintOrder::sendPriceToGUI, this, &PrintableObjExporterWrapper::onPriceRetrieved);
+        disconnect(current, &core::PrintOrder::priceOutdated, this, &PrintableObjExporterWrapper::onPriceOutdated);
+        connect(current, &core::PrintOrder::priceOutdated, this, &PrintableObjExporterWrapper::onPriceOutdated);
         disconnect(&current->client(), &utilities::FabZatWrapper::onPriceProgress, this,
                    &PrintableObjExporterWrapper::onPriceProgress);
         connect(&current->client(), &utilities::FabZatWrapper::onPriceProgress, this,
@@ -445,8 +459,14 @@ void PrintableObjExporterWrapper::onPriceRetrieved(QString priceStandard, QStrin
         analytics("Print3D Prices Retrieved / Scale", {{"value", s == 1 ? "1/50" : "1/100"}});
         analytics("Print3D Prices Retrieved / Country", {{"value", country().toStdString()}});
         announceCountries();
-        if (m_continueToRecap)
-            setPreviewStep(core::PrintOrder::StepSummary);
+        if (m_continueToRecap) {
+            m_continueToRecap = false;
+            // Asked for the summary: it shows now, or says why it cannot.
+            if (isPriceCurrent())
+                setPreviewStep(core::PrintOrder::StepSummary);
+            else
+                reportFailure(wasModifiedRecently() ? "PRINT3D_PRICE_OUTDATED" : "PRINT3D_PRICE_ERROR");
+        }
         return;
     }
     clearPrices();
@@ -471,6 +491,20 @@ void PrintableObjExporterWrapper::onPriceRetrieved(QString priceStandard, QStrin
     setGenericPopupVisible(true);
 }
 
+void PrintableObjExporterWrapper::onPriceOutdated()
+{
+    setPriceRequestRunning(false);
+    if (m_application)
+        m_application->setExportFor3DPrintProgressVisible(false);
+    emit wasModifiedRecentlyChanged(wasModifiedRecently());
+}
+
+bool PrintableObjExporterWrapper::isPriceCurrent() const
+{
+    const core::PrintOrder* current = order();
+    return current && !m_prices[scale()][delivery()].isEmpty() && current->isPriceCurrent();
+}
+
 void PrintableObjExporterWrapper::announceCountries()
 {
     if (m_countries.rowCount() == 0)
@@ -479,14 +513,16 @@ void PrintableObjExporterWrapper::announceCountries()
     emit selectedCountryIndexChanged(selectedCountryIndex());
 }
 
-void PrintableObjExporterWrapper::toggleScale()
+void PrintableObjExporterWrapper::toggleScale() { chooseScale(1 - scale()); }
+
+void PrintableObjExporterWrapper::chooseScale(int scaleIndex)
 {
+    const int from = scale();
+    if (scaleIndex == from)
+        return;
     analytics("Print3D Scale Toggled");
     core::PrintExportSession* current = session();
-    if (!current)
-        return;
-    const int from = scale();
-    if (!current->setScaleIndex(1 - from))
+    if (!current || !current->setScaleIndex(scaleIndex))
         return;
     if (current->roomSets().collectIncludedRooms().empty()) {
         setUnprintableProjectAtScale(true);
@@ -703,6 +739,13 @@ void PrintableObjExporterWrapper::setPreviewStep(int step)
         emit modelWasCutChanged(false);
         return;
     }
+    if (step == core::PrintOrder::StepSummary && !isPriceCurrent()) {
+        // The summary shows the price of the order: the country changed, or the rooms, so it
+        // is asked again and the summary follows its answer.
+        if (!m_priceRequestRunning)
+            askPrice(false, true);
+        return;
+    }
     if (step == core::PrintOrder::StepSummary) {
         disconnect(&c, &Client::userLoginSuccess, this, &Wrapper::userLoginSuccess);
         disconnect(&c, &Client::userLoginFailure, this, &Wrapper::userLoginFailure);
@@ -724,6 +767,11 @@ void PrintableObjExporterWrapper::setPreviewStep(int step)
         return;
     }
     if (step == core::PrintOrder::StepUpload) {
+        if (!isPriceCurrent()) {
+            LOG_WARNING("The price shown is not of what would be ordered: no order is sent");
+            reportFailure(wasModifiedRecently() ? "PRINT3D_PRICE_OUTDATED" : "PRINT3D_PRICE_ERROR");
+            return;
+        }
         if (!c.promotionCode().isEmpty() && !m_consumePromoCode) {
             setConsumePromoCode(true);
             return;

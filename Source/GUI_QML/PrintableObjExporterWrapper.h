@@ -102,6 +102,9 @@ class PrintableObjExporterWrapper : public QObject,
     Q_PROPERTY(QString progressText READ progressText WRITE setProgressText NOTIFY progressTextChanged)
     Q_PROPERTY(bool busyIndicatorVisible READ busyIndicatorVisible WRITE setBusyIndicatorVisible NOTIFY
                    busyIndicatorVisibleChanged)
+    // An order went up and the service has not said it is paid: "I have paid" can ask it, in
+    // a later visit of the preview too.
+    Q_PROPERTY(bool orderAwaitingPayment READ orderAwaitingPayment NOTIFY orderAwaitingPaymentChanged)
 
 public:
     using Address = utilities::FabZatWrapper::Address;
@@ -168,6 +171,7 @@ public:
     bool consumePromoCode() const { return m_consumePromoCode; }
     QString progressText() const { return m_progressText; }
     bool busyIndicatorVisible() const { return m_busyIndicatorVisible; }
+    bool orderAwaitingPayment() const;
 
     // ---- Setters (each stores and emits, even the same value) ----
     void setExpressDelivery(bool express);
@@ -245,6 +249,8 @@ public:
     Q_INVOKABLE void retrieveRooms();
     Q_INVOKABLE void askPrice(bool exportPrint) { askPrice(exportPrint, false); }
     Q_INVOKABLE void toggleScale();
+    // The scale of the print, from either panel: 0 for 1/100, 1 for 1/50.
+    void chooseScale(int scaleIndex);
     Q_INVOKABLE void resetPassword();
     Q_INVOKABLE void userLoginWithPassword(const QString& password);
     Q_INVOKABLE void thickenWalls();
@@ -311,6 +317,7 @@ signals:
     void paymentPopupVisibleChanged(bool visible);
     void busyIndicatorVisibleChanged(bool visible);
     void consumePromoCodeChanged(bool consume);
+    void orderAwaitingPaymentChanged(bool awaiting);
 
 private slots:
     void onPriceRetrieved(QString priceStandard, QString priceExpress, QString unitPrice, QString vat,
@@ -343,6 +350,9 @@ private:
     void emitPriceSignals();
     void updateUnprintableRooms();
     void setPriceRequestRunning(bool running);
+    // The last price shown is of exactly what would be ordered now.
+    bool isPriceCurrent() const;
+    void onPriceOutdated();
     void moveToPendingStep();
     void moveToStep(int step);
     void announceCountries();

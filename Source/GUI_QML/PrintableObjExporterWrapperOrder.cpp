@@ -204,6 +204,7 @@ void PrintableObjExporterWrapper::onOrderUploadSuccess(QString browserUrl, QStri
         m_application->setExportFor3DPrintProgressVisible(false);
     moveToPendingStep();
     m_awaitingPayment = true;
+    emit orderAwaitingPaymentChanged(true);
     const bool embedded = m_application && m_application->isWebViewAvailable();
     const QString page = embedded ? webViewUrl : browserUrl;
     if (!isPaymentPageAddress(page)) {
@@ -239,6 +240,10 @@ void PrintableObjExporterWrapper::onEmbeddedNavigation(const QUrl& url)
         m_awaitingPayment = false;
         setPreviewStep(core::PrintOrder::StepUpload);
     } else if (results.contains(QLatin1String("CANCELLED"))) {
+        // The payment was given up: there is no paid order to ask about later.
+        if (Client* c = client())
+            c->dropOrder();
+        emit orderAwaitingPaymentChanged(false);
         setPreviewStep(core::PrintOrder::StepSummary);
     } else if (results.contains(QLatin1String("ERROR")) && !results.contains(QLatin1String("PENDING"))) {
         paymentPopup("PRINT3D_PAYMENT_FAILED_TITLE", "PRINT3D_PAYMENT_FAILED");
@@ -252,14 +257,21 @@ void PrintableObjExporterWrapper::onFabzatEvent(const QUrl& url)
     LOG_WARNING("A payment address from outside the embedded view (%s) is not taken as a payment result",
                 shownAddress(url).toUtf8().constData());
     // An order paid in the system's browser counts once the service says so.
-    if (m_awaitingPayment)
+    if (orderAwaitingPayment())
         checkPayment();
+}
+
+bool PrintableObjExporterWrapper::orderAwaitingPayment() const
+{
+    const Client* c = client();
+    return c && c->hasUnpaidOrder();
 }
 
 void PrintableObjExporterWrapper::checkPayment()
 {
     Client* c = client();
-    if (!c || !m_awaitingPayment || m_checkingPayment)
+    // The order uploaded last, of this visit or an earlier one, until the service says it is paid.
+    if (!c || !c->hasUnpaidOrder() || m_checkingPayment)
         return;
     m_checkingPayment = true;
     connect(c, &Client::onOrderPaymentChecked, this, &PrintableObjExporterWrapper::onPaymentChecked,
@@ -276,6 +288,7 @@ void PrintableObjExporterWrapper::onPaymentChecked(bool paid)
     setPriceRequestRunning(false);
     if (paid) {
         m_awaitingPayment = false;
+        emit orderAwaitingPaymentChanged(false);
         analytics("Print3D Order Complete", {{"Price", price().toStdString()}});
         moveToStep(core::PrintOrder::StepCompleted);
         return;

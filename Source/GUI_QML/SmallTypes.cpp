@@ -3,6 +3,7 @@
 #include "GUI_QML/ApplicationWrapper.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 
 #include "Core/Application/Application.h"
@@ -56,8 +57,8 @@ void FileDialogWrapper::open()
                                        : (m_selectExisting ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
     if (m_selectFolder)
         dialog->setOption(QFileDialog::ShowDirsOnly);
-    if (m_folder.isLocalFile())
-        dialog->setDirectory(m_folder.toLocalFile());
+    // Without a folder of its own it opens in the user's home, not wherever the program started.
+    dialog->setDirectory(m_folder.isLocalFile() ? m_folder.toLocalFile() : QDir::homePath());
     if (!m_selectedFile.isEmpty())
         dialog->selectFile(m_selectedFile);
     m_open = true;

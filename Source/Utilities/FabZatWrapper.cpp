@@ -151,6 +151,8 @@ FabZatWrapper::~FabZatWrapper()
     for (QNetworkReply* reply : m_replies)
         if (reply)
             QObject::disconnect(reply, nullptr, this, nullptr);
+    // An upload still going ends here: its body holds the upload token.
+    dropOrderUploadBody();
     delete m_network;
     m_network = nullptr;
 }
@@ -241,8 +243,9 @@ void FabZatWrapper::reset()
     m_creationUnsure = false;
     m_reportToAddress = false;
     m_webViewUrl = QStringLiteral("about:blank");
-    m_orderId = 0;
+    // An order not yet paid stays: its payment can still be asked about in this visit.
     m_pendingPrice = false;
+    m_pendingPaymentCheck = false;
     m_sessionRequested = false;
     m_address = Address();
     m_scaleIndex = 0;
@@ -357,9 +360,18 @@ void FabZatWrapper::continueSession()
                      [](const Country& a, const Country& b) { return a.label < b.label; });
     selectCountry();
     m_priced = m_selected;
-    if (m_pendingPrice) {
+    continuePending();
+}
+
+void FabZatWrapper::continuePending()
+{
+    if (m_pendingPrice && m_selected >= 0) {
         m_pendingPrice = false;
         requestPrice(m_pendingFile, m_pendingHeight);
+    }
+    if (m_pendingPaymentCheck) {
+        m_pendingPaymentCheck = false;
+        checkOrderPayment();
     }
 }
 
@@ -398,10 +410,7 @@ void FabZatWrapper::countriesRetrieved(QNetworkReply* reply)
         return;
     }
     m_sessionAttempts = 0;
-    if (m_pendingPrice && m_selected >= 0) {
-        m_pendingPrice = false;
-        requestPrice(m_pendingFile, m_pendingHeight);
-    }
+    continuePending();
     if (m_sessionRequested) {
         m_sessionRequested = false;
         ensureSession();
@@ -411,7 +420,8 @@ void FabZatWrapper::countriesRetrieved(QNetworkReply* reply)
 void FabZatWrapper::sessionFailed(EFailure failure, bool retry)
 {
     ++m_sessionAttempts;
-    if (retry && m_sessionAttempts < kMaxSessionAttempts && (m_pendingPrice || m_sessionRequested)) {
+    if (retry && m_sessionAttempts < kMaxSessionAttempts &&
+        (m_pendingPrice || m_sessionRequested || m_pendingPaymentCheck)) {
         const int delay = m_retryDelayMs << (m_sessionAttempts - 1);
         LOG_WARNING("Print service session failed (%s): attempt %d again in %d ms", failureKey(failure),
                     m_sessionAttempts + 1, delay);
@@ -427,6 +437,10 @@ void FabZatWrapper::sessionFailed(EFailure failure, bool retry)
     if (m_sessionRequested) {
         m_sessionRequested = false;
         emit userLoginFailure(m_loginEmail);
+    }
+    if (m_pendingPaymentCheck) {
+        m_pendingPaymentCheck = false;
+        emit onOrderPaymentChecked(false);
     }
 }
 
@@ -952,7 +966,7 @@ void FabZatWrapper::priceRetrieved(QNetworkReply* reply)
     m_unitPrice[s] = number(item, "unitPrice");
     m_height[s] = number(item, "height");
     m_volume[s] = item.value(QStringLiteral("volume")).toInt();
-    m_shopComponentId = item.value(QStringLiteral("shopComponentId")).toInt();
+    m_shopComponentId[s] = item.value(QStringLiteral("shopComponentId")).toInt();
 
     m_priceTexts[0] = priceText(m_totalStandard[s]);
     m_priceTexts[1] = priceText(m_totalExpress[s]);
@@ -965,11 +979,12 @@ void FabZatWrapper::priceRetrieved(QNetworkReply* reply)
     emitPrice(QString(), priceText(number(object, "totalPromoCode")));
 }
 
-bool FabZatWrapper::hasValidPrice() const
+bool FabZatWrapper::hasValidPrice(int scaleIndex) const
 {
+    const int s = scaleIndex == 1 ? 1 : 0;
     const Country* country = selectedCountry();
-    return country && !m_pricedCountryCode[m_scaleIndex].isEmpty() && m_pricedCountryCode[m_scaleIndex] == country->code
-           && m_totalStandard[m_scaleIndex] > 0.f;
+    return country && !m_pricedCountryCode[s].isEmpty() && m_pricedCountryCode[s] == country->code
+           && (m_expressDelivery ? m_totalExpress[s] : m_totalStandard[s]) > 0.f;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1122,7 +1137,7 @@ void FabZatWrapper::createOrder()
     const FormFields rest = {
         {"order[totalShipping]", amount(express ? m_totalExpressShipping[s] : m_totalStandardShipping[s])},
         {"order[expressDelivery]", express ? QStringLiteral("1") : QStringLiteral("0")},
-        {"order[lines][0][shopComponentId]", QString::number(m_shopComponentId)},
+        {"order[lines][0][shopComponentId]", QString::number(m_shopComponentId[s])},
         {"order[lines][0][label]", projectName + QStringLiteral(" - ") + amount(m_height[s])},
         {"order[lines][0][unitPrice]", amount(m_unitPrice[s])},
         {"order[lines][0][shippingUnitPrice]", amount(express ? m_expressShippingUnit[s] : m_standardShippingUnit[s])},
@@ -1132,6 +1147,8 @@ void FabZatWrapper::createOrder()
         {"order[lines][0][baseFileName]", QStringLiteral("export_line.zip")}};
     form.insert(form.end(), rest.begin(), rest.end());
     m_orderId = 0;
+    m_orderUploaded = false;
+    m_orderPaid = false;
     postForm(OrderCreate, "/v1/order", &m_publisherToken, form, &FabZatWrapper::orderCreateFinished);
 
     if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance()) {
@@ -1232,6 +1249,8 @@ void FabZatWrapper::orderUploadFinished(QNetworkReply* reply)
     m_browserUrl = jsonText(object, "checkout_browser_url");
     m_webViewUrl = jsonText(object, "checkout_webview_url");
     const int state = object.value(QStringLiteral("order_state_code")).toInt();
+    m_orderUploaded = true;
+    m_orderPaid = state == 2;
     emit onOrderUploadSuccess(m_browserUrl, m_webViewUrl, state == 2);
 }
 
@@ -1273,8 +1292,24 @@ void FabZatWrapper::checkOrderPayment()
         emit onOrderPaymentChecked(false);
         return;
     }
+    // A later visit starts without a token: the question waits for one.
+    if (!isPublisherTokenValid() || m_countries.empty()) {
+        m_pendingPaymentCheck = true;
+        if (!m_replies[PublisherToken] && !m_replies[Countries] && !m_retryTimer.isActive()) {
+            m_sessionAttempts = 0;
+            requestPublisherToken();
+        }
+        return;
+    }
     track(OrderState, m_network->get(newRequest("/v1/order/" + QByteArray::number(m_orderId), &m_publisherToken)),
           &FabZatWrapper::orderStateFinished);
+}
+
+void FabZatWrapper::dropOrder()
+{
+    m_orderId = 0;
+    m_orderUploaded = false;
+    m_orderPaid = false;
 }
 
 void FabZatWrapper::orderStateFinished(QNetworkReply* reply)
@@ -1295,6 +1330,7 @@ void FabZatWrapper::orderStateFinished(QNetworkReply* reply)
         return;
     }
     const bool paid = state.toInt() == 2;
+    m_orderPaid = m_orderPaid || paid;
     if (!paid) {
         LOG_INFO("The print service does not hold order %d as paid (state %d)", m_orderId, state.toInt());
         m_lastFailure = EFailure::PaymentNotConfirmed;

@@ -85,7 +85,7 @@ public:
     ~FabZatWrapper() override;
 
     // Starts a visit of the print mode: drops the tokens, the login and the address, keeps the
-    // country list, the password and the last figures.
+    // country list, the password, the last figures and an order not yet paid.
     void reset();
     // Countries, publisher token and the stored customer login; ends in userLoginSuccess or
     // userLoginFailure.
@@ -126,6 +126,10 @@ public:
     void checkOrderPayment();
     // The order uploaded last (0 while none).
     int orderId() const { return m_orderId; }
+    // An order was uploaded and the service has not said it is paid.
+    bool hasUnpaidOrder() const { return m_orderId > 0 && m_orderUploaded && !m_orderPaid; }
+    // The payment of the order uploaded last was given up: nothing to ask about any more.
+    void dropOrder();
 
     bool isConfigured() const { return m_settings.isPrintServiceConfigured(); }
     EFailure lastFailure() const { return m_lastFailure; }
@@ -149,8 +153,9 @@ public:
     // Null when none.
     const Country* selectedCountry() const { return countryAt(m_selected); }
     const Country* pricedCountry() const { return countryAt(m_priced); }
-    // A successful price at the current scale for the selected country.
-    bool hasValidPrice() const;
+    // A successful price at the current scale for the selected country and the delivery.
+    bool hasValidPrice() const { return hasValidPrice(m_scaleIndex); }
+    bool hasValidPrice(int scaleIndex) const;
 
     // The current project's name for the order line, given by the layers above.
     void setProjectNameSource(std::function<QString()> source) { m_projectName = std::move(source); }
@@ -210,6 +215,8 @@ private:
     void continueSession();
     void countriesRetrieved(QNetworkReply* reply);
     void sessionFailed(EFailure failure, bool retry);
+    // What waited for the session goes on.
+    void continuePending();
     void selectCountry();
     bool isPublisherTokenValid() const;
     // Customer
@@ -285,9 +292,15 @@ private:
     QString m_pendingFile;
     float m_pendingHeight = 0.f;
     bool m_pendingPrice = false;
+    bool m_pendingPaymentCheck = false;
 
     int m_orderId = 0;
-    int m_shopComponentId = 0;
+    // The order's archive went up (its payment page was handed out), and the service said it
+    // is paid.
+    bool m_orderUploaded = false;
+    bool m_orderPaid = false;
+    // The priced model at the service, per scale like the figures.
+    int m_shopComponentId[2] = {0, 0};
     QString m_uploadToken;
     QString m_browserUrl;
     QString m_webViewUrl;

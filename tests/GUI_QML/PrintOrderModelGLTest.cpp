@@ -4,6 +4,8 @@
 // asked.
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -14,6 +16,7 @@
 #include "Core/Entities/WallEntity.h"
 #include "Core/Print/PrintOrder.h"
 #include "Core/Print/PrintPreviewFixture.h"
+#include "GUI_QML/PrintPreviewWrapper.h"
 #include "GUI_QML/PrintableObjExporterWrapper.h"
 #include "support/FakePrintService.h"
 #include "support/StandInWebView.h"
@@ -384,4 +387,122 @@ TEST_F(PrintOrderModel, AnOrderPaidAtUploadEndsWithNothingRunning)
     EXPECT_TRUE(order->paymentPopupVisible());
     EXPECT_FALSE(order->priceRequestRunning());
     EXPECT_FALSE(order->isAwaitingPayment());
+}
+
+// A room left out after the price makes that price out of date at once; the summary asks the
+// price of what is printed before it shows, a price that comes for a selection changed
+// meanwhile is not taken, and no order goes out at a price of something else.
+TEST_F(PrintOrderModel, OnlyThePriceOfWhatIsPrintedNowCanBeOrdered)
+{
+    ASSERT_NO_FATAL_FAILURE(enterAndPrice());
+    ASSERT_FALSE(order->wasModifiedRecently());
+    QSignalSpy outdated(order.get(), &PrintableObjExporterWrapper::wasModifiedRecentlyChanged);
+    ASSERT_TRUE(session()->excludeRoomAt(0));
+    ASSERT_GE(outdated.count(), 1);
+    EXPECT_TRUE(outdated.last().at(0).toBool());
+    EXPECT_TRUE(order->wasModifiedRecently());
+    ASSERT_TRUE(session()->includeRoomAt(0));
+    EXPECT_FALSE(outdated.last().at(0).toBool()) << "the priced rooms again";
+
+    // The living room goes while the service prices the two rooms: that price is not this one's.
+    using Response = dmvtest::FakePrintService::Response;
+    QJsonObject answer = service.priceAnswer;
+    answer["totalAllWithStandardShipping"] = 99.0;
+    bool excluded = false;
+    service.route("POST /v1/price", [&](const auto&) {
+        // The model was written: the user may change the rooms again.
+        dmvtest::waitFor([&] { return !session()->isExporting(); }, 10000);
+        excluded = session()->excludeRoomAt(0);
+        return Response{200, QJsonDocument(answer).toJson()};
+    });
+    order->askPrice(true, false);
+    ASSERT_TRUE(waitIdle());
+    service.route("POST /v1/price", nullptr);
+    ASSERT_TRUE(excluded);
+    EXPECT_EQ(count("POST /v1/price"), 2);
+    EXPECT_EQ(order->price(), QString::fromUtf8("42.50 \u20ac"));
+    EXPECT_TRUE(order->wasModifiedRecently());
+
+    // The summary prices the one room first.
+    ASSERT_NO_FATAL_FAILURE(fillAddress());
+    order->setPreviewStep(2);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(count("POST /v1/price"), 3);
+    ASSERT_EQ(order->previewStep(), 2);
+    EXPECT_FALSE(order->wasModifiedRecently());
+
+    // Taken in again at the summary: the order is refused until it is priced.
+    ASSERT_TRUE(session()->includeRoomAt(0));
+    order->setGenericPopupVisible(false);
+    order->setPreviewStep(3);
+    EXPECT_EQ(order->previewStep(), 2);
+    EXPECT_FALSE(order->priceRequestRunning());
+    EXPECT_TRUE(order->genericPopupVisible());
+    EXPECT_EQ(order->genericPopupText(), QString::fromStdString(localizer->translate("PRINT3D_PRICE_OUTDATED")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(count("POST /v1/order"), 0);
+    EXPECT_FALSE(session()->order().prepareOrderFiles()) << "the core refuses it too";
+}
+
+// The preview panel's scale is the order's: its signals, its size, its price.
+TEST_F(PrintOrderModel, TheScaleChosenInThePreviewIsTheOrders)
+{
+    order.reset();
+    // As the program makes them: the preview's panel first, the order screen after it.
+    auto preview = std::make_unique<qml::PrintPreviewWrapper>(application.get());
+    order = std::make_unique<PrintableObjExporterWrapper>(application.get());
+    order->setPreviewScreen(preview.get());
+    ASSERT_NO_FATAL_FAILURE(enterAndPrice());
+    const QString small = order->dimensionsString();
+    QSignalSpy scale(order.get(), &PrintableObjExporterWrapper::isScaleSmallChanged);
+    QSignalSpy sizes(order.get(), &PrintableObjExporterWrapper::dimensionsStringChanged);
+    preview->setScaleIndex(1);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(preview->scaleIndex(), 1);
+    EXPECT_FALSE(order->isScaleSmall());
+    ASSERT_GE(scale.count(), 1);
+    EXPECT_FALSE(scale.last().at(0).toBool());
+    ASSERT_GE(sizes.count(), 1);
+    EXPECT_NE(order->dimensionsString(), small);
+    EXPECT_EQ(count("POST /v1/price"), 2) << "no price was known at 1/50";
+    EXPECT_FALSE(order->price().isEmpty());
+    preview->setScaleIndex(0);
+    EXPECT_TRUE(order->isScaleSmall());
+    EXPECT_EQ(order->dimensionsString(), small);
+    order.reset();
+}
+
+// An order left unpaid in one visit of the preview is confirmed paid in the next.
+TEST_F(PrintOrderModel, AnOrderLeftUnpaidCanBeConfirmedPaidInTheNextVisit)
+{
+    ASSERT_NO_FATAL_FAILURE(orderUntilPayment());
+    EXPECT_TRUE(order->orderAwaitingPayment());
+    ASSERT_TRUE(enterPreview());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(order->previewStep(), 0);
+    EXPECT_TRUE(order->orderAwaitingPayment());
+    service.orderStateCode = 2;
+    order->checkPayment();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(count("GET /v1/order/555"), 1);
+    EXPECT_EQ(order->previewStep(), 4);
+    EXPECT_FALSE(order->orderAwaitingPayment());
+}
+
+// Express chosen where the service gives no express price: the summary asks once and says so.
+TEST_F(PrintOrderModel, ASummaryWithoutAPriceOfItsDeliveryAsksOnceAndSaysSo)
+{
+    service.priceAnswer["totalAllWithExpressShipping"] = 0;
+    ASSERT_NO_FATAL_FAILURE(enterAndPrice());
+    ASSERT_NO_FATAL_FAILURE(fillAddress());
+    order->setExpressDelivery(true);
+    order->setGenericPopupVisible(false);
+    const int asked = count("POST /v1/price");
+    order->setPreviewStep(2);
+    ASSERT_TRUE(waitIdle());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(count("POST /v1/price"), asked + 1);
+    EXPECT_EQ(order->previewStep(), 1);
+    EXPECT_TRUE(order->genericPopupVisible());
+    EXPECT_EQ(order->genericPopupText(), QString::fromStdString(localizer->translate("PRINT3D_PRICE_ERROR")));
 }

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -114,6 +115,42 @@ protected:
 
     QString screenshot(const char* name) const { return QDir::tempPath() + "/domovia-print-order-" + name + ".png"; }
 
+    // The shown row of the preview's room list whose text names the room; -1 when none.
+    int roomRow(const QString& room)
+    {
+        for (int row = 0; m_session.control("printRoomName" + QString::number(row)).shown(); ++row)
+            if (m_session.property("printRoomName" + QString::number(row), "text").startsWith(room + " ("))
+                return row;
+        return -1;
+    }
+    // A window of the program's, other than the main one, by its title; 0 when none came.
+    unsigned long windowTitled(const QString& title)
+    {
+        unsigned long found = 0;
+        dmvtest::waitFor([&] {
+            const QString out = m_session.run("timeout", {"5", "xdotool", "search", "--sync", "--name", title});
+            for (const QString& id : out.split('\n', Qt::SkipEmptyParts))
+                if (id.toULong() != m_window)
+                    found = id.toULong();
+            return found != 0;
+        }, 30000);
+        return found;
+    }
+    // One entry of a zip archive, "" when it has none.
+    static QByteArray unzipped(const QByteArray& archive, const QString& entry)
+    {
+        QTemporaryDir folder;
+        QFile file(folder.path() + "/archive.zip");
+        if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size())
+            return QByteArray();
+        file.close();
+        QProcess unzip;
+        unzip.start("unzip", {"-p", file.fileName(), entry});
+        unzip.waitForFinished(30000);
+        return unzip.readAllStandardOutput();
+    }
+    QString dataFile(const char* name) const { return m_session.dataFolder() + "/" + name; }
+
     QTemporaryDir m_certificates;
     dmvtest::FakePrintService m_service;
     dmvtest::FakeContentServer m_content;
@@ -182,6 +219,120 @@ TEST_F(PrintOrderSession, TheWindowClosedDuringTheUploadEndsTheProgramCleanly)
     ASSERT_TRUE(m_session.click(m_window, "orderPay"));
     ASSERT_TRUE(waitForCall("PATCH /v1/order/555/upload", 120000)) << log().toStdString();
     EXPECT_TRUE(m_session.control("orderBusy").shown());
+    m_session.close(m_window);
+    ASSERT_EQ(m_session.finish(), 0) << log().toStdString();
+    EXPECT_FALSE(log().contains(".qml:")) << log().toStdString();
+}
+
+// The selection changed after its price is priced again before it can be ordered, the scale
+// chosen in the preview is the order's, the address comes from a contact card picked in the
+// file dialog, and the order goes out at the price of what it prints: one room, at the price of
+// one room. The upload leaves no token behind; an order left unpaid can still be confirmed
+// paid on the next visit of the preview.
+TEST_F(PrintOrderSession, ARoomLeftOutIsPricedAgainBeforeTheOrderWhoseAddressComesFromAContactCard)
+{
+    ASSERT_TRUE(m_session.click(m_window, "printButton"));
+    ASSERT_TRUE(m_session.waitForControl("printOrderPanel").shown()) << log().toStdString();
+    ASSERT_TRUE(m_session.waitForProperty("orderPrice", "text", QString::fromUtf8("Price: 42.50 \u20ac"), 60000))
+        << m_session.property("orderPrice", "text").toStdString() << log().toStdString();
+    EXPECT_FALSE(m_session.control("orderRefreshPrice").shown());
+    const QString sizeAt100 = m_session.property("orderDimensions", "text");
+
+    // The living room left out: the price shown is no longer the price of the print.
+    int livingRoom = -1;
+    ASSERT_TRUE(dmvtest::waitFor([&] { return (livingRoom = roomRow("Living room")) >= 0; }, 20000));
+    m_service.priceAnswer["totalAllWithStandardShipping"] = 31.25;
+    ASSERT_TRUE(m_session.click(m_window, "printRoomCheck" + QString::number(livingRoom)));
+    ASSERT_TRUE(m_session.waitForProperty("printRoomCheck" + QString::number(livingRoom), "checked", "false"));
+    EXPECT_TRUE(m_session.waitForControl("orderRefreshPrice", 10000).shown()) << "the price is out of date";
+    EXPECT_TRUE(dmvtest::waitFor([&] { return !m_session.control("orderStart").enabled; }, 10000))
+        << "an out-of-date price cannot be ordered";
+    m_session.screenshotWhen(screenshot("room-left-out"), [](const QImage& image) { return !image.isNull(); }, 2);
+    ASSERT_TRUE(m_session.click(m_window, "orderRefreshPrice"));
+    ASSERT_TRUE(m_session.waitForProperty("orderPrice", "text", QString::fromUtf8("Price: 31.25 \u20ac"), 60000))
+        << m_session.property("orderPrice", "text").toStdString();
+    EXPECT_TRUE(m_session.waitForControlGone("orderRefreshPrice"));
+    EXPECT_TRUE(m_session.waitForControl("orderStart").shown());
+
+    // The preview's scale is the order's: its size, its price, its button.
+    const int pricesAt100 = m_service.calls().count("POST /v1/price");
+    ASSERT_TRUE(m_session.click(m_window, "printScale50"));
+    EXPECT_TRUE(m_session.waitForProperty("orderToggleScale", "text", "Print at 1/100"));
+    EXPECT_TRUE(dmvtest::waitFor([&] { return m_service.calls().count("POST /v1/price") == pricesAt100 + 1; }, 60000))
+        << "no price was known at 1/50";
+    EXPECT_TRUE(m_session.waitForProperty("orderPrice", "text", QString::fromUtf8("Price: 31.25 \u20ac"), 60000));
+    EXPECT_TRUE(dmvtest::waitFor([&] {
+        const QString size = m_session.property("orderDimensions", "text");
+        return !size.isEmpty() && size != sizeAt100;
+    }, 10000)) << m_session.property("orderDimensions", "text").toStdString();
+    m_session.screenshotWhen(screenshot("scale-50"), [](const QImage& image) { return !image.isNull(); }, 2);
+    ASSERT_TRUE(m_session.click(m_window, "printScale100"));
+    EXPECT_TRUE(m_session.waitForProperty("orderToggleScale", "text", "Print at 1/50"));
+    EXPECT_TRUE(m_session.waitForProperty("orderDimensions", "text", sizeAt100));
+    ASSERT_TRUE(m_session.waitForControl("orderStart").shown());
+    EXPECT_FALSE(m_session.control("orderRefreshPrice").shown());
+
+    // The address from a contact card, picked in the file dialog by typing its path.
+    const QString card = m_session.home() + "/odile.vcf";
+    ProgramSession::write(card, "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Quenneville;Odile;;;\r\nFN:Odile Quenneville\r\n"
+                                "EMAIL:" + print::kCustomerEmail.toUtf8() + "\r\nTEL:+32 2 511 27 40\r\n"
+                                "ADR:;;12 rue Haute;Bruxelles;;1000;Belgium\r\nEND:VCARD\r\n");
+    ASSERT_TRUE(m_session.click(m_window, "orderStart"));
+    ASSERT_TRUE(m_session.waitForControl("orderEmail").shown()) << log().toStdString();
+    ASSERT_TRUE(m_session.click(m_window, "orderPickContact"));
+    const unsigned long dialog = windowTitled("Take the address from a contact card");
+    ASSERT_NE(dialog, 0u) << "no file dialog opened";
+    m_session.screenshotWhen(screenshot("contact-dialog"), [](const QImage& image) { return !image.isNull(); }, 2);
+    const QString id = QString::number(dialog);
+    m_session.run("xdotool", {"type", "--window", id, "--delay", "20", card});
+    m_session.run("xdotool", {"key", "--window", id, "Return"});
+    EXPECT_TRUE(m_session.waitForProperty("orderCity", "text", "Bruxelles")) << log().toStdString();
+    EXPECT_TRUE(m_session.waitForProperty("orderAddressMain", "text", "12 rue Haute"));
+    EXPECT_TRUE(m_session.waitForProperty("orderPostCode", "text", "1000"));
+    EXPECT_TRUE(m_session.waitForProperty("orderName", "text", "Quenneville"));
+    EXPECT_TRUE(m_session.waitForProperty("orderFirstName", "text", "Odile"));
+    EXPECT_TRUE(m_session.waitForProperty("orderPhone", "text", "+32 2 511 27 40"));
+    EXPECT_TRUE(m_session.waitForProperty("orderEmail", "text", print::kCustomerEmail));
+    EXPECT_TRUE(m_session.waitForProperty("orderCountryChoice", "displayText", "Country: Belgique"));
+    m_session.screenshotWhen(screenshot("contact-address"), [](const QImage& image) { return !image.isNull(); }, 2);
+
+    // Another country is priced for before the summary shows.
+    ASSERT_TRUE(m_session.click(m_window, "orderToSummary"));
+    ASSERT_TRUE(m_session.waitForControl("orderSummaryPrice", 60000).shown()) << log().toStdString();
+    const std::vector<dmvtest::FakePrintService::Request> prices = m_service.requests("POST /v1/price");
+    ASSERT_FALSE(prices.empty());
+    EXPECT_EQ(dmvtest::multipartValue(prices.back().body, "countryCode"), "BE");
+    ASSERT_TRUE(m_session.click(m_window, "orderPay"));
+    ASSERT_TRUE(waitForCall("PATCH /v1/order/555/upload", 120000)) << log().toStdString();
+    const std::vector<dmvtest::FakePrintService::Request> orders = m_service.requests("POST /v1/order");
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(dmvtest::formValue(orders[0].body, "order[totalAll]"), "31.25");
+    // What goes up prints the one room priced.
+    const std::vector<dmvtest::FakePrintService::Request> uploads = m_service.requests("PATCH /v1/order/555/upload");
+    ASSERT_EQ(uploads.size(), 1u);
+    const QByteArray archive = QByteArray::fromBase64(dmvtest::formValue(uploads[0].body, "order[file]").toLatin1());
+    const QByteArray model = unzipped(unzipped(archive, "export_line.zip"), "export.obj");
+    ASSERT_FALSE(model.isEmpty());
+    EXPECT_FALSE(model.contains("\no Living_room\n"));
+    EXPECT_TRUE(model.contains("\no Bedroom\n")) << model.left(400).toStdString();
+    // The upload token does not stay on disk.
+    EXPECT_TRUE(dmvtest::waitFor([&] { return !QFile::exists(dataFile("export_request")); }, 20000));
+
+    // Away from the preview and back before paying: the order can still be confirmed paid.
+    ASSERT_TRUE(m_session.waitForControl("orderCheckPayment", 30000).shown());
+    ASSERT_TRUE(m_session.click(m_window, "printButton"));
+    ASSERT_TRUE(m_session.waitForControlGone("printOrderPanel"));
+    ASSERT_TRUE(m_session.click(m_window, "printButton"));
+    ASSERT_TRUE(m_session.waitForControl("printOrderPanel").shown());
+    // The new visit shows nothing of the last one's export.
+    EXPECT_FALSE(m_session.property("printStatus", "text").startsWith("Written"))
+        << m_session.property("printStatus", "text").toStdString();
+    m_service.orderStateCode = 2;
+    ASSERT_TRUE(m_session.click(m_window, "orderCheckPendingPayment")) << log().toStdString();
+    EXPECT_TRUE(m_session.waitForControl("orderCompleted", 30000).shown())
+        << m_service.calls().join(", ").toStdString();
+    m_session.screenshotWhen(screenshot("paid-later"), [](const QImage& image) { return !image.isNull(); }, 2);
+
     m_session.close(m_window);
     ASSERT_EQ(m_session.finish(), 0) << log().toStdString();
     EXPECT_FALSE(log().contains(".qml:")) << log().toStdString();

@@ -164,3 +164,30 @@ TEST_F(PrintPreviewSession, WithoutTheContentServerThePlanComesBackWithANotice)
     m_session.close(m_window);
     ASSERT_EQ(m_session.finish(), 0) << m_session.output().toStdString();
 }
+
+// The preview left for the plan while its printable data still comes: when the data is there
+// the plan stays, with no preview, no camera flight and no price asked.
+TEST_F(PrintPreviewSession, ThePlanStaysWhenThePreviewIsLeftBeforeItsDataCame)
+{
+    // One model stalls: the data comes once its transfer has timed out.
+    server.setFault("sofa_three.mod", dmvtest::FakeContentServer::EFault::Never);
+    ASSERT_TRUE(m_session.click(m_window, "printButton"));
+    ASSERT_TRUE(m_session.waitForControl("printFetching", 30000).shown()) << m_session.output().toStdString();
+    ASSERT_TRUE(dmvtest::waitFor([&] { return server.countOf("sofa_three.mod") > 0; }, 30000));
+    ASSERT_TRUE(m_session.click(m_window, "printButton"));
+    ASSERT_TRUE(m_session.waitForControlGone("printPreviewPanel"));
+    ASSERT_TRUE(m_session.waitForProperty("printButton", "checked", "false"));
+    // The data has come when the program says what it did with it, or when the preview is back.
+    ASSERT_TRUE(dmvtest::waitFor([&] {
+        return m_session.output().contains("came after the print preview was left") ||
+               m_session.control("printPreviewPanel").shown();
+    }, 90000)) << m_session.output().toStdString();
+    m_session.screenshotWhen(QDir::tempPath() + "/domovia-print-left-early.png",
+                             [](const QImage& i) { return !i.isNull(); }, 2);
+    EXPECT_FALSE(m_session.control("printPreviewPanel").shown());
+    EXPECT_FALSE(m_session.control("printOrderPanel").shown());
+    EXPECT_EQ(m_session.property("printButton", "checked"), "false");
+    EXPECT_FALSE(m_session.control("printNotice").shown());
+    m_session.close(m_window);
+    ASSERT_EQ(m_session.finish(), 0) << m_session.output().toStdString();
+}

@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRandomGenerator>
@@ -666,9 +667,12 @@ TEST_F(OrderTest, AnExpressOrderSendsTheExpressFiguresAndNoPromotionField)
 {
     FabZatWrapper& c = readyClient();
     c.setProjectNameSource([] { return QStringLiteral("Maison Près du Lac"); });
-    // The other scale's price must not leak into this order.
+    // The other scale's price must not leak into this order, nor its priced model.
     c.setScaleIndex(1);
     service.priceAnswer["totalAllWithExpressShipping"] = 301.0;
+    QJsonObject item = service.priceAnswer["items"].toArray().first().toObject();
+    item["shopComponentId"] = 32;
+    service.priceAnswer["items"] = QJsonArray{item};
     priced(c);
     c.setScaleIndex(0);
     c.setExpressDelivery(true);
@@ -788,6 +792,101 @@ TEST_F(OrderTest, APaymentCountsOnlyWhenTheServiceHoldsTheOrderPaid)
     const std::vector<Request> asked = service.requests("GET /v1/order/555");
     ASSERT_EQ(asked.size(), 4u);
     EXPECT_EQ(dmvtest::accessToken(asked[0]), print::kPublisherToken);
+}
+
+// A new visit of the print preview keeps an order the service has not said is paid: its
+// payment can still be asked about, until the service says it is paid or it is given up.
+TEST_F(OrderTest, AnUnpaidOrderOutlivesAResetUntilTheServiceSaysItIsPaid)
+{
+    FabZatWrapper& c = readyClient();
+    writeArchive(100);
+    c.createOrder();
+    ASSERT_TRUE(events.waitFor("onOrderUploadSuccess"));
+    ASSERT_FALSE(events.paymentDone);
+    EXPECT_TRUE(c.hasUnpaidOrder());
+
+    c.reset();
+    EXPECT_TRUE(c.hasUnpaidOrder());
+    c.checkOrderPayment();
+    ASSERT_TRUE(events.waitFor("onOrderPaymentChecked"));
+    EXPECT_FALSE(events.paid);
+    EXPECT_EQ(c.lastFailure(), Failure::PaymentNotConfirmed);
+    EXPECT_EQ(service.requests("GET /v1/order/555").size(), 1u);
+    EXPECT_TRUE(c.hasUnpaidOrder());
+
+    service.orderStateCode = 2;
+    c.checkOrderPayment();
+    ASSERT_TRUE(events.waitFor("onOrderPaymentChecked", 2));
+    EXPECT_TRUE(events.paid);
+    EXPECT_FALSE(c.hasUnpaidOrder());
+
+    // An order paid at its upload waits for nothing; one given up neither.
+    c.createOrder();
+    ASSERT_TRUE(events.waitFor("onOrderUploadSuccess", 2));
+    EXPECT_FALSE(c.hasUnpaidOrder());
+    service.orderStateCode = 1;
+    c.createOrder();
+    ASSERT_TRUE(events.waitFor("onOrderUploadSuccess", 3));
+    ASSERT_TRUE(c.hasUnpaidOrder());
+    c.dropOrder();
+    EXPECT_FALSE(c.hasUnpaidOrder());
+}
+
+// The body of the upload holds the upload token: it goes when the upload ends, also when the
+// client goes with the upload still running.
+TEST_F(OrderTest, TheUploadBodyGoesWhateverTheUploadsEnd)
+{
+    const QString body = backupFolder() + "/export_request";
+    FabZatWrapper& c = readyClient();
+    writeArchive(1000);
+    struct Case {
+        const char* name;
+        dmvtest::FakePrintService::Route answer;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"accepted", nullptr, "onOrderUploadSuccess"},
+        {"refused", [](const Request&) { return Response{400, R"({"code":400,"message":"Fichier invalide"})"}; },
+         "onOrderUploadFailure"},
+        {"connection dropped", [](const Request&) { return Response{200, "", true}; }, "onOrderUploadFailure"},
+    };
+    for (const Case& k : cases) {
+        service.route("PATCH /v1/order/555/upload", k.answer);
+        const int before = events.count(k.outcome);
+        c.createOrder();
+        ASSERT_TRUE(events.waitFor(k.outcome, before + 1)) << k.name;
+        EXPECT_FALSE(QFile::exists(body)) << k.name;
+    }
+
+    service.route("PATCH /v1/order/555/upload", [](const Request&) {
+        Response never;
+        never.never = true;
+        return never;
+    });
+    const std::size_t uploads = service.requests("PATCH /v1/order/555/upload").size();
+    c.createOrder();
+    ASSERT_TRUE(dmvtest::waitFor([&] { return service.requests("PATCH /v1/order/555/upload").size() > uploads; }));
+    ASSERT_TRUE(QFile::exists(body));
+    client.reset();
+    EXPECT_FALSE(QFile::exists(body)) << "the program ended with the upload";
+}
+
+// The price of the delivery ordered: an express order needs an express price.
+TEST_F(OrderTest, AnExpressOrderNeedsAnExpressPrice)
+{
+    FabZatWrapper& c = readyClient();
+    service.priceAnswer["totalAllWithExpressShipping"] = 0;
+    priced(c);
+    writeArchive(100);
+    c.setExpressDelivery(true);
+    EXPECT_FALSE(c.hasValidPrice());
+    c.createOrder();
+    ASSERT_EQ(events.count("onOrderUploadFailure"), 1);
+    EXPECT_EQ(c.lastFailure(), Failure::MissingInput);
+    EXPECT_TRUE(service.requests("POST /v1/order").empty());
+    c.setExpressDelivery(false);
+    c.createOrder();
+    ASSERT_TRUE(events.waitFor("onOrderUploadSuccess"));
 }
 
 TEST_F(OrderTest, AnOrderIsRefusedWithoutAnArchiveOrAValidPriceForTheCountry)

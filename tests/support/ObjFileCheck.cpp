@@ -66,6 +66,18 @@ ObjFileStats readObjFile(const std::string& path)
                 stats.maximum = {std::max(stats.maximum.x, p.x), std::max(stats.maximum.y, p.y),
                                  std::max(stats.maximum.z, p.z)};
             }
+            if (corners.size() == 3) {
+                const std::uint64_t a = keys[corners[0]], b = keys[corners[1]], c = keys[corners[2]];
+                if (a == b || b == c || a == c) {
+                    ++stats.collapsedFaces;
+                } else {
+                    const math::Vector3f& p0 = positions[corners[0]];
+                    const math::Vector3f u = positions[corners[1]] - p0, w = positions[corners[2]] - p0;
+                    const math::Vector3f n{u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+                    if (n.x == 0.0f && n.y == 0.0f && n.z == 0.0f)
+                        ++stats.flatFaces;
+                }
+            }
             for (std::size_t i = 0; i < corners.size(); ++i) {
                 std::uint64_t a = keys[corners[i]], b = keys[corners[(i + 1) % corners.size()]];
                 if (a == b)
@@ -125,6 +137,19 @@ bool readWithAssimp(const std::string& path, AssimpStats& out, std::string& erro
     point("Minimum", out.minimum);
     point("Maximum", out.maximum);
     return true;
+}
+
+std::string assimpPrimitiveTypes(const std::string& path)
+{
+    QProcess assimp;
+    assimp.start(QStringLiteral("assimp"),
+                 {QStringLiteral("info"), QString::fromStdString(path), QStringLiteral("-s")});
+    if (!assimp.waitForStarted(10000) || !assimp.waitForFinished(60000) || assimp.exitCode() != 0)
+        return std::string();
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^Primitive Types:\\s+(\\S+)"),
+                                                         QRegularExpression::MultilineOption)
+                                          .match(QString::fromUtf8(assimp.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toStdString() : std::string();
 }
 
 } // namespace dmvtest

@@ -24,6 +24,10 @@ struct ObjFileStats {
     // Edges an odd number of faces share: a border, a hole in the surface. Closed bodies that
     // touch share edges four or six times; that is no hole.
     std::uint64_t borderEdges = 0;
+    // Faces with two corners at one point (by number or as written), and faces of three
+    // points in a line: neither has area.
+    std::uint64_t collapsedFaces = 0;
+    std::uint64_t flatFaces = 0;
 };
 ObjFileStats readObjFile(const std::string& path);
 
@@ -36,5 +40,9 @@ struct AssimpStats {
     math::Vector3f maximum{0, 0, 0};
 };
 bool readWithAssimp(const std::string& path, AssimpStats& out, std::string& error);
+// The kinds of primitives assimp makes of the file with its usual processing, which turns a
+// face without area into lines or points ("triangles" when every face has area); "" when it
+// cannot read it.
+std::string assimpPrimitiveTypes(const std::string& path);
 
 } // namespace dmvtest

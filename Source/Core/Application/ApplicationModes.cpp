@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Core/Print/PrintExportSession.h"
 #include "Engine3D/LightEngine.h"
 #include "Engine3D/Scene/Viewport.h"
 #include "Engine3D/RenderTarget.h"
@@ -22,24 +23,28 @@ void analytics(const char* start, const char* endA, const char* endB)
     p->analyticsEndTimedEvent(endB);
 }
 
+// The print preview and the flights into it.
+bool isPrintMode(EEditionModeState mode)
+{
+    return mode == EditionModeStatePrint3D || mode == EditionModeStateTransition2DToPrint3D ||
+           mode == EditionModeStateTransition3DToPrint3D;
+}
+
 } // namespace
 
 const float* Application::clearColorFor(EEditionModeState mode)
 {
     static const float dark[4] = {0, 0, 0, 1};
     static const float print[4] = {0.96f, 0.96f, 0.96f, 1};
-    switch (mode) {
-    case EditionModeStatePrint3D:
-    case EditionModeStateTransition2DToPrint3D:
-    case EditionModeStateTransition3DToPrint3D:
-        return print;
-    default:
-        return dark;
-    }
+    return isPrintMode(mode) ? print : dark;
 }
 
 void Application::onEditionModeChanged(EEditionModeState mode)
 {
+    // Away from the print preview, its visit ends: what it still waits for may not bring
+    // the editor back.
+    if (m_managers->printExport && !isPrintMode(mode))
+        m_managers->printExport->endPrint3D();
     if (isStableEditionMode(mode))
         resetSelectedTool();
     broadcast([&](ApplicationListener* l) { l->onEditionModeChanged(mode); });

@@ -90,6 +90,9 @@ std::uint64_t PrintExportSession::selectionKey() const
 
 bool PrintExportSession::beginPrint3D()
 {
+    m_visiting = true;
+    // What the last visit still fetches is of no use to this one.
+    m_fetchOpen = false;
     if (isExporting()) {
         LOG_INFO("The print preview starts again once the running export has ended");
         m_beginPending = true;
@@ -118,7 +121,30 @@ bool PrintExportSession::beginPrint3D()
                             m_context.architecture ? m_context.architecture() : nullptr);
     setPreview(EPreview::Fetching);
     emit roomSetsChanged();
+    m_fetchOpen = true;
     m_content->start();
+    return true;
+}
+
+void PrintExportSession::endPrint3D()
+{
+    if (!m_visiting)
+        return;
+    m_visiting = false;
+    m_fetchOpen = false;
+    m_beginPending = false;
+    if (m_preview == EPreview::Fetching) {
+        LOG_INFO("The print preview was left while its printable data came");
+        setProgressVisible(false);
+        setPreview(EPreview::Idle);
+    }
+}
+
+bool PrintExportSession::visitWasLeft(const char* what) const
+{
+    if (m_fetchOpen)
+        return false;
+    LOG_INFO("%s came after the print preview was left: not used", what);
     return true;
 }
 
@@ -144,6 +170,8 @@ void PrintExportSession::leaveToPlan()
 
 void PrintExportSession::onListFailed()
 {
+    if (visitWasLeft("The failure of the printable data's list"))
+        return;
     setProgressVisible(false);
     setPreview(EPreview::Offline);
     if (PrintOrderScreen* screen = PrintOrderScreen::instance()) {
@@ -155,6 +183,8 @@ void PrintExportSession::onListFailed()
 
 void PrintExportSession::onTimedOut()
 {
+    if (visitWasLeft("A download that timed out"))
+        return;
     if (PrintOrderScreen* screen = PrintOrderScreen::instance())
         screen->showPaymentPopup(translated("PRINT3D_DOWNLOAD_TIMEOUT_TITLE"), translated("PRINT3D_DOWNLOAD_TIMEOUT"),
                                  translated("PRINT3D_BACK_TO_EDITION"));
@@ -162,6 +192,9 @@ void PrintExportSession::onTimedOut()
 
 void PrintExportSession::runPrepareSceneForPreview()
 {
+    // The preview of a visit the user left would take the editor back into it.
+    if (visitWasLeft("The printable data"))
+        return;
     StoreyNode* node = m_context.activeStoreyNode ? m_context.activeStoreyNode() : nullptr;
     CameraManager* camera = m_context.camera ? m_context.camera() : nullptr;
     const arch::Architecture* architecture = m_context.architecture ? m_context.architecture() : nullptr;
@@ -441,7 +474,7 @@ void PrintExportSession::onWorkerEnded()
         setProgressVisible(false);
     m_exporting = false;
     emit exportingChanged(false);
-    if (m_beginPending)
+    if (m_beginPending && m_visiting)
         beginPrint3D();
 }
 

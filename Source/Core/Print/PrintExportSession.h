@@ -85,6 +85,9 @@ public:
     // once it has ended (false then).
     bool beginPrint3D();
     bool isBeginPending() const { return m_beginPending; }
+    // The editor left the print preview: what the visit still waits for (the printable data,
+    // a visit waiting for an export) is dropped when it comes.
+    void endPrint3D();
 
     PrintRoomSets& roomSets() { return m_sets; }
     const PrintRoomSets& roomSets() const { return m_sets; }
@@ -145,6 +148,8 @@ signals:
 
 private:
     bool refuseWhileExporting(const char* what) const;
+    // True, logged, when the visit the content chain's result is for was left or superseded.
+    bool visitWasLeft(const char* what) const;
     void onModelWritten(const QString& path);
     void onArchiveWritten();
     void onFailed(const QString& key);
@@ -167,6 +172,10 @@ private:
     bool m_preparingOrder = false;
     std::unique_ptr<PrintOrder> m_order;
     bool m_beginPending = false;
+    // Between beginPrint3D and endPrint3D.
+    bool m_visiting = false;
+    // The content chain running was started by the visit open now.
+    bool m_fetchOpen = false;
     bool m_exporting = false;
     bool m_archiveAfterModel = false;
     std::uint64_t m_visit = 0;

@@ -12,6 +12,7 @@
 #include "Engine3D/GL/GeometryBuffer.h"
 #include "Engine3D/GL/RenderEnums.h"
 #include "Engine3D/GL/VertexFormat.h"
+#include "Engine3D/Print/PrintObjWriter.h"
 #include "Engine3D/Print/PrintTextureNames.h"
 #include "Engine3D/Scene/RenderableEntity.h"
 #include "Math/Matrix4.h"
@@ -109,7 +110,6 @@ Exporter::ModelSnapshot PrintModelSnapshot::take(const PrintRoomSets& sets, Repo
     Report& out = report ? *report : local;
     Exporter::ModelSnapshot snapshot;
     snapshot.scaleIndex = sets.scaleIndex();
-    snapshot.totalRoomCount = sets.totalRoomCount();
     snapshot.roomSets = sets.roomSets();
     Exporter::TextureMap textures;
     for (Exporter::PrintRoomSet& set : snapshot.roomSets) {
@@ -125,6 +125,9 @@ Exporter::ModelSnapshot PrintModelSnapshot::take(const PrintRoomSets& sets, Repo
                 object.parts = partsOf(sets.objectEntity(object.objectId), textures, out);
         }
     }
+    // The rooms written, not those of every set: the sets printed at the other scale are
+    // copies of these.
+    snapshot.totalRoomCount = engine3D::PrintObjWriter::roomsWritten(snapshot);
     return snapshot;
 }
 

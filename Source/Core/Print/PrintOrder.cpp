@@ -35,6 +35,8 @@ void PrintOrder::beginVisit()
 {
     stop();
     m_step = StepPreview;
+    m_pricedSelection[0].clear();
+    m_pricedSelection[1].clear();
     if (auto* screen = dynamic_cast<PrintOrderVisitListener*>(PrintOrderScreen::instance()))
         screen->onPrintVisitStarted();
     // The visit's cancel flag is down again for the exports it asks for.
@@ -49,7 +51,17 @@ bool PrintOrder::hasSomethingToExport() const
     for (const PrintRoomSets::PrintRoomSet& set : sets.roomSets())
         if (set.isPrintableAt(sets.scaleIndex()) && !set.toggledRooms.empty())
             return true;
+    if (m_pricedSelection[sets.scaleIndex() == 1 ? 1 : 0] != sets.printedSelection())
+        return true;
     return m_client->selectedCountry() != m_client->pricedCountry();
+}
+
+bool PrintOrder::isPriceCurrent() const
+{
+    if (hasSomethingToExport())
+        return false;
+    const int scale = m_session.roomSets().scaleIndex();
+    return m_client->hasValidPrice(scale);
 }
 
 void PrintOrder::askPrice(bool exportFirst)
@@ -60,6 +72,9 @@ void PrintOrder::askPrice(bool exportFirst)
     }
     m_pricePending = true;
     m_priceUploading = false;
+    // The model priced is written now, or was for this very selection: nothing can change it
+    // until it is written.
+    m_askedSelection = m_session.roomSets().printedSelection();
     // The answer may come at once, from a price file this visit wrote for the selection.
     if (!m_session.askPrice(exportFirst) && m_pricePending && !m_priceUploading)
         failPrice(QString::fromLatin1(PrintExportSession::Exporter::kFailureModel));
@@ -82,11 +97,19 @@ void PrintOrder::onPriceRetrieved(const QString& priceStandard, const QString& p
     disconnect(m_client.get(), &utilities::FabZatWrapper::price, this, &PrintOrder::onPriceRetrieved);
     m_pricePending = false;
     m_priceUploading = false;
+    PrintRoomSets& sets = m_session.roomSets();
+    if (sets.printedSelection() != m_askedSelection) {
+        // Rooms or the scale changed while the service priced the model: that price is of
+        // nothing the user would order now.
+        LOG_INFO("The print price came for a selection changed since: not shown");
+        emit priceOutdated();
+        return;
+    }
     if (!priceStandard.isEmpty() || !priceExpress.isEmpty()) {
-        PrintRoomSets& sets = m_session.roomSets();
         for (PrintRoomSets::PrintRoomSet& set : sets.roomSets())
             if (set.isPrintableAt(sets.scaleIndex()))
                 set.toggledRooms.clear();
+        m_pricedSelection[sets.scaleIndex() == 1 ? 1 : 0] = m_askedSelection;
     }
     emit sendPriceToGUI(priceStandard, priceExpress, unitPrice, vat, standardShipping, expressShipping, errorString,
                         promoCodeUsed, totalPromoCode);
@@ -114,6 +137,10 @@ bool PrintOrder::prepareOrderFiles()
 {
     if (m_orderPending || m_session.isExporting()) {
         LOG_WARNING("The order's files are being written already");
+        return false;
+    }
+    if (!isPriceCurrent()) {
+        LOG_WARNING("The last print price is not of what would be ordered: no order is sent");
         return false;
     }
     m_client->setScaleIndex(m_session.roomSets().scaleIndex());

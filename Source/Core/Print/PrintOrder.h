@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <QObject>
 #include <QString>
@@ -54,9 +55,13 @@ public:
     // The prices shown are out of date: a printable set changed since its price, or the
     // country is not the one priced.
     bool hasSomethingToExport() const;
+    // The last price is of exactly what would be ordered now: the rooms printed, the scale,
+    // the delivery and the country.
+    bool isPriceCurrent() const;
     bool isPriceRequestRunning() const { return m_pricePending; }
 
     // The order's files for the upload: the answer is orderFilesReady or orderFilesFailed.
+    // False, starting nothing, while the price is not current.
     bool prepareOrderFiles();
     // Nothing of what runs reports any more; the model export stops between blocks.
     void stop();
@@ -66,6 +71,9 @@ signals:
     void sendPriceToGUI(QString priceStandard, QString priceExpress, QString unitPrice, QString vat,
                         QString standardShipping, QString expressShipping, QString errorString, bool promoCodeUsed,
                         QString totalPromoCode);
+    // The service's answer came for a selection the user has changed since: it prices
+    // nothing shown now.
+    void priceOutdated();
     void orderFilesReady();
     void orderFilesFailed(QString failureKey);
 
@@ -83,6 +91,9 @@ private:
     bool m_pricePending = false;
     bool m_priceUploading = false;
     bool m_orderPending = false;
+    // What the price on its way was asked for, and what the last price of each scale was of.
+    std::string m_askedSelection;
+    std::string m_pricedSelection[2];
 };
 
 } // namespace core

@@ -254,6 +254,9 @@ void PrintRoomSets::setScaleIndex(int scaleIndex)
 void PrintRoomSets::buildRoomSets(StoreyNode* node, float from, float to, const Progress& progress)
 {
     m_sets.clear();
+    // A new analysis shows the whole house first, whatever the last visit showed.
+    m_wholeHouse = true;
+    m_currentRoomSet = 0;
     m_totalRoomCount = 0;
     m_unprintableNames[0].clear();
     m_unprintableNames[1].clear();
@@ -438,6 +441,19 @@ void PrintRoomSets::measureAll()
     selectFirstPrintable();
     updateExtents();
     touch();
+}
+
+std::string PrintRoomSets::printedSelection() const
+{
+    std::string text = std::to_string(m_scaleIndex);
+    for (const PrintRoomSet& set : m_sets) {
+        if (!printable(set))
+            continue;
+        text += '|';
+        for (const PrintRoom& item : set.rooms)
+            text += item.isExcluded ? '0' : '1';
+    }
+    return text;
 }
 
 void PrintRoomSets::recountRooms()

@@ -118,6 +118,10 @@ public:
     void recountRooms();
     const Extents& extents() const { return m_extents; }
 
+    // What a model export prints as it stands: the scale and, for each set printed at it,
+    // which of its rooms are in. Equal texts, equal models.
+    std::string printedSelection() const;
+
     // The selection revision: every change of what is printed adds one. Tracked read.
     int revision() const { return m_revision.get(); }
     void touch();

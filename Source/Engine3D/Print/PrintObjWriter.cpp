@@ -147,8 +147,9 @@ PrintObjWriter::EResult PrintObjWriter::write(const std::string& folder, const M
     float xOffset = 0.0f;
     float progress = 33.0f;
     bool cancelled = false;
+    const std::uint64_t rooms = roomsWritten(snapshot);
     for (const PrintRoomSet& set : snapshot.roomSets) {
-        if (!writeRoomSet(set, snapshot.scaleIndex, xOffset, progress, snapshot.totalRoomCount) ||
+        if (!writeRoomSet(set, snapshot.scaleIndex, xOffset, progress, rooms) ||
             (m_cancelled && m_cancelled())) {
             cancelled = true;
             break;
@@ -176,6 +177,24 @@ PrintObjWriter::EResult PrintObjWriter::write(const std::string& folder, const M
     return EResult::Written;
 }
 
+bool PrintObjWriter::writesRoom(const PrintableObjExporter::PrintRoom& room, int scaleIndex)
+{
+    if (room.isExcluded || !room.printableAloneAt100 || !(room.printableAloneAt50 || scaleIndex == 0))
+        return false;
+    return std::any_of(room.parts.begin(), room.parts.end(),
+                       [](const PrintPart& part) { return !part.positions.empty(); });
+}
+
+std::uint64_t PrintObjWriter::roomsWritten(const ModelSnapshot& snapshot)
+{
+    std::uint64_t rooms = 0;
+    for (const PrintRoomSet& set : snapshot.roomSets)
+        if (set.isPrintableAt(snapshot.scaleIndex))
+            for (const PrintableObjExporter::PrintRoom& room : set.rooms)
+                rooms += writesRoom(room, snapshot.scaleIndex) ? 1 : 0;
+    return rooms;
+}
+
 // False when the cancel flag stopped the set.
 bool PrintObjWriter::writeRoomSet(const PrintRoomSet& set, int scaleIndex, float& xOffset, float& progress,
                                   std::uint64_t totalRooms)
@@ -188,9 +207,8 @@ bool PrintObjWriter::writeRoomSet(const PrintRoomSet& set, int scaleIndex, float
     const auto stop = [&]() { return m_cancelled && m_cancelled(); };
     Block block;
     for (const PrintableObjExporter::PrintRoom& room : set.rooms) {
-        if (room.isExcluded || !room.printableAloneAt100 || !(room.printableAloneAt50 || scaleIndex == 0))
-            continue;
-        if (!buildBlock(room.parts, EBlockKind::Floor, false, set, start, scaleIndex, block))
+        if (!writesRoom(room, scaleIndex) ||
+            !buildBlock(room.parts, EBlockKind::Floor, false, set, start, scaleIndex, block))
             continue;
         if (!writeBlock(room.name.empty() ? std::string("Unnamed_Room") : room.name, block))
             return true;
@@ -286,6 +304,7 @@ bool PrintObjWriter::buildBlock(const std::vector<PrintPart>& parts, EBlockKind 
                     p.y = kLowestFloorAt50;
         block.vertexTriangles = block.texTriangles;
         block.texCount = block.positions.size() / 2;
+        dropCollapsedTriangles(block);
         return true;
     }
     block.texCount = block.positions.size();
@@ -299,11 +318,39 @@ bool PrintObjWriter::buildBlock(const std::vector<PrintPart>& parts, EBlockKind 
     block.vertexTriangles.resize(block.texTriangles.size());
     for (std::size_t i = 0; i < block.texTriangles.size(); ++i)
         block.vertexTriangles[i] = secondRemap[block.texTriangles[i]];
+    dropCollapsedTriangles(block);
     return true;
+}
+
+void PrintObjWriter::dropCollapsedTriangles(Block& block)
+{
+    const std::size_t count = block.vertexTriangles.size() / 3;
+    std::size_t kept = 0;
+    std::size_t nextMaterial = 0;
+    for (std::size_t t = 0; t < count; ++t) {
+        // A part's first triangle is the first one kept from there on.
+        while (nextMaterial < block.materials.size() && block.materials[nextMaterial].second == t)
+            block.materials[nextMaterial++].second = kept;
+        const std::uint32_t* v = &block.vertexTriangles[3 * t];
+        if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2])
+            continue;
+        for (std::size_t k = 0; k < 3; ++k) {
+            block.vertexTriangles[3 * kept + k] = v[k];
+            block.texTriangles[3 * kept + k] = block.texTriangles[3 * t + k];
+        }
+        ++kept;
+    }
+    for (; nextMaterial < block.materials.size(); ++nextMaterial)
+        block.materials[nextMaterial].second = kept;
+    block.vertexTriangles.resize(3 * kept);
+    block.texTriangles.resize(3 * kept);
 }
 
 bool PrintObjWriter::writeBlock(const std::string& name, const Block& block)
 {
+    // Nothing with area is left of it: a block of points is no part of a print.
+    if (block.vertexTriangles.empty())
+        return true;
     std::string& text = m_text;
     text.clear();
     text += "o ";

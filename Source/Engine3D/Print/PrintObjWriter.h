@@ -42,6 +42,8 @@ public:
     // At most 6 significant digits, the shorter of fixed and exponent forms ("%g"), "." always.
     static void appendNumber(std::string& out, float value);
     static std::string mtlText(const TextureMap& textures);
+    // The rooms a write of the snapshot puts into the model: the progress counts them.
+    static std::uint64_t roomsWritten(const ModelSnapshot& snapshot);
 
 private:
     enum class EBlockKind { Floor, Wall, Object };
@@ -61,6 +63,9 @@ private:
                     float xOffset, int scaleIndex, Block& block);
     void merge(const std::vector<math::Vector3f>& positions, const std::vector<math::Vector2f>* texCoords,
                std::vector<std::uint32_t>& remap, std::vector<std::uint32_t>& kept) const;
+    static bool writesRoom(const PrintableObjExporter::PrintRoom& room, int scaleIndex);
+    // Triangles whose corners the merges made one point have no area: they go.
+    static void dropCollapsedTriangles(Block& block);
     [[nodiscard]] bool writeBlock(const std::string& name, const Block& block);
 
     std::function<void(float)> m_progress;

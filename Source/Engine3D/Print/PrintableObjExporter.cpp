@@ -201,7 +201,7 @@ void PrintableObjExporter::runModel()
         emit onFailed(QString::fromLatin1(kFailureModel));
         return;
     }
-    emit onProgress(66.0f);
+    // The rooms took the progress to 99: the price file is the last step.
     emit onProgressText(QStringLiteral("PRINT3D_PROGRESSBAR_ARCHIVING_MODEL"));
     QString failure;
     const std::string priced = writePriceFile(m_exportFolder + "/export.obj", &failure);
@@ -209,6 +209,7 @@ void PrintableObjExporter::runModel()
         emit onFailed(failure);
         return;
     }
+    emit onProgress(100.0f);
     emit onExportFinished(QString::fromStdString(priced));
 }
 

@@ -3,6 +3,9 @@
 // include/exclude revision the scene follows.
 #include "Core/Print/PrintPreviewFixture.h"
 
+#include <QObject>
+
+#include <algorithm>
 #include <string>
 
 #include "Architecture/Room.h"
@@ -160,4 +163,77 @@ TEST_F(PrintPreviewGLTest, TheDefaultHousesPrintedSetHasNoBorderEdge)
         EXPECT_EQ(stats.borderEdges, 0u) << (furnished ? "furnished" : "rooms and walls");
         RecordProperty(furnished ? "furnishedContactEdges" : "roomContactEdges", std::to_string(stats.openEdges));
     }
+}
+
+// What the preview exports, at either scale: its progress runs to the end (the sets printed at
+// the other scale are not counted), and every face of the model has area, as assimp reads it
+// too.
+TEST_F(PrintPreviewGLTest, TheExportRunsToItsEndAndEveryFaceItWritesHasArea)
+{
+    ASSERT_TRUE(enterPreview());
+    ASSERT_EQ(state(), Preview::Ready);
+    ASSERT_TRUE(dmvtest::waitFor([&] { return !session()->isExporting(); }, 20000));
+    for (const int scale : {0, 1}) {
+        SCOPED_TRACE(scale);
+        ASSERT_TRUE(session()->setScaleIndex(scale));
+        std::vector<float> heard;
+        QObject context;
+        QObject::connect(session(), &PrintExportSession::progressChanged, &context,
+                         [&](float progress) { heard.push_back(progress); });
+        ASSERT_TRUE(session()->startModelExport());
+        ASSERT_TRUE(dmvtest::waitFor([&] { return !session()->isExporting(); }, 30000));
+        ASSERT_FALSE(heard.empty());
+        EXPECT_FLOAT_EQ(heard.back(), 100.0f);
+        EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end())) << "the progress never goes back";
+        EXPECT_NEAR(heard.size() > 1 ? heard[heard.size() - 2] : 0.0f, 99.0f, 1e-3f) << "the last room written";
+
+        const std::string obj = session()->exporter().exportFolder() + "/export.obj";
+        const dmvtest::ObjFileStats stats = dmvtest::readObjFile(obj);
+        EXPECT_GT(stats.faces, 200u);
+        EXPECT_EQ(stats.collapsedFaces, 0u);
+        EXPECT_EQ(stats.flatFaces, 0u);
+        EXPECT_EQ(dmvtest::assimpPrimitiveTypes(obj), "triangles");
+    }
+}
+
+// The preview left for the plan before its data came: when the data comes the plan stays, the
+// camera does not fly into the preview and no price is asked.
+TEST_F(PrintPreviewGLTest, ThePreviewLeftBeforeItsDataCameStaysLeft)
+{
+    application->activateEditionModePrint3D();
+    application->setEditionModeState(core::EditionModeStatePrint3D);
+    ASSERT_NE(session(), nullptr);
+    ASSERT_EQ(state(), Preview::Fetching);
+    bool modelsReady = false;
+    QObject context;
+    QObject::connect(&session()->content(), &core::PrintContentDownloads::modelsReady, &context,
+                     [&]() { modelsReady = true; });
+    application->switchTo2DMode();
+    application->setEditionModeState(core::EditionModeStateEditionMode2D);
+    ASSERT_TRUE(dmvtest::waitFor([&] { return modelsReady; }, 20000));
+    application->update(0.0f);
+    EXPECT_EQ(application->getEditionModeState(), core::EditionModeStateEditionMode2D);
+    EXPECT_NE(application->getCameraManager()->getPerspectiveCameraState(), core::Print3DPreview);
+    EXPECT_TRUE(screen.prices.empty());
+    EXPECT_NE(state(), Preview::Ready);
+    EXPECT_FALSE(session()->isExporting());
+
+    // The next visit goes on as ever.
+    ASSERT_TRUE(enterPreview());
+    EXPECT_EQ(state(), Preview::Ready);
+    EXPECT_EQ(screen.prices.size(), 1u);
+}
+
+// Each visit starts on the whole house, whatever set the last one showed.
+TEST_F(PrintPreviewGLTest, EachVisitStartsOnTheWholeHouse)
+{
+    ASSERT_TRUE(enterPreview());
+    core::PrintRoomSets& sets = session()->roomSets();
+    EXPECT_TRUE(sets.isWholeHouse());
+    const std::vector<std::size_t> printable = sets.collectIncludedRooms();
+    ASSERT_FALSE(printable.empty());
+    ASSERT_TRUE(session()->setRoomSelection(static_cast<long>(printable.front())));
+    ASSERT_FALSE(sets.isWholeHouse());
+    ASSERT_TRUE(enterPreview());
+    EXPECT_TRUE(sets.isWholeHouse());
 }

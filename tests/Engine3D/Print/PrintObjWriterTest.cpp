@@ -118,8 +118,8 @@ PrintExport::ModelSnapshot numberForms()
 
 PrintExport::ModelSnapshot floorAt50()
 {
-    // At 1/50 a floor is cut at 0.1 under its top; one position alone gives no texture
-    // coordinate to refer to (c = 0), so the faces carry none.
+    // At 1/50 a floor is cut at 0.1 under its top; a floor whose corners are one point has
+    // no face and is not written.
     PrintExport::PrintRoom room = printRoom("Deep", {printPart({{0, -0.2f, 0}, {1, 0, 0}, {0, -0.05f, 1}}, "f.jpg")});
     PrintExport::PrintRoom point =
         printRoom("Point", {printPart({{4, 0, 4}, {4, 0, 4}, {4, 0, 4}}, "f.jpg", false)});
@@ -185,6 +185,38 @@ TEST(PrintObjWriter, AssimpReadsTheFacesAndTheBoxWeWrote)
         EXPECT_NEAR(theirs.maximum.x, ours.maximum.x, 1e-4);
         EXPECT_NEAR(theirs.minimum.z, ours.minimum.z, 1e-4);
         EXPECT_NEAR(theirs.maximum.y, ours.maximum.y, 1e-4);
+    }
+}
+
+// Corners the merges make one point leave a triangle without area: it is not written, and the
+// materials of the parts still start at their first face written.
+TEST(PrintObjWriter, TrianglesTheMergesCollapseAreLeftOut)
+{
+    PrintExport::PrintRoom room = printRoom("Room", {printPart(floorTriangle(), "floor.jpg")});
+    // Corners 1 and 2 of the second triangle lie closer than the merge's tolerance; the second
+    // part's only triangle has two corners alike, the third part is whole.
+    room.walls.push_back(printWall(
+        "Wall", {printPart({{0, 0, 0}, {0, 2, 0}, {0, 0, 1}, {0, 2, 0}, {0, 2, 1}, {0, 2, 1.000004f}}, "plaster.jpg"),
+                 printPart({{0, 0, 0}, {0, 0, 1}, {0, 0, 1}}, "paint.jpg"),
+                 printPart({{0, 0, 1}, {0, 2, 1}, {0, 1, 2}}, "brick.jpg")}));
+    dmvtest::ScratchDir scratch;
+    for (PrintObjWriter::EMergeSearch search :
+         {PrintObjWriter::EMergeSearch::Grid, PrintObjWriter::EMergeSearch::Pairwise}) {
+        ASSERT_EQ(writeModel(scratch.path(), printSnapshot({printSet({room})}), search),
+                  PrintObjWriter::EResult::Written);
+        const dmvtest::ObjFileStats stats = dmvtest::readObjFile(scratch.file("export.obj"));
+        EXPECT_TRUE(stats.referencesValid);
+        EXPECT_EQ(stats.faces, 3u);
+        EXPECT_EQ(stats.collapsedFaces, 0u);
+        EXPECT_EQ(stats.flatFaces, 0u);
+        const std::string obj = readText(scratch.file("export.obj"));
+        const std::string wall = obj.substr(obj.find("o Wall\n"));
+        EXPECT_NE(wall.find("usemtl plaster.jpg\nf "), std::string::npos) << wall;
+        EXPECT_EQ(wall.find("paint.jpg"), std::string::npos) << wall;
+        const std::size_t brick = wall.find("usemtl brick.jpg\nf ");
+        ASSERT_NE(brick, std::string::npos) << wall;
+        EXPECT_EQ(wall.find("\nf ", brick + 17), std::string::npos) << "the brick's face is the last";
+        EXPECT_EQ(dmvtest::assimpPrimitiveTypes(scratch.file("export.obj")), "triangles");
     }
 }
 

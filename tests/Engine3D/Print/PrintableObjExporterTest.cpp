@@ -104,7 +104,8 @@ TEST_F(PrintableObjExporterTest, ThePriceModeReportsItsStepsThenTheBase64OfTheMo
     ASSERT_TRUE(finished(*exporter, heard));
 
     EXPECT_TRUE(heard.failures.empty());
-    EXPECT_EQ(heard.progress, (std::vector<float>{30.0f, 66.0f, 99.0f, 66.0f}));
+    // Up to the end: the rooms to 99, the price file to 100.
+    EXPECT_EQ(heard.progress, (std::vector<float>{30.0f, 66.0f, 99.0f, 100.0f}));
     EXPECT_EQ(heard.texts, (std::vector<std::string>{"PRINT3D_PROGRESSBAR_EXPORTING_MODEL",
                                                      "PRINT3D_PROGRESSBAR_ARCHIVING_MODEL"}));
     ASSERT_EQ(heard.priced.size(), 1u);
