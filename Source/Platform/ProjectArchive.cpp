@@ -61,7 +61,9 @@ void refuse(Refusal* refusal, ERefusal kind, const std::string& text)
 class SizeCheck {
 public:
     SizeCheck(const std::string& archive, std::uint64_t archiveBytes)
-        : m_archive(archive), m_archiveBytes(archiveBytes), m_limits(g_limits)
+        : m_archive(archive)
+        , m_archiveBytes(archiveBytes)
+        , m_limits(g_limits)
     {
     }
 
@@ -72,13 +74,15 @@ public:
             return fail(refusal, "it holds more than " + std::to_string(m_limits.entries) + " entries");
         const std::uint64_t size = info.uncompressedSize;
         if (size > m_limits.entryBytes)
-            return fail(refusal, "entry \"" + name + "\" unpacks to " + std::to_string(size) + " bytes, more than " +
-                                     std::to_string(m_limits.entryBytes));
+            return fail(refusal,
+                "entry \"" + name + "\" unpacks to " + std::to_string(size) + " bytes, more than "
+                    + std::to_string(m_limits.entryBytes));
         const std::uint64_t packed = std::min<std::uint64_t>(info.compressedSize, m_archiveBytes);
         if (m_limits.ratio > 0 && size > m_limits.ratioFloorBytes && size / m_limits.ratio > packed)
-            return fail(refusal, "entry \"" + name + "\" unpacks to " + std::to_string(size) + " bytes from " +
-                                     std::to_string(packed) + ", more than " + std::to_string(m_limits.ratio) +
-                                     " times its packed size");
+            return fail(refusal,
+                "entry \"" + name + "\" unpacks to " + std::to_string(size) + " bytes from "
+                    + std::to_string(packed) + ", more than " + std::to_string(m_limits.ratio)
+                    + " times its packed size");
         m_total += size;
         if (m_total > m_limits.totalBytes)
             return fail(refusal, "it unpacks to more than " + std::to_string(m_limits.totalBytes) + " bytes");
@@ -104,7 +108,8 @@ bool openArchive(QuaZip& zip, const std::string& archive, Refusal* refusal)
     zip.setFileNameCodec(QTextCodec::codecForName("IBM866"));
     if (zip.open(QuaZip::mdUnzip))
         return true;
-    refuse(refusal, ERefusal::Damaged, "Can't open archive \"" + archive + "\": " + std::to_string(zip.getZipError()));
+    refuse(refusal, ERefusal::Damaged,
+        "Can't open archive \"" + archive + "\": " + std::to_string(zip.getZipError()));
     return false;
 }
 
@@ -116,7 +121,8 @@ bool readEntries(QuaZip& zip, const std::string& archive, std::vector<Entry>* en
         QuaZipFileInfo64 info;
         if (!zip.getCurrentFileInfo(&info)) {
             refuse(refusal, ERefusal::Damaged,
-                   "Can't read the entries of archive \"" + archive + "\": " + std::to_string(zip.getZipError()));
+                "Can't read the entries of archive \"" + archive
+                    + "\": " + std::to_string(zip.getZipError()));
             return false;
         }
         if (!sizes.add(info, refusal))
@@ -130,15 +136,15 @@ bool readEntries(QuaZip& zip, const std::string& archive, std::vector<Entry>* en
         entry.size = info.uncompressedSize;
         if (isLink(info) || entry.normalised.isEmpty()) {
             refuse(refusal, ERefusal::Unsafe,
-                   "Archive \"" + archive + "\" refused: entry \"" + s(info.name) +
-                       "\" is a link or leads outside its folder");
+                "Archive \"" + archive + "\" refused: entry \"" + s(info.name)
+                    + "\" is a link or leads outside its folder");
             return false;
         }
         entries->push_back(entry);
     }
     if (zip.getZipError() != UNZ_OK) {
         refuse(refusal, ERefusal::Damaged,
-               "Can't read the entries of archive \"" + archive + "\": " + std::to_string(zip.getZipError()));
+            "Can't read the entries of archive \"" + archive + "\": " + std::to_string(zip.getZipError()));
         return false;
     }
     return true;
@@ -215,7 +221,7 @@ bool checkSizes(const std::string& archivePath, Refusal* refusal)
 }
 
 bool extractReplacing(const std::string& archivePath, const std::string& folder,
-                      const std::function<bool(const std::string& extracted)>& accept, Refusal* refusal)
+    const std::function<bool(const std::string& extracted)>& accept, Refusal* refusal)
 {
     QuaZip zip(q(archivePath));
     std::vector<Entry> entries;
@@ -225,7 +231,8 @@ bool extractReplacing(const std::string& archivePath, const std::string& folder,
     const bool described = std::any_of(entries.begin(), entries.end(),
                                        [](const Entry& e) { return e.normalised == QLatin1String("project.meta"); });
     if (!described) {
-        refuse(refusal, ERefusal::Damaged, "Archive \"" + archivePath + "\" refused: it holds no project.meta");
+        refuse(
+            refusal, ERefusal::Damaged, "Archive \"" + archivePath + "\" refused: it holds no project.meta");
         return false;
     }
 
@@ -237,19 +244,20 @@ bool extractReplacing(const std::string& archivePath, const std::string& folder,
     }
     QTemporaryDir incoming(parent + QLatin1Char('/') + destination.fileName() + QStringLiteral(".incoming-XXXXXX"));
     if (!incoming.isValid()) {
-        refuse(refusal, ERefusal::Unwritable, "Can't make a folder beside \"" + folder + "\" to extract into");
+        refuse(
+            refusal, ERefusal::Unwritable, "Can't make a folder beside \"" + folder + "\" to extract into");
         return false;
     }
     for (const Entry& entry : entries)
         if (!extractEntry(zip, entry, incoming.path())) {
             refuse(refusal, ERefusal::Damaged,
-                   "Can't extract \"" + s(entry.name) + "\" of archive \"" + archivePath + "\"");
+                "Can't extract \"" + s(entry.name) + "\" of archive \"" + archivePath + "\"");
             return false;
         }
     zip.close();
     if (accept && !accept(incoming.path().toStdString())) {
         refuse(refusal, ERefusal::Damaged,
-               "Archive \"" + archivePath + "\" refused: what it holds is not a sound project");
+            "Archive \"" + archivePath + "\" refused: what it holds is not a sound project");
         return false;
     }
 
@@ -259,13 +267,15 @@ bool extractReplacing(const std::string& archivePath, const std::string& folder,
     if (destination.exists()) {
         QTemporaryDir slot(parent + QLatin1Char('/') + destination.fileName() + QStringLiteral(".old-XXXXXX"));
         if (!slot.isValid()) {
-            refuse(refusal, ERefusal::Unwritable, "Can't make a folder beside \"" + folder + "\" to move it aside");
+            refuse(refusal, ERefusal::Unwritable,
+                "Can't make a folder beside \"" + folder + "\" to move it aside");
             return false;
         }
         aside = slot.path();
         slot.remove();
         if (!QDir().rename(target, aside)) {
-            refuse(refusal, ERefusal::Unwritable, "Can't move \"" + folder + "\" aside for the extracted archive");
+            refuse(refusal, ERefusal::Unwritable,
+                "Can't move \"" + folder + "\" aside for the extracted archive");
             return false;
         }
     }

@@ -58,8 +58,7 @@ std::string defaultExportFolder();
 // `refusal` when given) on any failure, the folder then left as it was and nothing of the
 // archive kept.
 [[nodiscard]] bool extractReplacing(const std::string& archivePath, const std::string& folder,
-                      const std::function<bool(const std::string& extracted)>& accept = {},
-                      Refusal* refusal = nullptr);
+    const std::function<bool(const std::string& extracted)>& accept = {}, Refusal* refusal = nullptr);
 
 // Puts right what an interrupted extraction left beside the folders of `parent`: a half-written
 // "<name>.incoming-XXXXXX" goes; a "<name>.old-XXXXXX" goes back to its name when that is

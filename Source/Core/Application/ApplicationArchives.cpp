@@ -162,8 +162,8 @@ int Application::importProjectArchive(const std::string& path, const std::string
     const int position = existing ? library->getProjectIndex(existing->getId()) : -1;
     if (position < 0)
         return -1;
-    if (!platform::ProjectArchive::extractReplacing(file, existing->getBackupLocation(), holdsReadableScene,
-                                                    &refusal)) {
+    if (!platform::ProjectArchive::extractReplacing(
+            file, existing->getBackupLocation(), holdsReadableScene, &refusal)) {
         LOG_WARNING("Failed to extract to dir %s", existing->getBackupLocation().c_str());
         if (refusal.kind != ERefusal::None)
             m_lastImportRefusal = refusal.kind;
