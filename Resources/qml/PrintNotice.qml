@@ -21,9 +21,11 @@ Rectangle {
             wrapMode: Text.WordWrap
             font.pixelSize: 13
             color: Theme.dimensionTextColor
-            text: printPreview.noInternetConnection
-                  ? qsTr("The printable models could not be fetched: check the connection and try again.")
-                  : qsTr("Nothing on this storey can be printed: rooms open to the sky and terrain are not printed.")
+            text: !printPreview.noInternetConnection
+                  ? qsTr("Nothing on this storey can be printed: rooms open to the sky and terrain are not printed.")
+                  : printPreview.contentServerConfigured
+                    ? qsTr("The printable models could not be fetched: check the connection and try again.")
+                    : qsTr("The printable models could not be fetched: no content server is set up in this installation (services.ini).")
         }
         DmButton {
             objectName: "printNoticeOk"

@@ -35,8 +35,12 @@ Rectangle {
         busy.run(qsTr("Importing…"), function() {
             var index = projectManager.importProject(path)
             if (index < 0) {
-                library.tell(qsTr("“%1” was refused: it is damaged or holds no project.")
-                             .arg(path.toString().replace(/^.*[\/\\]/, "")), true)
+                var name = path.toString().replace(/^.*[\/\\]/, "")
+                if (projectManager.importRefusal() === "tooLarge")
+                    library.tell(qsTr("“%1” was refused: it would unpack to far more than any project holds.")
+                                 .arg(name), true)
+                else
+                    library.tell(qsTr("“%1” was refused: it is damaged or holds no project.").arg(name), true)
                 return
             }
             grid.positionViewAtIndex(index, GridView.Contain)

@@ -160,6 +160,12 @@ void PrintPreviewWrapper::setNoInternetConnection(bool offline)
     emit noticesChanged();
 }
 
+bool PrintPreviewWrapper::contentServerConfigured() const
+{
+    core::PrintExportSession* current = session();
+    return !current || current->content().isConfigured();
+}
+
 void PrintPreviewWrapper::setUnprintableProject(bool unprintable)
 {
     attach();

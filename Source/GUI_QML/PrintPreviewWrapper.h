@@ -42,6 +42,8 @@ class PrintPreviewWrapper : public QObject,
     // "idle", "fetching", "ready", "unprintable" or "offline".
     Q_PROPERTY(QString previewState READ previewState NOTIFY changed)
     Q_PROPERTY(bool noInternetConnection READ noInternetConnection WRITE setNoInternetConnection NOTIFY noticesChanged)
+    // False when no content server is set up: the printable data is never fetched.
+    Q_PROPERTY(bool contentServerConfigured READ contentServerConfigured NOTIFY noticesChanged)
     Q_PROPERTY(bool unprintableProject READ unprintableProject WRITE setUnprintableProject NOTIFY noticesChanged)
     Q_PROPERTY(bool wallsTooThin READ wallsTooThin NOTIFY noticesChanged)
     Q_PROPERTY(bool modelWasCut READ modelWasCut NOTIFY noticesChanged)
@@ -75,6 +77,7 @@ public:
     QString previewState() const;
     bool noInternetConnection() const { return m_noInternet; }
     void setNoInternetConnection(bool offline) override;
+    bool contentServerConfigured() const;
     bool unprintableProject() const { return m_unprintable; }
     void setUnprintableProject(bool unprintable) override;
     bool wallsTooThin() const { return m_wallsTooThin; }

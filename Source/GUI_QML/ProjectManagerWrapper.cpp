@@ -170,6 +170,21 @@ int ProjectManagerWrapper::importProject(const QString& archive)
     return m_application->importProjectArchive(toUtf8(archive), std::string());
 }
 
+QString ProjectManagerWrapper::importRefusal() const
+{
+    using platform::ProjectArchive::ERefusal;
+    switch (m_application ? m_application->lastImportRefusal() : ERefusal::None) {
+    case ERefusal::None:
+        return QString();
+    case ERefusal::TooLarge:
+        return QStringLiteral("tooLarge");
+    case ERefusal::Unsafe:
+        return QStringLiteral("unsafe");
+    default:
+        return QStringLiteral("damaged");
+    }
+}
+
 QString ProjectManagerWrapper::archiveFileName(const QString& projectName)
 {
     const QString name = ApplicationWrapper::cleanedArchiveName(projectName);

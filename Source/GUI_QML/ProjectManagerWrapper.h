@@ -94,6 +94,9 @@ public:
     Q_INVOKABLE QString exportProject(int index, const QString& destination);
     // The library position of a new project holding the archive, -1 when it was refused.
     Q_INVOKABLE int importProject(const QString& archive);
+    // Why the last import was refused: "tooLarge" (it would unpack beyond what any project
+    // holds), "unsafe", "damaged", or "" after one that went in.
+    Q_INVOKABLE QString importRefusal() const;
     // Where an export goes unless the user says otherwise: the documents folder and the
     // project's name, less what a file name cannot hold, with ".dmva"; "" without a project.
     Q_INVOKABLE QString defaultArchivePath(int index) const;

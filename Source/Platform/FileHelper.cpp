@@ -1,6 +1,7 @@
 #include "Platform/FileHelper.h"
 
 #include "Platform/Logger.h"
+#include "Platform/ProjectArchive.h"
 #include "Platform/ResourcesManager.h"
 
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -558,6 +560,9 @@ bool testRead(const std::string& archivePath, const std::string& destination, co
         LOG_WARNING("Error zip.open() file: %s -> %d", archiveName.c_str(), zip.getZipError());
         return false;
     }
+    // Whatever is taken out of it, an archive that would unpack beyond reason is left shut.
+    if (!ProjectArchive::checkSizes(archiveName))
+        return false;
     QuaZipFile entry(&zip);
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         QuaZipFileInfo64 info;
@@ -599,8 +604,12 @@ bool testRead(const std::string& archivePath, const std::string& destination, co
             char block[64 * 1024];
             qint64 n;
             bool written = true;
-            while (written && (n = entry.read(block, sizeof(block))) > 0)
-                written = output.write(block, n) == n;
+            // Never more than the entry declared: its size was the one checked.
+            std::uint64_t total = 0;
+            while (written && (n = entry.read(block, sizeof(block))) > 0) {
+                total += static_cast<std::uint64_t>(n);
+                written = total <= info.uncompressedSize && output.write(block, n) == n;
+            }
             if (!written || !output.commit()) {
                 LOG_WARNING("testRead(): can't write output \"%s\": %s", u8(outputPath).constData(),
                             u8(output.errorString()).constData());

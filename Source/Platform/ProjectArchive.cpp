@@ -47,55 +47,104 @@ struct Entry {
     std::uint64_t size = 0; // unpacked, as the archive declares it
 };
 
-void refuse(std::string* reason, const std::string& text)
+void refuse(Refusal* refusal, ERefusal kind, const std::string& text)
 {
     LOG_WARNING("%s", text.c_str());
-    if (reason)
-        *reason = text;
+    if (refusal) {
+        refusal->kind = kind;
+        refusal->text = text;
+    }
 }
 
-bool readEntries(QuaZip& zip, const std::string& archive, std::vector<Entry>& entries, std::string* reason)
+// Adds up what the entries declare and holds it against the limits, entry by entry, before
+// anything is unpacked. A packed size beyond the archive's own is a lie: the archive's counts.
+class SizeCheck {
+public:
+    SizeCheck(const std::string& archive, std::uint64_t archiveBytes)
+        : m_archive(archive)
+        , m_archiveBytes(archiveBytes)
+        , m_limits(g_limits)
+    {
+    }
+
+    bool add(const QuaZipFileInfo64& info, Refusal* refusal)
+    {
+        const std::string name = s(info.name);
+        if (++m_entries > m_limits.entries)
+            return fail(refusal, "it holds more than " + std::to_string(m_limits.entries) + " entries");
+        const std::uint64_t size = info.uncompressedSize;
+        if (size > m_limits.entryBytes)
+            return fail(refusal,
+                "entry \"" + name + "\" unpacks to " + std::to_string(size) + " bytes, more than "
+                    + std::to_string(m_limits.entryBytes));
+        const std::uint64_t packed = std::min<std::uint64_t>(info.compressedSize, m_archiveBytes);
+        if (m_limits.ratio > 0 && size > m_limits.ratioFloorBytes && size / m_limits.ratio > packed)
+            return fail(refusal,
+                "entry \"" + name + "\" unpacks to " + std::to_string(size) + " bytes from "
+                    + std::to_string(packed) + ", more than " + std::to_string(m_limits.ratio)
+                    + " times its packed size");
+        m_total += size;
+        if (m_total > m_limits.totalBytes)
+            return fail(refusal, "it unpacks to more than " + std::to_string(m_limits.totalBytes) + " bytes");
+        return true;
+    }
+
+private:
+    bool fail(Refusal* refusal, const std::string& why)
+    {
+        refuse(refusal, ERefusal::TooLarge, "Archive \"" + m_archive + "\" refused: " + why);
+        return false;
+    }
+
+    const std::string m_archive;
+    const std::uint64_t m_archiveBytes;
+    const Limits m_limits;
+    std::uint64_t m_total = 0;
+    std::size_t m_entries = 0;
+};
+
+bool openArchive(QuaZip& zip, const std::string& archive, Refusal* refusal)
 {
-    const Limits limits = g_limits;
-    std::uint64_t total = 0;
+    zip.setFileNameCodec(QTextCodec::codecForName("IBM866"));
+    if (zip.open(QuaZip::mdUnzip))
+        return true;
+    refuse(refusal, ERefusal::Damaged,
+        "Can't open archive \"" + archive + "\": " + std::to_string(zip.getZipError()));
+    return false;
+}
+
+// Every entry of the archive, checked; `entries` (when given) receives them.
+bool readEntries(QuaZip& zip, const std::string& archive, std::vector<Entry>* entries, Refusal* refusal)
+{
+    SizeCheck sizes(archive, static_cast<std::uint64_t>(std::max<qint64>(0, QFileInfo(q(archive)).size())));
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        if (entries.size() >= limits.entries) {
-            refuse(reason, "Archive \"" + archive + "\" refused: it holds more than " +
-                               std::to_string(limits.entries) + " entries");
-            return false;
-        }
         QuaZipFileInfo64 info;
         if (!zip.getCurrentFileInfo(&info)) {
-            refuse(reason, "Can't read the entries of archive \"" + archive + "\": " +
-                               std::to_string(zip.getZipError()));
+            refuse(refusal, ERefusal::Damaged,
+                "Can't read the entries of archive \"" + archive
+                    + "\": " + std::to_string(zip.getZipError()));
             return false;
         }
+        if (!sizes.add(info, refusal))
+            return false;
+        if (!entries)
+            continue;
         Entry entry;
         entry.name = info.name;
         entry.folder = info.name.endsWith('/');
         entry.normalised = q(normalisedEntryName(s(info.name)));
         entry.size = info.uncompressedSize;
         if (isLink(info) || entry.normalised.isEmpty()) {
-            refuse(reason, "Archive \"" + archive + "\" refused: entry \"" + s(info.name) +
-                               "\" is a link or leads outside its folder");
+            refuse(refusal, ERefusal::Unsafe,
+                "Archive \"" + archive + "\" refused: entry \"" + s(info.name)
+                    + "\" is a link or leads outside its folder");
             return false;
         }
-        if (entry.size > limits.entryBytes) {
-            refuse(reason, "Archive \"" + archive + "\" refused: entry \"" + s(info.name) + "\" unpacks to " +
-                               std::to_string(entry.size) + " bytes, more than " +
-                               std::to_string(limits.entryBytes));
-            return false;
-        }
-        total += entry.size;
-        if (total > limits.totalBytes) {
-            refuse(reason, "Archive \"" + archive + "\" refused: it unpacks to more than " +
-                               std::to_string(limits.totalBytes) + " bytes");
-            return false;
-        }
-        entries.push_back(entry);
+        entries->push_back(entry);
     }
     if (zip.getZipError() != UNZ_OK) {
-        refuse(reason, "Can't read the entries of archive \"" + archive + "\": " + std::to_string(zip.getZipError()));
+        refuse(refusal, ERefusal::Damaged,
+            "Can't read the entries of archive \"" + archive + "\": " + std::to_string(zip.getZipError()));
         return false;
     }
     return true;
@@ -165,43 +214,50 @@ std::string defaultExportFolder()
     return s(folder);
 }
 
-bool extractReplacing(const std::string& archivePath, const std::string& folder,
-                      const std::function<bool(const std::string& extracted)>& accept, std::string* reason)
+bool checkSizes(const std::string& archivePath, Refusal* refusal)
 {
     QuaZip zip(q(archivePath));
-    zip.setFileNameCodec(QTextCodec::codecForName("IBM866"));
-    if (!zip.open(QuaZip::mdUnzip)) {
-        refuse(reason, "Can't open archive \"" + archivePath + "\": " + std::to_string(zip.getZipError()));
-        return false;
-    }
+    return openArchive(zip, archivePath, refusal) && readEntries(zip, archivePath, nullptr, refusal);
+}
+
+bool extractReplacing(const std::string& archivePath, const std::string& folder,
+    const std::function<bool(const std::string& extracted)>& accept, Refusal* refusal)
+{
+    QuaZip zip(q(archivePath));
     std::vector<Entry> entries;
-    if (!readEntries(zip, archivePath, entries, reason))
+    if (!openArchive(zip, archivePath, refusal) || !readEntries(zip, archivePath, &entries, refusal))
         return false;
     // What replaces a project folder must at least describe a project.
     const bool described = std::any_of(entries.begin(), entries.end(),
                                        [](const Entry& e) { return e.normalised == QLatin1String("project.meta"); });
     if (!described) {
-        refuse(reason, "Archive \"" + archivePath + "\" refused: it holds no project.meta");
+        refuse(
+            refusal, ERefusal::Damaged, "Archive \"" + archivePath + "\" refused: it holds no project.meta");
         return false;
     }
 
     const QFileInfo destination(q(folder));
     const QString parent = destination.absolutePath();
-    if (!QDir().mkpath(parent))
+    if (!QDir().mkpath(parent)) {
+        refuse(refusal, ERefusal::Unwritable, "Can't make the folder \"" + s(parent) + "\" to extract into");
         return false;
+    }
     QTemporaryDir incoming(parent + QLatin1Char('/') + destination.fileName() + QStringLiteral(".incoming-XXXXXX"));
     if (!incoming.isValid()) {
-        refuse(reason, "Can't make a folder beside \"" + folder + "\" to extract into");
+        refuse(
+            refusal, ERefusal::Unwritable, "Can't make a folder beside \"" + folder + "\" to extract into");
         return false;
     }
     for (const Entry& entry : entries)
         if (!extractEntry(zip, entry, incoming.path())) {
-            refuse(reason, "Can't extract \"" + s(entry.name) + "\" of archive \"" + archivePath + "\"");
+            refuse(refusal, ERefusal::Damaged,
+                "Can't extract \"" + s(entry.name) + "\" of archive \"" + archivePath + "\"");
             return false;
         }
     zip.close();
     if (accept && !accept(incoming.path().toStdString())) {
-        refuse(reason, "Archive \"" + archivePath + "\" refused: what it holds is not a sound project");
+        refuse(refusal, ERefusal::Damaged,
+            "Archive \"" + archivePath + "\" refused: what it holds is not a sound project");
         return false;
     }
 
@@ -210,17 +266,21 @@ bool extractReplacing(const std::string& archivePath, const std::string& folder,
     QString aside;
     if (destination.exists()) {
         QTemporaryDir slot(parent + QLatin1Char('/') + destination.fileName() + QStringLiteral(".old-XXXXXX"));
-        if (!slot.isValid())
+        if (!slot.isValid()) {
+            refuse(refusal, ERefusal::Unwritable,
+                "Can't make a folder beside \"" + folder + "\" to move it aside");
             return false;
+        }
         aside = slot.path();
         slot.remove();
         if (!QDir().rename(target, aside)) {
-            refuse(reason, "Can't move \"" + folder + "\" aside for the extracted archive");
+            refuse(refusal, ERefusal::Unwritable,
+                "Can't move \"" + folder + "\" aside for the extracted archive");
             return false;
         }
     }
     if (!QDir().rename(incoming.path(), target)) {
-        refuse(reason, "Can't move the extracted archive into \"" + folder + "\"");
+        refuse(refusal, ERefusal::Unwritable, "Can't move the extracted archive into \"" + folder + "\"");
         if (!aside.isEmpty())
             QDir().rename(aside, target);
         return false;

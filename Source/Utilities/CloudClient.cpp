@@ -10,6 +10,7 @@
 #include <QSaveFile>
 
 #include "Platform/Logger.h"
+#include "Utilities/DownloadManager.h"
 #include "Utilities/ServiceSettings.h"
 
 namespace utilities {
@@ -28,7 +29,10 @@ std::string describe(const CloudClient::Reply& reply)
 {
     if (reply.error != QNetworkReply::NoError && reply.status == 0)
         return reply.errorText.toStdString();
-    return "status " + std::to_string(reply.status) + " " + QString::fromUtf8(reply.body.left(300)).toStdString();
+    const std::string text
+        = reply.error != QNetworkReply::NoError ? reply.errorText.toStdString() + ", " : "";
+    return text + "status " + std::to_string(reply.status) + " "
+        + QString::fromUtf8(reply.body.left(300)).toStdString();
 }
 
 } // namespace
@@ -77,6 +81,9 @@ CloudClient::Reply CloudClient::send(QNetworkAccessManager& network, QNetworkReq
 {
     request.setTransferTimeout(kTransferTimeoutMs);
     QNetworkReply* reply = bodyDevice ? network.post(request, bodyDevice) : network.post(request, body);
+    // Unread data stops the network thread: an answer without end waits in the system's
+    // buffers, not in ours, until the cap ends it.
+    DownloadManager::limitReadAhead(reply);
     QEventLoop loop;
     Reply out;
     bool sinkFailed = false;

@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslCertificate>
 
 DownloadManager::DownloadManager(QObject* parent)
     : QObject(parent)
@@ -27,6 +28,46 @@ DownloadManager::~DownloadManager()
 }
 
 void DownloadManager::enqueue(const QUrl& url) { enqueueEntry({url, QString()}); }
+
+bool DownloadManager::trustAuthoritiesIn(const QString& caFile)
+{
+    const QList<QSslCertificate> authorities = QSslCertificate::fromPath(caFile, QSsl::Pem);
+    if (authorities.isEmpty()) {
+        LOG_WARNING("The certificate authority file '%s' holds no certificate: not used",
+            caFile.toUtf8().constData());
+        return false;
+    }
+    m_tls = QSslConfiguration::defaultConfiguration();
+    m_tls.setCaCertificates(m_tls.caCertificates() + authorities);
+    m_ownAuthorities = true;
+    return true;
+}
+
+void DownloadManager::limitReadAhead(QNetworkReply* reply)
+{
+    reply->setReadBufferSize(kReadAheadBytes);
+    // Once more when Qt has started the request: a request it starts later (a POST) forgets
+    // a size set before.
+    QMetaObject::invokeMethod(
+        reply, [reply]() { reply->setReadBufferSize(kReadAheadBytes); }, Qt::QueuedConnection);
+}
+
+bool DownloadManager::isRedirectAllowed(const QUrl& asked, const QUrl& to)
+{
+    const QString from = asked.scheme().toLower();
+    const QString scheme = to.scheme().toLower();
+    if (!to.isValid() || to.host().isEmpty()
+        || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+        return false;
+    if (from == QLatin1String("https") && scheme != QLatin1String("https"))
+        return false;
+    if (asked.host().compare(to.host(), Qt::CaseInsensitive) != 0)
+        return false;
+    const auto port = [](const QUrl& url) {
+        return url.port(url.scheme().toLower() == QLatin1String("https") ? 443 : 80);
+    };
+    return scheme != from || port(asked) == port(to);
+}
 
 void DownloadManager::enqueueEntry(const Entry& entry)
 {
@@ -112,22 +153,34 @@ void DownloadManager::startNextDownload()
             continue;
         }
 
-        QNetworkRequest request(entry.url);
-        // Redirects are followed, but never from https to http.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        request.setMaximumRedirectsAllowed(kMaxRedirects);
         timedOut = false;
         writeError.clear();
+        m_refusal.clear();
+        m_redirects = 0;
         receivedBytes = 0;
-        oversized = false;
         currentUrl = entry.url;
-        currentReply = networkManager->get(request);
-        connect(currentReply, &QNetworkReply::downloadProgress, this, &DownloadManager::downloadProgress);
-        connect(currentReply, &QNetworkReply::finished, this, &DownloadManager::downloadFinished);
-        connect(currentReply, &QNetworkReply::readyRead, this, &DownloadManager::downloadReadyRead);
-        stallTimer.start(transferTimeoutMs);
+        sendRequest(entry.url);
         return;
     }
+}
+
+void DownloadManager::sendRequest(const QUrl& url)
+{
+    // Redirects are followed here, once isRedirectAllowed has seen them, never by Qt.
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (m_ownAuthorities)
+        request.setSslConfiguration(m_tls);
+    m_requestUrl = url;
+    currentReply = networkManager->get(request);
+    // Unread data stops the network thread: a server sending without end waits in the
+    // system's buffers, not in ours.
+    limitReadAhead(currentReply);
+    connect(currentReply, &QNetworkReply::metaDataChanged, this, &DownloadManager::checkAnnouncedSize);
+    connect(currentReply, &QNetworkReply::downloadProgress, this, &DownloadManager::downloadProgress);
+    connect(currentReply, &QNetworkReply::finished, this, &DownloadManager::downloadFinished);
+    connect(currentReply, &QNetworkReply::readyRead, this, &DownloadManager::downloadReadyRead);
+    stallTimer.start(transferTimeoutMs);
 }
 
 bool DownloadManager::isRedirect(QNetworkReply* reply)
@@ -138,18 +191,25 @@ bool DownloadManager::isRedirect(QNetworkReply* reply)
 
 void DownloadManager::downloadReadyRead()
 {
-    if (!currentReply)
+    QNetworkReply* reply = currentReply;
+    if (!reply)
         return;
     stallTimer.start(transferTimeoutMs);
-    const QByteArray bytes = currentReply->readAll();
     // The body of a redirect is not the file.
-    if (isRedirect(currentReply) || !writeError.isEmpty())
-        return;
-    receivedBytes += bytes.size();
-    if (refuseOversized(receivedBytes))
-        return;
-    if (outputFile.write(bytes) != bytes.size())
-        writeError = outputFile.errorString();
+    const bool keep = !isRedirect(reply);
+    char block[64 * 1024];
+    while (reply->bytesAvailable() > 0) {
+        const qint64 n = reply->read(block, sizeof block);
+        if (n <= 0)
+            return;
+        if (!keep || !writeError.isEmpty() || !m_refusal.isEmpty())
+            continue;
+        receivedBytes += n;
+        if (refuseOversized(receivedBytes))
+            return;
+        if (outputFile.write(block, n) != n)
+            writeError = outputFile.errorString();
+    }
 }
 
 void DownloadManager::downloadProgress(qint64, qint64 total)
@@ -161,17 +221,56 @@ void DownloadManager::downloadProgress(qint64, qint64 total)
         refuseOversized(total);
 }
 
+void DownloadManager::checkAnnouncedSize()
+{
+    if (!currentReply || isRedirect(currentReply))
+        return;
+    const QVariant length = currentReply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid())
+        refuseOversized(length.toLongLong());
+}
+
 bool DownloadManager::refuseOversized(qint64 size)
 {
     if (maximumBytes <= 0 || size <= maximumBytes || !currentReply)
         return false;
-    if (!oversized) {
-        oversized = true;
-        writeError = QStringLiteral("The file is larger than %1 bytes").arg(maximumBytes);
-        // Finishes the reply: downloadFinished reports the error and drops the partial file.
-        QTimer::singleShot(0, currentReply, &QNetworkReply::abort);
-    }
+    refuse(QStringLiteral("The file is larger than %1 bytes").arg(maximumBytes));
     return true;
+}
+
+bool DownloadManager::followRedirect(QNetworkReply* reply, QString& error)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (status == 304 || !location.isValid())
+        return false;
+    const QUrl target = m_requestUrl.resolved(location);
+    if (++m_redirects > kMaxRedirects) {
+        error = QStringLiteral("More than %1 redirects").arg(kMaxRedirects);
+        return false;
+    }
+    if (!isRedirectAllowed(currentUrl, target)) {
+        error = QStringLiteral("A redirect to %1 was refused: it leaves %2 or goes from HTTPS to HTTP")
+                    .arg(target.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery), currentUrl.host());
+        return false;
+    }
+    reply->deleteLater();
+    sendRequest(target);
+    return true;
+}
+
+void DownloadManager::refuse(const QString& error)
+{
+    QNetworkReply* reply = currentReply;
+    if (!reply || !m_refusal.isEmpty())
+        return;
+    m_refusal = error;
+    disconnect(reply, &QNetworkReply::readyRead, this, nullptr);
+    disconnect(reply, &QNetworkReply::downloadProgress, this, nullptr);
+    disconnect(reply, &QNetworkReply::metaDataChanged, this, nullptr);
+    // Finishes the reply there and then: downloadFinished reports the refusal and drops the
+    // partial file before this returns (and a reply already finished is left to it).
+    reply->abort();
 }
 
 void DownloadManager::transferTimedOut()
@@ -193,17 +292,13 @@ void DownloadManager::downloadFinished()
     currentReply = nullptr;
 
     QString error;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (timedOut)
-        error = QStringLiteral("Connection timed out: no data for %1 ms").arg(transferTimeoutMs);
-    else if (oversized)
-        error = writeError;
-    else if (reply->error() != QNetworkReply::NoError)
-        error = reply->errorString();
-    else if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
-        error = QStringLiteral("Server replied with HTTP status %1").arg(status.toInt());
-    else if (!writeError.isEmpty())
-        error = writeError;
+    const bool redirect
+        = !timedOut && m_refusal.isEmpty() && reply->error() == QNetworkReply::NoError && isRedirect(reply);
+    if (redirect && followRedirect(reply, error))
+        return;
+    // A redirect refused says why itself.
+    if (error.isEmpty())
+        error = failureOf(reply);
 
     if (error.isEmpty() && !outputFile.commit())
         error = outputFile.errorString();
@@ -216,6 +311,20 @@ void DownloadManager::downloadFinished()
     endEntry(currentUrl, error);
     reply->deleteLater();
     startNextDownload();
+}
+
+QString DownloadManager::failureOf(QNetworkReply* reply) const
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (timedOut)
+        return QStringLiteral("Connection timed out: no data for %1 ms").arg(transferTimeoutMs);
+    if (!m_refusal.isEmpty())
+        return m_refusal;
+    if (reply->error() != QNetworkReply::NoError)
+        return reply->errorString();
+    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
+        return QStringLiteral("Server replied with HTTP status %1").arg(status.toInt());
+    return writeError;
 }
 
 void DownloadManager::endEntry(const QUrl& url, const QString& error)

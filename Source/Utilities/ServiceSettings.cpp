@@ -76,6 +76,7 @@ ServiceSettings ServiceSettings::load()
     readAddress(file, "gallery/registerUrl", settings.galleryRegisterUrl);
     readAddress(file, "gallery/forgotPasswordUrl", settings.galleryForgotPasswordUrl);
     readAddress(file, "content/baseAddress", settings.contentBaseAddress);
+    settings.contentCaFile = file.value(QStringLiteral("content/caFile")).toString();
     settings.supportAddress = file.value(QStringLiteral("support/address"), settings.supportAddress).toString();
     readPrintSettings(file, settings);
     return settings;

@@ -23,8 +23,11 @@ struct ServiceSettings {
     // The gallery's pages for a new account and a forgotten password, opened in the browser.
     QString galleryRegisterUrl = QStringLiteral("https://gallery.velmor-interactive.example/EN/registration");
     QString galleryForgotPasswordUrl = QStringLiteral("https://gallery.velmor-interactive.example/pop/EN/passoublie.html");
-    // Content server of the online catalogue and of the printable data (scheme and host).
-    QString contentBaseAddress = QStringLiteral("https://dlc.velmor-interactive.example");
+    // Content server of the printable data (scheme and host), and a file of certificate
+    // authorities trusted for it besides the system's (PEM; empty: the system's alone). Nothing
+    // is built in: without an address the printable data is not fetched.
+    QString contentBaseAddress;
+    QString contentCaFile;
     // Where the support mail (with a crash log) goes.
     QString supportAddress = QStringLiteral("support@velmor-interactive.example");
     // 3D-print service: the API's address (HTTPS only; a bare host name means HTTPS), the

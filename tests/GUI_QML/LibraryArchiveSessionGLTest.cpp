@@ -10,7 +10,10 @@
 #include <QRandomGenerator>
 #include <QRegExp>
 
+#include <cstdio>
+
 #include "GUI_QML/ProgramSession.h"
+#include "support/TestSupport.h"
 #include "support/WaitFor.h"
 
 namespace {
@@ -211,6 +214,49 @@ with zipfile.ZipFile(sys.argv[1]) as source, zipfile.ZipFile(sys.argv[2], "w") a
     EXPECT_TRUE(m_session.waitForControl("closeLibraryButton").shown()) << "Close is not usable";
     EXPECT_TRUE(m_session.waitForControl("surfaceReportButton").shown()) << "Surfaces is not usable";
     shotWhen("open-failed", [](const QImage&) { return true; });
+    finish();
+}
+
+// A megabyte of zeros that would unpack to a gibibyte, imported from the library: refused at
+// once, the banner says why, nothing of it stays on disk, and the program held no memory for it.
+TEST_F(LibraryArchiveSession, AnArchiveThatWouldUnpackBeyondAnyProjectIsRefusedSayingWhy)
+{
+    const QString bomb = documents() + "/zeros.dmva";
+    QDir().mkpath(documents());
+    m_session.run("python3", {"-c", R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("project.meta", "meta")
+    with z.open("project.proto", "w", force_zip64=True) as out:
+        for i in range(1024):
+            out.write(bytes(1 << 20))
+)", bomb});
+    ASSERT_TRUE(QFileInfo::exists(bomb));
+    ASSERT_LT(QFileInfo(bomb).size(), 1100 << 10);
+    openLibrary();
+    const int before = projectFolders();
+    const dmvtest::PeakMemory memory(m_session.pid());
+
+    click("importArchiveButton");
+    ASSERT_TRUE(focusDialog("Import a project"));
+    type(bomb);
+    key("Return");
+    EXPECT_TRUE(bannerTells(kFailureColour, 60000));
+    EXPECT_TRUE(dmvtest::waitFor([&] {
+        return m_session.property("libraryMessageText", "text").contains("would unpack to far more than any project holds");
+    }, 20000)) << m_session.property("libraryMessageText", "text").toStdString();
+    EXPECT_TRUE(m_session.property("libraryMessageText", "text").contains("zeros.dmva"));
+    shotWhen("bomb-refused", [](const QImage&) { return true; });
+    const long long growth = memory.growthBytes();
+    std::printf("[ memory ] the program's peak rose by %.1f MiB over the refused import\n",
+                static_cast<double>(growth) / (1 << 20));
+    EXPECT_GE(growth, 0);
+    EXPECT_LT(growth, 100LL << 20);
+    EXPECT_EQ(projectFolders(), before);
+    EXPECT_EQ(QDir(m_session.dataFolder() + "/projects").entryList({"*.incoming-*", "*.old-*"}, QDir::AllEntries),
+              QStringList());
+    EXPECT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("more than 536870912"); }, 10000))
+        << "no log line says why";
     finish();
 }
 

@@ -191,3 +191,30 @@ TEST_F(PrintPreviewSession, ThePlanStaysWhenThePreviewIsLeftBeforeItsDataCame)
     m_session.close(m_window);
     ASSERT_EQ(m_session.finish(), 0) << m_session.output().toStdString();
 }
+
+// No content server set up: the print button sends nothing, logs no error, and its notice says
+// what is missing.
+TEST_F(PrintPreviewSession, WithoutAContentAddressTheNoticeSaysNoServerIsSetUp)
+{
+    // Read at the first visit of the preview.
+    {
+        QSettings services(m_session.dataFolder() + "/services.ini", QSettings::IniFormat);
+        services.remove("content/baseAddress");
+        services.sync();
+    }
+    const int before = m_session.output().size();
+    ASSERT_TRUE(m_session.click(m_window, "printButton"));
+    ASSERT_TRUE(m_session.waitForControl("printNotice", 60000).shown()) << m_session.output().toStdString();
+    EXPECT_TRUE(m_session.property("printNoticeText", "text").contains("no content server is set up"))
+        << m_session.property("printNoticeText", "text").toStdString();
+    m_session.screenshotWhen(QDir::tempPath() + "/domovia-print-no-content-server.png",
+                             [](const QImage& i) { return !i.isNull(); }, 2);
+    EXPECT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("No content server is set up"); }, 10000));
+    const QString after = m_session.output().mid(before);
+    EXPECT_FALSE(after.contains(" - ERROR - ")) << after.toStdString();
+    EXPECT_TRUE(server.log().empty());
+    ASSERT_TRUE(m_session.click(m_window, "printNoticeOk"));
+    EXPECT_TRUE(m_session.waitForControlGone("printNotice"));
+    m_session.close(m_window);
+    ASSERT_EQ(m_session.finish(), 0) << m_session.output().toStdString();
+}

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTextCodec>
 
@@ -483,6 +484,22 @@ TEST(FileHelper, ExtractionNeverWritesOutsideTheDestination)
     EXPECT_EQ(asSet(fh::listFilesRecursively(dir.path())), (std::set<std::string>{"evil.zip", "dest/ok.txt"}));
     EXPECT_EQ(log.count(Logger::WARNING), 5);
     EXPECT_TRUE(log.contains(Logger::WARNING, "\"../x\""));
+}
+
+// A picture taken out of an archive whose entries unpack far beyond what they weigh: nothing
+// is written, whichever entry is asked for.
+TEST(FileHelper, ExtractionRefusesArchivesThatUnpackBeyondReason)
+{
+    dmvtest::ScratchDir dir;
+    const std::string archive = dir.file("bomb.zip");
+    writeArchive(archive, {{"project.meta", "meta"}, {"project.proto.bmp", QByteArray(64 << 20, '\0')}});
+    ASSERT_LT(QFileInfo(QString::fromStdString(archive)).size(), 1 << 20);
+    for (const char* filter : {"project.proto.bmp", "project.meta", ""}) {
+        dmvtest::LogCapture log;
+        EXPECT_FALSE(fh::testRead(archive, dir.file("out"), filter, "")) << filter;
+        EXPECT_TRUE(log.contains(Logger::WARNING, "more than 100 times its packed size")) << filter;
+    }
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir.file("out"))));
 }
 
 TEST(FileHelper, ExtractionReportsFailures)

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QThread>
 
 #include "Utilities/CloudClient.h"
 #include "Utilities/ServiceSettings.h"
 #include "support/FakeHttpServer.h"
+#include "support/FloodServer.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -48,6 +50,33 @@ TEST(CloudClient, ADownloadPastItsCapFailsAndLeavesTheLocalFileAsItWas)
         EXPECT_EQ(readAll(local), c.fetched ? body : QByteArray("before")) << "cap " << c.cap;
         if (c.fetched)
             EXPECT_EQ(received, body.size()) << "cap " << c.cap;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A service that sends without end while the program is slow to take it (each progress report
+// waits): the download stops at its cap and holds no more than a few blocks of what came.
+TEST(CloudClient, ADownloadFromAServiceThatNeverEndsStopsAtItsCap)
+{
+    using Flood = dmvtest::FloodServer;
+    dmvtest::ScratchDir scratch;
+    const QString local = QString::fromStdString(scratch.file("archive.dmva"));
+    for (const Flood::EBody body : {Flood::EBody::Announced, Flood::EBody::Chunked}) {
+        Flood flood(body);
+        ASSERT_TRUE(flood.listening());
+        utilities::ServiceSettings settings;
+        settings.cloudContentHost = flood.url(QString());
+        utilities::CloudClient client(QStringLiteral("token"), settings);
+        const dmvtest::PeakMemory memory;
+        const bool fetched = client.downloadFile(QStringLiteral("/archive.dmva"), local, 64 * 1024,
+                                                 [](qint64, qint64) { QThread::msleep(100); });
+        EXPECT_FALSE(fetched);
+        EXPECT_FALSE(QFile::exists(local));
+        EXPECT_LT(flood.sentBytes(), 24LL << 20);
+        EXPECT_LT(memory.growthBytes(), 24LL << 20);
     }
 }
 

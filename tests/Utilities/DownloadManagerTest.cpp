@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Utilities/DownloadManager.h"
+#include "support/FakeHttpServer.h"
+#include "support/FloodServer.h"
+#include "support/TestCertificates.h"
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
 
@@ -13,7 +16,9 @@
 #include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -103,7 +108,8 @@ QByteArray contents(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-class DownloadManagerTest : public ::testing::Test {
+// A queue saving into a scratch folder, beside a server of the given kind, and what it told.
+template <typename Server> class QueueFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -118,15 +124,17 @@ protected:
 
     QString file(const QString& name) const { return QString::fromStdString(dir.file(name.toStdString())); }
     QStringList savedFiles() const { return QDir(downloads.saveDirectory).entryList(QDir::Files, QDir::Name); }
-    bool runQueue() { return waitFor([this] { return finishedCount > 0; }); }
+    bool runQueue() { return waitFor([this] { return finishedCount > 0; }, 30000); }
 
     dmvtest::ScratchDir dir;
-    LoopbackServer server;
+    Server server;
     DownloadManager downloads;
     int finishedCount = 0;
     QList<float> progress;
     QList<QPair<QUrl, QString>> errors;
 };
+
+using DownloadManagerTest = QueueFixture<LoopbackServer>;
 
 TEST_F(DownloadManagerTest, ThreeDownloadsReportProgressThenFinish)
 {
@@ -338,4 +346,118 @@ TEST_F(DownloadManagerTest, OversizedDownloadsAndRedirectLoopsFailWithinBounds)
     EXPECT_EQ(errors[1].first, server.url("/loop.bin"));
     EXPECT_EQ(savedFiles(), QStringList{"one.bin"});
     EXPECT_EQ(server.requested.count("/loop.bin"), DownloadManager::kMaxRedirects + 1);
+}
+
+namespace {
+
+using dmvtest::FakeHttpServer;
+
+// The queue against stand-in servers that misbehave without end: bodies far beyond the cap,
+// redirects off the host.
+using BoundedDownloadTest = QueueFixture<FakeHttpServer>;
+
+} // namespace
+
+// Two gigabytes announced, or chunks without end, from a server that sends as fast as the
+// connection takes them while the program's thread is busy elsewhere (a frame being drawn): the
+// transfer stops at the cap, no more than a few blocks of it are held, and the next download runs.
+TEST_F(BoundedDownloadTest, ACappedDownloadStopsAtItsCapWhateverTheServerSends)
+{
+    using Flood = dmvtest::FloodServer;
+    for (const Flood::EBody body : {Flood::EBody::Announced, Flood::EBody::Chunked}) {
+        const char* name = body == Flood::EBody::Announced ? "announced" : "chunked";
+        SCOPED_TRACE(name);
+        Flood flood(body);
+        ASSERT_TRUE(flood.listening());
+        finishedCount = 0;
+        errors.clear();
+        server.handler = [](const FakeHttpServer::Request&) { return FakeHttpServer::Response{200, "small"}; };
+        downloads.maximumBytes = 4096;
+        downloads.enqueue(QUrl(flood.url("hash.csv")));
+        downloads.enqueue(QUrl(server.url("after.bin")));
+        const dmvtest::PeakMemory memory;
+        downloads.start();
+        QElapsedTimer clock;
+        clock.start();
+        while (finishedCount == 0 && clock.elapsed() < 30000) {
+            QThread::msleep(100);
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(finishedCount, 1);
+        const long long growth = memory.growthBytes();
+        std::printf("[ bounded ] %s: %.1f MiB sent before the stop, peak +%.1f MiB\n", name,
+                    static_cast<double>(flood.sentBytes()) / (1 << 20), static_cast<double>(growth) / (1 << 20));
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].second.contains("larger than 4096")) << errors[0].second.toStdString();
+        // What the system's socket buffers hold beyond the cap, no more.
+        EXPECT_LT(flood.sentBytes(), 24LL << 20);
+        EXPECT_LT(growth, 24LL << 20);
+        EXPECT_EQ(savedFiles(), QStringList{"after.bin"});
+        QFile::remove(QString::fromStdString(dir.file("after.bin")));
+    }
+}
+
+// A redirect is followed on the host asked and no further: not to another address, not to
+// another port of it, never from HTTPS down to HTTP. Nothing connects where it was sent.
+TEST_F(BoundedDownloadTest, RedirectsStayOnTheHostAndNeverGoFromHttpsToHttp)
+{
+    struct Rule {
+        const char* asked;
+        const char* to;
+        bool allowed;
+    } const rules[] = {
+        {"https://dlc.example/a/x.mod", "https://dlc.example/b/x.mod", true},
+        {"https://dlc.example/x.mod", "https://DLC.Example:443/x.mod", true},
+        {"http://dlc.example/x.mod", "https://dlc.example/x.mod", true},
+        {"https://dlc.example/x.mod", "http://dlc.example/x.mod", false},
+        {"https://dlc.example/x.mod", "https://dlc.example.evil/x.mod", false},
+        {"https://dlc.example/x.mod", "https://dlc.example:8443/x.mod", false},
+        {"http://127.0.0.1:8080/x.mod", "http://192.0.2.1/x.mod", false},
+        {"https://dlc.example/x.mod", "file:///etc/passwd", false},
+        {"https://dlc.example/x.mod", "ftp://dlc.example/x.mod", false},
+    };
+    for (const Rule& r : rules)
+        EXPECT_EQ(DownloadManager::isRedirectAllowed(QUrl(r.asked), QUrl(r.to)), r.allowed) << r.asked << " -> " << r.to;
+
+    const dmvtest::ScratchDir tls;
+    dmvtest::TestCertificates certificates;
+    ASSERT_TRUE(certificates.make(QString::fromStdString(tls.path())));
+    FakeHttpServer elsewhere(QHostAddress(QStringLiteral("127.0.0.2")));
+    FakeHttpServer otherPort;
+    FakeHttpServer secure;
+    ASSERT_TRUE(elsewhere.listening() && otherPort.listening());
+    ASSERT_TRUE(secure.enableTls(certificates.serverCert, certificates.serverKey));
+    ASSERT_TRUE(downloads.trustAuthoritiesIn(certificates.caFile));
+    for (FakeHttpServer* target : {&elsewhere, &otherPort})
+        target->handler = [](const FakeHttpServer::Request&) { return FakeHttpServer::Response{200, "not ours"}; };
+    const auto moved = [](const QString& to) {
+        return FakeHttpServer::Response{302, "moved", false, false, {"Location: " + to.toUtf8()}};
+    };
+    server.handler = [&](const FakeHttpServer::Request& request) {
+        if (request.path() == "/away.bin")
+            return moved(elsewhere.url("file.bin"));
+        if (request.path() == "/port.bin")
+            return moved(otherPort.url("file.bin"));
+        if (request.path() == "/here.bin")
+            return moved("/file.bin");
+        return FakeHttpServer::Response{200, "file"};
+    };
+    secure.handler = [&](const FakeHttpServer::Request& request) {
+        if (request.path() == "/down.bin")
+            return moved(QString(secure.url("file.bin")).replace("https://", "http://"));
+        return FakeHttpServer::Response{200, "file"};
+    };
+    for (const char* path : {"away.bin", "port.bin", "here.bin"})
+        downloads.enqueue(QUrl(server.url(path)));
+    downloads.enqueue(QUrl(secure.url("down.bin")));
+    downloads.start();
+    ASSERT_TRUE(runQueue());
+    ASSERT_EQ(errors.size(), 3);
+    for (const auto& error : errors)
+        EXPECT_TRUE(error.second.contains("was refused")) << error.first.toString().toStdString() << ": "
+                                                          << error.second.toStdString();
+    EXPECT_EQ(elsewhere.connections, 0);
+    EXPECT_EQ(otherPort.connections, 0);
+    EXPECT_EQ(secure.connections, 1);
+    EXPECT_EQ(savedFiles(), QStringList{"here.bin"});
 }

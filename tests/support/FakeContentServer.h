@@ -55,6 +55,14 @@ public:
     void setFault(const QByteArray& pathEnd, EFault fault);
     void clearFaults() { m_faults.clear(); }
     void stop() { m_http.stop(); }
+    // Serves HTTPS from now on (the base address says so); false when the certificate or key
+    // cannot be read.
+    bool enableTls(const QString& certificatePemPath, const QString& keyPemPath)
+    {
+        return m_http.enableTls(certificatePemPath, keyPemPath);
+    }
+    // Connections whose TLS handshake the client broke off.
+    int tlsFailures() const { return m_http.tlsFailures; }
 
     // The requests in order, and those whose path ends with the text.
     const std::vector<Entry>& log() const { return m_log; }

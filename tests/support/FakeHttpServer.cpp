@@ -33,11 +33,11 @@ QByteArray reason(int status)
 
 } // namespace
 
-FakeHttpServer::FakeHttpServer()
+FakeHttpServer::FakeHttpServer(const QHostAddress& address)
 {
     handler = [](const Request&) { return Response{404, "no such route"}; };
     connect(&m_server, &QTcpServer::newConnection, this, &FakeHttpServer::accept);
-    m_server.listen(QHostAddress::LocalHost, 0);
+    m_server.listen(address, 0);
 }
 
 FakeHttpServer::~FakeHttpServer() = default;
@@ -88,7 +88,10 @@ bool FakeHttpServer::enableTls(const QString& certificatePemPath, const QString&
 
 QString FakeHttpServer::url(const QString& path) const
 {
-    return QStringLiteral("%1://127.0.0.1:%2/").arg(m_server.useTls ? QStringLiteral("https") : QStringLiteral("http")).arg(m_server.serverPort())
+    return QStringLiteral("%1://%2:%3/")
+               .arg(m_server.useTls ? QStringLiteral("https") : QStringLiteral("http"))
+               .arg(m_server.serverAddress().toString())
+               .arg(m_server.serverPort())
            + path;
 }
 
@@ -104,6 +107,7 @@ std::vector<FakeHttpServer::Request> FakeHttpServer::to(const QByteArray& pathEn
 void FakeHttpServer::accept()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        ++connections;
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         auto buffer = std::make_shared<QByteArray>();
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer]() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -13,8 +14,9 @@
 
 namespace dmvtest {
 
-// A stand-in web service on 127.0.0.1: every request is recorded whole and answered by the
-// handler (by default 404). An answer may also drop the connection or never come.
+// A stand-in web service on 127.0.0.1 (or another loopback address): every request is recorded
+// whole and answered by the handler (by default 404). An answer may also drop the connection or
+// never come.
 class FakeHttpServer : public QObject {
 public:
     struct Request {
@@ -37,12 +39,12 @@ public:
     };
     using Handler = std::function<Response(const Request&)>;
 
-    FakeHttpServer();
+    explicit FakeHttpServer(const QHostAddress& address = QHostAddress::LocalHost);
     ~FakeHttpServer() override;
 
     // Serves HTTPS from now on with this certificate and key; false when they cannot be read.
     bool enableTls(const QString& certificatePemPath, const QString& keyPemPath);
-    // "http://127.0.0.1:<port>/" + path ("https://" once TLS is on).
+    // "http://<address>:<port>/" + path ("https://" once TLS is on).
     QString url(const QString& path = QString()) const;
     bool listening() const { return m_server.isListening(); }
     // No more connections: a client then finds nobody at the port.
@@ -55,6 +57,8 @@ public:
 
     // Connections whose TLS handshake failed (the client refused the certificate).
     int tlsFailures = 0;
+    // Connections accepted.
+    int connections = 0;
 
 private:
     // Hands out TLS sockets once a configuration is set.

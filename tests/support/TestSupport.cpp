@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "Platform/FileHelper.h"
 
@@ -38,6 +39,38 @@ void putChunk(std::string& out, const char* type, const std::string& data)
 }
 
 } // namespace
+
+namespace {
+
+// A "Vm...:" line of the process's status in bytes; -1 when absent.
+long long statusBytes(const std::string& folder, const char* field)
+{
+    QFile status(QString::fromStdString(folder + "/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(static_cast<int>(std::strlen(field))).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+} // namespace
+
+PeakMemory::PeakMemory(long long pid) : m_folder(pid > 0 ? "/proc/" + std::to_string(pid) : "/proc/self")
+{
+    // "5" resets the peak resident set to what is resident now.
+    QFile reset(QString::fromStdString(m_folder + "/clear_refs"));
+    if (reset.open(QIODevice::WriteOnly) && reset.write("5") == 1) {
+        reset.close();
+        m_start = statusBytes(m_folder, "VmRSS:");
+    }
+}
+
+long long PeakMemory::growthBytes() const
+{
+    const long long peak = m_start < 0 ? -1 : statusBytes(m_folder, "VmHWM:");
+    return peak < 0 ? -1 : peak - m_start;
+}
 
 void writeInputFile(const std::string& path, const std::string& bytes)
 {

@@ -42,6 +42,19 @@ std::string hugeBlackPng(int width, int height);
 // cannot be written ends the program with the path on stderr.
 void writeInputFile(const std::string& path, const std::string& bytes);
 
+// How far a process's resident memory (this one's by default) rose above where it stood when
+// the object was made (the kernel's peak is reset then): what a step held at its worst. -1
+// where the kernel tells nothing of it.
+class PeakMemory {
+public:
+    explicit PeakMemory(long long pid = 0);
+    long long growthBytes() const;
+
+private:
+    std::string m_folder; // "/proc/<pid>"
+    long long m_start = -1;
+};
+
 struct LogEntry {
     int level;
     std::string file;

@@ -22,6 +22,7 @@
 #include "Math/Quaternion.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
+#include "Platform/ProjectArchive.h"
 #include "Utilities/Property.h"
 #include "Utilities/UndoStack.h"
 
@@ -260,6 +261,8 @@ public:
     // The library position of the imported project, or -1; an empty uuid makes a new project,
     // which goes again when the import fails.
     int importProjectArchive(const std::string& path, const std::string& uuid);
+    // Why the last import of an archive failed (None after one that went in).
+    platform::ProjectArchive::ERefusal lastImportRefusal() const { return m_lastImportRefusal; }
     // The project sync's way to this application's archives and project loading; the sync
     // must not outlive the application.
     ProjectSync::Archiver makeSyncArchiver();
@@ -460,6 +463,7 @@ private:
     bool m_initialized = false;
     int m_maxTextureSizeLimit = 0;
     bool m_onlineDatabaseEnabled = false;
+    platform::ProjectArchive::ERefusal m_lastImportRefusal = platform::ProjectArchive::ERefusal::None;
     std::vector<FavoriteMaterial> m_favoriteMaterials;
     std::vector<std::string> m_seenWhatsNew;
     std::vector<std::string> m_chipsToHide;

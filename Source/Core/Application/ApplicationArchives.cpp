@@ -2,6 +2,7 @@
 // back, which also takes files of the older project format under the same extension.
 #include <cctype>
 #include <cstdio>
+#include <fstream>
 
 #include "Core/Application/Application.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
@@ -38,13 +39,14 @@ std::string folderNameOf(const std::string& folder)
 }
 
 // The scene of an extracted project reads as a whole scene: a cut or foreign file would only
-// fail later, when the user opens it.
+// fail later, when the user opens it. Parsed as it is read: noise fails at its first bytes
+// and is never held whole.
 bool holdsReadableScene(const std::string& folder)
 {
     const std::string path = folder + "/project.proto";
-    std::string bytes;
+    std::ifstream in(path, std::ios::binary);
     proto::core::SceneManager record;
-    if (platform::FileHelper::readFile(path, bytes) && !bytes.empty() && record.ParseFromString(bytes))
+    if (in && in.peek() != std::ifstream::traits_type::eof() && record.ParseFromIstream(&in))
         return true;
     LOG_WARNING("\"%s\" is missing or is no readable scene", path.c_str());
     return false;
@@ -107,6 +109,8 @@ bool Application::isV2Project(const std::string& path)
 
 int Application::importProjectArchive(const std::string& path, const std::string& uuid)
 {
+    using platform::ProjectArchive::ERefusal;
+    m_lastImportRefusal = ERefusal::Damaged;
     if (!endsWith(path, kExtension))
         return -1;
     const std::string file = withoutFileScheme(path);
@@ -129,12 +133,15 @@ int Application::importProjectArchive(const std::string& path, const std::string
             library->addFilledProject([&](Project& project) { return sites->readOldProjectFile(file, &project); });
         if (position < 0)
             LOG_WARNING("Failed to extract V2 project to dir %s", file.c_str());
+        else
+            m_lastImportRefusal = ERefusal::None;
         return position;
     }
+    platform::ProjectArchive::Refusal refusal;
     if (uuid.empty()) {
         const int position = library->addFilledProject([&](Project& project) {
             const std::string folder = project.getBackupLocation();
-            if (!platform::ProjectArchive::extractReplacing(file, folder, holdsReadableScene)) {
+            if (!platform::ProjectArchive::extractReplacing(file, folder, holdsReadableScene, &refusal)) {
                 LOG_WARNING("Failed to extract to dir %s", folder.c_str());
                 return false;
             }
@@ -145,18 +152,26 @@ int Application::importProjectArchive(const std::string& path, const std::string
             project.setOnCloud(false);
             return project.saveMetaData(false);
         });
+        if (position >= 0)
+            m_lastImportRefusal = ERefusal::None;
+        else if (refusal.kind != ERefusal::None)
+            m_lastImportRefusal = refusal.kind;
         return position;
     }
     Project* existing = library->getProjectByUUID(uuid);
     const int position = existing ? library->getProjectIndex(existing->getId()) : -1;
     if (position < 0)
         return -1;
-    if (!platform::ProjectArchive::extractReplacing(file, existing->getBackupLocation(), holdsReadableScene)) {
+    if (!platform::ProjectArchive::extractReplacing(
+            file, existing->getBackupLocation(), holdsReadableScene, &refusal)) {
         LOG_WARNING("Failed to extract to dir %s", existing->getBackupLocation().c_str());
+        if (refusal.kind != ERefusal::None)
+            m_lastImportRefusal = refusal.kind;
         return -1;
     }
     dropOversizeThumbnail(existing->getBackupLocation());
     existing->load(existing->getId());
+    m_lastImportRefusal = ERefusal::None;
     return position;
 }
 

@@ -425,7 +425,9 @@ void Application::resetPrintExporter()
         context.architecture = [this]() -> const arch::Architecture* { return getCurrentArchitecture(); };
         context.setProgress = [this](float progress) { setExportFor3DPrintProgress(progress); };
         context.setProgressVisible = [this](bool visible) { setExportFor3DPrintProgressVisible(visible); };
-        context.contentBaseAddress = utilities::ServiceSettings::load().contentBaseAddress;
+        const utilities::ServiceSettings services = utilities::ServiceSettings::load();
+        context.contentBaseAddress = services.contentBaseAddress;
+        context.contentCaFile = services.contentCaFile;
         context.version = QString::fromStdString(p ? p->getVersion() : std::string());
         context.switchTo2DMode = [this]() { switchTo2DMode(); };
         context.refreshScene = [this]() { update(0.0f); };

@@ -47,8 +47,20 @@ std::vector<ObjectEntity*> objectEntities(StoreyNode* node)
 } // namespace
 
 PrintContentDownloads::PrintContentDownloads(Context context)
-    : m_context(std::move(context)), m_downloads(std::make_unique<DownloadManager>())
+    : m_context(std::move(context))
 {
+    m_downloads = newQueue();
+}
+
+std::unique_ptr<DownloadManager> PrintContentDownloads::newQueue() const
+{
+    auto queue = std::make_unique<DownloadManager>();
+    // An authority file that holds none leaves the system's (logged).
+    if (!m_context.caFile.isEmpty())
+        queue->trustAuthoritiesIn(m_context.caFile);
+    if (m_downloads)
+        queue->setTransferTimeout(m_downloads->transferTimeout());
+    return queue;
 }
 
 PrintContentDownloads::~PrintContentDownloads() = default;
@@ -113,9 +125,14 @@ void PrintContentDownloads::start()
     m_verified.clear();
     m_list.clear();
     // What a visit before left in flight goes with its queue.
-    const int timeout = m_downloads->transferTimeout();
-    m_downloads = std::make_unique<DownloadManager>();
-    m_downloads->setTransferTimeout(timeout);
+    m_downloads = newQueue();
+    if (!isConfigured()) {
+        LOG_INFO("No content server is set up (content/baseAddress in services.ini): the printable data is "
+                 "not fetched");
+        QMetaObject::invokeMethod(
+            this, [this]() { emit listFailed(); }, Qt::QueuedConnection);
+        return;
+    }
     downloadFileList(QString::fromLatin1(kHashFile), &PrintContentDownloads::downloadFileListHashFinished,
                      &PrintContentDownloads::downloadFileListHashError, kMaxHashBytes);
 }
@@ -343,14 +360,19 @@ void PrintContentDownloads::downloadPrintableTextures(const engine3D::PrintableO
         std::set<std::string> checked;
         for (const auto& entry : textures) {
             const std::string& source = entry.second.source;
-            if (entry.second.userImported || entry.second.plainColour || !checked.insert(source).second)
+            if (entry.second.plainColour || !engine3D::PrintTextureFiles::isPlainFileName(source)
+                || !checked.insert(source).second)
                 continue;
             const QString rel = kTextures + q(source);
             const QString local = q(m_context.cacheFolder + "/textures/" + source);
-            if (exists(local) && m_list.contains(rel) && fileHash(local) != m_list.value(rel)) {
+            if (!entry.second.userImported && exists(local) && m_list.contains(rel)
+                && fileHash(local) != m_list.value(rel)) {
                 LOG_WARNING("Print texture \"%s\" is not the file the list names: not used", source.c_str());
                 platform::FileHelper::deleteFile(local.toStdString());
             }
+            if (!exists(local))
+                LOG_WARNING(
+                    "Print texture \"%s\" could not be had: the order goes without it", source.c_str());
         }
         emit texturesReady();
     });
@@ -359,6 +381,7 @@ void PrintContentDownloads::downloadPrintableTextures(const engine3D::PrintableO
 
     m_list = List::read(cachePath(QString::fromLatin1(kListFile)));
     std::set<std::string> seen;
+    bool unfetched = false;
     for (const auto& entry : textures) {
         const engine3D::PrintableObjExporter::PrintTexture& record = entry.second;
         if (!seen.insert(record.source).second || record.plainColour)
@@ -375,14 +398,21 @@ void PrintContentDownloads::downloadPrintableTextures(const engine3D::PrintableO
             continue;
         }
         const QString rel = kTextures + q(record.source);
-        // A file the list does not name could not be checked: it is not fetched.
-        if (!m_list.contains(rel)) {
-            LOG_WARNING("Print texture \"%s\" is not on the content server's list", record.source.c_str());
+        // A source the list does not name has no hash to match: it is asked for every time, as
+        // the server has it.
+        if (!m_list.contains(rel))
+            LOG_INFO("Print texture \"%s\" is not on the content server's list: fetched unchecked",
+                record.source.c_str());
+        if (exists(q(target)) && fileHash(q(target)) == m_list.value(rel))
             continue;
-        }
-        if (!(exists(q(target)) && fileHash(q(target)) == m_list.value(rel)))
+        if (isConfigured())
             m_downloads->enqueue(urlOf(rel));
+        else
+            unfetched = true;
     }
+    if (unfetched)
+        LOG_INFO("No content server is set up (content/baseAddress in services.ini): print textures are not "
+                 "fetched");
     m_downloads->start();
 }
 

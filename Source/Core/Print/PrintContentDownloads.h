@@ -48,8 +48,11 @@ public:
     using Excluded = std::vector<std::pair<QString, QString>>;
 
     struct Context {
-        // Scheme and host of the content server (HTTPS, or HTTP to this machine).
+        // Scheme and host of the content server (HTTPS, or HTTP to this machine); empty when
+        // none is set up.
         QString baseAddress;
+        // Certificate authorities trusted for it besides the system's (PEM), when not empty.
+        QString caFile;
         // The program's version: the server's folder of its data.
         QString version;
         std::string cacheFolder;
@@ -63,12 +66,15 @@ public:
 
     // The address of a file of the server: base, "FabzatDatas/", version, "/Database/", path.
     QUrl urlOf(const QString& relativePath) const;
+    // A content server is set up: without one nothing is ever asked for.
+    bool isConfigured() const { return !m_context.baseAddress.isEmpty(); }
     const std::string& cacheFolder() const { return m_context.cacheFolder; }
     DownloadManager& downloads() { return *m_downloads; }
     // How long a transfer may bring nothing before it fails as timed out.
     void setTransferTimeout(int milliseconds);
 
-    // Start of a visit: forgets what the last one left out and asks for the hash file.
+    // Start of a visit: forgets what the last one left out and asks for the hash file (without
+    // a content server, says at once that the lists cannot be had).
     void start();
     // The models and materials of the storey's objects (the chain calls it); progress from
     // `lowest` to `highest`.
@@ -113,6 +119,8 @@ public slots:
     void downloadFallback(QUrl url, QString error);
 
 private:
+    // A queue of its own for a visit, trusting the content server's authorities.
+    std::unique_ptr<DownloadManager> newQueue() const;
     void downloadFileList(const QString& relativePath, void (PrintContentDownloads::*finished)(),
                           void (PrintContentDownloads::*failed)(QUrl, QString), qint64 maximumBytes);
     void failList(const char* what);

@@ -25,6 +25,7 @@ PrintContentDownloads::Context contentContext(const PrintExportSession::Context&
 {
     PrintContentDownloads::Context out;
     out.baseAddress = context.contentBaseAddress;
+    out.caFile = context.contentCaFile;
     out.version = context.version;
     out.cacheFolder = cache;
     out.activeStoreyNode = context.activeStoreyNode;

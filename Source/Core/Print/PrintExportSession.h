@@ -45,8 +45,11 @@ public:
         std::function<const arch::Architecture*()> architecture;
         std::function<void(float)> setProgress;
         std::function<void(bool)> setProgressVisible;
-        // The content server (scheme and host) and the program's version, its folder there.
+        // The content server (scheme and host; empty: none is set up), the certificate
+        // authorities trusted for it besides the system's, and the program's version, its
+        // folder there.
         QString contentBaseAddress;
+        QString contentCaFile;
         QString version;
         // Back to the plan, as the editor leaves the preview.
         std::function<void()> switchTo2DMode;

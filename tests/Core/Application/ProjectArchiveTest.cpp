@@ -8,6 +8,8 @@
 #include <QThread>
 
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -288,7 +290,7 @@ archive("many.dmva", [("Materials/m%05d.mat" % i, 1) for i in range(10001)])
         SCOPED_TRACE(c.archive);
         std::unique_ptr<ScopedLimits> limits;
         if (c.lowered)
-            limits = std::make_unique<ScopedLimits>(platform::ProjectArchive::Limits{5u << 20, 4u << 20, 10000});
+            limits = std::make_unique<ScopedLimits>(platform::ProjectArchive::Limits{5u << 20, 4u << 20, 10000, 0});
         for (const char* uuid : {"", "{seven}"}) {
             dmvtest::LogCapture log;
             EXPECT_EQ(app->importProjectArchive(made + "/" + c.archive, uuid), -1);
@@ -298,9 +300,77 @@ archive("many.dmva", [("Materials/m%05d.mat" % i, 1) for i in range(10001)])
         EXPECT_EQ(library().getProjectsCount(), count);
     }
     // Within the limits an archive still comes in.
-    ScopedLimits lowered(platform::ProjectArchive::Limits{5u << 20, 4u << 20, 10000});
+    ScopedLimits lowered(platform::ProjectArchive::Limits{5u << 20, 4u << 20, 10000, 0});
     const std::string archive = app->exportProjectArchive(seven, f.scratch.file("seven"));
     EXPECT_GE(app->importProjectArchive(archive, ""), 0);
+}
+
+// A megabyte of zeros that unpacks to a gibibyte, zeros packed a thousand to one, entries less
+// packed that together unpack
+// beyond any project: refused from what they declare, before a byte is written, and said why.
+// A scene within the limits is checked as it is read, never held whole. None of them makes the
+// import hold memory.
+TEST_F(ProjectArchiveTest, BombsAreRefusedBeforeAByteIsWrittenAndHoldNoMemory)
+{
+    const std::string script = R"(
+import os, sys, zipfile
+def archive(name, entries):
+    with zipfile.ZipFile(sys.argv[1] + "/" + name, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("project.meta", "meta")
+        for entry, mib, noise in entries:
+            with z.open(entry, "w", force_zip64=True) as out:
+                for i in range(mib):
+                    out.write(os.urandom(noise) + bytes((1 << 20) - noise))
+archive("zeros.dmva", [("project.proto", 1024, 0)])
+archive("dense.dmva", [("project.proto", 1, 0), ("Materials/zeros.bin", 64, 0)])
+archive("heavy.dmva", [("project.proto", 1, 0)] + [("Materials/%d.bin" % i, 200, 1 << 14) for i in range(3)])
+archive("scene.dmva", [("project.proto", 160, 0)])
+)";
+    const std::string made = f.scratch.file("bombs");
+    if (!writeArchives(script, made))
+        GTEST_SKIP() << "python3 could not write the archives";
+    ASSERT_LT(QFileInfo(QString::fromStdString(made + "/zeros.dmva")).size(), 1100 << 10);
+
+    using platform::ProjectArchive::ERefusal;
+    const std::string before = dmvtest::treeHash(f.root());
+    const QStringList folders = QDir(QString::fromStdString(f.root())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const int count = library().getProjectsCount();
+    const struct {
+        const char* archive;
+        bool ratioLifted;
+        const char* reason;
+        ERefusal refusal;
+    } cases[] = {
+        {"zeros.dmva", false, "entry \"project.proto\" unpacks to 1073741824 bytes", ERefusal::TooLarge},
+        {"dense.dmva", false, "more than 100 times its packed size", ERefusal::TooLarge},
+        {"heavy.dmva", false, "it unpacks to more than 536870912 bytes", ERefusal::TooLarge},
+        // Let through by a lifted ratio: unpacked, found no scene, and gone.
+        {"scene.dmva", true, "is missing or is no readable scene", ERefusal::Damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        platform::ProjectArchive::Limits limits = platform::ProjectArchive::limits();
+        if (c.ratioLifted)
+            limits.ratio = 0;
+        ScopedLimits lifted(limits);
+        for (const char* uuid : {"", "{seven}"}) {
+            dmvtest::LogCapture log;
+            const dmvtest::PeakMemory memory;
+            EXPECT_EQ(app->importProjectArchive(made + "/" + c.archive, uuid), -1);
+            const long long growth = memory.growthBytes();
+            std::printf("[ memory ] import of %s (uuid \"%s\"): peak +%.1f MiB\n", c.archive, uuid,
+                        static_cast<double>(growth) / (1 << 20));
+            EXPECT_LT(growth, 100LL << 20);
+            EXPECT_TRUE(log.contains(Logger::WARNING, c.reason));
+            EXPECT_EQ(app->lastImportRefusal(), c.refusal);
+        }
+        EXPECT_EQ(dmvtest::treeHash(f.root()), before);
+        EXPECT_EQ(QDir(QString::fromStdString(f.root())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), folders);
+        EXPECT_EQ(library().getProjectsCount(), count);
+    }
+    const std::string archive = app->exportProjectArchive(seven, f.scratch.file("seven"));
+    EXPECT_GE(app->importProjectArchive(archive, ""), 0);
+    EXPECT_EQ(app->lastImportRefusal(), ERefusal::None);
 }
 
 // The program killed while it unpacks a large archive: the next start finds no half-written
@@ -308,14 +378,13 @@ archive("many.dmva", [("Materials/m%05d.mat" % i, 1) for i in range(10001)])
 TEST_F(ProjectArchiveTest, AnImportKilledHalfWayLeavesNoProjectAndNoFolderBehind)
 {
     const std::string script = R"(
-import sys, zipfile
+import os, sys, zipfile
 with zipfile.ZipFile(sys.argv[1] + "/big.dmva", "w", zipfile.ZIP_DEFLATED, compresslevel=1) as z:
     z.write(sys.argv[2], "project.meta")
     z.writestr("project.proto", "scene")
     with z.open("Materials/zeros.bin", "w", force_zip64=True) as out:
-        chunk = bytes(1 << 20)
         for i in range(384):
-            out.write(chunk)
+            out.write(os.urandom(1 << 14) + bytes((1 << 20) - (1 << 14)))
 )";
     QDir().mkpath(QString::fromStdString(f.scratch.file("made")));
     QProcess python;

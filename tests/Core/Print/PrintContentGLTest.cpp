@@ -9,6 +9,7 @@
 #include "Core/Entities/SubEntity.h"
 #include "Core/Print/PrintContentDownloads.h"
 #include "Platform/FileHelper.h"
+#include "support/TestCertificates.h"
 #include "Utilities/DownloadManager.h"
 
 using core::PrintContentDownloads;
@@ -267,4 +268,21 @@ TEST_F(PrintContentGLTest, MissingListsCorruptModelsAndUnsafeTypeNamesAreHandled
                      [&]() { platform::FileHelper::deleteFile(hash); });
     EXPECT_TRUE(dmvtest::waitFor([&]() { return state() != Preview::Fetching; }, 20000));
     EXPECT_EQ(state(), Preview::Offline);
+}
+
+// The content server's own authority, given as "content/caFile" in the services file: the
+// preview is built over TLS.
+TEST_F(PrintContentGLTest, AContentServerWithItsOwnAuthorityIsUsedThroughItsCaFileSetting)
+{
+    const dmvtest::ScratchDir tls;
+    dmvtest::TestCertificates certificates;
+    ASSERT_TRUE(certificates.make(QString::fromStdString(tls.path())));
+    ASSERT_TRUE(server.enableTls(certificates.serverCert, certificates.serverKey));
+    ASSERT_TRUE(server.baseAddress().startsWith("https://"));
+    writeServices(server.baseAddress(), certificates.caFile);
+    ASSERT_TRUE(enterPreview());
+    EXPECT_EQ(state(), Preview::Ready);
+    EXPECT_EQ(server.tlsFailures(), 0);
+    EXPECT_EQ(server.countOf("fileListHash.csv"), 1);
+    EXPECT_EQ(server.countOf("nightstand.mod"), 1);
 }

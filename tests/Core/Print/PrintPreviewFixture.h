@@ -100,11 +100,13 @@ protected:
         resources.reset();
     }
 
-    void writeServices(const QString& address)
+    void writeServices(const QString& address, const QString& caFile = QString())
     {
         QFile file(QString::fromStdString(platformObject->getInternalStoragePath()) + "/services.ini");
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QTextStream(&file) << "[content]\nbaseAddress=" << address << "\n";
+        if (!caFile.isEmpty())
+            QTextStream(&file) << "caFile=" << caFile << "\n";
     }
 
     // The types of the house's objects that are neither doors, windows nor hung lamps.
