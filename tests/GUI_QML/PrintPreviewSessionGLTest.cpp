@@ -135,9 +135,12 @@ TEST_F(PrintPreviewSession, ThePreviewFetchesDrawsThePrintableHouseTogglesTheSca
     ASSERT_TRUE(m_session.click(m_window, "printExportButton"));
     // The progress shows while it runs and stays full once the archive is written.
     ASSERT_TRUE(m_session.waitForProperty("printProgress", "visible", "true"));
-    ASSERT_TRUE(m_session.waitForProperty("printProgress", "value", "100", 90000)) << m_session.output().toStdString();
+    // The model's run ends full before the archive's begins: the archive is there once the status
+    // names it.
+    ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.property("printStatus", "text").contains("export.zip"); }, 90000))
+        << m_session.property("printStatus", "text").toStdString() << m_session.output().toStdString();
+    EXPECT_EQ(m_session.property("printProgress", "value"), "100");
     const QString status = m_session.property("printStatus", "text");
-    EXPECT_TRUE(status.contains("export.zip")) << status.toStdString();
     const QString archive = status.mid(status.indexOf('/'));
     EXPECT_TRUE(QFileInfo(archive).isFile()) << archive.toStdString();
     EXPECT_GT(QFileInfo(archive).size(), 100);
