@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import Theme 1.0
 
-// The screenshots taken of the open project: how many, and a mail with them and the plan.
+// The screenshots taken of the open project: how many, and their share to the desktop.
 Rectangle {
     id: panel
     objectName: "screenshotsPanel"
@@ -23,10 +23,10 @@ Rectangle {
             color: Theme.dimensionTextColor
         }
         DmButton {
-            objectName: "mailScreenshotsButton"
+            objectName: "shareScreenshotsButton"
             anchors.verticalCenter: parent.verticalCenter
-            glyph: "\u2709"
-            text: qsTr("Mail them with the plan")
+            glyph: "\u21aa"
+            text: qsTr("Share them")
             accent: Theme.accentuationColor
             onClicked: application.sendScreenshotsAndPlanByMail()
         }

@@ -8,7 +8,9 @@
 #include "Architecture/Environment.h"
 #include "Architecture/ModelCatalogue.h"
 #include "Architecture/NodeList.h"
+#include "Architecture/Object.h"
 #include "Architecture/Storey.h"
+#include "Architecture/StoredTransformsCommand.h"
 #include "Architecture/architecture.pb.h"
 #include "Platform/Logger.h"
 #include "Utilities/UndoCommand.h"
@@ -21,6 +23,10 @@ Architecture::Architecture(const ModelCatalogue& catalogue) : m_catalogue(&catal
 
 Architecture::~Architecture()
 {
+    // Objects destroyed with their storeys are no edit's.
+    m_transformJournal.reset();
+    m_editGroup = nullptr;
+    m_currentCommandGroup = nullptr;
     while (!m_storeys.empty())
         destroyStorey(m_storeys.begin()->second);
     destroyEnvironment();
@@ -276,6 +282,56 @@ math::AABB3f Architecture::getBoundingBox() const
 }
 
 // --- undo ---------------------------------------------------------------------------------------
+
+void Architecture::setCurrentCommandGroup(utilities::UndoCommandGroup* group)
+{
+    utilities::UndoCommandGroup* previous = m_currentCommandGroup;
+    if (!previous && group) {
+        m_editGroup = group;
+        m_transformJournal = std::make_unique<TransformJournal>();
+    } else if (previous && !group) {
+        closeTransformJournal();
+    }
+    m_currentCommandGroup = group;
+}
+
+void Architecture::closeTransformJournal()
+{
+    utilities::UndoCommandGroup* group = m_editGroup;
+    m_editGroup = nullptr;
+    if (!m_transformJournal || !group) {
+        m_transformJournal.reset();
+        return;
+    }
+    // Every effective transform is brought up to date inside the edit, so that between edits a
+    // read finds nothing to follow and a state the history returns to reads back the same.
+    std::vector<Object*> objects;
+    collectObjects(objects);
+    for (Object* object : objects)
+        (void)object->getTransform();
+    const std::unique_ptr<TransformJournal> journal = std::move(m_transformJournal);
+    // Nothing followed, or an edit that pushed nothing: the commands alone are the history.
+    if (journal->followed.empty() || group->empty())
+        return;
+    std::map<Id, math::Transform3f> before, after;
+    for (const Id& id : journal->followed) {
+        before[id] = journal->before[id];
+        Element* element = dynamic_cast<Element*>(findElement(id));
+        if (const Object* object = element ? element->asObject() : nullptr)
+            after[id] = object->getStoredTransform();
+    }
+    group->pushFront(new StoredTransformsCommand(StoredTransformsCommand::ERole::Opening, this, std::move(before)));
+    group->push(new StoredTransformsCommand(StoredTransformsCommand::ERole::Closing, this, std::move(after)));
+}
+
+void Architecture::noteStoredTransformChange(Id object, const math::Transform3f& before, bool followed)
+{
+    if (!m_transformJournal || !object.isValid())
+        return;
+    m_transformJournal->before.emplace(object, before);
+    if (followed)
+        m_transformJournal->followed.insert(object);
+}
 
 bool Architecture::pushCommand(utilities::UndoCommand* command)
 {

@@ -3,11 +3,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
 #include "Architecture/Id.h"
 #include "Math/AABB3.h"
+#include "Math/Transform3.h"
 #include "Utilities/Property.h"
 
 namespace proto {
@@ -123,7 +126,12 @@ public:
     const StructureMerge& getStructureMerge() const { return m_structureMerge; }
 
     utilities::UndoCommandGroup* getCurrentCommandGroup() const { return m_currentCommandGroup; }
-    void setCurrentCommandGroup(utilities::UndoCommandGroup* group) { m_currentCommandGroup = group; }
+    // The first group set after none opens an edit, and null ends it. An edit whose reads moved
+    // stored transforms ends with them held around its commands (StoredTransformsCommand).
+    void setCurrentCommandGroup(utilities::UndoCommandGroup* group);
+    // An object's stored transform is about to change, by a read following the effective one
+    // (`followed`) or otherwise; an open edit keeps the first value each object had in it.
+    void noteStoredTransformChange(Id object, const math::Transform3f& before, bool followed);
     // Pushes on the open group, which runs the command. Without an open group the command is
     // deleted unrun and an ERROR is logged.
     bool pushCommand(utilities::UndoCommand* command);
@@ -152,6 +160,7 @@ private:
     template <typename Kind, typename Cast>
     void collect(std::vector<Kind*>& out, Cast cast) const;
     void adoptSavedEnvironmentId(Id temporary);
+    void closeTransformJournal();
 
     const ModelCatalogue* m_catalogue;
     StoreyMap m_storeys;
@@ -168,6 +177,14 @@ private:
     bool m_isV2Project = false;
     StructureMerge m_structureMerge;
     utilities::UndoCommandGroup* m_currentCommandGroup = nullptr;
+    // While an edit is open: its outermost group, and each object's stored transform before
+    // its first change in the edit, with those a read changed.
+    struct TransformJournal {
+        std::map<Id, math::Transform3f> before;
+        std::set<Id> followed;
+    };
+    utilities::UndoCommandGroup* m_editGroup = nullptr;
+    std::unique_ptr<TransformJournal> m_transformJournal;
     IdAllocator m_ids;
 };
 

@@ -384,9 +384,25 @@ math::Transform3f Object::solveOnWall(math::Transform3f t, const ObjectConstrain
     return t;
 }
 
+void Object::applyTransform(const math::Transform3f& transform)
+{
+    if (!(transform == m_storedTransform.getStoredValue()))
+        noteStoredTransformChange(false);
+    m_storedTransform.set(transform);
+}
+
+void Object::noteStoredTransformChange(bool followed) const
+{
+    if (Architecture* architecture = getArchitecture())
+        architecture->noteStoredTransformChange(m_id, m_storedTransform.getStoredValue(), followed);
+}
+
 void Object::onTransformChanged()
 {
-    // The stored transform follows the effective one silently.
+    // The stored transform follows the effective one silently; the open edit keeps what it
+    // replaces for its undo.
+    if (!(m_transform.getStoredValue() == m_storedTransform.getStoredValue()))
+        noteStoredTransformChange(true);
     m_storedTransform.getMutable() = m_transform.getStoredValue();
     const math::Transform3f value = m_transform.getStoredValue();
     const std::vector<ObjectListener*> copy = m_objectListeners;

@@ -98,7 +98,10 @@ public:
     const math::Transform3f& getStoredTransform() const { return m_storedTransform.get(); }
     // Undoable; pushes even when the transform does not change.
     void setTransform(const math::Transform3f& transform);
-    void applyTransform(const math::Transform3f& transform) { m_storedTransform.set(transform); }
+    void applyTransform(const math::Transform3f& transform);
+    // The storey destroys it: an edit that destroys it keeps the stored transform it had (an
+    // object made later in the edit may take its identifier).
+    void noteDestroying() const { noteStoredTransformChange(false); }
     void setTransformWithoutCommand(const math::Transform3f& transform, bool notify);
     // Up or down by `shift`, the wall altitude of its constraint too; listeners are told.
     void raiseWithoutCommand(float shift);
@@ -149,6 +152,8 @@ private:
     math::Transform3f solveOnWall(math::Transform3f t, const ObjectConstraint& constraint) const;
     void onTransformChanged();
     bool visibleBinding();
+    // Tells the open edit, if any, that the stored transform is about to change.
+    void noteStoredTransformChange(bool followed) const;
 
     utilities::BasicProperty<math::Transform3f, Object, &Object::emptySlot> m_storedTransform;
     utilities::Property<math::Transform3f, Object, &Object::transformBinding, &Object::onTransformChanged>

@@ -968,6 +968,7 @@ void Storey::destroyObjectWithoutCommand(Object* object)
 {
     if (!object)
         return;
+    object->noteDestroying();
     m_objectIndex.remove(object);
     broadcast([object](StoreyListener* l) { l->onObjectDestroying(object); });
     object->notifyDestroying();

@@ -226,18 +226,13 @@ void ApplicationWrapper::sendMailToSupport(bool joinCurrentProjectToMail)
 
 void ApplicationWrapper::sendScreenshotsAndPlanByMail()
 {
-    std::vector<std::string> attachments;
+    // Despite its name this mails nothing: the screenshots alone go to the desktop's share, as
+    // a project tile's archive does, even when there are none.
+    std::vector<std::string> files;
     for (const QString& path : screenshots())
-        attachments.push_back(toUtf8(path));
-    saveThumbnailOfCurrentProject();
-    const std::string archive = currentProjectArchive();
-    if (!archive.empty())
-        attachments.push_back(archive);
-    core::ProjectManager* library = m_core ? m_core->getProjectManager() : nullptr;
-    core::Project* project = library ? library->getCurrentProject() : nullptr;
+        files.push_back(toUtf8(path));
     if (platformObject())
-        platformObject()->sendMail(project ? project->getName() : std::string("Domovia"), {}, std::string(),
-                                   attachments, true);
+        platformObject()->shareFiles(files, kScreenshotMimeType, shareTitle(), std::string(), false);
 }
 
 QString ApplicationWrapper::crashLogToReport()

@@ -40,6 +40,13 @@ void UndoCommandGroup::push(UndoCommand* command)
         command->redo();
 }
 
+void UndoCommandGroup::pushFront(UndoCommand* command)
+{
+    DMV_CHECK(command, , "Null command pushed on a command group");
+    children.insert(children.begin(), command);
+    command->setParent(this);
+}
+
 void UndoCommandGroup::pop(UndoCommand* command)
 {
     if (!command || children.empty() || children.back() != command) {

@@ -42,6 +42,9 @@ public:
     void redo() override;
     // Takes ownership; executes the command when this group is live.
     virtual void push(UndoCommand* command);
+    // Takes ownership and puts the command before the others, unrun: for a command whose redo
+    // changes nothing before the group's first child runs.
+    void pushFront(UndoCommand* command);
     // Takes back the last child (undone when live); ownership returns to the caller. Anything
     // but the last child is refused with an error.
     virtual void pop(UndoCommand* command);

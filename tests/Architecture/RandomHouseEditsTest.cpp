@@ -173,12 +173,59 @@ NodeList* drawChain(Storey& storey, const std::vector<math::Vector2f>& corners, 
     return list;
 }
 
+// A corner dropped 5 cm from another and merged into it, as the merge solver ends a drag: the
+// walls the merge left without ends are given back where the lists still run, the rest go.
+void mergeOntoNeighbour(Storey& storey, dmvtest::Picker& next)
+{
+    std::vector<ControlPoint*> points;
+    for (const auto& entry : storey.getControlPoints())
+        points.push_back(entry.second);
+    if (points.size() < 2)
+        return;
+    ControlPoint* moved = points[next(static_cast<unsigned>(points.size()))];
+    ControlPoint* target = points[next(static_cast<unsigned>(points.size()))];
+    if (moved == target)
+        return;
+    moved->moveNodes(target->position() + math::Vector2f(0.05f, 0.0f));
+    std::vector<ControlPoint*> absorbed;
+    moved->mergeNearby(absorbed);
+    std::vector<Wall*> orphans;
+    for (Wall* wall : storey.getWalls()) {
+        std::vector<Node*> sides;
+        wall->collectSideNodes(sides);
+        if (sides.empty())
+            orphans.push_back(wall);
+    }
+    auto provide = [&](ControlPoint* from, ControlPoint* to) {
+        if (!from || !to || from == to || from->getWallTo(to) || to->getWallTo(from))
+            return;
+        if (orphans.empty()) {
+            storey.createWallBetween(from, to);
+        } else {
+            orphans.back()->setControlPoints(from, to);
+            orphans.pop_back();
+        }
+    };
+    const std::vector<Node*> nodes = moved->nodes();
+    for (Node* node : nodes) {
+        if (Node* after = node->nextNode())
+            provide(moved, after->controlPoint());
+        if (Node* before = node->previousNode())
+            provide(before->controlPoint(), moved);
+    }
+    for (Wall* wall : orphans)
+        storey.destroyWall(wall);
+}
+
 // An edit that builds: a room with a hole, a free wall, a light at a room's ceiling or an
-// object hung on a wall; or one of the edits above.
+// object hung on a wall, a corner merged into another; or one of the edits above.
 void randomBuildingEdit(dmvtest::HouseFixture& house, Storey& storey, dmvtest::Picker& next)
 {
     const float x = 2.0f * static_cast<float>(next(20)), y = 2.0f * static_cast<float>(next(20));
-    switch (next(10)) {
+    switch (next(11)) {
+    case 10:
+        mergeOntoNeighbour(storey, next);
+        break;
     case 7: {
         // A corner dragged a little, then what it now crosses joined in, as the merge does.
         std::vector<ControlPoint*> points;
@@ -260,8 +307,8 @@ void randomBuildingEdit(dmvtest::HouseFixture& house, Storey& storey, dmvtest::P
 }
 
 // 600 edits in 200 groups over holed rooms on three storeys that also draw rooms with holes,
-// walls and hung objects: undoing walks back through every recorded state, and redoing walks
-// forward through the same states, step by step.
+// walls and hung objects and merge corners: undoing walks back through every recorded state,
+// and redoing walks forward through the same states, step by step.
 TEST(RandomHouseEditsTest, SixHundredBuildingEditsUndoAndRedoThroughEveryRecordedState)
 {
     dmvtest::HouseFixture house;
@@ -287,12 +334,13 @@ TEST(RandomHouseEditsTest, SixHundredBuildingEditsUndoAndRedoThroughEveryRecorde
         if (house.undoStack().getIndex() != before)
             states.push_back(house.serialise());
     }
-    std::size_t walls = 0, rooms = 0;
+    std::size_t walls = 0, rooms = 0, objects = 0;
     for (Storey* storey : storeysOf(house.architecture())) {
         walls += storey->getWalls().size();
         rooms += storey->getRooms().size();
+        objects += storey->getObjects().size();
     }
-    std::printf("building edits end at %zu walls and %zu rooms\n", walls, rooms);
+    std::printf("building edits end at %zu walls, %zu rooms and %zu objects\n", walls, rooms, objects);
     EXPECT_GT(walls, 150u);
     EXPECT_GT(rooms, 15u);
     ASSERT_EQ(states.size(), static_cast<std::size_t>(house.undoStack().getIndex()) + 2);

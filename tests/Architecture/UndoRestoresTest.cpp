@@ -131,3 +131,53 @@ TEST(UndoRestoresTest, AnObjectComesBackWithItsMaterials)
     EXPECT_TRUE(house.serialise() == before);
     EXPECT_EQ(ShallowObject(*back).materials, back->getMaterials());
 }
+
+// A shelf hung on a segment whose wall comes or goes: where the segment has no wall the shelf
+// keeps the turn and height it last stood at, which a read between the edit's steps followed.
+// Undo gives back the bytes from before the edit and redo those the edit ended with, though
+// the history replays the steps without that read.
+TEST(UndoRestoresTest, AShelfWhoseWallComesOrGoesUndoesAndRedoesToTheSameBytes)
+{
+    struct Case {
+        const char* name;
+        bool wallAtStart;
+    };
+    const Case cases[] = {
+        {"the segment gets a wall", false},
+        {"the segment loses its wall", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dmvtest::HouseFixture house;
+        NodeList* list = house.addChain({{0, 0}, {4, 0}}, false);
+        ASSERT_EQ(house.storey().getWalls().size(), 1u);
+        Wall* wall = house.storey().getWalls().front();
+        ControlPoint* start = wall->controlPoint(0);
+        ControlPoint* end = wall->controlPoint(1);
+        if (!c.wallAtStart)
+            house.inGroup([&] { wall->setControlPoints(nullptr, nullptr); });
+        Object* shelf = house.addWallObject(Object::WallOpening, "shelf",
+                                            math::AABB3f({-0.15f, -0.4f, 0.2f}, {0.15f, 0.4f, 1.4f}), list, 0.5f);
+        ASSERT_NE(shelf, nullptr);
+        const std::string before = house.serialise();
+
+        house.inGroup([&] {
+            // The far corner swings round, so the wall's face turns the shelf.
+            end->moveNodes({2.5f, 3.0f});
+            if (!c.wallAtStart)
+                wall->setControlPoints(start, end);
+            (void)shelf->getTransform(); // a view draws the step
+            if (c.wallAtStart)
+                wall->setControlPoints(nullptr, nullptr);
+        });
+        const std::string after = house.serialise();
+        ASSERT_FALSE(after == before);
+
+        house.undoStack().undo();
+        EXPECT_TRUE(house.serialise() == before) << "undo";
+        house.undoStack().redo();
+        EXPECT_TRUE(house.serialise() == after) << "redo";
+        house.undoStack().undo();
+        EXPECT_TRUE(house.serialise() == before) << "second undo";
+    }
+}

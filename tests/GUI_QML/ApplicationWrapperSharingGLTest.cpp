@@ -1,5 +1,5 @@
 // What the application object hands to the desktop: archives of projects, the support mail with
-// the crash log, screenshots with the plan, contacts from vCard files, checked on what reaches
+// the crash log, screenshots, contacts from vCard files, checked on what reaches
 // the system bridge (recording) with a real window and an initialised editor core.
 #include <gtest/gtest.h>
 
@@ -189,25 +189,27 @@ TEST_F(ApplicationWrapperSharingTest, TheSupportMailAttachesTheNewestCrashLogNev
         << "the crash log and the project";
 }
 
-TEST_F(ApplicationWrapperSharingTest, ScreenshotsAndThePlanGoIntoOneMail)
+// The screenshots alone are shared, in name order, and no mail is written nor the project
+// archived; with none taken the share is still asked for, and shows nothing.
+TEST_F(ApplicationWrapperSharingTest, TheScreenshotsAloneAreShared)
 {
     ASSERT_NE(openProject("Plan"), nullptr);
+    wrapper->sendScreenshotsAndPlanByMail();
+    auto shares = calls("shareFiles");
+    ASSERT_EQ(shares.size(), 1u);
+    EXPECT_TRUE(shares[0].arguments.empty());
+    bridge()->clearRecordedCalls();
+
     wrapper->takeScreenshot();
     wrapper->takeScreenshot();
     const QStringList shots = wrapper->screenshots();
     ASSERT_EQ(shots.size(), 2);
     wrapper->sendScreenshotsAndPlanByMail();
-    const auto mails = calls("sendMail");
-    ASSERT_EQ(mails.size(), 1u);
-    const std::vector<std::string>& arguments = mails[0].arguments;
-    std::vector<std::string> attached;
-    for (std::size_t i = 0; i + 1 < arguments.size(); ++i)
-        if (arguments[i] == "--attach")
-            attached.push_back(arguments[i + 1]);
-    ASSERT_EQ(attached.size(), 3u);
-    EXPECT_EQ(attached[0], qml::toUtf8(shots[0]));
-    EXPECT_EQ(attached[1], qml::toUtf8(shots[1]));
-    EXPECT_EQ(QFileInfo(qml::fromUtf8(attached[2])).suffix(), "dmva");
+    shares = calls("shareFiles");
+    ASSERT_EQ(shares.size(), 1u);
+    EXPECT_EQ(shares[0].arguments, (std::vector<std::string>{qml::toUtf8(shots[0]), qml::toUtf8(shots[1])}));
+    EXPECT_TRUE(calls("sendMail").empty());
+    EXPECT_FALSE(QFileInfo::exists(qml::fromUtf8(temp() + "/Plan.dmva"))) << "the project was archived";
 }
 
 TEST_F(ApplicationWrapperSharingTest, AContactFileReachesThePlatformWrapperOrIsRefusedWithAMessage)

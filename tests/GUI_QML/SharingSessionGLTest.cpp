@@ -75,45 +75,47 @@ TEST_F(SharingSession, AfterACrashTheBannerMailsTheCrashLogToSupport)
     finish();
 }
 
-TEST_F(SharingSession, TilesShareAndMailTheirArchiveTheLibraryExportsAllAndScreenshotsGoByMail)
+TEST_F(SharingSession, ScreenshotsAreSharedAloneTilesShareAndMailTheirArchiveAndTheLibraryExportsAll)
 {
     start();
     ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("Loading project"); }, 30000));
     ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("Project loaded"); }, 30000));
     EXPECT_FALSE(m_session.control("crashBanner").shown()) << "no banner after a clean end";
 
-    // A screenshot, then the screenshots and the plan in one mail.
+    // A screenshot, then the screenshots alone shown by the file manager, as a tile shares.
     ASSERT_TRUE(click("screenshotButton"));
     ASSERT_TRUE(shown("screenshotsPanel"));
     shot("screenshots-panel");
-    ASSERT_TRUE(click("mailScreenshotsButton"));
-    Calls mails = callsOf("xdg-email", 1);
-    ASSERT_EQ(mails.size(), 1u) << m_session.output().toStdString();
-    EXPECT_EQ(mails[0], (std::vector<std::string>{"--utf8", "--subject", "My house", "--attach",
-                                                  (temp() + "/DMVAScreenshots/Screenshot_00.jpg").toStdString(),
-                                                  "--attach", (temp() + "/My house.dmva").toStdString()}));
+    ASSERT_TRUE(click("shareScreenshotsButton"));
+    Calls showItems = callsOf("FileManager1", 1);
+    ASSERT_EQ(showItems.size(), 1u) << m_session.output().toStdString();
+    ASSERT_EQ(showItems[0].size(), 2u) << "one address and the start-up id";
+    EXPECT_EQ(showItems[0][0], QUrl::fromLocalFile(temp() + "/DMVAScreenshots/Screenshot_00.jpg")
+                               .toString(QUrl::FullyEncoded)
+                               .toStdString());
+    EXPECT_FALSE(QFileInfo::exists(temp() + "/My house.dmva")) << "the project was archived for the screenshots";
 
     ASSERT_TRUE(click("projectsButton"));
     ASSERT_TRUE(shown("shareTile0"));
     shot("library");
     ASSERT_TRUE(click("shareTile0"));
-    Calls shown = callsOf("FileManager1", 1);
-    ASSERT_EQ(shown.size(), 1u);
-    ASSERT_EQ(shown[0].size(), 2u) << "one address and the start-up id";
-    EXPECT_EQ(shown[0][0], QUrl::fromLocalFile(temp() + "/My house.dmva").toString(QUrl::FullyEncoded).toStdString());
+    showItems = callsOf("FileManager1", 2);
+    ASSERT_EQ(showItems.size(), 2u);
+    ASSERT_EQ(showItems[1].size(), 2u) << "one address and the start-up id";
+    EXPECT_EQ(showItems[1][0], QUrl::fromLocalFile(temp() + "/My house.dmva").toString(QUrl::FullyEncoded).toStdString());
 
     ASSERT_TRUE(click("mailTile0"));
-    mails = callsOf("xdg-email", 2);
-    ASSERT_EQ(mails.size(), 2u);
-    EXPECT_EQ(mails[1], (std::vector<std::string>{"--utf8", "--subject", "My house", "--attach",
+    const Calls mails = callsOf("xdg-email", 1);
+    ASSERT_EQ(mails.size(), 1u) << "the screenshots went by mail too";
+    EXPECT_EQ(mails[0], (std::vector<std::string>{"--utf8", "--subject", "My house", "--attach",
                                                   (temp() + "/My house.dmva").toStdString()}));
 
     ASSERT_TRUE(click("exportAllButton"));
-    shown = callsOf("FileManager1", 2);
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_GE(shown[1].size(), 2u);
-    for (std::size_t i = 0; i + 1 < shown[1].size(); ++i)
-        EXPECT_TRUE(QFileInfo::exists(QUrl(QString::fromStdString(shown[1][i])).toLocalFile())) << shown[1][i];
+    showItems = callsOf("FileManager1", 3);
+    ASSERT_EQ(showItems.size(), 3u);
+    EXPECT_GE(showItems[2].size(), 2u);
+    for (std::size_t i = 0; i + 1 < showItems[2].size(); ++i)
+        EXPECT_TRUE(QFileInfo::exists(QUrl(QString::fromStdString(showItems[2][i])).toLocalFile())) << showItems[2][i];
     EXPECT_TRUE(m_standIns.calls("xdg-open").empty()) << "the file manager answered: no folder opened";
     finish();
 }

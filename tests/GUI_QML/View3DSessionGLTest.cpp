@@ -2,8 +2,8 @@
 // and three hours picked on the day-time panel, then "Visit in 3D". The pictures stay in the
 // build tree (artefacts/view3d) for a look. The pixel-exact judgement of faces, shadows and
 // grain is the in-process house look test's; here the whole program's picture is checked for
-// what a user sees at a glance: a sky above the horizon, the whole house in the middle,
-// nothing burnt to white, and the visit indoors.
+// what a user sees at a glance: the whole house in the middle seen from above, nothing burnt to
+// white, an orbit that tilts no flatter than 30 degrees down, and the visit indoors.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -163,13 +163,13 @@ protected:
                 const QImage image = shot(name);
                 const Glance g = glance(image, over);
                 const std::string what = name.toStdString();
-                EXPECT_GT(g.skyAtTop, 0.9) << what << ": the top tenth of the view is not all sky";
+                EXPECT_LT(g.skyAtTop, 0.1) << what << ": sky under the tool bar, the view looks too flat";
                 ASSERT_GT(g.housePixels, 5000) << what << ": no house in view";
                 EXPECT_LE(g.burnt, g.housePixels / 50) << what << ": burnt-out white over the house";
                 const QRect view(0, 0, kWindow.width(), kWindow.height());
                 EXPECT_TRUE(view.adjusted(2, 0, -2, -2).contains(g.house)) << what << ": the house is cut by the view";
                 EXPECT_NEAR(g.house.center().x(), view.center().x(), kWindow.width() * 0.1) << what;
-                // Under the sky's band, so a little below the middle.
+                // Under the tool bar, so a little below the middle.
                 EXPECT_NEAR(g.house.center().y(), view.center().y() + kWindow.height() * 0.05, kWindow.height() * 0.1)
                     << what;
                 if (!previous.isNull())
@@ -177,7 +177,16 @@ protected:
                 previous = image;
             }
         }
-        // The visit stands in a room: a ceiling, not the sky, above, and no lawn around.
+        // Dragged up as far as a hand goes, the orbit still looks down on the lawn: no sky comes
+        // under the tool bar, and the house stays in view.
+        const QPoint from(kWindow.width() * 3 / 4, kWindow.height() * 2 / 3);
+        m_session.drag(m_window, from, {from.x(), over.toolBar.bottom() + 10}, 12);
+        m_session.drag(m_window, from, {from.x(), over.toolBar.bottom() + 10}, 12);
+        const Glance tilted = glance(shot(house + "-tilted-up"), over);
+        EXPECT_LT(tilted.skyAtTop, 0.1) << "the orbit tilts flatter than 30 degrees down";
+        EXPECT_GT(tilted.housePixels, 5000) << "the tilt lost the house";
+
+        // The visit stands in a room: a ceiling above, and no lawn around.
         ASSERT_TRUE(click("visitButton"));
         const QRect top(0, over.toolBar.bottom() + 2, kWindow.width(), 50);
         const auto mean = [](const QImage& image) {
@@ -192,17 +201,17 @@ protected:
             const double n = std::max(1, image.width() * image.height());
             return QColor(int(r / n), int(g / n), int(b / n));
         };
-        const QColor sky = mean(previous.copy(top));
+        const QColor outdoors = mean(previous.copy(top));
         const QImage visit = m_session.screenshotWhen(
             QCoreApplication::applicationDirPath() + "/../artefacts/view3d/" + house + "-visit.png",
             [&, last = QImage()](const QImage& i) mutable {
                 // The camera goes to the visitor over a few frames: judge the one it settles on.
                 const bool settled = i == last;
                 last = i;
-                return settled && distance(mean(i.copy(top)), sky) > 20;
+                return settled && distance(mean(i.copy(top)), outdoors) > 20;
             },
             20);
-        EXPECT_GT(distance(mean(visit.copy(top)), sky), 20) << "the visit still looks at the sky";
+        EXPECT_GT(distance(mean(visit.copy(top)), outdoors), 20) << "the visit still looks at the lawn";
         int grass = 0;
         for (int y = over.toolBar.bottom() + 2; y < kWindow.height(); y += 4)
             for (int x = 0; x < kWindow.width(); x += 4)

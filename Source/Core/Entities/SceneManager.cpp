@@ -18,6 +18,7 @@
 #include "Core/Presentation/EditorContext.h"
 #include "Core/Entities/Background.h"
 #include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/Entity.h"
 #include "Core/Entities/EntityPicking.h"
 #include "Core/Entities/Grid.h"
 #include "Core/Entities/GroundEntity.h"
@@ -84,6 +85,13 @@ void includeBox(math::AABB3<float>& box, const math::AABB3f& element)
     box.include(toScene(element.maximum));
 }
 
+// Where the entities' default material drop records what was dropped.
+void recordDroppedMaterial(const std::string& name)
+{
+    if (g_instance)
+        g_instance->addMaterialToHistory(name);
+}
+
 } // namespace
 
 SceneManager* SceneManager::instance() { return g_instance; }
@@ -148,10 +156,12 @@ SceneManager::SceneManager(EditorContext& context) : m_context(context), m_editi
     }
     if (SkinManager* skins = SkinManager::instance())
         skins->addListener(this);
+    Entity::setMaterialHistoryRecorder(&recordDroppedMaterial);
 }
 
 SceneManager::~SceneManager()
 {
+    Entity::setMaterialHistoryRecorder(nullptr);
     if (SkinManager* skins = SkinManager::instance())
         skins->removeListener(this);
     if (m_dayTimeManager)

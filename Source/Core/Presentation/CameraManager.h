@@ -92,12 +92,12 @@ public:
     static constexpr float kMinOrthoZoom = 5.0f;
     static constexpr float kMaxOrthoZoom = 100.0f;
     static constexpr float kPitchLimit = 1.5207964f;
-    // A little above the framing pitch, so the framed view is not at the stop.
-    static constexpr float kOrbitPitchTop = -0.2617994f;
-    // The orbit a project's camera starts with: from a corner, low enough that the horizon
-    // and a band of sky stand above the house at the default field of view.
+    // The orbit looks down 30 degrees at least.
+    static constexpr float kOrbitPitchTop = -0.5235988f;
+    // The orbit a project's camera starts with: from a corner, as flat as the orbit goes, so
+    // that the horizon stands at the top of the view at the default field of view.
     static constexpr float kFramingYaw = -0.7853982f;
-    static constexpr float kFramingPitch = -0.3490659f;
+    static constexpr float kFramingPitch = kOrbitPitchTop;
     static constexpr float kMinDistance = 2.0f;
     static constexpr float kMaxOrbitDistance = 25.0f;
     static constexpr float kTargetLimit = 50.0f;

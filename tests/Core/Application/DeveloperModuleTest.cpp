@@ -69,7 +69,7 @@ TEST(DeveloperModuleTest, TheCameraSwitchLiftsTheCamerasLimits)
         SCOPED_TRACE(unlocked ? "unlocked" : "locked");
         module.setCameraUnlocked(unlocked);
         camera.setOrbitPitch(0.0f);
-        EXPECT_FLOAT_EQ(camera.getOrbitPitch(), unlocked ? 0.0f : core::CameraManager::kOrbitPitchTop);
+        EXPECT_FLOAT_EQ(camera.getOrbitPitch(), unlocked ? 0.0f : -0.5235988f);
         camera.setOrbitTarget({0.0f, 0.0f, 0.0f});
         camera.setOrbitTarget({80.0f, 0.0f, -70.0f});
         EXPECT_FLOAT_EQ(camera.getOrbitTarget().x, unlocked ? 80.0f : 50.0f);

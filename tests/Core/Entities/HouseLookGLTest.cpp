@@ -486,14 +486,9 @@ TEST_F(HouseLookGLTest, NothingOfThePlanIsDrawnIn3D)
         EXPECT_EQ(visit.count(name), 0u) << name << " is drawn to the first-person viewer";
 }
 
-// The projection of a world point into the view, x and y from -1 to 1 (y up).
-math::Vector3<float> onScreen(engine3D::Camera& camera, const math::Vector3<float>& point)
-{
-    return math::Matrix4<float>::transformPoint(camera.getFrustum().getViewProjection(), point);
-}
-
 // A project whose camera was never placed opens its 3D view on the whole house, in the middle,
-// under a band of sky; its first-person visit then starts in a room at eye height.
+// seen from a corner as flat as the orbit goes; its first-person visit then starts in a room at
+// eye height.
 void HouseLookGLTest::judgeFraming(House house)
 {
     ASSERT_TRUE(open(house));
@@ -515,21 +510,17 @@ void HouseLookGLTest::judgeFraming(House house)
     EXPECT_TRUE(left > step && right < kWidth - 2 * step && top > step && bottom < kHeight - 2 * step)
         << "the house is cut by the view's edge: " << left << ".." << right << " x " << top << ".." << bottom;
     EXPECT_NEAR((left + right) / 2.0, kWidth / 2.0, kWidth * 0.06) << "off the middle across";
-    // Under the band of sky, so a little below the middle.
+    // Under the view's top band, so a little below the middle.
     EXPECT_NEAR((top + bottom) / 2.0, kHeight * 0.55, kHeight * 0.08) << "off the middle up and down";
     EXPECT_GT(right - left, kWidth / 3) << "the house is lost in the view";
 
-    // The horizon: a far point straight ahead at the eye's height.
+    // The orbit looks down 30 degrees at least, and the view's top tenth, where the tool bar
+    // lies, holds nothing of the house.
     engine3D::Camera& camera = *app->getCameraManager()->getCamera();
-    const math::Transform3<float> eye = app->getCameraManager()->getCameraNode()->getWorldTransform();
-    math::Vector3<float> ahead = camera.getDirection();
-    ahead.y = 0;
-    const math::Vector3<float> horizon = onScreen(camera, eye.position + ahead.normalizedOrZero() * 5000.0f);
-    EXPECT_GT(horizon.y, -1.0f) << "no horizon in view";
-    EXPECT_LT(horizon.y, 0.8f) << "less than the top tenth of the view is sky";
+    EXPECT_LE(camera.getDirection().y, -0.5f + 1e-4f) << "flatter than the orbit allows";
     for (int y = 0; y < kHeight / 10; y += step)
         for (int x = 0; x < kWidth; x += step)
-            ASSERT_EQ(labels.at(x, y), nullptr) << "something stands in the sky's band at " << x << ", " << y;
+            ASSERT_FALSE(isHouse(labels.at(x, y))) << "the house stands in the view's top band at " << x << ", " << y;
 
     // The visit: in a room, clear of its walls, at eye height.
     app->getCameraManager()->setPerspectiveCameraState(core::TransitionToFPS);
@@ -550,9 +541,9 @@ void HouseLookGLTest::judgeFraming(House house)
     EXPECT_TRUE(indoors) << "the visit starts outside every room, at " << at.x << ", " << at.z;
 }
 
-TEST_F(HouseLookGLTest, TheDefaultHouseIsFramedUnderTheSky) { judgeFraming(House::Default); }
+TEST_F(HouseLookGLTest, TheDefaultHouseIsFramedWhole) { judgeFraming(House::Default); }
 
-TEST_F(HouseLookGLTest, AGridHouseIsFramedUnderTheSkyAndItsVisitStartsInARoom) { judgeFraming(House::Grid); }
+TEST_F(HouseLookGLTest, AGridHouseIsFramedWholeAndItsVisitStartsInARoom) { judgeFraming(House::Grid); }
 
 // Seen from above, a floor shows its wood: its pixels spread at least half as much as the
 // texture's own.

@@ -1,6 +1,7 @@
 #include "DefaultHouse.h"
 #include "Engine3D/GLFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -330,6 +331,38 @@ TEST_F(MaterialDragSceneGLTest, ATileDraggedOntoARoomFloorIn3DIsOneUndoStep)
     EXPECT_FALSE(application->canRedo());
     application->undo();
     EXPECT_EQ(room->floorMaterial(), before);
+}
+
+// Materials dropped in the view lead the scene's recently used list, one entry each however
+// often dropped, and the list is saved with the scene and read back in its order.
+TEST_F(MaterialDragSceneGLTest, DroppedMaterialsLeadTheRecentlyUsedListAndComeBackWithTheScene)
+{
+    ASSERT_TRUE(enterThreeDimensions());
+    const engine3D::GUIPixel at = floorPixelOf(indoorRoom());
+    ASSERT_GE(at.x, 0) << "no floor of the room on screen";
+    const std::vector<std::string>& recent = application->getSceneManager()->getHistories().materials;
+    const std::vector<std::string> loaded = recent;
+    auto dropOnFloor = [&](const char* id) {
+        record.id = id;
+        enter({at.x - 40, at.y});
+        move({at.x - 20, at.y});
+        move(at);
+        drop(at);
+    };
+    dropOnFloor("paint_taupe");
+    dropOnFloor("floor_beech");
+    dropOnFloor("paint_taupe");
+    ASSERT_GE(recent.size(), 2u);
+    EXPECT_EQ(recent[0], "paint_taupe");
+    EXPECT_EQ(recent[1], "floor_beech");
+    EXPECT_EQ(std::count(recent.begin(), recent.end(), "paint_taupe"), 1);
+    const std::vector<std::string> dropped = recent;
+    EXPECT_NE(dropped, loaded);
+
+    const std::string scene = application->getCurrentProjectScenePath();
+    ASSERT_TRUE(application->saveProject(scene, false));
+    ASSERT_TRUE(application->loadProject(scene));
+    EXPECT_EQ(application->getSceneManager()->getHistories().materials, dropped);
 }
 
 // The pipette's tap on a floor tells the material it shows and hands the plan back to the

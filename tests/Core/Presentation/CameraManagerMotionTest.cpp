@@ -14,6 +14,21 @@ using P = math::Vector2<int>;
 using cameratest::PlanRig;
 using cameratest::expectNear;
 
+namespace {
+
+// One pointer with the left button held, moved from the origin to `to`.
+engine3D::GUIGestureState leftDragTo(const P& to)
+{
+    engine3D::GUIGestureState drag;
+    drag.pointerCount = 1;
+    drag.buttons = 1;
+    drag.previous = {0, 0};
+    drag.current = to;
+    return drag;
+}
+
+} // namespace
+
 TEST(CameraManagerMotionTest, PlanKeysPanWithTheZoom)
 {
     struct Case {
@@ -225,11 +240,7 @@ TEST(CameraManagerMotionTest, CameraDragRotatesAndPansByMode)
 {
     cameratest::OrbitRig rig;
     CameraManager& m = rig.manager;
-    engine3D::GUIGestureState drag;
-    drag.pointerCount = 1;
-    drag.buttons = 1;
-    drag.previous = {0, 0};
-    drag.current = {800, 0}; // as long as the view is high
+    engine3D::GUIGestureState drag = leftDragTo({800, 0}); // as long as the view is high
     const float yaw = m.getYaw();
     m.updateDrag(drag);
     EXPECT_NEAR(std::remainder(yaw - m.getYaw() - 240.0f * 0.017453292f, 6.2831855f), 0.0f, 1e-3f);
@@ -250,6 +261,24 @@ TEST(CameraManagerMotionTest, CameraDragRotatesAndPansByMode)
     m.updateDrag(drag);
     EXPECT_NE(m.getOrbitTarget(), target);
     EXPECT_FLOAT_EQ(m.getOrbitTarget().y, 1.7f);
+}
+
+// A drag up tilts the orbit towards the horizon until the view looks down 30 degrees; a drag
+// down tilts it until it looks nearly straight down.
+TEST(CameraManagerMotionTest, AnOrbitTiltStopsThirtyDegreesDownAndJustShortOfStraightDown)
+{
+    struct Case {
+        int dy;
+        float lookingDown; // degrees below the horizon
+    };
+    for (const Case& c : {Case{-4000, 30.0f}, Case{4000, 87.135f}}) {
+        cameratest::OrbitRig rig;
+        CameraManager& m = rig.manager;
+        m.updateDrag(leftDragTo({0, c.dy}));
+        rig.run(100);
+        const V3 ahead = math::Quaternion<float>::rotatePoint(m.getCameraNode()->getTransform().orientation, {0, 0, -1});
+        EXPECT_NEAR(std::asin(-ahead.y) / 0.017453292f, c.lookingDown, 0.01f) << c.dy;
+    }
 }
 
 TEST(CameraManagerMotionTest, PinchSetsTheOrbitDistanceWithinItsLimits)

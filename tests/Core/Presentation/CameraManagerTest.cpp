@@ -114,9 +114,10 @@ TEST(CameraManagerTest, AnglesWrapAndPitchesAndDistancesClamp)
         float given, orbit, preview, fps;
     };
     const Case pitches[] = {
-        {0.0f, core::CameraManager::kOrbitPitchTop, 0.0f, 0.0f},
+        {0.0f, -0.5235988f, 0.0f, 0.0f}, // the orbit looks down 30 degrees at least
         {-3.0f, -1.5207964f, -1.5207964f, -1.5207964f},
-        {3.0f, core::CameraManager::kOrbitPitchTop, 1.5207964f, 1.5207964f},
+        {3.0f, -0.5235988f, 1.5207964f, 1.5207964f},
+        {-0.4f, -0.5235988f, -0.4f, -0.4f},
         {-1.0f, -1.0f, -1.0f, -1.0f},
     };
     for (const Case& c : pitches) {
@@ -181,7 +182,7 @@ TEST(CameraManagerTest, LoadTurnsUnstableStatesIntoOrbitAndResetsThePreview)
         EXPECT_EQ(manager.getCameraState(), core::CameraState2D);
         EXPECT_FLOAT_EQ(manager.getOrthoZoom(), 100.0f);
         EXPECT_NEAR(manager.getYaw(), 0.7168145f, kTol);
-        EXPECT_FLOAT_EQ(manager.getOrbitPitch(), core::CameraManager::kOrbitPitchTop);
+        EXPECT_FLOAT_EQ(manager.getOrbitPitch(), -0.5235988f);
         EXPECT_FLOAT_EQ(manager.getOrbitDistance(), 2.0f);
         EXPECT_FLOAT_EQ(manager.getFPSPitch(), -1.5207964f);
         EXPECT_FLOAT_EQ(manager.getPrint3DPreviewYaw(), -0.7853982f);
@@ -339,9 +340,9 @@ TEST(CameraManagerTest, FieldOfViewFollowsTheSettings)
 }
 
 // A camera never placed frames the house: every corner of its box lands in the place kept for
-// it (clear of the edges, below a band of sky), the horizon stands in the view, and the first
-// first-person visit starts at the indoor point given, once.
-TEST(CameraManagerTest, FramingShowsTheWholeBoxUnderTheHorizon)
+// it (clear of the edges, under the view's top band), the view looks down no less than the
+// orbit allows, and the first first-person visit starts at the indoor point given, once.
+TEST(CameraManagerTest, FramingShowsTheWholeBoxWithinTheOrbitsLimits)
 {
     dmvtest::Editor editor;
     struct Case {
@@ -359,8 +360,10 @@ TEST(CameraManagerTest, FramingShowsTheWholeBoxUnderTheHorizon)
         manager.onViewportSizeChanged(1024, 600);
         const math::Vector3<float> indoor(2.0f, 0.0f, 3.0f);
         manager.frame(c.box, indoor);
-        EXPECT_FLOAT_EQ(manager.getOrbitPitch(), CameraManager::kFramingPitch);
         const math::Transform3<float>& orbit = manager.getStateTransform(core::OrbitalCamera);
+        // Within the orbit's limit: looking down 30 degrees at least.
+        const math::Vector3<float> ahead = math::Quaternion<float>::rotatePoint(orbit.orientation, {0.0f, 0.0f, -1.0f});
+        EXPECT_LE(ahead.y, -0.5f + 1e-5f);
         const math::Quaternion<float> back = math::Quaternion<float>::inverse(orbit.orientation);
         const float t = std::tan(manager.getPerspectiveProjection().getFieldOfView() / 2.0f);
         const float aspect = 1024.0f / 600.0f;
@@ -383,7 +386,7 @@ TEST(CameraManagerTest, FramingShowsTheWholeBoxUnderTheHorizon)
             EXPECT_LE(highX, 0.75f);
             EXPECT_NEAR(lowX + highX, 0.0f, 0.05f) << "off the middle across";
             EXPECT_GE(lowY, -0.75f);
-            EXPECT_LE(highY, 0.48f) << "into the band of sky";
+            EXPECT_LE(highY, 0.48f) << "into the view's top band";
             // It fills its place rather than sitting small in it, unless the orbit can come no
             // nearer.
             if (manager.getOrbitDistance() > CameraManager::kMinDistance)
@@ -391,8 +394,6 @@ TEST(CameraManagerTest, FramingShowsTheWholeBoxUnderTheHorizon)
         } else {
             EXPECT_FLOAT_EQ(manager.getOrbitDistance(), CameraManager::kMaxOrbitDistance);
         }
-        // The horizon: straight ahead, level.
-        EXPECT_LT(std::tan(-manager.getOrbitPitch()) / t, 0.65f);
 
         manager.takeFirstPersonStart();
         EXPECT_FLOAT_EQ(manager.getOrbitTarget().x, indoor.x);
