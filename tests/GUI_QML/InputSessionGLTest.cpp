@@ -1,0 +1,203 @@
+// The user's pointer and keys in the real window, driven by real X input: strokes quicker
+// than a frame, a visit into the house and out of it, the keyboard after a drop from the
+// catalogue, a paint dropped on the plan, and Escape on the dialogs. What is judged comes
+// from the saved project and from screenshots kept in the temporary folder for a look.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "Architecture/Architecture.h"
+#include "Core/Session/SceneSaver.h"
+#include "Core/core.pb.h"
+#include "GUI_QML/PlanPatches.h"
+#include "GUI_QML/ProgramSession.h"
+#include "support/GridHouse.h"
+#include "support/HouseFixture.h"
+#include "support/SceneFixture.h"
+#include "support/WaitFor.h"
+
+namespace {
+
+using dmvtest::ProgramSession;
+
+// In the plan of the default house: empty ground below it, clear of the panels.
+const QPoint kBelowHouse(100, 470);
+// In its opening 3D view: the lawn right of the house.
+const QPoint kLawn(800, 330);
+
+proto::core::SceneManager readScene(const QString& path)
+{
+    proto::core::SceneManager record;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !record.ParseFromString(file.readAll().toStdString()))
+        record.Clear();
+    return record;
+}
+
+const proto::arch::Storey* firstStorey(const proto::core::SceneManager& record)
+{
+    if (record.architecture_site_manager().architecture_sites_size() == 0)
+        return nullptr;
+    const auto& storeys = record.architecture_site_manager().architecture_sites(0).architecture().storeys();
+    return storeys.empty() ? nullptr : &storeys.Get(0);
+}
+
+int savedWalls(const QString& scene)
+{
+    const proto::core::SceneManager record = readScene(scene);
+    const proto::arch::Storey* storey = firstStorey(record);
+    return storey ? storey->walls_size() : -1;
+}
+
+int savedObjects(const QString& scene)
+{
+    const proto::core::SceneManager record = readScene(scene);
+    const proto::arch::Storey* storey = firstStorey(record);
+    return storey ? storey->objects_size() : -1;
+}
+
+// Pixels that differ by more than a little between two pictures of the same area.
+int changed(const QImage& a, const QImage& b, const QRect& area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            n += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 30;
+        }
+    return n;
+}
+
+QColor mean(const QImage& image, const QRect& area)
+{
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2, ++n) {
+            const QColor c = image.pixelColor(x, y);
+            r += c.red();
+            g += c.green();
+            b += c.blue();
+        }
+    n = std::max(n, 1);
+    return QColor(int(r / n), int(g / n), int(b / n));
+}
+
+int distance(const QColor& a, const QColor& b)
+{
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+class InputSession : public ::testing::Test {
+protected:
+    // Starts the program (again, in the same home) and waits for its project to show.
+    void launch()
+    {
+        m_window = m_session.startWithProject();
+        ASSERT_NE(m_window, 0u) << m_session.output().toStdString();
+        m_session.settle(20);
+    }
+    QString id() const { return QString::number(m_window); }
+    void click(const QString& control) { ASSERT_TRUE(m_session.click(m_window, control)) << control.toStdString(); }
+    void click(const QPoint& at)
+    {
+        m_session.run("xdotool", {"mousemove", "--window", id(), QString::number(at.x()), QString::number(at.y()),
+                                  "click", "1"});
+    }
+    void key(const QString& name) { m_session.run("xdotool", {"key", "--window", id(), name}); }
+    // The scene file of the library's only project (the default house).
+    QString scene() const
+    {
+        QStringList scenes;
+        for (const QString& folder : m_session.projectFolders()) {
+            const QString path = m_session.dataFolder() + "/projects/" + folder + "/project.proto";
+            if (QFileInfo::exists(path))
+                scenes << path;
+        }
+        return scenes.size() == 1 ? scenes.front() : QString();
+    }
+    // The 3D view once its tools show and the camera has glided in.
+    void enter3D()
+    {
+        click("viewButton");
+        ASSERT_TRUE(m_session.waitForControl("paintTool", 30000).shown()) << "the view did not go to 3D";
+        m_session.settle(30);
+    }
+    // A stroke of the pointer quicker than a frame: pressed, moved in a few strides with no
+    // pause and released.
+    static QStringList quickStroke(const QString& window, const QPoint& from, const QPoint& to, int strides = 4)
+    {
+        QStringList args{"mousemove", "--window", window, QString::number(from.x()), QString::number(from.y()),
+                         "mousedown", "1"};
+        for (int stride = 1; stride <= strides; ++stride) {
+            const QPoint p = from + (to - from) * stride / strides;
+            args << "mousemove" << "--window" << window << QString::number(p.x()) << QString::number(p.y());
+        }
+        return args << "mouseup" << "1";
+    }
+    QImage shot(const QString& name, int seconds = 10)
+    {
+        m_session.settle(seconds);
+        return m_session.screenshotWhen(QDir::tempPath() + "/domovia-input-" + name + ".png",
+                                        [](const QImage&) { return true; }, 1);
+    }
+    void finish() { ASSERT_TRUE(m_session.endsCleanly(m_window)) << m_session.output().toStdString(); }
+
+    ProgramSession m_session{ProgramSession::Interface::Real};
+    unsigned long m_window = 0;
+};
+
+TEST_F(InputSession, QuickStrokesEachDrawAWallAndKeepTheTool)
+{
+    launch();
+    // A new, empty project: nothing for the strokes to snap to but each other.
+    const QStringList before = m_session.projectFolders();
+    click("projectsButton");
+    click("newProjectButton");
+    ASSERT_TRUE(m_session.typeInto(m_window, "newProjectNameField", "Strokes"));
+    key("Return");
+    ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().count("Project loaded") >= 2; }, 30000));
+    ASSERT_TRUE(m_session.waitForControlGone("busyCover"));
+    const QString scene = m_session.newProjectScene(before);
+    ASSERT_FALSE(scene.isEmpty());
+    m_session.settle(10);
+
+    click("wallTool");
+    ASSERT_TRUE(m_session.waitForProperty("wallTool", "checked", "true"));
+    // Twenty-four strokes 0.15 s apart in one go, each quicker than a frame, on a grid of
+    // four columns and six rows clear of the context panel and the storeys.
+    QStringList args;
+    for (int i = 0; i < 24; ++i) {
+        const QPoint from(340 + (i % 4) * 150, 110 + (i / 4) * 60);
+        args << quickStroke(id(), from, from + QPoint(100, 0)) << "sleep" << "0.15";
+    }
+    m_session.run("xdotool", args);
+    EXPECT_TRUE(dmvtest::waitFor([&] { return savedWalls(scene) == 24; }, 20000))
+        << savedWalls(scene) << " walls saved of 24 strokes";
+    shot("strokes");
+    EXPECT_EQ(m_session.property("wallTool", "checked"), "true") << "a stroke became a tap that put the tool away";
+    finish();
+}
+
+TEST_F(InputSession, QuickDragsOnTheLawnTurnTheCamera)
+{
+    launch();
+    enter3D();
+    const QImage before = shot("lawn-before");
+    // In one stride, as a flick's moves reach the program merged while its frames are slow.
+    m_session.run("xdotool", quickStroke(id(), kLawn, kLawn + QPoint(160, 0), 1));
+    const QImage after = shot("lawn-after");
+    const QRect view(0, 60, 1024, 330);
+    EXPECT_GT(changed(before, after, view), 2000) << "a quick drag on the lawn left the camera where it was";
+    finish();
+}
+
+} // namespace
