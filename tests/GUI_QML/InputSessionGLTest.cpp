@@ -105,6 +105,13 @@ protected:
         ASSERT_NE(m_window, 0u) << m_session.output().toStdString();
         m_session.settle(20);
     }
+    // A second start, once the first has laid the default project into the library.
+    void relaunch()
+    {
+        launch();
+        finish();
+        launch();
+    }
     QString id() const { return QString::number(m_window); }
     void click(const QString& control) { ASSERT_TRUE(m_session.click(m_window, control)) << control.toStdString(); }
     void click(const QPoint& at)
@@ -113,16 +120,17 @@ protected:
                                   "click", "1"});
     }
     void key(const QString& name) { m_session.run("xdotool", {"key", "--window", id(), name}); }
-    // The scene file of the library's only project (the default house).
+    // The scene file of the library's only project (the default house), as its list names it.
     QString scene() const
     {
-        QStringList scenes;
-        for (const QString& folder : m_session.projectFolders()) {
-            const QString path = m_session.dataFolder() + "/projects/" + folder + "/project.proto";
-            if (QFileInfo::exists(path))
-                scenes << path;
-        }
-        return scenes.size() == 1 ? scenes.front() : QString();
+        QFile list(m_session.dataFolder() + "/projects/list.txt");
+        if (!list.open(QIODevice::ReadOnly))
+            return QString();
+        const QStringList listed = QString::fromUtf8(list.readAll()).split('\n', Qt::SkipEmptyParts);
+        const QString path = listed.size() == 1
+                                 ? m_session.dataFolder() + "/projects/" + listed.front().trimmed() + "/project.proto"
+                                 : QString();
+        return QFileInfo::exists(path) ? path : QString();
     }
     // The 3D view once its tools show and the camera has glided in.
     void enter3D()
@@ -197,6 +205,29 @@ TEST_F(InputSession, QuickDragsOnTheLawnTurnTheCamera)
     const QImage after = shot("lawn-after");
     const QRect view(0, 60, 1024, 330);
     EXPECT_GT(changed(before, after, view), 2000) << "a quick drag on the lawn left the camera where it was";
+    finish();
+}
+
+TEST_F(InputSession, TwoDEndsAVisitAndThePlanDrawsAgain)
+{
+    relaunch();
+    const QString path = scene();
+    ASSERT_FALSE(path.isEmpty());
+    const int walls = savedWalls(path);
+    enter3D();
+    click("visitButton");
+    ASSERT_TRUE(m_session.waitForProperty("visitButton", "checked", "true"));
+    m_session.settle(10);
+    click("viewButton");
+    // Back in the plan the tools take clicks again and the visit is over.
+    ASSERT_TRUE(m_session.waitForControl("wallTool", 30000).shown()) << "the plan's tools stay greyed after a visit";
+    EXPECT_EQ(m_session.property("visitButton", "checked"), "false");
+    m_session.settle(10);
+    click("wallTool");
+    ASSERT_TRUE(m_session.waitForProperty("wallTool", "checked", "true"));
+    m_session.drag(m_window, kBelowHouse, kBelowHouse + QPoint(250, 0));
+    EXPECT_TRUE(dmvtest::waitFor([&] { return savedWalls(path) == walls + 1; }, 10000)) << "no wall drawn after the visit";
+    shot("after-visit");
     finish();
 }
 

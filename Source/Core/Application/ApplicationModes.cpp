@@ -40,6 +40,12 @@ const float* Application::clearColorFor(EEditionModeState mode)
 
 void Application::onEditionModeChanged(EEditionModeState mode)
 {
+    // A visit walks through the house in 3D: back in the plan it is over, and the plan's tools
+    // come back with it.
+    if (mode == EditionModeStateEditionMode2D && m_context->isInVisitorMode()) {
+        setVisitorMode(false);
+        leaveFirstPersonCamera();
+    }
     if (isStableEditionMode(mode))
         resetSelectedTool();
     broadcast([&](ApplicationListener* l) { l->onEditionModeChanged(mode); });
