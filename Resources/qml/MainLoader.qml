@@ -312,6 +312,11 @@ Item {
     }
     Connections {
         target: application
+        // A visit walks with the keys: they go to the view as it starts.
+        function onIsInVisitorModeChanged() {
+            if (application.isInVisitorMode)
+                root.takeKeysBack()
+        }
         function onIsAboutToQuitChanged(quitting) {
             if (!quitting)
                 return

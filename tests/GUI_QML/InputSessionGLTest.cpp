@@ -231,4 +231,89 @@ TEST_F(InputSession, TwoDEndsAVisitAndThePlanDrawsAgain)
     finish();
 }
 
+// A house of six rooms on a grid whose saved camera looks at a point inside one of its
+// inner walls, where a visit that starts at the camera's target would stand.
+class VisitStart : public InputSession {
+protected:
+    static constexpr float kCellWidth = 4.0f;
+    static constexpr float kCellDepth = 3.5f;
+    static constexpr int kColumns = 3;
+    static constexpr int kRows = 2;
+
+    void SetUp() override
+    {
+        // The first start lays the default project down; its scene then holds the grid house.
+        launch();
+        finish();
+        const QString path = scene();
+        ASSERT_FALSE(path.isEmpty());
+        dmvtest::HouseFixture grid;
+        dmvtest::buildGridHouse(grid, dmvtest::GridHouseShape{kColumns, kRows, kCellWidth, kCellDepth, 0, true});
+        ASSERT_TRUE(dmvtest::replaceArchitecture(path.toStdString(), grid.architecture()));
+        // On the inner wall at plan x 4 half-way along the first row; the scene's x is the
+        // plan's y.
+        proto::core::SceneManager record = readScene(path);
+        proto::math::Vector3f* target = record.mutable_camera_manager()->mutable_position();
+        target->set_x(kCellDepth / 2);
+        target->set_y(1.7f);
+        target->set_z(kCellWidth);
+        ASSERT_EQ(core::SceneSaver::write(path.toStdString(), record), core::SceneSaver::EResult::Saved);
+        launch();
+    }
+    // How far a viewer at the plan point can walk that way before leaving the grid cell it
+    // stands in (walls 0.2 thick, so 0.1 off each grid line); -1 outside every cell.
+    static float clearAhead(float x, float y, float dx, float dy)
+    {
+        const int column = int(std::floor(x / kCellWidth)), row = int(std::floor(y / kCellDepth));
+        if (column < 0 || column >= kColumns || row < 0 || row >= kRows)
+            return -1.0f;
+        const float x0 = column * kCellWidth + 0.1f, x1 = (column + 1) * kCellWidth - 0.1f;
+        const float y0 = row * kCellDepth + 0.1f, y1 = (row + 1) * kCellDepth - 0.1f;
+        if (x <= x0 || x >= x1 || y <= y0 || y >= y1)
+            return -1.0f;
+        float reach = 1e9f;
+        if (dx > 1e-6f)
+            reach = std::min(reach, (x1 - x) / dx);
+        if (dx < -1e-6f)
+            reach = std::min(reach, (x0 - x) / dx);
+        if (dy > 1e-6f)
+            reach = std::min(reach, (y1 - y) / dy);
+        if (dy < -1e-6f)
+            reach = std::min(reach, (y0 - y) / dy);
+        return reach;
+    }
+};
+
+TEST_F(VisitStart, AVisitStandsInARoomFacingIntoItAndItsKeysWalk)
+{
+    // Something was searched in the catalogue before: its field held the keyboard.
+    click("catalogueButton");
+    ASSERT_TRUE(m_session.typeInto(m_window, "catalogueSearch", "Sofa"));
+    enter3D();
+    click("visitButton");
+    ASSERT_TRUE(m_session.waitForProperty("visitButton", "checked", "true"));
+    const QImage standing = shot("visit-start");
+    // Level in a room: the ceiling over the far wall over the floor, not one wall close up.
+    const QRect top(0, 60, 700, 60), middle(0, 270, 700, 60), bottom(0, 520, 700, 70);
+    EXPECT_GT(distance(mean(standing, top), mean(standing, middle)) + distance(mean(standing, middle), mean(standing, bottom)),
+              30)
+        << "the visit looks at one flat wall";
+
+    // The keys walk at once, with no click in the view first.
+    m_session.run("xdotool", {"keydown", "--window", id(), "Up", "sleep", "0.4", "keyup", "--window", id(), "Up"});
+    const QImage walked = shot("visit-walked");
+    EXPECT_GT(changed(standing, walked, QRect(0, 60, 700, 530)), 500) << "the arrow key did not walk";
+    finish();
+
+    // Where the visitor stood and looked, as the project keeps it.
+    const proto::core::SceneManager record = readScene(scene());
+    ASSERT_TRUE(record.camera_manager().has_position());
+    const proto::math::Vector3f& at = record.camera_manager().position();
+    const float yaw = record.camera_manager().perspective_yaw();
+    // The view looks along minus the turned z axis; plan (x, y) is the scene's (z, x).
+    const float reach = clearAhead(at.z(), at.x(), -std::cos(yaw), -std::sin(yaw));
+    EXPECT_GT(reach, 1.0f) << "the visitor stands at plan (" << at.z() << ", " << at.x() << ") facing " << yaw
+                           << ": " << reach << " m to the next wall";
+}
+
 } // namespace
