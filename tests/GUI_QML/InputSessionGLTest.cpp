@@ -316,4 +316,20 @@ TEST_F(VisitStart, AVisitStandsInARoomFacingIntoItAndItsKeysWalk)
                            << ": " << reach << " m to the next wall";
 }
 
+TEST_F(InputSession, ADropGivesTheKeysBackToThePlan)
+{
+    relaunch();
+    const QString path = scene();
+    const int objects = savedObjects(path);
+    click("catalogueButton");
+    ASSERT_TRUE(m_session.typeInto(m_window, "catalogueSearch", "Three-seat sofa"));
+    m_session.drag(m_window, m_session.waitForControl("tile_sofa_three").centre(), QPoint(400, 500), 10);
+    ASSERT_TRUE(dmvtest::waitFor([&] { return savedObjects(path) == objects + 1; }, 10000)) << "the sofa was not placed";
+    key("ctrl+z");
+    EXPECT_TRUE(dmvtest::waitFor([&] { return savedObjects(path) == objects; }, 10000))
+        << "Ctrl+Z after the drop did not undo it";
+    EXPECT_EQ(m_session.property("catalogueSearch", "text"), "Three-seat sofa") << "Ctrl+Z went to the search";
+    finish();
+}
+
 } // namespace
