@@ -332,4 +332,30 @@ TEST_F(InputSession, ADropGivesTheKeysBackToThePlan)
     finish();
 }
 
+TEST_F(InputSession, EscapeClosesThePlanPictureAndSettingsDialogs)
+{
+    launch();
+    const struct {
+        const char* button;
+        const char* dialog;
+        const char* field; // a text field of it that holds the keyboard first, or null
+    } cases[] = {
+        {"planPictureButton", "planPictureDialog", nullptr},
+        {"planPictureButton", "planPictureDialog", "planPictureWidth"},
+        {"settingsButton", "settingsDialog", nullptr},
+    };
+    for (const auto& c : cases) {
+        click(c.button);
+        ASSERT_TRUE(m_session.waitForControl(c.dialog, 10000, 0, false).shown()) << c.dialog;
+        if (c.field)
+            click(c.field);
+        key("Escape");
+        EXPECT_TRUE(m_session.waitForControlGone(c.dialog, 5000)) << c.dialog << " stayed open after Escape"
+                                                                  << (c.field ? " from its text field" : "");
+        if (m_session.control(c.dialog).shown())
+            click(QPoint(5, 590));
+    }
+    finish();
+}
+
 } // namespace
