@@ -332,6 +332,30 @@ TEST_F(InputSession, ADropGivesTheKeysBackToThePlan)
     finish();
 }
 
+TEST_F(InputSession, APaintDroppedOnAWallInThePlanIsRefusedOutLoud)
+{
+    launch();
+    const QImage plan = m_session.screenshot();
+    const QRect walls = dmvtest::patchBox(QRect(0, 50, 700, 500),
+                                          [&](int x, int y) { return dmvtest::isWallFill(plan.pixelColor(x, y)); });
+    ASSERT_GT(walls.width(), 200) << "no house in the plan";
+    // The middle of the house's left wall.
+    const QPoint onWall(walls.left() + 4, walls.center().y());
+    click("catalogueButton");
+    click("materialsTab");
+    click("category_Carrelages");
+    const ProgramSession::Control tile = m_session.waitForControl("tile_tile_black_small");
+    ASSERT_TRUE(tile.shown());
+    EXPECT_FALSE(m_session.control("planNotice").shown());
+    m_session.drag(m_window, tile.centre(), onWall, 10);
+    ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.control("planNotice").shown(); }, 5000))
+        << "the plan said nothing of the paint it did not take";
+    EXPECT_FALSE(m_session.property("planNotice", "text").isEmpty());
+    shot("paint-refused", 3);
+    EXPECT_FALSE(m_session.control("undoButton").enabled) << "the refused paint left an undo step";
+    finish();
+}
+
 TEST_F(InputSession, EscapeClosesThePlanPictureAndSettingsDialogs)
 {
     launch();
