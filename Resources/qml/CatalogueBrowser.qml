@@ -2,6 +2,7 @@ import QtQuick 2.15
 import Theme 1.0
 import ObjectsDB 1.0
 import DragData 1.0
+import EditionModeState 1.0
 
 // The catalogue beside the plan: categories, a search, and tiles of objects or materials
 // that are dragged onto the plan.
@@ -15,6 +16,14 @@ Rectangle {
     property bool materials: false
     // A tile clicked (not dragged): its record, to look at closer.
     signal objectPicked(QtObject record)
+    // A material brought over the 2D plan, which takes none: walls, floors and ceilings take
+    // their materials in the 3D view. It is not handed on.
+    signal materialRefused()
+    readonly property bool planRefusesMaterials: {
+        var mode = application.editionMode
+        return browser.materials && (mode === EditionModeState.EditionModeStateEditionMode2D
+                                     || mode === EditionModeState.EditionModeStateTransition3DTo2D)
+    }
     // The catalogue's root category of materials; every other root holds objects.
     readonly property string materialRoot: "Materiaux"
     readonly property var categories: {
@@ -212,6 +221,12 @@ Rectangle {
                     var p = planPoint(mouse)
                     var inside = p.x >= 0 && p.y >= 0 && p.x < browser.dropTarget.width && p.y < browser.dropTarget.height
                                  && !browser.contains(mapToItem(browser, mouse.x, mouse.y))
+                    if (browser.planRefusesMaterials) {
+                        if (inside && !over)
+                            browser.materialRefused()
+                        over = inside
+                        return
+                    }
                     if (inside && !over)
                         browser.dropTarget.enterDrag(payload.type, payload.data, p.x, p.y)
                     else if (inside)
@@ -225,7 +240,9 @@ Rectangle {
                         browser.objectPicked(modelData)
                 }
                 onReleased: {
-                    if (over && browser.dropTarget) {
+                    if (over && browser.planRefusesMaterials)
+                        browser.materialRefused()
+                    else if (over && browser.dropTarget) {
                         var p = planPoint(mouse)
                         browser.dropTarget.dropDrag(payload.type, payload.data, p.x, p.y)
                     }

@@ -179,11 +179,43 @@ Item {
         active: root.screensUp && root.catalogueOpen
         sourceComponent: CatalogueBrowser {
             dropTarget: picking.item
+            onMaterialRefused: planNotice.show(qsTr("Materials go onto walls, floors and ceilings in the 3D view."))
             onObjectPicked: {
                 preview.thumbnailClicked("Object", record)
                 previewFrame.title = record.title
                 previewFrame.shown = true
             }
+        }
+    }
+
+    // What the plan says of something dropped on it that it did not take, for a few seconds.
+    Rectangle {
+        id: planNotice
+        objectName: "planNotice"
+        property alias text: noticeText.text
+        function show(message) {
+            text = message
+            visible = true
+            noticeTimer.restart()
+        }
+        visible: false
+        anchors { top: toolBar.bottom; topMargin: 12; horizontalCenter: parent.horizontalCenter }
+        anchors.horizontalCenterOffset: catalogue.active ? -catalogue.width / 2 : 0
+        width: noticeText.implicitWidth + 24
+        height: noticeText.implicitHeight + 16
+        radius: 8
+        color: Theme.floatingPanelColor
+        border.color: Theme.accentuationColor
+        Text {
+            id: noticeText
+            anchors.centerIn: parent
+            font.pixelSize: 13
+            color: Theme.dimensionTextColor
+        }
+        Timer {
+            id: noticeTimer
+            interval: 5000
+            onTriggered: planNotice.visible = false
         }
     }
 
@@ -312,6 +344,11 @@ Item {
     }
     Connections {
         target: application
+        // A visit walks with the keys: they go to the view as it starts.
+        function onIsInVisitorModeChanged() {
+            if (application.isInVisitorMode)
+                root.takeKeysBack()
+        }
         function onIsAboutToQuitChanged(quitting) {
             if (!quitting)
                 return

@@ -41,6 +41,12 @@ Rectangle {
 
     MouseArea { anchors.fill: parent }
 
+    // Escape leaves as Cancel does, wherever the keyboard is.
+    Shortcut {
+        sequence: "Escape"
+        onActivated: dialog.closed()
+    }
+
     Column {
         id: column
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }

@@ -43,6 +43,12 @@ Rectangle {
 
     MouseArea { anchors.fill: parent }
 
+    // Escape leaves as a click beside the dialog does, wherever the keyboard is.
+    Shortcut {
+        sequence: "Escape"
+        onActivated: dialog.close()
+    }
+
     Column {
         id: column
         anchors { left: parent.left; right: parent.right; top: parent.top; margins: 16 }

@@ -546,6 +546,9 @@ void InputItem::dropDrag(const QString& dataType, QObject* data, int x, int y)
         t.drop(d, p, px, py);
     });
     endDrag();
+    // A drop into the plan takes the keyboard back from a search typed before, as a click does.
+    if (!hasActiveFocus())
+        forceActiveFocus(Qt::MouseFocusReason);
 }
 
 } // namespace qml

@@ -124,6 +124,19 @@ public:
         return found;
     }
 
+    // Starts the program (again, in the same home) and waits until the project it opens has
+    // loaded and the busy cover is gone; its window, 0 when that did not happen in time.
+    unsigned long startWithProject(int timeoutMs = 30000)
+    {
+        const int loaded = output().count("Project loaded");
+        start();
+        const unsigned long found = window();
+        if (found == 0 || !dmvtest::waitFor([&] { return output().count("Project loaded") > loaded; }, timeoutMs) ||
+            !waitForControlGone("busyCover", timeoutMs))
+            return 0;
+        return found;
+    }
+
     QString run(const QString& program, const QStringList& arguments)
     {
         QProcess p;

@@ -388,6 +388,8 @@ private:
     void refreshContextualMenu();
     void assignDynamicLights();
     void setPerspectiveCameraIfPrint3D();
+    // The orbit instead of a first-person camera or a glide into one.
+    void leaveFirstPersonCamera();
     void applySelectedTool(int toolState);
     void applySelectedBrowser(int browserState);
     void clearSelection();

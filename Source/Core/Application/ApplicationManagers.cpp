@@ -499,6 +499,17 @@ void Application::setPerspectiveCameraIfPrint3D()
         camera->setPerspectiveCameraState(OrbitalCamera);
 }
 
+void Application::leaveFirstPersonCamera()
+{
+    CameraManager* camera = getCameraManager();
+    if (!camera)
+        return;
+    const PerspectiveCameraState state = camera->getPerspectiveCameraState();
+    // Out of 3D already: the next 3D view opens on the orbit with no glide out of the visit.
+    if (state == FPSCamera || state == TransitionToFPS || state == TransitionFPSMoveToPoint)
+        camera->setPerspectiveCameraState(OrbitalCamera);
+}
+
 bool Application::siteAndCameraOrientations(math::Quaternion<float>& site, math::Quaternion<float>& camera) const
 {
     ArchitectureSiteManager* sites = ArchitectureSiteManager::instance();

@@ -45,6 +45,12 @@ void Application::onEditionModeChanged(EEditionModeState mode)
     // the editor back.
     if (m_managers->printExport && !isPrintMode(mode))
         m_managers->printExport->endPrint3D();
+    // A visit walks through the house in 3D: back in the plan it is over, and the plan's tools
+    // come back with it.
+    if (mode == EditionModeStateEditionMode2D && m_context->isInVisitorMode()) {
+        setVisitorMode(false);
+        leaveFirstPersonCamera();
+    }
     if (isStableEditionMode(mode))
         resetSelectedTool();
     broadcast([&](ApplicationListener* l) { l->onEditionModeChanged(mode); });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "Architecture/Architecture.h"
 #include "Architecture/Object.h"
@@ -146,6 +147,7 @@ SceneManager::SceneManager(EditorContext& context) : m_context(context), m_editi
         m_dayTimeManager->getCELShadingEffect()->setCamera(camera);
     }
     m_cameraManager->addListener(this);
+    m_cameraManager->setSceneServices(this);
     m_cameraManager->setOrthoZoom(20.0f);
     // Grips are drawn things: without a GL context (the model-only tests) there are none.
     if (drawable) {
@@ -167,6 +169,7 @@ SceneManager::~SceneManager()
     if (m_dayTimeManager)
         m_dayTimeManager->setSimulationTarget(nullptr);
     m_cameraManager->removeListener(this);
+    m_cameraManager->setSceneServices(nullptr);
     detachFromParent(m_cameraManager->getCameraNode());
     if (m_objectGrips)
         m_objectGrips->exitScene();
@@ -304,31 +307,27 @@ void SceneManager::updateSunShadowBounds()
 
 namespace {
 
-// Whether a viewer standing at the plan point has a room of the storey around it, half a
-// metre clear of its walls on four sides.
-bool standsInRoom(const arch::Storey& storey, const math::Vector2f& at)
+// Whether a viewer standing at the plan point has the room around them, that far clear of its
+// walls on four sides.
+bool standsIn(const arch::Room& room, const math::Vector2f& at, float clearance)
 {
-    constexpr float kClearance = 0.5f;
-    for (const arch::Room* room : storey.getRooms()) {
-        if (room->isTerrain() || !room->containsPointIndoor(at))
-            continue;
-        bool clear = true;
-        for (const math::Vector2f& step : {math::Vector2f(kClearance, 0), math::Vector2f(-kClearance, 0),
-                                           math::Vector2f(0, kClearance), math::Vector2f(0, -kClearance)})
-            clear = clear && room->containsPointIndoor(at + step);
-        if (clear)
-            return true;
-    }
-    return false;
+    if (!room.containsPointIndoor(at))
+        return false;
+    for (const math::Vector2f& step : {math::Vector2f(clearance, 0), math::Vector2f(-clearance, 0),
+                                       math::Vector2f(0, clearance), math::Vector2f(0, -clearance)})
+        if (!room.containsPointIndoor(at + step))
+            return false;
+    return true;
 }
 
-// The nearest point to `from` where a viewer stands in a room, on square rings a quarter
-// metre apart out to ten metres; `from` itself when none is.
-math::Vector2f nearestStandingPoint(const arch::Storey& storey, const math::Vector2f& from)
+// The nearest point to `from` where a viewer stands in the room, on square rings a quarter
+// metre apart out to ten metres; none when no point is that clear.
+std::optional<math::Vector2f> nearestStandingPoint(const arch::Room& room, const math::Vector2f& from,
+                                                   float clearance)
 {
     constexpr float kStep = 0.25f;
     constexpr int kRings = 40;
-    if (standsInRoom(storey, from))
+    if (standsIn(room, from, clearance))
         return from;
     for (int ring = 1; ring <= kRings; ++ring)
         for (int k = 0; k < 8 * ring; ++k) {
@@ -337,39 +336,97 @@ math::Vector2f nearestStandingPoint(const arch::Storey& storey, const math::Vect
             const int i = side == 0 ? along : side == 1 ? ring : side == 2 ? -along : -ring;
             const int j = side == 0 ? -ring : side == 1 ? along : side == 2 ? ring : -along;
             const math::Vector2f at(from.x + i * kStep, from.y + j * kStep);
-            if (standsInRoom(storey, at))
+            if (standsIn(room, at, clearance))
                 return at;
         }
-    return from;
+    return std::nullopt;
 }
 
-// Where the visit starts: in the room at (or nearest to) the house's middle, towards the side
-// behind the viewer, so that the first view looks across the room.
-math::Vector2f visitStart(const arch::Storey& storey, const math::Vector2f& middle, const math::Vector2f& behind)
+// The room around the plan point, or failing one the room whose middle is nearest; null
+// without rooms (terrains are no rooms here).
+const arch::Room* roomNear(const arch::Storey& storey, const math::Vector2f& near)
 {
     const arch::Room* chosen = nullptr;
     float best = std::numeric_limits<float>::max();
     for (const arch::Room* room : storey.getRooms()) {
         if (room->isTerrain())
             continue;
-        const float d = room->containsPointIndoor(middle) ? 0.0f : (room->getContourCentroid() - middle).length();
+        const float d = room->containsPointIndoor(near) ? 0.0f : (room->getContourCentroid() - near).length();
         if (d < best) {
             best = d;
             chosen = room;
         }
     }
-    if (!chosen)
-        return middle;
-    const math::Vector2f c = chosen->getContourCentroid();
-    const math::AABB3f box = chosen->getAABB();
+    return chosen;
+}
+
+// Where a viewer stands in the room towards the side behind them, so that the view looks
+// across it: half a metre clear of its walls, or a quarter in a narrow room; its middle when
+// no place is that clear.
+math::Vector2f standingPoint(const arch::Room& room, const math::Vector2f& behind)
+{
+    const math::Vector2f c = room.getContourCentroid();
+    const math::AABB3f box = room.getAABB();
     const float size = std::max(box.maximum.x - box.minimum.x, box.maximum.y - box.minimum.y);
-    for (float back = 0.4f * size; back > 0.0f; back -= 0.25f)
-        if (standsInRoom(storey, c + behind * back))
-            return c + behind * back;
-    return nearestStandingPoint(storey, c);
+    for (float clearance : {0.5f, 0.25f}) {
+        for (float back = 0.4f * size; back > 0.0f; back -= 0.25f)
+            if (standsIn(room, c + behind * back, clearance))
+                return c + behind * back;
+        if (const std::optional<math::Vector2f> near = nearestStandingPoint(room, c, clearance))
+            return *near;
+    }
+    return c;
+}
+
+// Where the visit starts: in the room at (or nearest to) the house's middle, towards the side
+// behind the viewer, so that the first view looks across the room.
+math::Vector2f framedVisitStart(const arch::Storey& storey, const math::Vector2f& middle, const math::Vector2f& behind)
+{
+    const arch::Room* chosen = roomNear(storey, middle);
+    return chosen ? standingPoint(*chosen, behind) : middle;
+}
+
+// How far a viewer at the plan point sees that way before the room ends (20 m at the most).
+float depthAhead(const arch::Room& room, const math::Vector2f& at, const math::Vector2f& ahead)
+{
+    constexpr float kStep = 0.1f, kFar = 20.0f;
+    float depth = 0.0f;
+    while (depth < kFar && room.containsPointIndoor(at + ahead * (depth + kStep)))
+        depth += kStep;
+    return depth;
 }
 
 } // namespace
+
+bool SceneManager::visitStart(const math::Vector3<float>& near, float yaw, math::Vector3<float>& at, float& facing)
+{
+    ArchitectureSite* site = m_siteManager->getCurrentArchitectureSite();
+    const arch::Storey* storey = site ? site->getActiveStorey() : nullptr;
+    // Scene (x, z) is plan (y, x).
+    const arch::Room* room = storey ? roomNear(*storey, {near.z, near.x}) : nullptr;
+    if (!room)
+        return false;
+    // The orbit's own heading first, then the seven others an eighth of a turn apart: the
+    // first that sees nearly as deep into the room as the deepest one.
+    constexpr int kHeadings = 8;
+    constexpr float kTurn = 6.2831855f / kHeadings;
+    math::Vector2f places[kHeadings];
+    float depths[kHeadings];
+    float deepest = 0.0f;
+    for (int k = 0; k < kHeadings; ++k) {
+        const float heading = yaw + kTurn * float(k);
+        const math::Vector2f behind(std::cos(heading), std::sin(heading));
+        places[k] = standingPoint(*room, behind);
+        depths[k] = depthAhead(*room, places[k], behind * -1.0f);
+        deepest = std::max(deepest, depths[k]);
+    }
+    int chosen = 0;
+    while (chosen < kHeadings - 1 && depths[chosen] < 0.8f * deepest)
+        ++chosen;
+    at = {places[chosen].y, near.y, places[chosen].x};
+    facing = yaw + kTurn * float(chosen);
+    return true;
+}
 
 void SceneManager::frameHouse()
 {
@@ -382,7 +439,7 @@ void SceneManager::frameHouse()
     if (const arch::Storey* storey = site ? site->getActiveStorey() : nullptr) {
         // Scene (x, z) is plan (y, x); the framed camera stands towards (sin yaw, cos yaw).
         const math::Vector2f behind(std::cos(CameraManager::kFramingYaw), std::sin(CameraManager::kFramingYaw));
-        const math::Vector2f at = visitStart(*storey, {centre.z, centre.x}, behind);
+        const math::Vector2f at = framedVisitStart(*storey, {centre.z, centre.x}, behind);
         indoor = {at.y, centre.y, at.x};
     }
     m_cameraManager->frame(bounds, indoor);

@@ -65,6 +65,7 @@ struct PickPlane {
 class SceneManager : public ApplicationListener,
                      public SkinManagerListener,
                      public CameraManagerListener,
+                     public CameraSceneServices,
                      public ArchitectureSiteManagerListener,
                      public SessionScene {
 public:
@@ -155,6 +156,9 @@ public:
     // inside one of its rooms nearest the house's middle, so that the first-person visit
     // starts indoors.
     void frameHouse();
+    // A visit stands in the active storey's room around the camera's target (or nearest to
+    // it), back from its middle, facing the way that sees across the room.
+    bool visitStart(const math::Vector3<float>& near, float yaw, math::Vector3<float>& at, float& facing) override;
     // The two grips a selected wall stands on its faces (null without a GL context).
     TranslateGripWall* getWallGrip(int side) const;
     // The grip at a selected wire's start (0) or end (1); null without an OpenGL context.

@@ -73,11 +73,19 @@ protected:
 };
 
 // What the camera asks of the scene that owns it: the part under a pixel (double tap, end of
-// border scrolling) and the switch of the print preview's presentation.
+// border scrolling), the switch of the print preview's presentation and where a first-person
+// visit starts.
 class CameraSceneServices {
 public:
     // True when a scene part was hit; `hit` then holds the world point.
     virtual bool pickSubEntityAt(int /*x*/, int /*y*/, math::Vector3<float>& /*hit*/) { return false; }
+    // Where a viewer stands in a room of the house and which yaw faces into it, for a visit
+    // that the orbit around `near`, turned by `yaw`, starts; false when the house has no room.
+    virtual bool visitStart(const math::Vector3<float>& /*near*/, float /*yaw*/, math::Vector3<float>& /*at*/,
+                            float& /*facing*/)
+    {
+        return false;
+    }
     virtual void enterPrint3DPreviewScene() {}
     virtual void leavePrint3DPreviewScene() {}
 
@@ -169,6 +177,9 @@ public:
     void frame(const math::AABB3<float>& box, const math::Vector3<float>& indoor);
     // The framed visit's start becomes the target, once.
     void takeFirstPersonStart();
+    // A first-person walk starts where the scene says a visitor stands, level, facing into the
+    // room; without an answer at the framed start, else at the target.
+    void placeVisitor();
 
     void saveToProto(proto::core::CameraManager* message) const;
     void loadFromProto(const proto::core::CameraManager& message);

@@ -175,7 +175,7 @@ void CameraManager::onPerspectiveCameraStateChanged()
         break;
     case TransitionToFPS:
         m_transitionClock.start(now());
-        takeFirstPersonStart();
+        placeVisitor();
         buildStateTransform(FPSCamera);
         leavePrint3DPreviewScene();
         m_transitionDuration = 1.0f;
@@ -775,6 +775,23 @@ void CameraManager::takeFirstPersonStart()
         return;
     setOrbitTarget(*m_firstPersonStart);
     m_firstPersonStart.reset();
+}
+
+void CameraManager::placeVisitor()
+{
+    V3 at;
+    float facing = m_yaw;
+    // The first visit after a framing goes to the room the framing picked.
+    const V3 near = m_firstPersonStart ? *m_firstPersonStart : m_orbitTarget;
+    if (!m_scene || !m_scene->visitStart(near, m_yaw, at, facing) || !std::isfinite(at.x) || !std::isfinite(at.z) ||
+        !std::isfinite(facing)) {
+        takeFirstPersonStart();
+        return;
+    }
+    m_firstPersonStart.reset();
+    setOrbitTarget({at.x, kEyeHeight, at.z});
+    storeYaw(m_yaw, facing);
+    storePitch(m_fpsPitch, 0.0f);
 }
 
 } // namespace core

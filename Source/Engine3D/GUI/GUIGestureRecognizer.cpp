@@ -129,15 +129,14 @@ void GUIGestureRecognizer::onMousePress(const GUIMouseEvent& e)
 
 void GUIGestureRecognizer::onMouseMove(const GUIMouseEvent& e)
 {
-    auto it = m_positions.find(0);
-    if (it == m_positions.end())
-        return;
-    it->second = e.localPixel;
-    ++m_moveCount;
+    if (movePointer(0, e.localPixel))
+        ++m_moveCount;
 }
 
 void GUIGestureRecognizer::onMouseRelease(const GUIMouseEvent& e)
 {
+    movePointer(0, e.localPixel);
+    catchUp();
     m_state.current = e.localPixel;
     if (m_state.dragging) {
         broadcast(&GUIGestureRecognizerListener::onDragEnd);
@@ -166,17 +165,15 @@ void GUIGestureRecognizer::onTouchPress(const GUITouchEvent& e)
 
 void GUIGestureRecognizer::onTouchMove(const GUITouchEvent& e)
 {
-    auto it = m_positions.find(e.touchId);
-    if (it == m_positions.end())
-        return;
-    it->second = e.localPixel;
-    ++m_moveCount;
+    if (movePointer(e.touchId, e.localPixel))
+        ++m_moveCount;
 }
 
 void GUIGestureRecognizer::onTouchRelease(const GUITouchEvent& e)
 {
     if (m_positions.find(e.touchId) == m_positions.end())
         return;
+    catchUp();
     if (m_state.pinching) {
         broadcast(&GUIGestureRecognizerListener::onPinchEnd);
         m_state.pinching = false;
@@ -198,6 +195,7 @@ void GUIGestureRecognizer::endGesture()
 {
     m_startPositions.clear();
     m_positions.clear();
+    m_thresholdPositions.reset();
     m_state.pointerCount = 0;
 }
 
@@ -232,7 +230,77 @@ void GUIGestureRecognizer::tapDecision(const GUIPixel& p)
     m_lastTapPosition = p;
 }
 
+bool GUIGestureRecognizer::dragBeginsAt(const GUIPixel& current) const
+{
+    if (m_state.dragging || m_state.pointerCount <= 0 || m_positions.empty())
+        return false;
+    const float threshold = moveThreshold();
+    const GUIPixel direction = current - m_state.origin;
+    for (auto p = m_positions.begin(), s = m_startPositions.begin();
+         p != m_positions.end() && s != m_startPositions.end(); ++p, ++s) {
+        const GUIPixel v = p->second - s->second;
+        if (toFloat(v).length() < threshold || cosineBetween(v, direction) < kDirectionAgreement)
+            return false;
+    }
+    return true;
+}
+
+bool GUIGestureRecognizer::movePointer(std::int32_t id, const GUIPixel& position)
+{
+    auto it = m_positions.find(id);
+    if (it == m_positions.end())
+        return false;
+    const GUIPixel before = it->second;
+    it->second = position;
+    if (m_thresholdPositions || !dragBeginsAt(centroid()))
+        return true;
+    m_thresholdPositions = m_positions;
+    const auto start = m_startPositions.find(id);
+    const float threshold = moveThreshold();
+    if (m_positions.size() != 1 || start == m_startPositions.end() ||
+        toFloat(before - start->second).length() >= threshold)
+        return true;
+    // The first whole pixel of the stride at the threshold's distance from the press.
+    const math::Vector2<float> from = toFloat(before), stride = toFloat(position - before);
+    const float length = stride.length();
+    for (float t = 0.0f; t < length; t += 1.0f) {
+        const math::Vector2<float> p = from + stride * (t / length);
+        const GUIPixel pixel{std::int32_t(std::lround(p.x)), std::int32_t(std::lround(p.y))};
+        if (toFloat(pixel - start->second).length() >= threshold) {
+            (*m_thresholdPositions)[id] = pixel;
+            break;
+        }
+    }
+    return true;
+}
+
+void GUIGestureRecognizer::catchUp()
+{
+    if (m_state.pointerCount <= 0 || m_positions.empty())
+        return;
+    // The drag begins where an event-by-event reading would have begun it, so a camera turns
+    // by what the pointer did past the threshold, as in a slow drag.
+    if (!m_state.dragging && m_thresholdPositions) {
+        const std::map<std::int32_t, GUIPixel> now = m_positions;
+        m_positions = *m_thresholdPositions;
+        step();
+        m_positions = now;
+        if (!m_state.dragging)
+            step();
+    }
+    // A drag ends where the pointers let go: a tool that draws on moves draws up to there.
+    if (m_state.dragging && (!m_dragMoved || centroid() != m_state.current))
+        step();
+    m_thresholdPositions.reset();
+}
+
 void GUIGestureRecognizer::update(float)
+{
+    step();
+    m_thresholdPositions.reset();
+}
+
+void GUIGestureRecognizer::step()
 {
     m_state.previous = m_state.current;
     m_state.current = centroid();
@@ -265,21 +333,13 @@ void GUIGestureRecognizer::update(float)
     }
 
     if (m_state.dragging) {
+        m_dragMoved = true;
         broadcast(&GUIGestureRecognizerListener::onDragMove);
-    } else if (m_state.pointerCount > 0 && !m_positions.empty()) {
-        const GUIPixel direction = m_state.current - m_state.origin;
-        bool begins = true;
-        for (auto p = m_positions.begin(), s = m_startPositions.begin();
-             begins && p != m_positions.end() && s != m_startPositions.end(); ++p, ++s) {
-            const GUIPixel v = p->second - s->second;
-            if (toFloat(v).length() < threshold || cosineBetween(v, direction) < kDirectionAgreement)
-                begins = false;
-        }
-        if (begins) {
-            m_state.dragging = true;
-            m_state.gestureStart = m_state.current;
-            broadcast(&GUIGestureRecognizerListener::onDragBegin);
-        }
+    } else if (dragBeginsAt(m_state.current)) {
+        m_state.dragging = true;
+        m_dragMoved = false;
+        m_state.gestureStart = m_state.current;
+        broadcast(&GUIGestureRecognizerListener::onDragBegin);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "Engine3D/GUI/GUIEvent.h"
@@ -72,7 +73,9 @@ public:
 };
 
 // Turns pointer input (the mouse as pointer 0, touches by id, all in local pixels) into taps,
-// double taps, drags and pinches. Fed by its owner's events, run once per presented frame.
+// double taps, drags and pinches. Fed by its owner's events, run once per presented frame; a
+// release first recognises what the pointers did since the last run, so a stroke that begins
+// and ends between two frames is still a drag.
 class GUIGestureRecognizer {
 public:
     static constexpr double kDoubleTapMilliseconds = 500.0;
@@ -101,6 +104,17 @@ public:
 private:
     using Listen = void (GUIGestureRecognizerListener::*)(const GUIGestureState*);
     void broadcast(Listen call);
+    // One run of the recognition over the pointers' positions as they are.
+    void step();
+    // Whether a drag would begin with the pointers where they are and their centroid there.
+    bool dragBeginsAt(const GUIPixel& current) const;
+    // A pointer that is down goes to the position; the first time since the last run that a
+    // drag would begin, the positions are noted, a lone pointer's where its stride crossed the
+    // threshold (strides come merged when frames are slow). False for a pointer not down.
+    bool movePointer(std::int32_t id, const GUIPixel& position);
+    // The runs a release needs first: the drag's begin where the pointers crossed the
+    // threshold, and its move to where they are now.
+    void catchUp();
     void tapDecision(const GUIPixel& p);
     void endGesture();
     GUIPixel centroid() const;
@@ -110,6 +124,10 @@ private:
     std::map<std::int32_t, GUIPixel> m_startPositions;
     std::map<std::int32_t, GUIPixel> m_positions;
     std::int32_t m_moveCount = 0;
+    // Where the pointers first stood past the drag threshold since the last run, if they did.
+    std::optional<std::map<std::int32_t, GUIPixel>> m_thresholdPositions;
+    // The running drag has had a move since it began.
+    bool m_dragMoved = false;
     bool m_tapTimerValid = false;
     double m_tapTimerStart = 0.0;
     double m_doubleTapTime = kDoubleTapMilliseconds;

@@ -107,6 +107,31 @@ TEST_F(EditionModeTest, VisitorModeIsBroadcast)
     EXPECT_FALSE(app->isInVisitorMode());
 }
 
+// A visit is a first-person walk in 3D with the editing tools put away: the plan ends it.
+TEST_F(EditionModeTest, ThePlanEndsAVisit)
+{
+    core::CameraManager camera{app->getContext()};
+    app->setCameraManager(&camera);
+    const struct {
+        core::EEditionModeState to;
+        bool visiting;
+    } cases[] = {
+        {core::EditionModeStateTransition3DTo2D, true},
+        {core::EditionModeStatePrint3D, true},
+        {core::EditionModeStateEditionMode2D, false},
+    };
+    for (const auto& c : cases) {
+        app->setEditionModeState(core::EditionModeStateEditionMode3D);
+        app->setVisitorMode(true);
+        camera.setPerspectiveCameraState(core::FPSCamera);
+        app->setEditionModeState(c.to);
+        EXPECT_EQ(app->isInVisitorMode(), c.visiting) << c.to;
+        EXPECT_EQ(camera.getPerspectiveCameraState(), c.visiting ? core::FPSCamera : core::OrbitalCamera) << c.to;
+    }
+    app->setVisitorMode(false);
+    app->setCameraManager(nullptr);
+}
+
 TEST_F(EditionModeTest, QualityLevelsBeyondOneAreNeverAvailable)
 {
     EXPECT_TRUE(app->isGraphicalQualityAvailable(0));

@@ -308,9 +308,53 @@ struct FixedPick : core::CameraSceneServices {
     }
     void enterPrint3DPreviewScene() override { ++previewEntered; }
     void leavePrint3DPreviewScene() override { ++previewLeft; }
+    // Where the house stands a visitor, when it has a room.
+    bool hasRoom = false;
+    V3 standing;
+    float facing = 0.0f;
+    bool visitStart(const V3&, float, V3& at, float& yaw) override
+    {
+        if (hasRoom) {
+            at = standing;
+            yaw = facing;
+        }
+        return hasRoom;
+    }
 };
 
 } // namespace
+
+// A first-person walk starts standing where the scene puts a visitor, level and facing the way
+// it says, wherever the orbit looked; a house without a room keeps the orbit's target.
+TEST(CameraManagerMotionTest, AVisitStartsWhereTheSceneStandsTheVisitor)
+{
+    cameratest::OrbitRig rig;
+    CameraManager& m = rig.manager;
+    FixedPick scene;
+    m.setSceneServices(&scene);
+    m.setOrbitTarget({1.0f, 1.7f, 1.0f});
+    m.setYaw(0.5f);
+    m.setFPSPitch(-0.8f);
+    m.setPerspectiveCameraState(core::TransitionToFPS);
+    rig.run(1100);
+    ASSERT_EQ(m.getPerspectiveCameraState(), core::FPSCamera);
+    expectNear(m.getOrbitTarget(), {1.0f, 1.7f, 1.0f}, 1e-5f);
+    EXPECT_FLOAT_EQ(m.getYaw(), 0.5f);
+
+    m.setPerspectiveCameraState(core::TransitionToOrbital);
+    rig.run(1100);
+    scene.hasRoom = true;
+    scene.standing = {3.0f, 0.2f, 5.0f};
+    scene.facing = 2.0f;
+    m.setPerspectiveCameraState(core::TransitionToFPS);
+    rig.run(1100);
+    ASSERT_EQ(m.getPerspectiveCameraState(), core::FPSCamera);
+    expectNear(m.getOrbitTarget(), {3.0f, 1.7f, 5.0f}, 1e-5f);
+    EXPECT_FLOAT_EQ(m.getYaw(), 2.0f);
+    EXPECT_FLOAT_EQ(m.getFPSPitch(), 0.0f) << "a visit starts looking level";
+    expectNear(m.getCameraPosition(), {3.0f, 1.7f, 5.0f}, 1e-4f);
+    m.setSceneServices(nullptr);
+}
 
 TEST(CameraManagerMotionTest, OrbitDoubleTapOnEmptySkyGlidesToTheOrigin)
 {

@@ -107,9 +107,85 @@ TEST_F(GUIGestureRecognizerTest, AMouseDragBeginsAtTheThreshold)
     EXPECT_EQ(journal.last.origin, GUIPixel(100, 100));
     recognizer.update(0.016f);
     recognizer.onMouseRelease(mouse(MouseRelease, 130, 100));
-    EXPECT_EQ(journal.calls, (std::vector<std::string>{"dragBegin", "dragMove", "dragEnd"})) << "no tap after a drag";
+    // The release's place reaches the drag before it ends; no tap after a drag.
+    EXPECT_EQ(journal.calls, (std::vector<std::string>{"dragBegin", "dragMove", "dragMove", "dragEnd"}));
+    EXPECT_EQ(journal.last.current, GUIPixel(130, 100));
     EXPECT_EQ(recognizer.getState().buttons, 0);
     EXPECT_EQ(recognizer.getState().pointerCount, 0);
+}
+
+// A stroke that begins and ends between two runs, as under a slow frame: what the pointer did is
+// recognised at the release, in the order an event-by-event reading gives.
+TEST_F(GUIGestureRecognizerTest, AStrokeBetweenTwoRunsIsRecognisedAtItsRelease)
+{
+    struct Step {
+        char kind; // p press, m move, r release, u run
+        int x;
+    };
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+        std::vector<std::string> calls;
+        GUIPixel begin; // gestureStart of the drag
+        GUIPixel previous; // of the last move
+    } cases[] = {
+        {"press, moves and release in one frame",
+         {{'p', 100}, {'m', 110}, {'m', 125}, {'m', 160}, {'r', 160}},
+         {"dragBegin", "dragMove", "dragEnd"}, {122, 100}, {122, 100}},
+        {"one stride past the threshold, as merged moves come", {{'p', 100}, {'m', 160}, {'r', 160}},
+         {"dragBegin", "dragMove", "dragEnd"}, {122, 100}, {122, 100}},
+        {"released far off with no move told", {{'p', 100}, {'r', 150}},
+         {"dragBegin", "dragMove", "dragEnd"}, {122, 100}, {122, 100}},
+        {"back to the press point before the release",
+         {{'p', 100}, {'m', 140}, {'m', 101}, {'r', 101}},
+         {"dragBegin", "dragMove", "dragEnd"}, {122, 100}, {122, 100}},
+        {"begun at a run, released before the next", {{'p', 100}, {'m', 130}, {'u', 0}, {'m', 150}, {'r', 150}},
+         {"dragBegin", "dragMove", "dragEnd"}, {130, 100}, {130, 100}},
+        {"begun at a run and released where it stood", {{'p', 100}, {'m', 130}, {'u', 0}, {'r', 130}},
+         {"dragBegin", "dragMove", "dragEnd"}, {130, 100}, {130, 100}},
+        {"a press and release within the threshold stays a tap", {{'p', 100}, {'m', 110}, {'r', 110}},
+         {"tap"}, {0, 0}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        GUIGestureRecognizer r(&metrics, &clock);
+        Journal j;
+        r.addListener(&j);
+        GUIGestureState begun, moved;
+        struct Keep : GUIGestureRecognizerListener {
+            GUIGestureState* begun;
+            GUIGestureState* moved;
+            void onDragBegin(const GUIGestureState* s) override { *begun = *s; }
+            void onDragMove(const GUIGestureState* s) override { *moved = *s; }
+        } keep;
+        keep.begun = &begun;
+        keep.moved = &moved;
+        r.addListener(&keep);
+        for (const Step& s : c.steps) {
+            if (s.kind == 'p')
+                r.onMousePress(mouse(MousePress, s.x, 100));
+            else if (s.kind == 'm')
+                r.onMouseMove(mouse(MouseMove, s.x, 100));
+            else if (s.kind == 'r')
+                r.onMouseRelease(mouse(MouseRelease, s.x, 100));
+            else
+                r.update(0.016f);
+        }
+        EXPECT_EQ(j.calls, c.calls) << c.what;
+        if (c.calls.size() < 3)
+            continue;
+        EXPECT_EQ(begun.gestureStart, c.begin) << c.what;
+        EXPECT_EQ(moved.previous, c.previous) << c.what;
+        EXPECT_EQ(moved.current, GUIPixel(c.steps.back().x, 100)) << c.what << ": the drag ends where it let go";
+    }
+}
+
+TEST_F(GUIGestureRecognizerTest, AFingerStrokeBetweenTwoRunsIsStillADrag)
+{
+    recognizer.onTouchPress(touch(TouchPress, 3, 50, 50));
+    recognizer.onTouchMove(touch(TouchMove, 3, 50, 120));
+    recognizer.onTouchRelease(touch(TouchRelease, 3, 50, 120));
+    EXPECT_EQ(journal.calls, (std::vector<std::string>{"dragBegin", "dragMove", "dragEnd"}));
+    EXPECT_EQ(journal.last.current, GUIPixel(50, 120));
 }
 
 TEST_F(GUIGestureRecognizerTest, QuickNearClicksGiveTapThenDoubleTap)
