@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 
 #include <algorithm>
@@ -14,12 +15,14 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Object.h"
 #include "Architecture/Room.h"
+#include "Architecture/Shallow.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
@@ -584,6 +587,73 @@ TEST_F(HouseLookGLTest, AFloorShowsItsTexture)
     const double own = imageSpread(QString::fromStdString(dmvtest::sourcePath("Resources") + texture->name()));
     ASSERT_GT(own, 3.0) << texture->name();
     EXPECT_GE(floor.spread(), own / 2) << "the floor's pixels spread " << floor.spread() << ", its texture " << own;
+}
+
+// Real furniture converted from the libraries stands in its colours on the lawn at noon: each
+// part shows at least a third of what its material's colour and texture give, never black.
+TEST_F(HouseLookGLTest, RealFurnitureShowsTheColoursOfItsMaterials)
+{
+    // A door, a bed with a striped cover and a wooden frame, a light wooden wardrobe: each
+    // wears textures whose sides are no power of two in their libraries.
+    const char* const pieces[] = {"scopia_puerta", "scopia_bed1", "blendswap-cc-by_wardrobe"};
+    const std::string models = dmvtest::sourcePath("Resources/Database/Models/");
+    for (const char* id : pieces)
+        if (!QFileInfo::exists(QString::fromStdString(models + id + ".mod")))
+            GTEST_SKIP() << "built without the furniture libraries";
+    ASSERT_TRUE(open(House::Default));
+    core::SceneManager* scene = app->getSceneManager();
+    arch::Storey* storey = scene->getArchitectureSiteManager()->getCurrentArchitectureSite()->getActiveStorey();
+    float x = 0.0f;
+    for (const char* id : pieces) {
+        arch::ShallowObject piece;
+        piece.transform.position = {x, -8.0f, 0.0f};
+        piece.bounds = math::AABB3f({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 1.0f});
+        piece.constraintKind = arch::Object::FreeStanding;
+        piece.typeName = id;
+        ASSERT_NE(storey->createObjectWithoutCommand(piece), nullptr) << id;
+        x += 2.0f;
+    }
+    ASSERT_TRUE(enter3D(1, 12.0f));
+    core::CameraManager* cameras = app->getCameraManager();
+    // Scene axes: the plan's (x, y) is the scene's (z, x).
+    cameras->setOrbitTarget({-8.0f, 0.8f, 2.0f});
+    cameras->setOrbitPitch(-0.35f);
+    cameras->setOrbitDistance(7.0f);
+    for (int frame = 0; frame < 3; ++frame)
+        nextFrame();
+    const QImage image = picture("furniture.png");
+    Labels labels;
+    labels.pick(*scene);
+
+    std::map<const core::SubEntity*, Stats> parts;
+    labels.forEach([&](int px, int py) {
+        const core::SubEntity* part = labels.at(px, py);
+        const core::ElementEntity* e = elementOf(part);
+        if (e && e->asObjectEntity() && labels.inside(px, py, 2) &&
+            std::find(std::begin(pieces), std::end(pieces), e->asObjectEntity()->getObject()->typeName()) != std::end(pieces))
+            parts[part].add(luminance(image.pixel(px, py)));
+    });
+    std::set<std::string> seen;
+    for (const auto& [part, stats] : parts) {
+        if (stats.count < 20)
+            continue;
+        const engine3D::PassData& pass = part->getMaterial()->getPass()->data;
+        double albedo = luminance(qRgb(static_cast<int>(255 * pass.diffuseColor[0]), static_cast<int>(255 * pass.diffuseColor[1]),
+                                       static_cast<int>(255 * pass.diffuseColor[2])));
+        if (const engine3D::Texture* texture = part->getMaterial()->getPass()->texture(0)) {
+            const QImage picture(QString::fromStdString(dmvtest::sourcePath("Resources") + texture->name()));
+            ASSERT_FALSE(picture.isNull()) << texture->name();
+            Stats texels;
+            for (int ty = 0; ty < picture.height(); ty += 4)
+                for (int tx = 0; tx < picture.width(); tx += 4)
+                    texels.add(luminance(picture.pixel(tx, ty)) / 255.0);
+            albedo *= texels.mean();
+        }
+        const std::string what = elementOf(part)->asObjectEntity()->getObject()->typeName() + " " + part->getName();
+        seen.insert(elementOf(part)->asObjectEntity()->getObject()->typeName());
+        EXPECT_GE(stats.mean(), albedo / 3) << what << " shows " << stats.mean() << " for a colour of " << albedo;
+    }
+    EXPECT_EQ(seen.size(), std::size(pieces)) << "a piece is out of view";
 }
 
 } // namespace
