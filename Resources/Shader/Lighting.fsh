@@ -71,13 +71,28 @@ float lightVisibility(sampler2D map, mat4 toLight, int type, vec3 lightVector, f
     // Faces turned away from the light are in their own shadow; sampling them only adds acne.
     if (facing < u_shadowCosTheta)
         return 0.0;
+    // The same of the face as drawn, whatever its smoothed normal says: one turned from the
+    // light, or edge on to it, lies along its own outline in the map, where the comparisons
+    // stripe it at random.
+    vec3 g = cross(dFdx(v_worldPosition), dFdy(v_worldPosition));
+    g = dot(g, g) > 1e-12 ? normalize(g) : n;
+    g = dot(g, n) < 0.0 ? -g : g;
+    float drawn = dot(g, toSource);
+    if (drawn <= 0.0)
+        return 0.0;
+    const float step = 1.0 / 1024.0;
+    // The point is looked up a little off its face, towards the light's side, by what one step
+    // of the grid spans there, more the more the face slants from the light: the grid's outer
+    // comparisons then miss the face's own depths.
     vec4 p = toLight * vec4(v_worldPosition, 1.0);
+    vec3 across = vec3(toLight[0][0], toLight[1][0], toLight[2][0]);
+    float span = 2.0 * step * abs(p.w) / max(length(across), 1e-6);
+    float slope = clamp(1.0 - drawn, 0.0, 1.0);
+    p = toLight * vec4(v_worldPosition + g * (1.5 * span * slope), 1.0);
     vec3 c = p.xyz / p.w * 0.5 + 0.5;
     if (c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0 || c.z > 1.0)
         return 1.0;
-    float slope = clamp(1.0 - facing, 0.0, 1.0);
     float z = c.z - bias * 0.01 * (1.0 + 4.0 * slope);
-    const float step = 1.0 / 1024.0;
     float lit = 0.0;
     for (int i = -1; i <= 1; ++i)
         for (int j = -1; j <= 1; ++j)

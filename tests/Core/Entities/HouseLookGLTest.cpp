@@ -175,6 +175,16 @@ double imageSpread(const QString& path)
     return stats.spread();
 }
 
+// A pixel's luminance less the mean of its 5 x 5 neighbourhood.
+double offMean(const QImage& image, int x, int y)
+{
+    double box = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+            box += luminance(image.pixel(x + dx, y + dy));
+    return luminance(image.pixel(x, y)) - box / 25.0;
+}
+
 // The fine noise of a face: the RMS of each pixel's difference from the mean of its 5 x 5
 // neighbourhood, over the pixels whose neighbourhood lies on the face.
 double faceNoise(const QImage& image, const Labels& labels, const core::SubEntity* face)
@@ -184,11 +194,7 @@ double faceNoise(const QImage& image, const Labels& labels, const core::SubEntit
     labels.forEach([&](int x, int y) {
         if (labels.at(x, y) != face || !labels.inside(x, y, 6))
             return;
-        double box = 0;
-        for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx)
-                box += luminance(image.pixel(x + dx, y + dy));
-        const double d = luminance(image.pixel(x, y)) - box / 25.0;
+        const double d = offMean(image, x, y);
         sum += d * d;
         ++count;
     });
@@ -262,6 +268,7 @@ protected:
 
     void judgeDaylight(House house);
     void judgeFraming(House house);
+    void judgeShadedWalls(House house);
 
     QImage picture(const std::string& name)
     {
@@ -588,6 +595,75 @@ TEST_F(HouseLookGLTest, AFloorShowsItsTexture)
     ASSERT_GT(own, 3.0) << texture->name();
     EXPECT_GE(floor.spread(), own / 2) << "the floor's pixels spread " << floor.spread() << ", its texture " << own;
 }
+
+// The share of a face's pixels, of those whose 5 x 5 neighbourhood lies on it, that stand out
+// of that neighbourhood's mean by more than 2.5 levels: the stripes a shadow test leaves on a
+// plain face; -1 when too little of the face is seen.
+double stripedShare(const QImage& image, const Labels& labels, const core::SubEntity* face)
+{
+    int striped = 0, count = 0;
+    for (int y = 3; y < kHeight - 3; ++y)
+        for (int x = 3; x < kWidth - 3; ++x) {
+            if (labels.at(x, y) != face || !labels.inside(x, y, 4))
+                continue;
+            striped += std::fabs(offMean(image, x, y)) > 2.5 ? 1 : 0;
+            ++count;
+        }
+    return count >= 400 ? double(striped) / count : -1.0;
+}
+
+// An outer wall in shade, turned from the sun or grazed by it, is one even tone at the high
+// quality as at the low: its own shadow test must not stripe it (shadow acne). Judged close
+// up from two sides, at hours that take the sun from grazing the walls to low behind them.
+void HouseLookGLTest::judgeShadedWalls(House house)
+{
+    ASSERT_TRUE(open(house));
+    ASSERT_TRUE(enter3D(0, 12.0f));
+    core::SceneManager* scene = app->getSceneManager();
+    core::CameraManager* cameras = app->getCameraManager();
+    const float yaw = cameras->getYaw(), distance = cameras->getOrbitDistance();
+    int judged = 0;
+    for (int side = 0; side < 2; ++side) {
+        cameras->setYaw(yaw + side * 1.5707964f);
+        cameras->setOrbitDistance(distance * 0.8f);
+        ASSERT_TRUE(enter3D(0, 12.0f));
+        Labels labels;
+        labels.pick(*scene);
+        std::map<const core::SubEntity*, math::Vector3<float>> faces;
+        labels.forEach([&](int x, int y) {
+            const core::SubEntity* part = labels.at(x, y);
+            if (isOuterFace(part) && !faces.count(part))
+                faces[part] = outwardNormal(part, labels);
+        });
+        for (float hour : {8.0f, 12.0f, 16.0f, 18.0f}) {
+            std::map<const core::SubEntity*, double> stripes[2];
+            math::Vector3<float> toSun;
+            for (int quality : {0, 1}) {
+                ASSERT_TRUE(enter3D(quality, hour));
+                const QImage image = picture("shade-" + houseName(house) + "-side" + std::to_string(side) + "-q" +
+                                             std::to_string(quality) + "-" + std::to_string(int(hour)) + ".png");
+                toSun = scene->getSunLight()->forwardDirection() * -1.0f;
+                for (const auto& [face, normal] : faces)
+                    if (normal.dot(toSun) < 0.3f)
+                        stripes[quality][face] = stripedShare(image, labels, face);
+            }
+            for (const auto& [face, low] : stripes[0]) {
+                if (low < 0)
+                    continue;
+                ++judged;
+                EXPECT_LE(stripes[1][face], low + 0.025)
+                    << houseName(house) << " from side " << side << " at " << hour << ":00, a wall turned "
+                    << faces[face].dot(toSun) << " to the sun: " << 100 * stripes[1][face]
+                    << " % of it striped at the high quality, " << 100 * low << " % at the low";
+            }
+        }
+    }
+    EXPECT_GT(judged, 4) << "hardly a wall in shade was seen";
+}
+
+TEST_F(HouseLookGLTest, TheDefaultHousesWallsInShadeAreEven) { judgeShadedWalls(House::Default); }
+
+TEST_F(HouseLookGLTest, AGridHousesWallsInShadeAreEven) { judgeShadedWalls(House::Grid); }
 
 // Real furniture converted from the libraries stands in its colours on the lawn at noon: each
 // part shows at least a third of what its material's colour and texture give, never black.
