@@ -1,11 +1,12 @@
 // The 3D view's picture in the real program. The window asks for four samples a pixel, and the
 // picture a user sees at either quality (each drawn through the screen-space effects) has its
-// house's outlines smoothed by them, not stair-stepped. The pictures stay in the build tree
-// (artefacts/view3d-rendering) for a look.
+// house's outlines smoothed by them, not stair-stepped; furniture of the libraries shows in
+// its colours. The pictures stay in the build tree (artefacts/view3d-rendering) for a look.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 
 #include <algorithm>
@@ -78,5 +79,66 @@ TEST(View3DRenderingSession, TheHousesOutlinesAreSmoothedAtBothQualities)
         EXPECT_GT(e.smoothedShare(), 0.35) << quality << ": " << e.hardSteps << " hard steps on the outlines, "
                                            << e.smoothed << " smoothed";
     }
+    EXPECT_TRUE(session.endsCleanly(window)) << session.output().toStdString();
+}
+
+// A bed of the furniture libraries dropped on the lawn before the house shows its striped
+// cover and wooden frame in 3D, not a black shape: what the drop changed in the view is lit
+// colour, hardly any of it black.
+TEST(View3DRenderingSession, ABedFromTheLibrariesShowsItsColoursIn3D)
+{
+    const char* const kBed = "scopia_bed1";
+    if (!QFileInfo::exists(QString::fromStdString(dmvtest::sourcePath("Resources/Database/Models/") + kBed + ".mod")))
+        GTEST_SKIP() << "built without the furniture libraries";
+    ProgramSession session{ProgramSession::Interface::Real};
+    const unsigned long window = session.startOnProject();
+    ASSERT_NE(window, 0u) << session.output().toStdString();
+    const QString folder = QCoreApplication::applicationDirPath() + "/../artefacts/view3d-rendering";
+    QDir().mkpath(folder);
+    const auto view3D = [&](const QString& name) {
+        EXPECT_TRUE(session.switchTo3D(window)) << "the view did not go to 3D";
+        EXPECT_TRUE(session.click(window, "qualityLowButton"));
+        session.settle(8);
+        return session.screenshotWhen(folder + "/" + name + ".png", [](const QImage&) { return true; }, 1);
+    };
+    const QImage before = view3D("bed-before");
+    ASSERT_TRUE(session.click(window, "viewButton"));
+    ASSERT_TRUE(session.waitForControl("wallTool").shown()) << "the view did not go back to the plan";
+
+    // Found by its name in the catalogue, dragged onto the lawn below the house in the plan
+    // (before it in 3D), and the catalogue closed again.
+    ASSERT_TRUE(session.click(window, "catalogueButton"));
+    ASSERT_TRUE(session.typeInto(window, "catalogueSearch", "Bed"));
+    const QRect grid = session.waitForControl("catalogueTiles").rect;
+    ASSERT_FALSE(grid.isNull());
+    // Many beds answer: the list is scrolled down until this one's tile shows whole.
+    QRect tile = session.waitForControl(QString("tile_") + kBed, 2000).rect;
+    for (int scroll = 0; scroll < 20 && !grid.contains(tile); ++scroll) {
+        session.run("xdotool", {"mousemove", "--window", QString::number(window), QString::number(grid.center().x()),
+                                QString::number(grid.center().y()), "click", "5"});
+        tile = session.waitForControl(QString("tile_") + kBed, 1000).rect;
+    }
+    ASSERT_TRUE(grid.contains(tile)) << "the bed's tile";
+    session.drag(window, tile.center(), QPoint(480, 445), 10);
+    ASSERT_TRUE(session.click(window, "catalogueButton"));
+    ASSERT_TRUE(session.waitForControlGone("catalogueTiles"));
+    const QImage after = view3D("bed-after");
+
+    int changed = 0, black = 0;
+    const QRect toolBar = session.waitForControl("toolBar", 20000, 0, false).rect;
+    const QRect dayTime = session.waitForControl("dayTimePanel", 20000, 0, false).rect;
+    for (int y = toolBar.bottom() + 4; y < dayTime.bottom(); ++y)
+        for (int x = 0; x < toolBar.right(); ++x) {
+            if (dayTime.contains(x, y))
+                continue;
+            const QRgb a = before.pixel(x, y), b = after.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) < 40)
+                continue;
+            ++changed;
+            black += luminance(b) < 40 ? 1 : 0;
+        }
+    std::printf("the bed changed %d pixels, %d of them black\n", changed, black);
+    ASSERT_GT(changed, 500) << "the bed is not in view";
+    EXPECT_LT(black, changed / 10) << black << " of the " << changed << " pixels the bed changed are black";
     EXPECT_TRUE(session.endsCleanly(window)) << session.output().toStdString();
 }
