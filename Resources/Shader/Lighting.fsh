@@ -64,19 +64,15 @@ vec3 toneMap(vec3 c)
 #if SHADOW_MAP_COUNT > 0
 // How much of the light reaches the point, 0 to 1, from a small grid of depth comparisons so
 // that shadow edges are soft rather than stepped.
-float lightVisibility(sampler2D map, mat4 toLight, int type, vec3 lightVector, float bias, vec3 n)
+float lightVisibility(sampler2D map, mat4 toLight, int type, vec3 lightVector, float bias, vec3 n, vec3 g)
 {
     vec3 toSource = type == LIGHT_TYPE_DIRECTIONAL ? -lightVector : normalize(lightVector - v_worldPosition);
     float facing = dot(n, toSource);
     // Faces turned away from the light are in their own shadow; sampling them only adds acne.
     if (facing < u_shadowCosTheta)
         return 0.0;
-    // The same of the face as drawn, whatever its smoothed normal says: one turned from the
-    // light, or edge on to it, lies along its own outline in the map, where the comparisons
-    // stripe it at random.
-    vec3 g = cross(dFdx(v_worldPosition), dFdy(v_worldPosition));
-    g = dot(g, g) > 1e-12 ? normalize(g) : n;
-    g = dot(g, n) < 0.0 ? -g : g;
+    // So is the face as drawn (g) when it turns from the light, whatever its smoothed normal
+    // says; edge on, it lies along its own outline in the map, where the comparisons stripe it.
     float drawn = dot(g, toSource);
     if (drawn <= 0.0)
         return 0.0;
@@ -110,7 +106,7 @@ void addShadow(float visibility, int type, float intensity, inout float sunVisib
         lampVisibility *= visibility;
     ambientShadow *= 1.0 - intensity * (1.0 - visibility);
 }
-#define SHADOW_STEP(i) addShadow(lightVisibility(u_shadowMaps[i], u_CPS_to_LPS_matrices[i], u_shadowLightTypes[i], u_shadowLightVectors[i], u_shadowBaseBiases[i], n), u_shadowLightTypes[i], u_shadowIntensities[i], sunVisibility, lampVisibility, ambientShadow);
+#define SHADOW_STEP(i) addShadow(lightVisibility(u_shadowMaps[i], u_CPS_to_LPS_matrices[i], u_shadowLightTypes[i], u_shadowLightVectors[i], u_shadowBaseBiases[i], n, drawnNormal), u_shadowLightTypes[i], u_shadowIntensities[i], sunVisibility, lampVisibility, ambientShadow);
 #endif
 
 void main()
@@ -141,6 +137,11 @@ void main()
     float lampVisibility = 1.0;
     float ambientShadow = 1.0;
 #if SHADOW_MAP_COUNT > 0
+    // The normal of the face as drawn, turned to the side its smoothed normal shows (taken here,
+    // where every pixel runs the same code, for derivatives need that).
+    vec3 drawnNormal = cross(dFdx(v_worldPosition), dFdy(v_worldPosition));
+    drawnNormal = dot(drawnNormal, drawnNormal) > 1e-12 ? normalize(drawnNormal) : n;
+    drawnNormal = dot(drawnNormal, n) < 0.0 ? -drawnNormal : drawnNormal;
     SHADOW_STEP(0)
 #endif
 #if SHADOW_MAP_COUNT > 1
