@@ -1,7 +1,8 @@
 // A 500-wall house under the day-time sun, drawn whole through a render target: the frame
 // with eight shadow-casting lights (one 4096 and seven 1024 maps) against the same frame with
 // shadows off, and the frame with the four quality effects (ambient obscurance, sun rays,
-// lens flare, cel shading) against effects off. Reports casters drawn per light.
+// lens flare, cel shading) against effects off, and those effects over a scene of four samples
+// a pixel (as the window's 3D view draws it) against one. Reports casters drawn per light.
 #include "GLBench.h"
 #include "BenchTarget.h"
 
@@ -190,10 +191,11 @@ double castersPerLight()
     return total / static_cast<double>(h.shadowLights.size());
 }
 
-void BM_Frame(benchmark::State& state, bool shadows, bool effects)
+void BM_Frame(benchmark::State& state, bool shadows, bool effects, int samples = 0)
 {
     setShadows(shadows);
     setEffects(effects);
+    g_house->target->setSamples(samples);
     g_house->target->render();
     for (auto _ : state) {
         g_house->target->render();
@@ -202,6 +204,7 @@ void BM_Frame(benchmark::State& state, bool shadows, bool effects)
     state.counters["walls"] = static_cast<double>(g_house->walls.size());
     state.counters["casters_per_light"] = shadows ? castersPerLight() : 0.0;
     state.counters["shadow_maps"] = static_cast<double>(LightEngine::instance().getShadowMaps().size());
+    state.counters["samples"] = g_house->target->getActiveSamples();
     state.SetLabel(effects ? "four effects" : "no effects");
 }
 
@@ -211,6 +214,7 @@ BENCHMARK_CAPTURE(BM_Frame, shadows_off, false, false)->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(BM_Frame, eight_shadow_maps, true, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Frame, effects_off, false, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Frame, four_effects, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Frame, four_effects_four_samples, false, true, 4)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -64,20 +64,31 @@ vec3 toneMap(vec3 c)
 #if SHADOW_MAP_COUNT > 0
 // How much of the light reaches the point, 0 to 1, from a small grid of depth comparisons so
 // that shadow edges are soft rather than stepped.
-float lightVisibility(sampler2D map, mat4 toLight, int type, vec3 lightVector, float bias, vec3 n)
+float lightVisibility(sampler2D map, mat4 toLight, int type, vec3 lightVector, float bias, vec3 n, vec3 g)
 {
     vec3 toSource = type == LIGHT_TYPE_DIRECTIONAL ? -lightVector : normalize(lightVector - v_worldPosition);
     float facing = dot(n, toSource);
     // Faces turned away from the light are in their own shadow; sampling them only adds acne.
     if (facing < u_shadowCosTheta)
         return 0.0;
+    // So is the face as drawn (g) when it turns from the light, whatever its smoothed normal
+    // says; edge on, it lies along its own outline in the map, where the comparisons stripe it.
+    float drawn = dot(g, toSource);
+    if (drawn <= 0.0)
+        return 0.0;
+    const float step = 1.0 / 1024.0;
+    // The point is looked up a little off its face, towards the light's side, by what one step
+    // of the grid spans there, more the more the face slants from the light: the grid's outer
+    // comparisons then miss the face's own depths.
     vec4 p = toLight * vec4(v_worldPosition, 1.0);
+    vec3 across = vec3(toLight[0][0], toLight[1][0], toLight[2][0]);
+    float span = 2.0 * step * abs(p.w) / max(length(across), 1e-6);
+    float slope = clamp(1.0 - drawn, 0.0, 1.0);
+    p = toLight * vec4(v_worldPosition + g * (1.5 * span * slope), 1.0);
     vec3 c = p.xyz / p.w * 0.5 + 0.5;
     if (c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0 || c.z > 1.0)
         return 1.0;
-    float slope = clamp(1.0 - facing, 0.0, 1.0);
     float z = c.z - bias * 0.01 * (1.0 + 4.0 * slope);
-    const float step = 1.0 / 1024.0;
     float lit = 0.0;
     for (int i = -1; i <= 1; ++i)
         for (int j = -1; j <= 1; ++j)
@@ -95,7 +106,7 @@ void addShadow(float visibility, int type, float intensity, inout float sunVisib
         lampVisibility *= visibility;
     ambientShadow *= 1.0 - intensity * (1.0 - visibility);
 }
-#define SHADOW_STEP(i) addShadow(lightVisibility(u_shadowMaps[i], u_CPS_to_LPS_matrices[i], u_shadowLightTypes[i], u_shadowLightVectors[i], u_shadowBaseBiases[i], n), u_shadowLightTypes[i], u_shadowIntensities[i], sunVisibility, lampVisibility, ambientShadow);
+#define SHADOW_STEP(i) addShadow(lightVisibility(u_shadowMaps[i], u_CPS_to_LPS_matrices[i], u_shadowLightTypes[i], u_shadowLightVectors[i], u_shadowBaseBiases[i], n, drawnNormal), u_shadowLightTypes[i], u_shadowIntensities[i], sunVisibility, lampVisibility, ambientShadow);
 #endif
 
 void main()
@@ -126,6 +137,11 @@ void main()
     float lampVisibility = 1.0;
     float ambientShadow = 1.0;
 #if SHADOW_MAP_COUNT > 0
+    // The normal of the face as drawn, turned to the side its smoothed normal shows (taken here,
+    // where every pixel runs the same code, for derivatives need that).
+    vec3 drawnNormal = cross(dFdx(v_worldPosition), dFdy(v_worldPosition));
+    drawnNormal = dot(drawnNormal, drawnNormal) > 1e-12 ? normalize(drawnNormal) : n;
+    drawnNormal = dot(drawnNormal, n) < 0.0 ? -drawnNormal : drawnNormal;
     SHADOW_STEP(0)
 #endif
 #if SHADOW_MAP_COUNT > 1

@@ -91,6 +91,7 @@ RenderTarget::~RenderTarget()
             Framebuffer::deleteTextures(1, &t);
     if (offscreenFramebuffer)
         Framebuffer::destroy(offscreenFramebuffer);
+    Framebuffer::destroyMultisampleTarget(&multisampleColor, &multisampleDepth, &multisampleFramebuffer);
     delete quadBuffer;
 }
 
@@ -141,6 +142,15 @@ void RenderTarget::resize(int w, int h)
         if (v->isAutoResize())
             v->setSize(w, h);
     }
+}
+
+void RenderTarget::setSamples(int count)
+{
+    count = count > 1 ? count : 0;
+    if (count == samples)
+        return;
+    samples = count;
+    buffersDirty = true;
 }
 
 void RenderTarget::setOrigin(int x, int y)
@@ -293,12 +303,7 @@ void RenderTarget::renderViewport(Viewport* v)
         e->renderPrePass();
         RenderDriver::popState();
     }
-    attachColorTexture(0);
-    v->applyViewport(0, 0, 1, 1);
-    clearViewport(v);
-    RenderDriver::pushState();
-    drawGroups(v, 0, 3, EPassMode::Normal, nullptr);
-    RenderDriver::popState();
+    drawSceneOffscreen(v);
 
     int src = 0, aux = 0;
     for (PostEffect* e : effects) {
@@ -355,6 +360,48 @@ void RenderTarget::renderViewport(Viewport* v)
     v->clearQueue();
 }
 
+void RenderTarget::drawSceneOffscreen(Viewport* v)
+{
+    if (activeSamples > 0)
+        RenderDriver::bindFramebuffer(multisampleFramebuffer);
+    else
+        attachColorTexture(0);
+    v->applyViewport(0, 0, 1, 1);
+    clearViewport(v);
+    RenderDriver::pushState();
+    drawGroups(v, 0, 3, EPassMode::Normal, nullptr);
+    RenderDriver::popState();
+    if (activeSamples == 0)
+        return;
+    // The effects read one colour and one depth a pixel: the samples are averaged first.
+    int w = 0, h = 0;
+    reducedSize(w, h);
+    RenderDriver::bindFramebuffer(offscreenFramebuffer);
+    attachColorTexture(0);
+    if (!Framebuffer::resolveMultisample(multisampleFramebuffer, offscreenFramebuffer, w, h)) {
+        LOG_WARNING("The driver does not resolve %d samples into the post-process buffers: drawn without", activeSamples);
+        Framebuffer::destroyMultisampleTarget(&multisampleColor, &multisampleDepth, &multisampleFramebuffer);
+        activeSamples = 0;
+        samples = 0;
+        drawSceneOffscreen(v);
+    }
+}
+
+void RenderTarget::rebuildMultisampleBuffers(int w, int h, GLEnumValue depthFormat)
+{
+    Framebuffer::destroyMultisampleTarget(&multisampleColor, &multisampleDepth, &multisampleFramebuffer);
+    activeSamples = std::min(samples, RenderDriver::maxSamples());
+    if (activeSamples <= 1 || depthFormat == 0) {
+        activeSamples = 0;
+        return;
+    }
+    if (!Framebuffer::createMultisampleTarget(activeSamples, w, h, depthFormat, &multisampleColor, &multisampleDepth,
+                                              &multisampleFramebuffer)) {
+        LOG_WARNING("No multisampled buffers of %d samples: the scene is drawn without", activeSamples);
+        activeSamples = 0;
+    }
+}
+
 void RenderTarget::rebuildPostProcessBuffers()
 {
     if (width == 0 || height == 0)
@@ -375,12 +422,13 @@ void RenderTarget::rebuildPostProcessBuffers()
     for (TextureHandle t : auxTextures)
         Framebuffer::setNearestStorage(t, EPixelFormat::Rgb, w, h);
     Framebuffer::setNearestStorage(depthTexture, EPixelFormat::None, w, h);
+    GLEnumValue format = 0, type = 0;
     if (RenderDriver::isDepthTextureSupported()) {
-        GLEnumValue format = 0, type = 0;
         RenderDriver::detectAndAttachDepthTexture(w, h, &format, &type);
     } else {
         LOG_INFO("[RenderTarget::rebuildPostProcessBuffers] missing Depth Texture extension");
     }
+    rebuildMultisampleBuffers(w, h, format);
     // Sized again at the new size when next asked for.
     normalsSized = objectColorSized = false;
     RenderDriver::popState();

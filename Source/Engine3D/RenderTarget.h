@@ -61,6 +61,13 @@ public:
     void renderNormalsPrePass(Viewport* viewport);
     void renderObjectColorPrePass(Viewport* viewport);
 
+    // Samples of the scene drawn off screen before the effects, as many as the window's own
+    // (0 or 1: none); capped by the driver, and none where it cannot resolve them.
+    void setSamples(int count);
+    int getSamples() const { return samples; }
+    // The samples the off-screen scene is drawn with now (0 until its buffers are made).
+    int getActiveSamples() const { return activeSamples; }
+
     std::uint32_t getClearMask() const { return clearMask; }
     void setClearMask(std::uint32_t mask) { clearMask = mask; }
     TextureHandle colorTexture(int i) const { return colorTextures[i & 1]; }
@@ -85,6 +92,9 @@ protected:
     void clearViewport(Viewport* viewport);
     void renderPrePass(Viewport* viewport, TextureHandle texture, ShaderProgram* program, EPassMode pass);
     void reducedSize(int& w, int& h) const;
+    void rebuildMultisampleBuffers(int w, int h, GLEnumValue depthFormat);
+    // Draws groups 0 to 2 into the colour and depth of the post-process buffers.
+    void drawSceneOffscreen(Viewport* viewport);
     void setAutoViewportSizes(int w, int h);
 
     std::vector<RenderTargetListener*> listeners;
@@ -97,6 +107,10 @@ protected:
     TextureHandle normalsTexture;
     TextureHandle objectColorTexture;
     FramebufferHandle offscreenFramebuffer;
+    FramebufferHandle multisampleFramebuffer;
+    RenderbufferHandle multisampleColor, multisampleDepth;
+    int samples = 0;
+    int activeSamples = 0;
     GeometryBuffer* quadBuffer = nullptr;
     int textureColumn = 0;
     int width = 0, height = 0;

@@ -317,6 +317,8 @@ void ApplicationWrapper::onSceneGraphInitialized2()
     LOG_INFO("ApplicationWrapper::onSceneGraphInitialized2");
     m_core->initializeRenderEngine();
     m_renderWindow = new RenderWindow_QML();
+    // The 3D view goes through the effects off screen: it takes the window's samples there.
+    m_renderWindow->setSamples(m_view->requestedFormat().samples());
     m_renderWindow->setSize(m_view->width(), m_view->height());
     m_core->setMainRenderTarget(m_renderWindow);
     m_core->initialize();

@@ -3,6 +3,7 @@
 
 #include <QImage>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -601,6 +602,77 @@ TEST_F(RenderTargetGLTest, DenseDisplaysDrawOffScreenAtHalfSizeAndResizesRebuild
         EXPECT_EQ(target->getPixelHeight(), c.height);
     }
     RenderTarget::setDpiSource(nullptr);
+    viewport.removePostEffect(&effect);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Shows the depth the effects are handed, as grey.
+class DepthView : public SimplePostEffect {
+public:
+    DepthView()
+    {
+        addProgram(ShaderProgramCache::instance().loadProgramFiles("Shader/MultiplyByColor.vsh", "Shader/MultiplyByColor.fsh"),
+                   true);
+        setVec4Uniform(0, "color", 1, 1, 1, 1);
+    }
+    void render(TextureHandle input, TextureHandle depth, TextureHandle normals, TextureHandle objectColor,
+                TextureHandle auxiliary, int pass) override
+    {
+        SimplePostEffect::render(showDepth ? depth : input, depth, normals, objectColor, auxiliary, pass);
+    }
+    bool showDepth = false;
+};
+
+// With samples asked for, the scene goes through the effects antialiased: a slanted edge takes
+// shades between its two sides, and the effects still read the scene's depth. Without
+// samples the edge is a plain step.
+TEST_F(RenderTargetGLTest, SamplesSmoothTheSceneBeforeTheEffectsAndKeepItsDepth)
+{
+    if (RenderDriver::maxSamples() < 4)
+        GTEST_SKIP() << "the driver has no multisampled renderbuffers";
+    Material* white = material(1, 1, 1);
+    white->getPass()->setLightColor(1, 1, 1);
+    white->getPass()->setFeatureFlag(PassData::SceneAmbient, false);
+    RenderableEntity* slanted = quad({0, 0, 0}, 1.0f, white);
+    const float half = 0.17f; // about 20 degrees
+    slanted->getSceneNode()->setOrientation(math::Quaternion<float>(std::cos(half), 0, 0, std::sin(half)));
+    DepthView effect;
+    viewport.addPostEffect(&effect);
+
+    const QPoint centre = pixelOf({0, 0, 0});
+    for (int samples : {0, 4}) {
+        target->setSamples(samples);
+        effect.showDepth = false;
+        target->render();
+        const QImage image = target->grab(dir.file("samples" + std::to_string(samples) + ".png"));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(target->getActiveSamples(), samples);
+        // Along the square's rows, the first pixel past its right edge: between the square's
+        // near white and the clear colour's red of 64 when it takes part of both.
+        const int inside = image.pixelColor(centre).red();
+        ASSERT_GT(inside, 200) << samples << " samples";
+        int edge = 0, between = 0;
+        for (int y = centre.y() - 60; y <= centre.y() + 60; ++y)
+            for (int x = centre.x(); x < kWidth - 1; ++x) {
+                if (image.pixelColor(x, y).red() < inside - 10 || image.pixelColor(x + 1, y).red() >= inside - 10)
+                    continue;
+                ++edge;
+                const int red = image.pixelColor(x + 1, y).red();
+                between += red > 64 + 20 && red < inside - 20 ? 1 : 0;
+                break;
+            }
+        ASSERT_GT(edge, 100) << samples << " samples";
+        if (samples == 0)
+            EXPECT_LT(between, edge / 10) << "no samples, yet a smoothed edge";
+        else
+            EXPECT_GT(between, edge / 2) << samples << " samples: " << between << " of " << edge << " edge pixels smoothed";
+
+        effect.showDepth = true;
+        target->render();
+        const QImage depth = target->grab(dir.file("depth" + std::to_string(samples) + ".png"));
+        EXPECT_LT(depth.pixelColor(centre).red(), 250) << samples << " samples: no depth where the square stands";
+        EXPECT_GE(depth.pixelColor(QPoint(5, 5)).red(), 250) << samples << " samples: depth where nothing stands";
+    }
     viewport.removePostEffect(&effect);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

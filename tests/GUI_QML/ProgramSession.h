@@ -365,6 +365,29 @@ public:
         return last;
     }
 
+    // Starts the program on its library and waits for the project it opens to show, the busy
+    // cover gone and the window settled; its window, 0 when it does not show.
+    unsigned long startOnProject()
+    {
+        start();
+        const unsigned long id = window();
+        if (id == 0 || !dmvtest::waitFor([&] { return output().contains("Project loaded"); }, 30000) ||
+            !waitForControlGone("busyCover"))
+            return 0;
+        settle();
+        return id;
+    }
+
+    // "3D" pressed until the tool bar drops the plan's tools; false when the view did not go.
+    bool switchTo3D(unsigned long window)
+    {
+        // A click the start-up's busy cover took is given again, once.
+        for (int attempt = 0; attempt < 2; ++attempt)
+            if (click(window, "viewButton") && waitForControlGone("wallTool", 30000))
+                return true;
+        return false;
+    }
+
     // Closes the window as a user does; true when the program then ended with 0 and its
     // interface reported no error (the output tells otherwise).
     bool endsCleanly(unsigned long window, int timeoutMs = 20000)

@@ -76,20 +76,29 @@ Glance glance(const QImage& image, const Panels& panels)
     }
     g.skyAtTop = top ? double(sky) / top : 0.0;
     int left = kWindow.width(), right = -1, upper = kWindow.height(), lower = -1;
-    for (int y = panels.toolBar.bottom() + band; y < kWindow.height(); ++y) {
+    const auto isHouse = [&](int x, int y) {
+        if (y < 0 || y >= kWindow.height())
+            return false;
         const QColor edge = background(y);
+        const QColor c = image.pixelColor(x, y);
+        return !(panels.contain(x, y) || isGrass(c) || isFrame(c) || (edge.isValid() && distance(c, edge) <= 30));
+    };
+    for (int y = panels.toolBar.bottom() + band; y < kWindow.height(); ++y)
         for (int x = 0; x < kWindow.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (panels.contain(x, y) || isGrass(c) || isFrame(c) || (edge.isValid() && distance(c, edge) <= 30))
+            if (!isHouse(x, y))
                 continue;
+            const QColor c = image.pixelColor(x, y);
             ++g.housePixels;
             g.burnt += c.red() >= 250 && c.green() >= 250 && c.blue() >= 250 ? 1 : 0;
+            // The span is the house's body: the smoothed edges of the thin frame on the ground
+            // mix its red with the grass into colours of neither.
+            if (!isHouse(x, y - 3) || !isHouse(x, y + 3))
+                continue;
             left = std::min(left, x);
             right = std::max(right, x);
             upper = std::min(upper, y);
             lower = std::max(lower, y);
         }
-    }
     g.house = right < 0 ? QRect() : QRect(QPoint(left, upper), QPoint(right, lower));
     return g;
 }

@@ -77,13 +77,25 @@ bool writeWebp(const QImage& image, const QString& path, int quality)
     return writer.write(image) && writeFile(path, bytes);
 }
 
-// A texture scaled to fit kTextureSide, in ARGB for the pictures' sampling; an alpha channel
-// that is opaque everywhere is dropped, since the engine blends what has one.
+// The power of two nearest to `side` (on a log scale), at most kTextureSide.
+int powerOfTwoSide(int side)
+{
+    int p = 1;
+    while (p < kTextureSide && p * 2 <= side)
+        p *= 2;
+    return p < kTextureSide && side * side > 2 * p * p ? 2 * p : p;
+}
+
+// A texture scaled to power-of-two sides of at most kTextureSide (the engine gives mipmaps to
+// those alone and samples any other texture black under its mipmap filter), in ARGB for the
+// pictures' sampling; an alpha channel that is opaque everywhere is dropped, since the engine
+// blends what has one.
 QImage fitted(const QImage& image)
 {
     QImage out = image;
-    if (std::max(out.width(), out.height()) > kTextureSide)
-        out = out.scaled(kTextureSide, kTextureSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QSize side(powerOfTwoSide(out.width()), powerOfTwoSide(out.height()));
+    if (out.size() != side)
+        out = out.scaled(side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     bool seeThrough = false;
     if (out.hasAlphaChannel()) {
         out = out.convertToFormat(QImage::Format_ARGB32);

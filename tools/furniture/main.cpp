@@ -34,7 +34,7 @@
 namespace {
 
 // Raise when a change of this tool changes what it writes: every model is converted again.
-constexpr int kConverterVersion = 5;
+constexpr int kConverterVersion = 6;
 
 struct Job {
     const furniture::Library* library = nullptr;

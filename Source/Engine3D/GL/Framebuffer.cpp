@@ -137,6 +137,67 @@ void destroyColorTarget(TextureHandle* texture, RenderbufferHandle* renderbuffer
     *framebuffer = FramebufferHandle();
 }
 
+bool createMultisampleTarget(int samples, int width, int height, GLEnumValue depthFormat,
+                             RenderbufferHandle* color, RenderbufferHandle* depth, FramebufferHandle* framebuffer)
+{
+    GLint previousFramebuffer = 0, previousRenderbuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &previousRenderbuffer);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    // An unsized depth format names no renderbuffer storage: its usual size stands in.
+    const GLenum depthStorage = depthFormat == GL_DEPTH_COMPONENT ? GL_DEPTH_COMPONENT24 : depthFormat;
+    GLuint names[2] = {0, 0}, framebufferName = 0;
+    glGenRenderbuffers(2, names);
+    glBindRenderbuffer(GL_RENDERBUFFER, names[0]);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, names[1]);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, depthStorage, width, height);
+    glGenFramebuffers(1, &framebufferName);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebufferName);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, names[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, names[1]);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE && glGetError() == GL_NO_ERROR;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
+    glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previousRenderbuffer));
+    *color = RenderbufferHandle(names[0]);
+    *depth = RenderbufferHandle(names[1]);
+    *framebuffer = FramebufferHandle(framebufferName);
+    if (!complete)
+        destroyMultisampleTarget(color, depth, framebuffer);
+    return complete;
+}
+
+void destroyMultisampleTarget(RenderbufferHandle* color, RenderbufferHandle* depth, FramebufferHandle* framebuffer)
+{
+    if (*framebuffer) {
+        const GLuint name = framebuffer->raw();
+        glDeleteFramebuffers(1, &name);
+    }
+    for (RenderbufferHandle* r : {color, depth})
+        if (*r) {
+            const GLuint name = r->raw();
+            glDeleteRenderbuffers(1, &name);
+        }
+    *color = RenderbufferHandle();
+    *depth = RenderbufferHandle();
+    *framebuffer = FramebufferHandle();
+}
+
+bool resolveMultisample(FramebufferHandle from, FramebufferHandle to, int width, int height)
+{
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from.raw());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to.raw());
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    const bool ok = glGetError() == GL_NO_ERROR;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    return ok;
+}
+
 void setClearStencil(int value) { glClearStencil(value); }
 
 } // namespace Framebuffer

@@ -35,6 +35,16 @@ void createColorTarget(int width, int height, TextureHandle* texture, Renderbuff
 // Deletes what createColorTarget made (empty handles are skipped) and empties the handles.
 void destroyColorTarget(TextureHandle* texture, RenderbufferHandle* renderbuffer,
                         FramebufferHandle* framebuffer);
+// A framebuffer of multisampled colour (RGBA) and depth renderbuffers, the depth of the
+// internal format given (that of the depth texture it is resolved into); false, with nothing
+// left made, when the driver refuses it. The framebuffer and renderbuffer bindings are left
+// as they were.
+bool createMultisampleTarget(int samples, int width, int height, GLEnumValue depthFormat,
+                             RenderbufferHandle* color, RenderbufferHandle* depth, FramebufferHandle* framebuffer);
+void destroyMultisampleTarget(RenderbufferHandle* color, RenderbufferHandle* depth, FramebufferHandle* framebuffer);
+// Resolves the colour and depth of `from` into `to` (both width x height); false on a GL
+// error. The framebuffer binding is left as it was.
+bool resolveMultisample(FramebufferHandle from, FramebufferHandle to, int width, int height);
 // The stencil clear value; not part of the cached state.
 void setClearStencil(int value);
 

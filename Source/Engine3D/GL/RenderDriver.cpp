@@ -81,6 +81,7 @@ std::uint64_t g_issued = 0;
 
 std::uint32_t g_textureUnitCount = 4;
 std::int32_t g_maxTextureSize = 1024;
+std::int32_t g_maxSamples = 0;
 int g_depthFormatRow = -1;
 int g_depthTypeRow = -1;
 unsigned char g_features[4] = {0, 0, 0, 0};
@@ -568,6 +569,7 @@ void detectCapabilities()
     if (units > 0)
         g_textureUnitCount = static_cast<std::uint32_t>(units);
     g_maxTextureSize = getInt(GL_MAX_TEXTURE_SIZE);
+    g_maxSamples = glRenderbufferStorageMultisample && glBlitFramebuffer ? getInt(GL_MAX_SAMPLES) : 0;
 
     auto str = [](GLenum name) {
         const GLubyte* s = glGetString(name);
@@ -612,6 +614,7 @@ void detectCapabilities()
 bool capabilitiesDetected() { return g_detected; }
 std::uint32_t textureUnitCount() { return g_textureUnitCount; }
 std::int32_t maxTextureSize() { return g_maxTextureSize; }
+std::int32_t maxSamples() { return g_maxSamples; }
 bool isDepthTextureSupported() { return g_features[1] != 0; }
 
 bool areVAOsSupported()

@@ -88,6 +88,9 @@ void detectCapabilities();
 bool capabilitiesDetected();
 std::uint32_t textureUnitCount();
 std::int32_t maxTextureSize();
+// The most samples a multisampled renderbuffer takes; 0 without multisampled renderbuffers
+// and framebuffer blits.
+std::int32_t maxSamples();
 bool isDepthTextureSupported();
 bool areVAOsSupported();
 // Turns vertex array objects off (they cannot be turned on without the entry points).

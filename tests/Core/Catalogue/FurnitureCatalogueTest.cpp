@@ -1,19 +1,23 @@
 // The furniture libraries converted at build time (tools/furniture): read again here from the
 // libraries themselves, every model the catalogue lists must load and have the size, elevation,
-// category, names and creator its library gives, and the licences page must credit them.
+// category, names, creator and colours its library gives, and the licences page must credit them.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <set>
+#include <sstream>
 
 #include "Convert.h"
 #include "Core/Catalogue/DatabaseManager.h"
+#include "Engine3D/GL/Texture.h"
 #include "Engine3D/GL/TextureFile.h"
 #include "Engine3D/GL/VertexFormat.h"
 #include "Engine3D/engine3D.pb.h"
@@ -67,23 +71,97 @@ bool modelBox(const std::string& path, Box& box, std::string& why)
 
 bool near(double value, double wanted) { return std::fabs(value - wanted) <= 0.01 * std::fabs(wanted) + 1e-4; }
 
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+double luminance(double r, double g, double b) { return 0.2126 * r + 0.7152 * g + 0.0722 * b; }
+
+// The luminance of a picture, 0 to 1, each pixel weighed by its alpha; -1 when it does not decode.
+double meanLuminance(const QImage& picture)
+{
+    if (picture.isNull())
+        return -1;
+    const QImage small = picture.convertToFormat(QImage::Format_ARGB32)
+                             .scaled(std::min(64, picture.width()), std::min(64, picture.height()), Qt::IgnoreAspectRatio,
+                                     Qt::SmoothTransformation);
+    double sum = 0, weight = 0;
+    for (int y = 0; y < small.height(); ++y)
+        for (int x = 0; x < small.width(); ++x) {
+            const QRgb c = small.pixel(x, y);
+            sum += qAlpha(c) * luminance(qRed(c), qGreen(c), qBlue(c)) / 255.0;
+            weight += qAlpha(c);
+        }
+    return weight > 0 ? sum / weight : 0.0;
+}
+
+// What the MTL texts of a model define: each material's Kd and its map_Kd picture's file name.
+struct LibraryMaterial {
+    double kd[3] = {0.8, 0.8, 0.8};
+    std::string map;
+};
+
+std::map<std::string, LibraryMaterial> readMtl(const std::string& text)
+{
+    std::map<std::string, LibraryMaterial> out;
+    std::istringstream lines(text);
+    std::string line;
+    LibraryMaterial* current = nullptr;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::istringstream words(line);
+        std::string key;
+        words >> key;
+        std::string rest;
+        std::getline(words >> std::ws, rest);
+        while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back())))
+            rest.pop_back();
+        if (key == "newmtl")
+            current = out.count(rest) ? nullptr : &out[rest];
+        else if (current && key == "Kd")
+            std::istringstream(rest) >> current->kd[0] >> current->kd[1] >> current->kd[2];
+        else if (current && key == "map_Kd")
+            current->map = lower(rest.substr(rest.find_last_of("/\\") + 1));
+    }
+    return out;
+}
+
+// Every library of the furniture folder, read once, and the pieces our catalogue takes.
+class FurnitureCatalogue : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        const QStringList files = QDir(DMV_FURNITURE_DIR).entryList({"*.sh3f"}, QDir::Files, QDir::Name);
+        libraries.resize(static_cast<std::size_t>(files.size()));
+        for (int i = 0; i < files.size(); ++i) {
+            std::string error;
+            EXPECT_TRUE(furniture::readLibrary(std::string(DMV_FURNITURE_DIR) + "/" + files[i].toStdString(),
+                                               libraries[static_cast<std::size_t>(i)], error))
+                << error;
+        }
+        std::map<std::string, int> leftOut;
+        planned = furniture::plan(libraries, leftOut);
+    }
+    void SetUp() override
+    {
+        if (libraries.empty())
+            GTEST_SKIP() << "no furniture libraries in " << DMV_FURNITURE_DIR;
+    }
+    static std::vector<furniture::Library> libraries;
+    static std::vector<furniture::Planned> planned;
+};
+
+std::vector<furniture::Library> FurnitureCatalogue::libraries;
+std::vector<furniture::Planned> FurnitureCatalogue::planned;
+
 } // namespace
 
-TEST(FurnitureCatalogue, EveryModelLoadsWithItsLibrarysSizeNamesAndCreator)
+TEST_F(FurnitureCatalogue, EveryModelLoadsWithItsLibrarysSizeNamesAndCreator)
 {
-    const QStringList files = QDir(DMV_FURNITURE_DIR).entryList({"*.sh3f"}, QDir::Files, QDir::Name);
-    if (files.isEmpty())
-        GTEST_SKIP() << "no furniture libraries in " << DMV_FURNITURE_DIR;
-    std::vector<furniture::Library> libraries(static_cast<std::size_t>(files.size()));
-    for (int i = 0; i < files.size(); ++i) {
-        std::string error;
-        ASSERT_TRUE(furniture::readLibrary(std::string(DMV_FURNITURE_DIR) + "/" + files[i].toStdString(),
-                                           libraries[static_cast<std::size_t>(i)], error))
-            << error;
-    }
-    std::map<std::string, int> leftOut;
-    const std::vector<furniture::Planned> planned = furniture::plan(libraries, leftOut);
-
     const std::string root = DMV_CATALOGUE_DIR;
     platform::ResourcesManager resources(root, root);
     DatabaseManager catalogue;
@@ -142,6 +220,76 @@ TEST(FurnitureCatalogue, EveryModelLoadsWithItsLibrarysSizeNamesAndCreator)
         EXPECT_NE(text.find(library.name), std::string::npos) << library.name;
     for (const std::string& creator : creditsWanted)
         EXPECT_NE(text.find(creator), std::string::npos) << creator;
+}
+
+// The colour a material shows is its diffuse colour times its texture as the engine samples
+// it: a library's bright surface that comes out black (a texture the engine cannot sample, a
+// colour dropped) is a fault of the conversion; one the library itself makes dark is not.
+TEST_F(FurnitureCatalogue, NoConvertedMaterialIsDarkerThanItsLibrarysOwn)
+{
+    const std::string root = DMV_CATALOGUE_DIR;
+    std::map<std::string, double> ourTextures;
+    std::size_t checked = 0;
+    std::vector<std::string> dark;
+    for (const furniture::Planned& p : planned) {
+        proto::engine3D::MaterialsLibrary materials;
+        const std::string matl = root + "/Database/Models/" + p.target.id + ".matl";
+        // A damaged model is left out of the catalogue (the build said why).
+        if (!QFile::exists(QString::fromStdString(matl)))
+            continue;
+        ASSERT_TRUE(utilities::readMessageFile(matl, &materials)) << p.target.id;
+        std::vector<std::string> names;
+        for (const furniture::Entry* e : p.library->modelEntries(*p.piece))
+            names.push_back(e->name);
+        std::map<std::string, std::string> files;
+        std::string error;
+        ASSERT_TRUE(furniture::readEntries(p.library->path, names, files, error)) << p.target.id << " " << error;
+        std::map<std::string, LibraryMaterial> theirs;
+        std::map<std::string, const std::string*> pictures;
+        for (const auto& [name, bytes] : files) {
+            if (lower(name).size() > 4 && lower(name).compare(lower(name).size() - 4, 4, ".mtl") == 0)
+                for (const auto& entry : readMtl(bytes))
+                    theirs.insert(entry);
+            pictures[lower(name.substr(name.find_last_of('/') + 1))] = &bytes;
+        }
+        for (const auto& material : materials.materials()) {
+            auto found = theirs.find(material.name());
+            if (found == theirs.end())
+                continue;
+            const LibraryMaterial& m = found->second;
+            double wanted = luminance(std::min(1.0, m.kd[0]), std::min(1.0, m.kd[1]), std::min(1.0, m.kd[2]));
+            if (!m.map.empty() && pictures.count(m.map)) {
+                const std::string& bytes = *pictures[m.map];
+                // A picture mapped on the surface gives its colour, whatever Kd says.
+                wanted = meanLuminance(QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size())));
+            }
+            const auto& pass = material.passes(0);
+            double ours = luminance(pass.diffuse_color().x(), pass.diffuse_color().y(), pass.diffuse_color().z());
+            const std::string& texture = pass.texture_slots(0).texture_name();
+            if (!texture.empty()) {
+                auto known = ourTextures.find(texture);
+                if (known == ourTextures.end()) {
+                    const QImage picture(QString::fromStdString(root + "/" + texture));
+                    // Materials sample with mipmaps, which the engine gives to power-of-two sides only.
+                    const bool sampled = !picture.isNull() &&
+                        engine3D::Texture::isPowerOfTwo(static_cast<std::uint64_t>(picture.width())) &&
+                        engine3D::Texture::isPowerOfTwo(static_cast<std::uint64_t>(picture.height()));
+                    known = ourTextures.emplace(texture, sampled ? meanLuminance(picture) : 0.0).first;
+                }
+                ours *= known->second;
+            }
+            ++checked;
+            if (wanted > 0.08 && ours < 0.5 * wanted)
+                dark.push_back(p.target.id + " - " + material.name() + ": " + std::to_string(ours) + " for " +
+                               std::to_string(wanted));
+        }
+    }
+    EXPECT_GT(checked, 2000u);
+    std::string list;
+    for (std::size_t i = 0; i < dark.size() && i < 30; ++i)
+        list += "\n  " + dark[i];
+    EXPECT_TRUE(dark.empty()) << dark.size() << " materials of " << checked << " come out darker than their library's:"
+                              << list;
 }
 
 #endif

@@ -212,7 +212,7 @@ TEST(FurnitureConverter, ModelTakesOurAxesTheLibrarysSizeAndItsPictures)
         EXPECT_EQ(pass.texture_slots(0).texture_name(), "Textures/Furniture/tetra/Wood_Grain.webp");
         EXPECT_FLOAT_EQ(pass.diffuse_color().x(), 1.0f) << "the picture carries the colour, not a black Kd";
         const QImage texture(QString::fromStdString(out + "/Textures/Furniture/tetra/Wood_Grain.webp"));
-        EXPECT_EQ(texture.size(), QSize(512, 300));
+        EXPECT_EQ(texture.size(), QSize(512, 512));
         const QImage icon(QString::fromStdString(out + "/Database/Icon@2x/tetra_preview@2x.webp"));
         ASSERT_EQ(icon.size(), QSize(furniture::kIconSide, furniture::kIconSide));
         EXPECT_EQ(QImage(QString::fromStdString(out + "/Database/Topview/tetra_top.webp")).size(), QSize(100, 50));
@@ -243,6 +243,32 @@ TEST(FurnitureConverter, TexturesWhoseNamesMeetStayApartAndOpaqueOnesLoseTheirAl
     EXPECT_TRUE(second.hasAlphaChannel());
     EXPECT_NEAR(first.pixelColor(4, 4).blue(), 3, 2);
     EXPECT_NEAR(second.pixelColor(4, 4).blue(), 30, 4);
+}
+
+// The engine gives mipmaps to power-of-two textures only and draws any other black: each side
+// becomes the power of two nearest to it, no larger than the converter's side.
+TEST(FurnitureConverter, TexturesTakePowerOfTwoSides)
+{
+    struct Case {
+        QSize source, written;
+    };
+    const Case cases[] = {{{1024, 600}, {512, 512}}, {{508, 450}, {512, 512}}, {{262, 400}, {256, 512}},
+                          {{512, 38}, {512, 32}},    {{256, 256}, {256, 256}}, {{3000, 5}, {512, 4}},
+                          {{1, 1}, {1, 1}}};
+    for (const Case& c : cases) {
+        const std::map<std::string, std::string> files = {
+            {"lib/tetra/t.obj", kTetra},
+            {"lib/tetra/t.mtl", "newmtl Wood\nmap_Kd w.png\n"},
+            {"lib/tetra/w.png", png(c.source.width(), c.source.height(), QColor(200, 120, 40))}};
+        dmvtest::ScratchDir scratch;
+        std::vector<std::string> written;
+        std::string error;
+        ASSERT_TRUE(furniture::convertPiece(piece(100, 100, 100, 0), {"t", "Divers", 0}, files, scratch.path(), written, error))
+            << error;
+        const QImage texture(QString::fromStdString(scratch.file("Textures/Furniture/t/w.webp")));
+        EXPECT_EQ(texture.size(), c.written) << c.source.width() << " x " << c.source.height();
+        EXPECT_NEAR(texture.pixelColor(texture.width() / 2, texture.height() / 2).red(), 200, 3);
+    }
 }
 
 TEST(FurnitureConverter, AModelWithoutNormalsShadesSmoothlyAcrossAGentleFold)

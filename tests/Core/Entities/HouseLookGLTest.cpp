@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 
 #include <algorithm>
@@ -14,12 +15,14 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Object.h"
 #include "Architecture/Room.h"
+#include "Architecture/Shallow.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
@@ -172,6 +175,16 @@ double imageSpread(const QString& path)
     return stats.spread();
 }
 
+// A pixel's luminance less the mean of its 5 x 5 neighbourhood.
+double offMean(const QImage& image, int x, int y)
+{
+    double box = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+            box += luminance(image.pixel(x + dx, y + dy));
+    return luminance(image.pixel(x, y)) - box / 25.0;
+}
+
 // The fine noise of a face: the RMS of each pixel's difference from the mean of its 5 x 5
 // neighbourhood, over the pixels whose neighbourhood lies on the face.
 double faceNoise(const QImage& image, const Labels& labels, const core::SubEntity* face)
@@ -181,11 +194,7 @@ double faceNoise(const QImage& image, const Labels& labels, const core::SubEntit
     labels.forEach([&](int x, int y) {
         if (labels.at(x, y) != face || !labels.inside(x, y, 6))
             return;
-        double box = 0;
-        for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx)
-                box += luminance(image.pixel(x + dx, y + dy));
-        const double d = luminance(image.pixel(x, y)) - box / 25.0;
+        const double d = offMean(image, x, y);
         sum += d * d;
         ++count;
     });
@@ -259,6 +268,7 @@ protected:
 
     void judgeDaylight(House house);
     void judgeFraming(House house);
+    void judgeShadedWalls(House house);
 
     QImage picture(const std::string& name)
     {
@@ -575,6 +585,142 @@ TEST_F(HouseLookGLTest, AFloorShowsItsTexture)
     const double own = imageSpread(QString::fromStdString(dmvtest::sourcePath("Resources") + texture->name()));
     ASSERT_GT(own, 3.0) << texture->name();
     EXPECT_GE(floor.spread(), own / 2) << "the floor's pixels spread " << floor.spread() << ", its texture " << own;
+}
+
+// The share of a face's pixels, of those whose 5 x 5 neighbourhood lies on it, that stand out
+// of that neighbourhood's mean by more than 2.5 levels: the stripes a shadow test leaves on a
+// plain face; -1 when too little of the face is seen.
+double stripedShare(const QImage& image, const Labels& labels, const core::SubEntity* face)
+{
+    int striped = 0, count = 0;
+    for (int y = 3; y < kHeight - 3; ++y)
+        for (int x = 3; x < kWidth - 3; ++x) {
+            if (labels.at(x, y) != face || !labels.inside(x, y, 4))
+                continue;
+            striped += std::fabs(offMean(image, x, y)) > 2.5 ? 1 : 0;
+            ++count;
+        }
+    return count >= 400 ? double(striped) / count : -1.0;
+}
+
+// An outer wall in shade, turned from the sun or grazed by it, is one even tone at the high
+// quality as at the low: its own shadow test must not stripe it (shadow acne). Judged close
+// up from two sides, at hours that take the sun from grazing the walls to low behind them.
+void HouseLookGLTest::judgeShadedWalls(House house)
+{
+    ASSERT_TRUE(open(house));
+    ASSERT_TRUE(enter3D(0, 12.0f));
+    core::SceneManager* scene = app->getSceneManager();
+    core::CameraManager* cameras = app->getCameraManager();
+    const float yaw = cameras->getYaw(), distance = cameras->getOrbitDistance();
+    int judged = 0;
+    for (int side = 0; side < 2; ++side) {
+        cameras->setYaw(yaw + side * 1.5707964f);
+        cameras->setOrbitDistance(distance * 0.8f);
+        ASSERT_TRUE(enter3D(0, 12.0f));
+        Labels labels;
+        labels.pick(*scene);
+        std::map<const core::SubEntity*, math::Vector3<float>> faces;
+        labels.forEach([&](int x, int y) {
+            const core::SubEntity* part = labels.at(x, y);
+            if (isOuterFace(part) && !faces.count(part))
+                faces[part] = outwardNormal(part, labels);
+        });
+        for (float hour : {8.0f, 12.0f, 16.0f, 18.0f}) {
+            std::map<const core::SubEntity*, double> stripes[2];
+            math::Vector3<float> toSun;
+            for (int quality : {0, 1}) {
+                ASSERT_TRUE(enter3D(quality, hour));
+                const QImage image = picture("shade-" + houseName(house) + "-side" + std::to_string(side) + "-q" +
+                                             std::to_string(quality) + "-" + std::to_string(int(hour)) + ".png");
+                toSun = scene->getSunLight()->forwardDirection() * -1.0f;
+                for (const auto& [face, normal] : faces)
+                    if (normal.dot(toSun) < 0.3f)
+                        stripes[quality][face] = stripedShare(image, labels, face);
+            }
+            for (const auto& [face, low] : stripes[0]) {
+                if (low < 0)
+                    continue;
+                ++judged;
+                EXPECT_LE(stripes[1][face], low + 0.025)
+                    << houseName(house) << " from side " << side << " at " << hour << ":00, a wall turned "
+                    << faces[face].dot(toSun) << " to the sun: " << 100 * stripes[1][face]
+                    << " % of it striped at the high quality, " << 100 * low << " % at the low";
+            }
+        }
+    }
+    EXPECT_GT(judged, 4) << "hardly a wall in shade was seen";
+}
+
+TEST_F(HouseLookGLTest, TheDefaultHousesWallsInShadeAreEven) { judgeShadedWalls(House::Default); }
+
+TEST_F(HouseLookGLTest, AGridHousesWallsInShadeAreEven) { judgeShadedWalls(House::Grid); }
+
+// Real furniture converted from the libraries stands in its colours on the lawn at noon: each
+// part shows at least a third of what its material's colour and texture give, never black.
+TEST_F(HouseLookGLTest, RealFurnitureShowsTheColoursOfItsMaterials)
+{
+    // A door, a bed with a striped cover and a wooden frame, a light wooden wardrobe: each
+    // wears textures whose sides are no power of two in their libraries.
+    const char* const pieces[] = {"scopia_puerta", "scopia_bed1", "blendswap-cc-by_wardrobe"};
+    const std::string models = dmvtest::sourcePath("Resources/Database/Models/");
+    for (const char* id : pieces)
+        if (!QFileInfo::exists(QString::fromStdString(models + id + ".mod")))
+            GTEST_SKIP() << "built without the furniture libraries";
+    ASSERT_TRUE(open(House::Default));
+    core::SceneManager* scene = app->getSceneManager();
+    arch::Storey* storey = scene->getArchitectureSiteManager()->getCurrentArchitectureSite()->getActiveStorey();
+    float x = 0.0f;
+    for (const char* id : pieces) {
+        arch::ShallowObject piece;
+        piece.transform.position = {x, -8.0f, 0.0f};
+        piece.bounds = math::AABB3f({-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 1.0f});
+        piece.constraintKind = arch::Object::FreeStanding;
+        piece.typeName = id;
+        ASSERT_NE(storey->createObjectWithoutCommand(piece), nullptr) << id;
+        x += 2.0f;
+    }
+    ASSERT_TRUE(enter3D(1, 12.0f));
+    core::CameraManager* cameras = app->getCameraManager();
+    // Scene axes: the plan's (x, y) is the scene's (z, x).
+    cameras->setOrbitTarget({-8.0f, 0.8f, 2.0f});
+    cameras->setOrbitPitch(-0.35f);
+    cameras->setOrbitDistance(7.0f);
+    for (int frame = 0; frame < 3; ++frame)
+        nextFrame();
+    const QImage image = picture("furniture.png");
+    Labels labels;
+    labels.pick(*scene);
+
+    std::map<const core::SubEntity*, Stats> parts;
+    labels.forEach([&](int px, int py) {
+        const core::SubEntity* part = labels.at(px, py);
+        const core::ElementEntity* e = elementOf(part);
+        if (e && e->asObjectEntity() && labels.inside(px, py, 2) &&
+            std::find(std::begin(pieces), std::end(pieces), e->asObjectEntity()->getObject()->typeName()) != std::end(pieces))
+            parts[part].add(luminance(image.pixel(px, py)));
+    });
+    std::set<std::string> seen;
+    for (const auto& [part, stats] : parts) {
+        if (stats.count < 20)
+            continue;
+        const engine3D::PassData& pass = part->getMaterial()->getPass()->data;
+        double albedo = luminance(qRgb(static_cast<int>(255 * pass.diffuseColor[0]), static_cast<int>(255 * pass.diffuseColor[1]),
+                                       static_cast<int>(255 * pass.diffuseColor[2])));
+        if (const engine3D::Texture* texture = part->getMaterial()->getPass()->texture(0)) {
+            const QImage picture(QString::fromStdString(dmvtest::sourcePath("Resources") + texture->name()));
+            ASSERT_FALSE(picture.isNull()) << texture->name();
+            Stats texels;
+            for (int ty = 0; ty < picture.height(); ty += 4)
+                for (int tx = 0; tx < picture.width(); tx += 4)
+                    texels.add(luminance(picture.pixel(tx, ty)) / 255.0);
+            albedo *= texels.mean();
+        }
+        const std::string what = elementOf(part)->asObjectEntity()->getObject()->typeName() + " " + part->getName();
+        seen.insert(elementOf(part)->asObjectEntity()->getObject()->typeName());
+        EXPECT_GE(stats.mean(), albedo / 3) << what << " shows " << stats.mean() << " for a colour of " << albedo;
+    }
+    EXPECT_EQ(seen.size(), std::size(pieces)) << "a piece is out of view";
 }
 
 } // namespace
