@@ -41,7 +41,7 @@ public:
         m_binary = root + "/app/bin/domovia";
         // A copy: the program finds its resources beside its own, resolved, path.
         if (!QFile::copy(binary, m_binary))
-            std::fprintf(stderr, "cannot place the program\n");
+            report("the program to be placed", "no copy of " + binary + " at " + m_binary);
         QFile::setPermissions(m_binary, QFileDevice::ExeOwner | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         const QDir resources(QString::fromStdString(dmvtest::sourcePath("Resources")));
         for (const QString& entry : resources.entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot))
@@ -108,7 +108,9 @@ public:
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(m_binary, arguments);
-        m_process.waitForStarted(dmvtest::scaled(10000));
+        m_started = m_process.waitForStarted(dmvtest::scaled(10000));
+        if (!m_started)
+            report("the program to start", m_binary + ": " + m_process.errorString());
     }
 
     // The X window of the program, 0 when none appears. Asked again until it does: a search
@@ -116,11 +118,17 @@ public:
     unsigned long window()
     {
         unsigned long found = 0;
+        bool ended = false;
         dmvtest::waitFor([&] {
             const QString out = run("timeout", {"5", "xdotool", "search", "--sync", "--name", "^Domovia$"});
             found = out.split('\n', Qt::SkipEmptyParts).value(0).toULong();
-            return found != 0;
+            // A program this session started and that has ended shows no window any more.
+            ended = found == 0 && m_started && !running();
+            return found != 0 || ended;
         }, 20000);
+        if (found == 0)
+            report("the program's window", ended ? QStringLiteral("the program ended: ") + output().right(2000)
+                                                 : QStringLiteral("none"));
         return found;
     }
 
@@ -490,6 +498,7 @@ private:
     QString m_binary;
     QProcess m_process;
     QString m_output;
+    bool m_started = false;
 };
 
 } // namespace dmvtest
