@@ -8,6 +8,7 @@
 #include "Architecture/Environment.h"
 #include "Architecture/ModelCatalogue.h"
 #include "Architecture/NodeList.h"
+#include "Architecture/Room.h"
 #include "Architecture/Storey.h"
 #include "Architecture/architecture.pb.h"
 #include "Platform/Logger.h"
@@ -257,6 +258,16 @@ float Architecture::areaSizeBinding()
     for (const auto& entry : m_storeys)
         sum += entry.second->getAreaSize();
     return sum;
+}
+
+float Architecture::getRoomsFloorArea() const
+{
+    double sum = 0.0;
+    for (const auto& entry : m_storeys)
+        for (const Room* room : entry.second->getRooms())
+            if (room && !room->isTerrain())
+                sum += room->getIndoorAreaExcludingBooleans();
+    return static_cast<float>(sum);
 }
 
 float Architecture::wiresLengthBinding()

@@ -74,7 +74,8 @@ float ProjectManagerWrapper::areaSizeBinding()
     } else if (core::ProjectManagerDelegate* delegate = m_library ? m_library->getDelegate() : nullptr) {
         architecture = delegate->getCurrentArchitecture();
     }
-    return architecture ? architecture->getAreaSize() : 0.0f;
+    // The same measure as the card's, which every save writes.
+    return architecture ? architecture->getRoomsFloorArea() : 0.0f;
 }
 
 std::string ProjectManagerWrapper::projectNameBinding()

@@ -199,7 +199,7 @@ TEST_F(WrapperTest, NameAndAreaFollowTheOpenProjectAfterEachUpdate)
     arch::Architecture architecture;
     f.delegate.setArchitecture(&architecture);
     wrapper->updateProperties();
-    EXPECT_EQ(wrapper->currentProjectAreaSize(), architecture.getAreaSize());
+    EXPECT_EQ(wrapper->currentProjectAreaSize(), architecture.getRoomsFloorArea());
     f.delegate.setArchitecture(nullptr);
     wrapper->updateProperties();
     EXPECT_EQ(wrapper->currentProjectAreaSize(), 0.0f);
@@ -281,7 +281,8 @@ TEST_F(WrapperTest, ArchivesGoOutAndComeBackAsNewProjects)
     const int position = wrapper->importProject(written);
     ASSERT_GE(position, 0);
     EXPECT_EQ(model->rowCount(), 4);
-    EXPECT_EQ(role(position, "name").toString(), "p1");
+    // Beside its original, named as its duplicate.
+    EXPECT_EQ(role(position, "name").toString(), "p1 copy");
     const core::Project* copy = f.library->getProject(position);
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy->getUuid(), "{uuid-1}");

@@ -462,13 +462,25 @@ bool ProjectManager::insertProjectCopy(const Project& source, int position)
     return true;
 }
 
+std::string ProjectManager::duplicateName(const std::string& name) const
+{
+    return name + " "
+        + (m_delegate ? m_delegate->translate("DUPLICATE_PROJECT_NAME_SUFFIX") : "DUPLICATE_PROJECT_NAME_SUFFIX");
+}
+
+std::string ProjectManager::nameForIncoming(const std::string& name) const
+{
+    const bool taken = std::any_of(m_projects.begin(), m_projects.end(),
+                                   [&](const Project* project) { return project->getName() == name; });
+    return taken ? duplicateName(name) : name;
+}
+
 int ProjectManager::copyProject(int index, int position)
 {
     Project* source = getProject(index);
     DMV_CHECK(source, -1,
               "copyProject project failed, because there is no project at index : \"%d\".", index);
-    const std::string name = source->getName() + " "
-        + (m_delegate ? m_delegate->translate("DUPLICATE_PROJECT_NAME_SUFFIX") : "DUPLICATE_PROJECT_NAME_SUFFIX");
+    const std::string name = duplicateName(source->getName());
     if (!insertProjectCopy(*source, position))
         return -1;
     updateCurrentIndex();

@@ -79,6 +79,11 @@ public:
     int addFilledProject(const std::function<bool(Project&)>& fill);
     bool insertProjectCopy(const Project& source, int position);
     int copyProject(int index, int position = -1);
+    // The name a duplicate of a project named `name` takes: the name, a blank and the
+    // translated suffix.
+    std::string duplicateName(const std::string& name) const;
+    // A project coming in under a name the library holds already is named as its duplicate.
+    std::string nameForIncoming(const std::string& name) const;
     bool openProject(int index);
     void closeCurrentProject();
     bool renameProject(int index, const std::string& name);
