@@ -373,6 +373,15 @@ void ProjectManager::createNewProjectTemplate()
     const std::string key = "PROJECTS_MENU_NEW_PROJECT_DEFAULT_NAME";
     project->setName(m_delegate ? m_delegate->translate(key) : key);
     m_newProjectTemplate = project;
+    // Nothing is written among the projects for one the library does not list.
+    platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance();
+    const std::string temporary = platform ? platform->getTempPath() : std::string();
+    m_templateFolder = std::make_unique<QTemporaryDir>(
+        (temporary.empty() ? QDir::tempPath() : QString::fromStdString(temporary)) + QStringLiteral("/new-project-XXXXXX"));
+    if (m_templateFolder->isValid())
+        project->setStagingFolder(m_templateFolder->path().toStdString());
+    else
+        LOG_WARNING("No temporary folder for the new-project template: it is kept among the projects");
     const std::string folder = project->getBackupLocation();
     if (!folder.empty())
         platform::FileHelper::makePath(folder);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <list>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "Core/Projects/Project.h"
 #include "Engine3D/MaterialManager.h"
 #include "Utilities/Property.h"
+
+class QTemporaryDir;
 
 namespace core {
 
@@ -141,6 +144,8 @@ private:
     std::set<unsigned> m_freeProjectIds;
     std::vector<Project*> m_projects;
     Project* m_newProjectTemplate = nullptr;
+    // Where the template's files live: outside the projects, which list only the user's.
+    std::unique_ptr<QTemporaryDir> m_templateFolder;
     utilities::BasicProperty<Project*, ProjectManager, &ProjectManager::onCurrentProjectChanged> m_currentProject{
         this, nullptr};
     int m_currentProjectIndex = -1;
