@@ -333,15 +333,20 @@ void ProjectManagerWrapper::shiftCloudArrays()
 
 namespace {
 
-// The catalogue's record of a material (else the imported material of that name).
-bool catalogueInfo(const std::string& name, std::string& category, std::string& fileName)
+// The catalogue's record of a material (else the imported material of that name); a tinted
+// variant is the catalogue's material under its colour, which the report shows beside it.
+bool catalogueInfo(const std::string& name, std::string& category, std::string& fileName, std::string& title)
 {
     ObjectsDBWrapper catalogue;
     QScopedPointer<QObject> record(catalogue.getMaterialById(fromUtf8(name)));
+    const std::size_t tint = name.find("_ovcol");
+    if (!record && tint != std::string::npos)
+        record.reset(catalogue.getMaterialById(fromUtf8(name.substr(0, tint))));
     if (!record)
         return false;
     category = toUtf8(record->property("category").toString());
     fileName = toUtf8(record->property("fileName").toString());
+    title = toUtf8(record->property("title").toString());
     return true;
 }
 
@@ -353,13 +358,21 @@ void ProjectManagerWrapper::report(Fill fill)
     core::SceneManager* scene = m_application ? m_application->getSceneManager() : nullptr;
     core::ArchitectureSiteManager* sites = scene ? scene->getArchitectureSiteManager() : nullptr;
     core::ArchitectureSite* site = sites ? sites->getCurrentArchitectureSite() : nullptr;
-    arch::Storey* storey = site ? site->getActiveStorey() : nullptr;
-    core::StoreyNode* node = site ? site->getActiveStoreyNode() : nullptr;
-    if (!storey || !node) {
+    // The whole house, storey by storey from the ground up, each at its index.
+    std::vector<core::SurfaceReport::Level> levels;
+    bool surveyed = false;
+    if (site && site->getArchitecture())
+        for (const auto& entry : site->getArchitecture()->getStoreys()) {
+            const auto node = site->getStoreyNodes().find(entry.second);
+            const bool found = node != site->getStoreyNodes().end() && node->second;
+            levels.push_back({entry.second, found ? node->second : nullptr});
+            surveyed = surveyed || found;
+        }
+    if (!surveyed) {
         fill(nullptr);
         return;
     }
-    const core::SurfaceReport survey(*storey, *node, catalogueInfo);
+    const core::SurfaceReport survey(std::move(levels), catalogueInfo);
     fill(&survey);
 }
 
