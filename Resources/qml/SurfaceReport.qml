@@ -122,9 +122,11 @@ DmButton {
                 id: row
                 objectName: "surfaceRow" + index
                 readonly property var rowMaterials: panel.byRoomRows ? model.materials : []
+                readonly property int rowIndex: index
                 width: list.width
                 spacing: 2
                 Text {
+                    objectName: "surfaceRowTitle" + index
                     width: parent.width
                     font.pixelSize: 14
                     font.bold: true
@@ -149,6 +151,7 @@ DmButton {
                             border.color: Theme.swatchBorderColor
                         }
                         Text {
+                            objectName: "surfaceMaterialText" + row.rowIndex + "_" + index
                             font.pixelSize: 12
                             color: Theme.secondaryInkColor
                             text: modelData.title + "  " + opener.area(modelData.surface)
