@@ -219,6 +219,9 @@ void ProjectManagerWrapper::refreshCurrentProjectCard()
     core::Project* project = m_library ? m_library->getCurrentProject() : nullptr;
     if (!project)
         return;
+    // Measured now: the binding cannot tell of a storey added since it last read the house, and
+    // a stale figure would overwrite the one the last save wrote.
+    m_areaSize.markDirty();
     const float area = m_areaSize.get();
     // Saved without making a UUID: a default project stays one.
     if (project->getAreaSize() != area) {

@@ -15,6 +15,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Projects/Project.h"
 #include "GUI_QML/ProjectManagerWrapper.h"
+#include "support/HouseFixture.h"
 #include "support/ProjectLibraryFixture.h"
 #include "support/TesterMessages.h"
 
@@ -179,6 +180,34 @@ TEST_F(WrapperTest, CloudCallsReachThePlatform)
     EXPECT_EQ(wrapper->cloudConflictLocalDates(), QStringList{"local"});
     wrapper->shiftCloudArrays();
     EXPECT_TRUE(wrapper->cloudConflictProjects().isEmpty());
+}
+
+// The card's area as the library shows it: the house's rooms as they are when the library
+// opens, a storey built since the last read included, written into the metadata.
+TEST_F(WrapperTest, TheCardTakesTheRoomsOfEveryStoreyAsTheyAreWhenShown)
+{
+    ASSERT_TRUE(wrapper->setCurrentProject(1));
+    dmvtest::HouseFixture house;
+    house.addRoom(house.addChain({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, true));
+    f.delegate.setArchitecture(&house.architecture());
+    wrapper->updateProperties();
+    const float ground = house.architecture().getRoomsFloorArea();
+    ASSERT_GT(ground, 5.0f);
+    EXPECT_EQ(wrapper->currentProjectAreaSize(), ground);
+
+    house.useStorey(house.architecture().createStorey(3.0f));
+    house.addRoom(house.addChain({{0, 0}, {2, 0}, {2, 2}, {0, 2}}, true));
+    const float both = house.architecture().getRoomsFloorArea();
+    ASSERT_GT(both, ground + 1.0f);
+    wrapper->refreshCurrentProjectCard();
+    core::Project* project = f.library->getCurrentProject();
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->getAreaSize(), both);
+    core::Project reread;
+    ASSERT_TRUE(reread.load(project->getId()));
+    EXPECT_EQ(reread.getAreaSize(), both);
+    EXPECT_EQ(role(f.library->getCurrentProjectIndex(), "areaSize").toFloat(), both);
+    f.delegate.setArchitecture(nullptr);
 }
 
 TEST_F(WrapperTest, NameAndAreaFollowTheOpenProjectAfterEachUpdate)

@@ -186,7 +186,8 @@ TEST_F(SavedHouseSession, APlanPictureComesBackAfterARestartAndThroughAnArchiveB
 }
 
 // The card's area is the rooms' area, written by the save the program makes when it quits
-// right after the room was drawn, and it is the surfaces report's figure.
+// right after the room was drawn, and it is the surfaces report's figure; a room upstairs
+// counts in both.
 TEST_F(SavedHouseSession, TheCardShowsTheRoomsAreaWrittenWhenTheProgramQuits)
 {
     const QStringList before = m_session.projectFolders();
@@ -224,6 +225,29 @@ TEST_F(SavedHouseSession, TheCardShowsTheRoomsAreaWrittenWhenTheProgramQuits)
     const QString row = m_session.property("surfaceRowTitle0", "text");
     EXPECT_TRUE(row.contains(area)) << row.toStdString() << " for " << area.toStdString();
     shotWhen("11-report", [](const QImage&) { return true; });
+    click("closeSurfaceReportButton");
+    click("closeLibraryButton");
+
+    // A room on a storey of its own: the report lists it under its storey, the card adds it.
+    click("addStoreyButton");
+    ASSERT_TRUE(m_session.waitForControl("storeyButton1").shown());
+    click("roomTool");
+    m_session.drag(m_window, {320, 220}, {480, 360});
+    shotWhen("12-upstairs", [](const QImage&) { return true; });
+    click("projectsButton");
+    ASSERT_TRUE(dmvtest::waitFor([&] {
+        const QString card = m_session.property("projectArea0", "text");
+        return !card.isEmpty() && card != area;
+    }, 20000)) << m_session.property("projectArea0", "text").toStdString();
+    const QString both = m_session.property("projectArea0", "text");
+    click("surfaceReportButton");
+    ASSERT_TRUE(m_session.waitForProperty("surfaceReportList", "count", "3")) << "the upper storey is left out";
+    EXPECT_TRUE(m_session.waitForProperty("surfaceStorey1", "text", "Floor 1"));
+    const float ground = m_session.property("surfaceRowTitle0", "text").section("Floor ", 1).section(" m", 0, 0).toFloat();
+    const float upper = m_session.property("surfaceRowTitle1", "text").section("Floor ", 1).section(" m", 0, 0).toFloat();
+    EXPECT_GT(upper, 2.0f);
+    EXPECT_NEAR(both.section(" m", 0, 0).toFloat(), ground + upper, 0.11f) << both.toStdString();
+    shotWhen("12-two-storeys", [](const QImage&) { return true; });
     click("closeSurfaceReportButton");
     finish();
 }
