@@ -110,7 +110,8 @@ void Application::storeCurrentProjectArea(const std::string& scenePath)
     if (m_session->isLoading() || m_session->hasCommandGroup() || !m_managers->projects || !m_managers->scene)
         return;
     Project* project = m_managers->projects->getCurrentProject();
-    ArchitectureSite* site = m_managers->scene->getArchitectureSiteManager()->getCurrentArchitectureSite();
+    ArchitectureSiteManager* sites = m_managers->scene->getArchitectureSiteManager();
+    ArchitectureSite* site = sites ? sites->getCurrentArchitectureSite() : nullptr;
     if (!project || !site || project->getProjectFilePath() != scenePath)
         return;
     const float area = site->getArchitecture()->getRoomsFloorArea();

@@ -27,7 +27,7 @@ namespace core {
 
 namespace {
 
-// The stand-in of a picture that cannot be read, as light as the plan's grid.
+// The stand-in of a picture that cannot be read: a light grey that reads as no picture.
 constexpr float kMissingGrey = 0.86f;
 
 bool finite(const math::Vector3<float>& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
@@ -100,8 +100,8 @@ PlanEntity::PlanEntity(arch::Plan* plan, StoreyNode* node) : ElementEntity(plan,
         material->setShader("DiffuseColorTexture");
         material->setDiffuseColor(1.0f, 1.0f, 1.0f, opacity);
     } else {
-        // A shader sampling no texture draws black: the plan stays there to select and
-        // delete, pale, so that nothing of the drawing hides under it.
+        // A shader sampling no texture draws black: a pale stand-in keeps the plan there to be
+        // selected and deleted.
         LOG_ERROR("The plan picture \"%s\" cannot be read: the plan shows without it", picture.c_str());
         material->setShader("DiffuseColor");
         material->setDiffuseColor(kMissingGrey, kMissingGrey, kMissingGrey, opacity);
