@@ -27,6 +27,8 @@ Rectangle {
     // The catalogue's root category of materials; every other root holds objects.
     readonly property string materialRoot: "Materiaux"
     readonly property var categories: {
+        // Listed anew in the language the user picks.
+        void settings.language
         if (!db.categoriesChanged)
             return []
         if (browser.materials)
@@ -34,6 +36,7 @@ Rectangle {
         return db.getSubCategories("").filter(function (c) { return c.id !== browser.materialRoot })
     }
     readonly property var tiles: {
+        void settings.language
         if (!db.objectsChanged || !db.materialsChanged)
             return []
         if (browser.search !== "")
@@ -50,6 +53,13 @@ Rectangle {
         return db.getMaterials(browser.category)
     }
     onMaterialsChanged: category = ""
+    // The picked category's name, which a search stays within.
+    readonly property string categoryTitle: {
+        for (var i = 0; i < categories.length; ++i)
+            if (categories[i].id === category)
+                return categories[i].title
+        return ""
+    }
 
     color: Theme.panelColor
     border.color: Theme.gridDivision0
@@ -170,7 +180,7 @@ Rectangle {
                     elide: Text.ElideRight
                     font.pixelSize: 11
                     color: Theme.dimensionTextColor
-                    text: browser.materials ? modelData.id : modelData.title
+                    text: modelData.title
                 }
                 DmToolTip {
                     visible: area.containsMouse && !area.pressed && label.truncated
@@ -260,7 +270,10 @@ Rectangle {
         wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignHCenter
         // Empty after a search or in a picked category: saying so, not asking for what was done.
-        text: browser.search !== "" ? qsTr("Nothing in the catalogue matches “%1”.").arg(browser.search)
+        // A search within a picked category says so: the rest of the catalogue was not searched.
+        text: browser.search !== ""
+              ? (browser.category !== "" ? qsTr("Nothing in “%2” matches “%1”.").arg(browser.search).arg(browser.categoryTitle)
+                                         : qsTr("Nothing in the catalogue matches “%1”.").arg(browser.search))
               : (browser.category !== "" ? qsTr("Nothing here yet.") : qsTr("Pick a category or search the catalogue."))
         font.pixelSize: 12
         color: Theme.hintInkColor

@@ -3,7 +3,8 @@ import Theme 1.0
 import QtQuick.Controls 2.15
 
 // The open project's quantity survey: a button that opens, over the window, the surfaces of
-// the active storey by room or by material, with the wallpaper rolls the walls take.
+// every storey by room (storey by storey) or by material, with the wallpaper rolls the walls
+// take.
 DmButton {
     id: opener
     objectName: "surfaceReportButton"
@@ -18,6 +19,10 @@ DmButton {
 
     function area(value) {
         return localizer.localizeAreaSize(value, settings.inMeters)
+    }
+    // As the storey switcher names them.
+    function storeyName(index) {
+        return index === 0 ? qsTr("Ground floor") : qsTr("Floor %1").arg(index)
     }
 
     Popup {
@@ -87,7 +92,7 @@ DmButton {
             }
             Text {
                 visible: list.count === 0
-                text: qsTr("Nothing to measure on this storey.")
+                text: qsTr("Nothing to measure in this house.")
                 font.pixelSize: 13
                 color: Theme.mutedInkColor
             }
@@ -100,13 +105,28 @@ DmButton {
             clip: true
             spacing: 8
             model: panel.report
+            // In a house of storeys, each storey's rooms under its name.
+            section.property: panel.byRoomRows && application.storeys.length > 1 ? "storey" : ""
+            section.delegate: Text {
+                objectName: "surfaceStorey" + section
+                width: list.width
+                topPadding: 4
+                // The sides facing no room are a row of their own, named already.
+                text: Number(section) >= 0 ? opener.storeyName(Number(section)) : ""
+                height: text === "" ? 0 : implicitHeight
+                font.pixelSize: 13
+                font.bold: true
+                color: Theme.mutedInkColor
+            }
             delegate: Column {
                 id: row
                 objectName: "surfaceRow" + index
                 readonly property var rowMaterials: panel.byRoomRows ? model.materials : []
+                readonly property int rowIndex: index
                 width: list.width
                 spacing: 2
                 Text {
+                    objectName: "surfaceRowTitle" + index
                     width: parent.width
                     font.pixelSize: 14
                     font.bold: true
@@ -116,7 +136,7 @@ DmButton {
                           ? model.name + "  —  " + qsTr("Floor") + " " + opener.area(model.surface)
                             + ", " + qsTr("Walls") + " " + opener.area(model.wallSurface)
                             + ", " + qsTr("Ceiling") + " " + opener.area(model.ceilingSurface)
-                          : model.name + "  —  " + opener.area(model.surface)
+                          : model.title + "  —  " + opener.area(model.surface)
                             + (model.rolls > 0 ? ", " + qsTr("Rolls") + " " + model.rolls
                                                  + " (" + qsTr("matched") + " " + model.rollsJoined + ")" : "")
                 }
@@ -131,9 +151,10 @@ DmButton {
                             border.color: Theme.swatchBorderColor
                         }
                         Text {
+                            objectName: "surfaceMaterialText" + row.rowIndex + "_" + index
                             font.pixelSize: 12
                             color: Theme.secondaryInkColor
-                            text: modelData.name + "  " + opener.area(modelData.surface)
+                            text: modelData.title + "  " + opener.area(modelData.surface)
                                   + (modelData.rolls > 0 ? "  ·  " + qsTr("Rolls") + " " + modelData.rolls : "")
                         }
                     }

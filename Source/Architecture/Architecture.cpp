@@ -9,6 +9,7 @@
 #include "Architecture/ModelCatalogue.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
+#include "Architecture/Room.h"
 #include "Architecture/Storey.h"
 #include "Architecture/StoredTransformsCommand.h"
 #include "Architecture/architecture.pb.h"
@@ -263,6 +264,16 @@ float Architecture::areaSizeBinding()
     for (const auto& entry : m_storeys)
         sum += entry.second->getAreaSize();
     return sum;
+}
+
+float Architecture::getRoomsFloorArea() const
+{
+    double sum = 0.0;
+    for (const auto& entry : m_storeys)
+        for (const Room* room : entry.second->getRooms())
+            if (room && !room->isTerrain())
+                sum += room->getIndoorAreaExcludingBooleans();
+    return static_cast<float>(sum);
 }
 
 float Architecture::wiresLengthBinding()

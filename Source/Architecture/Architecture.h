@@ -112,6 +112,9 @@ public:
     Environment* getEnvironment() const { return m_environment; }
 
     float getAreaSize() const { return m_areaSize.get(); }
+    // The rooms' floors over every storey, terrain left out, each measured as the surfaces
+    // report measures it: the project's area as the library shows it. Reads are tracked.
+    float getRoomsFloorArea() const;
     float getWiresLength() const { return m_wiresLength.get(); }
     math::AABB3f getBoundingBox() const;
 

@@ -29,7 +29,8 @@ QString ObjectProperties::locatedDimensions() const
 MaterialProperties::MaterialProperties(const core::DatabaseManager::MaterialInformation& material)
     : QObject(nullptr), m_record(material), m_id(fromUtf8(material.id)),
       m_fileName(material.imported ? fromUtf8(material.filePath) : fromUtf8(core::DatabaseManager::getMaterialThumbnailPath(material.id))),
-      m_category(fromUtf8(material.category))
+      m_category(fromUtf8(material.category)),
+      m_title(material.getTitle().empty() ? m_id : fromUtf8(material.getTitle()))
 {
     const float* colour = material.overlayColor;
     m_overlayColor = colour[0] >= 0.0f ? QColor(static_cast<int>(colour[0]), static_cast<int>(colour[1]),

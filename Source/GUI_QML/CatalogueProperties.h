@@ -85,9 +85,12 @@ class MaterialProperties : public QObject {
     Q_PROPERTY(QString category READ category NOTIFY categoryChanged)
     Q_PROPERTY(QColor overlayColor READ overlayColor NOTIFY overlayColorChanged)
     Q_PROPERTY(QPoint overlayColorIndexes READ overlayColorIndexes NOTIFY overlayColorIndexesChanged)
+    // The name the user reads: the catalogue's in its language, else the id (a picture's name).
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
 public:
     explicit MaterialProperties(const core::DatabaseManager::MaterialInformation& material);
     QString id() const { return m_id; }
+    QString title() const { return m_title; }
     QString fileName() const { return m_fileName; }
     void setFileName(const QString& path) { m_fileName = path; }
     int order() const { return m_record.getOrder(); }
@@ -103,10 +106,11 @@ signals:
     void categoryChanged();
     void overlayColorChanged();
     void overlayColorIndexesChanged();
+    void titleChanged();
 
 private:
     core::DatabaseManager::MaterialInformation m_record;
-    QString m_id, m_fileName, m_category;
+    QString m_id, m_fileName, m_category, m_title;
     QColor m_overlayColor;
     QPoint m_overlayColorIndexes;
 };

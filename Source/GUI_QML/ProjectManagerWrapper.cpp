@@ -74,7 +74,8 @@ float ProjectManagerWrapper::areaSizeBinding()
     } else if (core::ProjectManagerDelegate* delegate = m_library ? m_library->getDelegate() : nullptr) {
         architecture = delegate->getCurrentArchitecture();
     }
-    return architecture ? architecture->getAreaSize() : 0.0f;
+    // The same measure as the card's, which every save writes.
+    return architecture ? architecture->getRoomsFloorArea() : 0.0f;
 }
 
 std::string ProjectManagerWrapper::projectNameBinding()
@@ -233,6 +234,9 @@ void ProjectManagerWrapper::refreshCurrentProjectCard()
     core::Project* project = m_library ? m_library->getCurrentProject() : nullptr;
     if (!project)
         return;
+    // Measured now: the binding cannot tell of a storey added since it last read the house, and
+    // a stale figure would overwrite the one the last save wrote.
+    m_areaSize.markDirty();
     const float area = m_areaSize.get();
     // Saved without making a UUID: a default project stays one.
     if (project->getAreaSize() != area) {
@@ -347,15 +351,20 @@ void ProjectManagerWrapper::shiftCloudArrays()
 
 namespace {
 
-// The catalogue's record of a material (else the imported material of that name).
-bool catalogueInfo(const std::string& name, std::string& category, std::string& fileName)
+// The catalogue's record of a material (else the imported material of that name); a tinted
+// variant is the catalogue's material under its colour, which the report shows beside it.
+bool catalogueInfo(const std::string& name, std::string& category, std::string& fileName, std::string& title)
 {
     ObjectsDBWrapper catalogue;
     QScopedPointer<QObject> record(catalogue.getMaterialById(fromUtf8(name)));
+    const std::size_t tint = name.find("_ovcol");
+    if (!record && tint != std::string::npos)
+        record.reset(catalogue.getMaterialById(fromUtf8(name.substr(0, tint))));
     if (!record)
         return false;
     category = toUtf8(record->property("category").toString());
     fileName = toUtf8(record->property("fileName").toString());
+    title = toUtf8(record->property("title").toString());
     return true;
 }
 
@@ -367,13 +376,21 @@ void ProjectManagerWrapper::report(Fill fill)
     core::SceneManager* scene = m_application ? m_application->getSceneManager() : nullptr;
     core::ArchitectureSiteManager* sites = scene ? scene->getArchitectureSiteManager() : nullptr;
     core::ArchitectureSite* site = sites ? sites->getCurrentArchitectureSite() : nullptr;
-    arch::Storey* storey = site ? site->getActiveStorey() : nullptr;
-    core::StoreyNode* node = site ? site->getActiveStoreyNode() : nullptr;
-    if (!storey || !node) {
+    // The whole house, storey by storey from the ground up, each at its index.
+    std::vector<core::SurfaceReport::Level> levels;
+    bool surveyed = false;
+    if (site && site->getArchitecture())
+        for (const auto& entry : site->getArchitecture()->getStoreys()) {
+            const auto node = site->getStoreyNodes().find(entry.second);
+            const bool found = node != site->getStoreyNodes().end() && node->second;
+            levels.push_back({entry.second, found ? node->second : nullptr});
+            surveyed = surveyed || found;
+        }
+    if (!surveyed) {
         fill(nullptr);
         return;
     }
-    const core::SurfaceReport survey(*storey, *node, catalogueInfo);
+    const core::SurfaceReport survey(std::move(levels), catalogueInfo);
     fill(&survey);
 }
 

@@ -28,6 +28,11 @@ QColor SurfaceMaterialsModel::toColor(const core::SurfaceMaterial::Colour& colou
     return QColor(colour[0], colour[1], colour[2], 255);
 }
 
+QString SurfaceMaterialsModel::titleOf(const core::SurfaceMaterial& material)
+{
+    return fromUtf8(material.title.empty() ? material.name : material.title);
+}
+
 QVariant SurfaceMaterialsModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
@@ -49,6 +54,8 @@ QVariant SurfaceMaterialsModel::data(const QModelIndex& index, int role) const
         return m.rolls;
     case RollsJoinedRole:
         return m.rollsJoined;
+    case TitleRole:
+        return titleOf(m);
     default:
         return QVariant();
     }
@@ -58,14 +65,14 @@ QHash<int, QByteArray> SurfaceMaterialsModel::roleNames() const
 {
     return {{NameRole, "name"},         {OverlayColorRole, "overlayColor"}, {SurfaceRole, "surface"},
             {CategoryRole, "category"}, {FileNameRole, "fileName"},         {RollsRole, "rolls"},
-            {RollsJoinedRole, "rollsJoined"}};
+            {RollsJoinedRole, "rollsJoined"}, {TitleRole, "title"}};
 }
 
 QVariantMap SurfaceMaterialsModel::toMap(const core::SurfaceMaterial& m)
 {
     return {{"name", fromUtf8(m.name)},         {"overlayColor", toColor(m.colour)}, {"surface", m.surface},
             {"category", fromUtf8(m.category)}, {"fileName", fromUtf8(m.fileName)},  {"rolls", m.rolls},
-            {"rollsJoined", m.rollsJoined}};
+            {"rollsJoined", m.rollsJoined}, {"title", titleOf(m)}};
 }
 
 SurfaceRoomsModel::SurfaceRoomsModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -103,6 +110,8 @@ QVariant SurfaceRoomsModel::data(const QModelIndex& index, int role) const
             materials << SurfaceMaterialsModel::toMap(m);
         return materials;
     }
+    case StoreyRole:
+        return room.storey;
     default:
         return QVariant();
     }
@@ -114,7 +123,8 @@ QHash<int, QByteArray> SurfaceRoomsModel::roleNames() const
             {SurfaceRole, "surface"},
             {WallSurfaceRole, "wallSurface"},
             {CeilingSurfaceRole, "ceilingSurface"},
-            {MaterialsRole, "materials"}};
+            {MaterialsRole, "materials"},
+            {StoreyRole, "storey"}};
 }
 
 } // namespace qml

@@ -17,7 +17,7 @@ class SurfaceMaterialsModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum ERole { NameRole = Qt::UserRole + 1, OverlayColorRole, SurfaceRole, CategoryRole, FileNameRole, RollsRole,
-                 RollsJoinedRole };
+                 RollsJoinedRole, TitleRole };
 
     explicit SurfaceMaterialsModel(QObject* parent = nullptr);
 
@@ -32,6 +32,8 @@ public:
     // One material as plain values under the role names.
     static QVariantMap toMap(const core::SurfaceMaterial& material);
     static QColor toColor(const core::SurfaceMaterial::Colour& colour);
+    // What the user reads for the material: its catalogue name, else the name the scene gives it.
+    static QString titleOf(const core::SurfaceMaterial& material);
 
 signals:
     void countChanged();
@@ -46,7 +48,8 @@ class SurfaceRoomsModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
-    enum ERole { NameRole = Qt::UserRole + 1, SurfaceRole, WallSurfaceRole, CeilingSurfaceRole, MaterialsRole };
+    enum ERole { NameRole = Qt::UserRole + 1, SurfaceRole, WallSurfaceRole, CeilingSurfaceRole, MaterialsRole,
+                 StoreyRole };
 
     explicit SurfaceRoomsModel(QObject* parent = nullptr);
 

@@ -15,6 +15,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Projects/Project.h"
 #include "GUI_QML/ProjectManagerWrapper.h"
+#include "support/HouseFixture.h"
 #include "support/ProjectLibraryFixture.h"
 #include "support/TesterMessages.h"
 
@@ -181,6 +182,34 @@ TEST_F(WrapperTest, CloudCallsReachThePlatform)
     EXPECT_TRUE(wrapper->cloudConflictProjects().isEmpty());
 }
 
+// The card's area as the library shows it: the house's rooms as they are when the library
+// opens, a storey built since the last read included, written into the metadata.
+TEST_F(WrapperTest, TheCardTakesTheRoomsOfEveryStoreyAsTheyAreWhenShown)
+{
+    ASSERT_TRUE(wrapper->setCurrentProject(1));
+    dmvtest::HouseFixture house;
+    house.addRoom(house.addChain({{0, 0}, {4, 0}, {4, 3}, {0, 3}}, true));
+    f.delegate.setArchitecture(&house.architecture());
+    wrapper->updateProperties();
+    const float ground = house.architecture().getRoomsFloorArea();
+    ASSERT_GT(ground, 5.0f);
+    EXPECT_EQ(wrapper->currentProjectAreaSize(), ground);
+
+    house.useStorey(house.architecture().createStorey(3.0f));
+    house.addRoom(house.addChain({{0, 0}, {2, 0}, {2, 2}, {0, 2}}, true));
+    const float both = house.architecture().getRoomsFloorArea();
+    ASSERT_GT(both, ground + 1.0f);
+    wrapper->refreshCurrentProjectCard();
+    core::Project* project = f.library->getCurrentProject();
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->getAreaSize(), both);
+    core::Project reread;
+    ASSERT_TRUE(reread.load(project->getId()));
+    EXPECT_EQ(reread.getAreaSize(), both);
+    EXPECT_EQ(role(f.library->getCurrentProjectIndex(), "areaSize").toFloat(), both);
+    f.delegate.setArchitecture(nullptr);
+}
+
 TEST_F(WrapperTest, NameAndAreaFollowTheOpenProjectAfterEachUpdate)
 {
     QSignalSpy name(wrapper.get(), &ProjectManagerWrapper::currentProjectNameChanged);
@@ -199,7 +228,7 @@ TEST_F(WrapperTest, NameAndAreaFollowTheOpenProjectAfterEachUpdate)
     arch::Architecture architecture;
     f.delegate.setArchitecture(&architecture);
     wrapper->updateProperties();
-    EXPECT_EQ(wrapper->currentProjectAreaSize(), architecture.getAreaSize());
+    EXPECT_EQ(wrapper->currentProjectAreaSize(), architecture.getRoomsFloorArea());
     f.delegate.setArchitecture(nullptr);
     wrapper->updateProperties();
     EXPECT_EQ(wrapper->currentProjectAreaSize(), 0.0f);
@@ -281,7 +310,8 @@ TEST_F(WrapperTest, ArchivesGoOutAndComeBackAsNewProjects)
     const int position = wrapper->importProject(written);
     ASSERT_GE(position, 0);
     EXPECT_EQ(model->rowCount(), 4);
-    EXPECT_EQ(role(position, "name").toString(), "p1");
+    // Beside its original, named as its duplicate.
+    EXPECT_EQ(role(position, "name").toString(), "p1 copy");
     const core::Project* copy = f.library->getProject(position);
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy->getUuid(), "{uuid-1}");

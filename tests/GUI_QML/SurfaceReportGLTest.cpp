@@ -246,4 +246,56 @@ TEST_F(SurfaceReportTest, TheSameMaterialUnderAnotherOverlayColourIsAnEntryOfIts
     EXPECT_EQ(sameName, 2);
 }
 
+// The survey is the house's: a room upstairs counts as much as one on the ground floor,
+// whichever storey is being edited.
+TEST_F(SurfaceReportTest, EveryStoreyIsSurveyedFromTheGroundUp)
+{
+    dmvtest::HouseFixture house;
+    buildRoomAndFreeWall(house);
+    house.useStorey(house.architecture().createStorey(2.5f));
+    arch::Room* upstairs = house.addRoom(house.addChain({{0, 0}, {3, 0}, {3, 2}, {0, 2}}, true, 0.1f, 2.4f));
+    upstairs->setNameWithoutCommand("Attic");
+    upstairs->setFloorMaterialWithoutCommand("floor_walnut");
+    load(house);
+    ASSERT_GE(site->getArchitecture()->getStoreys().size(), 2u);
+    const std::vector<SurfaceRoom> rooms = roomsReport();
+    ASSERT_EQ(rooms.size(), 3u);
+    // Each room names its storey by its index in the house, as the storey switcher counts.
+    const auto storeyOf = [&](const std::string& name) {
+        int i = 0;
+        for (const auto& entry : site->getArchitecture()->getStoreys()) {
+            for (const arch::Room* room : entry.second->getRooms())
+                if (room->name() == name)
+                    return i;
+            ++i;
+        }
+        return -1;
+    };
+    EXPECT_EQ(rooms[0].name, "Kitchen");
+    EXPECT_EQ(rooms[0].storey, storeyOf("Kitchen"));
+    EXPECT_EQ(rooms[1].name, "Attic");
+    EXPECT_EQ(rooms[1].storey, storeyOf("Attic"));
+    EXPECT_LT(rooms[0].storey, rooms[1].storey);
+    EXPECT_NEAR(rooms[1].surface, 2.8f * 1.8f, 1e-3f);
+    EXPECT_NEAR(rooms[1].wallSurface, 9.2f * 2.4f, 1e-2f);
+    // The outside entry gathers both storeys' outer faces, once, last.
+    EXPECT_EQ(rooms[2].storey, -1);
+    EXPECT_NEAR(rooms[2].wallSurface, 14.8f * 2.5f + 2.0f * 5.5f + 10.8f * 2.4f, 3e-2f);
+
+    // Whichever storey is active.
+    ASSERT_TRUE(application->activateStorey(1));
+    application->update(0.0f);
+    EXPECT_EQ(roomsReport().size(), 3u);
+    bool walnut = false;
+    float floors = 0.0f;
+    for (const SurfaceMaterial& m : materialsReport()) {
+        walnut = walnut || m.name == "floor_walnut";
+        if (m.rolls == 0.0f)
+            floors += m.surface;
+    }
+    EXPECT_TRUE(walnut) << "the upper storey's floor is not in the materials";
+    // Both rooms' floors and ceilings.
+    EXPECT_NEAR(floors, 2.0f * (3.8f * 2.8f + 2.8f * 1.8f), 1e-2f);
+}
+
 } // namespace

@@ -30,6 +30,8 @@
 namespace {
 
 constexpr int kTextureSide = 256;
+// The category of the finishes a house wears before the user chooses: listed by no category.
+const char* const kFinishes = "Finitions";
 constexpr int kThumbnailSide = 128;
 
 // Smooth value noise in 0..1, tileable over `period` cells.
@@ -137,7 +139,36 @@ struct Category {
 struct Material {
     std::string id, category;
     Painter painter;
+    // The name the user reads, in English and in French.
+    std::string en, fr;
 };
+
+// A material's id, colour and names in English and in French.
+struct Named {
+    std::string id;
+    QColor colour;
+    std::string en, fr;
+};
+
+// One material of `category` for each named colour, painted by `make` with its own seed.
+template <typename Make>
+void addMaterials(std::vector<Material>& out, const std::vector<Named>& named, const std::string& category,
+                  const std::string& prefix, Make make, unsigned seed)
+{
+    for (std::size_t i = 0; i < named.size(); ++i)
+        out.push_back({prefix + named[i].id, category, make(named[i].colour, seed + unsigned(i)), named[i].en,
+                       named[i].fr});
+}
+
+// A material's row: id, category, order, the two columns carried along, then its name in
+// each of the sixteen languages (English where there is no translation yet).
+std::vector<std::string> materialRow(const Material& m, int order)
+{
+    std::vector<std::string> row{m.id, m.category, std::to_string(order), "", "0"};
+    for (int i = 0; i < 16; ++i)
+        row.push_back(i == 1 ? m.fr : m.en);
+    return row;
+}
 
 bool writeImage(const QImage& image, const QString& path)
 {
@@ -227,49 +258,74 @@ int main(int argc, char** argv)
     };
 
     std::vector<Material> materials;
-    const std::vector<std::pair<std::string, QColor>> woods = {
-        {"oak", QColor(184, 140, 92)},    {"oak_light", QColor(214, 178, 132)}, {"walnut", QColor(110, 74, 48)},
-        {"pine", QColor(222, 186, 128)},  {"ash", QColor(200, 180, 150)},       {"cherry", QColor(158, 92, 60)},
-        {"maple", QColor(226, 196, 150)}, {"teak", QColor(150, 104, 60)},       {"wenge", QColor(70, 50, 38)},
-        {"birch", QColor(232, 212, 176)}, {"beech", QColor(204, 150, 104)},     {"grey_oak", QColor(160, 150, 138)}};
-    for (std::size_t i = 0; i < woods.size(); ++i)
-        materials.push_back({"floor_" + woods[i].first, "Parquets", woodFloor(woods[i].second, 10 + unsigned(i))});
-    const std::vector<std::pair<std::string, QColor>> tileColours = {
-        {"white", QColor(236, 236, 232)}, {"black", QColor(40, 40, 44)},    {"terracotta", QColor(180, 92, 60)},
-        {"sand", QColor(214, 196, 160)},  {"blue", QColor(70, 110, 170)},   {"green", QColor(90, 140, 110)}};
+    const std::vector<Named> woods = {
+        {"oak", QColor(184, 140, 92), "Oak parquet", "Parquet chêne"},
+        {"oak_light", QColor(214, 178, 132), "Light oak parquet", "Parquet chêne clair"},
+        {"walnut", QColor(110, 74, 48), "Walnut parquet", "Parquet noyer"},
+        {"pine", QColor(222, 186, 128), "Pine parquet", "Parquet pin"},
+        {"ash", QColor(200, 180, 150), "Ash parquet", "Parquet frêne"},
+        {"cherry", QColor(158, 92, 60), "Cherry parquet", "Parquet merisier"},
+        {"maple", QColor(226, 196, 150), "Maple parquet", "Parquet érable"},
+        {"teak", QColor(150, 104, 60), "Teak parquet", "Parquet teck"},
+        {"wenge", QColor(70, 50, 38), "Wenge parquet", "Parquet wengé"},
+        {"birch", QColor(232, 212, 176), "Birch parquet", "Parquet bouleau"},
+        {"beech", QColor(204, 150, 104), "Beech parquet", "Parquet hêtre"},
+        {"grey_oak", QColor(160, 150, 138), "Grey oak parquet", "Parquet chêne gris"}};
+    addMaterials(materials, woods, "Parquets", "floor_", woodFloor, 10);
+    // English colour, French colour for "carreaux" (masculine plural).
+    const std::vector<Named> tileColours = {
+        {"white", QColor(236, 236, 232), "white", "blancs"},    {"black", QColor(40, 40, 44), "black", "noirs"},
+        {"terracotta", QColor(180, 92, 60), "terracotta", "terre cuite"},
+        {"sand", QColor(214, 196, 160), "sand", "sable"},        {"blue", QColor(70, 110, 170), "blue", "bleus"},
+        {"green", QColor(90, 140, 110), "green", "verts"}};
     for (std::size_t i = 0; i < tileColours.size(); ++i) {
-        materials.push_back({"tile_" + tileColours[i].first + "_small", "Carrelages",
-                             tiles(tileColours[i].second, 8, 30 + unsigned(i))});
-        materials.push_back({"tile_" + tileColours[i].first + "_large", "Carrelages",
-                             tiles(tileColours[i].second, 3, 40 + unsigned(i))});
+        const Named& c = tileColours[i];
+        materials.push_back({"tile_" + c.id + "_small", "Carrelages", tiles(c.colour, 8, 30 + unsigned(i)),
+                             "Small " + c.en + " tiles", "Petits carreaux " + c.fr});
+        materials.push_back({"tile_" + c.id + "_large", "Carrelages", tiles(c.colour, 3, 40 + unsigned(i)),
+                             "Large " + c.en + " tiles", "Grands carreaux " + c.fr});
     }
-    // Paints around the colour wheel, then the neutrals.
-    for (int hue = 0; hue < 360; hue += 24)
+    // Paints around the colour wheel (soft tones: the names say which), then the neutrals.
+    const std::vector<std::pair<std::string, std::string>> hues = {
+        {"Coral", "corail"},       {"Apricot", "abricot"},       {"Straw", "paille"},     {"Lime", "citron vert"},
+        {"Pistachio", "pistache"}, {"Mint", "menthe"},           {"Jade", "jade"},        {"Aqua", "aigue-marine"},
+        {"Lagoon", "lagon"},       {"Sky blue", "bleu ciel"},    {"Periwinkle", "pervenche"},
+        {"Lavender", "lavande"},   {"Lilac", "lilas"},           {"Orchid", "orchidée"},  {"Rose", "rose"}};
+    for (int hue = 0; hue < 360; hue += 24) {
+        const auto& name = hues[static_cast<std::size_t>(hue / 24)];
         materials.push_back({"paint_hue_" + std::to_string(hue), "Peintures",
-                             paint(QColor::fromHsv(hue, 120, 220), 50 + unsigned(hue))});
-    const std::vector<std::pair<std::string, QColor>> neutrals = {
-        {"paint_white", QColor(246, 246, 242)}, {"paint_ivory", QColor(240, 232, 210)},
-        {"paint_grey", QColor(170, 170, 170)},  {"paint_anthracite", QColor(64, 66, 70)},
-        {"paint_taupe", QColor(150, 134, 120)}};
-    for (std::size_t i = 0; i < neutrals.size(); ++i)
-        materials.push_back({neutrals[i].first, "Peintures", paint(neutrals[i].second, 80 + unsigned(i))});
-    const std::vector<std::pair<std::string, QColor>> stones = {
-        {"stone_limestone", QColor(210, 200, 180)}, {"stone_slate", QColor(90, 96, 104)},
-        {"stone_granite", QColor(150, 146, 142)},   {"stone_marble", QColor(232, 230, 226)},
-        {"stone_sandstone", QColor(200, 160, 110)}, {"stone_basalt", QColor(60, 60, 62)}};
-    for (std::size_t i = 0; i < stones.size(); ++i)
-        materials.push_back({stones[i].first, "Pierres", stone(stones[i].second, 90 + unsigned(i))});
-    const std::vector<std::pair<std::string, QColor>> grasses = {
-        {"grass_lawn", QColor(90, 150, 60)},  {"grass_dry", QColor(170, 160, 90)}, {"grass_meadow", QColor(110, 160, 70)},
-        {"grass_dark", QColor(60, 110, 50)},  {"grass_moss", QColor(100, 130, 60)}};
-    for (std::size_t i = 0; i < grasses.size(); ++i)
-        materials.push_back({grasses[i].first, "Gazons", grass(grasses[i].second, 100 + unsigned(i))});
-    const std::vector<std::pair<std::string, QColor>> concretes = {
-        {"concrete_raw", QColor(160, 158, 152)},      {"concrete_light", QColor(196, 194, 188)},
-        {"concrete_dark", QColor(110, 110, 108)},     {"concrete_warm", QColor(176, 164, 148)},
-        {"concrete_polished", QColor(180, 182, 184)}};
-    for (std::size_t i = 0; i < concretes.size(); ++i)
-        materials.push_back({concretes[i].first, "Betons", concrete(concretes[i].second, 110 + unsigned(i))});
+                             paint(QColor::fromHsv(hue, 120, 220), 50 + unsigned(hue)), name.first + " paint",
+                             "Peinture " + name.second});
+    }
+    const std::vector<Named> neutrals = {
+        {"paint_white", QColor(246, 246, 242), "White paint", "Peinture blanche"},
+        {"paint_ivory", QColor(240, 232, 210), "Ivory paint", "Peinture ivoire"},
+        {"paint_grey", QColor(170, 170, 170), "Grey paint", "Peinture grise"},
+        {"paint_anthracite", QColor(64, 66, 70), "Anthracite paint", "Peinture anthracite"},
+        {"paint_taupe", QColor(150, 134, 120), "Taupe paint", "Peinture taupe"}};
+    addMaterials(materials, neutrals, "Peintures", "", paint, 80);
+    const std::vector<Named> stones = {
+        {"stone_limestone", QColor(210, 200, 180), "Limestone", "Calcaire"},
+        {"stone_slate", QColor(90, 96, 104), "Slate", "Ardoise"},
+        {"stone_granite", QColor(150, 146, 142), "Granite", "Granit"},
+        {"stone_marble", QColor(232, 230, 226), "Marble", "Marbre"},
+        {"stone_sandstone", QColor(200, 160, 110), "Sandstone", "Grès"},
+        {"stone_basalt", QColor(60, 60, 62), "Basalt", "Basalte"}};
+    addMaterials(materials, stones, "Pierres", "", stone, 90);
+    const std::vector<Named> grasses = {
+        {"grass_lawn", QColor(90, 150, 60), "Lawn", "Pelouse"},
+        {"grass_dry", QColor(170, 160, 90), "Dry grass", "Herbe sèche"},
+        {"grass_meadow", QColor(110, 160, 70), "Meadow", "Prairie"},
+        {"grass_dark", QColor(60, 110, 50), "Dark grass", "Herbe sombre"},
+        {"grass_moss", QColor(100, 130, 60), "Moss", "Mousse"}};
+    addMaterials(materials, grasses, "Gazons", "", grass, 100);
+    const std::vector<Named> concretes = {
+        {"concrete_raw", QColor(160, 158, 152), "Raw concrete", "Béton brut"},
+        {"concrete_light", QColor(196, 194, 188), "Light concrete", "Béton clair"},
+        {"concrete_dark", QColor(110, 110, 108), "Dark concrete", "Béton foncé"},
+        {"concrete_warm", QColor(176, 164, 148), "Warm concrete", "Béton beige"},
+        {"concrete_polished", QColor(180, 182, 184), "Polished concrete", "Béton ciré"}};
+    addMaterials(materials, concretes, "Betons", "", concrete, 110);
 
     utilities::CsvTable objectTable = {catalogue::objectHeader()};
     bool ok = catalogue::writeObjects(out, objectTable);
@@ -308,10 +364,11 @@ int main(int argc, char** argv)
                                           "es", "ko", "nl", "zh-Hans", "sv", "nb", "fi", "tr", "zh-Hant"}};
     for (std::size_t i = 0; i < categories.size(); ++i)
         categoryTable.push_back(categoryRow(categories[i], static_cast<int>(i)));
-    utilities::CsvTable materialTable = {{"id", "category", "order", "text3", "number4"}};
+    utilities::CsvTable materialTable = {{"id", "category", "order", "text3", "number4", "en", "fr", "de", "it", "ja",
+                                          "pt", "ru", "es", "ko", "nl", "zh-Hans", "sv", "nb", "fi", "tr", "zh-Hant"}};
     for (std::size_t i = 0; i < materials.size(); ++i) {
         const Material& m = materials[i];
-        materialTable.push_back({m.id, m.category, std::to_string(i), "", "0"});
+        materialTable.push_back(materialRow(m, static_cast<int>(i)));
         const QImage texture = draw(m.painter);
         const std::string texturePath = "Textures/Materials/" + m.id + ".webp";
         const QString id = QString::fromStdString(m.id);
@@ -323,18 +380,23 @@ int main(int argc, char** argv)
     }
     // What walls, floors, terrain and ceilings wear before the user chooses: a warm paint on
     // wall sides, plaster on wall tops and bottoms, a parquet in rooms, a lawn on terrain, a
-    // white ceiling and the grey of a printed floor slab. Not catalogue entries, so they stay
-    // out of the materials table.
+    // white ceiling and the grey of a printed floor slab. Not offered in the catalogue: their
+    // rows name a category that no category lists, so that reports still find their names.
     const std::vector<Material> defaultFinishes = {
-        {"beige_006", "", paint(QColor(226, 214, 190), 140)},
-        {"enduit_004", "", concrete(QColor(232, 230, 224), 141)},
-        {"parquet_022", "", woodFloor(QColor(196, 152, 102), 142)},
-        {"ground_herbe_1", "", grass(QColor(96, 148, 64), 143)},
-        {"blanc_001", "", paint(QColor(248, 248, 246), 144)},
-        {"gris_001", "", paint(QColor(150, 150, 150), 145)}};
+        {"beige_006", kFinishes, paint(QColor(226, 214, 190), 140), "Beige paint", "Peinture beige"},
+        {"enduit_004", kFinishes, concrete(QColor(232, 230, 224), 141), "Plaster", "Enduit"},
+        {"parquet_022", kFinishes, woodFloor(QColor(196, 152, 102), 142), "Honey parquet", "Parquet miel"},
+        {"ground_herbe_1", kFinishes, grass(QColor(96, 148, 64), 143), "Grass", "Herbe"},
+        {"blanc_001", kFinishes, paint(QColor(248, 248, 246), 144), "Ceiling white", "Blanc plafond"},
+        {"gris_001", kFinishes, paint(QColor(150, 150, 150), 145), "Slab grey", "Gris dalle"}};
     for (const Material& m : defaultFinishes) {
+        materialTable.push_back(materialRow(m, static_cast<int>(materialTable.size() - 1)));
         const std::string texturePath = "Textures/Materials/" + m.id + ".webp";
-        ok = writeImage(draw(m.painter), out + "/" + QString::fromStdString(texturePath)) && ok;
+        const QImage texture = draw(m.painter);
+        ok = writeImage(texture, out + "/" + QString::fromStdString(texturePath)) && ok;
+        ok = writeImage(texture.scaled(kThumbnailSide, kThumbnailSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                        out + "/Database/TexturesThumbnails/" + QString::fromStdString(m.id) + ".webp")
+            && ok;
         ok = writeMaterialFile(m.id, texturePath, out + "/Materials/" + QString::fromStdString(m.id) + ".mat") && ok;
     }
     const std::string database = (out + "/Database").toStdString();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 
+#include "Core/Catalogue/DatabaseManager.h"
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/CatalogueModels.h"
 #include "Core/Presentation/CameraManager.h"
@@ -342,8 +343,11 @@ bool Application::setInterfaceLanguage(const std::string& code)
 {
     if (!m_managers->settings || !m_managers->localizer || !m_managers->resources)
         return false;
-    // The texts first: those who hear of the change ask for them at once.
-    m_managers->localizer->load(m_managers->resources->getResourcePath("Localization"), code.empty() ? systemLanguage() : code);
+    // The texts and the catalogue's names first: those who hear of the change ask for them at once.
+    const std::string language = code.empty() ? systemLanguage() : code;
+    m_managers->localizer->load(m_managers->resources->getResourcePath("Localization"), language);
+    if (m_managers->catalogue)
+        m_managers->catalogue->setLanguage(language);
     m_managers->settings->setLanguage(code);
     return true;
 }

@@ -398,6 +398,8 @@ private:
     bool cameraTransformPoint(const math::Vector3<float>& world, math::Vector2<float>& ndc) const;
     void clearScene();
     void removeDegenerateNodeLists();
+    // The open project's area into its metadata when it changed, for the library's card.
+    void storeCurrentProjectArea(const std::string& scenePath);
     void deleteUnusedMaterialsIn(const std::string& projectFolder);
     std::vector<std::string> collectUsedMaterialNames() const;
     void uploadCurrentProjectToCloud();

@@ -129,8 +129,12 @@ int Application::importProjectArchive(const std::string& path, const std::string
         if (!sites)
             return -1;
         // The new project joins the library only once it is whole.
-        const int position =
-            library->addFilledProject([&](Project& project) { return sites->readOldProjectFile(file, &project); });
+        const int position = library->addFilledProject([&](Project& project) {
+            if (!sites->readOldProjectFile(file, &project))
+                return false;
+            const std::string name = library->nameForIncoming(project.getName());
+            return name == project.getName() || project.rename(name);
+        });
         if (position < 0)
             LOG_WARNING("Failed to extract V2 project to dir %s", file.c_str());
         else
@@ -150,6 +154,8 @@ int Application::importProjectArchive(const std::string& path, const std::string
                 return false;
             project.setUuid(Project::newUuid());
             project.setOnCloud(false);
+            // A copy beside its original is told apart from it as a duplicate is.
+            project.setName(library->nameForIncoming(project.getName()));
             return project.saveMetaData(false);
         });
         if (position >= 0)

@@ -3,6 +3,7 @@
 #include "Core/Application/Application.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -103,12 +104,33 @@ std::string Application::getCurrentProjectScenePath() const
     return m_session->getScenePath();
 }
 
+void Application::storeCurrentProjectArea(const std::string& scenePath)
+{
+    // Only with a save that happens: none while a load runs or a change is open.
+    if (m_session->isLoading() || m_session->hasCommandGroup() || !m_managers->projects || !m_managers->scene)
+        return;
+    Project* project = m_managers->projects->getCurrentProject();
+    ArchitectureSiteManager* sites = m_managers->scene->getArchitectureSiteManager();
+    ArchitectureSite* site = sites ? sites->getCurrentArchitectureSite() : nullptr;
+    if (!project || !site || project->getProjectFilePath() != scenePath)
+        return;
+    const float area = site->getArchitecture()->getRoomsFloorArea();
+    const float stored = project->getAreaSize();
+    if (!std::isfinite(area) || area == stored)
+        return;
+    project->setAreaSize(area);
+    // Without making a UUID: a default project stays one. A failed write is tried again.
+    if (!project->saveMetaData(false))
+        project->setAreaSize(stored);
+}
+
 bool Application::saveProject(const std::string& path, bool thumbnail)
 {
     // The picture only with a save that happens: none while a load runs or a change is open.
     if (thumbnail && !m_session->isLoading() && !m_session->hasCommandGroup())
         if (ThumbnailManager* thumbnails = m_managers->thumbnails.get())
             thumbnails->captureProjectThumbnail(path + ".bmp", false);
+    storeCurrentProjectArea(path);
     return m_session->save(path);
 }
 
@@ -135,7 +157,11 @@ bool Application::takeThumbnailAsScreenshot(const std::string& path)
     return thumbnails && thumbnails->captureProjectThumbnail(path, true);
 }
 
-bool Application::saveProjectInBackground(const std::string& path) { return m_session->saveInBackground(path); }
+bool Application::saveProjectInBackground(const std::string& path)
+{
+    storeCurrentProjectArea(path);
+    return m_session->saveInBackground(path);
+}
 
 void Application::waitForSaves() { m_session->waitForSaves(); }
 
@@ -160,6 +186,8 @@ bool Application::loadProject(const std::string& path)
     if (loaded) {
         removeDegenerateNodeLists();
         deleteUnusedProjectMaterials();
+        // A card written by an older measure, or by none, shows the rooms' area from now on.
+        storeCurrentProjectArea(path);
         logAnalytics("Load Complete", path);
         LOG_INFO("Project loaded %s", path.c_str());
     }

@@ -154,6 +154,14 @@ const std::string& DatabaseManager::ObjectInformation::getTitle() const
     return names[index >= 0 && index < kLanguageCount ? index : 0];
 }
 
+const std::string& DatabaseManager::MaterialInformation::getTitle() const
+{
+    const DatabaseManager* catalogue = DatabaseManager::getInstance();
+    const std::int64_t index = catalogue ? catalogue->getLanguageIndex() : 0;
+    const std::string& title = names[index >= 0 && index < kLanguageCount ? index : 0];
+    return title.empty() ? names[0] : title;
+}
+
 const std::string& DatabaseManager::ObjectInformation::getBrand() const
 {
     const DatabaseManager* catalogue = DatabaseManager::getInstance();
@@ -185,13 +193,9 @@ void DatabaseManager::setDimensionsFormatter(DimensionsFormatter formatter)
     dimensionsFormatter() = std::move(formatter);
 }
 
-void DatabaseManager::load(const std::string& folder, const std::string& languageCode)
+void DatabaseManager::setLanguage(const std::string& languageCode)
 {
     m_languageCode = languageCode;
-    if (languageCode.empty())
-        LOG_INFO("Pas de Langage définie a l'initialisation de la BDD");
-    else
-        LOG_INFO("Langage a l'initialisation de la BDD : %s", languageCode.c_str());
     m_languageIndex = -1;
     const std::vector<std::string>& codes = languageCodes();
     for (std::size_t i = 0; i < codes.size(); ++i) {
@@ -204,6 +208,15 @@ void DatabaseManager::load(const std::string& folder, const std::string& languag
         m_languageIndex = 0;
         m_languageCode = "en";
     }
+}
+
+void DatabaseManager::load(const std::string& folder, const std::string& languageCode)
+{
+    if (languageCode.empty())
+        LOG_INFO("Pas de Langage définie a l'initialisation de la BDD");
+    else
+        LOG_INFO("Langage a l'initialisation de la BDD : %s", languageCode.c_str());
+    setLanguage(languageCode);
     const auto start = std::chrono::steady_clock::now();
 
     utilities::CsvTable rows;
@@ -217,6 +230,8 @@ void DatabaseManager::load(const std::string& folder, const std::string& languag
         material.order = number(row, 2);
         material.text3 = take(row, 3);
         material.number4 = number(row, 4);
+        for (int i = 0; i < kLanguageCount; ++i)
+            material.names[i] = take(row, 5 + static_cast<std::size_t>(i));
         m_materials.push_back(std::move(material));
     }
 
@@ -327,9 +342,12 @@ std::vector<DatabaseManager::MaterialInformation>
 DatabaseManager::getMaterialsBySearch(const std::string& search, const std::string& categoryId) const
 {
     const std::string lowered = utilities::toLower(search);
+    // By its id, and by the name the user reads, folded as object titles are.
+    const std::string needle = folded(search);
     return walkCategories<MaterialInformation>(*this, categoryId, [&](const std::string& id, auto& own) {
         for (const MaterialInformation& material : m_materials)
-            if (material.category == id && utilities::toLower(material.id).find(lowered) != std::string::npos)
+            if (material.category == id && (utilities::toLower(material.id).find(lowered) != std::string::npos
+                                            || folded(material.getTitle()).find(needle) != std::string::npos))
                 own.push_back(material);
     });
 }

@@ -63,7 +63,12 @@ public:
         float overlayColorIndexes[2] = {-1.0f, -1.0f};
         bool imported = false;
         std::string filePath;
+        // Columns 5 to 20 where the table has them: the material's name in each language.
+        std::string names[kLanguageCount];
 
+        // In the current catalogue's language, else in English; empty for a material the
+        // table names in no language (an imported picture's name is its id).
+        const std::string& getTitle() const;
         std::int32_t getOrder() const { return order; }
         const std::string& getCategory() const { return category; }
         void setOrder(std::int32_t value) { order = value; }
@@ -93,6 +98,8 @@ public:
     static DatabaseManager* getInstance();
 
     void load(const std::string& folder, const std::string& languageCode);
+    // Names, titles and searches in another language from now on (the records hold them all).
+    void setLanguage(const std::string& languageCode);
 
     const std::string& getLanguageCode() const { return m_languageCode; }
     std::int64_t getLanguageIndex() const { return m_languageIndex; }

@@ -21,10 +21,14 @@
 #include "Engine3D/SAOPostEffect.h"
 #include "Engine3D/Scene/RenderableEntity.h"
 #include "Engine3D/Scene/SceneNode.h"
+#include "Platform/Logger.h"
 
 namespace core {
 
 namespace {
+
+// The stand-in of a picture that cannot be read: a light grey that reads as no picture.
+constexpr float kMissingGrey = 0.86f;
 
 bool finite(const math::Vector3<float>& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
@@ -88,11 +92,23 @@ PlanEntity::PlanEntity(arch::Plan* plan, StoreyNode* node) : ElementEntity(plan,
     }
     m_planPart->setPickable(true);
     engine3D::Material* material = m_planPart->getMaterial();
-    material->setShader("DiffuseColorTexture");
-    material->setDiffuseColor(1.0f, 1.0f, 1.0f, plan ? std::min(1.0f, std::max(0.0f, plan->opacity())) : 1.0f);
-    material->setTexture(projectImagePath(getContext().getSession()), false, false);
+    const float opacity = plan ? std::min(1.0f, std::max(0.0f, plan->opacity())) : 1.0f;
+    const std::string picture = projectImagePath(getContext().getSession());
+    material->setTexture(picture, false, false);
+    m_hasPicture = material->diffuseTexture() != nullptr;
+    if (m_hasPicture) {
+        material->setShader("DiffuseColorTexture");
+        material->setDiffuseColor(1.0f, 1.0f, 1.0f, opacity);
+    } else {
+        // A shader sampling no texture draws black: a pale stand-in keeps the plan there to be
+        // selected and deleted.
+        LOG_ERROR("The plan picture \"%s\" cannot be read: the plan shows without it", picture.c_str());
+        material->setShader("DiffuseColor");
+        material->setDiffuseColor(kMissingGrey, kMissingGrey, kMissingGrey, opacity);
+    }
     m_planPart->setMeshPart(active);
-    m_planPart->setVisible(true);
+    // A picture of the plan only: the 3D view shows the floors the user dressed.
+    m_planPart->setVisible(getContext().getEditionModeState() == EditionModeStateEditionMode2D);
 
     m_followerNode = new engine3D::SceneNode(std::string());
     if (ArchitectureSite* site = getArchitectureSite())
@@ -169,6 +185,17 @@ void PlanEntity::update()
 {
     ElementEntity::update();
     m_opacity.get();
+    m_editionMode.get();
+}
+
+EEditionModeState PlanEntity::editionModeBinding() { return getContext().getEditionModeState(); }
+
+void PlanEntity::onEditionModeChanged()
+{
+    if (!m_planPart)
+        return;
+    utilities::ScopedCaptureOff off;
+    m_planPart->setVisible(m_editionMode.getStoredValue() == EditionModeStateEditionMode2D);
 }
 
 float PlanEntity::opacityBinding()

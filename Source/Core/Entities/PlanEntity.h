@@ -4,6 +4,7 @@
 
 #include "Architecture/Plan.h"
 #include "Core/Entities/ElementEntity.h"
+#include "Core/Presentation/ApplicationTypes.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/Settings.h"
 #include "Math/AABB3.h"
@@ -72,6 +73,11 @@ public:
 
     float opacityBinding();
     void onOpacityChanged();
+    EEditionModeState editionModeBinding();
+    void onEditionModeChanged();
+
+    // Whether the picture file could be read; without it the plan shows a pale stand-in.
+    bool hasPicture() const { return m_hasPicture; }
 
 private:
     static constexpr float kNoDrag = 3.4028235e38f;
@@ -87,7 +93,10 @@ private:
     SubEntity* m_planPart = nullptr;
     arch::Plan* m_listenedPlan = nullptr;
     bool m_inScene = false;
+    bool m_hasPicture = false;
     utilities::Property<float, PlanEntity, &PlanEntity::opacityBinding, &PlanEntity::onOpacityChanged> m_opacity{this};
+    utilities::Property<EEditionModeState, PlanEntity, &PlanEntity::editionModeBinding, &PlanEntity::onEditionModeChanged>
+        m_editionMode{this};
 };
 
 } // namespace core

@@ -124,7 +124,7 @@ public:
     void append(MaterialList& list, SurfaceMaterial entry) const
     {
         if (m_lookup)
-            m_lookup(entry.name, entry.category, entry.fileName);
+            m_lookup(entry.name, entry.category, entry.fileName, entry.title);
         list.push_back(std::move(entry));
     }
 
@@ -162,24 +162,39 @@ private:
 };
 
 SurfaceReport::SurfaceReport(arch::Storey& storey, const StoreyNode& node, CatalogueLookup lookup)
-    : m_storey(storey), m_node(node), m_lookup(std::move(lookup))
+    : SurfaceReport(std::vector<Level>{Level{&storey, &node}}, std::move(lookup))
+{
+}
+
+SurfaceReport::SurfaceReport(std::vector<Level> levels, CatalogueLookup lookup)
+    : m_levels(std::move(levels)), m_lookup(std::move(lookup))
 {
 }
 
 std::vector<SurfaceRoom> SurfaceReport::rooms(const std::string& outsideName) const
 {
-    Scene scene(m_node, m_lookup);
     SurfaceRoom outside;
     outside.name = outsideName;
-
     std::vector<SurfaceRoom> answer;
+    for (std::size_t i = 0; i < m_levels.size(); ++i)
+        if (m_levels[i].storey && m_levels[i].node)
+            roomsOf(m_levels[i], static_cast<int>(i), outside, answer);
+    if (outside.surface > 0.0f || outside.wallSurface > 0.0f)
+        answer.push_back(std::move(outside));
+    return answer;
+}
+
+void SurfaceReport::roomsOf(const Level& level, int index, SurfaceRoom& outside, std::vector<SurfaceRoom>& answer) const
+{
+    Scene scene(*level.node, m_lookup);
     std::vector<arch::Wall*> walls;
     std::vector<arch::NodeList*> lists;
-    for (arch::Room* room : m_storey.getRooms()) {
+    for (arch::Room* room : level.storey->getRooms()) {
         if (!room)
             continue;
         SurfaceRoom report;
         report.name = room->name();
+        report.storey = index;
         report.surface = room->getIndoorAreaExcludingBooleans();
         float wallSum = 0.0f;
         const RoomEntity* roomEntity = scene.room(room);
@@ -228,27 +243,32 @@ std::vector<SurfaceRoom> SurfaceReport::rooms(const std::string& outsideName) co
             answer.push_back(std::move(report));
     }
 
-    for (arch::Wall* wall : m_storey.getWalls()) {
+    for (arch::Wall* wall : level.storey->getWalls()) {
         if (!wall || !wall->isFree() || !wall->isVisible() || wall->getSideRoom())
             continue;
         scene.countBothSides(wall, outside.materials, outside.wallSurface);
     }
-    if (outside.surface > 0.0f || outside.wallSurface > 0.0f)
-        answer.push_back(std::move(outside));
-    return answer;
 }
 
 std::vector<SurfaceMaterial> SurfaceReport::materials() const
 {
-    Scene scene(m_node, m_lookup);
     MaterialList materials;
+    for (const Level& level : m_levels)
+        if (level.storey && level.node)
+            materialsOf(level, materials);
+    return materials;
+}
+
+void SurfaceReport::materialsOf(const Level& level, std::vector<SurfaceMaterial>& materials) const
+{
+    Scene scene(*level.node, m_lookup);
     float unused = 0.0f;
-    for (arch::Wall* wall : m_storey.getWalls()) {
+    for (arch::Wall* wall : level.storey->getWalls()) {
         if (!wall || !wall->isVisible())
             continue;
         scene.countBothSides(wall, materials, unused);
     }
-    for (arch::Room* room : m_storey.getRooms()) {
+    for (arch::Room* room : level.storey->getRooms()) {
         const RoomEntity* entity = room ? scene.room(room) : nullptr;
         if (!entity)
             continue;
@@ -257,7 +277,6 @@ std::vector<SurfaceMaterial> SurfaceReport::materials() const
             scene.merge(materials,
                         partMaterial(entity->getSubEntity("ceiling"), room->getIndoorCeilingAreaExcludingBooleans()));
     }
-    return materials;
 }
 
 } // namespace core

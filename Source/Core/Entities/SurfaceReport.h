@@ -34,6 +34,8 @@ struct SurfaceMaterial {
     // "null" and empty while neither the catalogue nor the imported materials know the name.
     std::string category = "null";
     std::string fileName;
+    // The catalogue's name of the material in the user's language; empty while it has none.
+    std::string title;
     float rolls = 0.0f;
     float rollsJoined = 0.0f;
 
@@ -55,34 +57,46 @@ struct SurfaceMaterial {
 // surfaces and the materials on them in order of first appearance.
 struct SurfaceRoom {
     std::string name;
+    // The position of the room's storey among the report's, -1 for the sides facing no room.
+    int storey = -1;
     float surface = 0.0f;
     float wallSurface = 0.0f;
     float ceilingSurface = 0.0f;
     std::vector<SurfaceMaterial> materials;
 };
 
-// The two quantity surveys of one storey, by room and by material, read from the model and the
-// storey's wall and room entities. Wall faces are measured as the 3D view has them, whatever
+// The two quantity surveys of storeys, by room and by material, read from the model and the
+// storeys' wall and room entities. Wall faces are measured as the 3D view has them, whatever
 // mode the editor is in: nothing is drawn, no mode changes.
 class SurfaceReport {
 public:
-    // Fills a material's catalogue category and file name; false leaves them as they are.
-    using CatalogueLookup = std::function<bool(const std::string& name, std::string& category, std::string& fileName)>;
+    // Fills a material's catalogue category, file name and title; false leaves them as they are.
+    using CatalogueLookup = std::function<bool(const std::string& name, std::string& category, std::string& fileName,
+                                               std::string& title)>;
+    // One storey surveyed, with the node that holds its entities.
+    struct Level {
+        arch::Storey* storey = nullptr;
+        const StoreyNode* node = nullptr;
+    };
 
     SurfaceReport(arch::Storey& storey, const StoreyNode& node, CatalogueLookup lookup = CatalogueLookup());
+    // Several storeys, bottom up, as one house.
+    SurfaceReport(std::vector<Level> levels, CatalogueLookup lookup = CatalogueLookup());
 
-    // The storey's rooms in order, each kept only when it measures something, then the wall
-    // sides facing no room under `outsideName` when there are some.
+    // The storeys' rooms in order, storey by storey, each kept only when it measures
+    // something, then the wall sides facing no room under `outsideName` when there are some.
     std::vector<SurfaceRoom> rooms(const std::string& outsideName) const;
-    // Every material of the storey's visible walls, then of its floors and ceilings, merged by
-    // name and colour.
+    // Every material of each storey's visible walls, then of its floors and ceilings, merged by
+    // name and colour over all the storeys.
     std::vector<SurfaceMaterial> materials() const;
 
 private:
     class Scene;
 
-    arch::Storey& m_storey;
-    const StoreyNode& m_node;
+    void roomsOf(const Level& level, int index, SurfaceRoom& outside, std::vector<SurfaceRoom>& answer) const;
+    void materialsOf(const Level& level, std::vector<SurfaceMaterial>& materials) const;
+
+    std::vector<Level> m_levels;
     CatalogueLookup m_lookup;
 };
 

@@ -205,6 +205,11 @@ unsigned int WallEntity::dimensionEntitiesDirtyBinding()
     const float offset = besideGrip
         ? grip->getWidth()
         : s * 5.0f + s * lineHeight(m_leftDimensionLabel ? m_leftDimensionLabel : m_rightDimensionLabel);
+    // The labels' texts follow the units and the way the language writes numbers.
+    if (const Settings* settings = Settings::instance()) {
+        (void)settings->isInMeters();
+        (void)settings->getLanguage();
+    }
     utilities::ScopedCaptureOff off;
     placeDimensions(offset / devicePixelRatio());
     return result;

@@ -1,6 +1,10 @@
 #include "Core/Presentation/Localizer.h"
 
 #include "Core/Presentation/Settings.h"
+
+#include <QLocale>
+#include <QString>
+
 #include "Platform/BinaryFile.h"
 
 namespace core {
@@ -162,6 +166,11 @@ void Localizer::loadTable(const std::string& text, const std::string& language)
             }
             if (m_column < 0)
                 m_column = lastEn;
+            // Numbers are written as the language of the texts writes them.
+            const QString code = m_column >= 0 ? QString::fromStdString(fields[static_cast<std::size_t>(m_column)])
+                                               : QStringLiteral("en");
+            const QChar point = QLocale(code).decimalPoint();
+            m_decimalPoint = point.unicode() < 0x80 ? static_cast<char>(point.unicode()) : '.';
             continue;
         }
         m_keys.push_back(fields[0]);

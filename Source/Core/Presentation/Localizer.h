@@ -41,6 +41,8 @@ public:
 
     // The chosen column of the header, -1 when none fits.
     int getColumn() const { return m_column; }
+    // The decimal separator of the chosen column's language ("," in French).
+    char getDecimalPoint() const { return m_decimalPoint; }
     std::size_t size() const { return m_keys.size(); }
 
     // The table's own CSV dialect: records split at line feeds outside quotes, each record's
@@ -75,9 +77,14 @@ public:
     static std::string fixed(float value, int decimals);
 
 private:
+    // Fixed notation with the decimal separator of the interface's language; read inside a
+    // binding, it is read again when the language changes.
+    std::string number(float value, int decimals) const;
+
     std::vector<std::string> m_keys;
     std::vector<std::string> m_translations;
     int m_column = -1;
+    char m_decimalPoint = '.';
     std::string m_licences;
 };
 

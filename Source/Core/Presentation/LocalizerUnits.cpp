@@ -9,6 +9,7 @@
 #include <locale>
 #include <sstream>
 
+#include "Core/Presentation/Settings.h"
 #include "Platform/Logger.h"
 
 namespace core {
@@ -78,6 +79,19 @@ std::string Localizer::fixed(float value, int decimals)
     return out.str();
 }
 
+std::string Localizer::number(float value, int decimals) const
+{
+    // A dependency on the language for bindings that write numbers.
+    if (const Settings* settings = Settings::instance())
+        (void)settings->getLanguage();
+    std::string text = fixed(value, decimals);
+    if (m_decimalPoint != '.')
+        for (char& c : text)
+            if (c == '.')
+                c = m_decimalPoint;
+    return text;
+}
+
 bool Localizer::toFeetAndInches(float metres, std::string& text)
 {
     int feet = 0;
@@ -129,9 +143,9 @@ std::string Localizer::localizeLength(ELocSuffix suffix, float length) const
     case ELocSuffixImperial:
         return toFeetAndInches(length, text) ? text : std::string();
     case ELocSuffixMeter:
-        return fixed(length, 2) + " m";
+        return number(length, 2) + " m";
     default:
-        return fixed(length, 2);
+        return number(length, 2);
     }
 }
 
@@ -142,9 +156,9 @@ std::string Localizer::localizeAreaSize(ELocSuffix suffix, float area) const
     case ELocSuffixImperial:
         return toSquareFeet(area, text) ? text : std::string();
     case ELocSuffixMeter:
-        return fixed(area, 1) + " m" + kSquared;
+        return number(area, 1) + " m" + kSquared;
     default:
-        return fixed(area, 1);
+        return number(area, 1);
     }
 }
 
@@ -159,15 +173,15 @@ std::string Localizer::localizeDimensions(const math::Vector3<float>& size, ELoc
         return joined(x, y, z, " x ");
     }
     case ELocSuffixMeter:
-        return joined(fixed(size.x, 2), fixed(size.y, 2), fixed(size.z, 2), " m x ") + " m";
+        return joined(number(size.x, 2), number(size.y, 2), number(size.z, 2), " m x ") + " m";
     default:
-        return joined(fixed(size.x, 2), fixed(size.y, 2), fixed(size.z, 2), " x ");
+        return joined(number(size.x, 2), number(size.y, 2), number(size.z, 2), " x ");
     }
 }
 
 std::string Localizer::localizeLiquids(float litres) const
 {
-    return fixed(litres, 2) + " L / " + fixed(litres * kGallonsPerLitre, 2) + " US gal";
+    return number(litres, 2) + " L / " + number(litres * kGallonsPerLitre, 2) + " US gal";
 }
 
 std::string Localizer::localizePaintPerformance(float areaPerLitre) const
@@ -175,8 +189,8 @@ std::string Localizer::localizePaintPerformance(float areaPerLitre) const
     std::string squareFeet;
     if (!toSquareFeet(areaPerLitre, squareFeet))
         return std::string();
-    return fixed(areaPerLitre, 2) + " m" + kSquared + " (" + squareFeet + ") / L ("
-        + fixed(kGallonsPerLitre, 2) + " US gal)";
+    return number(areaPerLitre, 2) + " m" + kSquared + " (" + squareFeet + ") / L ("
+        + number(kGallonsPerLitre, 2) + " US gal)";
 }
 
 float Localizer::evaluateDimensions(const std::string& utf8, bool inMeters)

@@ -373,6 +373,15 @@ void ProjectManager::createNewProjectTemplate()
     const std::string key = "PROJECTS_MENU_NEW_PROJECT_DEFAULT_NAME";
     project->setName(m_delegate ? m_delegate->translate(key) : key);
     m_newProjectTemplate = project;
+    // Nothing is written among the projects for one the library does not list.
+    platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance();
+    const std::string temporary = platform ? platform->getTempPath() : std::string();
+    m_templateFolder = std::make_unique<QTemporaryDir>(
+        (temporary.empty() ? QDir::tempPath() : QString::fromStdString(temporary)) + QStringLiteral("/new-project-XXXXXX"));
+    if (m_templateFolder->isValid())
+        project->setStagingFolder(m_templateFolder->path().toStdString());
+    else
+        LOG_WARNING("No temporary folder for the new-project template: it is kept among the projects");
     const std::string folder = project->getBackupLocation();
     if (!folder.empty())
         platform::FileHelper::makePath(folder);
@@ -462,13 +471,25 @@ bool ProjectManager::insertProjectCopy(const Project& source, int position)
     return true;
 }
 
+std::string ProjectManager::duplicateName(const std::string& name) const
+{
+    return name + " "
+        + (m_delegate ? m_delegate->translate("DUPLICATE_PROJECT_NAME_SUFFIX") : "DUPLICATE_PROJECT_NAME_SUFFIX");
+}
+
+std::string ProjectManager::nameForIncoming(const std::string& name) const
+{
+    const bool taken = std::any_of(m_projects.begin(), m_projects.end(),
+                                   [&](const Project* project) { return project->getName() == name; });
+    return taken ? duplicateName(name) : name;
+}
+
 int ProjectManager::copyProject(int index, int position)
 {
     Project* source = getProject(index);
     DMV_CHECK(source, -1,
               "copyProject project failed, because there is no project at index : \"%d\".", index);
-    const std::string name = source->getName() + " "
-        + (m_delegate ? m_delegate->translate("DUPLICATE_PROJECT_NAME_SUFFIX") : "DUPLICATE_PROJECT_NAME_SUFFIX");
+    const std::string name = duplicateName(source->getName());
     if (!insertProjectCopy(*source, position))
         return -1;
     updateCurrentIndex();

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <list>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "Core/Projects/Project.h"
 #include "Engine3D/MaterialManager.h"
 #include "Utilities/Property.h"
+
+class QTemporaryDir;
 
 namespace core {
 
@@ -79,6 +82,11 @@ public:
     int addFilledProject(const std::function<bool(Project&)>& fill);
     bool insertProjectCopy(const Project& source, int position);
     int copyProject(int index, int position = -1);
+    // The name a duplicate of a project named `name` takes: the name, a blank and the
+    // translated suffix.
+    std::string duplicateName(const std::string& name) const;
+    // A project coming in under a name the library holds already is named as its duplicate.
+    std::string nameForIncoming(const std::string& name) const;
     bool openProject(int index);
     void closeCurrentProject();
     bool renameProject(int index, const std::string& name);
@@ -136,6 +144,8 @@ private:
     std::set<unsigned> m_freeProjectIds;
     std::vector<Project*> m_projects;
     Project* m_newProjectTemplate = nullptr;
+    // Where the template's files live: outside the projects, which list only the user's.
+    std::unique_ptr<QTemporaryDir> m_templateFolder;
     utilities::BasicProperty<Project*, ProjectManager, &ProjectManager::onCurrentProjectChanged> m_currentProject{
         this, nullptr};
     int m_currentProjectIndex = -1;

@@ -450,11 +450,15 @@ EditSession::ELoad EditSession::load(const std::string& path)
         LOG_ERROR("Can't parse project.");
         return ELoad::NotParsed;
     }
+    // What the scene builds while it loads (the plan picture beside the scene file) looks in
+    // the folder of the file being read.
+    const std::string previous = m_scenePath;
+    m_scenePath = path;
     if (!m_scene || !m_scene->loadFromProto(record)) {
+        m_scenePath = previous;
         LOG_INFO("Can't load project, created with a newer version");
         return ELoad::NotTaken;
     }
-    m_scenePath = path;
     m_loading = false;
     markSaved();
     return ELoad::Loaded;

@@ -144,11 +144,22 @@ TEST_F(ProjectArchiveTest, ImportWithoutUuidMakesANewProjectWithTheSameFiles)
     EXPECT_EQ(dmvtest::readText(copied + "/project.proto"), scene);
     EXPECT_EQ(dmvtest::readText(copied + "/" + kUnicodeName), "material bytes");
     EXPECT_EQ(dmvtest::readText(copied + "/" + kCyrillicName), "cyrillic bytes");
-    EXPECT_EQ(copy->getName(), "Seven");
+    // Beside its original it is named as a duplicate is, in the file too.
+    EXPECT_EQ(copy->getName(), "Seven copy");
+    core::Project reread;
+    ASSERT_TRUE(reread.load(copy->getId()));
+    EXPECT_EQ(reread.getName(), "Seven copy");
     EXPECT_NE(copy->getUuid(), "{seven}");
     EXPECT_FALSE(copy->isOnCloud());
     // Nothing of the extraction is left beside the folder.
     EXPECT_EQ(QDir(QString::fromStdString(f.root())).entryList({"*.incoming-*", "*.old-*"}, QDir::AllEntries).size(), 0);
+
+    // With no project of its name left, an import keeps the name it had.
+    ASSERT_TRUE(library().renameProject(library().getProjectIndex(7), "Eight"));
+    ASSERT_TRUE(library().removeProject(position));
+    const int again = app->importProjectArchive(archive, "");
+    ASSERT_GE(again, 0);
+    EXPECT_EQ(library().getProject(again)->getName(), "Seven");
 }
 
 TEST_F(ProjectArchiveTest, ImportWithAUuidReplacesThatProjectOnly)

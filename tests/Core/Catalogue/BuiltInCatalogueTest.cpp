@@ -3,11 +3,13 @@
 // icon and plan pictures, and every material with a texture, a thumbnail and a material file.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "Core/Catalogue/DatabaseManager.h"
@@ -49,7 +51,11 @@ TEST(BuiltInCatalogue, LoadsCleanlyAndEveryMaterialReads)
         for (const char* family : {"Portes", "Fenetres", "Ouvertures", "Escaliers", "Salon", "Chambre", "Cuisine",
                                    "SalleDeBain", "Luminaires", "Exterieur"})
             EXPECT_FALSE(catalogue.getCategoryObjects(family).empty()) << family;
-        EXPECT_EQ(catalogue.getCategoryMaterials("Materiaux").size(), catalogue.getMaterials().size());
+        // Every material but the finishes a house wears before the user chooses.
+        const auto offered = std::count_if(catalogue.getMaterials().begin(), catalogue.getMaterials().end(),
+                                           [](const auto& m) { return m.category != "Finitions"; });
+        EXPECT_EQ(catalogue.getCategoryMaterials("Materiaux").size(), static_cast<std::size_t>(offered));
+        EXPECT_TRUE(catalogue.getMaterialsBySearch("", "").size() == static_cast<std::size_t>(offered));
         for (const auto& sub : catalogue.getSubCategories("Materiaux"))
             EXPECT_FALSE(sub.title.empty()) << sub.id;
     }
@@ -69,6 +75,39 @@ TEST(BuiltInCatalogue, LoadsCleanlyAndEveryMaterialReads)
         const QImage texture(QString::fromStdString(root + "/" + message.passes(0).texture_slots(0).texture_name()));
         EXPECT_EQ(texture.width(), 256) << material.id;
         EXPECT_EQ(texture.height(), 256) << material.id;
+    }
+}
+
+// What the user reads for a material, in the catalogue and in the surfaces report: a name in
+// the interface's language, for every material the program ships, never its key.
+TEST(BuiltInCatalogue, EveryMaterialShippedIsNamedInBothLanguages)
+{
+    const std::string root = DMV_CATALOGUE_DIR;
+    platform::ResourcesManager resources(root, root);
+    const QStringList files = QDir(QString::fromStdString(root + "/Materials")).entryList({"*.mat"}, QDir::Files);
+    ASSERT_GE(files.size(), 60);
+    std::map<std::string, std::string> english;
+    for (const char* language : {"en", "fr"}) {
+        DatabaseManager catalogue;
+        catalogue.load(resources.getResourcePath("Database"), language);
+        for (const QString& file : files) {
+            const std::string id = file.chopped(4).toStdString();
+            const DatabaseManager::MaterialInformation* material = catalogue.findMaterial(id);
+            ASSERT_NE(material, nullptr) << id << " has no row in the catalogue";
+            const std::string& title = material->getTitle();
+            EXPECT_FALSE(title.empty()) << language << ": " << id;
+            EXPECT_NE(title, id) << language;
+            EXPECT_EQ(title.find('_'), std::string::npos) << language << ": " << id << " reads " << title;
+            if (std::string(language) == "en")
+                english[id] = title;
+            else
+                EXPECT_NE(title, english[id]) << id << " has no French name";
+        }
+        // Found by the name the user reads, accents and case aside.
+        const auto found = catalogue.getMaterialsBySearch(std::string(language) == "fr" ? "CHENE" : "oak", "Materiaux");
+        EXPECT_FALSE(found.empty()) << language;
+        for (const auto& m : found)
+            EXPECT_EQ(m.category, "Parquets") << m.id;
     }
 }
 

@@ -188,6 +188,40 @@ TEST_F(CatalogueTest, SearchesFoldAccentsAndCaseAndLeaveTheRecordsAlone)
     EXPECT_EQ(ids(db.getMaterialsBySearch("", "C")), (std::vector<std::string>{"floor_OAK_01", "tile"}));
 }
 
+// Materials carry their names in the sixteen columns after the first five: shown and found
+// in the catalogue's language, which can change without reading the tables again.
+TEST_F(CatalogueTest, MaterialsAreNamedAndFoundInTheLanguageChosenLast)
+{
+    std::vector<std::string> oak = dmvtest::materialRow("floor_oak", "C", 0);
+    std::vector<std::string> plain = dmvtest::materialRow("plain", "C", 1);
+    for (int i = 0; i < 16; ++i)
+        oak.push_back(i == 1 ? "Parquet chêne" : "Oak parquet");
+    // Named in English only: shown in English in every language.
+    plain.push_back("Plain");
+    tables({dmvtest::objectRow("sofa", "C", 0, "Sofa", {{23, "Canapé"}})}, {dmvtest::categoryRow("C", "", 0, "C")},
+           {oak, plain, dmvtest::materialRow("bare", "C", 2)});
+    DatabaseManager& db = load("en");
+    EXPECT_EQ(db.findMaterial("floor_oak")->getTitle(), "Oak parquet");
+    EXPECT_EQ(db.findMaterial("bare")->getTitle(), "");
+    EXPECT_TRUE(db.getMaterialsBySearch("chêne", "C").empty());
+    EXPECT_TRUE(db.getObjectsBySearch("canapé", "C").empty());
+
+    const DatabaseManager::ObjectInformation* sofa = db.findObject("sofa");
+    db.setLanguage("fr");
+    EXPECT_EQ(db.getLanguageCode(), "fr");
+    EXPECT_EQ(db.findObject("sofa"), sofa) << "the records stay where they were";
+    EXPECT_EQ(sofa->getTitle(), "Canapé");
+    EXPECT_EQ(db.findMaterial("floor_oak")->getTitle(), "Parquet chêne");
+    EXPECT_EQ(db.findMaterial("plain")->getTitle(), "Plain");
+    for (const char* search : {"chêne", "CHENE", "parquet", "oak"})
+        EXPECT_EQ(ids(db.getMaterialsBySearch(search, "C")), std::vector<std::string>{"floor_oak"}) << search;
+    EXPECT_EQ(ids(db.getObjectsBySearch("canape", "C")), std::vector<std::string>{"sofa"});
+    EXPECT_EQ(db.getSubCategories("").front().title, "C (fr)");
+    db.setLanguage("xx");
+    EXPECT_EQ(db.getLanguageCode(), "en");
+    EXPECT_EQ(sofa->getTitle(), "Sofa");
+}
+
 TEST_F(CatalogueTest, PackNamesMatchExactlyAndPack12345StandsForFive)
 {
     tables({dmvtest::objectRow("p1", "C", 1, "", {{8, "Pack1"}}), dmvtest::objectRow("p3", "C", 3, "", {{8, "Pack3"}}),

@@ -2,9 +2,11 @@
 #include "Engine3D/GLFixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -195,6 +197,99 @@ TEST_F(PlanAndRoomSceneGLTest, ADragIsOneUndoStepAndResetReturnsHome)
     application->endCommandGroup();
     EXPECT_NEAR(entity->getPlan()->transform().position.x, 0.0f, 1e-5f);
     EXPECT_EQ(entity->getPlan()->transform().orientation.w, 1.0f);
+}
+
+namespace {
+
+// The pixels that differ between two frames, as (grey level, count) over those that changed.
+struct Changed {
+    int count = 0;
+    int dark = 0;
+    double meanGrey = 0;
+};
+
+Changed changedPixels(const QImage& before, const QImage& after)
+{
+    Changed c;
+    double sum = 0;
+    for (int y = 0; y < std::min(before.height(), after.height()); ++y)
+        for (int x = 0; x < std::min(before.width(), after.width()); ++x) {
+            const QRgb a = before.pixel(x, y), b = after.pixel(x, y);
+            if (a == b)
+                continue;
+            ++c.count;
+            sum += qGray(b);
+            c.dark += qGray(b) < 60;
+        }
+    c.meanGrey = c.count ? sum / c.count : 0;
+    return c;
+}
+
+} // namespace
+
+// The plan picture lives beside the scene file: a reopened project finds it there (a
+// greyscale file as well as any), shows a pale stand-in when it cannot be read, and the 3D
+// view never shows it.
+TEST_F(PlanAndRoomSceneGLTest, ThePlanPictureComesBackFromTheProjectFolderOnlyInThePlan)
+{
+    const std::string scene = application->getCurrentProjectScenePath();
+    ASSERT_FALSE(scene.empty());
+    const QString folder = QFileInfo(QString::fromStdString(scene)).absolutePath();
+    QImage grey(64, 48, QImage::Format_Grayscale8);
+    grey.fill(128);
+    ASSERT_TRUE(grey.save(folder + "/plan.png", "PNG"));
+    application->setEditionModeState(core::EditionModeStateEditionMode2D);
+    const auto frame = [&](const std::string& name) {
+        for (int i = 0; i < 3; ++i) {
+            application->update(0.016f);
+            application->render();
+        }
+        return shoot(name);
+    };
+    const QImage empty = frame("plan-none.png");
+    arch::ShallowPlan shallow;
+    shallow.echelle = {4, 3};
+    shallow.opacity = 1.0f;
+    application->beginCommandGroup();
+    node->getStorey()->createPlan(shallow);
+    application->endCommandGroup();
+    ASSERT_TRUE(application->saveProject(scene, false));
+
+    const auto reopened = [&]() -> PlanEntity* {
+        EXPECT_TRUE(application->loadProject(scene));
+        site = application->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();
+        node = site ? site->getActiveStoreyNode() : nullptr;
+        if (!node || !node->getStorey()->getPlan())
+            return nullptr;
+        application->update(0.0f);
+        core::ElementEntity* entity = core::ElementEntity::of(node->getStorey()->getPlan());
+        return entity ? entity->asPlanEntity() : nullptr;
+    };
+    PlanEntity* entity = reopened();
+    ASSERT_NE(entity, nullptr);
+    EXPECT_TRUE(entity->hasPicture());
+    const Changed laid = changedPixels(empty, frame("plan-grey.png"));
+    EXPECT_GT(laid.count, 500);
+    EXPECT_NEAR(laid.meanGrey, 128, 12) << "the grey picture does not show as it is";
+
+    application->setEditionModeState(core::EditionModeStateEditionMode3D);
+    frame("plan-3d.png");
+    EXPECT_FALSE(entity->getSubEntity("Plan")->isVisible()) << "the plan picture shows in 3D";
+    application->setEditionModeState(core::EditionModeStateEditionMode2D);
+    frame("plan-back-2d.png");
+    EXPECT_TRUE(entity->getSubEntity("Plan")->isVisible());
+
+    ASSERT_TRUE(QFile::remove(folder + "/plan.png"));
+    QFile broken(folder + "/plan.png");
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    entity = reopened();
+    ASSERT_NE(entity, nullptr);
+    EXPECT_FALSE(entity->hasPicture());
+    const Changed missing = changedPixels(empty, frame("plan-missing.png"));
+    EXPECT_GT(missing.count, 500) << "the plan without its picture cannot be seen to select it";
+    EXPECT_EQ(missing.dark, 0) << "a picture that cannot be read shows as a black slab";
 }
 
 TEST_F(PlanAndRoomSceneGLTest, TheFrameChangeRoundTrips)

@@ -19,6 +19,8 @@
 #include "Core/Entities/TextEntity.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Entities/WallEntity.h"
+#include "Core/Entities/RoomEntity.h"
+#include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/Presentation/SkinManager.h"
 #include "Engine3D/GL/GeometryBuffer.h"
@@ -185,6 +187,45 @@ TEST_F(WallPaintGLTest, DimensionsFollowTheSettingTheRoomsAndTheSelectedLook)
         select(c.selected, false);
         EXPECT_EQ(dimensions(c.watched), "") << c.what;
     }
+}
+
+// A language picked while the plan shows: the wall's lengths and the room's area are written
+// again with its decimal separator, as they are again for another unit.
+TEST_F(WallPaintGLTest, DimensionAndAreaTextsFollowTheLanguageAndTheUnits)
+{
+    core::Localizer localizer;
+    const std::string table = "key;en;fr\nDone;Done;Fait\n";
+    localizer.loadTable(table, "en");
+    settings->setRoomNameDisplayed(true);
+    settings->setWallCotationsDisplayed(true);
+    arch::Room* room = addSquareRoom(0, 0);
+    ASSERT_NE(room, nullptr);
+    WallEntity* entity = entityOf(wallsOf(room).front());
+    ASSERT_NE(entity, nullptr);
+    node->update(0.0f);
+    const int side = wallsOf(room).front()->getSideFacing(room);
+    const core::TextEntity* label = entity->getDimensionLabel(side);
+    ASSERT_NE(label, nullptr);
+    auto* roomEntity = core::ElementEntity::of(room)->asRoomEntity();
+    ASSERT_NE(roomEntity, nullptr);
+    const std::string length = label->getText();
+    const std::string area = roomEntity->getLabel()->getText();
+    ASSERT_NE(length.find('.'), std::string::npos) << length;
+    ASSERT_NE(area.find('.'), std::string::npos) << area;
+
+    localizer.loadTable(table, "fr");
+    settings->setLanguage("fr");
+    node->update(0.0f);
+    node->update(0.0f);
+    std::string comma = length;
+    comma[comma.find('.')] = ',';
+    EXPECT_EQ(label->getText(), comma);
+    EXPECT_NE(roomEntity->getLabel()->getText().find(','), std::string::npos) << roomEntity->getLabel()->getText();
+
+    settings->setInMeters(false);
+    node->update(0.0f);
+    node->update(0.0f);
+    EXPECT_NE(label->getText().find('\''), std::string::npos) << label->getText();
 }
 
 TEST_F(WallPaintGLTest, ASelectedOpeningGivesItsWallBothDimensions)

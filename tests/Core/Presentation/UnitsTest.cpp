@@ -115,6 +115,27 @@ TEST(Units, TypedLengthsParse)
     }
 }
 
+// Numbers are written as the interface's language writes them, and what is written reads
+// back when typed; feet and inches have no decimals to change.
+TEST(Units, NumbersFollowTheLanguageOfTheTexts)
+{
+    const std::string table = "key;en;fr\nDone;Done;Fait\n";
+    Localizer l;
+    l.loadTable(table, "fr");
+    EXPECT_EQ(l.getDecimalPoint(), ',');
+    EXPECT_EQ(l.localizeLength(true, 0.0f), "0,00 m");
+    EXPECT_EQ(l.localizeLength(core::ELocSuffixNone, 2.5f), "2,50");
+    EXPECT_EQ(l.localizeAreaSize(true, 12.34f), "12,3 m\xC2\xB2");
+    EXPECT_EQ(l.localizeDimensions(math::Vector3<float>(1.0f, 0.5f, 2.25f), true), "1,00 m x 0,50 m x 2,25 m");
+    EXPECT_EQ(l.localizeLength(false, 0.3048f), "1'");
+    EXPECT_NEAR(Localizer::evaluateDimensions(l.localizeLength(true, 2.5f), true), 2.5f, 1e-6f);
+    EXPECT_NEAR(Localizer::evaluateDimensions(l.localizeLength(core::ELocSuffixNone, 3.75f), true), 3.75f, 1e-6f);
+    for (const char* language : {"en", "xx"}) {
+        l.loadTable(table, language);
+        EXPECT_EQ(l.localizeLength(true, 0.0f), "0.00 m") << language;
+    }
+}
+
 TEST(Units, UnitSystemFollowsTheSettings)
 {
     Localizer l;

@@ -85,7 +85,8 @@ TEST_F(ProjectImportGLTest, AnOlderProjectIsListedFirstAndOpens)
     EXPECT_EQ(storey->getWalls().size(), 4u);
     EXPECT_EQ(storey->getRooms().size(), 1u);
 
-    // The same project as an archive comes back as a third project with an identity of its own.
+    // The same project as an archive comes back as a third project with an identity of its own,
+    // named as its duplicate would be.
     const core::Project* first = library->getCurrentProject();
     const std::string archive = scratch.file("copy.dmva");
     ASSERT_TRUE(platform::FileHelper::zipDirectory(archive, first->getBackupLocation(), ""));
@@ -93,7 +94,7 @@ TEST_F(ProjectImportGLTest, AnOlderProjectIsListedFirstAndOpens)
     ASSERT_GE(copy, 0);
     EXPECT_EQ(library->getProjectsCount(), before + 2);
     const core::Project* copied = library->getProject(copy);
-    EXPECT_EQ(copied->getName(), "Old house");
+    EXPECT_EQ(copied->getName(), "Old house (copy)");
     EXPECT_NE(copied->getUuid(), first->getUuid());
     EXPECT_EQ(copied->getUuid().size(), 38u);
     EXPECT_FALSE(copied->isOnCloud());

@@ -180,7 +180,16 @@ TEST_F(LibraryTest, NewProjectsCopyTheTemplateAndTakeTheSmallestFreeId)
     for (int id = 0; id < 10; ++id)
         f.addProject(id, "p" + std::to_string(id));
     ProjectManager& library = f.load();
-    EXPECT_EQ(f.delegate.calls.back(), "save empty " + f.root() + "/4294967295/project.proto");
+    // The template is no project: nothing of it lies among the projects, whose folder holds
+    // only what "list.txt" lists, and it goes with the library.
+    const std::string templateFolder = library.getNewProjectTemplate()->getBackupLocation();
+    EXPECT_EQ(f.delegate.calls.back(), "save empty " + templateFolder + "/project.proto");
+    EXPECT_NE(templateFolder.rfind(f.root(), 0), 0u) << templateFolder;
+    EXPECT_TRUE(hasFolder(templateFolder));
+    QStringList listed;
+    for (int id = 0; id < 10; ++id)
+        listed << QString::fromStdString(Project::folderNameOfId(id));
+    EXPECT_EQ(QDir(QString::fromStdString(f.root())).entryList(QDir::Dirs | QDir::NoDotAndDotDot), listed);
     ASSERT_TRUE(library.removeProject(library.getProjectIndex(4)));
     EXPECT_FALSE(hasFolder(f.root() + "/0004"));
     const int position = library.createNewProject();
@@ -192,6 +201,8 @@ TEST_F(LibraryTest, NewProjectsCopyTheTemplateAndTakeTheSmallestFreeId)
     EXPECT_EQ(dmvtest::readText(f.root() + "/0004/project.proto"), "scene");
     EXPECT_EQ(library.createNewProject(), 10);
     EXPECT_EQ(library.getProject(10)->getId(), 10);
+    f.library.reset();
+    EXPECT_FALSE(hasFolder(templateFolder));
 }
 
 TEST_F(LibraryTest, TheLimitOf250RefusesWithANoticeAndTouchesNothing)
