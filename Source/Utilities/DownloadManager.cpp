@@ -195,18 +195,20 @@ void DownloadManager::downloadReadyRead()
     if (!reply)
         return;
     stallTimer.start(transferTimeoutMs);
-    // The body of a redirect is not the file.
+    // The body of a redirect is not the file, but it counts: one without end is a flood too.
     const bool keep = !isRedirect(reply);
     char block[64 * 1024];
     while (reply->bytesAvailable() > 0) {
         const qint64 n = reply->read(block, sizeof block);
         if (n <= 0)
             return;
-        if (!keep || !writeError.isEmpty() || !m_refusal.isEmpty())
+        if (!m_refusal.isEmpty())
             continue;
         receivedBytes += n;
         if (refuseOversized(receivedBytes))
             return;
+        if (!keep || !writeError.isEmpty())
+            continue;
         if (outputFile.write(block, n) != n)
             writeError = outputFile.errorString();
     }
@@ -217,13 +219,12 @@ void DownloadManager::downloadProgress(qint64, qint64 total)
     if (!currentReply)
         return;
     stallTimer.start(transferTimeoutMs);
-    if (!isRedirect(currentReply))
-        refuseOversized(total);
+    refuseOversized(total);
 }
 
 void DownloadManager::checkAnnouncedSize()
 {
-    if (!currentReply || isRedirect(currentReply))
+    if (!currentReply)
         return;
     const QVariant length = currentReply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid())
@@ -255,6 +256,7 @@ bool DownloadManager::followRedirect(QNetworkReply* reply, QString& error)
         return false;
     }
     reply->deleteLater();
+    receivedBytes = 0;
     sendRequest(target);
     return true;
 }

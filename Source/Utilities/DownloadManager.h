@@ -59,7 +59,8 @@ public:
     bool overwriteExisting = true;
     float progressMax = 100.0f;
     float progressMin = 0.0f;
-    // A download bigger than this fails (its partial file is removed); 0: no limit.
+    // A download bigger than this fails (its partial file is removed), and so does a redirect
+    // whose own body is; 0: no limit.
     qint64 maximumBytes = 0;
 
 signals:
