@@ -31,15 +31,23 @@ void DownloadManager::enqueue(const QUrl& url) { enqueueEntry({url, QString()});
 
 bool DownloadManager::trustAuthoritiesIn(const QString& caFile)
 {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    if (!trustAuthoritiesIn(tls, caFile))
+        return false;
+    m_tls = tls;
+    m_ownAuthorities = true;
+    return true;
+}
+
+bool DownloadManager::trustAuthoritiesIn(QSslConfiguration& tls, const QString& caFile)
+{
     const QList<QSslCertificate> authorities = QSslCertificate::fromPath(caFile, QSsl::Pem);
     if (authorities.isEmpty()) {
         LOG_WARNING("The certificate authority file '%s' holds no certificate: not used",
             caFile.toUtf8().constData());
         return false;
     }
-    m_tls = QSslConfiguration::defaultConfiguration();
-    m_tls.setCaCertificates(m_tls.caCertificates() + authorities);
-    m_ownAuthorities = true;
+    tls.setCaCertificates(tls.caCertificates() + authorities);
     return true;
 }
 

@@ -47,6 +47,8 @@ public:
     // Trusts the certificate authorities of the PEM file besides the system's (a server with an
     // authority of its own); false (logged, nothing changed) when the file holds none.
     bool trustAuthoritiesIn(const QString& caFile);
+    // The same for a configuration of one's own.
+    static bool trustAuthoritiesIn(QSslConfiguration& tls, const QString& caFile);
     // Keeps Qt's network thread from reading more than kReadAheadBytes ahead of what was taken
     // from the reply.
     static void limitReadAhead(QNetworkReply* reply);
