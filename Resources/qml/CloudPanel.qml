@@ -278,6 +278,7 @@ Rectangle {
             }
         }
         Text {
+            objectName: "galleryStatusText"
             text: panel.galleryStatus
             font.pixelSize: 12
             color: Theme.secondaryInkColor

@@ -31,15 +31,23 @@ void DownloadManager::enqueue(const QUrl& url) { enqueueEntry({url, QString()});
 
 bool DownloadManager::trustAuthoritiesIn(const QString& caFile)
 {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    if (!trustAuthoritiesIn(tls, caFile))
+        return false;
+    m_tls = tls;
+    m_ownAuthorities = true;
+    return true;
+}
+
+bool DownloadManager::trustAuthoritiesIn(QSslConfiguration& tls, const QString& caFile)
+{
     const QList<QSslCertificate> authorities = QSslCertificate::fromPath(caFile, QSsl::Pem);
     if (authorities.isEmpty()) {
         LOG_WARNING("The certificate authority file '%s' holds no certificate: not used",
             caFile.toUtf8().constData());
         return false;
     }
-    m_tls = QSslConfiguration::defaultConfiguration();
-    m_tls.setCaCertificates(m_tls.caCertificates() + authorities);
-    m_ownAuthorities = true;
+    tls.setCaCertificates(tls.caCertificates() + authorities);
     return true;
 }
 
@@ -195,18 +203,20 @@ void DownloadManager::downloadReadyRead()
     if (!reply)
         return;
     stallTimer.start(transferTimeoutMs);
-    // The body of a redirect is not the file.
+    // The body of a redirect is not the file, but it counts: one without end is a flood too.
     const bool keep = !isRedirect(reply);
     char block[64 * 1024];
     while (reply->bytesAvailable() > 0) {
         const qint64 n = reply->read(block, sizeof block);
         if (n <= 0)
             return;
-        if (!keep || !writeError.isEmpty() || !m_refusal.isEmpty())
+        if (!m_refusal.isEmpty())
             continue;
         receivedBytes += n;
         if (refuseOversized(receivedBytes))
             return;
+        if (!keep || !writeError.isEmpty())
+            continue;
         if (outputFile.write(block, n) != n)
             writeError = outputFile.errorString();
     }
@@ -217,13 +227,12 @@ void DownloadManager::downloadProgress(qint64, qint64 total)
     if (!currentReply)
         return;
     stallTimer.start(transferTimeoutMs);
-    if (!isRedirect(currentReply))
-        refuseOversized(total);
+    refuseOversized(total);
 }
 
 void DownloadManager::checkAnnouncedSize()
 {
-    if (!currentReply || isRedirect(currentReply))
+    if (!currentReply)
         return;
     const QVariant length = currentReply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid())
@@ -255,6 +264,7 @@ bool DownloadManager::followRedirect(QNetworkReply* reply, QString& error)
         return false;
     }
     reply->deleteLater();
+    receivedBytes = 0;
     sendRequest(target);
     return true;
 }

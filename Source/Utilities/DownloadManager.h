@@ -47,6 +47,8 @@ public:
     // Trusts the certificate authorities of the PEM file besides the system's (a server with an
     // authority of its own); false (logged, nothing changed) when the file holds none.
     bool trustAuthoritiesIn(const QString& caFile);
+    // The same for a configuration of one's own.
+    static bool trustAuthoritiesIn(QSslConfiguration& tls, const QString& caFile);
     // Keeps Qt's network thread from reading more than kReadAheadBytes ahead of what was taken
     // from the reply.
     static void limitReadAhead(QNetworkReply* reply);
@@ -59,7 +61,8 @@ public:
     bool overwriteExisting = true;
     float progressMax = 100.0f;
     float progressMin = 0.0f;
-    // A download bigger than this fails (its partial file is removed); 0: no limit.
+    // A download bigger than this fails (its partial file is removed), and so does a redirect
+    // whose own body is; 0: no limit.
     qint64 maximumBytes = 0;
 
 signals:

@@ -13,7 +13,6 @@
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSslCertificate>
 #include <QUrl>
 
 #include <google/protobuf/descriptor.h>
@@ -25,7 +24,9 @@
 #include "Platform/FileHelper.h"
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
+#include "Utilities/BoundedReply.h"
 #include "Utilities/CredentialStore.h"
+#include "Utilities/DownloadManager.h"
 #include "Utilities/PrivateFile.h"
 #include "Utilities/ProtoFile.h"
 
@@ -51,8 +52,9 @@ Answer readAnswer(QNetworkReply* reply)
     a.error = static_cast<int>(reply->error());
     a.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     a.failed = reply->error() != QNetworkReply::NoError || a.status >= 400;
-    a.refused = a.status >= 400 && a.status < 500;
-    a.body = reply->readAll();
+    // An answer stopped on the way (too large, a redirect refused) says nothing of what was sent.
+    a.refused = a.status >= 400 && a.status < 500 && BoundedReply::refusalOf(reply).isEmpty();
+    a.body = BoundedReply::bodyOf(reply);
     return a;
 }
 
@@ -219,13 +221,8 @@ void FabZatWrapper::reset()
     m_lastFailure = EFailure::None;
     m_settings = ServiceSettings::load();
     m_tls = QSslConfiguration::defaultConfiguration();
-    if (!m_settings.printCaFile.isEmpty()) {
-        const QList<QSslCertificate> authorities = QSslCertificate::fromPath(m_settings.printCaFile, QSsl::Pem);
-        if (authorities.isEmpty())
-            LOG_WARNING("The print service's certificate authority file holds no certificate: not used");
-        else
-            m_tls.setCaCertificates(m_tls.caCertificates() + authorities);
-    }
+    if (!m_settings.printCaFile.isEmpty())
+        DownloadManager::trustAuthoritiesIn(m_tls, m_settings.printCaFile);
     if (!isConfigured())
         LOG_INFO("Print service not configured");
 
@@ -266,6 +263,7 @@ QNetworkRequest FabZatWrapper::newRequest(const QByteArray& encodedPath, const Q
     QNetworkRequest request(QUrl::fromEncoded(address, QUrl::StrictMode));
     request.setSslConfiguration(m_tls);
     request.setTransferTimeout(m_timeoutMs);
+    BoundedReply::prepare(request);
     return request;
 }
 
@@ -278,6 +276,7 @@ QNetworkReply* FabZatWrapper::track(ERequest kind, QNetworkReply* reply, Handler
         previous->deleteLater();
     }
     m_replies[kind] = reply;
+    BoundedReply::watch(reply, BoundedReply::kAnswerBytes);
     connect(reply, &QNetworkReply::finished, this, [this, kind, reply, handler]() {
         if (m_replies[kind] == reply)
             m_replies[kind] = nullptr;

@@ -59,7 +59,8 @@ public:
     enum class EFailure {
         None,
         NotConfigured,      // the settings lack the service's address or the application's account
-        NetworkError,       // no connection, TLS refused, no answer in time, or the service failed (5xx)
+        NetworkError,       // no connection, TLS refused, no answer in time, the service failed (5xx), or its
+                            // answer was stopped (too large, a redirect off its host)
         CredentialsRefused, // the customer's e-mail and password were not accepted
         AccountExists,      // an account for the e-mail exists and its password is not known here
         InvalidEmail,       // the service refuses the e-mail address

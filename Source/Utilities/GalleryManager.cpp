@@ -20,6 +20,7 @@
 
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
+#include "Utilities/BoundedReply.h"
 #include "Utilities/PrivateFile.h"
 #include "Utilities/ProtoFile.h"
 #include "Utilities/ServiceSettings.h"
@@ -54,6 +55,14 @@ QHttpPart textPart(const char* name, const QByteArray& body)
     part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data;name=\"%1\"").arg(QLatin1String(name)));
     part.setBody(body);
     return part;
+}
+
+// Redirects of a request to the service wait for the verdict of its reply's watcher.
+QNetworkRequest serviceRequest(const QUrl& url)
+{
+    QNetworkRequest request(url);
+    BoundedReply::prepare(request);
+    return request;
 }
 
 QHttpPart imagePart(const char* name, const char* fileName, QIODevice* device)
@@ -156,6 +165,7 @@ void GalleryManager::track(QNetworkReply* reply, void (GalleryManager::*handler)
                            const QString& screenshotPath, QIODevice* file, QIODevice* thumbnailFile)
 {
     m_pendingRequests.push_back(PendingRequest{screenshotPath, file, thumbnailFile, reply});
+    BoundedReply::watch(reply, BoundedReply::kAnswerBytes);
     connect(
         reply, &QNetworkReply::finished, reply, [this, reply, handler]() { (this->*handler)(reply); },
         Qt::DirectConnection);
@@ -166,7 +176,7 @@ QNetworkReply* GalleryManager::sendCommand(const QString& command, void (Gallery
     const QByteArray query = "api.php?login=" + QUrl::toPercentEncoding(m_login) + "&password="
                              + QUrl::toPercentEncoding(m_passwordKey) + "&command=" + command.toLatin1();
     const QByteArray base = address(QString()).toUtf8();
-    QNetworkRequest request(QUrl::fromEncoded(base + query));
+    const QNetworkRequest request = serviceRequest(QUrl::fromEncoded(base + query));
     m_timeoutTimer->start();
     QNetworkReply* reply = m_networkAccessManager->get(request);
     track(reply, handler);
@@ -181,7 +191,7 @@ void GalleryManager::restartTimerIfPending()
 
 QString GalleryManager::readAnswer(QNetworkReply* reply, const QString& key)
 {
-    const QByteArray body = reply->readAll();
+    const QByteArray body = BoundedReply::bodyOf(reply);
     if (body.isEmpty())
         return QString();
     const QJsonDocument document = QJsonDocument::fromJson(body);
@@ -293,7 +303,7 @@ void GalleryManager::onGetProjetFinished(QNetworkReply* reply)
     m_timeoutTimer->stop();
     if (checkReplyError(reply))
         return;
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(BoundedReply::bodyOf(reply));
     if (document.isArray()) {
         for (const QJsonValue& element : document.array()) {
             const QJsonValue id = element.toObject().value(QStringLiteral("projet")).toObject().value(QStringLiteral("id"));
@@ -312,7 +322,7 @@ QStringList GalleryManager::currentScreenshots() const { return m_source ? m_sou
 
 void GalleryManager::sendImages()
 {
-    QNetworkRequest request(QUrl(address(QStringLiteral("api.php"))));
+    QNetworkRequest request = serviceRequest(QUrl(address(QStringLiteral("api.php"))));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     if (!m_source || !m_source->hasCurrentProject())
         return;
@@ -363,7 +373,7 @@ void GalleryManager::onGetIdImageFinished(QNetworkReply* reply)
     m_timeoutTimer->stop();
     if (checkReplyError(reply))
         return;
-    const QByteArray body = reply->readAll();
+    const QByteArray body = BoundedReply::bodyOf(reply);
     if (body.isEmpty()) {
         removeRequest(reply);
         return;
@@ -402,7 +412,7 @@ void GalleryManager::sendFiles()
         body->append(imagePart("fichier", "filename.jpg", file));
         body->append(imagePart("thumbnail", "thumbnail.jpg", thumbnail));
         m_timeoutTimer->start();
-        QNetworkReply* reply = m_networkAccessManager->post(QNetworkRequest(QUrl(address(QStringLiteral("postFile.php")))), body);
+        QNetworkReply* reply = m_networkAccessManager->post(serviceRequest(QUrl(address(QStringLiteral("postFile.php")))), body);
         body->setParent(reply);
         track(reply, &GalleryManager::onPostFileFinished, path, file, thumbnail);
     }
@@ -413,7 +423,7 @@ void GalleryManager::onPostFileFinished(QNetworkReply* reply)
     m_timeoutTimer->stop();
     if (checkReplyError(reply))
         return;
-    LOG_INFO("postFile answer : %s", reply->readAll().constData());
+    LOG_INFO("postFile answer : %s", BoundedReply::bodyOf(reply).constData());
     removeRequest(reply);
     restartTimerIfPending();
     onFileSent();

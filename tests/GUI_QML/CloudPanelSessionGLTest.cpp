@@ -12,6 +12,8 @@
 #include "GUI_QML/ProgramSession.h"
 #include "Platform/FileHelper.h"
 #include "support/FakeHttpServer.h"
+#include "support/FloodServer.h"
+#include "support/TestSupport.h"
 #include "support/WaitFor.h"
 
 namespace {
@@ -101,6 +103,44 @@ TEST_F(CloudPanelSession, AGalleryLoginFromThePanelIsCheckedAndKeptWithoutThePas
     EXPECT_FALSE(m_session.control("galleryLogInButton").shown());
     shot("logged-in");
 
+    finish();
+}
+
+// A gallery whose answer to a login announces two gigabytes, then one whose answer never ends,
+// each sent as fast as the connection takes it: the panel says the gallery could not be reached,
+// the program holds no more than a few blocks of either, and no login is kept.
+TEST_F(CloudPanelSession, AGalleryAnswerWithoutEndIsStoppedAndThePanelSaysSo)
+{
+    using Flood = dmvtest::FloodServer;
+    Flood announced(Flood::EBody::Announced);
+    Flood chunked(Flood::EBody::Chunked);
+    ASSERT_TRUE(announced.listening() && chunked.listening());
+    startWith({{"gallery/baseAddress", announced.url("sharephoto/")}, {"gallery/salt", "01234567890123456789"}});
+    const QString failed = QStringLiteral("The gallery could not be reached.");
+    const QString stopped = QStringLiteral("the answer is larger than 1048576 bytes");
+    type("galleryLoginFieldInput", "someone");
+    type("galleryPasswordFieldInput", "s3cret");
+    int round = 0;
+    for (Flood* flood : {&announced, &chunked}) {
+        {
+            // Read again for each request.
+            QSettings services(m_session.dataFolder() + "/services.ini", QSettings::IniFormat);
+            services.setValue("gallery/baseAddress", flood->url("sharephoto/"));
+        }
+        const dmvtest::PeakMemory memory(m_session.pid());
+        click("galleryLogInButton");
+        ++round;
+        ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.output().count(stopped) == round; }, 20000))
+            << m_session.output().toStdString();
+        ASSERT_TRUE(m_session.waitForProperty("galleryStatusText", "text", failed))
+            << m_session.property("galleryStatusText", "text").toStdString();
+        EXPECT_EQ(flood->connections(), 1);
+        EXPECT_LT(memory.growthBytes(), 64LL << 20);
+        EXPECT_LT(flood->sentBytes(), 24LL << 20);
+        EXPECT_TRUE(m_session.control("galleryLogInButton").shown());
+    }
+    EXPECT_FALSE(QFile::exists(m_session.dataFolder() + "/gallery.dat"));
+    shot("gallery-flood");
     finish();
 }
 

@@ -23,6 +23,7 @@
 #include "GUI_QML/OnlineDatabaseWrapper.h"
 #include "GUI_QML/QmlTypes.h"
 #include "Platform/Logger.h"
+#include "support/FloodServer.h"
 #include "support/ProjectLibraryFixture.h"
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
@@ -50,12 +51,13 @@ bool writeAll(const QString& path, const QByteArray& bytes)
 }
 
 // Answers GETs from a table of paths; a missing path is a 404. A reply can be cut: it declares
-// more bytes than it sends and closes.
+// more bytes than it sends and closes; or it can send the client elsewhere.
 class ContentServer : public QObject {
 public:
     struct Reply {
         QByteArray body;
         bool cut = false;
+        QByteArray location = QByteArray(); // a redirect there
     };
 
     explicit ContentServer(const QHostAddress& address = QHostAddress::LocalHost)
@@ -102,7 +104,8 @@ private:
             const Reply& reply = routes[path];
             body = reply.body;
             const int declared = reply.cut ? body.size() * 2 + 10 : body.size();
-            head = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(declared) + "\r\n";
+            head = reply.location.isEmpty() ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 302 Found\r\nLocation: " + reply.location + "\r\n";
+            head += "Content-Length: " + QByteArray::number(declared) + "\r\n";
         }
         socket->write(head + "Connection: close\r\n\r\n" + body);
         socket->flush();
@@ -329,6 +332,72 @@ TEST(OnlineDatabase, AServerThatDoesNotAnswerIsAClearErrorAndChangesNothing)
     EXPECT_FALSE(QFileInfo::exists(f.backup("DLC/fileListHash.csv")));
     EXPECT_FALSE(f.online->isEntireDBDownloaded());
     EXPECT_FLOAT_EQ(f.online->getDownloadProgression(), 0.0f);
+}
+
+// A hash file that announces two gigabytes or never ends, from a server sending as fast as the
+// connection takes it, stops at the few bytes a hash file holds; an asset larger than any the
+// catalogue has is refused from what it announces. Each is a failed download that says why, and
+// nothing of it is kept.
+TEST(OnlineDatabase, AnAnswerBeyondItsCapIsStoppedWhileItIsRead)
+{
+    using Flood = dmvtest::FloodServer;
+    for (const Flood::EBody body : {Flood::EBody::Announced, Flood::EBody::Chunked}) {
+        SCOPED_TRACE(body == Flood::EBody::Announced ? "announced" : "chunked");
+        Flood flood(body);
+        ASSERT_TRUE(flood.listening());
+        OnlineFixture f;
+        QString base = flood.url(QString());
+        base.chop(1);
+        f.online->updater().setBaseUrl(base);
+        dmvtest::LogCapture log;
+        const dmvtest::PeakMemory memory;
+        f.online->downloadHashFile();
+        ASSERT_TRUE(dmvtest::waitFor([&] { return !f.online->isConnectionOK(); }, 15000));
+        EXPECT_LT(memory.growthBytes(), 24LL << 20);
+        EXPECT_LT(flood.sentBytes(), 24LL << 20);
+        EXPECT_EQ(f.online->updater().getRequestsInFlight(), 0);
+        EXPECT_TRUE(log.contains(Logger::INFO, "failed: the answer is larger than 4096 bytes"));
+        EXPECT_FALSE(QFileInfo::exists(f.backup("DLC/fileListHashServer.csv")));
+        EXPECT_FALSE(QFileInfo::exists(f.backup("DLC/fileListHash.csv")));
+    }
+
+    OnlineFixture f;
+    QMap<QString, QByteArray> set = kFirstSet;
+    set["Models/huge.mod"] = QByteArray(core::OnlineDatabase::kMaxAssetBytes + 1, 'h');
+    f.publish(set);
+    dmvtest::LogCapture log;
+    f.run();
+    EXPECT_FALSE(f.online->isConnectionOK());
+    EXPECT_TRUE(log.contains(Logger::INFO, "failed: the answer is larger than 16777216 bytes"));
+    EXPECT_FALSE(QFileInfo::exists(f.backup("DLC_TMP/Database/Models/huge.mod")));
+    EXPECT_FALSE(QFileInfo::exists(f.backup("DLC/Database/Models/huge.mod")));
+    EXPECT_EQ(f.installed("Models/chair.mod"), QByteArray());
+}
+
+// A redirect on the server's host is followed; one to another address of this machine fails the
+// run, says so, and nothing connects there.
+TEST(OnlineDatabase, RedirectsAreFollowedOnTheServerHostOnly)
+{
+    ContentServer elsewhere(QHostAddress(QStringLiteral("127.0.0.2")));
+    for (const bool away : {true, false}) {
+        SCOPED_TRACE(away ? "another address" : "same host");
+        OnlineFixture f;
+        f.publish(kFirstSet);
+        const QString hashFile = f.serverPath(f.online->updater().getHashFileName());
+        elsewhere.routes[hashFile] = f.server.routes[hashFile];
+        f.server.routes["/moved.csv"] = f.server.routes[hashFile];
+        const QByteArray target = away ? (elsewhere.url("127.0.0.2") + hashFile).toUtf8() : QByteArray("/moved.csv");
+        f.server.routes[hashFile] = ContentServer::Reply{QByteArray(), false, target};
+        dmvtest::LogCapture log;
+        f.run();
+        EXPECT_EQ(f.online->isEntireDBDownloaded(), !away);
+        EXPECT_EQ(f.online->isConnectionOK(), !away);
+        EXPECT_EQ(f.installed("Models/chair.mod"), away ? QByteArray() : kFirstSet["Models/chair.mod"]);
+        if (away) {
+            EXPECT_TRUE(log.contains(Logger::INFO, "was refused"));
+        }
+    }
+    EXPECT_EQ(elsewhere.totalRequests(), 0);
 }
 
 // The hash file vouches for the list, but both come from the server: over plain HTTP anyone on

@@ -17,8 +17,11 @@
 #include <QTemporaryDir>
 
 #include "GUI_QML/ProgramSession.h"
+#include "Utilities/FabZatWrapper.h"
 #include "support/FakeContentServer.h"
 #include "support/FakePrintService.h"
+#include "support/FloodServer.h"
+#include "support/TestSupport.h"
 #include "support/WaitFor.h"
 
 namespace {
@@ -205,6 +208,36 @@ TEST_F(PrintOrderSession, FromThePreviewToAPaidOrderThroughTheEmbeddedPaymentPag
     m_session.close(m_window);
     ASSERT_EQ(m_session.finish(), 0) << log().toStdString();
     EXPECT_FALSE(log().contains(".qml:")) << log().toStdString();
+}
+
+// A print service whose answers never end, sent as fast as the connection takes them: the price
+// the preview asks for at once ends in the notice that the service cannot be reached, and the
+// program holds no more than a few blocks of what came.
+TEST_F(PrintOrderSession, AServiceAnswerWithoutEndIsStoppedAndTheOrderScreenSaysSo)
+{
+    dmvtest::FloodServer flood(dmvtest::FloodServer::EBody::Chunked, m_service.certificates().serverCert,
+                               m_service.certificates().serverKey);
+    ASSERT_TRUE(flood.listening());
+    {
+        // Read again as the print preview opens.
+        QSettings services(m_session.dataFolder() + "/services.ini", QSettings::IniFormat);
+        services.setValue("print/apiHost", flood.url(QString()));
+    }
+    const dmvtest::PeakMemory memory(m_session.pid());
+    ASSERT_TRUE(m_session.click(m_window, "printButton"));
+    ASSERT_TRUE(m_session.waitForControl("printOrderPanel").shown()) << log().toStdString();
+    ASSERT_TRUE(m_session.waitForProperty("orderGenericPopupText", "text",
+                                          "The print service cannot be reached. Check the connection and try again.",
+                                          60000))
+        << m_session.property("orderGenericPopupText", "text").toStdString() << log().toStdString();
+    EXPECT_LT(memory.growthBytes(), 64LL << 20);
+    EXPECT_EQ(flood.connections(), utilities::FabZatWrapper::kMaxSessionAttempts);
+    EXPECT_LT(flood.sentBytes(), flood.connections() * (24LL << 20));
+    EXPECT_TRUE(log().contains("the answer is larger than 1048576 bytes"));
+    EXPECT_TRUE(m_service.log().empty());
+    m_session.screenshotWhen(screenshot("flood"), [](const QImage& image) { return !image.isNull(); }, 2);
+    m_session.close(m_window);
+    ASSERT_EQ(m_session.finish(), 0) << log().toStdString();
 }
 
 // Closing the window while the order goes up ends the program cleanly, the upload dropped.

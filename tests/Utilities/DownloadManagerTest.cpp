@@ -358,14 +358,17 @@ using BoundedDownloadTest = QueueFixture<FakeHttpServer>;
 
 } // namespace
 
-// Two gigabytes announced, or chunks without end, from a server that sends as fast as the
-// connection takes them while the program's thread is busy elsewhere (a frame being drawn): the
-// transfer stops at the cap, no more than a few blocks of it are held, and the next download runs.
+// Two gigabytes announced, chunks without end, or a redirect whose own body never ends, from a
+// server that sends as fast as the connection takes them while the program's thread is busy
+// elsewhere (a frame being drawn): the transfer stops at the cap, no more than a few blocks of it
+// are held, and the next download runs.
 TEST_F(BoundedDownloadTest, ACappedDownloadStopsAtItsCapWhateverTheServerSends)
 {
     using Flood = dmvtest::FloodServer;
-    for (const Flood::EBody body : {Flood::EBody::Announced, Flood::EBody::Chunked}) {
-        const char* name = body == Flood::EBody::Announced ? "announced" : "chunked";
+    for (const Flood::EBody body : {Flood::EBody::Announced, Flood::EBody::Chunked, Flood::EBody::RedirectChunked}) {
+        const char* name = body == Flood::EBody::Announced ? "announced"
+                           : body == Flood::EBody::Chunked ? "chunked"
+                                                           : "redirect";
         SCOPED_TRACE(name);
         Flood flood(body);
         ASSERT_TRUE(flood.listening());

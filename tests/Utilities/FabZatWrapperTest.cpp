@@ -7,10 +7,13 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QSettings>
+
+#include "support/FloodServer.h"
 
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
@@ -1132,6 +1135,85 @@ INSTANTIATE_TEST_SUITE_P(Certificates, TlsRefusalTest,
                              return info.param == FakePrintService::ECertificate::WrongHost ? std::string("WrongHost")
                                                                                             : std::string("Untrusted");
                          });
+
+// A service whose answer announces two gigabytes or never ends, sending as fast as the
+// connection takes it: each answer stops at the cap of a JSON answer, holding no more than a few
+// blocks, the log says why, and the price waiting for the session is answered as a service that
+// failed.
+TEST_F(PrintServiceTest, AnAnswerWithoutEndStopsAtItsCapAndCountsAsTheServiceFailing)
+{
+    using Flood = dmvtest::FloodServer;
+    for (const Flood::EBody body : {Flood::EBody::Announced, Flood::EBody::Chunked}) {
+        SCOPED_TRACE(body == Flood::EBody::Announced ? "announced" : "chunked");
+        Flood flood(body, service.certificates().serverCert, service.certificates().serverKey);
+        ASSERT_TRUE(flood.listening());
+        {
+            QSettings services(internalStorage() + "/services.ini", QSettings::IniFormat);
+            services.setValue("print/apiHost", flood.url(QString()));
+        }
+        events = Events();
+        dmvtest::LogCapture log;
+        FabZatWrapper& c = makeClient();
+        const dmvtest::PeakMemory memory;
+        c.requestPrice(priceFile(), 1.f);
+        c.ensureSession();
+        ASSERT_TRUE(events.waitFor("price"));
+        ASSERT_TRUE(events.waitFor("userLoginFailure"));
+        const long long growth = memory.growthBytes();
+        EXPECT_EQ(events.price[0], "");
+        EXPECT_EQ(events.price[6], "network_error");
+        EXPECT_EQ(c.lastFailure(), Failure::NetworkError);
+        EXPECT_EQ(flood.connections(), FabZatWrapper::kMaxSessionAttempts);
+        EXPECT_LT(flood.sentBytes(), flood.connections() * (24LL << 20));
+        EXPECT_LT(growth, 24LL << 20);
+        EXPECT_TRUE(log.contains(Logger::WARNING, "larger than 1048576 bytes"));
+        client.reset();
+    }
+}
+
+// A redirect is followed on the service's host and no further: not to another address of this
+// machine, never from HTTPS down to HTTP; a refused one fails the session as a service that
+// failed, and nothing connects where it pointed.
+TEST_F(PrintServiceTest, RedirectsAreFollowedOnTheServiceHostOnly)
+{
+    dmvtest::FakeHttpServer elsewhere(QHostAddress(QStringLiteral("127.0.0.2")));
+    ASSERT_TRUE(elsewhere.listening());
+    const QString host = service.apiHost();
+    struct Case {
+        const char* name;
+        QString to; // the redirect's target, before its query
+        bool followed;
+    } const cases[] = {
+        {"same host", "/v1/countries/moved", true},
+        {"another address", QString(elsewhere.url("v1/countries")).replace("http://", "https://"), false},
+        {"down to HTTP", QString(host).replace("https://", "http://") + "/v1/countries", false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        service.route("GET /v1/countries", [&](const Request& r) {
+            const QByteArray to = test.to.toUtf8() + "?access_token=" + dmvtest::accessToken(r).toUtf8();
+            return Response{302, "moved", false, false, {"Location: " + to}};
+        });
+        service.route("GET /v1/countries/moved", [&](const Request&) {
+            return Response{200, QJsonDocument(service.countries).toJson(QJsonDocument::Compact)};
+        });
+        events = Events();
+        dmvtest::LogCapture log;
+        const std::size_t landed = service.requests("GET /v1/countries/moved").size();
+        FabZatWrapper& c = makeClient();
+        c.ensureSession();
+        ASSERT_TRUE(dmvtest::waitFor([&] { return events.count("userLoginSuccess") + events.count("userLoginFailure") > 0; },
+                                     15000));
+        EXPECT_EQ(events.count("userLoginSuccess"), test.followed ? 1 : 0);
+        EXPECT_EQ(service.requests("GET /v1/countries/moved").size() - landed, test.followed ? 1u : 0u);
+        if (!test.followed) {
+            EXPECT_EQ(c.lastFailure(), Failure::NetworkError);
+            EXPECT_TRUE(log.contains(Logger::WARNING, "was refused")) << test.name;
+        }
+        client.reset();
+    }
+    EXPECT_EQ(elsewhere.connections, 0);
+}
 
 TEST_F(PrintServiceTest, ThePriceFileIsTheOBJAloneZippedAndInBase64)
 {

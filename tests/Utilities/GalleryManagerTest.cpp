@@ -15,6 +15,7 @@
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
 #include "Utilities/GalleryManager.h"
 #include "support/FakeHttpServer.h"
+#include "support/FloodServer.h"
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
 
@@ -96,6 +97,12 @@ protected:
         return {404, ""};
     }
     std::string loginFile() const { return GalleryManager::loginFilePath().toStdString(); }
+    void pointAt(const QString& baseAddress) const
+    {
+        QSettings services(QString::fromStdString(platformObject->getInternalStoragePath()) + "/services.ini",
+                           QSettings::IniFormat);
+        services.setValue("gallery/baseAddress", baseAddress);
+    }
     QStringList commands() const
     {
         QStringList out;
@@ -324,6 +331,68 @@ TEST_F(GalleryTest, ASilentServiceTimesOutEveryPendingRequestOnce)
     EXPECT_EQ(timeouts.count(), 1);
     EXPECT_EQ(gallery.getPendingRequestCount(), 0u);
     EXPECT_TRUE(log.contains(6, "Server didn't respond in time - deleting 3 requests"));
+}
+
+// An answer that announces two gigabytes or never ends, from a service sending as fast as the
+// connection takes it: the login check stops at the cap of an answer, holding no more than a
+// few blocks, and ends as a failed request with a log line that says why; the user is not kept.
+TEST_F(GalleryTest, AnAnswerWithoutEndStopsAtItsCapAndIsAFailedRequest)
+{
+    using Flood = dmvtest::FloodServer;
+    for (const Flood::EBody body : {Flood::EBody::Announced, Flood::EBody::Chunked}) {
+        SCOPED_TRACE(body == Flood::EBody::Announced ? "announced" : "chunked");
+        Flood flood(body);
+        ASSERT_TRUE(flood.listening());
+        pointAt(flood.url("sharephoto/"));
+        dmvtest::LogCapture log;
+        GalleryManager gallery;
+        QSignalSpy errors(&gallery, &GalleryManager::requestError);
+        QSignalSpy registered(&gallery, &GalleryManager::userRegistered);
+        const dmvtest::PeakMemory memory;
+        gallery.logUser("someone", "pw");
+        ASSERT_TRUE(errors.wait(dmvtest::scaled(15000)));
+        EXPECT_LT(memory.growthBytes(), 24LL << 20);
+        EXPECT_LT(flood.sentBytes(), 24LL << 20);
+        EXPECT_EQ(registered.count(), 0);
+        EXPECT_EQ(gallery.getPendingRequestCount(), 0u);
+        EXPECT_TRUE(log.contains(Logger::WARNING, "larger than 1048576 bytes"));
+        EXPECT_FALSE(QFile::exists(GalleryManager::loginFilePath()));
+    }
+}
+
+// A redirect on the service's host is followed; one to another address of this machine is a
+// failed request, and nothing connects there.
+TEST_F(GalleryTest, RedirectsAreFollowedOnTheServiceHostOnly)
+{
+    FakeHttpServer elsewhere(QHostAddress(QStringLiteral("127.0.0.2")));
+    ASSERT_TRUE(elsewhere.listening());
+    elsewhere.handler = [](const FakeHttpServer::Request&) { return FakeHttpServer::Response{200, R"({"connect":"OK"})"}; };
+    for (const bool away : {false, true}) {
+        SCOPED_TRACE(away ? "another address" : "same host");
+        QFile::remove(GalleryManager::loginFilePath());
+        server.handler = [&](const FakeHttpServer::Request& r) {
+            if (r.path().endsWith("/sharephoto/api.php")) {
+                const QByteArray to = (away ? elsewhere.url("moved/api.php") : server.url("moved/api.php")).toUtf8();
+                return FakeHttpServer::Response{302, "moved", false, false, {"Location: " + to + '?' + r.query()}};
+            }
+            return answer(r);
+        };
+        dmvtest::LogCapture log;
+        GalleryManager gallery;
+        QSignalSpy errors(&gallery, &GalleryManager::requestError);
+        QSignalSpy registered(&gallery, &GalleryManager::userRegistered);
+        gallery.logUser("someone", "pw");
+        ASSERT_TRUE(dmvtest::waitFor([&] { return errors.count() + registered.count() > 0; }, 5000));
+        if (away) {
+            EXPECT_EQ(errors.count(), 1);
+            EXPECT_EQ(registered.count(), 0);
+            EXPECT_TRUE(log.contains(Logger::WARNING, "was refused"));
+        } else {
+            ASSERT_EQ(registered.count(), 1);
+            EXPECT_TRUE(registered.takeFirst().value(0).toBool());
+        }
+    }
+    EXPECT_EQ(elsewhere.connections, 0);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "support/FakeHttpServer.h"
 
-#include <QFile>
-#include <QSslKey>
+#include "support/TestCertificates.h"
+
 #include <QSslSocket>
 #include <QTcpSocket>
 
@@ -65,21 +65,9 @@ void FakeHttpServer::Listener::incomingConnection(qintptr descriptor)
 
 bool FakeHttpServer::enableTls(const QString& certificatePemPath, const QString& keyPemPath)
 {
-    QFile certificateFile(certificatePemPath);
-    QFile keyFile(keyPemPath);
-    if (!certificateFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+    QSslConfiguration tls;
+    if (!serverTls(certificatePemPath, keyPemPath, tls))
         return false;
-    const QList<QSslCertificate> chain = QSslCertificate::fromData(certificateFile.readAll(), QSsl::Pem);
-    const QByteArray keyBytes = keyFile.readAll();
-    QSslKey key(keyBytes, QSsl::Ec, QSsl::Pem);
-    if (key.isNull())
-        key = QSslKey(keyBytes, QSsl::Rsa, QSsl::Pem);
-    if (chain.isEmpty() || key.isNull())
-        return false;
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setLocalCertificateChain(chain);
-    tls.setPrivateKey(key);
-    tls.setPeerVerifyMode(QSslSocket::VerifyNone); // clients show no certificate
     m_server.tls = tls;
     m_server.useTls = true;
     m_server.onHandshakeFailure = [this]() { ++tlsFailures; };

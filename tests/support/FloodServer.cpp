@@ -1,5 +1,10 @@
 #include "support/FloodServer.h"
 
+#include "support/TestCertificates.h"
+
+#include <QSslSocket>
+#include <QThread>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -11,7 +16,23 @@
 
 namespace dmvtest {
 
-FloodServer::FloodServer(EBody body) : m_body(body)
+namespace {
+
+// What a TLS socket may hold unsent before more is written.
+constexpr qint64 kTlsBacklog = 256 * 1024;
+
+} // namespace
+
+FloodServer::FloodServer(EBody body) : m_body(body) { listen(); }
+
+FloodServer::FloodServer(EBody body, const QString& certificatePemPath, const QString& keyPemPath) : m_body(body)
+{
+    m_useTls = serverTls(certificatePemPath, keyPemPath, m_tls);
+    if (m_useTls)
+        listen();
+}
+
+void FloodServer::listen()
 {
     m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -27,21 +48,22 @@ FloodServer::FloodServer(EBody body) : m_body(body)
         return;
     }
     m_port = ntohs(address.sin_port);
-    m_thread = std::thread([this]() { serve(); });
+    m_thread.reset(QThread::create([this]() { serve(); }));
+    m_thread->start();
 }
 
 FloodServer::~FloodServer()
 {
     m_stopping = true;
-    if (m_thread.joinable())
-        m_thread.join();
+    if (m_thread)
+        m_thread->wait();
     if (m_listener >= 0)
         ::close(m_listener);
 }
 
 QString FloodServer::url(const QString& path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1/").arg(m_port) + path;
+    return QStringLiteral("%1://127.0.0.1:%2/").arg(m_useTls ? "https" : "http").arg(m_port) + path;
 }
 
 void FloodServer::serve()
@@ -54,9 +76,32 @@ void FloodServer::serve()
         if (connection < 0)
             continue;
         ++m_connections;
+        if (m_useTls) {
+            floodTls(connection); // the socket closes the connection
+            continue;
+        }
         flood(connection);
         ::close(connection);
     }
+}
+
+std::string FloodServer::head() const
+{
+    switch (m_body) {
+    case EBody::Announced:
+        return "HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\nConnection: close\r\n\r\n";
+    case EBody::Chunked:
+        return "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    case EBody::RedirectChunked:
+        return "HTTP/1.1 302 Found\r\nLocation: /moved\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    }
+    return std::string();
+}
+
+std::string FloodServer::block() const
+{
+    const std::string bytes(64 * 1024, 'x');
+    return m_body == EBody::Announced ? bytes : "10000\r\n" + bytes + "\r\n";
 }
 
 void FloodServer::flood(int connection)
@@ -73,24 +118,50 @@ void FloodServer::flood(int connection)
             return;
         request.append(in, static_cast<std::size_t>(got));
     }
-    const std::string head = m_body == EBody::Announced
-                                 ? "HTTP/1.1 200 OK\r\nContent-Length: 2147483648\r\nConnection: close\r\n\r\n"
-                                 : "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
-    std::string block(64 * 1024, 'x');
-    if (m_body == EBody::Chunked)
-        block = "10000\r\n" + block + "\r\n";
-    if (::send(connection, head.data(), head.size(), MSG_NOSIGNAL) < 0)
+    const std::string start = head();
+    const std::string bytes = block();
+    if (::send(connection, start.data(), start.size(), MSG_NOSIGNAL) < 0)
         return;
     // Until the client hangs up.
     while (!m_stopping) {
         pollfd writable{connection, POLLOUT, 0};
         if (::poll(&writable, 1, 50) <= 0)
             continue;
-        const ssize_t sent = ::send(connection, block.data(), block.size(), MSG_NOSIGNAL);
+        const ssize_t sent = ::send(connection, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (sent <= 0)
             return;
         m_sent += sent;
     }
+}
+
+void FloodServer::floodTls(int connection)
+{
+    QSslSocket socket;
+    if (!socket.setSocketDescriptor(connection)) {
+        ::close(connection);
+        return;
+    }
+    socket.setSslConfiguration(m_tls);
+    socket.startServerEncryption();
+    QByteArray request;
+    while (!request.contains("\r\n\r\n") && !m_stopping) {
+        if (socket.state() != QAbstractSocket::ConnectedState)
+            return;
+        if (socket.waitForReadyRead(50))
+            request += socket.readAll();
+    }
+    const std::string start = head();
+    const std::string bytes = block();
+    socket.write(start.data(), static_cast<qint64>(start.size()));
+    while (!m_stopping && socket.state() == QAbstractSocket::ConnectedState) {
+        // Counted once the socket has handed the block before it on.
+        if (socket.bytesToWrite() + socket.encryptedBytesToWrite() < kTlsBacklog) {
+            socket.write(bytes.data(), static_cast<qint64>(bytes.size()));
+            m_sent += static_cast<long long>(bytes.size());
+        }
+        socket.waitForBytesWritten(50);
+    }
+    socket.abort();
 }
 
 } // namespace dmvtest

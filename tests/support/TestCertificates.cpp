@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QStringList>
 
 #include <cstdio>
@@ -65,6 +68,26 @@ bool TestCertificates::make(const QString& folder)
     wrongHostKey = folder + "/wrong-host.key";
     untrustedCert = folder + "/untrusted.pem";
     untrustedKey = folder + "/untrusted.key";
+    return true;
+}
+
+bool serverTls(const QString& certificatePemPath, const QString& keyPemPath, QSslConfiguration& tls)
+{
+    QFile certificateFile(certificatePemPath);
+    QFile keyFile(keyPemPath);
+    if (!certificateFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QSslCertificate> chain = QSslCertificate::fromData(certificateFile.readAll(), QSsl::Pem);
+    const QByteArray keyBytes = keyFile.readAll();
+    QSslKey key(keyBytes, QSsl::Ec, QSsl::Pem);
+    if (key.isNull())
+        key = QSslKey(keyBytes, QSsl::Rsa, QSsl::Pem);
+    if (chain.isEmpty() || key.isNull())
+        return false;
+    tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificateChain(chain);
+    tls.setPrivateKey(key);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSslConfiguration>
 #include <QString>
 
 namespace dmvtest {
@@ -18,5 +19,9 @@ struct TestCertificates {
     // False (with the command's output on standard error) when a step fails.
     bool make(const QString& folder);
 };
+
+// What a loopback server serves TLS with: the certificate chain and key of the PEM files, asking
+// clients for no certificate. False when either cannot be read.
+bool serverTls(const QString& certificatePemPath, const QString& keyPemPath, QSslConfiguration& tls);
 
 } // namespace dmvtest

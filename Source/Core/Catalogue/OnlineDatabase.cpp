@@ -19,6 +19,7 @@
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
 #include "Platform/ResourcesManager.h"
+#include "Utilities/BoundedReply.h"
 #include "Utilities/ContentFileList.h"
 #include "Utilities/ServiceSettings.h"
 
@@ -173,7 +174,12 @@ void OnlineDatabase::downloadFile(const QString& name)
     const QString hash = m_pending.contains(name) ? m_pending.take(name) : QString::fromLatin1(kNoHash);
     QUrl url(m_baseUrl);
     url.setPath(url.path() + m_serverFolder + name);
-    QNetworkReply* reply = m_network->get(QNetworkRequest(url));
+    QNetworkRequest request(url);
+    utilities::BoundedReply::prepare(request);
+    QNetworkReply* reply = m_network->get(request);
+    utilities::BoundedReply::watch(reply, name == m_hashFileName   ? kMaxHashBytes
+                                          : name == m_fileListName ? kMaxListBytes
+                                                                   : kMaxAssetBytes);
     reply->setProperty(kKeyProperty, name);
     connect(reply, &QNetworkReply::sslErrors, this, &OnlineDatabase::sslErrors);
     m_inFlight.insert(name, hash);
@@ -199,10 +205,11 @@ void OnlineDatabase::downloadFinished(QNetworkReply* reply)
     }
     const QString hash = m_inFlight.take(key);
     if (reply->error() != QNetworkReply::NoError) {
-        failDownload(key, hash, reply, reply->errorString());
+        const QString refusal = utilities::BoundedReply::refusalOf(reply);
+        failDownload(key, hash, reply, refusal.isEmpty() ? reply->errorString() : refusal);
         return;
     }
-    const QByteArray body = reply->readAll();
+    const QByteArray body = utilities::BoundedReply::bodyOf(reply);
 
     if (key == m_hashFileName) {
         const QString listHash = firstLine(body);

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include "Utilities/ContentFileList.h"
+
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -33,13 +35,19 @@ protected:
 // into "DLC" once complete. Everything that arrives is checked before it is kept: a body must
 // match the SHA-1 its list gives (the list the one its hash file gives), a listed path must
 // stay inside the catalogue folder, and the server is reached only over HTTPS (or plain HTTP
-// on this machine), since the list and its hash come from the same server.
+// on this machine), since the list and its hash come from the same server. No answer is read
+// beyond its cap, and redirects stay on the server's host, never from HTTPS to HTTP.
 class OnlineDatabase : public QObject {
     Q_OBJECT
 public:
     // Parallel requests before the first project load, and after it.
     static constexpr int kMaxInFlightBeforeProject = 30;
     static constexpr int kMaxInFlightAfterProject = 1;
+    // What one answer may bring: the hash file is one line; the largest catalogue asset is a few
+    // megabytes, each held whole until its digest is checked.
+    static constexpr qint64 kMaxHashBytes = 4 * 1024;
+    static constexpr qint64 kMaxListBytes = utilities::ContentFileList::kMaxListBytes;
+    static constexpr qint64 kMaxAssetBytes = 16 * 1024 * 1024;
 
     using FileList = QMap<QString, QString>;
 
