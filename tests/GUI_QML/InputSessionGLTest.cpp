@@ -136,7 +136,9 @@ protected:
     void enter3D()
     {
         click("viewButton");
-        ASSERT_TRUE(m_session.waitForControl("paintTool", 30000).shown()) << "the view did not go to 3D";
+        ASSERT_TRUE(m_session.waitForControl("paintTool", 30000).shown())
+            << "the view did not go to 3D, its button checked: " << m_session.property("viewButton", "checked").toStdString()
+            << "\n" << m_session.output().right(3000).toStdString();
         m_session.settle(30);
     }
     // A stroke of the pointer quicker than a frame: pressed, moved in a few strides with no
