@@ -80,10 +80,11 @@ CloudClient::Reply CloudClient::send(QNetworkAccessManager& network, QNetworkReq
                                      QIODevice* bodyDevice, QIODevice* sink, qint64 maxBytes, const Progress& progress)
 {
     request.setTransferTimeout(kTransferTimeoutMs);
-    QNetworkReply* reply = bodyDevice ? network.post(request, bodyDevice) : network.post(request, body);
     // Unread data stops the network thread: an answer without end waits in the system's
     // buffers, not in ours, until the cap ends it.
-    DownloadManager::limitReadAhead(reply);
+    QNetworkReply* reply = DownloadManager::limitReadAhead(network, [&]() {
+        return bodyDevice ? network.post(request, bodyDevice) : network.post(request, body);
+    });
     QEventLoop loop;
     Reply out;
     bool sinkFailed = false;

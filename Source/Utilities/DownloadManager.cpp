@@ -1,12 +1,15 @@
 #include "Utilities/DownloadManager.h"
 
 #include "Platform/Logger.h"
+#include "Utilities/NetworkThreadHold.h"
 
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslCertificate>
+
+#include <memory>
 
 DownloadManager::DownloadManager(QObject* parent)
     : QObject(parent)
@@ -58,6 +61,21 @@ void DownloadManager::limitReadAhead(QNetworkReply* reply)
     // a size set before.
     QMetaObject::invokeMethod(
         reply, [reply]() { reply->setReadBufferSize(kReadAheadBytes); }, Qt::QueuedConnection);
+}
+
+QNetworkReply* DownloadManager::limitReadAhead(QNetworkAccessManager& manager, const std::function<QNetworkReply*()>& send)
+{
+    // Qt's network thread takes a reply's limit only after the request's start, both sent to it
+    // from here; once it reads an answer without one, it does not come back for it while the
+    // server keeps its socket full. Held, it cannot read in between.
+    auto hold = std::make_shared<utilities::NetworkThreadHold>(manager);
+    QNetworkReply* reply = send();
+    if (!reply)
+        return nullptr;
+    limitReadAhead(reply);
+    // After the limit queued above; a reply gone before drops the hold with this call.
+    QMetaObject::invokeMethod(reply, [hold]() { hold->release(); }, Qt::QueuedConnection);
+    return reply;
 }
 
 bool DownloadManager::isRedirectAllowed(const QUrl& asked, const QUrl& to)
@@ -180,10 +198,9 @@ void DownloadManager::sendRequest(const QUrl& url)
     if (m_ownAuthorities)
         request.setSslConfiguration(m_tls);
     m_requestUrl = url;
-    currentReply = networkManager->get(request);
     // Unread data stops the network thread: a server sending without end waits in the
     // system's buffers, not in ours.
-    limitReadAhead(currentReply);
+    currentReply = limitReadAhead(*networkManager, [this, &request]() { return networkManager->get(request); });
     connect(currentReply, &QNetworkReply::metaDataChanged, this, &DownloadManager::checkAnnouncedSize);
     connect(currentReply, &QNetworkReply::downloadProgress, this, &DownloadManager::downloadProgress);
     connect(currentReply, &QNetworkReply::finished, this, &DownloadManager::downloadFinished);

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
+
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -52,6 +54,11 @@ public:
     // Keeps Qt's network thread from reading more than kReadAheadBytes ahead of what was taken
     // from the reply.
     static void limitReadAhead(QNetworkReply* reply);
+    // The same for the request `send` makes (a call of the manager's get, post...), from its
+    // start on: set on a reply already made, the limit reaches that thread only after the start,
+    // and it reads unbounded for as long as this thread is kept from setting it. A request with a
+    // body starts on this thread's next turn, a body Qt takes at once (bytes, a file).
+    static QNetworkReply* limitReadAhead(QNetworkAccessManager& manager, const std::function<QNetworkReply*()>& send);
     // A redirect from the address asked for to `to` is followed: the same host (and port, but
     // for a step up to HTTPS), never from HTTPS to HTTP.
     static bool isRedirectAllowed(const QUrl& asked, const QUrl& to);

@@ -1,13 +1,18 @@
 // The cloud storage client against a stand-in service on this machine: downloads are bounded.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
+#include <QNetworkRequest>
 #include <QThread>
+
+#include <cstdio>
 
 #include "Utilities/CloudClient.h"
 #include "Utilities/ServiceSettings.h"
 #include "support/FakeHttpServer.h"
 #include "support/FloodServer.h"
+#include "support/LateNetworkManager.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -58,25 +63,44 @@ TEST(CloudClient, ADownloadPastItsCapFailsAndLeavesTheLocalFileAsItWas)
 namespace {
 
 // A service that sends without end while the program is slow to take it (each progress report
-// waits): the download stops at its cap and holds no more than a few blocks of what came.
+// waits), also the moment the request has gone out: the download stops at its cap and holds no
+// more than a few blocks of what came.
 TEST(CloudClient, ADownloadFromAServiceThatNeverEndsStopsAtItsCap)
 {
     using Flood = dmvtest::FloodServer;
     dmvtest::ScratchDir scratch;
     const QString local = QString::fromStdString(scratch.file("archive.dmva"));
-    for (const Flood::EBody body : {Flood::EBody::Announced, Flood::EBody::Chunked}) {
-        Flood flood(body);
-        ASSERT_TRUE(flood.listening());
-        utilities::ServiceSettings settings;
-        settings.cloudContentHost = flood.url(QString());
-        utilities::CloudClient client(QStringLiteral("token"), settings);
-        const dmvtest::PeakMemory memory;
-        const bool fetched = client.downloadFile(QStringLiteral("/archive.dmva"), local, 64 * 1024,
-                                                 [](qint64, qint64) { QThread::msleep(100); });
-        EXPECT_FALSE(fetched);
-        EXPECT_FALSE(QFile::exists(local));
-        EXPECT_LT(flood.sentBytes(), 24LL << 20);
-        EXPECT_LT(memory.growthBytes(), 24LL << 20);
+    const auto slowly = [](qint64, qint64) { QThread::msleep(100); };
+    for (const bool late : {false, true}) {
+        for (const Flood::EBody body : {Flood::EBody::Announced, Flood::EBody::Chunked}) {
+            SCOPED_TRACE(late ? "late after the start" : "");
+            Flood flood(body);
+            ASSERT_TRUE(flood.listening());
+            const dmvtest::PeakMemory memory;
+            if (late) {
+                dmvtest::LateNetworkManager network;
+                QNetworkRequest request(utilities::CloudClient::routeUrl(flood.url(QString()), "2/files/download"));
+                request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+                QBuffer sink;
+                sink.open(QIODevice::WriteOnly);
+                const utilities::CloudClient::Reply reply
+                    = utilities::CloudClient::send(network, request, QByteArray(), nullptr, &sink, 64 * 1024, slowly);
+                EXPECT_FALSE(reply.ok());
+                EXPECT_TRUE(reply.errorText.contains("larger than")) << reply.errorText.toStdString();
+            } else {
+                utilities::ServiceSettings settings;
+                settings.cloudContentHost = flood.url(QString());
+                utilities::CloudClient client(QStringLiteral("token"), settings);
+                EXPECT_FALSE(client.downloadFile(QStringLiteral("/archive.dmva"), local, 64 * 1024, slowly));
+                EXPECT_FALSE(QFile::exists(local));
+            }
+            std::printf("[ bounded ] %s%s: %.1f MiB sent before the stop, peak +%.1f MiB\n",
+                        body == Flood::EBody::Announced ? "announced" : "chunked", late ? " (late)" : "",
+                        static_cast<double>(flood.sentBytes()) / (1 << 20),
+                        static_cast<double>(memory.growthBytes()) / (1 << 20));
+            EXPECT_LT(flood.sentBytes(), 24LL << 20);
+            EXPECT_LT(memory.growthBytes(), 24LL << 20);
+        }
     }
 }
 

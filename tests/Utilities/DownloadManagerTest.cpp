@@ -3,6 +3,7 @@
 #include "Utilities/DownloadManager.h"
 #include "support/FakeHttpServer.h"
 #include "support/FloodServer.h"
+#include "support/LateNetworkManager.h"
 #include "support/TestCertificates.h"
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
@@ -353,8 +354,16 @@ namespace {
 using dmvtest::FakeHttpServer;
 
 // The queue against stand-in servers that misbehave without end: bodies far beyond the cap,
-// redirects off the host.
-using BoundedDownloadTest = QueueFixture<FakeHttpServer>;
+// redirects off the host; with the program's thread late after each request has gone out.
+class BoundedDownloadTest : public QueueFixture<FakeHttpServer> {
+protected:
+    void SetUp() override
+    {
+        QueueFixture::SetUp();
+        downloads.networkManager = new dmvtest::LateNetworkManager(&downloads);
+        downloads.networkManager->setProxy(QNetworkProxy::NoProxy);
+    }
+};
 
 } // namespace
 
@@ -382,11 +391,12 @@ TEST_F(BoundedDownloadTest, ACappedDownloadStopsAtItsCapWhateverTheServerSends)
         downloads.start();
         QElapsedTimer clock;
         clock.start();
-        while (finishedCount == 0 && clock.elapsed() < 30000) {
+        // A reading without bound is cut short, before it fills the machine's memory.
+        while (finishedCount == 0 && clock.elapsed() < 30000 && flood.sentBytes() < (64LL << 20)) {
             QThread::msleep(100);
             QCoreApplication::processEvents();
         }
-        ASSERT_EQ(finishedCount, 1);
+        ASSERT_EQ(finishedCount, 1) << flood.sentBytes() << " bytes sent and still reading";
         const long long growth = memory.growthBytes();
         std::printf("[ bounded ] %s: %.1f MiB sent before the stop, peak +%.1f MiB\n", name,
                     static_cast<double>(flood.sentBytes()) / (1 << 20), static_cast<double>(growth) / (1 << 20));
