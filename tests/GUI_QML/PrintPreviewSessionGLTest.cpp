@@ -208,7 +208,9 @@ TEST_F(PrintPreviewSession, WithoutAContentAddressTheNoticeSaysNoServerIsSetUp)
     const int before = m_session.output().size();
     ASSERT_TRUE(m_session.click(m_window, "printButton"));
     ASSERT_TRUE(m_session.waitForControl("printNotice", 60000).shown()) << m_session.output().toStdString();
-    EXPECT_TRUE(m_session.property("printNoticeText", "text").contains("no content server is set up"))
+    // The notice's text is laid out a frame or more after the notice itself shows.
+    EXPECT_TRUE(dmvtest::waitFor(
+        [&] { return m_session.property("printNoticeText", "text").contains("no content server is set up"); }, 20000))
         << m_session.property("printNoticeText", "text").toStdString();
     m_session.screenshotWhen(QDir::tempPath() + "/domovia-print-no-content-server.png",
                              [](const QImage& i) { return !i.isNull(); }, 2);
