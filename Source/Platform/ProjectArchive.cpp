@@ -212,6 +212,8 @@ bool extractReplacing(const std::string& archivePath, const std::string& folder,
         QTemporaryDir slot(parent + QLatin1Char('/') + destination.fileName() + QStringLiteral(".old-XXXXXX"));
         if (!slot.isValid())
             return false;
+        // Only its name is taken: the old folder moves in there and must outlive the object.
+        slot.setAutoRemove(false);
         aside = slot.path();
         slot.remove();
         if (!QDir().rename(target, aside)) {
