@@ -82,6 +82,14 @@ Rectangle {
         target: application
         function onSyncMessageChanged() { library.showSyncMessage() }
     }
+    // Projects a sync replaced show their pictures anew.
+    Connections {
+        target: projectManager
+        function onForceUpdateChanged() {
+            if (!projectManager.forceUpdate)
+                library.pictures++
+        }
+    }
 
     // Leaving the editor: the open project's card shows what was drawn in it; the project
     // goes to the sync folder after the library has taken what changed there.

@@ -279,10 +279,16 @@ bool parseRecord(const std::string& text, Record& record)
     return !record.uuid.empty() && !record.revision.empty() && record.size >= 0 && record.md5.size() == 32;
 }
 
+// The record file; its archive's entry is told of too when asked (a listing tells of every
+// entry on its own).
 bool readRecord(int dir, const std::string& folder, const std::string& uuid, Record& record,
-                std::vector<std::string>* refused)
+                std::vector<std::string>* refused, bool tellOfArchive)
 {
     record = Record();
+    struct stat archive;
+    const EEntry archiveKind = entryKind(dir, uuid + kArchiveSuffix, &archive);
+    if (archiveKind == EEntry::Other && tellOfArchive)
+        refuse(refused, folder, uuid + kArchiveSuffix, describe(dir, uuid + kArchiveSuffix));
     const std::string name = uuid + kRecordSuffix;
     struct stat info;
     Descriptor file(openPlainFile(dir, name, info));
@@ -313,9 +319,8 @@ bool readRecord(int dir, const std::string& folder, const std::string& uuid, Rec
         record = Record();
         return false;
     }
-    struct stat archive;
     // The size tells a copy still arriving; the MD5 is checked once the archive is fetched.
-    record.hasData = entryKind(dir, uuid + kArchiveSuffix, &archive) == EEntry::File && archive.st_size == record.size;
+    record.hasData = archiveKind == EEntry::File && archive.st_size == record.size;
     return true;
 }
 
@@ -370,7 +375,7 @@ bool SyncFolderStore::read(const std::string& uuid, Record& record, std::vector<
     if (!isValidName(uuid))
         return false;
     Descriptor dir(openFolder(m_folder));
-    return dir.valid() && readRecord(dir.get(), m_folder, uuid, record, refused);
+    return dir.valid() && readRecord(dir.get(), m_folder, uuid, record, refused, true);
 }
 
 bool SyncFolderStore::list(std::vector<Record>& records, std::set<std::string>& names,
@@ -413,7 +418,7 @@ bool SyncFolderStore::list(std::vector<Record>& records, std::set<std::string>& 
             continue;
         }
         Record record;
-        if (isRecord && readRecord(dir.get(), m_folder, uuid, record, refused))
+        if (isRecord && readRecord(dir.get(), m_folder, uuid, record, refused, false))
             records.push_back(record);
     }
     return true;
@@ -455,7 +460,7 @@ bool SyncFolderStore::fetch(const Record& record, const std::string& destination
 }
 
 bool SyncFolderStore::save(const std::string& uuid, const std::string& archive, const std::string& device,
-                           Record& written)
+                           Record& written, const std::string& revision)
 {
     Descriptor dir(isValidName(uuid) && !m_folder.empty() ? openFolder(m_folder) : -1);
     if (!dir.valid()) {
@@ -470,7 +475,7 @@ bool SyncFolderStore::save(const std::string& uuid, const std::string& archive, 
     Record record;
     record.uuid = uuid;
     record.device = device;
-    record.revision = QUuid::createUuid().toString(QUuid::Id128).toStdString();
+    record.revision = revision.empty() ? QUuid::createUuid().toString(QUuid::Id128).toStdString() : revision;
     record.modified = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
     const std::string where = m_folder + "/" + uuid;
     if (!writeAtomically(dir.get(), uuid + kArchiveSuffix, where + kArchiveSuffix,

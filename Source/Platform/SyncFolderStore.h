@@ -48,8 +48,9 @@ public:
     bool read(const std::string& uuid, Record& record, std::vector<std::string>* refused = nullptr) const;
     // The record's archive copied to the destination and checked against its record file.
     bool fetch(const Record& record, const std::string& destination) const;
-    // The archive as the record's new version.
-    [[nodiscard]] bool save(const std::string& uuid, const std::string& archive, const std::string& device, Record& written);
+    // The archive as the record's new version, under the revision given (a new one when empty).
+    [[nodiscard]] bool save(const std::string& uuid, const std::string& archive, const std::string& device, Record& written,
+                            const std::string& revision = std::string());
     // Both files to "trash/" under a name of their own; the archive's new path when asked.
     bool remove(const std::string& uuid, std::string* trashedArchive = nullptr);
     // A copy of the record (its archive checked against it) in "trash/", the record staying.

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QObject>
 #include <QThread>
+#include <QUuid>
 
 #include <algorithm>
 #include <chrono>
@@ -42,6 +43,14 @@ std::vector<std::string> fields(const std::string& line)
 bool plainText(const std::string& text) { return text.find_first_of("\t\r\n") == std::string::npos; }
 
 std::string quoted(const std::string& name) { return "\u201c" + name + "\u201d"; }
+
+std::string joined(const std::vector<std::string>& entries)
+{
+    std::string text;
+    for (const std::string& entry : entries)
+        text += (text.empty() ? "" : ", ") + entry;
+    return text;
+}
 
 } // namespace
 
@@ -119,6 +128,9 @@ void ProjectSync::loadState()
             m_folder = parts[1];
         else if (parts.size() == 5 && parts[0] == "known" && platform::SyncFolderStore::isValidName(parts[1]))
             m_known[parts[1]] = {parts[2], parts[3], parts[4]};
+        else if (parts.size() == 4 && (parts[0] == "own" || parts[0] == "importing")
+                 && platform::SyncFolderStore::isValidName(parts[1]))
+            (parts[0] == "own" ? m_ownWrites : m_imports)[parts[1]] = {parts[2], parts[3]};
         else if (parts.size() == 4 && parts[0] == "conflict" && m_known.count(parts[1])) {
             Known& known = m_known[parts[1]];
             known.conflict = true;
@@ -141,6 +153,10 @@ void ProjectSync::saveState() const
         if (known.conflict && plainText(known.conflictDevice) && plainText(known.localModified))
             text += "conflict\t" + entry.first + "\t" + known.conflictDevice + "\t" + known.localModified + "\n";
     }
+    for (const auto& kind : {std::make_pair("own", &m_ownWrites), std::make_pair("importing", &m_imports)})
+        for (const auto& entry : *kind.second)
+            text += std::string(kind.first) + "\t" + entry.first + "\t" + entry.second.revision + "\t"
+                    + entry.second.fingerprint + "\n";
     platform::FileHelper::makePath(QFileInfo(q(m_options.stateFile)).absolutePath().toStdString());
     if (!platform::FileHelper::writeFile(m_options.stateFile, text))
         LOG_ERROR("Can't keep the sync state in \"%s\"", m_options.stateFile.c_str());
@@ -157,6 +173,8 @@ bool ProjectSync::setFolder(const std::string& folder)
         // What was known belongs to the other folder: nothing of it may count here, or
         // projects synced there would look removed from this one.
         m_known.clear();
+        m_ownWrites.clear();
+        m_imports.clear();
         m_folder = absolute;
         saveState();
     }
@@ -212,6 +230,49 @@ void ProjectSync::showConflict(const std::string& uuid, const Known& known)
         m_library.addCloudConflict(uuid, known.conflictDevice, shortDate(known.modified), shortDate(known.localModified));
 }
 
+void ProjectSync::adoptOwnWrite(const Record& record)
+{
+    const auto own = m_ownWrites.find(record.uuid);
+    if (own == m_ownWrites.end() || own->second.revision != record.revision)
+        return;
+    m_known[record.uuid] = {record.revision, record.modified, own->second.fingerprint};
+    m_ownWrites.erase(own);
+    saveState();
+}
+
+void ProjectSync::resumeImport(Project& local)
+{
+    const std::string uuid = local.getUuid();
+    const auto cut = m_imports.find(uuid);
+    if (cut == m_imports.end())
+        return;
+    // An import cut off before it was noted: the project is as it was before it, or holds the
+    // version it took in, whose copy is still here. Either way it was not edited.
+    const std::string now = fingerprint(local);
+    if (now == cut->second.fingerprint) {
+        Known& known = m_known[uuid];
+        known.fingerprint = now;
+    } else if (holdsScene(local, cloudCopyPath(uuid))) {
+        LOG_INFO("Sync: %s had been taken in when the program was cut off", uuid.c_str());
+        m_known[uuid] = {cut->second.revision, std::string(), now};
+    }
+    m_imports.erase(cut);
+    saveState();
+}
+
+bool ProjectSync::holdsScene(const Project& project, const std::string& archive) const
+{
+    const std::string folder = m_options.tempFolder + "/" + project.getUuid() + "_scene";
+    std::string theirs;
+    std::string ours;
+    const bool same = platform::FileHelper::makePath(folder)
+                      && platform::FileHelper::testRead(archive, folder, "project.proto", std::string())
+                      && platform::FileHelper::readFile(folder + "/project.proto", theirs)
+                      && platform::FileHelper::readFile(project.getProjectFilePath(), ours) && theirs == ours;
+    platform::FileHelper::removeRecursively(folder);
+    return same;
+}
+
 bool ProjectSync::isListedConflict(const std::string& uuid) const
 {
     const std::vector<std::string>& conflicts = m_library.getCloudConflictProjects();
@@ -235,8 +296,13 @@ void ProjectSync::uploadProject(const std::string& uuid)
         return;
     }
     Record current;
+    std::vector<std::string> refused;
+    const bool present = store.read(uuid, current, &refused);
+    if (!refused.empty())
+        tell("Not read from the sync folder: " + joined(refused) + ".");
+    if (present)
+        adoptOwnWrite(current);
     const auto known = m_known.find(uuid);
-    const bool present = store.read(uuid, current);
     if (present && (known == m_known.end() || known->second.revision != current.revision)) {
         // Another home saved a version this one never fetched: writing over it would lose it.
         LOG_INFO("Sync: %s changed in the sync folder since it was last fetched here: a conflict, not an upload",
@@ -266,20 +332,25 @@ void ProjectSync::uploadProject(const std::string& uuid)
         return;
     }
     const std::string print = fingerprint(*project);
+    // Noted before the copy: a cut during it must not make this home's own version look foreign.
+    const std::string revision = QUuid::createUuid().toString(QUuid::Id128).toStdString();
+    m_ownWrites[uuid] = {revision, print};
+    saveState();
     const std::string folder = m_folder;
     const std::string device = m_options.deviceName;
     std::shared_ptr<std::mutex> storeMutex = m_storeMutex;
     QObject* context = m_context.get();
     // The copy may take long on a slow or network folder: it leaves the main thread.
     m_workers.emplace_back([this, uuid, archive, folder, device, storeMutex, context, print, wasOnCloud, keepOther,
-                            current]() {
+                            current, revision]() {
         Record written;
         bool saved = false;
         std::string kept;
         {
             std::lock_guard<std::mutex> lock(*storeMutex);
             platform::SyncFolderStore target(folder);
-            saved = (!keepOther || target.copyToTrash(current, kept)) && target.save(uuid, archive, device, written);
+            saved = (!keepOther || target.copyToTrash(current, kept))
+                    && target.save(uuid, archive, device, written, revision);
         }
         QFile::remove(q(archive));
         // Here, not in the answer: a caller may hold the main thread while it waits on the flag.
@@ -303,7 +374,11 @@ void ProjectSync::finishUpload(const std::string& uuid, bool saved, const Record
         m_workers.clear();
     }
     Project* project = m_library.getProjectByUUID(uuid);
+    const auto own = m_ownWrites.find(uuid);
+    if (own != m_ownWrites.end() && (!saved || own->second.revision == written.revision))
+        m_ownWrites.erase(own);
     if (!saved) {
+        saveState();
         tell("The sync folder " + m_folder + " could not be written: \""
              + (project ? project->getName() : uuid) + "\" was not synced.");
         return;
@@ -394,6 +469,9 @@ void ProjectSync::updateProjects()
         if (!record.hasData)
             continue; // still arriving: its name counts as present, nothing else is done
         Project* local = m_library.getProjectByUUID(record.uuid);
+        adoptOwnWrite(record);
+        if (local)
+            resumeImport(*local);
         const auto known = m_known.find(record.uuid);
         // Fetched already, or found unreadable (then tried again only once it changes).
         if (known != m_known.end() && known->second.revision == record.revision)
@@ -412,8 +490,11 @@ void ProjectSync::updateProjects()
             local->saveMetaData(true);
         }
         const std::string copy = cloudCopyPath(record.uuid);
+        m_imports[record.uuid] = {record.revision, fingerprint(*local)};
+        saveState();
         if (!store.fetch(record, copy)) {
             // Gone or changed meanwhile: the next update sees what it has become.
+            m_imports.erase(record.uuid);
             if (created >= 0)
                 m_library.removeProject(m_library.getProjectIndex(local->getId()));
             continue;
@@ -422,6 +503,7 @@ void ProjectSync::updateProjects()
         if (created < 0 && (local == m_library.getCurrentProject() || edited || known == m_known.end())) {
             // Open, or changed here since it was last synced, or never synced from here: both
             // sides stay as they are and the user chooses.
+            m_imports.erase(record.uuid);
             addConflict(record.uuid, record);
             changed = true;
             continue;
@@ -435,7 +517,9 @@ void ProjectSync::updateProjects()
             if (created >= 0)
                 m_library.removeProject(m_library.getProjectIndex(local->getId()));
             // Not tried again until it changes.
+            m_imports.erase(record.uuid);
             m_known[record.uuid] = {record.revision, record.modified, print};
+            saveState();
             changed = true;
             continue;
         }
@@ -445,6 +529,8 @@ void ProjectSync::updateProjects()
         imported->setUuid(record.uuid);
         imported->saveMetaData(true);
         m_known[record.uuid] = {record.revision, record.modified, fingerprint(*imported)};
+        m_imports.erase(record.uuid);
+        saveState();
         QFile::remove(q(copy));
         changed = true;
     }
@@ -478,12 +564,8 @@ void ProjectSync::updateProjects()
              + std::to_string(skippedFull) + " project(s) of the sync folder were not fetched.");
     if (damaged > 0)
         tell(std::to_string(damaged) + " project(s) of the sync folder are damaged and were not imported.");
-    if (!refused.empty()) {
-        std::string entries;
-        for (const std::string& entry : refused)
-            entries += (entries.empty() ? "" : ", ") + entry;
-        tell("Left alone in the sync folder: " + entries + ".");
-    }
+    if (!refused.empty())
+        tell("Left alone in the sync folder: " + joined(refused) + ".");
     if (changed)
         m_library.forceUpdate();
     m_updating = false;

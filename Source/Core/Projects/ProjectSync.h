@@ -94,6 +94,13 @@ private:
         std::string localModified; // the local side's last sync, as the conflict shows it
     };
 
+    // A version this home was writing or taking in when the program was cut off, so that
+    // what it left is told from the other side's change.
+    struct Marker {
+        std::string revision;
+        std::string fingerprint; // of the local project: as uploaded, or before the import
+    };
+
     std::int64_t now() const;
     void restartQuietPeriod();
     void loadState();
@@ -110,6 +117,12 @@ private:
     // The conflict shown again, as it was (a restart, or a choice that could not be carried out).
     void showConflict(const std::string& uuid, const Known& known);
     bool isListedConflict(const std::string& uuid) const;
+    // The record, when this home wrote it in an upload not yet noted, counted as this home's own.
+    void adoptOwnWrite(const platform::SyncFolderStore::Record& record);
+    // What an import cut off by the end of the program left, counted for what it is.
+    void resumeImport(Project& local);
+    // Whether the project's scene is the one of the archive.
+    bool holdsScene(const Project& project, const std::string& archive) const;
     // Projects without a UUID (the default ones) get one, so that they sync too.
     void giveUuids();
     std::string nameOf(const std::string& uuid) const;
@@ -120,6 +133,8 @@ private:
     Options m_options;
     std::string m_folder;
     std::map<std::string, Known> m_known;
+    std::map<std::string, Marker> m_ownWrites;
+    std::map<std::string, Marker> m_imports;
     std::int64_t m_quietUntil = 0;
     bool m_quietSet = false;
     bool m_updating = false;

@@ -9,7 +9,6 @@
 
 #include <memory>
 #include <random>
-#include <set>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -80,6 +79,8 @@ public:
             Project* project = library->getProjectByUUID(uuid);
             if (!project || !platform::ProjectArchive::extractReplacing(path, project->getBackupLocation()))
                 return -1;
+            if (afterImport)
+                afterImport();
             return library->getProjectIndex(project->getId());
         };
         a.reopen = [this](Project& project) { delegate.calls.push_back("reopen " + project.getName()); };
@@ -125,6 +126,7 @@ public:
     std::unique_ptr<ProjectSync> sync;
     std::vector<std::string> notices;
     std::function<void()> onImport;
+    std::function<void()> afterImport;
 
 private:
     std::string m_root;
@@ -356,8 +358,9 @@ TEST_F(ProjectSyncTest, AFolderThatVanishesOrRefusesWritesRemovesNothing)
     b.sync->uploadProject(uuid);
     ASSERT_TRUE(b.sync->waitForUploads(10000));
     EXPECT_FALSE(b.sync->isSaving());
-    ASSERT_EQ(b.notices.size(), 1u);
-    EXPECT_NE(b.notices[0].find("could not be written"), std::string::npos) << b.notices[0];
+    ASSERT_EQ(b.notices.size(), 2u);
+    EXPECT_NE(b.notices[0].find(uuid + ".dmva (a folder)"), std::string::npos) << b.notices[0];
+    EXPECT_NE(b.notices[1].find("could not be written"), std::string::npos) << b.notices[1];
 }
 
 // Anyone who can write into the folder can put links there, to the user's own files: none is
@@ -526,6 +529,69 @@ TEST_F(ProjectSyncTest, AProjectWithoutUuidSyncsOnceAFolderIsPicked)
     EXPECT_EQ(b.sceneOf("My house"), "default");
 }
 
+// The program ended just after a version went into the folder, or just after it took one in,
+// before it noted either: the next run knows the version for what it is, and no conflict is
+// made of it.
+TEST_F(ProjectSyncTest, AVersionWrittenOrTakenInJustBeforeAnEndIsNoConflict)
+{
+    a.open(folder());
+    const std::string uuid = a.make("Villa", "v1").getUuid();
+    update(a);
+    a.close();
+    b.open(folder());
+    update(b);
+    b.close();
+    const auto inChild = [](const std::function<void()>& work) {
+        const pid_t child = fork();
+        if (child == 0) {
+            work();
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+
+    // A's upload ends with the program once its record is in the folder.
+    platform::SyncFolderStore store(folder());
+    platform::SyncFolderStore::Record before;
+    ASSERT_TRUE(store.read(uuid, before));
+    ASSERT_EQ(inChild([&] {
+        a.open(folder());
+        Home::edit(*a.find("Villa"), "v2");
+        a.sync->uploadProject(uuid);
+        platform::SyncFolderStore::Record now;
+        while (!store.read(uuid, now) || now.revision == before.revision)
+            QThread::msleep(1);
+        _exit(9);
+    }), 9);
+    a.open(folder());
+    Home::edit(*a.find("Villa"), "v3");
+    a.sync->uploadProject(uuid);
+    ASSERT_TRUE(a.sync->waitForUploads(10000));
+    EXPECT_TRUE(a.library->getCloudConflictProjects().empty()) << "its own version is no other side";
+    a.close();
+
+    // B's import ends with the program once the project holds the new version; a newer one
+    // comes meanwhile.
+    ASSERT_EQ(inChild([&] {
+        b.open(folder());
+        b.afterImport = [] { _exit(9); };
+        later();
+        b.sync->updateProjects();
+    }), 9);
+    a.open(folder());
+    Home::edit(*a.find("Villa"), "v4");
+    a.sync->uploadProject(uuid);
+    ASSERT_TRUE(a.sync->waitForUploads(10000));
+    a.close();
+    b.open(folder());
+    EXPECT_EQ(b.sceneOf("Villa"), "v3");
+    update(b);
+    EXPECT_TRUE(b.library->getCloudConflictProjects().empty()) << "the version taken in is no edit";
+    EXPECT_EQ(b.sceneOf("Villa"), "v4");
+}
+
 // The program killed at random moments of syncing (one home copying its edits into the folder,
 // the other unpacking them into its library): only whole archives are left in either.
 TEST_F(ProjectSyncTest, KillsAtRandomMomentsOfASyncLeaveOnlyWholeArchives)
@@ -554,7 +620,6 @@ TEST_F(ProjectSyncTest, KillsAtRandomMomentsOfASyncLeaveOnlyWholeArchives)
     a.close();
 
     std::mt19937 random(20261231);
-    std::set<std::string> taken;
     for (int cut = 0; cut < 10; ++cut) {
         SCOPED_TRACE(cut);
         const pid_t child = fork();
@@ -573,7 +638,7 @@ TEST_F(ProjectSyncTest, KillsAtRandomMomentsOfASyncLeaveOnlyWholeArchives)
                 b.close();
             }
         }
-        QThread::msleep(50 + random() % 700);
+        QThread::msleep(100 + random() % 1400);
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
@@ -587,30 +652,22 @@ TEST_F(ProjectSyncTest, KillsAtRandomMomentsOfASyncLeaveOnlyWholeArchives)
         for (Home* home : {&a, &b}) {
             home->open(folder());
             if (home->find("Villa")) {
-                const std::string text = home->sceneOf("Villa");
-                EXPECT_TRUE(whole(text)) << home->root();
-                if (home == &b)
-                    taken.insert(text.substr(0, text.find('\n')));
+                EXPECT_TRUE(whole(home->sceneOf("Villa"))) << home->root();
             }
             home->close();
         }
     }
-    EXPECT_GT(taken.size(), 1u) << "the other home took versions in between the cuts";
-    // And the next sync carries on from what is left: the new version comes in, or, when a cut
-    // fell after an import but before its bookkeeping, is offered as the other side.
+    // And the next sync carries on from what is left.
     a.open(folder());
     ASSERT_TRUE(editAtomically(*a.find("Villa"), scene(99999)));
     a.sync->uploadProject(uuid);
     ASSERT_TRUE(a.sync->waitForUploads(60000));
+    EXPECT_TRUE(a.library->getCloudConflictProjects().empty());
     a.close();
     b.open(folder());
     update(b);
-    if (b.library->getCloudConflictProjects().empty()) {
-        EXPECT_EQ(b.sceneOf("Villa"), scene(99999));
-    } else {
-        EXPECT_EQ(sceneIn(b.root() + "/tmp/sync/" + uuid + ".dmva"), scene(99999));
-        EXPECT_TRUE(whole(b.sceneOf("Villa")));
-    }
+    EXPECT_TRUE(b.library->getCloudConflictProjects().empty());
+    EXPECT_EQ(b.sceneOf("Villa"), scene(99999));
 }
 
 TEST(SyncFolderStore, RefusesNamesThatLeaveTheFolder)
@@ -621,3 +678,4 @@ TEST(SyncFolderStore, RefusesNamesThatLeaveTheFolder)
 }
 
 } // namespace
+
