@@ -388,7 +388,7 @@ void ProjectSync::finishUpload(const std::string& uuid, bool saved, const Record
     restartQuietPeriod();
     LOG_INFO("Sync: %s saved in the sync folder", uuid.c_str());
     if (!keptOther.empty())
-        inform("Yours of " + nameOf(uuid) + " is in the sync folder; the other version is kept in " + keptOther + ".");
+        inform("Your version of " + nameOf(uuid) + " is in the sync folder; the other one is kept in " + keptOther + ".");
     if (project && !wasOnCloud) {
         project->setOnCloud(true);
         project->saveMetaData(true);
@@ -619,7 +619,7 @@ void ProjectSync::takeCloudVersion(const std::string& uuid)
     }
     QFile::remove(q(mine));
     if (!trashed) {
-        tell("Yours of " + name + " could not be kept in the sync folder's trash: nothing was replaced.");
+        tell("Your version of " + name + " could not be kept in the sync folder's trash: nothing was replaced.");
         showConflict(uuid, known);
         return;
     }
