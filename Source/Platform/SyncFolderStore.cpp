@@ -384,7 +384,10 @@ bool SyncFolderStore::list(std::vector<Record>& records, std::set<std::string>& 
     records.clear();
     names.clear();
     Descriptor dir(m_folder.empty() ? -1 : openFolder(m_folder));
-    DIR* stream = dir.valid() ? ::fdopendir(::fcntl(dir.get(), F_DUPFD_CLOEXEC, 0)) : nullptr;
+    Descriptor listed(dir.valid() ? ::fcntl(dir.get(), F_DUPFD_CLOEXEC, 0) : -1);
+    DIR* stream = listed.valid() ? ::fdopendir(listed.get()) : nullptr;
+    if (stream)
+        listed.release(); // the stream owns it now
     if (!stream) {
         LOG_WARNING("The sync folder \"%s\" cannot be read", m_folder.c_str());
         return false;
