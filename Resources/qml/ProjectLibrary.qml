@@ -66,11 +66,33 @@ Rectangle {
     // Sync with the folder picked; the library is brought up to date at once.
     function syncWith(path) {
         busy.run(qsTr("Syncing…"), function() {
-            if (application.setSyncFolder(path))
-                library.tell(qsTr("Synced with %1").arg(application.syncFolder), false)
-            else
+            library.message = ""
+            if (!application.setSyncFolder(path))
                 library.tell(qsTr("This folder cannot be synced with."), true)
+            else if (library.message === "")
+                library.tell(qsTr("Synced with %1").arg(application.syncFolder), false)
         })
+    }
+
+    // What the sync tells (what it refused, where a version not kept went) is the library's
+    // to show from then on.
+    function showSyncMessage() {
+        if (application.syncMessage === "")
+            return
+        library.tell(application.syncMessage, application.syncMessageFailed)
+        application.dismissSyncMessage()
+    }
+    Connections {
+        target: application
+        function onSyncMessageChanged() { library.showSyncMessage() }
+    }
+    // Projects a sync replaced show their pictures anew.
+    Connections {
+        target: projectManager
+        function onForceUpdateChanged() {
+            if (!projectManager.forceUpdate)
+                library.pictures++
+        }
     }
 
     // Leaving the editor: the open project's card shows what was drawn in it; the project
@@ -82,6 +104,7 @@ Rectangle {
             return
         projectManager.updateProjectsFromCloud()
         projectManager.uploadCurrentProjectToCloud(-1)
+        library.showSyncMessage()
     }
 
     // One dialog for every way; what it was opened for decides what its answer does.
@@ -509,6 +532,9 @@ Rectangle {
                         accent: Theme.invalidColor
                         onClicked: {
                             tile.confirming = false
+                            // Its synced copy goes to the sync folder's trash, or other
+                            // computers would bring it back.
+                            projectManager.deleteProjectFromCloud(index)
                             projectManager.deleteProject(index)
                         }
                     }

@@ -123,6 +123,9 @@ class ApplicationWrapper : public QObject,
     Q_PROPERTY(int activeStorey READ activeStorey WRITE setActiveStorey NOTIFY activeStoreyChanged)
     // The folder the library syncs with; empty while sync is off.
     Q_PROPERTY(QString syncFolder READ syncFolder NOTIFY syncFolderChanged)
+    // What the sync last told the user, until the library shows it; failed: something went wrong.
+    Q_PROPERTY(QString syncMessage READ syncMessage NOTIFY syncMessageChanged)
+    Q_PROPERTY(bool syncMessageFailed READ syncMessageFailed NOTIFY syncMessageChanged)
 public:
 
     ApplicationWrapper(int argc, char** argv);
@@ -326,6 +329,9 @@ public:
     QString syncFolder() const;
     // Starts syncing with the folder (a path or a file URL), or stops with an empty text.
     Q_INVOKABLE bool setSyncFolder(const QString& folderOrUrl);
+    QString syncMessage() const { return m_syncMessage; }
+    bool syncMessageFailed() const { return m_syncMessageFailed; }
+    Q_INVOKABLE void dismissSyncMessage();
     // A project's name as an archive's file name: the characters file systems refuse left out,
     // no leading dot, at most 200 bytes; the project's id when nothing is left.
     static QString archiveBaseName(const QString& name, int id);
@@ -469,6 +475,7 @@ signals:
     void storeysChanged();
     void activeStoreyChanged(int index);
     void syncFolderChanged();
+    void syncMessageChanged();
 
 private:
     struct WindowPlace {
@@ -537,6 +544,8 @@ private:
     std::unique_ptr<TerminationSignals> m_terminationSignals;
     ShareHook* m_shareHook = nullptr; // owned; gone in stopSharingAndSync
     std::unique_ptr<core::ProjectSync> m_projectSync;
+    QString m_syncMessage;
+    bool m_syncMessageFailed = false;
     bool m_crashReportDismissed = false;
 };
 

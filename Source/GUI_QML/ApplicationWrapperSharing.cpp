@@ -279,6 +279,14 @@ bool ApplicationWrapper::setSyncFolder(const QString& folderOrUrl)
     return true;
 }
 
+void ApplicationWrapper::dismissSyncMessage()
+{
+    if (m_syncMessage.isEmpty())
+        return;
+    m_syncMessage.clear();
+    emit syncMessageChanged();
+}
+
 void ApplicationWrapper::startSharingAndSync()
 {
     platform::MacOSSpecifications* bridge = platform::MacOSSpecifications::getInstance();
@@ -293,9 +301,11 @@ void ApplicationWrapper::startSharingAndSync()
     options.tempFolder = p->getTempPath() + "/sync";
     options.trashFolder = p->getBackupPath() + "/sync/removed";
     options.deviceName = p->computerName();
-    options.notice = [](const std::string& title, const std::string& text) {
-        if (platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance())
-            platform->showMessage(title, text);
+    // The library shows it; one that comes while the library is closed waits for it.
+    options.notice = [this](const std::string& text, bool failed) {
+        m_syncMessage = fromUtf8(text);
+        m_syncMessageFailed = failed;
+        emit syncMessageChanged();
     };
     m_projectSync = std::make_unique<core::ProjectSync>(*library, m_core->makeSyncArchiver(), options);
     bridge->setCloudSyncHandler(m_projectSync.get());

@@ -438,7 +438,13 @@ void ProjectManagerWrapper::onCurrentProjectChanged(core::ProjectManager*, int p
     emit hasCurrentProjectChanged(hasCurrentProject());
 }
 
-void ProjectManagerWrapper::onForceUpdate(core::ProjectManager*) { emit forceUpdateChanged(false); }
+void ProjectManagerWrapper::onForceUpdate(core::ProjectManager* library)
+{
+    // Once, after the forcing pass: the cards show what the projects hold now.
+    if (library && !library->isForcingUpdate())
+        m_model->announceAllChanged();
+    emit forceUpdateChanged(false);
+}
 
 void ProjectManagerWrapper::onCloudConflictProjectsChanged(core::ProjectManager*) { emit cloudConflictProjectsChanged(); }
 void ProjectManagerWrapper::onCloudConflictDeviceNamesChanged(core::ProjectManager*)

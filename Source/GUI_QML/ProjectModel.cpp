@@ -123,6 +123,12 @@ void ProjectModel::announceCardChanged(int row)
     emit dataChanged(changed, changed, {AreaSizeRole, ThumbnailPathRole});
 }
 
+void ProjectModel::announceAllChanged()
+{
+    if (m_rowCount > 0)
+        emit dataChanged(index(0), index(m_rowCount - 1), {});
+}
+
 void ProjectModel::announceRemoved(int row)
 {
     beginRemoveRows(QModelIndex(), row, row);

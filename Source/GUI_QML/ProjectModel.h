@@ -10,7 +10,7 @@ namespace qml {
 class ProjectModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Roles {
+    enum ERole {
         IsNewProjectRole = 257,
         NameRole,
         AreaSizeRole,
@@ -35,6 +35,8 @@ public:
     void announceRemoved(int row);
     // The row's area and thumbnail were stored anew.
     void announceCardChanged(int row);
+    // Every row's values may have changed (a forced update: projects replaced by a sync).
+    void announceAllChanged();
 
 private:
     // The rows announced so far. The library changes before it tells, so its own count would

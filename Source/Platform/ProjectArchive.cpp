@@ -271,6 +271,8 @@ bool extractReplacing(const std::string& archivePath, const std::string& folder,
                 "Can't make a folder beside \"" + folder + "\" to move it aside");
             return false;
         }
+        // Only its name is taken: the old folder moves in there and must outlive the object.
+        slot.setAutoRemove(false);
         aside = slot.path();
         slot.remove();
         if (!QDir().rename(target, aside)) {

@@ -1,13 +1,22 @@
 #include "Platform/SyncFolderStore.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QUuid>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 
 #include "Platform/Logger.h"
 #include "Platform/MD5.h"
@@ -16,9 +25,11 @@ namespace platform {
 
 namespace {
 
+using Record = SyncFolderStore::Record;
+
 const char* const kArchiveSuffix = ".dmva";
 const char* const kRecordSuffix = ".record";
-const qint64 kChunk = 1 << 20;
+const std::size_t kChunk = 1 << 20;
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -38,8 +49,195 @@ std::string hex(const unsigned char* bytes, int count)
     return text;
 }
 
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+enum class EEntry { Missing, File, Other };
+
+EEntry entryKind(int dir, const std::string& name, struct stat* info = nullptr)
+{
+    struct stat st;
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? EEntry::Missing : EEntry::Other;
+    if (info)
+        *info = st;
+    return S_ISREG(st.st_mode) ? EEntry::File : EEntry::Other;
+}
+
+// What an entry that is not a plain file is, for the user.
+std::string describe(int dir, const std::string& name)
+{
+    struct stat st;
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::strerror(errno);
+    if (S_ISLNK(st.st_mode))
+        return "a link";
+    if (S_ISDIR(st.st_mode))
+        return "a folder";
+    return S_ISREG(st.st_mode) ? "unreadable" : "not a plain file";
+}
+
+void refuse(std::vector<std::string>* refused, const std::string& folder, const std::string& name,
+            const std::string& why)
+{
+    LOG_WARNING("Sync folder: \"%s/%s\" is left alone: %s", folder.c_str(), name.c_str(), why.c_str());
+    if (refused)
+        refused->push_back(name + " (" + why + ")");
+}
+
+int openFolder(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+// A plain file of the folder opened for reading: never through a link, and never a pipe or a
+// device (opened without blocking, then looked at).
+int openPlainFile(int dir, const std::string& name, struct stat& info)
+{
+    const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+bool writeAll(int fd, const char* data, std::size_t count)
+{
+    while (count > 0) {
+        const ssize_t written = ::write(fd, data, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        count -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// The descriptor read to its end into the sink; the MD5 and size of what passed.
+bool pump(int fd, const std::function<bool(const char*, std::size_t)>& sink, std::string& md5, std::int64_t& size)
+{
+    std::vector<char> buffer(kChunk);
+    MD5 context;
+    MD5::init(context);
+    size = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        MD5::update(context, reinterpret_cast<const unsigned char*>(buffer.data()), static_cast<uint32_t>(got));
+        if (!sink(buffer.data(), static_cast<std::size_t>(got)))
+            return false;
+        size += got;
+    }
+    unsigned char digest[16];
+    MD5::final(digest, context);
+    md5 = hex(digest, 16);
+    return true;
+}
+
+bool copyInto(int in, int out, std::string& md5, std::int64_t& size)
+{
+    return pump(in, [out](const char* data, std::size_t count) { return writeAll(out, data, count); }, md5, size);
+}
+
+// The name written through a hidden file of the folder renamed over it: whatever the name held,
+// a link included, is replaced, and what a link pointed to is never touched.
+bool writeAtomically(int dir, const std::string& name, const std::string& where, const std::function<bool(int)>& fill)
+{
+    struct stat st;
+    const EEntry before = entryKind(dir, name, &st);
+    if (before == EEntry::Other && S_ISDIR(st.st_mode)) {
+        LOG_WARNING("Can't write \"%s\": a folder has its name", where.c_str());
+        return false;
+    }
+    std::string temp;
+    Descriptor out;
+    for (int attempt = 0; attempt < 8 && !out.valid(); ++attempt) {
+        temp = "." + name + ".part-" + std::to_string(QRandomGenerator::global()->generate());
+        out.reset(::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!out.valid() && errno != EEXIST)
+            break;
+    }
+    if (!out.valid()) {
+        LOG_WARNING("Can't write \"%s\": %s", where.c_str(), std::strerror(errno));
+        return false;
+    }
+    bool written = fill(out.get()) && ::fsync(out.get()) == 0;
+    written = ::close(out.release()) == 0 && written;
+    if (written && before == EEntry::Other)
+        LOG_WARNING("\"%s\" was %s, not a plain file: replaced by one, what it pointed to left alone", where.c_str(),
+                    describe(dir, name).c_str());
+    if (written && ::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) {
+        LOG_WARNING("Can't write \"%s\": %s", where.c_str(), std::strerror(errno));
+        written = false;
+    }
+    if (!written)
+        ::unlinkat(dir, temp.c_str(), 0);
+    return written;
+}
+
+bool writeText(int dir, const std::string& name, const std::string& where, const std::string& text)
+{
+    return writeAtomically(dir, name, where, [&](int out) { return writeAll(out, text.data(), text.size()); });
+}
+
+// The trash of the folder, made when missing; refused when its name holds anything but a folder.
+int openTrash(int dir, const std::string& folder)
+{
+    if (::mkdirat(dir, SyncFolderStore::kTrashFolder, 0777) != 0 && errno != EEXIST) {
+        LOG_WARNING("Can't make the sync folder's trash in \"%s\": %s", folder.c_str(), std::strerror(errno));
+        return -1;
+    }
+    const int trash = ::openat(dir, SyncFolderStore::kTrashFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (trash < 0)
+        LOG_WARNING("The sync folder's trash \"%s/%s\" is not a folder of its own: nothing goes there",
+                    folder.c_str(), SyncFolderStore::kTrashFolder);
+    return trash;
+}
+
+// A name in the trash, free for both files of the record.
+std::string trashStem(int trash, const std::string& uuid)
+{
+    const std::string stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz")).toStdString();
+    std::string stem = stamp + "-" + uuid;
+    for (int i = 2; entryKind(trash, stem + kArchiveSuffix) != EEntry::Missing
+                    || entryKind(trash, stem + kRecordSuffix) != EEntry::Missing;
+         ++i)
+        stem = stamp + "-" + std::to_string(i) + "-" + uuid;
+    return stem;
+}
+
 // One "key=value" a line; a value never holds a line break (the writer drops them).
-std::string recordText(const SyncFolderStore::Record& record)
+std::string recordText(const Record& record)
 {
     const auto line = [](const char* key, std::string value) {
         for (char& c : value)
@@ -51,7 +249,7 @@ std::string recordText(const SyncFolderStore::Record& record)
            + line("modified", record.modified) + line("size", std::to_string(record.size)) + line("md5", record.md5);
 }
 
-bool parseRecord(const std::string& text, SyncFolderStore::Record& record)
+bool parseRecord(const std::string& text, Record& record)
 {
     std::size_t at = 0;
     while (at < text.size()) {
@@ -81,43 +279,59 @@ bool parseRecord(const std::string& text, SyncFolderStore::Record& record)
     return !record.uuid.empty() && !record.revision.empty() && record.size >= 0 && record.md5.size() == 32;
 }
 
-// Copies in chunks into a file renamed into place once complete; the MD5 of what was copied.
-bool copyAtomically(const std::string& from, const std::string& to, std::string& md5, qint64& size)
+// The record file; its archive's entry is told of too when asked (a listing tells of every
+// entry on its own).
+bool readRecord(int dir, const std::string& folder, const std::string& uuid, Record& record,
+                std::vector<std::string>* refused, bool tellOfArchive)
 {
-    QFile in(q(from));
-    if (!in.open(QIODevice::ReadOnly)) {
-        LOG_WARNING("Can't read \"%s\": %s", from.c_str(), in.errorString().toStdString().c_str());
+    record = Record();
+    struct stat archive;
+    const EEntry archiveKind = entryKind(dir, uuid + kArchiveSuffix, &archive);
+    if (archiveKind == EEntry::Other && tellOfArchive)
+        refuse(refused, folder, uuid + kArchiveSuffix, describe(dir, uuid + kArchiveSuffix));
+    const std::string name = uuid + kRecordSuffix;
+    struct stat info;
+    Descriptor file(openPlainFile(dir, name, info));
+    if (!file.valid()) {
+        if (entryKind(dir, name) != EEntry::Missing)
+            refuse(refused, folder, name, describe(dir, name));
         return false;
     }
-    QSaveFile out(q(to));
-    if (!out.open(QIODevice::WriteOnly)) {
-        LOG_WARNING("Can't write \"%s\": %s", to.c_str(), out.errorString().toStdString().c_str());
+    if (info.st_size > SyncFolderStore::kMaxRecordFileBytes) {
+        refuse(refused, folder, name,
+               "larger than " + std::to_string(SyncFolderStore::kMaxRecordFileBytes / 1024) + " KB");
         return false;
     }
-    MD5 context;
-    MD5::init(context);
-    size = 0;
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(kChunk);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+    std::string text(static_cast<std::size_t>(SyncFolderStore::kMaxRecordFileBytes) + 1, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(file.get(), &text[got], text.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
             break;
-        MD5::update(context, reinterpret_cast<const unsigned char*>(chunk.constData()),
-                    static_cast<uint32_t>(chunk.size()));
-        if (out.write(chunk) != chunk.size()) {
-            LOG_WARNING("Can't write \"%s\": %s", to.c_str(), out.errorString().toStdString().c_str());
-            out.cancelWriting();
-            return false;
-        }
-        size += chunk.size();
+        got += static_cast<std::size_t>(n);
     }
-    unsigned char digest[16];
-    MD5::final(digest, context);
-    md5 = hex(digest, 16);
-    if (in.error() != QFileDevice::NoError || !out.commit()) {
-        LOG_WARNING("Can't copy \"%s\" to \"%s\"", from.c_str(), to.c_str());
+    text.resize(got);
+    if (got > static_cast<std::size_t>(SyncFolderStore::kMaxRecordFileBytes) || !parseRecord(text, record)
+        || record.uuid != uuid) {
+        refuse(refused, folder, name, "damaged");
+        record = Record();
         return false;
     }
+    // The size tells a copy still arriving; the MD5 is checked once the archive is fetched.
+    record.hasData = archiveKind == EEntry::File && archive.st_size == record.size;
     return true;
+}
+
+// The record's archive, checked against it on the way, into a file of the trash.
+bool copyArchive(int in, const Record& record, int trash, const std::string& name, const std::string& where)
+{
+    std::string md5;
+    std::int64_t size = 0;
+    return writeAtomically(trash, name, where, [&](int out) {
+        return copyInto(in, out, md5, size) && size == record.size && md5 == record.md5;
+    });
 }
 
 } // namespace
@@ -136,10 +350,6 @@ bool SyncFolderStore::isValidName(const std::string& uuid)
     return true;
 }
 
-std::string SyncFolderStore::archivePath(const std::string& uuid) const { return m_folder + "/" + uuid + kArchiveSuffix; }
-
-std::string SyncFolderStore::recordPath(const std::string& uuid) const { return m_folder + "/" + uuid + kRecordSuffix; }
-
 std::string SyncFolderStore::fileMd5(const std::string& path)
 {
     QFile in(q(path));
@@ -148,7 +358,7 @@ std::string SyncFolderStore::fileMd5(const std::string& path)
     MD5 context;
     MD5::init(context);
     while (!in.atEnd()) {
-        const QByteArray chunk = in.read(kChunk);
+        const QByteArray chunk = in.read(static_cast<qint64>(kChunk));
         if (chunk.isEmpty())
             break;
         MD5::update(context, reinterpret_cast<const unsigned char*>(chunk.constData()),
@@ -159,50 +369,59 @@ std::string SyncFolderStore::fileMd5(const std::string& path)
     return in.error() == QFileDevice::NoError ? hex(digest, 16) : std::string();
 }
 
-bool SyncFolderStore::read(const std::string& uuid, Record& record) const
+bool SyncFolderStore::read(const std::string& uuid, Record& record, std::vector<std::string>* refused) const
 {
     record = Record();
     if (!isValidName(uuid))
         return false;
-    QFile file(q(recordPath(uuid)));
-    if (file.size() > kMaxRecordFileBytes || !file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.read(kMaxRecordFileBytes);
-    if (!parseRecord(bytes.toStdString(), record) || record.uuid != uuid) {
-        LOG_WARNING("The sync record \"%s\" is damaged: it is left alone", recordPath(uuid).c_str());
-        record = Record();
-        return false;
-    }
-    const QFileInfo archive(q(archivePath(uuid)));
-    // The size tells a copy still arriving; the MD5 is checked once the archive is fetched.
-    record.hasData = archive.isFile() && archive.size() == record.size;
-    return true;
+    Descriptor dir(openFolder(m_folder));
+    return dir.valid() && readRecord(dir.get(), m_folder, uuid, record, refused, true);
 }
 
-bool SyncFolderStore::list(std::vector<Record>& records, std::set<std::string>& names) const
+bool SyncFolderStore::list(std::vector<Record>& records, std::set<std::string>& names,
+                           std::vector<std::string>* refused) const
 {
     records.clear();
     names.clear();
-    QDir dir(q(m_folder));
-    if (!isAvailable() || !dir.isReadable()) {
+    Descriptor dir(m_folder.empty() ? -1 : openFolder(m_folder));
+    Descriptor listed(dir.valid() ? ::fcntl(dir.get(), F_DUPFD_CLOEXEC, 0) : -1);
+    DIR* stream = listed.valid() ? ::fdopendir(listed.get()) : nullptr;
+    if (stream)
+        listed.release(); // the stream owns it now
+    if (!stream) {
         LOG_WARNING("The sync folder \"%s\" cannot be read", m_folder.c_str());
         return false;
     }
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    if (entries.isEmpty() && !QFileInfo(q(m_folder)).isDir())
+    std::vector<std::string> entries;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(stream);
+        if (!entry)
+            break;
+        entries.emplace_back(entry->d_name);
+    }
+    const bool failed = errno != 0;
+    ::closedir(stream);
+    if (failed) {
+        LOG_WARNING("The sync folder \"%s\" cannot be read: %s", m_folder.c_str(), std::strerror(errno));
         return false;
-    for (const QString& entry : entries) {
-        const std::string name = entry.toStdString();
-        std::string uuid;
-        if (endsWith(name, kRecordSuffix))
-            uuid = name.substr(0, name.size() - std::string(kRecordSuffix).size());
-        else if (endsWith(name, kArchiveSuffix))
-            uuid = name.substr(0, name.size() - std::string(kArchiveSuffix).size());
+    }
+    std::sort(entries.begin(), entries.end());
+    for (const std::string& name : entries) {
+        const bool isRecord = endsWith(name, kRecordSuffix);
+        const std::size_t suffix = std::strlen(isRecord ? kRecordSuffix : kArchiveSuffix);
+        const std::string uuid = isRecord || endsWith(name, kArchiveSuffix) ? name.substr(0, name.size() - suffix)
+                                                                            : std::string();
         if (!isValidName(uuid))
             continue;
+        // Present in any form: a name that is there is never taken for a removal.
         names.insert(uuid);
+        if (entryKind(dir.get(), name) != EEntry::File) {
+            refuse(refused, m_folder, name, describe(dir.get(), name));
+            continue;
+        }
         Record record;
-        if (endsWith(name, kRecordSuffix) && read(uuid, record))
+        if (isRecord && readRecord(dir.get(), m_folder, uuid, record, refused, false))
             records.push_back(record);
     }
     return true;
@@ -212,72 +431,140 @@ bool SyncFolderStore::fetch(const Record& record, const std::string& destination
 {
     if (!isValidName(record.uuid))
         return false;
-    std::string md5;
-    qint64 size = 0;
-    if (!copyAtomically(archivePath(record.uuid), destination, md5, size))
+    Descriptor dir(openFolder(m_folder));
+    const std::string name = record.uuid + kArchiveSuffix;
+    struct stat info;
+    Descriptor in(dir.valid() ? openPlainFile(dir.get(), name, info) : -1);
+    if (!in.valid()) {
+        LOG_WARNING("Can't read \"%s/%s\": %s", m_folder.c_str(), name.c_str(),
+                    dir.valid() ? describe(dir.get(), name).c_str() : "no folder");
         return false;
-    if (size != record.size || md5 != record.md5) {
+    }
+    QSaveFile out(q(destination));
+    if (!out.open(QIODevice::WriteOnly)) {
+        LOG_WARNING("Can't write \"%s\": %s", destination.c_str(), out.errorString().toStdString().c_str());
+        return false;
+    }
+    std::string md5;
+    std::int64_t size = 0;
+    const bool copied = info.st_size == record.size && pump(in.get(), [&out](const char* data, std::size_t count) {
+        return out.write(data, static_cast<qint64>(count)) == static_cast<qint64>(count);
+    }, md5, size);
+    if (!copied || size != record.size || md5 != record.md5) {
+        out.cancelWriting();
         LOG_WARNING("The synced archive of %s does not match its record yet: left for later", record.uuid.c_str());
-        QFile::remove(q(destination));
+        return false;
+    }
+    if (!out.commit()) {
+        LOG_WARNING("Can't write \"%s\": %s", destination.c_str(), out.errorString().toStdString().c_str());
         return false;
     }
     return true;
 }
 
 bool SyncFolderStore::save(const std::string& uuid, const std::string& archive, const std::string& device,
-                           Record& written)
+                           Record& written, const std::string& revision)
 {
-    if (!isValidName(uuid) || !isAvailable()) {
+    Descriptor dir(isValidName(uuid) && !m_folder.empty() ? openFolder(m_folder) : -1);
+    if (!dir.valid()) {
         LOG_WARNING("No sync folder to save %s in", uuid.c_str());
+        return false;
+    }
+    Descriptor in(::open(archive.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in.valid()) {
+        LOG_WARNING("Can't read \"%s\": %s", archive.c_str(), std::strerror(errno));
         return false;
     }
     Record record;
     record.uuid = uuid;
     record.device = device;
-    record.revision = QUuid::createUuid().toString(QUuid::Id128).toStdString();
+    record.revision = revision.empty() ? QUuid::createUuid().toString(QUuid::Id128).toStdString() : revision;
     record.modified = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
-    qint64 size = 0;
-    if (!copyAtomically(archive, archivePath(uuid), record.md5, size))
+    const std::string where = m_folder + "/" + uuid;
+    if (!writeAtomically(dir.get(), uuid + kArchiveSuffix, where + kArchiveSuffix,
+                         [&](int out) { return copyInto(in.get(), out, record.md5, record.size); }))
         return false;
-    record.size = size;
-    const std::string text = recordText(record);
-    QSaveFile file(q(recordPath(uuid)));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size()))
-                                                 != static_cast<qint64>(text.size())
-        || !file.commit()) {
-        LOG_WARNING("Can't write the sync record \"%s\": %s", recordPath(uuid).c_str(),
-                    file.errorString().toStdString().c_str());
+    if (!writeText(dir.get(), uuid + kRecordSuffix, where + kRecordSuffix, recordText(record)))
         return false;
-    }
     record.hasData = true;
     written = record;
     return true;
 }
 
-bool SyncFolderStore::remove(const std::string& uuid)
+bool SyncFolderStore::remove(const std::string& uuid, std::string* trashedArchive)
 {
-    if (!isValidName(uuid) || !isAvailable())
+    Descriptor dir(isValidName(uuid) && !m_folder.empty() ? openFolder(m_folder) : -1);
+    if (!dir.valid())
         return false;
-    const QString trash = q(m_folder + "/trash");
-    if (!QDir().mkpath(trash)) {
-        LOG_WARNING("Can't make the sync folder's trash \"%s\"", trash.toStdString().c_str());
+    const std::string archive = uuid + kArchiveSuffix;
+    const std::string record = uuid + kRecordSuffix;
+    if (entryKind(dir.get(), archive) == EEntry::Missing && entryKind(dir.get(), record) == EEntry::Missing)
         return false;
-    }
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
+    Descriptor trash(openTrash(dir.get(), m_folder));
+    if (!trash.valid())
+        return false;
+    const std::string stem = trashStem(trash.get(), uuid);
     bool moved = true;
-    bool any = false;
-    for (const std::string& path : {archivePath(uuid), recordPath(uuid)}) {
-        const QFileInfo file(q(path));
-        if (!file.exists())
+    for (const char* suffix : {kArchiveSuffix, kRecordSuffix}) {
+        const std::string name = uuid + suffix;
+        if (entryKind(dir.get(), name) == EEntry::Missing)
             continue;
-        any = true;
-        const QString target = trash + "/" + stamp + "-" + file.fileName();
-        if (!QFile::rename(file.absoluteFilePath(), target)) {
-            LOG_WARNING("Can't move \"%s\" to the sync folder's trash", path.c_str());
+        // A link moves as a link: what it points to stays where it is.
+        if (::renameat(dir.get(), name.c_str(), trash.get(), (stem + suffix).c_str()) != 0) {
+            LOG_WARNING("Can't move \"%s/%s\" to the sync folder's trash: %s", m_folder.c_str(), name.c_str(),
+                        std::strerror(errno));
             moved = false;
+        } else if (suffix == kArchiveSuffix && trashedArchive) {
+            *trashedArchive = m_folder + "/" + kTrashFolder + "/" + stem + suffix;
         }
     }
-    return moved && any;
+    return moved;
+}
+
+bool SyncFolderStore::copyToTrash(const Record& record, std::string& keptArchive)
+{
+    Descriptor dir(isValidName(record.uuid) && !m_folder.empty() ? openFolder(m_folder) : -1);
+    struct stat info;
+    Descriptor in(dir.valid() ? openPlainFile(dir.get(), record.uuid + kArchiveSuffix, info) : -1);
+    if (!in.valid() || info.st_size != record.size) {
+        LOG_WARNING("The synced archive of %s is not there whole: it cannot be kept", record.uuid.c_str());
+        return false;
+    }
+    Descriptor trash(openTrash(dir.get(), m_folder));
+    if (!trash.valid())
+        return false;
+    const std::string stem = trashStem(trash.get(), record.uuid);
+    const std::string kept = m_folder + "/" + kTrashFolder + "/" + stem;
+    if (!copyArchive(in.get(), record, trash.get(), stem + kArchiveSuffix, kept + kArchiveSuffix)) {
+        LOG_WARNING("The synced archive of %s could not be kept in the trash", record.uuid.c_str());
+        return false;
+    }
+    // The archive is what counts; its record only tells where it came from.
+    if (!writeText(trash.get(), stem + kRecordSuffix, kept + kRecordSuffix, recordText(record)))
+        LOG_WARNING("The record of %s was not kept beside its archive", record.uuid.c_str());
+    keptArchive = kept + kArchiveSuffix;
+    return true;
+}
+
+bool SyncFolderStore::addToTrash(const std::string& uuid, const std::string& archive, std::string& keptArchive)
+{
+    Descriptor dir(isValidName(uuid) && !m_folder.empty() ? openFolder(m_folder) : -1);
+    Descriptor in(dir.valid() ? ::open(archive.c_str(), O_RDONLY | O_CLOEXEC) : -1);
+    if (!in.valid()) {
+        LOG_WARNING("Can't keep \"%s\" in the sync folder's trash: %s", archive.c_str(), std::strerror(errno));
+        return false;
+    }
+    Descriptor trash(openTrash(dir.get(), m_folder));
+    if (!trash.valid())
+        return false;
+    const std::string name = trashStem(trash.get(), uuid) + kArchiveSuffix;
+    const std::string kept = m_folder + "/" + kTrashFolder + "/" + name;
+    std::string md5;
+    std::int64_t size = 0;
+    if (!writeAtomically(trash.get(), name, kept, [&](int out) { return copyInto(in.get(), out, md5, size); }))
+        return false;
+    keptArchive = kept;
+    return true;
 }
 
 } // namespace platform

@@ -14,6 +14,10 @@ namespace platform {
 // the archive first. A record whose archive is missing or does not match its record file is
 // still arriving (the sync tool copies files in any order) and counts as present without data.
 // Removed records move to "trash/" in the folder, never deleted.
+//
+// Others write into the folder too, so no entry in it is trusted to be a plain file: a link,
+// a pipe or a folder under a record's name is never opened, read or written through, only
+// refused (reading) or replaced by a plain file of the folder's own (writing).
 class SyncFolderStore {
 public:
     struct Record {
@@ -27,6 +31,7 @@ public:
     };
 
     static constexpr std::int64_t kMaxRecordFileBytes = 64 * 1024;
+    static constexpr const char* kTrashFolder = "trash";
 
     explicit SyncFolderStore(std::string folder);
 
@@ -36,22 +41,26 @@ public:
     static bool isValidName(const std::string& uuid);
 
     // Every record (with or without data) and every name present in any form; false when the
-    // folder cannot be listed, which says nothing about what it holds.
-    bool list(std::vector<Record>& records, std::set<std::string>& names) const;
-    bool read(const std::string& uuid, Record& record) const;
+    // folder cannot be listed, which says nothing about what it holds. Entries left alone (not
+    // plain files, records too large or damaged) are logged and, when asked, described.
+    bool list(std::vector<Record>& records, std::set<std::string>& names,
+              std::vector<std::string>* refused = nullptr) const;
+    bool read(const std::string& uuid, Record& record, std::vector<std::string>* refused = nullptr) const;
     // The record's archive copied to the destination and checked against its record file.
     bool fetch(const Record& record, const std::string& destination) const;
-    // The archive as the record's new version.
-    [[nodiscard]] bool save(const std::string& uuid, const std::string& archive, const std::string& device, Record& written);
-    // Both files to "trash/" under a name of their own.
-    bool remove(const std::string& uuid);
+    // The archive as the record's new version, under the revision given (a new one when empty).
+    [[nodiscard]] bool save(const std::string& uuid, const std::string& archive, const std::string& device, Record& written,
+                            const std::string& revision = std::string());
+    // Both files to "trash/" under a name of their own; the archive's new path when asked.
+    bool remove(const std::string& uuid, std::string* trashedArchive = nullptr);
+    // A copy of the record (its archive checked against it) in "trash/", the record staying.
+    [[nodiscard]] bool copyToTrash(const Record& record, std::string& keptArchive);
+    // A local archive of the project into "trash/".
+    [[nodiscard]] bool addToTrash(const std::string& uuid, const std::string& archive, std::string& keptArchive);
 
     static std::string fileMd5(const std::string& path);
 
 private:
-    std::string archivePath(const std::string& uuid) const;
-    std::string recordPath(const std::string& uuid) const;
-
     std::string m_folder;
 };
 

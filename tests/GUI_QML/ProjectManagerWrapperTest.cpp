@@ -276,11 +276,18 @@ Item {
     QMetaObject::invokeMethod(root.get(), "labels", Q_RETURN_ARG(QVariant, labels));
     EXPECT_EQ(labels.toString(), "p0:0,p1:0,p2:0,New project:0");
 
+    // A project replaced behind the rows' back, as a sync brings another version in: the
+    // forced update that follows shows what it holds now.
+    core::Project* replaced = f.library->getProject(1);
+    ASSERT_TRUE(dmvtest::writeProjectMeta(replaced->getBackupLocation(), "p1 elsewhere"));
+    ASSERT_TRUE(replaced->load(replaced->getId()));
     f.library->forceUpdate();
     const QVariantList seen = root->property("seen").toList();
     ASSERT_EQ(seen.size(), 3);
     EXPECT_EQ(seen[1].toBool(), true);
     EXPECT_EQ(seen[2].toBool(), false);
+    QMetaObject::invokeMethod(root.get(), "labels", Q_RETURN_ARG(QVariant, labels));
+    EXPECT_EQ(labels.toString().toStdString(), "p0:0,p1 elsewhere:0,p2:0,New project:0");
 }
 
 TEST_F(WrapperTest, ArchivesGoOutAndComeBackAsNewProjects)

@@ -12,7 +12,11 @@
 #include <unistd.h>
 
 #include "GUI_QML/ProgramSession.h"
+#include "Platform/FileHelper.h"
+#include "Platform/ProjectArchive.h"
+#include "Platform/SyncFolderStore.h"
 #include "support/DesktopStandIns.h"
+#include "support/ProjectLibraryFixture.h"
 #include "support/WaitFor.h"
 
 namespace {
@@ -152,8 +156,8 @@ protected:
 
     bool click(Run& run, const QString& name) { return run.session.click(run.window, name); }
 
-    // Starts the run, opens its library (with a new project of its own when asked: the
-    // built-in house is never synced) and makes it sync with the shared folder.
+    // Starts the run, opens its library (with a new project of its own when asked) and makes
+    // it sync with the shared folder.
     void syncWithFolder(Run& run, bool newProject)
     {
         run.session.start();
@@ -182,8 +186,65 @@ protected:
     }
 
     QStringList records() const { return QDir(m_folder.path()).entryList({"*.record"}, QDir::Files); }
+    QStringList trash(const QString& pattern) const
+    {
+        return QDir(m_folder.path() + "/trash").entryList({pattern}, QDir::Files, QDir::Name);
+    }
+    std::string file(const QString& name) const { return (m_folder.path() + "/" + name).toStdString(); }
+    static std::string uuidOf(const QString& record) { return record.left(record.size() - 7).toStdString(); }
+
+    // The library closed and opened again, as the user brings it up to date.
+    void reopenLibrary(Run& run)
+    {
+        ASSERT_TRUE(click(run, "closeLibraryButton"));
+        ASSERT_TRUE(run.session.waitForControlGone("projectLibrary"));
+        ASSERT_TRUE(click(run, "projectsButton"));
+    }
+    // The library's message once it holds the fragment; what it says.
+    QString messageWith(Run& run, const QString& fragment)
+    {
+        QString text;
+        dmvtest::waitFor([&] {
+            text = run.session.property("libraryMessageText", "text");
+            return text.contains(fragment);
+        }, 30000);
+        return text;
+    }
+    // The position of the tile with that title, -1 when none.
+    int tileNamed(Run& run, const QString& title)
+    {
+        for (int i = 0; run.session.control("projectTitle" + QString::number(i)).shown(); ++i)
+            if (run.session.property("projectTitle" + QString::number(i), "text") == title)
+                return i;
+        return -1;
+    }
+    // The library project's folder with another name in its metadata, as another computer
+    // would have saved it: the archive.
+    std::string otherVersion(Run& run, const std::string& uuid, const std::string& name)
+    {
+        const std::string copy = m_scratch.file(name);
+        const QString folder = run.session.dataFolder() + "/projects/0250";
+        if (!platform::FileHelper::copyRecursively(folder.toStdString(), copy)
+            || !dmvtest::writeProjectMeta(copy, name, uuid)
+            || !platform::FileHelper::zipDirectory(copy + ".dmva", copy, ""))
+            return std::string();
+        return copy + ".dmva";
+    }
+    std::string nameIn(const std::string& archive)
+    {
+        const std::string into = m_scratch.file("opened" + std::to_string(++m_opened));
+        return platform::ProjectArchive::extractReplacing(archive, into) ? dmvtest::readText(into + "/project.meta")
+                                                                         : std::string();
+    }
+    QImage shot(Run& run, const QString& name)
+    {
+        return run.session.screenshotWhen(QDir::tempPath() + "/domovia-sync-" + name + ".png",
+                                          [](const QImage&) { return true; }, 1);
+    }
 
     QTemporaryDir m_folder;
+    dmvtest::ScratchDir m_scratch;
+    int m_opened = 0;
 };
 
 TEST_F(SyncSession, AProjectOfOneHomeAppearsInTheOther)
@@ -191,18 +252,150 @@ TEST_F(SyncSession, AProjectOfOneHomeAppearsInTheOther)
     {
         Run a;
         syncWithFolder(a, true);
-        ASSERT_TRUE(dmvtest::waitFor([&] { return records().size() == 1; }, 30000)) << a.session.output().toStdString();
+        // The new project, and the first start's house once a folder is picked.
+        ASSERT_TRUE(dmvtest::waitFor([&] { return records().size() == 2; }, 30000)) << a.session.output().toStdString();
         EXPECT_TRUE(a.session.endsCleanly(a.window)) << a.session.output().toStdString();
     }
     Run b;
     syncWithFolder(b, false);
-    // A's project comes into B's library, beside B's own house.
-    ASSERT_TRUE(b.session.waitForControl("shareTile1", 30000).shown()) << b.session.output().toStdString();
-    const QImage library = b.session.screenshotWhen(QDir::tempPath() + "/domovia-sync-library.png",
-                                                    [](const QImage&) { return true; }, 1);
+    // A's projects come into B's library, beside B's own house, which goes to the folder.
+    ASSERT_TRUE(b.session.waitForControl("shareTile2", 30000).shown()) << b.session.output().toStdString();
+    const QImage library = shot(b, "library");
     EXPECT_FALSE(library.isNull());
     EXPECT_TRUE(b.session.control("syncFolderButton").shown());
-    EXPECT_EQ(records().size(), 1) << "nothing of B's went to the folder";
+    EXPECT_TRUE(dmvtest::waitFor([&] { return records().size() == 3; }, 30000));
+    EXPECT_TRUE(b.session.endsCleanly(b.window)) << b.session.output().toStdString();
+}
+
+// An archive in the folder that links to a project elsewhere, a record of 50 MB, then the
+// open project's own files turned into links to the user's files: nothing outside changes or
+// comes in, and the library says what it left alone.
+TEST_F(SyncSession, LinksToTheUsersFilesAreLeftAloneAndShown)
+{
+    Run a;
+    const std::string outside = (a.session.home() + "/Documents").toStdString();
+    QDir().mkpath(QString::fromStdString(outside + "/secret"));
+    ASSERT_TRUE(dmvtest::writeProjectMeta(outside + "/secret", "Secret", "{0f7a6c1e-0000-4000-8000-0000000000a1}"));
+    ASSERT_TRUE(dmvtest::writeText(outside + "/secret/project.proto", dmvtest::emptySceneBytes()));
+    ASSERT_TRUE(platform::FileHelper::zipDirectory(outside + "/secret.dmva", outside + "/secret", ""));
+    ASSERT_TRUE(dmvtest::writeText(outside + "/notes.txt", "the user's notes"));
+    ASSERT_TRUE(dmvtest::writeText(outside + "/letter.txt", "the user's letter"));
+    const auto link = [&](const std::string& target, const QString& name) {
+        QFile::remove(QString::fromStdString(file(name)));
+        return QFile::link(QString::fromStdString(target), QString::fromStdString(file(name)));
+    };
+    platform::SyncFolderStore store(m_folder.path().toStdString());
+    platform::SyncFolderStore::Record written;
+    const QString linked = "{0f7a6c1e-0000-4000-8000-000000000001}";
+    ASSERT_TRUE(store.save(linked.toStdString(), outside + "/secret.dmva", "elsewhere", written));
+    ASSERT_TRUE(link(outside + "/secret.dmva", linked + ".dmva"));
+    const QString large = "{0f7a6c1e-0000-4000-8000-000000000006}";
+    ASSERT_TRUE(dmvtest::writeText(file(large + ".record"), std::string(50 << 20, 'x')));
+    const std::string before = dmvtest::treeHash(outside);
+
+    // Picking the folder brings the library up to date.
+    syncWithFolder(a, false);
+    QString message = messageWith(a, "Left alone");
+    shot(a, "refused");
+    EXPECT_TRUE(message.contains(linked + ".dmva (a link)")) << message.toStdString();
+    EXPECT_TRUE(message.contains(large + ".record (larger than 64 KB)")) << message.toStdString();
+    EXPECT_EQ(a.session.property("libraryMessage", "visible"), "true");
+    EXPECT_EQ(tileNamed(a, "Secret"), -1) << "nothing outside the folder came in";
+
+    // The open project's files in the folder become links to the user's files.
+    ASSERT_TRUE(dmvtest::waitFor([&] { return records().size() == 3; }, 30000)) << a.session.output().toStdString();
+    std::string uuid;
+    for (const QString& record : records())
+        if (!record.startsWith(large) && !record.startsWith(linked))
+            uuid = uuidOf(record);
+    const QString record = QString::fromStdString(uuid + ".record");
+    const QString archive = QString::fromStdString(uuid + ".dmva");
+    ASSERT_TRUE(dmvtest::waitFor([&] { return a.session.output().count("saved in the sync folder") >= 1; }, 30000));
+    ASSERT_TRUE(link(outside + "/notes.txt", record));
+    ASSERT_TRUE(link(outside + "/letter.txt", archive));
+    const int saves = a.session.output().count("saved in the sync folder");
+    reopenLibrary(a);
+    message = messageWith(a, "Not read from");
+    shot(a, "replaced");
+    EXPECT_TRUE(message.contains(record + " (a link)")) << message.toStdString();
+    EXPECT_TRUE(message.contains(archive + " (a link)")) << message.toStdString();
+    // The open project goes to the folder again, as files of the folder's own.
+    ASSERT_TRUE(dmvtest::waitFor([&] { return a.session.output().count("saved in the sync folder") > saves; }, 30000));
+    EXPECT_FALSE(QFileInfo(QString::fromStdString(file(record))).isSymLink());
+    EXPECT_FALSE(QFileInfo(QString::fromStdString(file(archive))).isSymLink());
+    EXPECT_EQ(dmvtest::treeHash(outside), before) << "no file of the user's changed";
+    EXPECT_TRUE(a.session.output().contains("is left alone: a link"));
+    EXPECT_TRUE(a.session.endsCleanly(a.window)) << a.session.output().toStdString();
+}
+
+// Another computer changes the open project: "Keep mine", then "Take the other", each keeps
+// the side not taken whole in the folder's trash and the library says where; a project deleted
+// in the library goes to the folder's trash.
+TEST_F(SyncSession, AConflictKeepsBothSidesAndADeleteReachesTheFolderTrash)
+{
+    {
+        Run a;
+        syncWithFolder(a, true);
+        ASSERT_TRUE(dmvtest::waitFor([&] { return records().size() == 2; }, 30000)) << a.session.output().toStdString();
+        EXPECT_TRUE(a.session.endsCleanly(a.window)) << a.session.output().toStdString();
+    }
+    const QStringList ofA = records();
+    Run b;
+    syncWithFolder(b, false);
+    ASSERT_TRUE(dmvtest::waitFor([&] { return records().size() == 3; }, 30000)) << b.session.output().toStdString();
+    std::string uuid;
+    for (const QString& record : records())
+        if (!ofA.contains(record))
+            uuid = uuidOf(record);
+    ASSERT_TRUE(dmvtest::waitFor([&] { return b.session.output().count("saved in the sync folder") >= 1; }, 30000));
+    platform::SyncFolderStore store(m_folder.path().toStdString());
+    platform::SyncFolderStore::Record written;
+
+    // Keep mine: the other computer's version goes to the trash, whole.
+    const std::string first = otherVersion(b, uuid, "First other house");
+    ASSERT_TRUE(store.save(uuid, first, "the other computer", written));
+    reopenLibrary(b);
+    ASSERT_TRUE(b.session.waitForControl("syncConflict", 30000).shown()) << b.session.output().toStdString();
+    shot(b, "conflict");
+    ASSERT_TRUE(click(b, "keepMineButton"));
+    QString message = messageWith(b, "kept in");
+    shot(b, "kept-mine");
+    ASSERT_EQ(trash("*.dmva").size(), 1) << message.toStdString();
+    const std::string keptOther = (m_folder.path() + "/trash/" + trash("*.dmva")[0]).toStdString();
+    EXPECT_TRUE(message.contains(QString::fromStdString(keptOther))) << message.toStdString();
+    EXPECT_NE(nameIn(keptOther).find("First other house"), std::string::npos);
+    EXPECT_TRUE(b.session.waitForControlGone("syncConflict"));
+    EXPECT_EQ(b.session.property("projectTitle0", "text"), "My house");
+
+    // Take the other: this computer's version goes to the trash, whole, and the other opens.
+    const std::string second = otherVersion(b, uuid, "Second other house");
+    ASSERT_TRUE(store.save(uuid, second, "the other computer", written));
+    reopenLibrary(b);
+    ASSERT_TRUE(b.session.waitForControl("syncConflict", 30000).shown()) << b.session.output().toStdString();
+    ASSERT_TRUE(click(b, "takeOtherButton"));
+    message = messageWith(b, "yours is kept in");
+    shot(b, "took-other");
+    ASSERT_EQ(trash("*.dmva").size(), 2) << message.toStdString();
+    const std::string keptMine = (m_folder.path() + "/trash/" + trash("*.dmva")[1]).toStdString();
+    EXPECT_TRUE(message.contains(QString::fromStdString(keptMine))) << message.toStdString();
+    EXPECT_NE(nameIn(keptMine).find("My house"), std::string::npos);
+    EXPECT_TRUE(b.session.waitForProperty("projectTitle0", "text", "Second other house"));
+
+    // A local delete: the project's two files leave the folder for its trash.
+    const int tile = tileNamed(b, "New project");
+    ASSERT_GE(tile, 0);
+    const QStringList before = records();
+    ASSERT_TRUE(click(b, "deleteProjectButton" + QString::number(tile)));
+    ASSERT_TRUE(click(b, "confirmDeleteProjectButton" + QString::number(tile)));
+    ASSERT_TRUE(dmvtest::waitFor([&] { return records().size() == before.size() - 1; }, 30000));
+    QString deleted;
+    for (const QString& record : before)
+        if (!records().contains(record))
+            deleted = record.left(record.size() - 7);
+    EXPECT_EQ(trash("*" + deleted + ".record").size(), 1);
+    EXPECT_EQ(trash("*" + deleted + ".dmva").size(), 1);
+    messageWith(b, "sync folder's trash");
+    shot(b, "deleted");
     EXPECT_TRUE(b.session.endsCleanly(b.window)) << b.session.output().toStdString();
 }
 

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QObject>
 #include <QThread>
+#include <QUuid>
 
 #include <algorithm>
 #include <chrono>
@@ -24,8 +25,6 @@ namespace core {
 namespace {
 
 using Record = platform::SyncFolderStore::Record;
-
-const char* const kTitle = "Sync";
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -43,6 +42,16 @@ std::vector<std::string> fields(const std::string& line)
 
 bool plainText(const std::string& text) { return text.find_first_of("\t\r\n") == std::string::npos; }
 
+std::string quoted(const std::string& name) { return "\u201c" + name + "\u201d"; }
+
+std::string joined(const std::vector<std::string>& entries)
+{
+    std::string text;
+    for (const std::string& entry : entries)
+        text += (text.empty() ? "" : ", ") + entry;
+    return text;
+}
+
 } // namespace
 
 ProjectSync::ProjectSync(ProjectManager& library, Archiver archiver, Options options)
@@ -50,6 +59,10 @@ ProjectSync::ProjectSync(ProjectManager& library, Archiver archiver, Options opt
       m_storeMutex(std::make_shared<std::mutex>())
 {
     loadState();
+    // A conflict left unsettled when the program last ended is asked again.
+    for (const auto& entry : m_known)
+        if (entry.second.conflict)
+            showConflict(entry.first, entry.second);
 }
 
 ProjectSync::~ProjectSync()
@@ -82,7 +95,20 @@ void ProjectSync::tell(const std::string& text)
     m_lastProblem = text;
     LOG_WARNING("Sync: %s", text.c_str());
     if (m_options.notice)
-        m_options.notice(kTitle, text);
+        m_options.notice(text, true);
+}
+
+void ProjectSync::inform(const std::string& text)
+{
+    LOG_INFO("Sync: %s", text.c_str());
+    if (m_options.notice)
+        m_options.notice(text, false);
+}
+
+std::string ProjectSync::nameOf(const std::string& uuid) const
+{
+    const Project* project = m_library.getProjectByUUID(uuid);
+    return quoted(project ? project->getName() : uuid);
 }
 
 void ProjectSync::loadState()
@@ -102,6 +128,15 @@ void ProjectSync::loadState()
             m_folder = parts[1];
         else if (parts.size() == 5 && parts[0] == "known" && platform::SyncFolderStore::isValidName(parts[1]))
             m_known[parts[1]] = {parts[2], parts[3], parts[4]};
+        else if (parts.size() == 4 && (parts[0] == "own" || parts[0] == "importing")
+                 && platform::SyncFolderStore::isValidName(parts[1]))
+            (parts[0] == "own" ? m_ownWrites : m_imports)[parts[1]] = {parts[2], parts[3]};
+        else if (parts.size() == 4 && parts[0] == "conflict" && m_known.count(parts[1])) {
+            Known& known = m_known[parts[1]];
+            known.conflict = true;
+            known.conflictDevice = parts[2];
+            known.localModified = parts[3];
+        }
     }
 }
 
@@ -110,9 +145,17 @@ void ProjectSync::saveState() const
     if (m_options.stateFile.empty())
         return;
     std::string text = "folder\t" + m_folder + "\n";
-    for (const auto& entry : m_known)
-        if (plainText(entry.second.revision) && plainText(entry.second.modified))
-            text += "known\t" + entry.first + "\t" + entry.second.revision + "\t" + entry.second.modified + "\t"
+    for (const auto& entry : m_known) {
+        const Known& known = entry.second;
+        if (!plainText(known.revision) || !plainText(known.modified))
+            continue;
+        text += "known\t" + entry.first + "\t" + known.revision + "\t" + known.modified + "\t" + known.fingerprint + "\n";
+        if (known.conflict && plainText(known.conflictDevice) && plainText(known.localModified))
+            text += "conflict\t" + entry.first + "\t" + known.conflictDevice + "\t" + known.localModified + "\n";
+    }
+    for (const auto& kind : {std::make_pair("own", &m_ownWrites), std::make_pair("importing", &m_imports)})
+        for (const auto& entry : *kind.second)
+            text += std::string(kind.first) + "\t" + entry.first + "\t" + entry.second.revision + "\t"
                     + entry.second.fingerprint + "\n";
     platform::FileHelper::makePath(QFileInfo(q(m_options.stateFile)).absolutePath().toStdString());
     if (!platform::FileHelper::writeFile(m_options.stateFile, text))
@@ -130,10 +173,23 @@ bool ProjectSync::setFolder(const std::string& folder)
         // What was known belongs to the other folder: nothing of it may count here, or
         // projects synced there would look removed from this one.
         m_known.clear();
+        m_ownWrites.clear();
+        m_imports.clear();
         m_folder = absolute;
         saveState();
     }
+    if (isEnabled())
+        giveUuids();
     return true;
+}
+
+void ProjectSync::giveUuids()
+{
+    for (int i = 0; i < m_library.getProjectsCount(); ++i) {
+        Project* project = m_library.getProject(i);
+        if (project && project->getUuid().empty() && project->saveMetaData(true))
+            LOG_INFO("Sync: \"%s\" syncs from now on", project->getName().c_str());
+    }
 }
 
 std::string ProjectSync::fingerprint(const Project& project) const
@@ -155,14 +211,72 @@ std::string ProjectSync::shortDate(const std::string& isoDate)
 
 void ProjectSync::addConflict(const std::string& uuid, const Record& record)
 {
-    const auto known = m_known.find(uuid);
-    const std::string localDate = known == m_known.end() ? std::string() : shortDate(known->second.modified);
-    m_library.addCloudConflict(uuid, record.device, shortDate(record.modified), localDate);
-    // Seen: the same version is not reported again, and the next upload keeps the local side.
     Known& entry = m_known[uuid];
+    // The local side's date stays the one of its last sync while the conflict waits.
+    if (!entry.conflict)
+        entry.localModified = entry.modified;
+    // Seen: the same version is not reported again.
     entry.revision = record.revision;
     entry.modified = record.modified;
+    entry.conflict = true;
+    entry.conflictDevice = record.device;
     saveState();
+    showConflict(uuid, entry);
+}
+
+void ProjectSync::showConflict(const std::string& uuid, const Known& known)
+{
+    if (m_library.getProjectByUUID(uuid))
+        m_library.addCloudConflict(uuid, known.conflictDevice, shortDate(known.modified), shortDate(known.localModified));
+}
+
+void ProjectSync::adoptOwnWrite(const Record& record)
+{
+    const auto own = m_ownWrites.find(record.uuid);
+    if (own == m_ownWrites.end() || own->second.revision != record.revision)
+        return;
+    m_known[record.uuid] = {record.revision, record.modified, own->second.fingerprint};
+    m_ownWrites.erase(own);
+    saveState();
+}
+
+void ProjectSync::resumeImport(Project& local)
+{
+    const std::string uuid = local.getUuid();
+    const auto cut = m_imports.find(uuid);
+    if (cut == m_imports.end())
+        return;
+    // An import cut off before it was noted: the project is as it was before it, or holds the
+    // version it took in, whose copy is still here. Either way it was not edited.
+    const std::string now = fingerprint(local);
+    if (now == cut->second.fingerprint) {
+        Known& known = m_known[uuid];
+        known.fingerprint = now;
+    } else if (holdsScene(local, cloudCopyPath(uuid))) {
+        LOG_INFO("Sync: %s had been taken in when the program was cut off", uuid.c_str());
+        m_known[uuid] = {cut->second.revision, std::string(), now};
+    }
+    m_imports.erase(cut);
+    saveState();
+}
+
+bool ProjectSync::holdsScene(const Project& project, const std::string& archive) const
+{
+    const std::string folder = m_options.tempFolder + "/" + project.getUuid() + "_scene";
+    std::string theirs;
+    std::string ours;
+    const bool same = platform::FileHelper::makePath(folder)
+                      && platform::FileHelper::testRead(archive, folder, "project.proto", std::string())
+                      && platform::FileHelper::readFile(folder + "/project.proto", theirs)
+                      && platform::FileHelper::readFile(project.getProjectFilePath(), ours) && theirs == ours;
+    platform::FileHelper::removeRecursively(folder);
+    return same;
+}
+
+bool ProjectSync::isListedConflict(const std::string& uuid) const
+{
+    const std::vector<std::string>& conflicts = m_library.getCloudConflictProjects();
+    return std::find(conflicts.begin(), conflicts.end(), uuid) != conflicts.end();
 }
 
 void ProjectSync::uploadProject(const std::string& uuid)
@@ -172,8 +286,7 @@ void ProjectSync::uploadProject(const std::string& uuid)
     Project* project = m_library.getProjectByUUID(uuid);
     if (!project || project->getUuid().empty() || !platform::SyncFolderStore::isValidName(uuid))
         return;
-    const std::vector<std::string>& conflicts = m_library.getCloudConflictProjects();
-    if (std::find(conflicts.begin(), conflicts.end(), uuid) != conflicts.end()) {
+    if (isListedConflict(uuid)) {
         LOG_INFO("Sync: %s waits for the user's choice between the two versions", uuid.c_str());
         return;
     }
@@ -183,8 +296,14 @@ void ProjectSync::uploadProject(const std::string& uuid)
         return;
     }
     Record current;
+    std::vector<std::string> refused;
+    const bool present = store.read(uuid, current, &refused);
+    if (!refused.empty())
+        tell("Not read from the sync folder: " + joined(refused) + ".");
+    if (present)
+        adoptOwnWrite(current);
     const auto known = m_known.find(uuid);
-    if (store.read(uuid, current) && (known == m_known.end() || known->second.revision != current.revision)) {
+    if (present && (known == m_known.end() || known->second.revision != current.revision)) {
         // Another home saved a version this one never fetched: writing over it would lose it.
         LOG_INFO("Sync: %s changed in the sync folder since it was last fetched here: a conflict, not an upload",
                  uuid.c_str());
@@ -193,6 +312,8 @@ void ProjectSync::uploadProject(const std::string& uuid)
         addConflict(uuid, current);
         return;
     }
+    // The user kept their side of a conflict: the other side stays whole in the trash.
+    const bool keepOther = present && current.hasData && known->second.conflict;
 
     ++m_inFlight;
     ++m_unfinished;
@@ -211,30 +332,40 @@ void ProjectSync::uploadProject(const std::string& uuid)
         return;
     }
     const std::string print = fingerprint(*project);
+    // Noted before the copy: a cut during it must not make this home's own version look foreign.
+    const std::string revision = QUuid::createUuid().toString(QUuid::Id128).toStdString();
+    m_ownWrites[uuid] = {revision, print};
+    saveState();
     const std::string folder = m_folder;
     const std::string device = m_options.deviceName;
     std::shared_ptr<std::mutex> storeMutex = m_storeMutex;
     QObject* context = m_context.get();
     // The copy may take long on a slow or network folder: it leaves the main thread.
-    m_workers.emplace_back([this, uuid, archive, folder, device, storeMutex, context, print, wasOnCloud]() {
+    m_workers.emplace_back([this, uuid, archive, folder, device, storeMutex, context, print, wasOnCloud, keepOther,
+                            current, revision]() {
         Record written;
         bool saved = false;
+        std::string kept;
         {
             std::lock_guard<std::mutex> lock(*storeMutex);
             platform::SyncFolderStore target(folder);
-            saved = target.save(uuid, archive, device, written);
+            saved = (!keepOther || target.copyToTrash(current, kept))
+                    && target.save(uuid, archive, device, written, revision);
         }
         QFile::remove(q(archive));
         // Here, not in the answer: a caller may hold the main thread while it waits on the flag.
         --m_inFlight;
         QMetaObject::invokeMethod(
-            context, [this, uuid, saved, written, print, wasOnCloud]() { finishUpload(uuid, saved, written, print, wasOnCloud); },
+            context,
+            [this, uuid, saved, written, print, wasOnCloud, kept]() {
+                finishUpload(uuid, saved, written, print, wasOnCloud, kept);
+            },
             Qt::QueuedConnection);
     });
 }
 
 void ProjectSync::finishUpload(const std::string& uuid, bool saved, const Record& written,
-                               const std::string& print, bool wasOnCloud)
+                               const std::string& print, bool wasOnCloud, const std::string& keptOther)
 {
     if (--m_unfinished == 0) {
         for (std::thread& worker : m_workers)
@@ -243,7 +374,11 @@ void ProjectSync::finishUpload(const std::string& uuid, bool saved, const Record
         m_workers.clear();
     }
     Project* project = m_library.getProjectByUUID(uuid);
+    const auto own = m_ownWrites.find(uuid);
+    if (own != m_ownWrites.end() && (!saved || own->second.revision == written.revision))
+        m_ownWrites.erase(own);
     if (!saved) {
+        saveState();
         tell("The sync folder " + m_folder + " could not be written: \""
              + (project ? project->getName() : uuid) + "\" was not synced.");
         return;
@@ -252,6 +387,8 @@ void ProjectSync::finishUpload(const std::string& uuid, bool saved, const Record
     saveState();
     restartQuietPeriod();
     LOG_INFO("Sync: %s saved in the sync folder", uuid.c_str());
+    if (!keptOther.empty())
+        inform("Your version of " + nameOf(uuid) + " is in the sync folder; the other one is kept in " + keptOther + ".");
     if (project && !wasOnCloud) {
         project->setOnCloud(true);
         project->saveMetaData(true);
@@ -276,15 +413,20 @@ void ProjectSync::deleteProject(const std::string& uuid)
     if (!isEnabled() || !platform::SyncFolderStore::isValidName(uuid))
         return;
     restartQuietPeriod();
-    std::lock_guard<std::mutex> lock(*m_storeMutex);
-    platform::SyncFolderStore store(m_folder);
-    if (!store.remove(uuid)) {
-        LOG_INFO("Sync: no record of %s was removed from the sync folder", uuid.c_str());
-        return;
+    std::string trashed;
+    {
+        std::lock_guard<std::mutex> lock(*m_storeMutex);
+        platform::SyncFolderStore store(m_folder);
+        if (!store.remove(uuid, &trashed)) {
+            LOG_INFO("Sync: no record of %s was removed from the sync folder", uuid.c_str());
+            return;
+        }
     }
     restartQuietPeriod();
     m_known.erase(uuid);
     saveState();
+    if (!trashed.empty())
+        inform("The synced copy of " + nameOf(uuid) + " is in the sync folder's trash: " + trashed + ".");
 }
 
 bool ProjectSync::removeLocally(Project& project)
@@ -311,7 +453,8 @@ void ProjectSync::updateProjects()
     platform::SyncFolderStore store(m_folder);
     std::vector<Record> records;
     std::set<std::string> names;
-    if (!store.list(records, names)) {
+    std::vector<std::string> refused;
+    if (!store.list(records, names, &refused)) {
         // Not knowing what the folder holds is no reason to remove anything.
         tell("The sync folder " + m_folder + " cannot be read: nothing was synced.");
         return;
@@ -326,6 +469,9 @@ void ProjectSync::updateProjects()
         if (!record.hasData)
             continue; // still arriving: its name counts as present, nothing else is done
         Project* local = m_library.getProjectByUUID(record.uuid);
+        adoptOwnWrite(record);
+        if (local)
+            resumeImport(*local);
         const auto known = m_known.find(record.uuid);
         // Fetched already, or found unreadable (then tried again only once it changes).
         if (known != m_known.end() && known->second.revision == record.revision)
@@ -344,8 +490,11 @@ void ProjectSync::updateProjects()
             local->saveMetaData(true);
         }
         const std::string copy = cloudCopyPath(record.uuid);
+        m_imports[record.uuid] = {record.revision, fingerprint(*local)};
+        saveState();
         if (!store.fetch(record, copy)) {
             // Gone or changed meanwhile: the next update sees what it has become.
+            m_imports.erase(record.uuid);
             if (created >= 0)
                 m_library.removeProject(m_library.getProjectIndex(local->getId()));
             continue;
@@ -354,6 +503,7 @@ void ProjectSync::updateProjects()
         if (created < 0 && (local == m_library.getCurrentProject() || edited || known == m_known.end())) {
             // Open, or changed here since it was last synced, or never synced from here: both
             // sides stay as they are and the user chooses.
+            m_imports.erase(record.uuid);
             addConflict(record.uuid, record);
             changed = true;
             continue;
@@ -367,7 +517,9 @@ void ProjectSync::updateProjects()
             if (created >= 0)
                 m_library.removeProject(m_library.getProjectIndex(local->getId()));
             // Not tried again until it changes.
+            m_imports.erase(record.uuid);
             m_known[record.uuid] = {record.revision, record.modified, print};
+            saveState();
             changed = true;
             continue;
         }
@@ -377,6 +529,8 @@ void ProjectSync::updateProjects()
         imported->setUuid(record.uuid);
         imported->saveMetaData(true);
         m_known[record.uuid] = {record.revision, record.modified, fingerprint(*imported)};
+        m_imports.erase(record.uuid);
+        saveState();
         QFile::remove(q(copy));
         changed = true;
     }
@@ -410,6 +564,8 @@ void ProjectSync::updateProjects()
              + std::to_string(skippedFull) + " project(s) of the sync folder were not fetched.");
     if (damaged > 0)
         tell(std::to_string(damaged) + " project(s) of the sync folder are damaged and were not imported.");
+    if (!refused.empty())
+        tell("Left alone in the sync folder: " + joined(refused) + ".");
     if (changed)
         m_library.forceUpdate();
     m_updating = false;
@@ -432,15 +588,45 @@ std::string ProjectSync::cloudThumbnail(const std::string& uuid)
 
 void ProjectSync::takeCloudVersion(const std::string& uuid)
 {
-    if (!platform::SyncFolderStore::isValidName(uuid))
+    Project* local = platform::SyncFolderStore::isValidName(uuid) ? m_library.getProjectByUUID(uuid) : nullptr;
+    if (!local || !m_archiver.importArchive || !m_archiver.exportArchive)
         return;
+    const std::string name = nameOf(uuid);
+    Known& known = m_known[uuid];
+    platform::SyncFolderStore store(m_folder);
     const std::string copy = cloudCopyPath(uuid);
-    if (!QFileInfo::exists(q(copy)) || !m_archiver.importArchive)
+    if (!QFileInfo::exists(q(copy))) {
+        // The copy fetched for the choice is gone (a restart): the same version again, or none.
+        Record current;
+        platform::FileHelper::makePath(m_options.tempFolder);
+        if (!store.read(uuid, current) || !current.hasData || current.revision != known.revision
+            || !store.fetch(current, copy)) {
+            known.conflict = false;
+            saveState();
+            tell("The other version of " + name + " is no longer in the sync folder: yours stays.");
+            return;
+        }
+    }
+    // The side not taken stays whole in the folder's trash, or nothing is replaced.
+    platform::FileHelper::makePath(m_options.tempFolder);
+    const std::string mine = m_options.tempFolder + "/" + uuid + "_sync_kept.dmva";
+    std::string kept;
+    const bool archived = !m_archiver.exportArchive(m_library.getProjectIndex(local->getId()), mine).empty();
+    bool trashed = false;
+    if (archived) {
+        std::lock_guard<std::mutex> lock(*m_storeMutex);
+        trashed = store.addToTrash(uuid, mine, kept);
+    }
+    QFile::remove(q(mine));
+    if (!trashed) {
+        tell("Your version of " + name + " could not be kept in the sync folder's trash: nothing was replaced.");
+        showConflict(uuid, known);
         return;
+    }
     const int position = m_archiver.importArchive(copy, uuid);
     Project* project = position >= 0 ? m_library.getProject(position) : nullptr;
     if (!project) {
-        tell("The project of the sync folder could not be read.");
+        tell("The project of the sync folder could not be read: yours stays (a copy is in " + kept + ").");
         return;
     }
     project->load(project->getId());
@@ -450,9 +636,12 @@ void ProjectSync::takeCloudVersion(const std::string& uuid)
     project->saveMetaData(true);
     if (project == m_library.getCurrentProject() && m_archiver.reopen)
         m_archiver.reopen(*project);
-    m_known[uuid].fingerprint = fingerprint(*project);
+    Known& taken = m_known[uuid];
+    taken.fingerprint = fingerprint(*project);
+    taken.conflict = false;
     saveState();
     QFile::remove(q(copy));
+    inform("The other version of " + name + " is in the library; yours is kept in " + kept + ".");
     m_library.forceUpdate();
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Platform/CloudSyncHandler.h"
@@ -43,8 +44,8 @@ public:
         std::string trashFolder; // local projects removed by a sync, archived first
         std::string deviceName;
         std::function<std::int64_t()> clock; // milliseconds; steady clock when empty
-        // Told to the user (non-blocking): title, text.
-        std::function<void(const std::string&, const std::string&)> notice;
+        // Told to the user (non-blocking): the text, and whether it says something went wrong.
+        std::function<void(const std::string&, bool)> notice;
     };
 
     ProjectSync(ProjectManager& library, Archiver archiver, Options options);
@@ -78,9 +79,26 @@ public:
 
 private:
     struct Known {
+        Known() = default;
+        Known(std::string revision_, std::string modified_, std::string fingerprint_)
+            : revision(std::move(revision_)), modified(std::move(modified_)), fingerprint(std::move(fingerprint_))
+        {
+        }
         std::string revision;    // of the record last fetched or saved here
         std::string modified;    // its date
         std::string fingerprint; // of the local project as that version left it
+        // The folder's version was only seen, in a conflict the user has to settle: the side
+        // they do not keep goes to the folder's trash first.
+        bool conflict = false;
+        std::string conflictDevice;
+        std::string localModified; // the local side's last sync, as the conflict shows it
+    };
+
+    // A version this home was writing or taking in when the program was cut off, so that
+    // what it left is told from the other side's change.
+    struct Marker {
+        std::string revision;
+        std::string fingerprint; // of the local project: as uploaded, or before the import
     };
 
     std::int64_t now() const;
@@ -90,11 +108,24 @@ private:
     std::string fingerprint(const Project& project) const;
     std::string cloudCopyPath(const std::string& uuid) const;
     void tell(const std::string& text);
+    void inform(const std::string& text);
     // Removes a local project whose record is gone, keeping its archive in the trash first.
     bool removeLocally(Project& project);
     void finishUpload(const std::string& uuid, bool saved, const platform::SyncFolderStore::Record& written,
-                      const std::string& fingerprint, bool wasOnCloud);
+                      const std::string& fingerprint, bool wasOnCloud, const std::string& keptOther);
     void addConflict(const std::string& uuid, const platform::SyncFolderStore::Record& record);
+    // The conflict shown again, as it was (a restart, or a choice that could not be carried out).
+    void showConflict(const std::string& uuid, const Known& known);
+    bool isListedConflict(const std::string& uuid) const;
+    // The record, when this home wrote it in an upload not yet noted, counted as this home's own.
+    void adoptOwnWrite(const platform::SyncFolderStore::Record& record);
+    // What an import cut off by the end of the program left, counted for what it is.
+    void resumeImport(Project& local);
+    // Whether the project's scene is the one of the archive.
+    bool holdsScene(const Project& project, const std::string& archive) const;
+    // Projects without a UUID (the default ones) get one, so that they sync too.
+    void giveUuids();
+    std::string nameOf(const std::string& uuid) const;
     static std::string shortDate(const std::string& isoDate);
 
     ProjectManager& m_library;
@@ -102,6 +133,8 @@ private:
     Options m_options;
     std::string m_folder;
     std::map<std::string, Known> m_known;
+    std::map<std::string, Marker> m_ownWrites;
+    std::map<std::string, Marker> m_imports;
     std::int64_t m_quietUntil = 0;
     bool m_quietSet = false;
     bool m_updating = false;
