@@ -132,10 +132,9 @@ const AddressText kAddressTexts[] = {
 
 } // namespace
 
-FabZatWrapper::FabZatWrapper(QObject* parent, std::unique_ptr<CredentialStore> credentials)
-    : QObject(parent), m_credentials(std::move(credentials))
+FabZatWrapper::FabZatWrapper(QObject* parent, std::unique_ptr<CredentialStore> credentials, QNetworkAccessManager* network)
+    : QObject(parent), m_credentials(std::move(credentials)), m_network(network ? network : new QNetworkAccessManager())
 {
-    m_network = new QNetworkAccessManager();
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, &FabZatWrapper::requestPublisherToken);
     setClock(Clock());
@@ -263,7 +262,6 @@ QNetworkRequest FabZatWrapper::newRequest(const QByteArray& encodedPath, const Q
     QNetworkRequest request(QUrl::fromEncoded(address, QUrl::StrictMode));
     request.setSslConfiguration(m_tls);
     request.setTransferTimeout(m_timeoutMs);
-    BoundedReply::prepare(request);
     return request;
 }
 
@@ -276,7 +274,6 @@ QNetworkReply* FabZatWrapper::track(ERequest kind, QNetworkReply* reply, Handler
         previous->deleteLater();
     }
     m_replies[kind] = reply;
-    BoundedReply::watch(reply, BoundedReply::kAnswerBytes);
     connect(reply, &QNetworkReply::finished, this, [this, kind, reply, handler]() {
         if (m_replies[kind] == reply)
             m_replies[kind] = nullptr;
@@ -291,7 +288,7 @@ void FabZatWrapper::postForm(ERequest kind, const QByteArray& path, const QStrin
 {
     QNetworkRequest request = newRequest(path, token);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    track(kind, m_network->post(request, encodeForm(form)), handler);
+    track(kind, BoundedReply::send(*m_network, request, "POST", encodeForm(form), BoundedReply::kAnswerBytes), handler);
 }
 
 // Both accounts log in through the password grant; the refresh token is not used.
@@ -351,7 +348,8 @@ void FabZatWrapper::publisherTokenRetrieved(QNetworkReply* reply)
 void FabZatWrapper::continueSession()
 {
     if (m_countries.empty()) {
-        track(Countries, m_network->get(newRequest("/v1/countries", &m_publisherToken)), &FabZatWrapper::countriesRetrieved);
+        track(Countries, BoundedReply::get(*m_network, newRequest("/v1/countries", &m_publisherToken), BoundedReply::kAnswerBytes),
+              &FabZatWrapper::countriesRetrieved);
         return;
     }
     m_sessionAttempts = 0;
@@ -647,7 +645,8 @@ void FabZatWrapper::userCreateFinished(QNetworkReply* reply)
 
 void FabZatWrapper::requestUserInfos()
 {
-    track(UserInfos, m_network->get(newRequest("/v1/user", &m_userToken)), &FabZatWrapper::userInfosFinished);
+    track(UserInfos, BoundedReply::get(*m_network, newRequest("/v1/user", &m_userToken), BoundedReply::kAnswerBytes),
+          &FabZatWrapper::userInfosFinished);
 }
 
 // The service's copy holds exactly the client's country and texts.
@@ -881,7 +880,8 @@ void FabZatWrapper::sendPrice()
     filePart.setBodyDevice(m_priceBody);
     multipart->append(filePart);
 
-    QNetworkReply* reply = m_network->post(newRequest("/v1/price", &m_publisherToken), multipart);
+    QNetworkReply* reply
+        = BoundedReply::send(*m_network, newRequest("/v1/price", &m_publisherToken), "POST", multipart, BoundedReply::kAnswerBytes);
     multipart->setParent(reply);
     track(PriceRequest, reply, &FabZatWrapper::priceRetrieved);
     connect(reply, &QNetworkReply::uploadProgress, this, &FabZatWrapper::priceProgress);
@@ -1057,7 +1057,8 @@ void FabZatWrapper::updateAddress()
 {
     QNetworkRequest request = newRequest("/v1/address/" + QByteArray::number(m_address.id), &m_userToken);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    track(AddressRequest, m_network->sendCustomRequest(request, "PATCH", encodeForm(addressForm(false))),
+    track(AddressRequest,
+          BoundedReply::send(*m_network, request, "PATCH", encodeForm(addressForm(false)), BoundedReply::kAnswerBytes),
           &FabZatWrapper::addressFinished);
 }
 
@@ -1218,7 +1219,7 @@ void FabZatWrapper::uploadOrderFile()
     }
     QNetworkRequest request = newRequest("/v1/order/" + QByteArray::number(m_orderId) + "/upload", &m_publisherToken);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
-    QNetworkReply* reply = m_network->sendCustomRequest(request, "PATCH", m_orderUploadBody);
+    QNetworkReply* reply = BoundedReply::send(*m_network, request, "PATCH", m_orderUploadBody, BoundedReply::kAnswerBytes);
     track(OrderUpload, reply, &FabZatWrapper::orderUploadFinished);
     connect(reply, &QNetworkReply::uploadProgress, this, &FabZatWrapper::orderUploadProgress);
 }
@@ -1265,7 +1266,8 @@ void FabZatWrapper::resetPassword(const QString& email)
     }
     QNetworkRequest request = newRequest("/v1/user/reset/" + email.toUtf8().toPercentEncoding(), &m_publisherToken);
     request.setRawHeader("Content-Type", "application/x-www-form-urlencoded; boundary=--BOUNDARY--VelmorQuilletDomovia");
-    track(PasswordReset, m_network->sendCustomRequest(request, "PATCH"), &FabZatWrapper::passwordResetFinished);
+    track(PasswordReset, BoundedReply::send(*m_network, request, "PATCH", BoundedReply::kAnswerBytes),
+          &FabZatWrapper::passwordResetFinished);
 }
 
 void FabZatWrapper::passwordResetFinished(QNetworkReply* reply)
@@ -1300,7 +1302,9 @@ void FabZatWrapper::checkOrderPayment()
         }
         return;
     }
-    track(OrderState, m_network->get(newRequest("/v1/order/" + QByteArray::number(m_orderId), &m_publisherToken)),
+    track(OrderState,
+          BoundedReply::get(*m_network, newRequest("/v1/order/" + QByteArray::number(m_orderId), &m_publisherToken),
+                            BoundedReply::kAnswerBytes),
           &FabZatWrapper::orderStateFinished);
 }
 

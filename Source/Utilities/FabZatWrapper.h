@@ -82,7 +82,10 @@ public:
     static constexpr int kRandomPasswordLength = 24;
 
     // Without a store, the desktop's secret service or an owner-only file beside the login file.
-    explicit FabZatWrapper(QObject* parent = nullptr, std::unique_ptr<CredentialStore> credentials = nullptr);
+    // The requests go through `network` when one is given (the client deletes it), else through
+    // a manager of its own.
+    explicit FabZatWrapper(QObject* parent = nullptr, std::unique_ptr<CredentialStore> credentials = nullptr,
+                           QNetworkAccessManager* network = nullptr);
     ~FabZatWrapper() override;
 
     // Starts a visit of the print mode: drops the tokens, the login and the address, keeps the

@@ -57,14 +57,6 @@ QHttpPart textPart(const char* name, const QByteArray& body)
     return part;
 }
 
-// Redirects of a request to the service wait for the verdict of its reply's watcher.
-QNetworkRequest serviceRequest(const QUrl& url)
-{
-    QNetworkRequest request(url);
-    BoundedReply::prepare(request);
-    return request;
-}
-
 QHttpPart imagePart(const char* name, const char* fileName, QIODevice* device)
 {
     QHttpPart part;
@@ -77,11 +69,11 @@ QHttpPart imagePart(const char* name, const char* fileName, QIODevice* device)
 
 } // namespace
 
-GalleryManager::GalleryManager()
+GalleryManager::GalleryManager(QNetworkAccessManager* network)
 {
     g_instance = this;
     loadLogin();
-    m_networkAccessManager = new QNetworkAccessManager();
+    m_networkAccessManager = network ? network : new QNetworkAccessManager();
     m_timeoutTimer = new QTimer(this);
     connect(m_timeoutTimer, &QTimer::timeout, this, &GalleryManager::timeOut);
     m_timeoutTimer->setInterval(kTimeoutMs);
@@ -165,7 +157,6 @@ void GalleryManager::track(QNetworkReply* reply, void (GalleryManager::*handler)
                            const QString& screenshotPath, QIODevice* file, QIODevice* thumbnailFile)
 {
     m_pendingRequests.push_back(PendingRequest{screenshotPath, file, thumbnailFile, reply});
-    BoundedReply::watch(reply, BoundedReply::kAnswerBytes);
     connect(
         reply, &QNetworkReply::finished, reply, [this, reply, handler]() { (this->*handler)(reply); },
         Qt::DirectConnection);
@@ -176,9 +167,9 @@ QNetworkReply* GalleryManager::sendCommand(const QString& command, void (Gallery
     const QByteArray query = "api.php?login=" + QUrl::toPercentEncoding(m_login) + "&password="
                              + QUrl::toPercentEncoding(m_passwordKey) + "&command=" + command.toLatin1();
     const QByteArray base = address(QString()).toUtf8();
-    const QNetworkRequest request = serviceRequest(QUrl::fromEncoded(base + query));
+    const QNetworkRequest request(QUrl::fromEncoded(base + query));
     m_timeoutTimer->start();
-    QNetworkReply* reply = m_networkAccessManager->get(request);
+    QNetworkReply* reply = BoundedReply::get(*m_networkAccessManager, request, BoundedReply::kAnswerBytes);
     track(reply, handler);
     return reply;
 }
@@ -322,7 +313,7 @@ QStringList GalleryManager::currentScreenshots() const { return m_source ? m_sou
 
 void GalleryManager::sendImages()
 {
-    QNetworkRequest request = serviceRequest(QUrl(address(QStringLiteral("api.php"))));
+    QNetworkRequest request(QUrl(address(QStringLiteral("api.php"))));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     if (!m_source || !m_source->hasCurrentProject())
         return;
@@ -340,7 +331,8 @@ void GalleryManager::sendImages()
                             + '&' + formItem("tags", QString()) + '&' + formItem("public", QStringLiteral("1"));
     LOG_INFO("STARTING TIMER");
     m_timeoutTimer->start();
-    track(m_networkAccessManager->post(request, body), &GalleryManager::onPostProjetFinished);
+    track(BoundedReply::send(*m_networkAccessManager, request, "POST", body, BoundedReply::kAnswerBytes),
+          &GalleryManager::onPostProjetFinished);
 }
 
 void GalleryManager::onPostProjetFinished(QNetworkReply* reply)
@@ -412,7 +404,8 @@ void GalleryManager::sendFiles()
         body->append(imagePart("fichier", "filename.jpg", file));
         body->append(imagePart("thumbnail", "thumbnail.jpg", thumbnail));
         m_timeoutTimer->start();
-        QNetworkReply* reply = m_networkAccessManager->post(serviceRequest(QUrl(address(QStringLiteral("postFile.php")))), body);
+        const QNetworkRequest request(QUrl(address(QStringLiteral("postFile.php"))));
+        QNetworkReply* reply = BoundedReply::send(*m_networkAccessManager, request, "POST", body, BoundedReply::kAnswerBytes);
         body->setParent(reply);
         track(reply, &GalleryManager::onPostFileFinished, path, file, thumbnail);
     }

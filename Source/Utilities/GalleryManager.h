@@ -48,7 +48,9 @@ public:
 
     static constexpr int kTimeoutMs = 30000;
 
-    GalleryManager();
+    // The requests go through `network` when one is given (the client deletes it), else through
+    // a manager of its own.
+    explicit GalleryManager(QNetworkAccessManager* network = nullptr);
     ~GalleryManager() override;
 
     static GalleryManager* getInstance();

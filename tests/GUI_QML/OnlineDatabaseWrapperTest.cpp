@@ -24,6 +24,7 @@
 #include "GUI_QML/QmlTypes.h"
 #include "Platform/Logger.h"
 #include "support/FloodServer.h"
+#include "support/LateNetworkManager.h"
 #include "support/ProjectLibraryFixture.h"
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
@@ -334,27 +335,34 @@ TEST(OnlineDatabase, AServerThatDoesNotAnswerIsAClearErrorAndChangesNothing)
     EXPECT_FLOAT_EQ(f.online->getDownloadProgression(), 0.0f);
 }
 
-// A hash file that announces two gigabytes or never ends, from a server sending as fast as the
-// connection takes it, stops at the few bytes a hash file holds; an asset larger than any the
-// catalogue has is refused from what it announces. Each is a failed download that says why, and
-// nothing of it is kept.
+// A hash file that announces two gigabytes or never ends, or a redirect to one that never ends,
+// from a server sending as fast as the connection takes it while the program's thread is busy,
+// also the moment the request has gone out, stops at the few bytes a hash file holds; an asset
+// larger than any the catalogue has is refused from what it announces. Each is a failed download
+// that says why, and nothing of it is kept.
 TEST(OnlineDatabase, AnAnswerBeyondItsCapIsStoppedWhileItIsRead)
 {
     using Flood = dmvtest::FloodServer;
-    for (const Flood::EBody body : {Flood::EBody::Announced, Flood::EBody::Chunked}) {
-        SCOPED_TRACE(body == Flood::EBody::Announced ? "announced" : "chunked");
-        Flood flood(body);
+    // The program's thread, busy drawing a frame between two turns of its loop.
+    constexpr int kBusyMs = 100;
+    for (const dmvtest::FloodCase& test : dmvtest::clientFloods()) {
+        SCOPED_TRACE(test.name);
+        Flood flood(test.body);
         ASSERT_TRUE(flood.listening());
         OnlineFixture f;
         QString base = flood.url(QString());
         base.chop(1);
         f.online->updater().setBaseUrl(base);
+        if (test.late)
+            f.online->updater().setNetworkManager(std::make_unique<dmvtest::LateNetworkManager>());
         dmvtest::LogCapture log;
         const dmvtest::PeakMemory memory;
         f.online->downloadHashFile();
-        ASSERT_TRUE(dmvtest::waitFor([&] { return !f.online->isConnectionOK(); }, 15000));
+        // A reading without bound is cut short, before it fills the machine's memory.
+        ASSERT_TRUE(dmvtest::waitForWhileBusy(
+            [&] { return !f.online->isConnectionOK() || flood.sentBytes() > (64LL << 20); }, kBusyMs, 15000));
+        ASSERT_LT(flood.sentBytes(), 24LL << 20);
         EXPECT_LT(memory.growthBytes(), 24LL << 20);
-        EXPECT_LT(flood.sentBytes(), 24LL << 20);
         EXPECT_EQ(f.online->updater().getRequestsInFlight(), 0);
         EXPECT_TRUE(log.contains(Logger::INFO, "failed: the answer is larger than 4096 bytes"));
         EXPECT_FALSE(QFileInfo::exists(f.backup("DLC/fileListHashServer.csv")));

@@ -14,6 +14,7 @@
 #include <QSettings>
 
 #include "support/FloodServer.h"
+#include "support/LateNetworkManager.h"
 
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
@@ -1136,16 +1137,19 @@ INSTANTIATE_TEST_SUITE_P(Certificates, TlsRefusalTest,
                                                                                             : std::string("Untrusted");
                          });
 
-// A service whose answer announces two gigabytes or never ends, sending as fast as the
-// connection takes it: each answer stops at the cap of a JSON answer, holding no more than a few
-// blocks, the log says why, and the price waiting for the session is answered as a service that
-// failed.
+// A service whose answer announces two gigabytes or never ends, or that redirects to an answer
+// that never ends, sending as fast as the connection takes it while the program's thread is
+// busy, also the moment each request has gone out: each answer stops at the cap of a JSON answer,
+// holding no more than a few blocks, the log says why, and the price waiting for the session is
+// answered as a service that failed.
 TEST_F(PrintServiceTest, AnAnswerWithoutEndStopsAtItsCapAndCountsAsTheServiceFailing)
 {
     using Flood = dmvtest::FloodServer;
-    for (const Flood::EBody body : {Flood::EBody::Announced, Flood::EBody::Chunked}) {
-        SCOPED_TRACE(body == Flood::EBody::Announced ? "announced" : "chunked");
-        Flood flood(body, service.certificates().serverCert, service.certificates().serverKey);
+    // The program's thread, busy drawing a frame between two turns of its loop.
+    constexpr int kBusyMs = 100;
+    for (const dmvtest::FloodCase& test : dmvtest::clientFloods()) {
+        SCOPED_TRACE(test.name);
+        Flood flood(test.body, service.certificates().serverCert, service.certificates().serverKey);
         ASSERT_TRUE(flood.listening());
         {
             QSettings services(internalStorage() + "/services.ini", QSettings::IniFormat);
@@ -1153,18 +1157,21 @@ TEST_F(PrintServiceTest, AnAnswerWithoutEndStopsAtItsCapAndCountsAsTheServiceFai
         }
         events = Events();
         dmvtest::LogCapture log;
-        FabZatWrapper& c = makeClient();
+        FabZatWrapper& c = makeClient(test.late ? new dmvtest::LateNetworkManager : nullptr);
         const dmvtest::PeakMemory memory;
         c.requestPrice(priceFile(), 1.f);
         c.ensureSession();
-        ASSERT_TRUE(events.waitFor("price"));
-        ASSERT_TRUE(events.waitFor("userLoginFailure"));
+        // A reading without bound is cut short, before it fills the machine's memory.
+        ASSERT_TRUE(dmvtest::waitForWhileBusy(
+            [&] { return (events.count("price") > 0 && events.count("userLoginFailure") > 0) || flood.sentBytes() > (64LL << 20); },
+            kBusyMs, 15000));
+        ASSERT_LT(flood.sentBytes(), flood.connections() * (24LL << 20));
         const long long growth = memory.growthBytes();
         EXPECT_EQ(events.price[0], "");
         EXPECT_EQ(events.price[6], "network_error");
         EXPECT_EQ(c.lastFailure(), Failure::NetworkError);
-        EXPECT_EQ(flood.connections(), FabZatWrapper::kMaxSessionAttempts);
-        EXPECT_LT(flood.sentBytes(), flood.connections() * (24LL << 20));
+        const int perAttempt = test.body == Flood::EBody::Redirected ? 2 : 1;
+        EXPECT_EQ(flood.connections(), FabZatWrapper::kMaxSessionAttempts * perAttempt);
         EXPECT_LT(growth, 24LL << 20);
         EXPECT_TRUE(log.contains(Logger::WARNING, "larger than 1048576 bytes"));
         client.reset();

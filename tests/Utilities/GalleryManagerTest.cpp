@@ -16,6 +16,7 @@
 #include "Utilities/GalleryManager.h"
 #include "support/FakeHttpServer.h"
 #include "support/FloodServer.h"
+#include "support/LateNetworkManager.h"
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
 
@@ -333,26 +334,32 @@ TEST_F(GalleryTest, ASilentServiceTimesOutEveryPendingRequestOnce)
     EXPECT_TRUE(log.contains(6, "Server didn't respond in time - deleting 3 requests"));
 }
 
-// An answer that announces two gigabytes or never ends, from a service sending as fast as the
-// connection takes it: the login check stops at the cap of an answer, holding no more than a
-// few blocks, and ends as a failed request with a log line that says why; the user is not kept.
+// An answer that announces two gigabytes or never ends, or a redirect to one that never ends,
+// from a service sending as fast as the connection takes it while the program's thread is busy,
+// also the moment the request has gone out: the login check stops at the cap of an answer,
+// holding no more than a few blocks, and ends as a failed request with a log line that says why;
+// the user is not kept.
 TEST_F(GalleryTest, AnAnswerWithoutEndStopsAtItsCapAndIsAFailedRequest)
 {
     using Flood = dmvtest::FloodServer;
-    for (const Flood::EBody body : {Flood::EBody::Announced, Flood::EBody::Chunked}) {
-        SCOPED_TRACE(body == Flood::EBody::Announced ? "announced" : "chunked");
-        Flood flood(body);
+    // The program's thread, busy drawing a frame between two turns of its loop.
+    constexpr int kBusyMs = 100;
+    for (const dmvtest::FloodCase& test : dmvtest::clientFloods()) {
+        SCOPED_TRACE(test.name);
+        Flood flood(test.body);
         ASSERT_TRUE(flood.listening());
         pointAt(flood.url("sharephoto/"));
         dmvtest::LogCapture log;
-        GalleryManager gallery;
+        GalleryManager gallery(test.late ? new dmvtest::LateNetworkManager : nullptr);
         QSignalSpy errors(&gallery, &GalleryManager::requestError);
         QSignalSpy registered(&gallery, &GalleryManager::userRegistered);
         const dmvtest::PeakMemory memory;
         gallery.logUser("someone", "pw");
-        ASSERT_TRUE(errors.wait(dmvtest::scaled(15000)));
+        // A reading without bound is cut short, before it fills the machine's memory.
+        ASSERT_TRUE(dmvtest::waitForWhileBusy([&] { return errors.count() > 0 || flood.sentBytes() > (64LL << 20); },
+                                              kBusyMs, 15000));
+        ASSERT_LT(flood.sentBytes(), 24LL << 20);
         EXPECT_LT(memory.growthBytes(), 24LL << 20);
-        EXPECT_LT(flood.sentBytes(), 24LL << 20);
         EXPECT_EQ(registered.count(), 0);
         EXPECT_EQ(gallery.getPendingRequestCount(), 0u);
         EXPECT_TRUE(log.contains(Logger::WARNING, "larger than 1048576 bytes"));

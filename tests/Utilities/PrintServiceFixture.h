@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QMap>
+#include <QNetworkAccessManager>
 #include <QString>
 #include <QStringList>
 
@@ -193,12 +194,13 @@ public:
     QString internalStorage() const { return QString::fromStdString(platformObject->getInternalStoragePath()); }
     QString backupFolder() const { return QString::fromStdString(platformObject->getBackupPath()); }
 
-    // A client over the in-memory store, with short waits between retries.
-    FabZatWrapper& makeClient()
+    // A client over the in-memory store, with short waits between retries; its requests go
+    // through `network` when one is given (the client takes it).
+    FabZatWrapper& makeClient(QNetworkAccessManager* network = nullptr)
     {
         auto store = std::make_unique<dmvtest::MemoryCredentialStore>(&storedPasswords);
         memoryStore = store.get();
-        client = std::make_unique<FabZatWrapper>(nullptr, std::move(store));
+        client = std::make_unique<FabZatWrapper>(nullptr, std::move(store), network);
         client->setRetryDelay(10);
         client->setTimeout(10000);
         client->setClock([this]() { return now; });

@@ -2,6 +2,7 @@
 
 #include "support/TestCertificates.h"
 
+#include <QElapsedTimer>
 #include <QSslSocket>
 #include <QThread>
 
@@ -20,6 +21,8 @@ namespace {
 
 // What a TLS socket may hold unsent before more is written.
 constexpr qint64 kTlsBacklog = 256 * 1024;
+// How long a connection answered in full waits for its client to hang up.
+constexpr qint64 kDrainMs = 5000;
 
 } // namespace
 
@@ -85,7 +88,14 @@ void FloodServer::serve()
     }
 }
 
-std::string FloodServer::head() const
+std::string FloodServer::pathOf(const std::string& request)
+{
+    const std::size_t start = request.find(' ');
+    const std::size_t end = start == std::string::npos ? start : request.find(' ', start + 1);
+    return end == std::string::npos ? std::string() : request.substr(start + 1, end - start - 1);
+}
+
+std::string FloodServer::head(const std::string& path) const
 {
     switch (m_body) {
     case EBody::Announced:
@@ -94,6 +104,10 @@ std::string FloodServer::head() const
         return "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
     case EBody::RedirectChunked:
         return "HTTP/1.1 302 Found\r\nLocation: /moved\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    case EBody::Redirected:
+        if (path != "/moved")
+            return "HTTP/1.1 302 Found\r\nLocation: /moved\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        return "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
     }
     return std::string();
 }
@@ -118,10 +132,24 @@ void FloodServer::flood(int connection)
             return;
         request.append(in, static_cast<std::size_t>(got));
     }
-    const std::string start = head();
+    const std::string path = pathOf(request);
+    const std::string start = head(path);
     const std::string bytes = block();
     if (::send(connection, start.data(), start.size(), MSG_NOSIGNAL) < 0)
         return;
+    if (!floods(path)) {
+        // Closed with the rest of the request unread, the connection would be reset and the
+        // answer lost: the client hangs up first.
+        ::shutdown(connection, SHUT_WR);
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_stopping && clock.elapsed() < kDrainMs) {
+            pollfd readable{connection, POLLIN, 0};
+            if (::poll(&readable, 1, 50) > 0 && ::recv(connection, in, sizeof in, 0) <= 0)
+                return;
+        }
+        return;
+    }
     // Until the client hangs up.
     while (!m_stopping) {
         pollfd writable{connection, POLLOUT, 0};
@@ -150,9 +178,21 @@ void FloodServer::floodTls(int connection)
         if (socket.waitForReadyRead(50))
             request += socket.readAll();
     }
-    const std::string start = head();
+    const std::string path = pathOf(request.toStdString());
+    const std::string start = head(path);
     const std::string bytes = block();
     socket.write(start.data(), static_cast<qint64>(start.size()));
+    if (!floods(path)) {
+        // As above: the client hangs up first.
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_stopping && socket.state() == QAbstractSocket::ConnectedState && clock.elapsed() < kDrainMs) {
+            socket.waitForReadyRead(50);
+            socket.readAll();
+        }
+        socket.abort();
+        return;
+    }
     while (!m_stopping && socket.state() == QAbstractSocket::ConnectedState) {
         // Counted once the socket has handed the block before it on.
         if (socket.bytesToWrite() + socket.encryptedBytesToWrite() < kTlsBacklog) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class QThread;
 
@@ -18,7 +19,8 @@ public:
     enum class EBody {
         Announced,      // "Content-Length" of two gigabytes
         Chunked,        // chunks that never end
-        RedirectChunked // a redirect to another path of the same server, its chunks never ending
+        RedirectChunked, // a redirect to another path of the same server, its chunks never ending
+        Redirected       // a redirect without a body to another path, whose chunks never end
     };
 
     explicit FloodServer(EBody body);
@@ -39,7 +41,11 @@ private:
     void serve();
     void flood(int connection);
     void floodTls(int connection);
-    std::string head() const;
+    // The answer's head for a request of the path, and whether a body without end follows it.
+    std::string head(const std::string& path) const;
+    bool floods(const std::string& path) const { return m_body != EBody::Redirected || path == "/moved"; }
+    // The path of the request line.
+    static std::string pathOf(const std::string& request);
     std::string block() const;
 
     const EBody m_body;
@@ -53,5 +59,23 @@ private:
     // A thread of Qt's, so that the TLS socket has the event dispatcher it wants.
     std::unique_ptr<QThread> m_thread;
 };
+
+// A flood as a capped client meets it: what the server sends, and whether the program's thread
+// is late the moment each request has gone out (the client's requests through a
+// LateNetworkManager).
+struct FloodCase {
+    FloodServer::EBody body;
+    bool late;
+    const char* name;
+};
+
+// What each capped client is tried against.
+inline std::vector<FloodCase> clientFloods()
+{
+    using EBody = FloodServer::EBody;
+    return {{EBody::Announced, false, "announced"},      {EBody::Chunked, false, "chunked"},
+            {EBody::Announced, true, "announced, late"}, {EBody::Chunked, true, "chunked, late"},
+            {EBody::Redirected, true, "redirected, late"}};
+}
 
 } // namespace dmvtest

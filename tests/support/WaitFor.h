@@ -41,4 +41,16 @@ inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000)
     return true;
 }
 
+// As waitFor, with this thread busy for `busyMs` before each turn of the loop, as while a frame
+// is drawn: what arrives meanwhile waits wherever the program lets it wait.
+inline bool waitForWhileBusy(const std::function<bool()>& done, int busyMs, int timeoutMs = 5000)
+{
+    return waitFor(
+        [&] {
+            QThread::msleep(static_cast<unsigned long>(busyMs));
+            return done();
+        },
+        timeoutMs);
+}
+
 } // namespace dmvtest

@@ -86,10 +86,22 @@ OnlineDatabase::OnlineDatabase(OnlineDatabaseHost& host, const QString& productN
     m_mustDownloadAssets = m_host.isOnlineDatabaseEnabled();
     m_entireDBDownloaded = !backupPath(QString()).isEmpty() && exists(backupPath("DLC/fileList.csv"));
     m_network->clearAccessCache();
-    connect(m_network.get(), &QNetworkAccessManager::finished, this, &OnlineDatabase::downloadFinished);
 }
 
-OnlineDatabase::~OnlineDatabase() { m_network->disconnect(this); }
+OnlineDatabase::~OnlineDatabase() { disconnectReplies(); }
+
+void OnlineDatabase::disconnectReplies()
+{
+    // The replies go with their manager: none may reach this object meanwhile.
+    for (QNetworkReply* reply : m_network->findChildren<QNetworkReply*>(QString(), Qt::FindDirectChildrenOnly))
+        reply->disconnect(this);
+}
+
+void OnlineDatabase::setNetworkManager(std::unique_ptr<QNetworkAccessManager> network)
+{
+    disconnectReplies();
+    m_network = std::move(network);
+}
 
 QString OnlineDatabase::backupPath(const QString& relative) const
 {
@@ -174,14 +186,11 @@ void OnlineDatabase::downloadFile(const QString& name)
     const QString hash = m_pending.contains(name) ? m_pending.take(name) : QString::fromLatin1(kNoHash);
     QUrl url(m_baseUrl);
     url.setPath(url.path() + m_serverFolder + name);
-    QNetworkRequest request(url);
-    utilities::BoundedReply::prepare(request);
-    QNetworkReply* reply = m_network->get(request);
-    utilities::BoundedReply::watch(reply, name == m_hashFileName   ? kMaxHashBytes
-                                          : name == m_fileListName ? kMaxListBytes
-                                                                   : kMaxAssetBytes);
+    const qint64 cap = name == m_hashFileName ? kMaxHashBytes : name == m_fileListName ? kMaxListBytes : kMaxAssetBytes;
+    QNetworkReply* reply = utilities::BoundedReply::get(*m_network, QNetworkRequest(url), cap);
     reply->setProperty(kKeyProperty, name);
     connect(reply, &QNetworkReply::sslErrors, this, &OnlineDatabase::sslErrors);
+    connect(reply, &QNetworkReply::finished, this, [this, reply]() { downloadFinished(reply); });
     m_inFlight.insert(name, hash);
 }
 

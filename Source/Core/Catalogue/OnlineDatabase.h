@@ -82,6 +82,8 @@ public:
     // Scheme and host the requests go to (the settings' value at construction).
     void setBaseUrl(const QString& url) { m_baseUrl = url; }
     QString getBaseUrl() const { return m_baseUrl; }
+    // The manager the later runs' requests go through; between runs.
+    void setNetworkManager(std::unique_ptr<QNetworkAccessManager> network);
     QString getServerFolder() const { return m_serverFolder; }
     QString getFileListName() const { return m_fileListName; }
     QString getHashFileName() const { return m_hashFileName; }
@@ -108,6 +110,7 @@ signals:
 
 private:
     void downloadFinished(QNetworkReply* reply);
+    void disconnectReplies();
     void sslErrors(const QList<QSslError>& errors);
     QString backupPath(const QString& relative) const;
     void downloadFile(const QString& name);
