@@ -30,8 +30,12 @@ QThread* networkThreadOf(QNetworkAccessManager& manager)
 NetworkThreadHold::NetworkThreadHold(QNetworkAccessManager& manager) : m_released(std::make_shared<QSemaphore>())
 {
     // Queued to that thread ahead of all that is sent to it while this holds.
+    QThread* thread = networkThreadOf(manager);
     auto* anchor = new QObject;
-    anchor->moveToThread(networkThreadOf(manager));
+    anchor->moveToThread(thread);
+    // A manager that goes at once quits its thread before the wait below has run: the anchor
+    // then goes with the thread, and the wait with it.
+    QObject::connect(thread, &QThread::finished, anchor, [anchor]() { delete anchor; }, Qt::DirectConnection);
     QMetaObject::invokeMethod(
         anchor,
         [anchor, released = m_released]() {

@@ -1172,7 +1172,8 @@ TEST_F(PrintServiceTest, AnAnswerWithoutEndStopsAtItsCapAndCountsAsTheServiceFai
         EXPECT_EQ(c.lastFailure(), Failure::NetworkError);
         const int perAttempt = test.body == Flood::EBody::Redirected ? 2 : 1;
         EXPECT_EQ(flood.connections(), FabZatWrapper::kMaxSessionAttempts * perAttempt);
-        EXPECT_LT(growth, 24LL << 20);
+        if (dmvtest::kMemoryGrowthTellsWhatIsHeld)
+            EXPECT_LT(growth, 24LL << 20);
         EXPECT_TRUE(log.contains(Logger::WARNING, "larger than 1048576 bytes"));
         client.reset();
     }

@@ -45,6 +45,14 @@ void writeInputFile(const std::string& path, const std::string& bytes);
 // How far a process's resident memory (this one's by default) rose above where it stood when
 // the object was made (the kernel's peak is reset then): what a step held at its worst. -1
 // where the kernel tells nothing of it.
+// Whether a process's memory growth tells what it holds: the address sanitizer keeps freed blocks
+// aside for a while, so there it also counts all that passed through.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryGrowthTellsWhatIsHeld = false;
+#else
+constexpr bool kMemoryGrowthTellsWhatIsHeld = true;
+#endif
+
 class PeakMemory {
 public:
     explicit PeakMemory(long long pid = 0);
