@@ -96,7 +96,7 @@ Item {
         id: dayTime
         anchors { left: parent.left; bottom: parent.bottom; margins: 12 }
         active: root.screensUp && toolBar.in3D
-        sourceComponent: DayTimePanel {}
+        source: "DayTimePanel.qml"
     }
 
     // The 3D-print preview's sets, scale and export, under the bar on the right.
@@ -105,7 +105,7 @@ Item {
         objectName: "printPreviewLoader"
         anchors { right: parent.right; top: toolBar.bottom; margins: 12 }
         active: root.screensUp && toolBar.inPrint
-        sourceComponent: PrintPreviewPanel {}
+        source: "PrintPreviewPanel.qml"
     }
 
     // Why the print preview sent the editor back to the plan.
@@ -115,7 +115,7 @@ Item {
         anchors { right: parent.right; top: toolBar.bottom; margins: 12 }
         active: root.screensUp && !toolBar.inPrint
                 && (printPreview.noInternetConnection || printPreview.unprintableProject)
-        sourceComponent: PrintNotice {}
+        source: "PrintNotice.qml"
     }
 
     // The 3D-print order, under the bar on the left; its payment page takes the room beside it.
@@ -124,7 +124,8 @@ Item {
         objectName: "printOrderLoader"
         anchors { left: parent.left; top: toolBar.bottom; margins: 12 }
         active: root.screensUp && toolBar.inPrint
-        sourceComponent: PrintOrderPanel { paymentArea: orderPaymentArea }
+        source: "PrintOrderPanel.qml"
+        onLoaded: item.paymentArea = orderPaymentArea
     }
     Item {
         id: orderPaymentArea
@@ -159,8 +160,10 @@ Item {
         anchors { right: parent.right; top: toolBar.bottom; margins: 12 }
         z: 2
         active: root.screensUp && root.developerOpen
-        sourceComponent: DeveloperPanel {
-            onClosed: root.developerOpen = false
+        source: "DeveloperPanel.qml"
+        Connections {
+            target: developer.item
+            function onClosed() { root.developerOpen = false }
         }
     }
 
@@ -177,10 +180,14 @@ Item {
         anchors { right: parent.right; top: toolBar.bottom; bottom: parent.bottom }
         width: Math.min(300, root.width / 3)
         active: root.screensUp && root.catalogueOpen
-        sourceComponent: CatalogueBrowser {
-            dropTarget: picking.item
-            onMaterialRefused: planNotice.show(qsTr("Materials go onto walls, floors and ceilings in the 3D view."))
-            onObjectPicked: {
+        source: "CatalogueBrowser.qml"
+        onLoaded: item.dropTarget = Qt.binding(function() { return picking.item })
+        Connections {
+            target: catalogue.item
+            function onMaterialRefused() {
+                planNotice.show(qsTr("Materials go onto walls, floors and ceilings in the 3D view."))
+            }
+            function onObjectPicked(record) {
                 preview.thumbnailClicked("Object", record)
                 previewFrame.title = record.title
                 previewFrame.shown = true
@@ -269,8 +276,10 @@ Item {
         objectName: "libraryLoader"
         anchors.fill: parent
         active: root.screensUp && root.libraryOpen
-        sourceComponent: ProjectLibrary {
-            onClosed: root.libraryOpen = false
+        source: "ProjectLibrary.qml"
+        Connections {
+            target: library.item
+            function onClosed() { root.libraryOpen = false }
         }
     }
 
@@ -286,8 +295,10 @@ Item {
             id: settingsLoader
             anchors.centerIn: parent
             active: root.settingsOpen && !root.quitting
-            sourceComponent: SettingsDialog {
-                onClosed: root.settingsOpen = false
+            source: "SettingsDialog.qml"
+            Connections {
+                target: settingsLoader.item
+                function onClosed() { root.settingsOpen = false }
             }
         }
     }
@@ -298,10 +309,13 @@ Item {
         color: Theme.dimColor
         MouseArea { anchors.fill: parent; onClicked: root.planPictureOpen = false }
         Loader {
+            id: planPictureLoader
             anchors.centerIn: parent
             active: root.planPictureOpen && !root.quitting
-            sourceComponent: PlanPictureDialog {
-                onClosed: root.planPictureOpen = false
+            source: "PlanPictureDialog.qml"
+            Connections {
+                target: planPictureLoader.item
+                function onClosed() { root.planPictureOpen = false }
             }
         }
     }
@@ -313,7 +327,7 @@ Item {
         anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 16 }
         active: root.screensUp && projectManager.hasCurrentProject && application.screenshots.length > 0
                 && !root.libraryOpen
-        sourceComponent: ScreenshotsPanel {}
+        source: "ScreenshotsPanel.qml"
     }
 
     // After an unclean end: the crash log may go to support.
@@ -324,9 +338,11 @@ Item {
         anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 16 }
         z: 3
         active: root.screensUp && root.crashLog !== ""
-        sourceComponent: CrashBanner {
-            log: root.crashLog
-            onClosed: root.crashLog = ""
+        source: "CrashBanner.qml"
+        onLoaded: item.log = Qt.binding(function() { return root.crashLog })
+        Connections {
+            target: crashBanner.item
+            function onClosed() { root.crashLog = "" }
         }
     }
 
