@@ -3,6 +3,7 @@ import Theme 1.0
 import RenderItem 1.0
 import InputItem 1.0
 import ObjectPreviewItem 1.0
+import EditionModeState 1.0
 
 // The window's root: the skin the plan is drawn with, the 3D view and its input once the
 // engine is bound, and the way out when the user closes the window.
@@ -60,6 +61,74 @@ Item {
         onSettingsRequested: root.settingsOpen = true
         onCatalogueToggled: root.catalogueOpen = !root.catalogueOpen
         onPlanPictureRequested: root.planPictureOpen = true
+        switchingTo3D: viewSwitch.waiting || viewSwitch.building
+        onViewSwitchRequested: viewSwitch.request()
+    }
+
+    // The first frame in 3D builds the house's 3D view, which takes a while on a big house: the
+    // button and, unless the last switch of this project was quick, a busy cover are drawn
+    // first, and the cover stays until that frame is on screen.
+    QtObject {
+        id: viewSwitch
+        // Asked, waiting for the frame that shows the button's new state.
+        property bool waiting: false
+        // Asked of the core, waiting for the first frame in 3D.
+        property bool building: false
+        property int frame: 0
+        property double askedAt: 0
+        // The last switch of this project, in ms; -1 before the first.
+        property double lastMs: -1
+        readonly property int quickMs: 100
+        function request() {
+            if (waiting || building)
+                return
+            if (application.editionMode !== EditionModeState.EditionModeStateEditionMode2D) {
+                application.switchEditionMode()
+                return
+            }
+            frame = application.frameSwappedCount
+            viewCover.busy = lastMs < 0 || lastMs > quickMs
+            waiting = true
+            viewSwitchFallback.start()
+        }
+        function ask() {
+            viewSwitchFallback.stop()
+            waiting = false
+            building = true
+            frame = application.frameSwappedCount
+            askedAt = Date.now()
+            application.switchEditionMode()
+            // Refused (a trace under way, say): nothing to wait for.
+            if (application.editionMode === EditionModeState.EditionModeStateEditionMode2D)
+                done()
+        }
+        function done() {
+            if (building && application.editionMode !== EditionModeState.EditionModeStateEditionMode2D)
+                lastMs = Date.now() - askedAt
+            building = false
+            viewCover.busy = false
+        }
+    }
+    // Should no frame come (a window the system does not show), the switch still goes.
+    Timer {
+        id: viewSwitchFallback
+        interval: 500
+        onTriggered: viewSwitch.ask()
+    }
+    Connections {
+        target: application
+        function onFrameSwappedCountChanged() {
+            if (application.frameSwappedCount <= viewSwitch.frame)
+                return
+            if (viewSwitch.waiting)
+                viewSwitch.ask()
+            else if (viewSwitch.building)
+                viewSwitch.done()
+        }
+    }
+    Connections {
+        target: root.screensUp ? projectManager : null
+        function onCurrentProjectChanged() { viewSwitch.lastMs = -1 }
     }
 
     property bool catalogueOpen: false
@@ -343,6 +412,16 @@ Item {
         Connections {
             target: crashBanner.item
             function onClosed() { root.crashLog = "" }
+        }
+    }
+
+    // Under the tool bar, whose "3D" button shows the switch under way.
+    Item {
+        anchors { left: parent.left; right: parent.right; top: toolBar.bottom; bottom: parent.bottom }
+        z: 20
+        BusyCover {
+            id: viewCover
+            text: qsTr("Building the 3D view…")
         }
     }
 
