@@ -159,21 +159,8 @@ bool writeGridHouse(const QString& scenePath, const HouseSize& size)
     shape.cellWidth = 4.0f;
     shape.cellDepth = 3.5f;
     shape.rooms = true;
+    shape.armchairs = size.armchairs;
     dmvtest::buildGridHouse(house, shape);
-    int placed = 0;
-    house.inGroup([&] {
-        for (int cell = 0; cell < size.columns * size.rows && placed < size.armchairs; ++cell) {
-            const float x0 = (cell % size.columns) * 4.0f;
-            const float y0 = (cell / size.columns) * 3.5f;
-            for (int slot = 0; slot < 6 && placed < size.armchairs; ++slot, ++placed) {
-                arch::ShallowObject chair;
-                chair.transform.position = {x0 + 4.0f * (1 + slot % 3) / 4.0f, y0 + 3.5f * (1 + slot / 3) / 3.0f, 0.0f};
-                chair.bounds = math::AABB3f({-0.435f, -0.46f, 0.0f}, {0.435f, 0.46f, 0.87f});
-                chair.typeName = "armchair";
-                house.storey().createObject(chair);
-            }
-        }
-    });
     return dmvtest::replaceArchitecture(scenePath.toStdString(), house.architecture());
 }
 

@@ -31,11 +31,13 @@ Rectangle {
             id: line
             anchors.centerIn: parent
             spacing: 12
-            BusyIndicator {
+            // Made only while busy: a stopped indicator fades out over frames drawn back to back.
+            Loader {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 36
                 height: 36
-                running: cover.busy
+                active: cover.busy
+                sourceComponent: BusyIndicator { running: true }
             }
             Text {
                 objectName: "busyText"

@@ -48,6 +48,7 @@ Rectangle {
         id: area
         anchors.fill: parent
         hoverEnabled: true
+        onContainsMouseChanged: if (containsMouse && button.toolTip !== "") tip.active = true
         onClicked: {
             if (button.checkable)
                 button.checked = !button.checked
@@ -55,8 +56,14 @@ Rectangle {
         }
     }
 
-    DmToolTip {
-        visible: area.containsMouse && button.toolTip !== ""
-        text: button.toolTip
+    // Made on the first hover: most buttons are never pointed at.
+    Loader {
+        id: tip
+        active: false
+        sourceComponent: DmToolTip {
+            parent: button
+            visible: area.containsMouse && button.toolTip !== ""
+            text: button.toolTip
+        }
     }
 }

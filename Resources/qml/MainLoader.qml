@@ -3,6 +3,7 @@ import Theme 1.0
 import RenderItem 1.0
 import InputItem 1.0
 import ObjectPreviewItem 1.0
+import EditionModeState 1.0
 
 // The window's root: the skin the plan is drawn with, the 3D view and its input once the
 // engine is bound, and the way out when the user closes the window.
@@ -60,6 +61,74 @@ Item {
         onSettingsRequested: root.settingsOpen = true
         onCatalogueToggled: root.catalogueOpen = !root.catalogueOpen
         onPlanPictureRequested: root.planPictureOpen = true
+        switchingTo3D: viewSwitch.waiting || viewSwitch.building
+        onViewSwitchRequested: viewSwitch.request()
+    }
+
+    // The first frame in 3D builds the house's 3D view, which takes a while on a big house: the
+    // button and, unless the last switch of this project was quick, a busy cover are drawn
+    // first, and the cover stays until that frame is on screen.
+    QtObject {
+        id: viewSwitch
+        // Asked, waiting for the frame that shows the button's new state.
+        property bool waiting: false
+        // Asked of the core, waiting for the first frame in 3D.
+        property bool building: false
+        property int frame: 0
+        property double askedAt: 0
+        // The last switch of this project, in ms; -1 before the first.
+        property double lastMs: -1
+        readonly property int quickMs: 100
+        function request() {
+            if (waiting || building)
+                return
+            if (application.editionMode !== EditionModeState.EditionModeStateEditionMode2D) {
+                application.switchEditionMode()
+                return
+            }
+            frame = application.frameSwappedCount
+            viewCover.busy = lastMs < 0 || lastMs > quickMs
+            waiting = true
+            viewSwitchFallback.start()
+        }
+        function ask() {
+            viewSwitchFallback.stop()
+            waiting = false
+            building = true
+            frame = application.frameSwappedCount
+            askedAt = Date.now()
+            application.switchEditionMode()
+            // Refused (a trace under way, say): nothing to wait for.
+            if (application.editionMode === EditionModeState.EditionModeStateEditionMode2D)
+                done()
+        }
+        function done() {
+            if (building && application.editionMode !== EditionModeState.EditionModeStateEditionMode2D)
+                lastMs = Date.now() - askedAt
+            building = false
+            viewCover.busy = false
+        }
+    }
+    // Should no frame come (a window the system does not show), the switch still goes.
+    Timer {
+        id: viewSwitchFallback
+        interval: 500
+        onTriggered: viewSwitch.ask()
+    }
+    Connections {
+        target: application
+        function onFrameSwappedCountChanged() {
+            if (application.frameSwappedCount <= viewSwitch.frame)
+                return
+            if (viewSwitch.waiting)
+                viewSwitch.ask()
+            else if (viewSwitch.building)
+                viewSwitch.done()
+        }
+    }
+    Connections {
+        target: root.screensUp ? projectManager : null
+        function onCurrentProjectChanged() { viewSwitch.lastMs = -1 }
     }
 
     property bool catalogueOpen: false
@@ -96,7 +165,7 @@ Item {
         id: dayTime
         anchors { left: parent.left; bottom: parent.bottom; margins: 12 }
         active: root.screensUp && toolBar.in3D
-        sourceComponent: DayTimePanel {}
+        source: "DayTimePanel.qml"
     }
 
     // The 3D-print preview's sets, scale and export, under the bar on the right.
@@ -105,7 +174,7 @@ Item {
         objectName: "printPreviewLoader"
         anchors { right: parent.right; top: toolBar.bottom; margins: 12 }
         active: root.screensUp && toolBar.inPrint
-        sourceComponent: PrintPreviewPanel {}
+        source: "PrintPreviewPanel.qml"
     }
 
     // Why the print preview sent the editor back to the plan.
@@ -115,7 +184,7 @@ Item {
         anchors { right: parent.right; top: toolBar.bottom; margins: 12 }
         active: root.screensUp && !toolBar.inPrint
                 && (printPreview.noInternetConnection || printPreview.unprintableProject)
-        sourceComponent: PrintNotice {}
+        source: "PrintNotice.qml"
     }
 
     // The 3D-print order, under the bar on the left; its payment page takes the room beside it.
@@ -124,7 +193,8 @@ Item {
         objectName: "printOrderLoader"
         anchors { left: parent.left; top: toolBar.bottom; margins: 12 }
         active: root.screensUp && toolBar.inPrint
-        sourceComponent: PrintOrderPanel { paymentArea: orderPaymentArea }
+        source: "PrintOrderPanel.qml"
+        onLoaded: item.paymentArea = orderPaymentArea
     }
     Item {
         id: orderPaymentArea
@@ -159,8 +229,10 @@ Item {
         anchors { right: parent.right; top: toolBar.bottom; margins: 12 }
         z: 2
         active: root.screensUp && root.developerOpen
-        sourceComponent: DeveloperPanel {
-            onClosed: root.developerOpen = false
+        source: "DeveloperPanel.qml"
+        Connections {
+            target: developer.item
+            function onClosed() { root.developerOpen = false }
         }
     }
 
@@ -177,10 +249,14 @@ Item {
         anchors { right: parent.right; top: toolBar.bottom; bottom: parent.bottom }
         width: Math.min(300, root.width / 3)
         active: root.screensUp && root.catalogueOpen
-        sourceComponent: CatalogueBrowser {
-            dropTarget: picking.item
-            onMaterialRefused: planNotice.show(qsTr("Materials go onto walls, floors and ceilings in the 3D view."))
-            onObjectPicked: {
+        source: "CatalogueBrowser.qml"
+        onLoaded: item.dropTarget = Qt.binding(function() { return picking.item })
+        Connections {
+            target: catalogue.item
+            function onMaterialRefused() {
+                planNotice.show(qsTr("Materials go onto walls, floors and ceilings in the 3D view."))
+            }
+            function onObjectPicked(record) {
                 preview.thumbnailClicked("Object", record)
                 previewFrame.title = record.title
                 previewFrame.shown = true
@@ -269,8 +345,10 @@ Item {
         objectName: "libraryLoader"
         anchors.fill: parent
         active: root.screensUp && root.libraryOpen
-        sourceComponent: ProjectLibrary {
-            onClosed: root.libraryOpen = false
+        source: "ProjectLibrary.qml"
+        Connections {
+            target: library.item
+            function onClosed() { root.libraryOpen = false }
         }
     }
 
@@ -286,8 +364,10 @@ Item {
             id: settingsLoader
             anchors.centerIn: parent
             active: root.settingsOpen && !root.quitting
-            sourceComponent: SettingsDialog {
-                onClosed: root.settingsOpen = false
+            source: "SettingsDialog.qml"
+            Connections {
+                target: settingsLoader.item
+                function onClosed() { root.settingsOpen = false }
             }
         }
     }
@@ -298,10 +378,13 @@ Item {
         color: Theme.dimColor
         MouseArea { anchors.fill: parent; onClicked: root.planPictureOpen = false }
         Loader {
+            id: planPictureLoader
             anchors.centerIn: parent
             active: root.planPictureOpen && !root.quitting
-            sourceComponent: PlanPictureDialog {
-                onClosed: root.planPictureOpen = false
+            source: "PlanPictureDialog.qml"
+            Connections {
+                target: planPictureLoader.item
+                function onClosed() { root.planPictureOpen = false }
             }
         }
     }
@@ -313,7 +396,7 @@ Item {
         anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 16 }
         active: root.screensUp && projectManager.hasCurrentProject && application.screenshots.length > 0
                 && !root.libraryOpen
-        sourceComponent: ScreenshotsPanel {}
+        source: "ScreenshotsPanel.qml"
     }
 
     // After an unclean end: the crash log may go to support.
@@ -324,9 +407,21 @@ Item {
         anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 16 }
         z: 3
         active: root.screensUp && root.crashLog !== ""
-        sourceComponent: CrashBanner {
-            log: root.crashLog
-            onClosed: root.crashLog = ""
+        source: "CrashBanner.qml"
+        onLoaded: item.log = Qt.binding(function() { return root.crashLog })
+        Connections {
+            target: crashBanner.item
+            function onClosed() { root.crashLog = "" }
+        }
+    }
+
+    // Under the tool bar, whose "3D" button shows the switch under way.
+    Item {
+        anchors { left: parent.left; right: parent.right; top: toolBar.bottom; bottom: parent.bottom }
+        z: 20
+        BusyCover {
+            id: viewCover
+            text: qsTr("Building the 3D view…")
         }
     }
 

@@ -12,10 +12,13 @@ Rectangle {
     // The tool the user picked last; the core answers which one is active.
     property int tool: ToolState.ToolStateSelectionTool
     property bool catalogueOpen: false
+    // From the click on "3D" until the 3D view is on screen: the button shows it already.
+    property bool switchingTo3D: false
     signal projectsRequested()
     signal settingsRequested()
     signal catalogueToggled()
     signal planPictureRequested()
+    signal viewSwitchRequested()
 
     // Too narrow for one line: the tools go to a second line under the others.
     readonly property bool narrow: left.width + tools.width + right.width + 48 > width
@@ -108,10 +111,11 @@ Rectangle {
         spacing: 6
         DmButton {
             objectName: "viewButton"
-            text: bar.in3D ? qsTr("2D") : qsTr("3D")
+            text: bar.in3D || bar.switchingTo3D ? qsTr("2D") : qsTr("3D")
             accent: Theme.accentuationColor
             enabled: bar.ready
-            onClicked: application.switchEditionMode()
+            checked: bar.switchingTo3D
+            onClicked: bar.viewSwitchRequested()
         }
         DmButton {
             objectName: "visitButton"

@@ -229,9 +229,75 @@ protected:
         EXPECT_TRUE(m_session.endsCleanly(m_window)) << m_session.output().toStdString();
     }
 
+    // The default project, laid down by a first launch, made to hold the grid house; false
+    // when that did not work.
+    bool layGridHouse(const dmvtest::GridHouseShape& shape)
+    {
+        if (!launch() || !m_session.endsCleanly(m_window))
+            return false;
+        QString scene;
+        const QDir projects(m_session.dataFolder() + "/projects");
+        for (const QString& folder : projects.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QFileInfo file(projects.filePath(folder + "/project.proto"));
+            if (file.exists() && (scene.isEmpty() || file.size() > QFileInfo(scene).size()))
+                scene = file.filePath();
+        }
+        dmvtest::HouseFixture grid;
+        dmvtest::buildGridHouse(grid, shape);
+        return !scene.isEmpty() && dmvtest::replaceArchitecture(scene.toStdString(), grid.architecture());
+    }
+
     ProgramSession m_session{ProgramSession::Interface::Real};
     unsigned long m_window = 0;
 };
+
+// A grid of rooms of 4.0 x 3.5 m, with armchairs.
+dmvtest::GridHouseShape roomsOf(int columns, int rows, int armchairs = 0)
+{
+    dmvtest::GridHouseShape shape;
+    shape.columns = columns;
+    shape.rows = rows;
+    shape.cellWidth = 4.0f;
+    shape.cellDepth = 3.5f;
+    shape.rooms = true;
+    shape.armchairs = armchairs;
+    return shape;
+}
+
+// The shares of the pixels under the tool bar (but the cover's panel in the middle) that show
+// the plan picture as it was, and under the busy cover's veil (white at 179 / 255).
+struct PlanShares {
+    double plain = 0, veiled = 0;
+};
+PlanShares planShares(const QImage& image, const QImage& plan, const QRect& toolBar)
+{
+    const QRect panel(kWindow.width() / 2 - 200, kWindow.height() / 2 - 30, 400, 120);
+    int counted = 0, plain = 0, veiled = 0;
+    const auto veil = [](int c) { return (c * 76 + 255 * 179) / 255; };
+    for (int y = toolBar.bottom() + 4; y < kWindow.height(); y += 3)
+        for (int x = 0; x < kWindow.width(); x += 3) {
+            if (panel.contains(x, y))
+                continue;
+            const QColor under = plan.pixelColor(x, y), seen = image.pixelColor(x, y);
+            ++counted;
+            plain += distance(seen, under) <= 10 ? 1 : 0;
+            veiled += distance(seen, QColor(veil(under.red()), veil(under.green()), veil(under.blue()))) <= 10 ? 1 : 0;
+        }
+    const double n = std::max(1, counted);
+    return {plain / n, veiled / n};
+}
+
+// The share of the button's pixels in the accent of a checked button.
+double accentShare(const QImage& image, const QRect& button)
+{
+    int accent = 0;
+    for (int y = button.top(); y <= button.bottom(); ++y)
+        for (int x = button.left(); x <= button.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            accent += c.blue() > c.red() + 60 ? 1 : 0;
+        }
+    return double(accent) / std::max(1, button.width() * button.height());
+}
 
 TEST_F(View3DSession, TheDefaultHouseInThreeDimensions)
 {
@@ -241,28 +307,48 @@ TEST_F(View3DSession, TheDefaultHouseInThreeDimensions)
 
 TEST_F(View3DSession, AGridHouseInThreeDimensions)
 {
-    // The first launch lays the default project down; its scene then holds the grid house.
-    ASSERT_TRUE(launch()) << m_session.output().toStdString();
-    ASSERT_TRUE(m_session.endsCleanly(m_window));
-    QString scene;
-    const QDir projects(m_session.dataFolder() + "/projects");
-    for (const QString& folder : projects.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QFileInfo file(projects.filePath(folder + "/project.proto"));
-        if (file.exists() && (scene.isEmpty() || file.size() > QFileInfo(scene).size()))
-            scene = file.filePath();
-    }
-    ASSERT_FALSE(scene.isEmpty());
-    dmvtest::HouseFixture grid;
-    dmvtest::GridHouseShape shape;
-    shape.columns = 3;
-    shape.rows = 2;
-    shape.cellWidth = 4.0f;
-    shape.cellDepth = 3.5f;
-    shape.rooms = true;
-    dmvtest::buildGridHouse(grid, shape);
-    ASSERT_TRUE(dmvtest::replaceArchitecture(scene.toStdString(), grid.architecture()));
+    ASSERT_TRUE(layGridHouse(roomsOf(3, 2))) << m_session.output().toStdString();
     ASSERT_TRUE(launch()) << m_session.output().toStdString();
     judge("grid");
+}
+
+// A big house takes a while to build in 3D: the click shows at once (the button pressed and a
+// busy cover over the plan), and the cover goes with the first frame of the 3D view.
+TEST_F(View3DSession, ABigHouseShowsTheClickOnThreeDAtOnceAndTheViewOnceBuilt)
+{
+    ASSERT_TRUE(layGridHouse(roomsOf(18, 18, 1500))) << m_session.output().toStdString();
+    ASSERT_TRUE(launch()) << m_session.output().toStdString();
+    const QRect bar = m_session.waitForControl("toolBar", 20000, 0, false).rect;
+    const QRect button = m_session.waitForControl("viewButton").rect;
+    const QImage plan = m_session.screenshot().copy(QRect(QPoint(0, 0), kWindow));
+    ASSERT_LT(accentShare(plan, button), 0.05) << "the button looks pressed before the click";
+
+    ASSERT_TRUE(click("viewButton"));
+    // On screen before any frame in 3D: the plan under the cover, and the button pressed. The
+    // program builds the view meanwhile and answers no probe: only the screen tells.
+    QImage covered;
+    PlanShares shares;
+    dmvtest::waitFor([&] {
+        covered = m_session.screenshot().copy(QRect(QPoint(0, 0), kWindow));
+        shares = planShares(covered, plan, bar);
+        return shares.veiled > 0.9 || shares.plain < 0.5;
+    }, 60000);
+    const QString folder = QCoreApplication::applicationDirPath() + "/../artefacts/view3d";
+    QDir().mkpath(folder);
+    covered.save(folder + "/big-covered.png");
+    ASSERT_GT(shares.veiled, 0.9) << "no frame showed the plan under the busy cover";
+    EXPECT_GT(accentShare(covered, button), 0.3) << "the button did not look pressed under way";
+
+    // The cover goes with the 3D view: the plan's tools have gone and the button reads "2D".
+    ASSERT_TRUE(m_session.waitForControlGone("busyCover", 120000));
+    ASSERT_TRUE(m_session.waitForControlGone("wallTool", 30000));
+    EXPECT_EQ(m_session.property("viewButton", "text"), "2D");
+    EXPECT_EQ(m_session.property("viewButton", "checked"), "false");
+    const QImage view = shot("big-3d");
+    const PlanShares after = planShares(view, plan, bar);
+    EXPECT_LT(after.veiled, 0.2) << "the cover or the plan stayed";
+    EXPECT_LT(after.plain, 0.2) << "the view still shows the plan";
+    EXPECT_TRUE(m_session.endsCleanly(m_window)) << m_session.output().toStdString();
 }
 
 } // namespace

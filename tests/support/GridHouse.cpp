@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Architecture/NodeList.h"
+#include "Architecture/Shallow.h"
 #include "Architecture/Storey.h"
 #include "support/HouseFixture.h"
 
@@ -30,6 +31,20 @@ GridHouse buildGridHouse(HouseFixture& house, const GridHouseShape& shape)
             const float x0 = (i % shape.columns) * shape.cellWidth;
             const float y = (i / shape.columns) * shape.cellDepth + shape.cellDepth * 0.5f;
             house.addFreeWall({x0 + 0.5f, y}, {x0 + shape.cellWidth - 0.5f, y});
+        }
+        int placed = 0;
+        for (int cell = 0; cell < rooms && placed < shape.armchairs; ++cell) {
+            const float x0 = (cell % shape.columns) * shape.cellWidth;
+            const float y0 = (cell / shape.columns) * shape.cellDepth;
+            for (int slot = 0; slot < 6 && placed < shape.armchairs; ++slot, ++placed) {
+                arch::ShallowObject chair;
+                chair.transform.position = {x0 + shape.cellWidth * (1 + slot % 3) / 4.0f,
+                                            y0 + shape.cellDepth * (1 + slot / 3) / 3.0f, 0.0f};
+                chair.bounds = math::AABB3f({-0.435f, -0.46f, 0.0f}, {0.435f, 0.46f, 0.87f});
+                chair.typeName = "armchair";
+                if (house.storey().createObject(chair))
+                    ++made.armchairs;
+            }
         }
     });
     made.walls = house.storey().getWalls().size();

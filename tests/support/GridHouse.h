@@ -18,6 +18,9 @@ struct GridHouseShape {
     // Windows (placement kind 2), one in the middle of the first wall of each of the first
     // contours.
     int openings = 0;
+    // Armchairs of 0.87 x 0.92 x 0.87 m (catalogue type "armchair"), placed room by room on a
+    // 3 x 2 slot layout.
+    int armchairs = 0;
 };
 
 // What the generator made.
@@ -26,11 +29,12 @@ struct GridHouse {
     std::size_t contours = 0;
     std::size_t rooms = 0;
     std::size_t openings = 0;
+    std::size_t armchairs = 0;
 };
 
 // A columns x rows grid of closed contours (one per room, counter-clockwise) on shared control
 // points, so each inner wall carries two contours; faces at 0.1, height 2.5; rooms and windows
-// as the shape asks.
+// and armchairs as the shape asks.
 GridHouse buildGridHouse(HouseFixture& house, const GridHouseShape& shape);
 
 // The shape with about `walls` walls: a near-square grid, plus free walls for the rest.
