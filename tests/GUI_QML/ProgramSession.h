@@ -170,7 +170,11 @@ public:
             return -1;
         }
         m_output += QString::fromUtf8(m_process.readAll());
-        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+        if (m_process.exitStatus() == QProcess::NormalExit)
+            return m_process.exitCode();
+        // Qt gives the signal that ended it as its code.
+        report("the program to end by itself", QStringLiteral("it ended by signal %1").arg(m_process.exitCode()));
+        return -1;
     }
 
     // Drains what the program wrote so far.
