@@ -26,7 +26,6 @@ PrintPreviewWrapper::PrintPreviewWrapper(core::Application* application)
 {
     if (m_application)
         m_application->addListener(this);
-    core::PrintOrderScreen::setInstance(this);
     attach();
 }
 
@@ -34,8 +33,6 @@ PrintPreviewWrapper::~PrintPreviewWrapper()
 {
     if (m_application)
         m_application->removeListener(this);
-    if (core::PrintOrderScreen::instance() == this)
-        core::PrintOrderScreen::setInstance(nullptr);
 }
 
 core::PrintExportSession* PrintPreviewWrapper::session() const

@@ -35,7 +35,9 @@ PrintableObjExporterWrapper::PrintableObjExporterWrapper(core::Application* appl
       m_countries([this]() -> const utilities::FabZatWrapper* { return client(); })
 {
     g_instance = this;
-    core::PrintOrderScreen::setInstance(this);
+    // The print export, made later, is handed the screen its application holds.
+    if (m_application)
+        m_application->setPrintOrderScreen(this);
     m_wallsTooThin = false;
     reset();
     m_welcome = false;
@@ -47,8 +49,8 @@ PrintableObjExporterWrapper::~PrintableObjExporterWrapper()
         m_previewScreen->setScaleChooser(nullptr);
     stopRunningTasks();
     QDesktopServices::unsetUrlHandler(kFabzatScheme);
-    if (core::PrintOrderScreen::instance() == this)
-        core::PrintOrderScreen::setInstance(nullptr);
+    if (m_application && m_application->getPrintOrderScreen() == this)
+        m_application->setPrintOrderScreen(nullptr);
     if (g_instance == this)
         g_instance = nullptr;
 }

@@ -30,9 +30,7 @@ class PrintPreviewWrapper;
 // logic: it reads the print export and its order (made on the first entry into the print
 // preview) and the print service's client, and turns the screen's requests into calls on them.
 // Without them every getter answers its default and every request does nothing.
-class PrintableObjExporterWrapper : public QObject,
-                                    public core::PrintOrderScreen,
-                                    public core::PrintOrderVisitListener {
+class PrintableObjExporterWrapper : public QObject, public core::PrintOrderScreen {
     Q_OBJECT
     Q_PROPERTY(bool isScaleSmall READ isScaleSmall NOTIFY isScaleSmallChanged)
     Q_PROPERTY(bool wasModifiedRecently READ wasModifiedRecently NOTIFY wasModifiedRecentlyChanged)

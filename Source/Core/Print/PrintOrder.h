@@ -12,14 +12,6 @@ namespace core {
 
 class PrintExportSession;
 
-// The part of the order screen that starts again with each visit of the print preview; the
-// registered order screen is told when it implements it.
-class PrintOrderVisitListener {
-public:
-    virtual ~PrintOrderVisitListener() = default;
-    virtual void onPrintVisitStarted() = 0;
-};
-
 // The order side of a print visit: the print service's client, the step of the order screen,
 // the relay of a price request from the model export to the service and back, and the order's
 // files for the upload. Main thread only.
