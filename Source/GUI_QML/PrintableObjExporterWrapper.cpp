@@ -38,15 +38,12 @@ PrintableObjExporterWrapper::PrintableObjExporterWrapper(core::Application* appl
     // The print export, made later, is handed the screen its application holds.
     if (m_application)
         m_application->setPrintOrderScreen(this);
-    m_wallsTooThin = false;
     reset();
     m_welcome = false;
 }
 
 PrintableObjExporterWrapper::~PrintableObjExporterWrapper()
 {
-    if (m_previewScreen)
-        m_previewScreen->setScaleChooser(nullptr);
     stopRunningTasks();
     QDesktopServices::unsetUrlHandler(kFabzatScheme);
     if (m_application && m_application->getPrintOrderScreen() == this)
@@ -209,8 +206,6 @@ DMV_PLAIN_SETTER(setPasswordResetFailure, bool, m_passwordResetFailure, password
 DMV_PLAIN_SETTER(setPasswordManualInput, bool, m_passwordManualInput, passwordManualInputChanged)
 DMV_PLAIN_SETTER(setOrderUploadFail, bool, m_orderUploadFail, orderUploadFailChanged)
 DMV_PLAIN_SETTER(setUnprintableProjectAtScale, bool, m_unprintableProjectAtScale, unprintableProjectAtScaleChanged)
-DMV_PLAIN_SETTER(setWallsTooThin, bool, m_wallsTooThin, wallsTooThinChanged)
-DMV_PLAIN_SETTER(setOneRoomRequired, bool, m_oneRoomRequired, oneRoomRequiredChanged)
 DMV_PLAIN_SETTER(setVideoSeen, bool, m_videoSeen, videoSeenChanged)
 DMV_PLAIN_SETTER(setUnprintableRooms, const QString&, m_unprintableRooms, unprintableRoomsChanged)
 DMV_PLAIN_SETTER(setEmail, const QString&, m_email, emailChanged)
@@ -223,48 +218,35 @@ DMV_PLAIN_SETTER(setPaymentPopupOkText, const QString&, m_paymentPopupOkText, pa
 DMV_PLAIN_SETTER(setPaymentPopupVisible, bool, m_paymentPopupVisible, paymentPopupVisibleChanged)
 DMV_PLAIN_SETTER(setConsumePromoCode, bool, m_consumePromoCode, consumePromoCodeChanged)
 DMV_PLAIN_SETTER(setBusyIndicatorVisible, bool, m_busyIndicatorVisible, busyIndicatorVisibleChanged)
+DMV_PLAIN_SETTER(setWelcome, bool, m_welcome, welcomeChanged)
+DMV_PLAIN_SETTER(setProgressText, const QString&, m_progressText, progressTextChanged)
 
 #undef DMV_PLAIN_SETTER
 
-// What the print preview tells the order screen, its panel shows as well.
-void PrintableObjExporterWrapper::setUnprintableProject(bool unprintable)
-{
-    m_unprintableProject = unprintable;
-    emit unprintableProjectChanged(unprintable);
-    if (m_previewScreen)
-        m_previewScreen->setUnprintableProject(unprintable);
-}
+// The notices the preview's panel shows as well.
+#define DMV_NOTICE_SETTER(Setter, member, signal) \
+    void PrintableObjExporterWrapper::Setter(bool value) \
+    {                                                     \
+        member = value;                                   \
+        emit signal(member);                              \
+        emit previewNoticesChanged();                     \
+    }
 
-void PrintableObjExporterWrapper::setNoInternetConnection(bool noConnection)
-{
-    m_noInternetConnection = noConnection;
-    emit noInternetConnectionChanged(noConnection);
-    if (m_previewScreen)
-        m_previewScreen->setNoInternetConnection(noConnection);
-}
+DMV_NOTICE_SETTER(setUnprintableProject, m_unprintableProject, unprintableProjectChanged)
+DMV_NOTICE_SETTER(setNoInternetConnection, m_noInternetConnection, noInternetConnectionChanged)
+DMV_NOTICE_SETTER(setWallsTooThin, m_wallsTooThin, wallsTooThinChanged)
+DMV_NOTICE_SETTER(setOneRoomRequired, m_oneRoomRequired, oneRoomRequiredChanged)
 
-void PrintableObjExporterWrapper::setWelcome(bool welcome)
-{
-    m_welcome = welcome;
-    emit welcomeChanged(welcome);
-    if (m_previewScreen)
-        m_previewScreen->setWelcome(welcome);
-}
+#undef DMV_NOTICE_SETTER
 
-void PrintableObjExporterWrapper::setProgressText(const QString& key)
-{
-    m_progressText = key;
-    emit progressTextChanged(key);
-    if (m_previewScreen)
-        m_previewScreen->setProgressText(key);
-}
+void PrintableObjExporterWrapper::setPreviewScreen(PrintPreviewWrapper* preview) { m_previewScreen = preview; }
 
-void PrintableObjExporterWrapper::setPreviewScreen(PrintPreviewWrapper* preview)
+void PrintableObjExporterWrapper::setPreviewPopupVisible(bool visible)
 {
-    m_previewScreen = preview;
-    // One scale: the preview's choice is the order's, with its size and its price.
-    if (preview)
-        preview->setScaleChooser([this](int scaleIndex) { chooseScale(scaleIndex); });
+    if (m_previewPopup.visible == visible)
+        return;
+    m_previewPopup.visible = visible;
+    emit previewNoticesChanged();
 }
 
 void PrintableObjExporterWrapper::setScaleVisible(bool visible)
@@ -363,6 +345,10 @@ void PrintableObjExporterWrapper::reset()
     m_unprintableProjectAtScale = false;
     m_noInternetConnection = false;
     m_oneRoomRequired = false;
+    // What the last visit found of its walls and its size holds for none after it.
+    m_wallsTooThin = false;
+    m_modelWasCut = false;
+    m_previewPopup.visible = false;
     m_awaitingPayment = false;
     m_checkingPayment = false;
     m_pendingStep = core::PrintOrder::StepPreview;
@@ -588,8 +574,7 @@ void PrintableObjExporterWrapper::fetchModelWasCut()
 {
     if (const core::PrintExportSession* current = session())
         m_modelWasCut = current->roomSets().modelWasCut(scale());
-    if (m_previewScreen)
-        m_previewScreen->fetchModelWasCut();
+    emit previewNoticesChanged();
 }
 
 void PrintableObjExporterWrapper::updateModelWasCut()
@@ -600,9 +585,9 @@ void PrintableObjExporterWrapper::updateModelWasCut()
 
 void PrintableObjExporterWrapper::flagWallsTooThin()
 {
+    // The order's step shows it when it is tried; the preview's panel at once.
     m_wallsTooThin = true;
-    if (m_previewScreen)
-        m_previewScreen->flagWallsTooThin();
+    emit previewNoticesChanged();
 }
 
 void PrintableObjExporterWrapper::showPaymentPopup(const QString& title, const QString& description,
@@ -610,7 +595,8 @@ void PrintableObjExporterWrapper::showPaymentPopup(const QString& title, const Q
 {
     // The preview's own popups show on its panel.
     if (m_previewScreen) {
-        m_previewScreen->showPaymentPopup(title, description, okText);
+        m_previewPopup = {title, description, okText, true};
+        emit previewNoticesChanged();
         return;
     }
     showOrderPopup(title, description, okText);

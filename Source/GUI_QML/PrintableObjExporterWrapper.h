@@ -29,7 +29,8 @@ class PrintPreviewWrapper;
 // account, the delivery address, the popups and the flags the screen shows. It keeps no export
 // logic: it reads the print export and its order (made on the first entry into the print
 // preview) and the print service's client, and turns the screen's requests into calls on them.
-// Without them every getter answers its default and every request does nothing.
+// Without them every getter answers its default and every request does nothing. It is the one
+// order screen the print preview tells: the preview's panel shows its notices from here.
 class PrintableObjExporterWrapper : public QObject, public core::PrintOrderScreen {
     Q_OBJECT
     Q_PROPERTY(bool isScaleSmall READ isScaleSmall NOTIFY isScaleSmallChanged)
@@ -217,9 +218,18 @@ public:
     void updateModelWasCut();
     void flagWallsTooThin() override;
     void onPrintVisitStarted() override { reset(); }
-    // The print preview's panel: what the preview tells the order screen reaches it too, and its
-    // lists of rooms and sets are the order's.
+    // The print preview's panel: its lists of rooms and sets are the order's, and the preview's
+    // own popups show there.
     void setPreviewScreen(PrintPreviewWrapper* preview);
+    // The popup of a download that timed out, shown on the preview's panel.
+    struct Popup {
+        QString title;
+        QString description;
+        QString okText;
+        bool visible = false;
+    };
+    const Popup& previewPopup() const { return m_previewPopup; }
+    void setPreviewPopupVisible(bool visible);
     // The delivery countries of the service, for the address step's choice.
     CountryModel* countriesModel() { return &m_countries; }
     void showPaymentPopup(const QString& title, const QString& description, const QString& okText) override;
@@ -316,6 +326,8 @@ signals:
     void busyIndicatorVisibleChanged(bool visible);
     void consumePromoCodeChanged(bool consume);
     void orderAwaitingPaymentChanged(bool awaiting);
+    // What the preview's panel shows of the screen changed: a notice or its popup.
+    void previewNoticesChanged();
 
 private slots:
     void onPriceRetrieved(QString priceStandard, QString priceExpress, QString unitPrice, QString vat,
@@ -410,6 +422,7 @@ private:
     bool m_promoCodeSent = false;
     bool m_awaitingPayment = false;
     bool m_checkingPayment = false;
+    Popup m_previewPopup;
     utilities::BasicProperty<bool, PrintableObjExporterWrapper, &PrintableObjExporterWrapper::emptySlot>
         m_scaleVisibleProperty{this, false};
 };

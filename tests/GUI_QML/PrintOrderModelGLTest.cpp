@@ -151,6 +151,37 @@ TEST_F(PrintOrderModel, ThinWallsHoldTheFirstStepUntilTheyAreThickenedOneUndoSte
     EXPECT_EQ(steps.last().at(0).toInt(), 1);
 }
 
+// Both panels show the one order screen's notice; walls made thick enough by hand between two
+// visits hold the next one back no more.
+TEST_F(PrintOrderModel, TheWallNoticeOfOneVisitDoesNotOutliveIt)
+{
+    auto preview = std::make_unique<qml::PrintPreviewWrapper>(application.get(), order.get());
+    order->setPreviewScreen(preview.get());
+    const auto thicknessOfAll = [&](float thickness) {
+        utilities::UndoCommandGroup* group = application->beginCommandGroup(false);
+        for (arch::Wall* wall : walls())
+            wall->setThickness(thickness);
+        application->endCommandGroup(group);
+        application->update(0.0f);
+    };
+    thicknessOfAll(0.05f);
+    ASSERT_NO_FATAL_FAILURE(enterAndPrice());
+    EXPECT_TRUE(order->wallsTooThin());
+    EXPECT_TRUE(preview->wallsTooThin());
+    order->setPreviewStep(1);
+    EXPECT_EQ(order->previewStep(), 0);
+
+    thicknessOfAll(0.2f);
+    QSignalSpy notices(preview.get(), &qml::PrintPreviewWrapper::noticesChanged);
+    ASSERT_NO_FATAL_FAILURE(enterAndPrice());
+    EXPECT_GE(notices.count(), 1);
+    EXPECT_FALSE(preview->wallsTooThin());
+    EXPECT_FALSE(order->wallsTooThin());
+    order->setPreviewStep(1);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(order->previewStep(), 1);
+}
+
 TEST_F(PrintOrderModel, PricesOfTheScaleAndDeliveryAndTheFailuresTheyShow)
 {
     ASSERT_NO_FATAL_FAILURE(enterAndPrice());
@@ -447,10 +478,8 @@ TEST_F(PrintOrderModel, OnlyThePriceOfWhatIsPrintedNowCanBeOrdered)
 // The preview panel's scale is the order's: its signals, its size, its price.
 TEST_F(PrintOrderModel, TheScaleChosenInThePreviewIsTheOrders)
 {
-    order.reset();
-    // As the program makes them: the preview's panel first, the order screen after it.
-    auto preview = std::make_unique<qml::PrintPreviewWrapper>(application.get());
-    order = std::make_unique<PrintableObjExporterWrapper>(application.get());
+    // As the program makes them: the order screen, then the preview's panel that shows it.
+    auto preview = std::make_unique<qml::PrintPreviewWrapper>(application.get(), order.get());
     order->setPreviewScreen(preview.get());
     ASSERT_NO_FATAL_FAILURE(enterAndPrice());
     const QString small = order->dimensionsString();
