@@ -38,6 +38,11 @@ PrintableObjExporterWrapper::PrintableObjExporterWrapper(core::Application* appl
     // The print export, made later, is handed the screen its application holds.
     if (m_application)
         m_application->setPrintOrderScreen(this);
+    // The payment page shows at the upload step only.
+    connect(this, &PrintableObjExporterWrapper::previewStepChanged, this, [this](int step) {
+        if (step != static_cast<int>(EStep::Upload))
+            hidePaymentPage();
+    });
     reset();
     m_welcome = false;
 }
@@ -110,11 +115,13 @@ bool PrintableObjExporterWrapper::wasModifiedRecently() const
 
 bool PrintableObjExporterWrapper::expressDelivery() const { return delivery() == 1; }
 
-int PrintableObjExporterWrapper::previewStep() const
+PrintableObjExporterWrapper::EStep PrintableObjExporterWrapper::currentStep() const
 {
     const core::PrintOrder* current = order();
-    return current ? current->previewStep() : 0;
+    return current ? current->previewStep() : EStep::Preview;
 }
+
+int PrintableObjExporterWrapper::previewStep() const { return static_cast<int>(currentStep()); }
 
 int PrintableObjExporterWrapper::selectedCountryIndex() const
 {
@@ -351,7 +358,7 @@ void PrintableObjExporterWrapper::reset()
     m_previewPopup.visible = false;
     m_awaitingPayment = false;
     m_checkingPayment = false;
-    m_pendingStep = core::PrintOrder::StepPreview;
+    m_pendingStep = EStep::Preview;
 
     setScaleVisible(true);
     setGenericPopupVisible(false);
@@ -451,7 +458,7 @@ void PrintableObjExporterWrapper::onPriceRetrieved(QString priceStandard, QStrin
             m_continueToRecap = false;
             // Asked for the summary: it shows now, or says why it cannot.
             if (isPriceCurrent())
-                setPreviewStep(core::PrintOrder::StepSummary);
+                setPreviewStep(EStep::Summary);
             else
                 reportFailure(wasModifiedRecently() ? "PRINT3D_PRICE_OUTDATED" : "PRINT3D_PRICE_ERROR");
         }
@@ -643,7 +650,7 @@ void PrintableObjExporterWrapper::setSelectedCountryIndex(int index)
 {
     utilities::FabZatWrapper* c = client();
     if (!c || index < 0 || index >= static_cast<int>(c->countries().size()) || index == c->currentCountryIndex()
-        || previewStep() != core::PrintOrder::StepAddress)
+        || currentStep() != EStep::Address)
         return;
     c->setCurrentCountryIndex(index);
     emit selectedCountryIndexChanged(c->currentCountryIndex());
@@ -686,16 +693,18 @@ void PrintableObjExporterWrapper::thickenWalls()
 // ---------------------------------------------------------------------------------------------
 // Steps
 
-void PrintableObjExporterWrapper::moveToStep(int step)
+void PrintableObjExporterWrapper::moveToStep(EStep step)
 {
     if (core::PrintOrder* current = order())
         current->setPreviewStep(step);
-    emit previewStepChanged(step);
+    emit previewStepChanged(static_cast<int>(step));
 }
 
 void PrintableObjExporterWrapper::moveToPendingStep() { moveToStep(m_pendingStep); }
 
-void PrintableObjExporterWrapper::setPreviewStep(int step)
+void PrintableObjExporterWrapper::setPreviewStep(int step) { setPreviewStep(static_cast<EStep>(step)); }
+
+void PrintableObjExporterWrapper::setPreviewStep(EStep step)
 {
     core::PrintOrder* current = order();
     if (!current)
@@ -703,9 +712,9 @@ void PrintableObjExporterWrapper::setPreviewStep(int step)
     utilities::FabZatWrapper& c = current->client();
     using Wrapper = PrintableObjExporterWrapper;
     using Client = utilities::FabZatWrapper;
-    if (step != core::PrintOrder::StepUpload)
+    if (step != EStep::Upload)
         m_awaitingPayment = false;
-    if (step == core::PrintOrder::StepAddress && current->previewStep() <= 0) {
+    if (step == EStep::Address && current->previewStep() <= EStep::Preview) {
         if (m_wallsTooThin) {
             emit wallsTooThinChanged(true);
             emit modelWasCutChanged(m_modelWasCut);
@@ -721,20 +730,20 @@ void PrintableObjExporterWrapper::setPreviewStep(int step)
         connect(&c, &Client::userLoginSuccess, this, &Wrapper::userLoginSuccess);
         connect(&c, &Client::userLoginFailure, this, &Wrapper::userLoginFailure);
         setPriceRequestRunning(true);
-        m_pendingStep = core::PrintOrder::StepAddress;
+        m_pendingStep = EStep::Address;
         c.ensureSession();
         emit wallsTooThinChanged(false);
         emit modelWasCutChanged(false);
         return;
     }
-    if (step == core::PrintOrder::StepSummary && !isPriceCurrent()) {
+    if (step == EStep::Summary && !isPriceCurrent()) {
         // The summary shows the price of the order: the country changed, or the rooms, so it
         // is asked again and the summary follows its answer.
         if (!m_priceRequestRunning)
             askPrice(false, true);
         return;
     }
-    if (step == core::PrintOrder::StepSummary) {
+    if (step == EStep::Summary) {
         disconnect(&c, &Client::userLoginSuccess, this, &Wrapper::userLoginSuccess);
         disconnect(&c, &Client::userLoginFailure, this, &Wrapper::userLoginFailure);
         disconnect(&c, &Client::addressSuccess, this, &Wrapper::addressSuccess);
@@ -742,7 +751,7 @@ void PrintableObjExporterWrapper::setPreviewStep(int step)
         disconnect(&c, &Client::onInvalidEmail, this, &Wrapper::onInvalidEmail);
         connect(&c, &Client::addressSuccess, this, &Wrapper::addressSuccess);
         connect(&c, &Client::addressFailure, this, &Wrapper::addressFailure);
-        m_pendingStep = core::PrintOrder::StepSummary;
+        m_pendingStep = EStep::Summary;
         // Every network step shows as busy until its answer.
         setPriceRequestRunning(true);
         current->setPreviewStep(step);
@@ -754,7 +763,7 @@ void PrintableObjExporterWrapper::setPreviewStep(int step)
         }
         return;
     }
-    if (step == core::PrintOrder::StepUpload) {
+    if (step == EStep::Upload) {
         if (!isPriceCurrent()) {
             LOG_WARNING("The price shown is not of what would be ordered: no order is sent");
             reportFailure(wasModifiedRecently() ? "PRINT3D_PRICE_OUTDATED" : "PRINT3D_PRICE_ERROR");
@@ -764,7 +773,7 @@ void PrintableObjExporterWrapper::setPreviewStep(int step)
             setConsumePromoCode(true);
             return;
         }
-        if ((m_pendingStep == core::PrintOrder::StepUpload && m_priceRequestRunning) || m_checkingPayment) {
+        if ((m_pendingStep == EStep::Upload && m_priceRequestRunning) || m_checkingPayment) {
             LOG_WARNING("An order is on its way already: a second one is not started");
             return;
         }
@@ -785,7 +794,7 @@ void PrintableObjExporterWrapper::setPreviewStep(int step)
         connect(&c, &Client::onOrderUploadFailure, this, &Wrapper::onOrderUploadFailure);
         connect(&c, &Client::onUploadProgress, this, &Wrapper::onUploadProgress);
         setPriceRequestRunning(true);
-        m_pendingStep = core::PrintOrder::StepUpload;
+        m_pendingStep = EStep::Upload;
         if (!current->prepareOrderFiles())
             onOrderUploadFailure();
         return;

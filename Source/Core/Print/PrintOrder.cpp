@@ -34,7 +34,7 @@ PrintOrder::~PrintOrder() = default;
 void PrintOrder::beginVisit()
 {
     stop();
-    m_step = StepPreview;
+    m_step = EStep::Preview;
     m_pricedSelection[0].clear();
     m_pricedSelection[1].clear();
     if (PrintOrderScreen* screen = m_session.orderScreen())
