@@ -27,6 +27,9 @@ bool isPaymentPageAddress(const QString& address)
 
 QString shownAddress(const QUrl& url) { return url.scheme() + QStringLiteral("://") + url.host(); }
 
+// The window's web view is the platform's.
+platform::PlatformSpecifications* webViews() { return platform::PlatformSpecifications::instance(); }
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -361,7 +364,7 @@ void PrintableObjExporterWrapper::setPaymentArea(QQuickItem* area)
 
 void PrintableObjExporterWrapper::showPaymentPage(const QString& url)
 {
-    platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
+    platform::PlatformSpecifications* p = webViews();
     if (!m_paymentArea || !p || !(m_application && m_application->isWebViewAvailable()))
         return;
     const QRect place = paymentPagePlacement();
@@ -375,7 +378,7 @@ void PrintableObjExporterWrapper::placePaymentPage()
     if (!m_paymentShown || !m_paymentArea)
         return;
     const QRect place = paymentPagePlacement();
-    if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance())
+    if (platform::PlatformSpecifications* p = webViews())
         p->moveWebView(place.x(), place.y(), place.width(), place.height());
     emit paymentPageChanged(true);
 }
@@ -385,7 +388,7 @@ void PrintableObjExporterWrapper::hidePaymentPage()
     if (!m_paymentShown)
         return;
     m_paymentShown = false;
-    if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance())
+    if (platform::PlatformSpecifications* p = webViews())
         p->hideWebView();
     emit paymentPageChanged(false);
 }

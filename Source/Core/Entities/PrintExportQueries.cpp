@@ -1,7 +1,6 @@
 #include "Core/Entities/PrintExportQueries.h"
 
 #include "Core/Entities/ElementEntity.h"
-#include "Core/Entities/StoreyNode.h"
 #include "Core/Presentation/EditorContext.h"
 
 namespace core {
