@@ -2,12 +2,13 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import Theme 1.0
 import DMVFileDialog 1.0
+import OrderStep 1.0
 import PlatformWrapper 1.0
 
 // The 3D-print order in the print preview, step by step: the price of the preview, the e-mail
-// and the delivery address, the summary, the upload with the payment page (shown by the
-// program's web view over `paymentArea`), and the completed order. Every network step shows the
-// busy indicator; every failure shows a message.
+// and the delivery address, the summary, the upload with the payment page (which the order
+// model shows over `paymentArea`), and the completed order. Every network step shows the busy
+// indicator; every failure shows a message.
 Rectangle {
     id: panel
     objectName: "printOrderPanel"
@@ -15,7 +16,6 @@ Rectangle {
     property Item paymentArea
     readonly property int step: printableObjExporter.previewStep
     readonly property bool busy: printableObjExporter.priceRequestRunning || printableObjExporter.busyIndicatorVisible
-    property bool paymentShown: false
 
     width: 340
     height: column.implicitHeight + 20
@@ -23,65 +23,16 @@ Rectangle {
     color: Theme.sidePanelColor
     border.color: Theme.gridDivision1
 
-    function showPayment(url) {
-        if (!paymentArea || !application.isWebViewAvailable())
-            return
-        var p = paymentArea.mapToItem(null, 0, 0)
-        application.showWebView(url, Math.round(p.x), Math.round(p.y), Math.round(paymentArea.width),
-                                Math.round(paymentArea.height))
-        paymentShown = true
-    }
-    function placePayment() {
-        if (!paymentShown || !paymentArea)
-            return
-        var p = paymentArea.mapToItem(null, 0, 0)
-        application.moveWebView(Math.round(p.x), Math.round(p.y), Math.round(paymentArea.width),
-                                Math.round(paymentArea.height))
-    }
-    function hidePayment() {
-        if (paymentShown)
-            application.hideWebView()
-        paymentShown = false
-    }
-
-    Connections {
-        target: printableObjExporter
-        function onWebViewUrlChanged(url) { panel.showPayment(url) }
-        function onPreviewStepChanged(step) {
-            if (step !== 3)
-                panel.hidePayment()
-        }
-    }
-    Connections {
-        target: panel.paymentArea
-        function onWidthChanged() { panel.placePayment() }
-        function onHeightChanged() { panel.placePayment() }
-    }
+    onPaymentAreaChanged: printableObjExporter.paymentArea = paymentArea
+    Component.onCompleted: printableObjExporter.paymentArea = paymentArea
     Component.onDestruction: {
-        hidePayment()
+        printableObjExporter.paymentArea = null
         printableObjExporter.stopRunningTasks()
     }
 
     PlatformWrapper {
         id: platform
-        onContactChanged: {
-            var c = platform.contact
-            if (!c)
-                return
-            if (c.email !== "")
-                printableObjExporter.email = c.email
-            printableObjExporter.name = c.lastname
-            printableObjExporter.firstName = c.firstname
-            printableObjExporter.addressMain = c.street
-            printableObjExporter.postCode = c.postalCode
-            printableObjExporter.city = c.city
-            printableObjExporter.countryState = c.state
-            printableObjExporter.phone = c.phone
-            // The card's country, when the service delivers there.
-            for (var i = 0; c.isoCountry !== "" && i < countriesModel.count(); ++i)
-                if (countriesModel.getCode(i) === c.isoCountry)
-                    printableObjExporter.selectedCountryIndex = i
-        }
+        onContactChanged: printableObjExporter.takeContact(platform.contact)
     }
     DMVFileDialog {
         id: contactDialog
@@ -146,10 +97,10 @@ Rectangle {
             color: Theme.dimensionTextColor
         }
 
-        // ---- Step 0: the preview's price ----
+        // ---- The preview's price ----
         Column {
             objectName: "orderStepPreview"
-            visible: panel.step === 0
+            visible: panel.step === OrderStep.Preview
             width: parent.width
             spacing: 6
             Label {
@@ -255,14 +206,14 @@ Rectangle {
                 checked: true
                 // Only the price of what is printed now can be ordered.
                 enabled: !panel.busy && printableObjExporter.price !== "" && !printableObjExporter.wasModifiedRecently
-                onClicked: printableObjExporter.previewStep = 1
+                onClicked: printableObjExporter.previewStep = OrderStep.Address
             }
         }
 
-        // ---- Step 1: e-mail and delivery address ----
+        // ---- E-mail and delivery address ----
         Column {
             objectName: "orderStepAddress"
-            visible: panel.step === 1
+            visible: panel.step === OrderStep.Address
             width: parent.width
             spacing: 5
             Field {
@@ -418,7 +369,7 @@ Rectangle {
                     text: qsTr("Back")
                     accent: Theme.accentuationColor
                     enabled: !panel.busy
-                    onClicked: printableObjExporter.previewStep = 0
+                    onClicked: printableObjExporter.previewStep = OrderStep.Preview
                 }
                 DmButton {
                     objectName: "orderToSummary"
@@ -427,15 +378,15 @@ Rectangle {
                     checked: true
                     enabled: !panel.busy && printableObjExporter.email !== "" && printableObjExporter.addressMain !== ""
                              && printableObjExporter.city !== "" && printableObjExporter.name !== ""
-                    onClicked: printableObjExporter.previewStep = 2
+                    onClicked: printableObjExporter.previewStep = OrderStep.Summary
                 }
             }
         }
 
-        // ---- Step 2: summary ----
+        // ---- Summary ----
         Column {
             objectName: "orderStepSummary"
-            visible: panel.step === 2
+            visible: panel.step === OrderStep.Summary
             width: parent.width
             spacing: 6
             Label {
@@ -491,7 +442,7 @@ Rectangle {
                     text: qsTr("Back")
                     accent: Theme.accentuationColor
                     enabled: !panel.busy
-                    onClicked: printableObjExporter.previewStep = 1
+                    onClicked: printableObjExporter.previewStep = OrderStep.Address
                 }
                 DmButton {
                     objectName: "orderPay"
@@ -499,15 +450,15 @@ Rectangle {
                     accent: Theme.accentuationColor
                     checked: true
                     enabled: !panel.busy
-                    onClicked: printableObjExporter.previewStep = 3
+                    onClicked: printableObjExporter.previewStep = OrderStep.Upload
                 }
             }
         }
 
-        // ---- Step 3: upload and payment ----
+        // ---- Upload and payment ----
         Column {
             objectName: "orderStepUpload"
-            visible: panel.step === 3
+            visible: panel.step === OrderStep.Upload
             width: parent.width
             spacing: 6
             ProgressBar {
@@ -535,7 +486,7 @@ Rectangle {
                 enabled: !panel.busy
                 onClicked: {
                     printableObjExporter.orderUploadFail = false
-                    printableObjExporter.previewStep = 3
+                    printableObjExporter.previewStep = OrderStep.Upload
                 }
             }
             Label {
@@ -559,15 +510,15 @@ Rectangle {
                     text: qsTr("Back")
                     accent: Theme.accentuationColor
                     enabled: !panel.busy
-                    onClicked: printableObjExporter.previewStep = 2
+                    onClicked: printableObjExporter.previewStep = OrderStep.Summary
                 }
             }
         }
 
-        // ---- Step 4: done ----
+        // ---- Done ----
         Column {
             objectName: "orderStepCompleted"
-            visible: panel.step === 4
+            visible: panel.step === OrderStep.Completed
             width: parent.width
             spacing: 6
             Label {
@@ -579,7 +530,7 @@ Rectangle {
                 objectName: "orderNew"
                 text: qsTr("Back to the preview")
                 accent: Theme.accentuationColor
-                onClicked: printableObjExporter.previewStep = 0
+                onClicked: printableObjExporter.previewStep = OrderStep.Preview
             }
         }
     }

@@ -343,17 +343,17 @@ void ApplicationWrapper::onSceneGraphInitialized2()
         m_cameraManagerWrapper = new CameraManagerWrapper();
         context->setContextProperty(QStringLiteral("cameraManager"), m_cameraManagerWrapper);
     }
-    auto* printPreview = new PrintPreviewWrapper(m_core);
+    // The one order screen the preview tells, whose notices and scale the preview's panel
+    // shows; the panel holds the order's lists, the delivery countries are its client's.
+    auto* order = new PrintableObjExporterWrapper(m_core);
+    m_printOrderWrapper = order;
+    auto* printPreview = new PrintPreviewWrapper(m_core, order);
     m_printPreviewWrapper = printPreview;
+    order->setPreviewScreen(printPreview);
     context->setContextProperty(QStringLiteral("printPreview"), printPreview);
     context->setContextProperty(QStringLiteral("roomSetsModel"), printPreview->roomSetsModel());
     context->setContextProperty(QStringLiteral("roomsListModel"), printPreview->roomsListModel());
     context->setContextProperty(QStringLiteral("excludedObjectsModel"), printPreview->excludedObjectsModel());
-    // The order screen, registered after the preview's panel, hears the preview first and tells
-    // the panel; the delivery countries are its client's.
-    auto* order = new PrintableObjExporterWrapper(m_core);
-    m_printOrderWrapper = order;
-    order->setPreviewScreen(printPreview);
     context->setContextProperty(QStringLiteral("printableObjExporter"), order);
     context->setContextProperty(QStringLiteral("countriesModel"), order->countriesModel());
     context->setContextProperty(QStringLiteral("application"), this);

@@ -4,6 +4,7 @@
 
 #include "Core/Application/Application.h"
 #include "Core/Print/PrintExportSession.h"
+#include "GUI_QML/PrintableObjExporterWrapper.h"
 #include "Platform/PlatformSpecifications.h"
 
 namespace qml {
@@ -18,15 +19,20 @@ void analytics(const char* event)
 
 } // namespace
 
-PrintPreviewWrapper::PrintPreviewWrapper(core::Application* application)
+PrintPreviewWrapper::PrintPreviewWrapper(core::Application* application, PrintableObjExporterWrapper* orderScreen)
     : m_application(application),
+      m_orderScreen(orderScreen),
       m_roomSets([this]() { return session(); }),
       m_rooms([this]() { return session(); }, this),
       m_excluded([this]() { return session(); })
 {
     if (m_application)
         m_application->addListener(this);
-    core::PrintOrderScreen::setInstance(this);
+    if (orderScreen)
+        connect(orderScreen, &PrintableObjExporterWrapper::previewNoticesChanged, this, [this]() {
+            attach();
+            emit noticesChanged();
+        });
     attach();
 }
 
@@ -34,8 +40,6 @@ PrintPreviewWrapper::~PrintPreviewWrapper()
 {
     if (m_application)
         m_application->removeListener(this);
-    if (core::PrintOrderScreen::instance() == this)
-        core::PrintOrderScreen::setInstance(nullptr);
 }
 
 core::PrintExportSession* PrintPreviewWrapper::session() const
@@ -54,12 +58,9 @@ void PrintPreviewWrapper::attach()
         emit changed();
     });
     connect(current, &core::PrintExportSession::previewStateChanged, this, [this]() {
-        // A new visit starts with none of the last one's notices.
+        // A new visit starts with none of the last one's notices (the order screen dropped them).
         const core::PrintExportSession* visit = session();
         if (visit && visit->previewState() == core::PrintExportSession::EPreview::Fetching) {
-            m_noInternet = m_unprintable = m_wallsTooThin = m_modelWasCut = m_oneRoomRequired = false;
-            m_popupVisible = false;
-            m_welcome = true;
             emit noticesChanged();
             // Nor the outcome of its export.
             clearOutcome();
@@ -75,10 +76,6 @@ void PrintPreviewWrapper::attach()
     });
     connect(current, &core::PrintExportSession::progressChanged, this, [this](float progress) {
         m_progress = progress;
-        emit progressChanged();
-    });
-    connect(current, &core::PrintExportSession::progressTextChanged, this, [this](const QString& key) {
-        m_progressText = key;
         emit progressChanged();
     });
     connect(current, &core::PrintExportSession::orderArchiveReady, this, [this](const QString& path) {
@@ -101,7 +98,6 @@ void PrintPreviewWrapper::clearOutcome()
     m_archivePath.clear();
     m_failure.clear();
     m_progress = 0.0f;
-    m_progressText.clear();
     emit outcomeChanged();
     emit progressChanged();
 }
@@ -149,15 +145,12 @@ QString PrintPreviewWrapper::previewState() const
     }
 }
 
-void PrintPreviewWrapper::setWelcome(bool welcome) { m_welcome = welcome; }
+bool PrintPreviewWrapper::noInternetConnection() const { return m_orderScreen && m_orderScreen->noInternetConnection(); }
 
 void PrintPreviewWrapper::setNoInternetConnection(bool offline)
 {
-    attach();
-    if (m_noInternet == offline)
-        return;
-    m_noInternet = offline;
-    emit noticesChanged();
+    if (m_orderScreen)
+        m_orderScreen->setNoInternetConnection(offline);
 }
 
 bool PrintPreviewWrapper::contentServerConfigured() const
@@ -166,65 +159,44 @@ bool PrintPreviewWrapper::contentServerConfigured() const
     return !current || current->content().isConfigured();
 }
 
+bool PrintPreviewWrapper::unprintableProject() const { return m_orderScreen && m_orderScreen->unprintableProject(); }
+
 void PrintPreviewWrapper::setUnprintableProject(bool unprintable)
 {
-    attach();
-    if (m_unprintable == unprintable)
-        return;
-    m_unprintable = unprintable;
-    emit noticesChanged();
+    if (m_orderScreen)
+        m_orderScreen->setUnprintableProject(unprintable);
 }
 
-void PrintPreviewWrapper::flagWallsTooThin()
-{
-    m_wallsTooThin = true;
-    emit noticesChanged();
-}
+bool PrintPreviewWrapper::wallsTooThin() const { return m_orderScreen && m_orderScreen->wallsTooThin(); }
 
-void PrintPreviewWrapper::fetchModelWasCut()
-{
-    attach();
-    const core::PrintExportSession* current = session();
-    m_modelWasCut = current && current->roomSets().modelWasCut(current->roomSets().scaleIndex());
-    emit noticesChanged();
-}
+bool PrintPreviewWrapper::modelWasCut() const { return m_orderScreen && m_orderScreen->modelWasCut(); }
 
-void PrintPreviewWrapper::askPrice(bool exportPrint, bool)
-{
-    attach();
-    if (core::PrintExportSession* current = session())
-        current->askPrice(exportPrint);
-}
-
-void PrintPreviewWrapper::setProgressText(const QString& key)
-{
-    m_progressText = key;
-    emit progressChanged();
-}
-
-void PrintPreviewWrapper::showPaymentPopup(const QString& title, const QString& description, const QString& okText)
-{
-    m_popup[0] = title;
-    m_popup[1] = description;
-    m_popup[2] = okText;
-    m_popupVisible = true;
-    emit noticesChanged();
-}
-
-void PrintPreviewWrapper::setPopupVisible(bool visible)
-{
-    if (m_popupVisible == visible)
-        return;
-    m_popupVisible = visible;
-    emit noticesChanged();
-}
+bool PrintPreviewWrapper::oneRoomRequired() const { return m_orderScreen && m_orderScreen->oneRoomRequired(); }
 
 void PrintPreviewWrapper::setOneRoomRequired(bool required)
 {
-    if (m_oneRoomRequired == required)
-        return;
-    m_oneRoomRequired = required;
-    emit noticesChanged();
+    if (m_orderScreen)
+        m_orderScreen->setOneRoomRequired(required);
+}
+
+bool PrintPreviewWrapper::popupVisible() const { return m_orderScreen && m_orderScreen->previewPopup().visible; }
+
+void PrintPreviewWrapper::setPopupVisible(bool visible)
+{
+    if (m_orderScreen)
+        m_orderScreen->setPreviewPopupVisible(visible);
+}
+
+QString PrintPreviewWrapper::popupTitle() const { return m_orderScreen ? m_orderScreen->previewPopup().title : QString(); }
+
+QString PrintPreviewWrapper::popupDescription() const
+{
+    return m_orderScreen ? m_orderScreen->previewPopup().description : QString();
+}
+
+QString PrintPreviewWrapper::popupOkText() const
+{
+    return m_orderScreen ? m_orderScreen->previewPopup().okText : QString();
 }
 
 void PrintPreviewWrapper::excludeRoomRow(int row)
@@ -323,8 +295,9 @@ void PrintPreviewWrapper::setScaleIndex(int scaleIndex)
     core::PrintExportSession* current = session();
     if (!current)
         return;
-    if (m_scaleChooser)
-        m_scaleChooser(scaleIndex);
+    // One scale: the order screen's, with its size and its price.
+    if (m_orderScreen)
+        m_orderScreen->chooseScale(scaleIndex);
     else
         current->setScaleIndex(scaleIndex);
     emit changed();

@@ -35,20 +35,24 @@ PrintableObjExporterWrapper::PrintableObjExporterWrapper(core::Application* appl
       m_countries([this]() -> const utilities::FabZatWrapper* { return client(); })
 {
     g_instance = this;
-    core::PrintOrderScreen::setInstance(this);
-    m_wallsTooThin = false;
+    // The print export, made later, is handed the screen its application holds.
+    if (m_application)
+        m_application->setPrintOrderScreen(this);
+    // The payment page shows at the upload step only.
+    connect(this, &PrintableObjExporterWrapper::previewStepChanged, this, [this](int step) {
+        if (step != static_cast<int>(EStep::Upload))
+            hidePaymentPage();
+    });
     reset();
     m_welcome = false;
 }
 
 PrintableObjExporterWrapper::~PrintableObjExporterWrapper()
 {
-    if (m_previewScreen)
-        m_previewScreen->setScaleChooser(nullptr);
     stopRunningTasks();
     QDesktopServices::unsetUrlHandler(kFabzatScheme);
-    if (core::PrintOrderScreen::instance() == this)
-        core::PrintOrderScreen::setInstance(nullptr);
+    if (m_application && m_application->getPrintOrderScreen() == this)
+        m_application->setPrintOrderScreen(nullptr);
     if (g_instance == this)
         g_instance = nullptr;
 }
@@ -111,11 +115,13 @@ bool PrintableObjExporterWrapper::wasModifiedRecently() const
 
 bool PrintableObjExporterWrapper::expressDelivery() const { return delivery() == 1; }
 
-int PrintableObjExporterWrapper::previewStep() const
+PrintableObjExporterWrapper::EStep PrintableObjExporterWrapper::currentStep() const
 {
     const core::PrintOrder* current = order();
-    return current ? current->previewStep() : 0;
+    return current ? current->previewStep() : EStep::Preview;
 }
+
+int PrintableObjExporterWrapper::previewStep() const { return static_cast<int>(currentStep()); }
 
 int PrintableObjExporterWrapper::selectedCountryIndex() const
 {
@@ -207,8 +213,6 @@ DMV_PLAIN_SETTER(setPasswordResetFailure, bool, m_passwordResetFailure, password
 DMV_PLAIN_SETTER(setPasswordManualInput, bool, m_passwordManualInput, passwordManualInputChanged)
 DMV_PLAIN_SETTER(setOrderUploadFail, bool, m_orderUploadFail, orderUploadFailChanged)
 DMV_PLAIN_SETTER(setUnprintableProjectAtScale, bool, m_unprintableProjectAtScale, unprintableProjectAtScaleChanged)
-DMV_PLAIN_SETTER(setWallsTooThin, bool, m_wallsTooThin, wallsTooThinChanged)
-DMV_PLAIN_SETTER(setOneRoomRequired, bool, m_oneRoomRequired, oneRoomRequiredChanged)
 DMV_PLAIN_SETTER(setVideoSeen, bool, m_videoSeen, videoSeenChanged)
 DMV_PLAIN_SETTER(setUnprintableRooms, const QString&, m_unprintableRooms, unprintableRoomsChanged)
 DMV_PLAIN_SETTER(setEmail, const QString&, m_email, emailChanged)
@@ -221,48 +225,35 @@ DMV_PLAIN_SETTER(setPaymentPopupOkText, const QString&, m_paymentPopupOkText, pa
 DMV_PLAIN_SETTER(setPaymentPopupVisible, bool, m_paymentPopupVisible, paymentPopupVisibleChanged)
 DMV_PLAIN_SETTER(setConsumePromoCode, bool, m_consumePromoCode, consumePromoCodeChanged)
 DMV_PLAIN_SETTER(setBusyIndicatorVisible, bool, m_busyIndicatorVisible, busyIndicatorVisibleChanged)
+DMV_PLAIN_SETTER(setWelcome, bool, m_welcome, welcomeChanged)
+DMV_PLAIN_SETTER(setProgressText, const QString&, m_progressText, progressTextChanged)
 
 #undef DMV_PLAIN_SETTER
 
-// What the print preview tells the order screen, its panel shows as well.
-void PrintableObjExporterWrapper::setUnprintableProject(bool unprintable)
-{
-    m_unprintableProject = unprintable;
-    emit unprintableProjectChanged(unprintable);
-    if (m_previewScreen)
-        m_previewScreen->setUnprintableProject(unprintable);
-}
+// The notices the preview's panel shows as well.
+#define DMV_NOTICE_SETTER(Setter, member, signal) \
+    void PrintableObjExporterWrapper::Setter(bool value) \
+    {                                                     \
+        member = value;                                   \
+        emit signal(member);                              \
+        emit previewNoticesChanged();                     \
+    }
 
-void PrintableObjExporterWrapper::setNoInternetConnection(bool noConnection)
-{
-    m_noInternetConnection = noConnection;
-    emit noInternetConnectionChanged(noConnection);
-    if (m_previewScreen)
-        m_previewScreen->setNoInternetConnection(noConnection);
-}
+DMV_NOTICE_SETTER(setUnprintableProject, m_unprintableProject, unprintableProjectChanged)
+DMV_NOTICE_SETTER(setNoInternetConnection, m_noInternetConnection, noInternetConnectionChanged)
+DMV_NOTICE_SETTER(setWallsTooThin, m_wallsTooThin, wallsTooThinChanged)
+DMV_NOTICE_SETTER(setOneRoomRequired, m_oneRoomRequired, oneRoomRequiredChanged)
 
-void PrintableObjExporterWrapper::setWelcome(bool welcome)
-{
-    m_welcome = welcome;
-    emit welcomeChanged(welcome);
-    if (m_previewScreen)
-        m_previewScreen->setWelcome(welcome);
-}
+#undef DMV_NOTICE_SETTER
 
-void PrintableObjExporterWrapper::setProgressText(const QString& key)
-{
-    m_progressText = key;
-    emit progressTextChanged(key);
-    if (m_previewScreen)
-        m_previewScreen->setProgressText(key);
-}
+void PrintableObjExporterWrapper::setPreviewScreen(PrintPreviewWrapper* preview) { m_previewScreen = preview; }
 
-void PrintableObjExporterWrapper::setPreviewScreen(PrintPreviewWrapper* preview)
+void PrintableObjExporterWrapper::setPreviewPopupVisible(bool visible)
 {
-    m_previewScreen = preview;
-    // One scale: the preview's choice is the order's, with its size and its price.
-    if (preview)
-        preview->setScaleChooser([this](int scaleIndex) { chooseScale(scaleIndex); });
+    if (m_previewPopup.visible == visible)
+        return;
+    m_previewPopup.visible = visible;
+    emit previewNoticesChanged();
 }
 
 void PrintableObjExporterWrapper::setScaleVisible(bool visible)
@@ -361,9 +352,13 @@ void PrintableObjExporterWrapper::reset()
     m_unprintableProjectAtScale = false;
     m_noInternetConnection = false;
     m_oneRoomRequired = false;
+    // What the last visit found of its walls and its size holds for none after it.
+    m_wallsTooThin = false;
+    m_modelWasCut = false;
+    m_previewPopup.visible = false;
     m_awaitingPayment = false;
     m_checkingPayment = false;
-    m_pendingStep = core::PrintOrder::StepPreview;
+    m_pendingStep = EStep::Preview;
 
     setScaleVisible(true);
     setGenericPopupVisible(false);
@@ -463,7 +458,7 @@ void PrintableObjExporterWrapper::onPriceRetrieved(QString priceStandard, QStrin
             m_continueToRecap = false;
             // Asked for the summary: it shows now, or says why it cannot.
             if (isPriceCurrent())
-                setPreviewStep(core::PrintOrder::StepSummary);
+                setPreviewStep(EStep::Summary);
             else
                 reportFailure(wasModifiedRecently() ? "PRINT3D_PRICE_OUTDATED" : "PRINT3D_PRICE_ERROR");
         }
@@ -586,8 +581,7 @@ void PrintableObjExporterWrapper::fetchModelWasCut()
 {
     if (const core::PrintExportSession* current = session())
         m_modelWasCut = current->roomSets().modelWasCut(scale());
-    if (m_previewScreen)
-        m_previewScreen->fetchModelWasCut();
+    emit previewNoticesChanged();
 }
 
 void PrintableObjExporterWrapper::updateModelWasCut()
@@ -598,9 +592,9 @@ void PrintableObjExporterWrapper::updateModelWasCut()
 
 void PrintableObjExporterWrapper::flagWallsTooThin()
 {
+    // The order's step shows it when it is tried; the preview's panel at once.
     m_wallsTooThin = true;
-    if (m_previewScreen)
-        m_previewScreen->flagWallsTooThin();
+    emit previewNoticesChanged();
 }
 
 void PrintableObjExporterWrapper::showPaymentPopup(const QString& title, const QString& description,
@@ -608,7 +602,8 @@ void PrintableObjExporterWrapper::showPaymentPopup(const QString& title, const Q
 {
     // The preview's own popups show on its panel.
     if (m_previewScreen) {
-        m_previewScreen->showPaymentPopup(title, description, okText);
+        m_previewPopup = {title, description, okText, true};
+        emit previewNoticesChanged();
         return;
     }
     showOrderPopup(title, description, okText);
@@ -655,7 +650,7 @@ void PrintableObjExporterWrapper::setSelectedCountryIndex(int index)
 {
     utilities::FabZatWrapper* c = client();
     if (!c || index < 0 || index >= static_cast<int>(c->countries().size()) || index == c->currentCountryIndex()
-        || previewStep() != core::PrintOrder::StepAddress)
+        || currentStep() != EStep::Address)
         return;
     c->setCurrentCountryIndex(index);
     emit selectedCountryIndexChanged(c->currentCountryIndex());
@@ -698,16 +693,18 @@ void PrintableObjExporterWrapper::thickenWalls()
 // ---------------------------------------------------------------------------------------------
 // Steps
 
-void PrintableObjExporterWrapper::moveToStep(int step)
+void PrintableObjExporterWrapper::moveToStep(EStep step)
 {
     if (core::PrintOrder* current = order())
         current->setPreviewStep(step);
-    emit previewStepChanged(step);
+    emit previewStepChanged(static_cast<int>(step));
 }
 
 void PrintableObjExporterWrapper::moveToPendingStep() { moveToStep(m_pendingStep); }
 
-void PrintableObjExporterWrapper::setPreviewStep(int step)
+void PrintableObjExporterWrapper::setPreviewStep(int step) { setPreviewStep(static_cast<EStep>(step)); }
+
+void PrintableObjExporterWrapper::setPreviewStep(EStep step)
 {
     core::PrintOrder* current = order();
     if (!current)
@@ -715,9 +712,9 @@ void PrintableObjExporterWrapper::setPreviewStep(int step)
     utilities::FabZatWrapper& c = current->client();
     using Wrapper = PrintableObjExporterWrapper;
     using Client = utilities::FabZatWrapper;
-    if (step != core::PrintOrder::StepUpload)
+    if (step != EStep::Upload)
         m_awaitingPayment = false;
-    if (step == core::PrintOrder::StepAddress && current->previewStep() <= 0) {
+    if (step == EStep::Address && current->previewStep() <= EStep::Preview) {
         if (m_wallsTooThin) {
             emit wallsTooThinChanged(true);
             emit modelWasCutChanged(m_modelWasCut);
@@ -733,20 +730,20 @@ void PrintableObjExporterWrapper::setPreviewStep(int step)
         connect(&c, &Client::userLoginSuccess, this, &Wrapper::userLoginSuccess);
         connect(&c, &Client::userLoginFailure, this, &Wrapper::userLoginFailure);
         setPriceRequestRunning(true);
-        m_pendingStep = core::PrintOrder::StepAddress;
+        m_pendingStep = EStep::Address;
         c.ensureSession();
         emit wallsTooThinChanged(false);
         emit modelWasCutChanged(false);
         return;
     }
-    if (step == core::PrintOrder::StepSummary && !isPriceCurrent()) {
+    if (step == EStep::Summary && !isPriceCurrent()) {
         // The summary shows the price of the order: the country changed, or the rooms, so it
         // is asked again and the summary follows its answer.
         if (!m_priceRequestRunning)
             askPrice(false, true);
         return;
     }
-    if (step == core::PrintOrder::StepSummary) {
+    if (step == EStep::Summary) {
         disconnect(&c, &Client::userLoginSuccess, this, &Wrapper::userLoginSuccess);
         disconnect(&c, &Client::userLoginFailure, this, &Wrapper::userLoginFailure);
         disconnect(&c, &Client::addressSuccess, this, &Wrapper::addressSuccess);
@@ -754,7 +751,7 @@ void PrintableObjExporterWrapper::setPreviewStep(int step)
         disconnect(&c, &Client::onInvalidEmail, this, &Wrapper::onInvalidEmail);
         connect(&c, &Client::addressSuccess, this, &Wrapper::addressSuccess);
         connect(&c, &Client::addressFailure, this, &Wrapper::addressFailure);
-        m_pendingStep = core::PrintOrder::StepSummary;
+        m_pendingStep = EStep::Summary;
         // Every network step shows as busy until its answer.
         setPriceRequestRunning(true);
         current->setPreviewStep(step);
@@ -766,7 +763,7 @@ void PrintableObjExporterWrapper::setPreviewStep(int step)
         }
         return;
     }
-    if (step == core::PrintOrder::StepUpload) {
+    if (step == EStep::Upload) {
         if (!isPriceCurrent()) {
             LOG_WARNING("The price shown is not of what would be ordered: no order is sent");
             reportFailure(wasModifiedRecently() ? "PRINT3D_PRICE_OUTDATED" : "PRINT3D_PRICE_ERROR");
@@ -776,7 +773,7 @@ void PrintableObjExporterWrapper::setPreviewStep(int step)
             setConsumePromoCode(true);
             return;
         }
-        if ((m_pendingStep == core::PrintOrder::StepUpload && m_priceRequestRunning) || m_checkingPayment) {
+        if ((m_pendingStep == EStep::Upload && m_priceRequestRunning) || m_checkingPayment) {
             LOG_WARNING("An order is on its way already: a second one is not started");
             return;
         }
@@ -797,7 +794,7 @@ void PrintableObjExporterWrapper::setPreviewStep(int step)
         connect(&c, &Client::onOrderUploadFailure, this, &Wrapper::onOrderUploadFailure);
         connect(&c, &Client::onUploadProgress, this, &Wrapper::onUploadProgress);
         setPriceRequestRunning(true);
-        m_pendingStep = core::PrintOrder::StepUpload;
+        m_pendingStep = EStep::Upload;
         if (!current->prepareOrderFiles())
             onOrderUploadFailure();
         return;

@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
+#include <QRect>
 #include <QString>
 #include <QUrl>
 
@@ -25,14 +27,12 @@ namespace qml {
 class PrintPreviewWrapper;
 
 // The 3D-print order screen as QML sees it: the price texts of both scales, the step of the
-// order (0 preview, 1 e-mail and address, 2 summary, 3 upload and payment, 4 completed), the
-// account, the delivery address, the popups and the flags the screen shows. It keeps no export
+// order (core::PrintOrder::EStep, which QML reads as "OrderStep"), the account, the delivery address, the popups and the flags the screen shows. It keeps no export
 // logic: it reads the print export and its order (made on the first entry into the print
 // preview) and the print service's client, and turns the screen's requests into calls on them.
-// Without them every getter answers its default and every request does nothing.
-class PrintableObjExporterWrapper : public QObject,
-                                    public core::PrintOrderScreen,
-                                    public core::PrintOrderVisitListener {
+// Without them every getter answers its default and every request does nothing. It is the one
+// order screen the print preview tells: the preview's panel shows its notices from here.
+class PrintableObjExporterWrapper : public QObject, public core::PrintOrderScreen {
     Q_OBJECT
     Q_PROPERTY(bool isScaleSmall READ isScaleSmall NOTIFY isScaleSmallChanged)
     Q_PROPERTY(bool wasModifiedRecently READ wasModifiedRecently NOTIFY wasModifiedRecentlyChanged)
@@ -105,9 +105,17 @@ class PrintableObjExporterWrapper : public QObject,
     // An order went up and the service has not said it is paid: "I have paid" can ask it, in
     // a later visit of the preview too.
     Q_PROPERTY(bool orderAwaitingPayment READ orderAwaitingPayment NOTIFY orderAwaitingPaymentChanged)
+    // The item of the screen the embedded payment page covers, while the screen shows; the page
+    // is shown over it when the service hands one out, follows it as it moves or resizes, and
+    // is hidden when the order leaves the upload step or the item is withdrawn.
+    Q_PROPERTY(QQuickItem* paymentArea READ paymentArea WRITE setPaymentArea NOTIFY paymentAreaChanged)
+    // Whether the page shows, and where: the item's place in the window, in whole pixels.
+    Q_PROPERTY(bool paymentPageShown READ paymentPageShown NOTIFY paymentPageChanged)
+    Q_PROPERTY(QRect paymentPagePlacement READ paymentPagePlacement NOTIFY paymentPageChanged)
 
 public:
     using Address = utilities::FabZatWrapper::Address;
+    using EStep = core::PrintOrder::EStep;
     void emptySlot() {}
 
     // The application outlives the wrapper; null leaves every getter at its default.
@@ -172,6 +180,9 @@ public:
     QString progressText() const { return m_progressText; }
     bool busyIndicatorVisible() const { return m_busyIndicatorVisible; }
     bool orderAwaitingPayment() const;
+    QQuickItem* paymentArea() const { return m_paymentArea; }
+    bool paymentPageShown() const { return m_paymentShown; }
+    QRect paymentPagePlacement() const;
 
     // ---- Setters (each stores and emits, even the same value) ----
     void setExpressDelivery(bool express);
@@ -188,7 +199,9 @@ public:
     void setOneRoomRequired(bool oneRoom);
     void setScaleVisible(bool visible);
     void setVideoSeen(bool seen);
+    // A step number as QML writes it, or a step: the step machine runs.
     void setPreviewStep(int step);
+    void setPreviewStep(EStep step);
     void setSelectedCountryIndex(int index);
     void setUnprintableRooms(const QString& rooms);
     void setEmail(const QString& email);
@@ -211,6 +224,7 @@ public:
     void setConsumePromoCode(bool consume);
     void setProgressText(const QString& key) override;
     void setBusyIndicatorVisible(bool visible);
+    void setPaymentArea(QQuickItem* area);
 
     // ---- For the rest of the program ----
     void reset();
@@ -219,9 +233,18 @@ public:
     void updateModelWasCut();
     void flagWallsTooThin() override;
     void onPrintVisitStarted() override { reset(); }
-    // The print preview's panel: what the preview tells the order screen reaches it too, and its
-    // lists of rooms and sets are the order's.
+    // The print preview's panel: its lists of rooms and sets are the order's, and the preview's
+    // own popups show there.
     void setPreviewScreen(PrintPreviewWrapper* preview);
+    // The popup of a download that timed out, shown on the preview's panel.
+    struct Popup {
+        QString title;
+        QString description;
+        QString okText;
+        bool visible = false;
+    };
+    const Popup& previewPopup() const { return m_previewPopup; }
+    void setPreviewPopupVisible(bool visible);
     // The delivery countries of the service, for the address step's choice.
     CountryModel* countriesModel() { return &m_countries; }
     void showPaymentPopup(const QString& title, const QString& description, const QString& okText) override;
@@ -257,6 +280,9 @@ public:
     Q_INVOKABLE void stopRunningTasks();
     // Asks the service whether the order is paid (for a payment made outside the program).
     Q_INVOKABLE void checkPayment();
+    // The delivery address, the e-mail address (when the card has one) and the country (when
+    // the service delivers there) from a contact card the user picked.
+    Q_INVOKABLE void takeContact(QObject* contact);
 
 public slots:
     // A "fabzat" address handed to the program from outside the embedded view (the desktop's URL
@@ -318,6 +344,10 @@ signals:
     void busyIndicatorVisibleChanged(bool visible);
     void consumePromoCodeChanged(bool consume);
     void orderAwaitingPaymentChanged(bool awaiting);
+    void paymentAreaChanged(QQuickItem* area);
+    void paymentPageChanged(bool shown);
+    // What the preview's panel shows of the screen changed: a notice or its popup.
+    void previewNoticesChanged();
 
 private slots:
     void onPriceRetrieved(QString priceStandard, QString priceExpress, QString unitPrice, QString vat,
@@ -353,8 +383,9 @@ private:
     // The last price shown is of exactly what would be ordered now.
     bool isPriceCurrent() const;
     void onPriceOutdated();
+    EStep currentStep() const;
     void moveToPendingStep();
-    void moveToStep(int step);
+    void moveToStep(EStep step);
     void announceCountries();
     void changeAddress(QString Address::*field, const QString& text, void (PrintableObjExporterWrapper::*signal)(QString));
     QString countryLabel(int index) const;
@@ -363,6 +394,9 @@ private:
     void paymentPopup(const char* titleKey, const char* descriptionKey);
     void showOrderPopup(const QString& title, const QString& description, const QString& okText);
     void onPaymentChecked(bool paid);
+    void showPaymentPage(const QString& url);
+    void placePaymentPage();
+    void hidePaymentPage();
     void connectSession();
     void disconnectClient();
 
@@ -383,7 +417,7 @@ private:
     bool m_passwordResetFailure = false;
     bool m_passwordManualInput = false;
     QString m_email;
-    int m_pendingStep = 0;
+    EStep m_pendingStep = EStep::Preview;
     bool m_isEmailValid = true;
     QString m_unprintableRooms;
     bool m_unprintableProject = false;
@@ -412,6 +446,9 @@ private:
     bool m_promoCodeSent = false;
     bool m_awaitingPayment = false;
     bool m_checkingPayment = false;
+    Popup m_previewPopup;
+    QPointer<QQuickItem> m_paymentArea;
+    bool m_paymentShown = false;
     utilities::BasicProperty<bool, PrintableObjExporterWrapper, &PrintableObjExporterWrapper::emptySlot>
         m_scaleVisibleProperty{this, false};
 };

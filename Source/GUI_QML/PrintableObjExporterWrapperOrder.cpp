@@ -6,7 +6,10 @@
 
 #include "Core/Application/Application.h"
 #include "Core/Print/PrintOrder.h"
+#include "GUI_QML/PlatformWrapper.h"
+#include "GUI_QML/QtText.h"
 #include "Platform/Logger.h"
+#include "Platform/PlatformSpecifications.h"
 
 namespace qml {
 
@@ -23,6 +26,9 @@ bool isPaymentPageAddress(const QString& address)
 }
 
 QString shownAddress(const QUrl& url) { return url.scheme() + QStringLiteral("://") + url.host(); }
+
+// The window's web view is the platform's.
+platform::PlatformSpecifications* webViews() { return platform::PlatformSpecifications::instance(); }
 
 } // namespace
 
@@ -52,6 +58,30 @@ void PrintableObjExporterWrapper::userLoginSuccess(Address& address, QString ema
     emit isEmailValidChanged(true);
 }
 
+void PrintableObjExporterWrapper::takeContact(QObject* picked)
+{
+    const auto* contact = qobject_cast<const ContactProperties*>(picked);
+    if (!contact)
+        return;
+    if (!contact->email().isEmpty())
+        setEmail(contact->email());
+    setName(contact->lastname());
+    setFirstName(contact->firstname());
+    setAddressMain(contact->street());
+    setPostCode(contact->postalCode());
+    setCity(contact->city());
+    setCountryState(contact->state());
+    setPhone(contact->phone());
+    const Client* c = client();
+    const QString iso = contact->isoCountry();
+    if (!c || iso.isEmpty())
+        return;
+    const int countries = static_cast<int>(c->countries().size());
+    for (int i = 0; i < countries; ++i)
+        if (c->countries()[static_cast<std::size_t>(i)].code == iso)
+            setSelectedCountryIndex(i);
+}
+
 void PrintableObjExporterWrapper::userLoginFailure(QString email)
 {
     setEmail(email);
@@ -64,7 +94,7 @@ void PrintableObjExporterWrapper::userLoginFailure(QString email)
                                                          : "PRINT3D_SERVICE_UNREACHABLE");
         return;
     }
-    if (m_pendingStep != core::PrintOrder::StepSummary)
+    if (m_pendingStep != EStep::Summary)
         moveToPendingStep();
 }
 
@@ -72,8 +102,8 @@ void PrintableObjExporterWrapper::stayAtAddress()
 {
     // The summary was not reached: the step is the one shown.
     if (core::PrintOrder* current = order())
-        if (current->previewStep() == core::PrintOrder::StepSummary)
-            current->setPreviewStep(core::PrintOrder::StepAddress);
+        if (current->previewStep() == EStep::Summary)
+            current->setPreviewStep(EStep::Address);
 }
 
 void PrintableObjExporterWrapper::addressSuccess()
@@ -117,7 +147,7 @@ void PrintableObjExporterWrapper::userLoginWithPassword(const QString& password)
     connect(c, &Client::addressSuccess, this, &PrintableObjExporterWrapper::addressSuccess, Qt::UniqueConnection);
     connect(c, &Client::addressFailure, this, &PrintableObjExporterWrapper::addressFailure, Qt::UniqueConnection);
     connect(c, &Client::onInvalidEmail, this, &PrintableObjExporterWrapper::onInvalidEmail, Qt::UniqueConnection);
-    m_pendingStep = core::PrintOrder::StepSummary;
+    m_pendingStep = EStep::Summary;
     setPasswordFail(false);
     setPriceRequestRunning(true);
     c->setPassword(password);
@@ -191,7 +221,7 @@ void PrintableObjExporterWrapper::onOrderUploadSuccess(QString browserUrl, QStri
         setPriceRequestRunning(false);
         if (m_application)
             m_application->setExportFor3DPrintProgressVisible(false);
-        moveToStep(core::PrintOrder::StepPreview);
+        moveToStep(EStep::Preview);
         return;
     }
     const int s = scale();
@@ -214,6 +244,7 @@ void PrintableObjExporterWrapper::onOrderUploadSuccess(QString browserUrl, QStri
     if (embedded) {
         LOG_INFO("The payment page shows in the window");
         emit webViewUrlChanged(webViewUrl);
+        showPaymentPage(webViewUrl);
     } else {
         LOG_INFO("No web view: the payment page opens in the browser");
         QDesktopServices::openUrl(QUrl(browserUrl));
@@ -238,17 +269,17 @@ void PrintableObjExporterWrapper::onEmbeddedNavigation(const QUrl& url)
     } else if (results.contains(QLatin1String("REFUSED"))) {
         paymentPopup("PRINT3D_PAYMENT_REFUSED_TITLE", "PRINT3D_PAYMENT_REFUSED");
         m_awaitingPayment = false;
-        setPreviewStep(core::PrintOrder::StepUpload);
+        setPreviewStep(EStep::Upload);
     } else if (results.contains(QLatin1String("CANCELLED"))) {
         // The payment was given up: there is no paid order to ask about later.
         if (Client* c = client())
             c->dropOrder();
         emit orderAwaitingPaymentChanged(false);
-        setPreviewStep(core::PrintOrder::StepSummary);
+        setPreviewStep(EStep::Summary);
     } else if (results.contains(QLatin1String("ERROR")) && !results.contains(QLatin1String("PENDING"))) {
         paymentPopup("PRINT3D_PAYMENT_FAILED_TITLE", "PRINT3D_PAYMENT_FAILED");
         m_awaitingPayment = false;
-        setPreviewStep(core::PrintOrder::StepUpload);
+        setPreviewStep(EStep::Upload);
     }
 }
 
@@ -290,7 +321,7 @@ void PrintableObjExporterWrapper::onPaymentChecked(bool paid)
         m_awaitingPayment = false;
         emit orderAwaitingPaymentChanged(false);
         analytics("Print3D Order Complete", {{"Price", price().toStdString()}});
-        moveToStep(core::PrintOrder::StepCompleted);
+        moveToStep(EStep::Completed);
         return;
     }
     const Client* c = client();
@@ -298,6 +329,68 @@ void PrintableObjExporterWrapper::onPaymentChecked(bool paid)
         paymentPopup("PRINT3D_PAYMENT_NOT_CONFIRMED_TITLE", "PRINT3D_PAYMENT_NOT_CONFIRMED");
     else
         reportFailure("PRINT3D_SERVICE_UNREACHABLE");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The embedded payment page
+
+QRect PrintableObjExporterWrapper::paymentPagePlacement() const
+{
+    if (!m_paymentArea)
+        return QRect();
+    const QPointF corner = m_paymentArea->mapToScene(QPointF(0.0, 0.0));
+    return QRect(qRound(corner.x()), qRound(corner.y()), qRound(m_paymentArea->width()),
+                 qRound(m_paymentArea->height()));
+}
+
+void PrintableObjExporterWrapper::setPaymentArea(QQuickItem* area)
+{
+    if (m_paymentArea == area)
+        return;
+    if (m_paymentArea)
+        disconnect(m_paymentArea, nullptr, this, nullptr);
+    m_paymentArea = area;
+    if (area) {
+        for (auto moved : {&QQuickItem::xChanged, &QQuickItem::yChanged, &QQuickItem::widthChanged,
+                           &QQuickItem::heightChanged})
+            connect(area, moved, this, &PrintableObjExporterWrapper::placePaymentPage);
+        // A page over an item that is gone would cover whatever takes its place.
+        connect(area, &QObject::destroyed, this, &PrintableObjExporterWrapper::hidePaymentPage);
+    } else {
+        hidePaymentPage();
+    }
+    emit paymentAreaChanged(area);
+}
+
+void PrintableObjExporterWrapper::showPaymentPage(const QString& url)
+{
+    platform::PlatformSpecifications* p = webViews();
+    if (!m_paymentArea || !p || !(m_application && m_application->isWebViewAvailable()))
+        return;
+    const QRect place = paymentPagePlacement();
+    p->showWebView(toUtf8(url), place.x(), place.y(), place.width(), place.height());
+    m_paymentShown = true;
+    emit paymentPageChanged(true);
+}
+
+void PrintableObjExporterWrapper::placePaymentPage()
+{
+    if (!m_paymentShown || !m_paymentArea)
+        return;
+    const QRect place = paymentPagePlacement();
+    if (platform::PlatformSpecifications* p = webViews())
+        p->moveWebView(place.x(), place.y(), place.width(), place.height());
+    emit paymentPageChanged(true);
+}
+
+void PrintableObjExporterWrapper::hidePaymentPage()
+{
+    if (!m_paymentShown)
+        return;
+    m_paymentShown = false;
+    if (platform::PlatformSpecifications* p = webViews())
+        p->hideWebView();
+    emit paymentPageChanged(false);
 }
 
 void PrintableObjExporterWrapper::onWebViewFailed(const QUrl& url, const QString& reason)

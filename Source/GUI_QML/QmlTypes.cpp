@@ -2,6 +2,7 @@
 
 #include <QtQml>
 
+#include "Core/Print/PrintOrder.h"
 #include "GUI_QML/ContextualMenuInterfaceWrapper.h"
 #include "GUI_QML/CotationWrapper.h"
 #include "GUI_QML/DeveloperModuleWrapper.h"
@@ -44,6 +45,9 @@ void registerQmlTypes()
     qmlRegisterType<PlatformWrapper>("PlatformWrapper", 1, 0, "PlatformWrapper");
     qmlRegisterType<LocalizerSuffixWrapper>("LocSuffix", 1, 0, "LocSuffix");
     qmlRegisterType<FileDialogWrapper>("DMVFileDialog", 1, 0, "DMVFileDialog");
+    // The steps of the print order, by name.
+    qmlRegisterUncreatableMetaObject(core::PrintOrder::staticMetaObject, "OrderStep", 1, 0, "OrderStep",
+                                     QStringLiteral("OrderStep only names the steps of the print order"));
     qmlRegisterSingletonType<Theme>("Theme", 1, 0, "Theme", &Theme::provide);
 }
 

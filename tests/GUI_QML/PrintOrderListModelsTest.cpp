@@ -15,6 +15,7 @@
 #include "Core/Print/PrintExportSession.h"
 #include "GUI_QML/PrintOrderListModels.h"
 #include "GUI_QML/PrintPreviewWrapper.h"
+#include "GUI_QML/PrintableObjExporterWrapper.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
 #include "Utilities/FabZatWrapper.h"
 #include "support/FakeContentServer.h"
@@ -68,7 +69,10 @@ protected:
         sets = {roomSet(true, 1, {"Living room", ""}), roomSet(false, 10, {"a", "b", "c", "d", "e"}),
                 roomSet(true, 20, {"Kitchen", "Hall", "Office"})};
         session->roomSets().selectFirstPrintable();
-        wrapper = std::make_unique<qml::PrintPreviewWrapper>(&application);
+        // As the program makes them: the order screen, then the preview's panel that shows it.
+        order = std::make_unique<qml::PrintableObjExporterWrapper>(&application);
+        wrapper = std::make_unique<qml::PrintPreviewWrapper>(&application, order.get());
+        order->setPreviewScreen(wrapper.get());
         wrapper->retrieveRoomSets();
         wrapper->retrieveRooms();
     }
@@ -84,6 +88,7 @@ protected:
     dmvtest::FakeContentServer server;
     core::Application application;
     core::PrintExportSession* session = nullptr;
+    std::unique_ptr<qml::PrintableObjExporterWrapper> order;
     std::unique_ptr<qml::PrintPreviewWrapper> wrapper;
 };
 

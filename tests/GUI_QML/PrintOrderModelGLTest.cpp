@@ -6,16 +6,20 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQuickItem>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Architecture/Wall.h"
 #include "Core/Entities/WallEntity.h"
 #include "Core/Print/PrintOrder.h"
 #include "Core/Print/PrintPreviewFixture.h"
+#include "GUI_QML/PlatformWrapper.h"
 #include "GUI_QML/PrintPreviewWrapper.h"
 #include "GUI_QML/PrintableObjExporterWrapper.h"
 #include "support/FakePrintService.h"
@@ -25,6 +29,21 @@ namespace {
 
 using qml::PrintableObjExporterWrapper;
 namespace print = dmvtest::print;
+
+// The window's web view, keeping what it was asked.
+struct RecordingWebView : dmvtest::StandInWebView {
+    void show(const std::string& url, int x, int y, int width, int height) override
+    {
+        calls.push_back("show " + url.substr(0, url.find('?')) + " " + place(x, y, width, height));
+    }
+    void move(int x, int y, int width, int height) override { calls.push_back("move " + place(x, y, width, height)); }
+    void hide() override { calls.push_back("hide"); }
+    static std::string place(int x, int y, int width, int height)
+    {
+        return std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) + "x" + std::to_string(height);
+    }
+    std::vector<std::string> calls;
+};
 
 class PrintOrderModel : public dmvtest::PrintPreviewFixture {
 protected:
@@ -149,6 +168,37 @@ TEST_F(PrintOrderModel, ThinWallsHoldTheFirstStepUntilTheyAreThickenedOneUndoSte
     EXPECT_EQ(order->previewStep(), 1);
     ASSERT_GE(steps.count(), 1);
     EXPECT_EQ(steps.last().at(0).toInt(), 1);
+}
+
+// Both panels show the one order screen's notice; walls made thick enough by hand between two
+// visits hold the next one back no more.
+TEST_F(PrintOrderModel, TheWallNoticeOfOneVisitDoesNotOutliveIt)
+{
+    auto preview = std::make_unique<qml::PrintPreviewWrapper>(application.get(), order.get());
+    order->setPreviewScreen(preview.get());
+    const auto thicknessOfAll = [&](float thickness) {
+        utilities::UndoCommandGroup* group = application->beginCommandGroup(false);
+        for (arch::Wall* wall : walls())
+            wall->setThickness(thickness);
+        application->endCommandGroup(group);
+        application->update(0.0f);
+    };
+    thicknessOfAll(0.05f);
+    ASSERT_NO_FATAL_FAILURE(enterAndPrice());
+    EXPECT_TRUE(order->wallsTooThin());
+    EXPECT_TRUE(preview->wallsTooThin());
+    order->setPreviewStep(1);
+    EXPECT_EQ(order->previewStep(), 0);
+
+    thicknessOfAll(0.2f);
+    QSignalSpy notices(preview.get(), &qml::PrintPreviewWrapper::noticesChanged);
+    ASSERT_NO_FATAL_FAILURE(enterAndPrice());
+    EXPECT_GE(notices.count(), 1);
+    EXPECT_FALSE(preview->wallsTooThin());
+    EXPECT_FALSE(order->wallsTooThin());
+    order->setPreviewStep(1);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(order->previewStep(), 1);
 }
 
 TEST_F(PrintOrderModel, PricesOfTheScaleAndDeliveryAndTheFailuresTheyShow)
@@ -447,10 +497,8 @@ TEST_F(PrintOrderModel, OnlyThePriceOfWhatIsPrintedNowCanBeOrdered)
 // The preview panel's scale is the order's: its signals, its size, its price.
 TEST_F(PrintOrderModel, TheScaleChosenInThePreviewIsTheOrders)
 {
-    order.reset();
-    // As the program makes them: the preview's panel first, the order screen after it.
-    auto preview = std::make_unique<qml::PrintPreviewWrapper>(application.get());
-    order = std::make_unique<PrintableObjExporterWrapper>(application.get());
+    // As the program makes them: the order screen, then the preview's panel that shows it.
+    auto preview = std::make_unique<qml::PrintPreviewWrapper>(application.get(), order.get());
     order->setPreviewScreen(preview.get());
     ASSERT_NO_FATAL_FAILURE(enterAndPrice());
     const QString small = order->dimensionsString();
@@ -505,4 +553,71 @@ TEST_F(PrintOrderModel, ASummaryWithoutAPriceOfItsDeliveryAsksOnceAndSaysSo)
     EXPECT_EQ(order->previewStep(), 1);
     EXPECT_TRUE(order->genericPopupVisible());
     EXPECT_EQ(order->genericPopupText(), QString::fromStdString(localizer->translate("PRINT3D_PRICE_ERROR")));
+}
+
+// A picked card fills the address in one call: its e-mail address only when it has one, its
+// country only at the address step and where the service delivers.
+TEST_F(PrintOrderModel, AContactCardFillsTheAddressAndTheCountryItNames)
+{
+    ASSERT_NO_FATAL_FAILURE(enterAndPrice());
+    qml::ContactProperties card;
+    card.fill({{"Lastname", "Quenneville"}, {"Firstname", "Odile"}, {"Street", "12 rue Haute"}, {"City", "Bruxelles"},
+               {"PostalCode", "1000"}, {"ISOCountry", "BE"}, {"Phone", "+32 2 511 27 40"}});
+    const int country = order->selectedCountryIndex();
+    order->takeContact(&card);
+    EXPECT_EQ(order->city(), "Bruxelles");
+    EXPECT_EQ(order->selectedCountryIndex(), country) << "no country outside the address step";
+
+    order->setPreviewStep(1);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(order->previewStep(), 1);
+    order->setEmail(print::kCustomerEmail);
+    order->takeContact(&card);
+    EXPECT_EQ(order->email(), print::kCustomerEmail) << "a card without an address keeps the one typed";
+    EXPECT_EQ(order->name(), "Quenneville");
+    EXPECT_EQ(order->firstName(), "Odile");
+    EXPECT_EQ(order->addressMain(), "12 rue Haute");
+    EXPECT_EQ(order->postCode(), "1000");
+    EXPECT_EQ(order->city(), "Bruxelles");
+    EXPECT_EQ(order->phone(), "+32 2 511 27 40");
+    EXPECT_EQ(order->country(), "Belgique");
+
+    card.fill({{"Email", "autre@fixture-mail.example"}, {"ISOCountry", "ZZ"}});
+    order->takeContact(&card);
+    EXPECT_EQ(order->email(), "autre@fixture-mail.example");
+    EXPECT_EQ(order->city(), "");
+    EXPECT_EQ(order->country(), "Belgique") << "a country the service does not deliver to is not taken";
+    order->takeContact(nullptr);
+    EXPECT_EQ(order->email(), "autre@fixture-mail.example");
+}
+
+// The payment page goes over the screen's area as the service hands it out, follows the area,
+// and goes when the area is withdrawn.
+TEST_F(PrintOrderModel, ThePaymentPageIsPlacedOverTheAreaTheScreenGivesIt)
+{
+    webView.reset();
+    RecordingWebView recorder;
+    QQuickItem area;
+    area.setPosition({40.0, 60.5});
+    area.setSize({500.0, 300.0});
+    order->setPaymentArea(&area);
+    EXPECT_FALSE(order->paymentPageShown());
+    ASSERT_NO_FATAL_FAILURE(orderUntilPayment());
+    ASSERT_FALSE(recorder.calls.empty());
+    EXPECT_EQ(recorder.calls.back(), "show " + service.apiHost().toStdString() + "/pay 40,61 500x300");
+    EXPECT_TRUE(order->paymentPageShown());
+    EXPECT_EQ(order->paymentPagePlacement(), QRect(40, 61, 500, 300));
+
+    QSignalSpy placed(order.get(), &PrintableObjExporterWrapper::paymentPageChanged);
+    area.setSize({620.0, 360.0});
+    EXPECT_EQ(recorder.calls.back(), "move 40,61 620x360");
+    EXPECT_GE(placed.count(), 1);
+
+    order->setPaymentArea(nullptr);
+    EXPECT_EQ(recorder.calls.back(), "hide");
+    EXPECT_FALSE(order->paymentPageShown());
+    const std::size_t calls = recorder.calls.size();
+    order->setPaymentArea(&area);
+    area.setSize({100.0, 100.0});
+    EXPECT_EQ(recorder.calls.size(), calls) << "nothing shows again without a page";
 }

@@ -42,6 +42,18 @@ bool showsPaymentButton(const QImage& image)
     return hits > 200;
 }
 
+// A point inside the fill of a wall in the plan, right of where the panels stand.
+QPoint wallFillPoint(const QImage& plan)
+{
+    const QColor fill("#4a5568");
+    const auto filled = [&](int x, int y) { return plan.pixelColor(x, y) == fill; };
+    for (int y = 60; y + 3 < plan.height(); ++y)
+        for (int x = 300; x + 3 < plan.width(); ++x)
+            if (filled(x, y) && filled(x + 2, y) && filled(x, y + 2))
+                return QPoint(x + 1, y + 1);
+    return QPoint();
+}
+
 class PrintOrderSession : public ::testing::Test {
 protected:
     void SetUp() override
@@ -117,6 +129,22 @@ protected:
     }
 
     QString screenshot(const char* name) const { return QDir::tempPath() + "/domovia-print-order-" + name + ".png"; }
+
+    // A wall of the plan made as thick as typed (in metres), through its context panel.
+    void thicknessOfAWall(const QString& metres)
+    {
+        const QImage plan = m_session.screenshotWhen(screenshot("wall-plan"),
+                                                     [](const QImage& image) { return !wallFillPoint(image).isNull(); }, 20);
+        const QPoint wall = wallFillPoint(plan);
+        ASSERT_FALSE(wall.isNull()) << "no wall in the plan";
+        m_session.run("xdotool", {"mousemove", "--window", QString::number(m_window), QString::number(wall.x()),
+                                  QString::number(wall.y()), "click", "1"});
+        ASSERT_TRUE(m_session.waitForProperty("contextTitle", "text", "Wall"));
+        ASSERT_TRUE(m_session.typeInto(m_window, "wallThicknessInput", metres));
+        ASSERT_TRUE(m_session.keysTo(m_window, "wallThicknessInput", {"Return"}));
+        ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.property("wallThicknessInput", "text") != metres; }, 10000))
+            << "the thickness was not taken";
+    }
 
     // The shown row of the preview's room list whose text names the room; -1 when none.
     int roomRow(const QString& room)
@@ -365,6 +393,39 @@ TEST_F(PrintOrderSession, ARoomLeftOutIsPricedAgainBeforeTheOrderWhoseAddressCom
     EXPECT_TRUE(m_session.waitForControl("orderCompleted", 30000).shown())
         << m_service.calls().join(", ").toStdString();
     m_session.screenshotWhen(screenshot("paid-later"), [](const QImage& image) { return !image.isNull(); }, 2);
+
+    m_session.close(m_window);
+    ASSERT_EQ(m_session.finish(), 0) << log().toStdString();
+    EXPECT_FALSE(log().contains(".qml:")) << log().toStdString();
+}
+
+// A wall too thin to print holds the order back, said on both panels; made thick enough in the
+// plan before the next visit, it holds that visit back no more.
+TEST_F(PrintOrderSession, AWallThickenedInThePlanNoLongerHoldsTheNextVisitBack)
+{
+    ASSERT_NO_FATAL_FAILURE(thicknessOfAWall("0.05"));
+    ASSERT_TRUE(m_session.click(m_window, "printButton"));
+    ASSERT_TRUE(m_session.waitForProperty("orderPrice", "text", QString::fromUtf8("Price: 42.50 \u20ac"), 60000))
+        << log().toStdString();
+    EXPECT_TRUE(dmvtest::waitFor(
+        [&] { return m_session.property("printNotices", "text").contains("thinner than 9 cm"); }, 20000))
+        << m_session.property("printNotices", "text").toStdString();
+    ASSERT_TRUE(m_session.click(m_window, "orderStart"));
+    EXPECT_TRUE(m_session.waitForControl("orderWallsTooThin").shown());
+    EXPECT_FALSE(m_session.control("orderEmail").shown());
+    m_session.screenshotWhen(screenshot("thin-wall"), [](const QImage& image) { return !image.isNull(); }, 2);
+
+    ASSERT_TRUE(m_session.click(m_window, "printButton"));
+    ASSERT_TRUE(m_session.waitForControlGone("printOrderPanel"));
+    ASSERT_NO_FATAL_FAILURE(thicknessOfAWall("0.2"));
+    ASSERT_TRUE(m_session.click(m_window, "printButton"));
+    ASSERT_TRUE(m_session.waitForControl("printExportButton", 60000).shown()) << log().toStdString();
+    ASSERT_TRUE(m_session.waitForProperty("orderPrice", "text", QString::fromUtf8("Price: 42.50 \u20ac"), 60000));
+    EXPECT_FALSE(m_session.control("printNotices").shown()) << m_session.property("printNotices", "text").toStdString();
+    ASSERT_TRUE(m_session.click(m_window, "orderStart"));
+    EXPECT_TRUE(m_session.waitForControl("orderEmail", 30000).shown()) << log().toStdString();
+    EXPECT_FALSE(m_session.control("orderWallsTooThin").shown());
+    m_session.screenshotWhen(screenshot("thick-again"), [](const QImage& image) { return !image.isNull(); }, 2);
 
     m_session.close(m_window);
     ASSERT_EQ(m_session.finish(), 0) << log().toStdString();

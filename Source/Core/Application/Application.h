@@ -60,6 +60,7 @@ class GUIManager;
 class Localizer;
 class ObjectBooleanManager;
 class PrintExportSession;
+class PrintOrderScreen;
 class ProjectManager;
 class ProjectManagerDelegate;
 class SceneManager;
@@ -324,6 +325,10 @@ public:
     bool isPrint3DServiceViewAvailable() const { return isWebViewAvailable(); }
     // The 3D-print export, made on the first entry into the print preview; null before.
     PrintExportSession* getPrintExport() const { return m_managers->printExport.get(); }
+    // The order screen the print export tells, handed to it when it is made: the interface's,
+    // which hands itself over and takes itself back; null while none.
+    PrintOrderScreen* getPrintOrderScreen() const { return m_printOrderScreen; }
+    void setPrintOrderScreen(PrintOrderScreen* screen);
     // Off in this edition; the online catalogue's tests switch it on.
     bool isOnlineDatabaseEnabled() const { return m_onlineDatabaseEnabled; }
     void setOnlineDatabaseEnabled(bool enabled) { m_onlineDatabaseEnabled = enabled; }
@@ -410,6 +415,7 @@ private:
 
     float m_exportProgress = 0;
     bool m_exportProgressVisible = false;
+    PrintOrderScreen* m_printOrderScreen = nullptr;
     bool m_aboutToQuit = false;
     Logger* m_logger = nullptr;
     ArchitectureSite* m_currentSite = nullptr;

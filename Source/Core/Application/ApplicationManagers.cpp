@@ -28,6 +28,7 @@
 #include "Engine3D/LensFlarePostEffect.h"
 #include "Engine3D/LightEngine.h"
 #include "Engine3D/LightScatteringPostEffect.h"
+#include "Engine3D/MeshManager.h"
 #include "Engine3D/SAOPostEffect.h"
 #include "Engine3D/PostEffect.h"
 #include "Engine3D/RenderEngine.h"
@@ -411,6 +412,13 @@ void Application::clearSelection()
         tool->clearSelection();
 }
 
+void Application::setPrintOrderScreen(PrintOrderScreen* screen)
+{
+    m_printOrderScreen = screen;
+    if (m_managers->printExport)
+        m_managers->printExport->setOrderScreen(screen);
+}
+
 void Application::resetPrintExporter()
 {
     Managers& m = *m_managers;
@@ -445,6 +453,13 @@ void Application::resetPrintExporter()
         context.importedTexturesFolder = [this]() {
             return m_managers->projects ? m_managers->projects->getImportedTexturesPath() : std::string();
         };
+        context.editor = m_context.get();
+        context.orderScreen = m_printOrderScreen;
+        // The latest made, as the rest of the program reaches them: an application started
+        // without managers of its own works with those a test brought.
+        context.localizer = []() -> const Localizer* { return Localizer::instance(); };
+        context.catalogue = []() -> const DatabaseManager* { return DatabaseManager::getInstance(); };
+        context.meshes = []() { return engine3D::MeshManager::instance(); };
         m.printExport = std::make_unique<PrintExportSession>(std::move(context));
     }
     (void)m.printExport->beginPrint3D();

@@ -1,29 +1,31 @@
 #include "Core/Entities/PrintExportQueries.h"
 
+#include "Core/Entities/ElementEntity.h"
+#include "Core/Presentation/EditorContext.h"
+
 namespace core {
 
 namespace {
-PrintExportQueries* g_queries = nullptr;
-} // namespace
 
-PrintExportQueries::~PrintExportQueries()
+const PrintExportQueries* queriesOf(const ElementEntity* entity)
 {
-    if (g_queries == this)
-        g_queries = nullptr;
+    return entity && entity->getStoreyNode() ? entity->getContext().getPrintExportQueries() : nullptr;
 }
 
-PrintExportQueries* PrintExportQueries::instance() { return g_queries; }
+} // namespace
 
-void PrintExportQueries::setInstance(PrintExportQueries* queries) { g_queries = queries; }
+PrintExportQueries::~PrintExportQueries() = default;
 
 bool PrintExportQueries::exported(const ElementEntity* entity)
 {
-    return g_queries ? g_queries->isObjectExported(entity) : true;
+    const PrintExportQueries* queries = queriesOf(entity);
+    return queries ? queries->isObjectExported(entity) : true;
 }
 
 bool PrintExportQueries::inAnyRoom(const ElementEntity* entity)
 {
-    return g_queries ? g_queries->isObjectInAnyRoom(entity) : false;
+    const PrintExportQueries* queries = queriesOf(entity);
+    return queries ? queries->isObjectInAnyRoom(entity) : false;
 }
 
 } // namespace core

@@ -8,19 +8,14 @@ namespace core {
 // What the ruler of the 3D-print preview reads of the print export: the printed model's plan
 // extents (first along plan x, second along plan y) and origin, whether the shown sizes are
 // doubled, whether the ruler is asked for, and how many printable parts there are. The
-// exporter, in a layer above, owns one and registers it; without one the ruler stays hidden.
-// Every read is tracked, so the ruler rebuilds when the exporter changes a value.
+// export, in a layer above, owns one and puts it in the editor context the ruler holds;
+// without one the ruler stays hidden. Every read is tracked, so the ruler rebuilds when the
+// export changes a value.
 class PrintRulerSource {
 public:
     PrintRulerSource() = default;
-    ~PrintRulerSource();
     PrintRulerSource(const PrintRulerSource&) = delete;
     PrintRulerSource& operator=(const PrintRulerSource&) = delete;
-
-    // The registered source, or null. Registering another (or null) replaces it; a source
-    // being destroyed unregisters itself.
-    static PrintRulerSource* instance();
-    static void setInstance(PrintRulerSource* source);
 
     const math::Vector2f& getPlanExtents() const { return m_extents.get(); }
     const math::Vector2f& getPlanOrigin() const { return m_origin.get(); }

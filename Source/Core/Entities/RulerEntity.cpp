@@ -134,7 +134,7 @@ void RulerEntity::setStoreyNode(StoreyNode* node)
 
 void RulerEntity::onSourceMaybeChanged()
 {
-    const PrintRulerSource* source = PrintRulerSource::instance();
+    const PrintRulerSource* source = m_context.getPrintRulerSource();
     if (source == m_source)
         return;
     m_source = source;
@@ -154,7 +154,7 @@ void RulerEntity::update()
 
 unsigned int RulerEntity::subEntititesVisibleDirtyBinding()
 {
-    const PrintRulerSource* source = PrintRulerSource::instance();
+    const PrintRulerSource* source = m_context.getPrintRulerSource();
     const bool visible = SceneQueries::editionMode(m_context) == kPrintMode &&
                          SceneQueries::perspectiveState(m_context) != kPrintPreviewReframing &&
                          SceneQueries::capturingMode() != kPrintThumbnailCapture && source && source->isRulerShown() &&
@@ -182,7 +182,7 @@ unsigned int RulerEntity::rulerSubEntityDirtyBinding()
             if (label->getSceneNode()->getParent() != getSceneNode())
                 label->getSceneNode()->setParent(getSceneNode());
     }
-    const PrintRulerSource* source = PrintRulerSource::instance();
+    const PrintRulerSource* source = m_context.getPrintRulerSource();
     if (SceneQueries::editionMode(m_context) != kPrintMode || SceneQueries::perspectiveState(m_context) == kPrintPreviewReframing ||
         !source)
         return next;

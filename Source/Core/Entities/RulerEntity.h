@@ -26,8 +26,9 @@ class TextEntity;
 
 // The measuring ruler of the 3D-print preview: a textured strip beyond each of the printed
 // model's four plan sides and a label beyond each, with the model's width and length in
-// centimetres or inches. One per architecture site; it reads the print export through
-// PrintRulerSource and follows it, the mode and the units through its bindings.
+// centimetres or inches. One per architecture site; it reads the print export through the
+// PrintRulerSource of its editor context and follows it, the mode and the units through its
+// bindings.
 class RulerEntity : public Entity,
                     public arch::StructureListener,
                     public arch::StoreyListener,

@@ -23,6 +23,8 @@ namespace core {
 class CameraManager;
 class CotationEntity;
 class EditSession;
+class PrintExportQueries;
+class PrintRulerSource;
 class ProjectManager;
 class SelectionModel;
 
@@ -127,6 +129,17 @@ public:
     // ---- Selection ----
     SelectionModel& getSelection() const { return m_selection; }
 
+    // ---- The 3D-print preview ----
+    // What the entities ask the print export and what its ruler reads: the export's own, from
+    // when it is made until it goes; null before and after.
+    const PrintExportQueries* getPrintExportQueries() const { return m_printQueries; }
+    const PrintRulerSource* getPrintRulerSource() const { return m_printRuler; }
+    void setPrintExport(const PrintExportQueries* queries, const PrintRulerSource* ruler)
+    {
+        m_printQueries = queries;
+        m_printRuler = ruler;
+    }
+
     // ---- What the program is asked ----
     int getSelectedTool() const { return m_host.getSelectedTool(); }
     void setSelectedTool(int toolState) { m_host.setSelectedTool(toolState); }
@@ -174,6 +187,8 @@ private:
     engine3D::Viewport* m_mainViewport = nullptr;
     engine3D::PickLayer* m_pickLayer = nullptr;
     CameraManager* m_cameraManager = nullptr;
+    const PrintExportQueries* m_printQueries = nullptr;
+    const PrintRulerSource* m_printRuler = nullptr;
     std::uint64_t m_frameSwappedCount = 0;
     PickedOverlay m_lastPickedOverlay;
 };

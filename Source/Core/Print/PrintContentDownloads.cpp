@@ -242,13 +242,14 @@ void PrintContentDownloads::downloadPrintableModels(float lowest, float highest)
     m_downloads->maximumBytes = kMaxModelBytes;
 
     m_openings.clear();
-    if (const DatabaseManager* catalogue = DatabaseManager::getInstance())
+    const DatabaseManager* catalogue = m_context.catalogue ? m_context.catalogue() : nullptr;
+    if (catalogue)
         for (const char* category : kOpeningCategories)
             for (const DatabaseManager::ObjectInformation* object : catalogue->getCategoryObjects(category))
                 if (object)
                     m_openings.insert(object->id);
 
-    engine3D::MeshManager* meshes = engine3D::MeshManager::instance();
+    engine3D::MeshManager* meshes = m_context.meshes ? m_context.meshes() : nullptr;
     StoreyNode* node = m_context.activeStoreyNode ? m_context.activeStoreyNode() : nullptr;
     for (ObjectEntity* entity : objectEntities(node)) {
         const arch::Object* object = entity->getObject();

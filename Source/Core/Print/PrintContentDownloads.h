@@ -17,8 +17,13 @@
 
 class DownloadManager;
 
+namespace engine3D {
+class MeshManager;
+} // namespace engine3D
+
 namespace core {
 
+class DatabaseManager;
 class ObjectEntity;
 class StoreyNode;
 
@@ -59,6 +64,10 @@ public:
         std::function<StoreyNode*()> activeStoreyNode;
         // The project library's imported textures folder.
         std::function<std::string()> importedTexturesFolder;
+        // The catalogue, which says which objects are doors and windows, and the meshes
+        // loaded already; either may be missing.
+        std::function<const DatabaseManager*()> catalogue;
+        std::function<engine3D::MeshManager*()> meshes;
     };
 
     explicit PrintContentDownloads(Context context);

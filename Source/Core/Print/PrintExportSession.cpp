@@ -4,6 +4,7 @@
 
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Presentation/CameraManager.h"
+#include "Core/Presentation/EditorContext.h"
 #include "Core/Presentation/Localizer.h"
 #include "Core/Print/PrintOrder.h"
 #include "Core/Print/PrintOrderScreen.h"
@@ -15,12 +16,6 @@ namespace core {
 
 namespace {
 
-QString translated(const char* key)
-{
-    const Localizer* localizer = Localizer::instance();
-    return QString::fromStdString(localizer ? localizer->translate(key) : std::string(key));
-}
-
 PrintContentDownloads::Context contentContext(const PrintExportSession::Context& context, const std::string& cache)
 {
     PrintContentDownloads::Context out;
@@ -30,6 +25,8 @@ PrintContentDownloads::Context contentContext(const PrintExportSession::Context&
     out.cacheFolder = cache;
     out.activeStoreyNode = context.activeStoreyNode;
     out.importedTexturesFolder = context.importedTexturesFolder;
+    out.catalogue = context.catalogue;
+    out.meshes = context.meshes;
     return out;
 }
 
@@ -60,7 +57,8 @@ PrintExportSession::PrintExportSession(Context context)
     connect(m_exporter.get(), &Exporter::onFinished, this, &PrintExportSession::onArchiveWritten);
     connect(m_exporter.get(), &Exporter::onFailed, this, &PrintExportSession::onFailed);
     connect(m_exporter.get(), &QThread::finished, this, &PrintExportSession::onWorkerEnded);
-    PrintExportQueries::setInstance(this);
+    if (m_context.editor)
+        m_context.editor->setPrintExport(this, &m_ruler);
     m_order = std::make_unique<PrintOrder>(*this);
     if (m_context.projectName)
         m_order->client().setProjectNameSource([this]() { return QString::fromStdString(m_context.projectName()); });
@@ -72,8 +70,14 @@ PrintExportSession::~PrintExportSession()
     // before anything it was handed goes.
     m_order.reset();
     m_exporter.reset();
-    if (PrintExportQueries::instance() == this)
-        PrintExportQueries::setInstance(nullptr);
+    if (m_context.editor && m_context.editor->getPrintExportQueries() == this)
+        m_context.editor->setPrintExport(nullptr, nullptr);
+}
+
+QString PrintExportSession::translated(const char* key) const
+{
+    const Localizer* localizer = m_context.localizer ? m_context.localizer() : nullptr;
+    return QString::fromStdString(localizer ? localizer->translate(key) : std::string(key));
 }
 
 bool PrintExportSession::refuseWhileExporting(const char* what) const
@@ -175,7 +179,7 @@ void PrintExportSession::onListFailed()
         return;
     setProgressVisible(false);
     setPreview(EPreview::Offline);
-    if (PrintOrderScreen* screen = PrintOrderScreen::instance()) {
+    if (PrintOrderScreen* screen = orderScreen()) {
         screen->setWelcome(false);
         screen->setNoInternetConnection(true);
     }
@@ -186,7 +190,7 @@ void PrintExportSession::onTimedOut()
 {
     if (visitWasLeft("A download that timed out"))
         return;
-    if (PrintOrderScreen* screen = PrintOrderScreen::instance())
+    if (PrintOrderScreen* screen = orderScreen())
         screen->showPaymentPopup(translated("PRINT3D_DOWNLOAD_TIMEOUT_TITLE"), translated("PRINT3D_DOWNLOAD_TIMEOUT"),
                                  translated("PRINT3D_BACK_TO_EDITION"));
 }
@@ -199,7 +203,7 @@ void PrintExportSession::runPrepareSceneForPreview()
     StoreyNode* node = m_context.activeStoreyNode ? m_context.activeStoreyNode() : nullptr;
     CameraManager* camera = m_context.camera ? m_context.camera() : nullptr;
     const arch::Architecture* architecture = m_context.architecture ? m_context.architecture() : nullptr;
-    PrintOrderScreen* screen = PrintOrderScreen::instance();
+    PrintOrderScreen* screen = orderScreen();
     // The entities take the print mode first: the floors the slabs are made from exist then,
     // however soon the data came.
     if (m_context.refreshScene)
@@ -408,7 +412,7 @@ bool PrintExportSession::preparePreview()
     emit exportingChanged(true);
     setProgressVisible(true);
     const QString key = QStringLiteral("PRINT3D_PROGRESSBAR_RETRIEVING_TEXTURES");
-    if (PrintOrderScreen* screen = PrintOrderScreen::instance())
+    if (PrintOrderScreen* screen = orderScreen())
         screen->setProgressText(key);
     emit progressTextChanged(key);
     m_content->downloadPrintableTextures(m_exporter->textures());

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "Core/Entities/PrintExportQueries.h"
+#include "Core/Entities/PrintRulerSource.h"
 #include "Core/Print/PrintContentDownloads.h"
 #include "Core/Print/PrintModelSnapshot.h"
 #include "Core/Print/PrintRoomSets.h"
@@ -17,10 +18,18 @@ namespace arch {
 class Architecture;
 } // namespace arch
 
+namespace engine3D {
+class MeshManager;
+} // namespace engine3D
+
 namespace core {
 
 class CameraManager;
+class DatabaseManager;
+class EditorContext;
+class Localizer;
 class PrintOrder;
+class PrintOrderScreen;
 class StoreyNode;
 
 // One visit of the 3D-print preview and what it exports: the room sets of the storey shown,
@@ -28,7 +37,9 @@ class StoreyNode;
 // the scale and the selection, and the export worker that writes the model, its price file and
 // the order archive with its textures and preview image. The worker gets a copy of everything
 // it writes before it starts; while it runs, changes of the scale, the selection or the
-// exclusions are refused and a new visit waits for it to end. Main thread only.
+// exclusions are refused and a new visit waits for it to end. While it lives, the entities of
+// its editor ask it what is printed and the preview's ruler reads its ruler source. Main
+// thread only.
 class PrintExportSession : public QObject, public PrintExportQueries {
     Q_OBJECT
 
@@ -62,6 +73,15 @@ public:
         std::function<std::string()> projectName;
         std::function<std::string(const std::string&)> exportProjectArchive;
         std::function<std::string()> importedTexturesFolder;
+        // The editor whose entities ask the export what is printed; it outlives the session.
+        EditorContext* editor = nullptr;
+        // The order screen the preview tells; setOrderScreen changes it.
+        PrintOrderScreen* orderScreen = nullptr;
+        // The interface's texts, the catalogue (made anew when it reloads) and the meshes
+        // loaded so far.
+        std::function<const Localizer*()> localizer;
+        std::function<const DatabaseManager*()> catalogue;
+        std::function<engine3D::MeshManager*()> meshes;
     };
 
     // Where a visit stands.
@@ -105,6 +125,12 @@ public:
     PrintOrder& order() { return *m_order; }
     // From the start of a run until the session has taken all it reported.
     bool isExporting() const { return m_exporting || m_exporter->isBusy(); }
+    // What the preview's ruler reads of the export.
+    PrintRulerSource& rulerSource() { return m_ruler; }
+    const PrintRulerSource& rulerSource() const { return m_ruler; }
+    // The order screen told of the visit, or null; one being destroyed is taken out first.
+    PrintOrderScreen* orderScreen() const { return m_context.orderScreen; }
+    void setOrderScreen(PrintOrderScreen* screen) { m_context.orderScreen = screen; }
 
     // The user's choices; false (nothing changed) while an export runs or for a bad value.
     bool setScaleIndex(int scaleIndex);
@@ -164,9 +190,11 @@ private:
     void setPreview(EPreview state);
     void setProgressVisible(bool visible);
     std::uint64_t selectionKey() const;
+    QString translated(const char* key) const;
 
     Context m_context;
     PrintRoomSets m_sets;
+    PrintRulerSource m_ruler;
     std::unique_ptr<Exporter> m_exporter;
     std::unique_ptr<PrintContentDownloads> m_content;
     EPreview m_preview = EPreview::Idle;

@@ -34,10 +34,10 @@ PrintOrder::~PrintOrder() = default;
 void PrintOrder::beginVisit()
 {
     stop();
-    m_step = StepPreview;
+    m_step = EStep::Preview;
     m_pricedSelection[0].clear();
     m_pricedSelection[1].clear();
-    if (auto* screen = dynamic_cast<PrintOrderVisitListener*>(PrintOrderScreen::instance()))
+    if (PrintOrderScreen* screen = m_session.orderScreen())
         screen->onPrintVisitStarted();
     // The visit's cancel flag is down again for the exports it asks for.
     PrintExportSession::Exporter::setCancelFlag(0);
@@ -83,7 +83,7 @@ void PrintOrder::askPrice(bool exportFirst)
 void PrintOrder::beginUploadForPrice(const QString& path)
 {
     m_priceUploading = true;
-    if (PrintOrderScreen* screen = PrintOrderScreen::instance())
+    if (PrintOrderScreen* screen = m_session.orderScreen())
         screen->setProgressText(QString::fromLatin1(kSendingForPrice));
     m_client->setScaleIndex(m_session.roomSets().scaleIndex());
     connect(m_client.get(), &utilities::FabZatWrapper::price, this, &PrintOrder::onPriceRetrieved, Qt::UniqueConnection);

@@ -12,14 +12,6 @@ namespace core {
 
 class PrintExportSession;
 
-// The part of the order screen that starts again with each visit of the print preview; the
-// registered order screen is told when it implements it.
-class PrintOrderVisitListener {
-public:
-    virtual ~PrintOrderVisitListener() = default;
-    virtual void onPrintVisitStarted() = 0;
-};
-
 // The order side of a print visit: the print service's client, the step of the order screen,
 // the relay of a price request from the model export to the service and back, and the order's
 // files for the upload. Main thread only.
@@ -29,8 +21,10 @@ class PrintOrder : public QObject {
 public:
     // A wall thinner than this does not hold in a print.
     static constexpr float kMinWallThickness = 0.09f;
-    // The steps of the order screen.
-    enum EStep : int { StepPreview = 0, StepAddress = 1, StepSummary = 2, StepUpload = 3, StepCompleted = 4 };
+    // The steps of the order screen: the preview's price, the e-mail and delivery address, the
+    // summary, the upload with the payment page, and the completed order.
+    enum class EStep { Preview = 0, Address = 1, Summary = 2, Upload = 3, Completed = 4 };
+    Q_ENUM(EStep)
 
     // The session outlives the order (it owns it). Without a client, one of its own over the
     // desktop's credential store.
@@ -41,10 +35,10 @@ public:
     const utilities::FabZatWrapper& client() const { return *m_client; }
     PrintExportSession& session() { return m_session; }
 
-    int previewStep() const { return m_step; }
-    void setPreviewStep(int step) { m_step = step; }
+    EStep previewStep() const { return m_step; }
+    void setPreviewStep(EStep step) { m_step = step; }
 
-    // Start of a visit: step 0, nothing running; the order screen is told.
+    // Start of a visit: the preview's step, nothing running; the order screen is told.
     void beginVisit();
 
     // A price of the selection: the model exported anew first, or the last price file of this
@@ -87,7 +81,7 @@ private:
 
     PrintExportSession& m_session;
     std::unique_ptr<utilities::FabZatWrapper> m_client;
-    int m_step = StepPreview;
+    EStep m_step = EStep::Preview;
     bool m_pricePending = false;
     bool m_priceUploading = false;
     bool m_orderPending = false;

@@ -4,19 +4,18 @@
 
 namespace core {
 
-// What the print preview tells the order screen and asks of it. The order screen registers
-// one (the latest registered serves; one being destroyed unregisters itself); without one the
-// preview tells nobody. Every operation's default does nothing. Main thread.
+// What the print preview tells the order screen and asks of it. The print export session is
+// handed the one screen (or none: then it tells nobody). Every operation's default does
+// nothing. Main thread.
 class PrintOrderScreen {
 public:
     PrintOrderScreen() = default;
     PrintOrderScreen(const PrintOrderScreen&) = delete;
     PrintOrderScreen& operator=(const PrintOrderScreen&) = delete;
-    virtual ~PrintOrderScreen();
+    virtual ~PrintOrderScreen() = default;
 
-    static PrintOrderScreen* instance();
-    static void setInstance(PrintOrderScreen* screen);
-
+    // A visit of the preview starts: what the screen showed of the last one goes.
+    virtual void onPrintVisitStarted() {}
     virtual void setWelcome(bool /*welcome*/) {}
     // The content server could not be reached: the editor went back to 2D.
     virtual void setNoInternetConnection(bool /*offline*/) {}

@@ -37,11 +37,10 @@ protected:
         source.setPlanOrigin({0.0f, 0.0f});
         source.setRulerShown(true);
         source.setPrintablePartCount(1);
-        core::PrintRulerSource::setInstance(&source);
+        editor->application->getContext().setPrintExport(nullptr, &source);
     }
     void TearDown() override
     {
-        core::PrintRulerSource::setInstance(nullptr);
         editor.reset();
         resources.reset();
     }
@@ -145,7 +144,7 @@ TEST_F(RulerEntityTest, OutsideThePrintModeItIsHiddenAndNotRebuilt)
     ruler->update();
     EXPECT_FALSE(ruler->getMeshSubEntity()->isVisible());
     source.setPrintablePartCount(2);
-    core::PrintRulerSource::setInstance(nullptr);
+    editor->application->getContext().setPrintExport(nullptr, nullptr);
     ruler->update();
     EXPECT_FALSE(ruler->getMeshSubEntity()->isVisible());
     toMode(core::EditionModeStateEditionMode2D);

@@ -16,6 +16,7 @@
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/WallEntity.h"
+#include "Core/Presentation/EditorContext.h"
 #include "Core/Presentation/ScratchPlatform.h"
 #include "Core/Print/PrintExportSession.h"
 #include "Core/Print/PrintModelSnapshot.h"
@@ -232,4 +233,18 @@ TEST_F(PrintExportSessionGLTest, FinishingTheExportWritesTheOrderArchive)
     EXPECT_TRUE(QFileInfo::exists(archive));
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(session->exporter().orderArchiveBase64Path())));
     EXPECT_FALSE(application->isExportFor3DPrintProgressVisible());
+}
+
+// The house's entities and the preview's ruler reach the export through their editor, and
+// nothing of it is left there once it goes.
+TEST_F(PrintExportSessionGLTest, TheEditorReachesTheExportOnlyWhileItLives)
+{
+    core::EditorContext& editor = application->getContext();
+    EXPECT_EQ(editor.getPrintExportQueries(), session);
+    EXPECT_EQ(editor.getPrintRulerSource(), &session->rulerSource());
+    session = nullptr;
+    application->destroyManagers();
+    EXPECT_EQ(editor.getPrintExportQueries(), nullptr);
+    EXPECT_EQ(editor.getPrintRulerSource(), nullptr);
+    application.reset();
 }

@@ -35,8 +35,6 @@ namespace dmvtest {
 
 // What the print preview told the order screen.
 struct OrderScreenLog : core::PrintOrderScreen {
-    OrderScreenLog() { setInstance(this); }
-    ~OrderScreenLog() override { setInstance(nullptr); }
     void setWelcome(bool welcome) override { this->welcome = welcome; }
     void setNoInternetConnection(bool offline) override { noInternet = offline; }
     void setUnprintableProject(bool value) override { unprintable = value; }
@@ -79,6 +77,7 @@ protected:
         localizer->load(sourcePath("Resources/Localization"), "en");
         booleans = std::make_unique<core::ObjectBooleanManager>();
         application = std::make_unique<core::Application>();
+        application->setPrintOrderScreen(&screen);
         target = std::make_unique<Target>();
         target->setSize(640, 480);
         node = openDefaultHouse(*application, *target, scratch);
