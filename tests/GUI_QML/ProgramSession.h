@@ -147,10 +147,21 @@ public:
 
     QString run(const QString& program, const QStringList& arguments)
     {
-        QProcess p;
-        p.start(program, arguments);
-        p.waitForFinished(dmvtest::scaled(30000));
-        return QString::fromUtf8(p.readAllStandardOutput());
+        // A machine short of processes or memory can refuse a start for a moment; a lost
+        // xdotool call would read as the program ignoring the input.
+        for (int attempt = 0;; ++attempt) {
+            QProcess p;
+            p.start(program, arguments);
+            if (p.waitForStarted(dmvtest::scaled(10000))) {
+                p.waitForFinished(dmvtest::scaled(30000));
+                return QString::fromUtf8(p.readAllStandardOutput());
+            }
+            if (attempt == 4) {
+                report(program + " to start", p.errorString());
+                return {};
+            }
+            QThread::msleep(200 << attempt);
+        }
     }
 
     void close(unsigned long window)
@@ -187,6 +198,7 @@ public:
     QImage screenshot()
     {
         const QString file = m_dir.path() + "/shot.png";
+        QFile::remove(file); // a shot that failed must not pass for the one before
         run("import", {"-window", "root", file});
         return QImage(file);
     }

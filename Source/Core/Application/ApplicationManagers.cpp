@@ -107,6 +107,11 @@ void Application::createManagers()
     m.projects->loadProjects();
 #endif
     m.skins = std::make_unique<SkinManager>();
+    Services& services = m_context->services();
+    services.settings = m.settings.get();
+    services.localizer = m.localizer.get();
+    services.skins = m.skins.get();
+    services.booleans = m.booleans.get();
     m.gallery = std::make_unique<utilities::GalleryManager>();
     loadApplicationData();
 }
@@ -155,6 +160,11 @@ void Application::initialize()
     m.menu = std::make_unique<ContextualMenuInterface>(*m_context, m.tools.get());
     m.gui = std::make_unique<GUIManager>(*m_context, m.tools.get());
     m.thumbnails = std::make_unique<ThumbnailManager>(*m_context);
+    Services& services = m_context->services();
+    services.tools = m.tools.get();
+    services.menu = m.menu.get();
+    services.gui = m.gui.get();
+    services.thumbnails = m.thumbnails.get();
     setCameraManager(m.scene->getCameraManager());
     m.gui->setPickLayer(m.pickLayer.get());
     if (engine3D::GUILayer* layer = m.gui->getGUILayer())
@@ -190,6 +200,11 @@ void Application::createSceneManager()
 void Application::makeSceneManager()
 {
     m_managers->scene = std::make_unique<SceneManager>(*m_context);
+    Services& services = m_context->services();
+    services.scene = m_managers->scene.get();
+    services.sites = m_managers->scene->getArchitectureSiteManager();
+    services.dayTime = m_managers->scene->getDayTimeManager();
+    services.lights = m_managers->scene->getLightManager();
     m_session->setScene(m_managers->scene.get());
     m_managers->scene->getArchitectureSiteManager()->addListener(this);
 }
@@ -237,6 +252,8 @@ void Application::destroyManagers()
             m.mainViewport->removePostEffect(bloom.get());
     m_context->setMainView(nullptr, nullptr);
     m_context->setProjectManager(nullptr);
+    // Nothing handed on may point at a manager once it has gone (the camera went first).
+    m_context->services() = Services{};
     // The pick layer leaves its viewport's listeners, and the viewport its target, as they go.
     m_managers = std::make_unique<Managers>();
 }
@@ -308,6 +325,7 @@ void Application::reloadObjectDatabase()
     // The catalogue is one at a time: the old one goes before the new one is made.
     m_managers->catalogue.reset();
     m_managers->catalogue = std::make_unique<DatabaseManager>();
+    m_context->services().catalogue = m_managers->catalogue.get();
     m_managers->catalogue->load(m_managers->resources ? m_managers->resources->getResourcePath("Database") : "Database",
                                 getInterfaceLanguage());
 #endif

@@ -7,6 +7,7 @@
 
 #include "Core/Presentation/ApplicationTypes.h"
 #include "Core/Presentation/PickCandidate.h"
+#include "Core/Presentation/Services.h"
 #include "Math/Vector3.h"
 #include "Utilities/Property.h"
 
@@ -84,9 +85,12 @@ public:
     EditorContext& operator=(const EditorContext&) = delete;
 
     EditSession& getSession() const { return m_session; }
+    // The managers the program made, each null without it.
+    const Services& getServices() const { return m_services; }
+    Services& services() { return m_services; }
     // The project library the house belongs to; null without one.
-    ProjectManager* getProjectManager() const { return m_projects; }
-    void setProjectManager(ProjectManager* projects) { m_projects = projects; }
+    ProjectManager* getProjectManager() const { return m_services.projects; }
+    void setProjectManager(ProjectManager* projects) { m_services.projects = projects; }
 
     // ---- Modes (tracked reads) ----
     EEditionModeState getEditionModeState() const { return m_editionModeState.get(); }
@@ -102,8 +106,8 @@ public:
     engine3D::PickLayer* getPickLayer() const { return m_pickLayer; }
     void setMainView(engine3D::Viewport* viewport, engine3D::PickLayer* pickLayer);
     // The camera the main view draws through; not owned.
-    CameraManager* getCameraManager() const { return m_cameraManager; }
-    void setCameraManager(CameraManager* camera) { m_cameraManager = camera; }
+    CameraManager* getCameraManager() const { return m_services.camera; }
+    void setCameraManager(CameraManager* camera) { m_services.camera = camera; }
     // Frames the window has presented: input is recognised once per frame.
     std::uint64_t getFrameSwappedCount() const { return m_frameSwappedCount; }
     void incrementFrameSwappedCount() { ++m_frameSwappedCount; }
@@ -177,7 +181,7 @@ private:
     EditSession& m_session;
     SelectionModel& m_selection;
     EditorHost& m_host;
-    ProjectManager* m_projects = nullptr;
+    Services m_services;
     bool m_cameraUnlocked = false;
     utilities::BasicProperty<EEditionModeState, EditorContext, &EditorContext::onEditionModeStateChanged>
         m_editionModeState{this, EditionModeStateEditionMode2D};
@@ -186,7 +190,6 @@ private:
     engine3D::RenderTarget* m_mainRenderTarget = nullptr;
     engine3D::Viewport* m_mainViewport = nullptr;
     engine3D::PickLayer* m_pickLayer = nullptr;
-    CameraManager* m_cameraManager = nullptr;
     const PrintExportQueries* m_printQueries = nullptr;
     const PrintRulerSource* m_printRuler = nullptr;
     std::uint64_t m_frameSwappedCount = 0;
