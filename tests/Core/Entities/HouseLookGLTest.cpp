@@ -590,12 +590,12 @@ TEST_F(HouseLookGLTest, AFloorShowsItsTexture)
 // The share of a face's pixels, of those whose 5 x 5 neighbourhood lies on it, that stand out
 // of that neighbourhood's mean by more than 2.5 levels: the stripes a shadow test leaves on a
 // plain face; -1 when too little of the face is seen.
-double stripedShare(const QImage& image, const Labels& labels, const core::SubEntity* face)
+double stripedShare(const QImage& image, const Labels& labels, const core::SubEntity* face, int margin = 4)
 {
     int striped = 0, count = 0;
     for (int y = 3; y < kHeight - 3; ++y)
         for (int x = 3; x < kWidth - 3; ++x) {
-            if (labels.at(x, y) != face || !labels.inside(x, y, 4))
+            if (labels.at(x, y) != face || !labels.inside(x, y, margin))
                 continue;
             striped += std::fabs(offMean(image, x, y)) > 2.5 ? 1 : 0;
             ++count;
@@ -655,6 +655,56 @@ void HouseLookGLTest::judgeShadedWalls(House house)
 TEST_F(HouseLookGLTest, TheDefaultHousesWallsInShadeAreEven) { judgeShadedWalls(House::Default); }
 
 TEST_F(HouseLookGLTest, AGridHousesWallsInShadeAreEven) { judgeShadedWalls(House::Grid); }
+
+// A visit is lit by the room's lamp, whose shadows only the high quality draws: the walls of
+// the empty room stand in the same even light at both qualities, with no patch or edge of a
+// shadow that nothing casts. Judged facing each of the room's four walls, by night and by day.
+TEST_F(HouseLookGLTest, TheWallsOfARoomVisitedAreEvenUnderItsLamp)
+{
+    ASSERT_TRUE(open(House::Grid));
+    ASSERT_TRUE(enter3D(0, 12.0f));
+    core::CameraManager* cameras = app->getCameraManager();
+    app->setVisitorMode(true);
+    cameras->setPerspectiveCameraState(core::TransitionToFPS);
+    for (int frame = 0; frame < 100 && cameras->getPerspectiveCameraState() != core::FPSCamera; ++frame)
+        nextFrame();
+    ASSERT_EQ(cameras->getPerspectiveCameraState(), core::FPSCamera);
+    const float yaw = cameras->getYaw();
+    int judged = 0;
+    for (int side = 0; side < 4; ++side) {
+        cameras->setYaw(yaw + side * 1.5707964f);
+        nextFrame();
+        Labels labels;
+        labels.pick(*app->getSceneManager());
+        std::set<const core::SubEntity*> walls;
+        labels.forEach([&](int x, int y) {
+            const core::SubEntity* part = labels.at(x, y);
+            const core::ElementEntity* e = elementOf(part);
+            if (e && e->asWallEntity() && (part->getName() == "left" || part->getName() == "right"))
+                walls.insert(part);
+        });
+        for (float hour : {0.0f, 12.0f}) {
+            std::map<const core::SubEntity*, double> edges[2];
+            for (int quality : {0, 1}) {
+                ASSERT_TRUE(enter3D(quality, hour));
+                const QImage image = picture("visit-side" + std::to_string(side) + "-q" + std::to_string(quality) +
+                                             "-" + std::to_string(int(hour)) + ".png");
+                for (const core::SubEntity* face : walls)
+                    edges[quality][face] = stripedShare(image, labels, face, 12);
+            }
+            for (const auto& [face, low] : edges[0]) {
+                if (low < 0)
+                    continue;
+                ++judged;
+                EXPECT_LE(edges[1][face], low + 0.01)
+                    << "facing side " << side << " at " << hour << ":00: " << 100 * edges[1][face]
+                    << " % of a wall stands out of its surroundings at the high quality, " << 100 * low
+                    << " % at the low";
+            }
+        }
+    }
+    EXPECT_GE(judged, 4) << "hardly a wall of the room was seen";
+}
 
 // Real furniture converted from the libraries stands in its colours on the lawn at noon: each
 // part shows at least a third of what its material's colour and texture give, never black.
