@@ -348,7 +348,7 @@ unsigned int RoomEntity::textDirtyBinding()
     const bool selected = isSelected();
     Settings* settings = Settings::instance();
     bool shown = false;
-    if (mode == EditionModeStateEditionMode2D && !capturing && !isAboveEditedStorey())
+    if (mode == EditionModeStateEditionMode2D && !capturing && isOnEditedStorey())
         shown = selected || (settings && settings->isRoomNameDisplayed());
     const std::string name = room ? room->name() : std::string();
     Localizer* localizer = Localizer::instance();
