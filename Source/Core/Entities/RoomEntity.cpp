@@ -596,7 +596,8 @@ unsigned int RoomEntity::threeDSubEntitiesDirtyBinding()
             RoomGeometry::Triangles triangles;
             RoomGeometry::buildFloor(volume->polygon(), footprints, isPrintMode(mode), triangles);
             m_floorArea = RoomGeometry::area(triangles);
-            uploadSurface(m_floor, "RoomFloorTop", triangles, top, {0.0f, 1.0f, 0.0f});
+            uploadSurface(m_floor, "RoomFloorTop", triangles, isPrintMode(mode) ? top : top + kFloorLift,
+                          {0.0f, 1.0f, 0.0f});
         }
         if (!(kind & 8) && ceilingShown) {
             RoomGeometry::MultiPolygonList footprints;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Architecture/Architecture.h"
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Object.h"
 #include "Architecture/Room.h"
@@ -71,7 +72,7 @@ struct Target : dmvtest::FramebufferTarget<engine3D::RenderTarget, kWidth, kHeig
     engine3D::FramebufferHandle readFramebuffer() override { return framebuffer(); }
 };
 
-enum class House { Default, Grid };
+enum class House { Default, Grid, Stacked };
 
 double luminance(QRgb c) { return 0.2126 * qRed(c) + 0.7152 * qGreen(c) + 0.0722 * qBlue(c); }
 
@@ -226,6 +227,22 @@ protected:
     bool open(House house)
     {
         std::string project = dmvtest::copyOfDefaultProject(scratch);
+        if (house == House::Stacked) {
+            // Two rooms side by side under one room upstairs, whose floor lies level with the
+            // tops of the walls below.
+            dmvtest::HouseFixture stacked;
+            dmvtest::GridHouseShape shape;
+            shape.columns = 2;
+            shape.rooms = true;
+            shape.cellWidth = 4.0f;
+            shape.cellDepth = 3.5f;
+            dmvtest::buildGridHouse(stacked, shape);
+            stacked.useStorey(stacked.architecture().createStorey(2.5f));
+            arch::NodeList* outline = stacked.addChain({{0, 0}, {8, 0}, {8, 3.5f}, {0, 3.5f}}, true);
+            stacked.inGroup([&] { stacked.addRoom(outline)->setFloorMaterial("paint_hue_0"); });
+            if (!dmvtest::replaceArchitecture(project, stacked.architecture()))
+                return false;
+        }
         if (house == House::Grid) {
             dmvtest::HouseFixture grid;
             dmvtest::GridHouseShape shape;
@@ -655,6 +672,48 @@ void HouseLookGLTest::judgeShadedWalls(House house)
 TEST_F(HouseLookGLTest, TheDefaultHousesWallsInShadeAreEven) { judgeShadedWalls(House::Default); }
 
 TEST_F(HouseLookGLTest, AGridHousesWallsInShadeAreEven) { judgeShadedWalls(House::Grid); }
+
+// Seen from above, the floor of a room upstairs is its own paint all over: the tops of the walls
+// below, level with it, never show through it, at either quality.
+TEST_F(HouseLookGLTest, AnUpperFloorHidesTheWallTopsItLiesOn)
+{
+    ASSERT_TRUE(open(House::Stacked));
+    core::CameraManager* cameras = app->getCameraManager();
+    for (int quality : {0, 1}) {
+        ASSERT_TRUE(enter3D(quality, 12.0f));
+        cameras->setOrbitTarget({1.75f, 2.5f, 4.0f});
+        cameras->setOrbitPitch(-1.3f);
+        cameras->setOrbitDistance(11.0f);
+        for (int frame = 0; frame < 3; ++frame)
+            nextFrame();
+        Labels labels;
+        labels.pick(*app->getSceneManager());
+        const QImage image = picture("stacked-q" + std::to_string(quality) + ".png");
+        const core::SubEntity* floor = nullptr;
+        labels.forEach([&](int x, int y) {
+            const core::SubEntity* part = labels.at(x, y);
+            const core::ElementEntity* e = elementOf(part);
+            if (!floor && e && e->asRoomEntity() && part->getName() == "floor" && labels.hitAt(x, y).y > 2.0f)
+                floor = part;
+        });
+        ASSERT_NE(floor, nullptr) << "the upper floor is not in view";
+        // The paint's own colour: the floor's median red less green.
+        std::vector<int> warmth;
+        labels.forEach([&](int x, int y) {
+            if (labels.at(x, y) == floor && labels.inside(x, y, 4))
+                warmth.push_back(qRed(image.pixel(x, y)) - qGreen(image.pixel(x, y)));
+        });
+        ASSERT_GT(warmth.size(), 2000u) << "too little of the upper floor is seen";
+        std::vector<int> sorted = warmth;
+        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+        const int paint = sorted[sorted.size() / 2];
+        const auto grey = std::count_if(warmth.begin(), warmth.end(), [&](int w) { return w < paint / 3; });
+        EXPECT_LT(grey, static_cast<long>(warmth.size() / 500))
+            << "quality " << quality << ": " << grey << " of " << warmth.size()
+            << " pixels of the upper floor show the walls below through it (the paint's red over green is "
+            << paint << ")";
+    }
+}
 
 // A visit is lit by the room's lamp, whose shadows only the high quality draws: the walls of
 // the empty room stand in the same even light at both qualities, with no patch or edge of a
