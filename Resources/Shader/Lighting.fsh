@@ -89,10 +89,28 @@ float lightVisibility(sampler2D map, mat4 toLight, int type, vec3 lightVector, f
     if (c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0 || c.z > 1.0)
         return 1.0;
     float z = c.z - bias * 0.01 * (1.0 + 4.0 * slope);
+    // A lamp's map looks down from above it: a wall that faces the lamp still runs steeply
+    // through that map's depth, so each comparison is made at the depth the face itself has
+    // under that tap, or the wall's own depths shade it in a disc around the lamp.
+    vec2 depthSlope = vec2(0.0);
+    if (type != LIGHT_TYPE_DIRECTIONAL) {
+        vec3 t1 = normalize(cross(g, abs(g.y) < 0.9 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0)));
+        vec3 t2 = cross(g, t1);
+        vec4 p1 = toLight * vec4(v_worldPosition + t1 * span, 1.0);
+        vec4 p2 = toLight * vec4(v_worldPosition + t2 * span, 1.0);
+        vec4 p0 = toLight * vec4(v_worldPosition, 1.0);
+        vec3 a = (p1.xyz / p1.w - p0.xyz / p0.w) * 0.5;
+        vec3 b = (p2.xyz / p2.w - p0.xyz / p0.w) * 0.5;
+        float det = a.x * b.y - a.y * b.x;
+        if (abs(det) > 1e-12)
+            depthSlope = clamp(vec2(a.z * b.y - a.y * b.z, a.x * b.z - a.z * b.x) / det, -8.0, 8.0);
+    }
     float lit = 0.0;
     for (int i = -1; i <= 1; ++i)
-        for (int j = -1; j <= 1; ++j)
-            lit += z > texture2D(map, c.xy + vec2(float(i), float(j)) * step).r ? 0.0 : 1.0;
+        for (int j = -1; j <= 1; ++j) {
+            vec2 tap = vec2(float(i), float(j)) * step;
+            lit += z + dot(depthSlope, tap) > texture2D(map, c.xy + tap).r ? 0.0 : 1.0;
+        }
     return lit / 9.0;
 }
 // A shadow takes the light's direct share away and darkens what is left by the shadow's

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Window 2.15
 import Theme 1.0
 
 // Shown at the first start after the program ended unexpectedly: offers to mail the crash
@@ -9,8 +10,11 @@ Rectangle {
     property string log: ""
     signal closed()
 
-    width: Math.min(640, row.implicitWidth + 32)
-    height: 48
+    // As wide as its words and buttons, within the window: longer words (another language)
+    // wrap onto a second line instead of running out of the banner.
+    readonly property real room: (Window.window ? Window.window.width : 640) - 32
+    width: Math.min(room, message.implicitWidth + buttons.width + row.spacing + 32)
+    height: Math.max(48, row.height + 16)
     radius: 8
     color: Theme.warningBackgroundColor
     border.color: Theme.warningBorderColor
@@ -20,30 +24,39 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 12
         Text {
+            id: message
+            objectName: "crashBannerText"
             anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, banner.width - 32 - buttons.width - row.spacing)
+            wrapMode: Text.WordWrap
             text: qsTr("Domovia ended unexpectedly last time. Send the crash report to support?")
             font.pixelSize: 13
             color: Theme.dimensionTextColor
         }
-        DmButton {
-            objectName: "crashBannerMail"
+        Row {
+            id: buttons
             anchors.verticalCenter: parent.verticalCenter
-            text: qsTr("Mail it")
-            accent: Theme.accentuationColor
-            checked: true
-            onClicked: {
-                application.sendMailToSupport(false)
-                banner.closed()
+            spacing: 12
+            DmButton {
+                objectName: "crashBannerMail"
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Mail it")
+                accent: Theme.accentuationColor
+                checked: true
+                onClicked: {
+                    application.sendMailToSupport(false)
+                    banner.closed()
+                }
             }
-        }
-        DmButton {
-            objectName: "crashBannerDismiss"
-            anchors.verticalCenter: parent.verticalCenter
-            text: qsTr("Not now")
-            accent: Theme.accentuationColor
-            onClicked: {
-                application.dismissCrashReport()
-                banner.closed()
+            DmButton {
+                objectName: "crashBannerDismiss"
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Not now")
+                accent: Theme.accentuationColor
+                onClicked: {
+                    application.dismissCrashReport()
+                    banner.closed()
+                }
             }
         }
     }

@@ -70,14 +70,19 @@ void fillMaterial(const MaterialSpec& spec, proto::engine3D::Material& message)
     setVector(pass->mutable_specular_color(), {spec.specular[0], spec.specular[1], spec.specular[2]});
     pass->set_shininess(spec.shininess);
     pass->set_filter(0);
-    proto::math::Transform2f* t = pass->mutable_texture_coordinate_transform();
+    layTextureAtItsSize(*pass);
+    pass->set_shader_program_auto_selection_mask(30);
+}
+
+void layTextureAtItsSize(proto::engine3D::Pass& pass)
+{
+    proto::math::Transform2f* t = pass.mutable_texture_coordinate_transform();
     t->mutable_position()->set_x(0);
     t->mutable_position()->set_y(0);
     t->mutable_orientation()->set_s(0);
     t->mutable_orientation()->set_c(1);
     t->mutable_scale()->set_x(1);
     t->mutable_scale()->set_y(1);
-    pass->set_shader_program_auto_selection_mask(30);
 }
 
 math::AABB3<float> modelBounds(const proto::engine3D::Model& model)

@@ -11,6 +11,7 @@ namespace engine3D {
 class Material;
 class MaterialsLibrary;
 class Model;
+class Pass;
 class VertexData;
 } // namespace engine3D
 } // namespace proto
@@ -36,6 +37,9 @@ struct MaterialSpec {
 // The packed triangles of `mesh` as a sub-mesh's vertex data (false beyond 65,536 vertices).
 bool fillVertexData(const MeshData& mesh, bool withTangents, proto::engine3D::VertexData& data);
 void fillMaterial(const MaterialSpec& spec, proto::engine3D::Material& message);
+// The identity texture transform: a file without one reads as all zeros, which shrinks the
+// texture to a point.
+void layTextureAtItsSize(proto::engine3D::Pass& pass);
 math::AABB3<float> modelBounds(const proto::engine3D::Model& model);
 
 // Serialises and packs; false (ERROR logged) when the model cannot be written.

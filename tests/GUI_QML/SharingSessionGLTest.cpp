@@ -79,6 +79,34 @@ TEST_F(SharingSession, AfterACrashTheBannerMailsTheCrashLogToSupport)
     finish();
 }
 
+// In French the banner's words are longer: they and both buttons stay inside the banner.
+TEST_F(SharingSession, AfterACrashTheBannerHoldsItsWordsAndButtonsInFrench)
+{
+    ASSERT_TRUE(m_session.withSettings(false, [](core::Settings& settings) {
+        settings.setLanguage("fr");
+        return settings.save();
+    }));
+    const QString base = temp() + "/Domovia_Allterran";
+    QDir().mkpath(base + "/logs");
+    ProgramSession::write(base + "/.crash_lock", "2026-12-30");
+    ProgramSession::write(base + "/logs/2026-12-30.txt", "the last lines before the crash\n");
+    start();
+    ASSERT_TRUE(shown("crashBanner")) << m_session.output().toStdString();
+    ASSERT_TRUE(m_session.waitForProperty("crashBannerDismiss", "text", "Pas maintenant"));
+    shot("crash-banner-fr");
+    const QRect banner = m_session.control("crashBanner").rect;
+    for (const char* part : {"crashBannerText", "crashBannerMail", "crashBannerDismiss"}) {
+        const QRect rect = m_session.waitForControl(part, 20000, 0, false).rect;
+        EXPECT_TRUE(banner.contains(rect))
+            << part << " at " << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height()
+            << " runs out of the banner at " << banner.x() << "," << banner.y() << " " << banner.width() << "x"
+            << banner.height();
+    }
+    ASSERT_TRUE(click("crashBannerDismiss"));
+    EXPECT_TRUE(m_session.waitForControlGone("crashBanner", 10000));
+    finish();
+}
+
 TEST_F(SharingSession, ScreenshotsAreSharedAloneTilesShareAndMailTheirArchiveAndTheLibraryExportsAll)
 {
     start();

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine3D/ModelFile.h"
 #include "Engine3D/engine3D.pb.h"
 #include "DefaultProject.h"
 #include "Objects.h"
@@ -186,6 +187,7 @@ bool writeMaterialFile(const std::string& id, const std::string& texture, const 
     diffuse->set_y(1);
     diffuse->set_z(1);
     diffuse->set_w(1);
+    engine3D::ModelFile::layTextureAtItsSize(*pass);
     pass->set_shader_program_auto_selection_mask(30);
     std::string bytes;
     if (!message.SerializeToString(&bytes) || !QDir().mkpath(QFileInfo(path).absolutePath()))

@@ -79,6 +79,13 @@ public:
     float storeyPlanOpacity() const;
     // A storey above the one edited shows nothing in the plan: it would cover what is edited.
     bool isAboveEditedStorey() const { return storeyPlanOpacity() == 0.0f; }
+    // Words in the plan (names, lengths) are the storey edited's alone: a storey below, shown
+    // faded under it, would write its own over the same places.
+    bool isOnEditedStorey() const
+    {
+        const float opacity = storeyPlanOpacity();
+        return opacity == 1.0f || opacity < 0.0f;
+    }
 
     std::vector<SubEntity*>& getPrintableParts() { return m_printableParts; }
     // Untracked: whether the entity was last bound to the element (destroyed or not).

@@ -348,7 +348,7 @@ unsigned int RoomEntity::textDirtyBinding()
     const bool selected = isSelected();
     Settings* settings = Settings::instance();
     bool shown = false;
-    if (mode == EditionModeStateEditionMode2D && !capturing && !isAboveEditedStorey())
+    if (mode == EditionModeStateEditionMode2D && !capturing && isOnEditedStorey())
         shown = selected || (settings && settings->isRoomNameDisplayed());
     const std::string name = room ? room->name() : std::string();
     Localizer* localizer = Localizer::instance();
@@ -596,7 +596,8 @@ unsigned int RoomEntity::threeDSubEntitiesDirtyBinding()
             RoomGeometry::Triangles triangles;
             RoomGeometry::buildFloor(volume->polygon(), footprints, isPrintMode(mode), triangles);
             m_floorArea = RoomGeometry::area(triangles);
-            uploadSurface(m_floor, "RoomFloorTop", triangles, top, {0.0f, 1.0f, 0.0f});
+            uploadSurface(m_floor, "RoomFloorTop", triangles, isPrintMode(mode) ? top : top + kFloorLift,
+                          {0.0f, 1.0f, 0.0f});
         }
         if (!(kind & 8) && ceilingShown) {
             RoomGeometry::MultiPolygonList footprints;

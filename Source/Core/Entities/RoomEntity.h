@@ -37,6 +37,9 @@ class RoomEntity : public StructureEntity,
                    public CameraManagerListener {
 public:
     static constexpr float kCeilingTopLift = 0.025f;
+    // The floor drawn a hair over its slab: the walls of the storey below end level with it,
+    // and their tops would show through it in stripes. The print keeps the exact height.
+    static constexpr float kFloorLift = 0.004f;
 
     RoomEntity(arch::Room* room, StoreyNode* node);
     ~RoomEntity() override;

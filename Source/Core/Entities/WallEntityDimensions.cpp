@@ -148,7 +148,7 @@ unsigned int WallEntity::dimentionsVisibleDirtyBinding()
     const bool look = hasSelectedLook();
     const int capture = capturingMode();
     const bool shown = wall && editionMode() == EditionModeStateEditionMode2D && isVisible() &&
-                       capture != ThumbnailManager::CapturingThumbnail && !isAboveEditedStorey();
+                       capture != ThumbnailManager::CapturingThumbnail && isOnEditedStorey();
     Settings* settings = Settings::instance();
     const bool displayed = settings && settings->areWallCotationsDisplayed();
     bool sides[2] = {false, false};

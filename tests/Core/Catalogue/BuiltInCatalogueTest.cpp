@@ -75,6 +75,14 @@ TEST(BuiltInCatalogue, LoadsCleanlyAndEveryMaterialReads)
         const QImage texture(QString::fromStdString(root + "/" + message.passes(0).texture_slots(0).texture_name()));
         EXPECT_EQ(texture.width(), 256) << material.id;
         EXPECT_EQ(texture.height(), 256) << material.id;
+        // Read without one, the texture transform is all zeros: the whole texture would shrink
+        // to a point and the surface show one flat colour.
+        ASSERT_TRUE(message.passes(0).has_texture_coordinate_transform()) << material.id;
+        const proto::math::Transform2f& laid = message.passes(0).texture_coordinate_transform();
+        EXPECT_EQ(laid.scale().x(), 1.0f) << material.id;
+        EXPECT_EQ(laid.scale().y(), 1.0f) << material.id;
+        EXPECT_EQ(laid.orientation().c(), 1.0f) << material.id;
+        EXPECT_EQ(laid.orientation().s(), 0.0f) << material.id;
     }
 }
 

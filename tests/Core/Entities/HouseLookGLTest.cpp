@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Architecture/Architecture.h"
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Object.h"
 #include "Architecture/Room.h"
@@ -71,7 +72,7 @@ struct Target : dmvtest::FramebufferTarget<engine3D::RenderTarget, kWidth, kHeig
     engine3D::FramebufferHandle readFramebuffer() override { return framebuffer(); }
 };
 
-enum class House { Default, Grid };
+enum class House { Default, Grid, Stacked };
 
 double luminance(QRgb c) { return 0.2126 * qRed(c) + 0.7152 * qGreen(c) + 0.0722 * qBlue(c); }
 
@@ -226,6 +227,22 @@ protected:
     bool open(House house)
     {
         std::string project = dmvtest::copyOfDefaultProject(scratch);
+        if (house == House::Stacked) {
+            // Two rooms side by side under one room upstairs, whose floor lies level with the
+            // tops of the walls below.
+            dmvtest::HouseFixture stacked;
+            dmvtest::GridHouseShape shape;
+            shape.columns = 2;
+            shape.rooms = true;
+            shape.cellWidth = 4.0f;
+            shape.cellDepth = 3.5f;
+            dmvtest::buildGridHouse(stacked, shape);
+            stacked.useStorey(stacked.architecture().createStorey(2.5f));
+            arch::NodeList* outline = stacked.addChain({{0, 0}, {8, 0}, {8, 3.5f}, {0, 3.5f}}, true);
+            stacked.inGroup([&] { stacked.addRoom(outline)->setFloorMaterial("paint_hue_0"); });
+            if (!dmvtest::replaceArchitecture(project, stacked.architecture()))
+                return false;
+        }
         if (house == House::Grid) {
             dmvtest::HouseFixture grid;
             dmvtest::GridHouseShape shape;
@@ -590,12 +607,12 @@ TEST_F(HouseLookGLTest, AFloorShowsItsTexture)
 // The share of a face's pixels, of those whose 5 x 5 neighbourhood lies on it, that stand out
 // of that neighbourhood's mean by more than 2.5 levels: the stripes a shadow test leaves on a
 // plain face; -1 when too little of the face is seen.
-double stripedShare(const QImage& image, const Labels& labels, const core::SubEntity* face)
+double stripedShare(const QImage& image, const Labels& labels, const core::SubEntity* face, int margin = 4)
 {
     int striped = 0, count = 0;
     for (int y = 3; y < kHeight - 3; ++y)
         for (int x = 3; x < kWidth - 3; ++x) {
-            if (labels.at(x, y) != face || !labels.inside(x, y, 4))
+            if (labels.at(x, y) != face || !labels.inside(x, y, margin))
                 continue;
             striped += std::fabs(offMean(image, x, y)) > 2.5 ? 1 : 0;
             ++count;
@@ -655,6 +672,98 @@ void HouseLookGLTest::judgeShadedWalls(House house)
 TEST_F(HouseLookGLTest, TheDefaultHousesWallsInShadeAreEven) { judgeShadedWalls(House::Default); }
 
 TEST_F(HouseLookGLTest, AGridHousesWallsInShadeAreEven) { judgeShadedWalls(House::Grid); }
+
+// Seen from above, the floor of a room upstairs is its own paint all over: the tops of the walls
+// below, level with it, never show through it, at either quality.
+TEST_F(HouseLookGLTest, AnUpperFloorHidesTheWallTopsItLiesOn)
+{
+    ASSERT_TRUE(open(House::Stacked));
+    core::CameraManager* cameras = app->getCameraManager();
+    for (int quality : {0, 1}) {
+        ASSERT_TRUE(enter3D(quality, 12.0f));
+        cameras->setOrbitTarget({1.75f, 2.5f, 4.0f});
+        cameras->setOrbitPitch(-1.3f);
+        cameras->setOrbitDistance(11.0f);
+        for (int frame = 0; frame < 3; ++frame)
+            nextFrame();
+        Labels labels;
+        labels.pick(*app->getSceneManager());
+        const QImage image = picture("stacked-q" + std::to_string(quality) + ".png");
+        const core::SubEntity* floor = nullptr;
+        labels.forEach([&](int x, int y) {
+            const core::SubEntity* part = labels.at(x, y);
+            const core::ElementEntity* e = elementOf(part);
+            if (!floor && e && e->asRoomEntity() && part->getName() == "floor" && labels.hitAt(x, y).y > 2.0f)
+                floor = part;
+        });
+        ASSERT_NE(floor, nullptr) << "the upper floor is not in view";
+        // The paint's own colour: the floor's median red less green.
+        std::vector<int> warmth;
+        labels.forEach([&](int x, int y) {
+            if (labels.at(x, y) == floor && labels.inside(x, y, 4))
+                warmth.push_back(qRed(image.pixel(x, y)) - qGreen(image.pixel(x, y)));
+        });
+        ASSERT_GT(warmth.size(), 2000u) << "too little of the upper floor is seen";
+        std::vector<int> sorted = warmth;
+        std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+        const int paint = sorted[sorted.size() / 2];
+        const auto grey = std::count_if(warmth.begin(), warmth.end(), [&](int w) { return w < paint / 3; });
+        EXPECT_LT(grey, static_cast<long>(warmth.size() / 500))
+            << "quality " << quality << ": " << grey << " of " << warmth.size()
+            << " pixels of the upper floor show the walls below through it (the paint's red over green is "
+            << paint << ")";
+    }
+}
+
+// A visit is lit by the room's lamp, whose shadows only the high quality draws: the walls of
+// the empty room stand in the same even light at both qualities, with no patch or edge of a
+// shadow that nothing casts. Judged facing each of the room's four walls, by night and by day.
+TEST_F(HouseLookGLTest, TheWallsOfARoomVisitedAreEvenUnderItsLamp)
+{
+    ASSERT_TRUE(open(House::Grid));
+    ASSERT_TRUE(enter3D(0, 12.0f));
+    core::CameraManager* cameras = app->getCameraManager();
+    app->setVisitorMode(true);
+    cameras->setPerspectiveCameraState(core::TransitionToFPS);
+    for (int frame = 0; frame < 100 && cameras->getPerspectiveCameraState() != core::FPSCamera; ++frame)
+        nextFrame();
+    ASSERT_EQ(cameras->getPerspectiveCameraState(), core::FPSCamera);
+    const float yaw = cameras->getYaw();
+    int judged = 0;
+    for (int side = 0; side < 4; ++side) {
+        cameras->setYaw(yaw + side * 1.5707964f);
+        nextFrame();
+        Labels labels;
+        labels.pick(*app->getSceneManager());
+        std::set<const core::SubEntity*> walls;
+        labels.forEach([&](int x, int y) {
+            const core::SubEntity* part = labels.at(x, y);
+            const core::ElementEntity* e = elementOf(part);
+            if (e && e->asWallEntity() && (part->getName() == "left" || part->getName() == "right"))
+                walls.insert(part);
+        });
+        for (float hour : {0.0f, 12.0f}) {
+            std::map<const core::SubEntity*, double> edges[2];
+            for (int quality : {0, 1}) {
+                ASSERT_TRUE(enter3D(quality, hour));
+                const QImage image = picture("visit-side" + std::to_string(side) + "-q" + std::to_string(quality) +
+                                             "-" + std::to_string(int(hour)) + ".png");
+                for (const core::SubEntity* face : walls)
+                    edges[quality][face] = stripedShare(image, labels, face, 12);
+            }
+            for (const auto& [face, low] : edges[0]) {
+                if (low < 0)
+                    continue;
+                ++judged;
+                EXPECT_LE(edges[1][face], low + 0.01)
+                    << "facing side " << side << " at " << hour << ":00: " << 100 * edges[1][face]
+                    << " % of a wall stands out of its surroundings at the high quality, " << 100 * low
+                    << " % at the low";
+            }
+        }
+    }
+    EXPECT_GE(judged, 4) << "hardly a wall of the room was seen";
+}
 
 // Real furniture converted from the libraries stands in its colours on the lawn at noon: each
 // part shows at least a third of what its material's colour and texture give, never black.

@@ -35,6 +35,7 @@
 #include "Engine3D/Scene/RenderableEntity.h"
 #include "Core/Entities/LightManager.h"
 #include "Core/Entities/RoomEntity.h"
+#include "Core/Entities/TextEntity.h"
 #include "Engine3D/GL/RenderDriver.h"
 #include "Engine3D/Light.h"
 #include "Engine3D/LightEngine.h"
@@ -241,6 +242,42 @@ TEST_F(HouseSceneGLTest, AStoreyAboveTheOneEditedCoversNothingInThePlan)
     site->setActiveStorey(node->getStorey());
     application->update(0.0f);
     EXPECT_EQ(drawn(), own);
+}
+
+// Edited from the storey above, the house below shows faded under it, but none of its words:
+// its room names and wall lengths would be written over the same places of the storey edited.
+TEST_F(HouseSceneGLTest, FromTheStoreyAboveTheNamesAndLengthsOfTheOneBelowAreNotWritten)
+{
+    core::ArchitectureSite* site =
+        application->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();
+    core::Settings settings;
+    settings.setRoomNameDisplayed(true);
+    settings.setWallCotationsDisplayed(true);
+    auto written = [&] {
+        int names = 0, lengths = 0;
+        for (core::ElementEntity* element : node->getEntities())
+            if (core::RoomEntity* room = element->asRoomEntity())
+                names += room->getLabel() && room->getLabel()->isVisible() ? 1 : 0;
+        for (core::ElementEntity* element : node->getWallEntities())
+            for (const char* line : {"leftLine", "rightLine"})
+                lengths += element->getSubEntity(line) ? 1 : 0;
+        return std::vector<int>{names, lengths};
+    };
+    arch::Storey* upper = site->getArchitecture()->createStorey(2.7f);
+    ASSERT_NE(upper, nullptr);
+    application->update(0.0f);
+    ASSERT_NE(site->getActiveStoreyNode(), node);
+    EXPECT_EQ(written(), std::vector<int>(2, 0));
+
+    // Back on it, its words are written; up again, they go.
+    site->setActiveStorey(node->getStorey());
+    application->update(0.0f);
+    const std::vector<int> own = written();
+    EXPECT_GT(own[0], 0) << "no room name on the storey edited";
+    EXPECT_GT(own[1], 0) << "no wall length on the storey edited";
+    site->setActiveStorey(upper);
+    application->update(0.0f);
+    EXPECT_EQ(written(), std::vector<int>(2, 0));
 }
 
 TEST_F(HouseSceneGLTest, AMaterialDraggedOverAnObjectIsOneStepOnlyWhenDropped)
