@@ -184,7 +184,50 @@ void SubEntity::setShadowCasting(bool on)
 
 void SubEntity::setPixelPerfect(bool on) { setProperty(PropertyPixelPerfect, on); }
 
-void SubEntity::setPixelPerfectVertical(bool on) { m_pixelPerfectVertical.set(on); }
+void SubEntity::setPixelPerfectVertical(bool on) { setProperty(PropertyPixelPerfectFlat, !on); }
+
+namespace {
+
+const math::Transform3<float>& identityTransform()
+{
+    static const math::Transform3<float> identity;
+    return identity;
+}
+
+} // namespace
+
+const math::Transform3<float>& SubEntity::getTransform() const
+{
+    if (m_transform)
+        return m_transform->get();
+    m_properties.get();
+    return identityTransform();
+}
+
+void SubEntity::setTransform(const math::Transform3<float>& transform)
+{
+    if (m_transform) {
+        m_transform->set(transform);
+        return;
+    }
+    if (transform == identityTransform())
+        return;
+    m_transform = std::make_unique<TransformProperty>(this, transform);
+    // Whoever read the identity read the flags instead.
+    m_properties.notify();
+}
+
+const math::Transform3<float>& SubEntity::getPixelPerfectTransform() const
+{
+    // The flags first: they say whether there is anything to compute, and turning the part
+    // pixel-perfect changes them.
+    const PropertyFlags properties = m_properties.get();
+    if (!properties.test(PropertyPixelPerfect) || !properties.test(PropertyVisible) || !m_owner)
+        return identityTransform();
+    if (!m_pixelPerfectTransform)
+        m_pixelPerfectTransform = std::make_unique<PixelPerfectProperty>(const_cast<SubEntity*>(this));
+    return m_pixelPerfectTransform->get();
+}
 
 void SubEntity::addShadowLight(engine3D::Light* light)
 {
@@ -312,15 +355,13 @@ engine3D::MovableObject* SubEntity::placementEntity() const { return m_owner; }
 
 math::Transform3<float> SubEntity::pixelPerfectTransformBinding()
 {
-    // The flags first: a part that is not pixel-perfect (nearly all) links to nothing else,
-    // and turning the flag on evaluates this again.
     const PropertyFlags properties = m_properties.get();
     math::Transform3<float> result;
     if (!properties.test(PropertyPixelPerfect) || !properties.test(PropertyVisible) || !m_owner)
         return result;
     if (Settings* settings = Settings::instance())
         settings->getSkin();
-    const bool vertical = m_pixelPerfectVertical.get();
+    const bool vertical = !properties.test(PropertyPixelPerfectFlat);
     engine3D::SceneNode* node = m_owner->getSceneNode();
     CameraManager* camera = CameraManager::instance();
     if (!node || !camera)

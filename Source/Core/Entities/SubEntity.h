@@ -34,6 +34,8 @@ public:
         PropertyTinted = 2,
         PropertySunLit = 4,
         PropertyMeshPart = 8,
+        // Set: a pixel-perfect part keeps its height instead of scaling it with its width.
+        PropertyPixelPerfectFlat = 16,
         PropertyPickable = 64,
         PropertyCastsShadows = 128,
         PropertySelected = 256,
@@ -117,9 +119,10 @@ public:
     void reapplySkin() {}
 
     // Tracked read.
-    const math::Transform3<float>& getTransform() const { return m_transform.get(); }
-    void setTransform(const math::Transform3<float>& transform) { m_transform.set(transform); }
-    const math::Transform3<float>& getPixelPerfectTransform() const { return m_pixelPerfectTransform.get(); }
+    const math::Transform3<float>& getTransform() const;
+    void setTransform(const math::Transform3<float>& transform);
+    // Tracked read.
+    const math::Transform3<float>& getPixelPerfectTransform() const;
 
     // engine3D::SubEntityPlacement
     engine3D::MovableObject* placementEntity() const override;
@@ -143,8 +146,18 @@ private:
                 fn(renderable);
     }
 
+    using TransformProperty = utilities::BasicProperty<math::Transform3<float>, SubEntity, &SubEntity::emptySlot>;
+    using PixelPerfectProperty =
+        utilities::Property<math::Transform3<float>, SubEntity, &SubEntity::pixelPerfectTransformBinding,
+                            &SubEntity::onPixelPerfectTransformChanged>;
+
+    // A house holds tens of thousands of parts and nearly all keep the identity transform and
+    // are never pixel-perfect: both bindings are made when first needed. Until then a read
+    // links to the flags, which change when either is made.
     utilities::BasicProperty<PropertyFlags, SubEntity, &SubEntity::emptySlot> m_properties{
         this, PropertyFlags(PropertyVisible)};
+    std::unique_ptr<TransformProperty> m_transform;
+    mutable std::unique_ptr<PixelPerfectProperty> m_pixelPerfectTransform;
     std::string m_name;
     Entity* m_owner;
     std::vector<engine3D::Light*> m_shadowLights;
@@ -154,8 +167,6 @@ private:
     const engine3D::Material* m_defaultMaterial = nullptr;
     std::unique_ptr<engine3D::Material> m_ownDefaultMaterial;
     float m_lightColor[3] = {1.0f, 1.0f, 1.0f};
-    utilities::BasicProperty<math::Transform3<float>, SubEntity, &SubEntity::emptySlot> m_transform{
-        this, math::Transform3<float>()};
     math::AABB3<float> m_boundingBox;
     float m_opacity = 1.0f;
     float m_opacityFactor = 1.0f;
@@ -164,10 +175,6 @@ private:
     float m_sunAmbientRatio = 0.8f;
     float m_shadowCosTheta = -0.35f;
     bool m_optionFlag = false;
-    utilities::BasicProperty<bool, SubEntity, &SubEntity::emptySlot> m_pixelPerfectVertical{this, true};
-    utilities::Property<math::Transform3<float>, SubEntity, &SubEntity::pixelPerfectTransformBinding,
-                        &SubEntity::onPixelPerfectTransformChanged>
-        m_pixelPerfectTransform{this};
 };
 
 } // namespace core
