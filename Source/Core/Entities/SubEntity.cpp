@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Core/Entities/Entity.h"
+#include "Core/Entities/PartMaterialPool.h"
 #include "Core/Presentation/Settings.h"
 #include "Engine3D/GL/GeometryBuffer.h"
 #include "Engine3D/MeshData.h"
@@ -13,11 +14,12 @@ namespace core {
 
 SubEntity::SubEntity(const std::string& name, Entity* owner) : m_name(name), m_owner(owner)
 {
-    m_material.setName(name);
-    m_material.getPass()->setShaderProgramAutoSelectionMask(30);
+    engine3D::Material& material = writableMaterial();
+    material.setName(name);
+    material.getPass()->setShaderProgramAutoSelectionMask(30);
     // Its ambient term from the start: a part whose tint and sun switches never change would
     // otherwise keep the pass's black light colour and get no ambient light at all.
-    m_material.getPass()->setLightColor(m_lightColor[0], m_lightColor[1], m_lightColor[2]);
+    material.getPass()->setLightColor(m_lightColor[0], m_lightColor[1], m_lightColor[2]);
 }
 
 SubEntity::~SubEntity()
@@ -26,6 +28,46 @@ SubEntity::~SubEntity()
     for (engine3D::RenderableEntity* renderable : m_renderables)
         delete renderable;
     m_renderables.clear();
+    PartMaterialPool& pool = PartMaterialPool::instance();
+    pool.stopWaiting(this);
+    if (!m_ownMaterial)
+        pool.release(m_material);
+}
+
+engine3D::Material& SubEntity::writableMaterial()
+{
+    PartMaterialPool& pool = PartMaterialPool::instance();
+    if (!m_ownMaterial) {
+        auto own = std::make_unique<engine3D::Material>();
+        if (m_material) {
+            own->copyAllFrom(*m_material);
+            pointRenderablesAt(m_material, own.get());
+            pool.release(m_material);
+            // Written again soon after it shared: it waits longer before sharing again.
+            const bool soon = pool.round() - m_sharedRound <= PartMaterialPool::kRewriteRounds;
+            m_quietRounds = soon ? std::min(std::max(1u, m_quietRounds * 2), PartMaterialPool::kMaxQuietRounds) : 0;
+        }
+        m_material = own.get();
+        m_ownMaterial = std::move(own);
+    }
+    m_writtenRound = pool.round();
+    pool.wait(this);
+    return *m_ownMaterial;
+}
+
+bool SubEntity::canShareMaterial() const
+{
+    // A shared pass is never written by the draw: one without lights has nothing to count.
+    const engine3D::PassData& data = m_material->getPass()->data;
+    return m_shadowLights.empty() && m_pointLights.empty() && data.shadowMapCount == 0 && data.pointLightCount == 0;
+}
+
+void SubEntity::pointRenderablesAt(const engine3D::Material* from, engine3D::Material* to)
+{
+    forEachRenderable([from, to](engine3D::RenderableEntity* r) {
+        if (r->getMaterial() == from)
+            r->setMaterial(to);
+    });
 }
 
 void SubEntity::setDefaultMaterial(const engine3D::Material* material)
@@ -63,7 +105,7 @@ engine3D::Renderable* SubEntity::getRenderable(std::size_t index) const
 void SubEntity::applyRenderableState(engine3D::RenderableEntity* renderable)
 {
     const PropertyFlags properties = m_properties.getStoredValue();
-    renderable->setMaterial(&m_material);
+    renderable->setMaterial(m_material);
     renderable->setPickable(properties.test(PropertyPickable));
     renderable->setCastsShadows(properties.test(PropertyCastsShadows));
     renderable->setPickOwner(this);
@@ -107,6 +149,9 @@ void SubEntity::removeRenderable(engine3D::RenderableEntity* renderable)
     for (engine3D::Light* light : m_pointLights)
         renderable->removePointLight(light);
     renderable->setSubEntity(nullptr);
+    // The part's material may go before the renderable does.
+    if (renderable->getMaterial() == m_material)
+        renderable->setMaterial(nullptr);
     m_renderables.erase(it);
 }
 
@@ -229,20 +274,25 @@ const math::Transform3<float>& SubEntity::getPixelPerfectTransform() const
     return m_pixelPerfectTransform->get();
 }
 
+// The renderables write the light counts into the part's material: it is the part's own first.
 void SubEntity::addShadowLight(engine3D::Light* light)
 {
+    engine3D::Material& material = writableMaterial();
     m_shadowLights.push_back(light);
     forEachRenderable([light](engine3D::RenderableEntity* r) { r->addShadowLight(light); });
-    m_material.getPass()->setShadowMapCount(static_cast<int>(m_shadowLights.size()));
+    material.getPass()->setShadowMapCount(static_cast<int>(m_shadowLights.size()));
 }
 
 void SubEntity::removeShadowLight(engine3D::Light* light)
 {
+    if (canShareMaterial())
+        return;
+    engine3D::Material& material = writableMaterial();
     forEachRenderable([light](engine3D::RenderableEntity* r) { r->removeShadowLight(light); });
     auto it = std::find(m_shadowLights.begin(), m_shadowLights.end(), light);
     if (it != m_shadowLights.end())
         m_shadowLights.erase(it);
-    m_material.getPass()->setShadowMapCount(static_cast<int>(m_shadowLights.size()));
+    material.getPass()->setShadowMapCount(static_cast<int>(m_shadowLights.size()));
 }
 
 bool SubEntity::hasShadowLight(engine3D::Light* light) const
@@ -252,12 +302,16 @@ bool SubEntity::hasShadowLight(engine3D::Light* light) const
 
 void SubEntity::addPointLight(engine3D::Light* light)
 {
+    writableMaterial();
     m_pointLights.push_back(light);
     forEachRenderable([light](engine3D::RenderableEntity* r) { r->addPointLight(light); });
 }
 
 void SubEntity::removePointLight(engine3D::Light* light)
 {
+    if (canShareMaterial())
+        return;
+    writableMaterial();
     forEachRenderable([light](engine3D::RenderableEntity* r) { r->removePointLight(light); });
     auto it = std::find(m_pointLights.begin(), m_pointLights.end(), light);
     if (it != m_pointLights.end())
@@ -266,11 +320,14 @@ void SubEntity::removePointLight(engine3D::Light* light)
 
 void SubEntity::clearLights()
 {
+    if (canShareMaterial())
+        return;
+    engine3D::Material& material = writableMaterial();
     forEachRenderable([](engine3D::RenderableEntity* r) { r->clearLights(); });
     m_pointLights.clear();
     m_shadowLights.clear();
-    m_material.getPass()->setPointLightCount(0);
-    m_material.getPass()->setShadowMapCount(0);
+    material.getPass()->setPointLightCount(0);
+    material.getPass()->setShadowMapCount(0);
 }
 
 void SubEntity::setOpacity(float value)
@@ -278,7 +335,7 @@ void SubEntity::setOpacity(float value)
     if (sameFloat(value, m_opacity))
         return;
     m_opacity = value;
-    m_material.getPass()->setOpacity(m_opacity * m_opacityFactor);
+    writableMaterial().getPass()->setOpacity(m_opacity * m_opacityFactor);
 }
 
 void SubEntity::setOpacityFactor(float value)
@@ -286,7 +343,7 @@ void SubEntity::setOpacityFactor(float value)
     if (sameFloat(value, m_opacityFactor))
         return;
     m_opacityFactor = value;
-    m_material.getPass()->setOpacity(m_opacity * m_opacityFactor);
+    writableMaterial().getPass()->setOpacity(m_opacity * m_opacityFactor);
 }
 
 void SubEntity::setShadingParamA(float value)
@@ -294,7 +351,7 @@ void SubEntity::setShadingParamA(float value)
     if (sameFloat(value, m_shadingParamA))
         return;
     m_shadingParamA = value;
-    m_material.getPass()->setShadowIntensity(value);
+    writableMaterial().getPass()->setShadowIntensity(value);
 }
 
 void SubEntity::setAmbientRatio(float value)
@@ -302,7 +359,7 @@ void SubEntity::setAmbientRatio(float value)
     if (sameFloat(value, m_ambientRatio))
         return;
     m_ambientRatio = value;
-    m_material.getPass()->setAmbientRatio(value);
+    writableMaterial().getPass()->setAmbientRatio(value);
 }
 
 void SubEntity::setSunAmbientRatio(float value)
@@ -310,7 +367,7 @@ void SubEntity::setSunAmbientRatio(float value)
     if (sameFloat(value, m_sunAmbientRatio))
         return;
     m_sunAmbientRatio = value;
-    m_material.getPass()->setAmbientSunRatio(value);
+    writableMaterial().getPass()->setAmbientSunRatio(value);
 }
 
 void SubEntity::setShadowCosTheta(float value)
@@ -318,7 +375,7 @@ void SubEntity::setShadowCosTheta(float value)
     if (sameFloat(value, m_shadowCosTheta))
         return;
     m_shadowCosTheta = value;
-    m_material.getPass()->setShadowCosTheta(value);
+    writableMaterial().getPass()->setShadowCosTheta(value);
 }
 
 void SubEntity::setOptionFlag(bool on)
@@ -331,15 +388,19 @@ void SubEntity::setOptionFlag(bool on)
 
 void SubEntity::setLightColor(float r, float g, float b)
 {
+    const float* drawn = m_material->getPass()->data.lightColor;
+    if (sameFloat(r, m_lightColor[0]) && sameFloat(g, m_lightColor[1]) && sameFloat(b, m_lightColor[2]) &&
+        sameFloat(r, drawn[0]) && sameFloat(g, drawn[1]) && sameFloat(b, drawn[2]))
+        return;
     m_lightColor[0] = r;
     m_lightColor[1] = g;
     m_lightColor[2] = b;
-    m_material.getPass()->setLightColor(r, g, b);
+    writableMaterial().getPass()->setLightColor(r, g, b);
 }
 
 void SubEntity::refreshPass()
 {
-    engine3D::Pass* pass = m_material.getPass();
+    engine3D::Pass* pass = writableMaterial().getPass();
     const PropertyFlags properties = m_properties.getStoredValue();
     pass->setFeatureFlag(kFeatureSunLight, properties.test(PropertySunLit));
     pass->setFeatureFlag(kFeatureTinted, properties.test(PropertyTinted));

@@ -58,8 +58,13 @@ public:
     Entity* getOwner() const { return m_owner; }
     void setOwner(Entity* owner) { m_owner = owner; }
 
-    engine3D::Material* getMaterial() { return &m_material; }
-    const engine3D::Material* getMaterial() const { return &m_material; }
+    // The part's own material, to write to: a part that shares its material with parts that
+    // look alike takes a copy of its own first. The pointer stays valid until the end of the
+    // frame's update (PartMaterialPool::settle); ask again after it.
+    engine3D::Material* getMaterial() { return &writableMaterial(); }
+    // What the part draws: its own material or the one it shares.
+    const engine3D::Material* getMaterial() const { return m_material; }
+    bool sharesMaterial() const { return !m_ownMaterial; }
     // The material the part goes back to without an override of the user's.
     const engine3D::Material* getDefaultMaterial() const { return m_defaultMaterial; }
     // A copy of `material`, owned by the part.
@@ -134,7 +139,14 @@ public:
     void emptySlot() {}
 
 private:
+    friend class PartMaterialPool;
+    static constexpr std::uint32_t kNotWaiting = 0xFFFFFFFFu;
+
     static bool sameFloat(float a, float b) { return !(a < b) && !(a > b) && a == a && b == b; }
+    engine3D::Material& writableMaterial();
+    // What the draw would write to a shared pass: lights of its own.
+    bool canShareMaterial() const;
+    void pointRenderablesAt(const engine3D::Material* from, engine3D::Material* to);
     void applyRenderableState(engine3D::RenderableEntity* renderable);
     void refreshPass();
     void updateOwnerBoundingBox();
@@ -163,7 +175,13 @@ private:
     std::vector<engine3D::Light*> m_shadowLights;
     std::vector<engine3D::Light*> m_pointLights;
     std::vector<engine3D::RenderableEntity*> m_renderables;
-    engine3D::Material m_material;
+    // The drawn material: m_ownMaterial, or one the pool shares (then m_ownMaterial is null).
+    engine3D::Material* m_material = nullptr;
+    std::unique_ptr<engine3D::Material> m_ownMaterial;
+    std::uint32_t m_waitingIndex = kNotWaiting;
+    std::uint32_t m_writtenRound = 0;
+    std::uint32_t m_sharedRound = 0;
+    std::uint32_t m_quietRounds = 0;
     const engine3D::Material* m_defaultMaterial = nullptr;
     std::unique_ptr<engine3D::Material> m_ownDefaultMaterial;
     float m_lightColor[3] = {1.0f, 1.0f, 1.0f};
