@@ -55,11 +55,45 @@ engine3D::Material& SubEntity::writableMaterial()
     return *m_ownMaterial;
 }
 
+namespace {
+
+const std::vector<engine3D::Light*>& noLights()
+{
+    static const std::vector<engine3D::Light*> none;
+    return none;
+}
+
+} // namespace
+
+const std::vector<engine3D::Light*>& SubEntity::getShadowLights() const
+{
+    return m_lights ? m_lights->shadow : noLights();
+}
+
+const std::vector<engine3D::Light*>& SubEntity::getPointLights() const
+{
+    return m_lights ? m_lights->point : noLights();
+}
+
+SubEntity::Lights& SubEntity::lights()
+{
+    if (!m_lights)
+        m_lights = std::make_unique<Lights>();
+    return *m_lights;
+}
+
+void SubEntity::dropEmptyLights()
+{
+    if (m_lights && m_lights->shadow.empty() && m_lights->point.empty())
+        m_lights.reset();
+}
+
 bool SubEntity::canShareMaterial() const
 {
     // A shared pass is never written by the draw: one without lights has nothing to count.
     const engine3D::PassData& data = m_material->getPass()->data;
-    return m_shadowLights.empty() && m_pointLights.empty() && data.shadowMapCount == 0 && data.pointLightCount == 0;
+    return getShadowLights().empty() && getPointLights().empty() && data.shadowMapCount == 0 &&
+           data.pointLightCount == 0;
 }
 
 void SubEntity::pointRenderablesAt(const engine3D::Material* from, engine3D::Material* to)
@@ -112,9 +146,9 @@ void SubEntity::applyRenderableState(engine3D::RenderableEntity* renderable)
     renderable->setPickTag(static_cast<int>(kPickFlags));
     renderable->setOptionFlag(m_optionFlag);
     renderable->setSubEntity(this);
-    for (engine3D::Light* light : m_pointLights)
+    for (engine3D::Light* light : getPointLights())
         renderable->addPointLight(light);
-    for (engine3D::Light* light : m_shadowLights)
+    for (engine3D::Light* light : getShadowLights())
         renderable->addShadowLight(light);
 }
 
@@ -146,7 +180,7 @@ void SubEntity::removeRenderable(engine3D::RenderableEntity* renderable)
     auto it = std::find(m_renderables.begin(), m_renderables.end(), renderable);
     if (it == m_renderables.end() || !renderable)
         return;
-    for (engine3D::Light* light : m_pointLights)
+    for (engine3D::Light* light : getPointLights())
         renderable->removePointLight(light);
     renderable->setSubEntity(nullptr);
     // The part's material may go before the renderable does.
@@ -278,9 +312,10 @@ const math::Transform3<float>& SubEntity::getPixelPerfectTransform() const
 void SubEntity::addShadowLight(engine3D::Light* light)
 {
     engine3D::Material& material = writableMaterial();
-    m_shadowLights.push_back(light);
+    std::vector<engine3D::Light*>& shadow = lights().shadow;
+    shadow.push_back(light);
     forEachRenderable([light](engine3D::RenderableEntity* r) { r->addShadowLight(light); });
-    material.getPass()->setShadowMapCount(static_cast<int>(m_shadowLights.size()));
+    material.getPass()->setShadowMapCount(static_cast<int>(shadow.size()));
 }
 
 void SubEntity::removeShadowLight(engine3D::Light* light)
@@ -289,21 +324,24 @@ void SubEntity::removeShadowLight(engine3D::Light* light)
         return;
     engine3D::Material& material = writableMaterial();
     forEachRenderable([light](engine3D::RenderableEntity* r) { r->removeShadowLight(light); });
-    auto it = std::find(m_shadowLights.begin(), m_shadowLights.end(), light);
-    if (it != m_shadowLights.end())
-        m_shadowLights.erase(it);
-    material.getPass()->setShadowMapCount(static_cast<int>(m_shadowLights.size()));
+    std::vector<engine3D::Light*>& shadow = lights().shadow;
+    auto it = std::find(shadow.begin(), shadow.end(), light);
+    if (it != shadow.end())
+        shadow.erase(it);
+    material.getPass()->setShadowMapCount(static_cast<int>(shadow.size()));
+    dropEmptyLights();
 }
 
 bool SubEntity::hasShadowLight(engine3D::Light* light) const
 {
-    return std::find(m_shadowLights.begin(), m_shadowLights.end(), light) != m_shadowLights.end();
+    const std::vector<engine3D::Light*>& shadow = getShadowLights();
+    return std::find(shadow.begin(), shadow.end(), light) != shadow.end();
 }
 
 void SubEntity::addPointLight(engine3D::Light* light)
 {
     writableMaterial();
-    m_pointLights.push_back(light);
+    lights().point.push_back(light);
     forEachRenderable([light](engine3D::RenderableEntity* r) { r->addPointLight(light); });
 }
 
@@ -313,9 +351,11 @@ void SubEntity::removePointLight(engine3D::Light* light)
         return;
     writableMaterial();
     forEachRenderable([light](engine3D::RenderableEntity* r) { r->removePointLight(light); });
-    auto it = std::find(m_pointLights.begin(), m_pointLights.end(), light);
-    if (it != m_pointLights.end())
-        m_pointLights.erase(it);
+    std::vector<engine3D::Light*>& point = lights().point;
+    auto it = std::find(point.begin(), point.end(), light);
+    if (it != point.end())
+        point.erase(it);
+    dropEmptyLights();
 }
 
 void SubEntity::clearLights()
@@ -324,8 +364,7 @@ void SubEntity::clearLights()
         return;
     engine3D::Material& material = writableMaterial();
     forEachRenderable([](engine3D::RenderableEntity* r) { r->clearLights(); });
-    m_pointLights.clear();
-    m_shadowLights.clear();
+    m_lights.reset();
     material.getPass()->setPointLightCount(0);
     material.getPass()->setShadowMapCount(0);
 }
@@ -408,8 +447,8 @@ void SubEntity::refreshPass()
     pass->setLightColor(m_lightColor[0], m_lightColor[1], m_lightColor[2]);
     pass->setShadowIntensity(m_shadingParamA);
     pass->setAmbientRatio(m_ambientRatio);
-    pass->setPointLightCount(static_cast<int>(m_pointLights.size()));
-    pass->setShadowMapCount(static_cast<int>(m_shadowLights.size()));
+    pass->setPointLightCount(static_cast<int>(getPointLights().size()));
+    pass->setShadowMapCount(static_cast<int>(getShadowLights().size()));
 }
 
 engine3D::MovableObject* SubEntity::placementEntity() const { return m_owner; }

@@ -108,8 +108,8 @@ public:
     void addPointLight(engine3D::Light* light);
     void removePointLight(engine3D::Light* light);
     void clearLights();
-    const std::vector<engine3D::Light*>& getShadowLights() const { return m_shadowLights; }
-    const std::vector<engine3D::Light*>& getPointLights() const { return m_pointLights; }
+    const std::vector<engine3D::Light*>& getShadowLights() const;
+    const std::vector<engine3D::Light*>& getPointLights() const;
 
     void setOpacity(float value);
     void setOpacityFactor(float value);
@@ -141,12 +141,18 @@ public:
 private:
     friend class PartMaterialPool;
     static constexpr std::uint32_t kNotWaiting = 0xFFFFFFFFu;
+    struct Lights {
+        std::vector<engine3D::Light*> shadow;
+        std::vector<engine3D::Light*> point;
+    };
 
     static bool sameFloat(float a, float b) { return !(a < b) && !(a > b) && a == a && b == b; }
     engine3D::Material& writableMaterial();
     // What the draw would write to a shared pass: lights of its own.
     bool canShareMaterial() const;
     void pointRenderablesAt(const engine3D::Material* from, engine3D::Material* to);
+    Lights& lights();
+    void dropEmptyLights();
     void applyRenderableState(engine3D::RenderableEntity* renderable);
     void refreshPass();
     void updateOwnerBoundingBox();
@@ -172,8 +178,8 @@ private:
     mutable std::unique_ptr<PixelPerfectProperty> m_pixelPerfectTransform;
     std::string m_name;
     Entity* m_owner;
-    std::vector<engine3D::Light*> m_shadowLights;
-    std::vector<engine3D::Light*> m_pointLights;
+    // Only lit parts in 3D have lights: the lists are made with the first.
+    std::unique_ptr<Lights> m_lights;
     std::vector<engine3D::RenderableEntity*> m_renderables;
     // The drawn material: m_ownMaterial, or one the pool shares (then m_ownMaterial is null).
     engine3D::Material* m_material = nullptr;

@@ -127,7 +127,7 @@ TEST_F(PartMaterialPoolGLTest, APartWrittenEveryFrameKeepsItsOwnCopyAndSharesOnc
 }
 
 // The draw writes a part's light counts into its pass: a part with lights of its own never
-// shares, and shares again once they are gone.
+// shares, and shares again once they are gone, cleared or taken off one by one.
 TEST_F(PartMaterialPoolGLTest, APartWithLightsOfItsOwnKeepsItsOwnMaterial)
 {
     ASSERT_NE(wall(1), nullptr);
@@ -151,7 +151,12 @@ TEST_F(PartMaterialPoolGLTest, APartWithLightsOfItsOwnKeepsItsOwnMaterial)
         EXPECT_FALSE(lit->sharesMaterial()) << step.what;
         EXPECT_TRUE(alike->sharesMaterial()) << step.what;
         EXPECT_TRUE(drawsItsMaterial(lit)) << step.what;
-        lit->clearLights();
+        if (step.point && step.shadow) {
+            lit->removePointLight(&lamp);
+            lit->removeShadowLight(&lamp);
+        } else {
+            lit->clearLights();
+        }
         // Written again soon after each sharing, it waits longer every time.
         for (int n = 0; n < static_cast<int>(PartMaterialPool::kMaxQuietRounds) + 2 && !lit->sharesMaterial(); ++n)
             frame();
