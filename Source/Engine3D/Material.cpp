@@ -1,5 +1,8 @@
 #include "Engine3D/Material.h"
 
+#include <cstring>
+#include <type_traits>
+
 #include "Engine3D/FontCache.h"
 #include "Engine3D/MaterialManager.h"
 #include "Engine3D/Scene/RenderGroup.h"
@@ -83,6 +86,45 @@ void Material::copyFrom(const Material& other)
     pass.setOverlayColor(o.overlayColor[0], o.overlayColor[1], o.overlayColor[2]);
     for (int i = 0; i < PassData::kSlotCount; ++i)
         pass.setTexture(i, o.textures[i]);
+}
+
+static_assert(std::is_trivially_copyable<PassData>::value, "a pass's data is copied and compared as bytes");
+
+void Material::copyAllFrom(const Material& other)
+{
+    if (this == &other)
+        return;
+    name = other.name;
+    storedName = other.storedName;
+    PassData& d = pass.data;
+    ShaderProgram* dropped = d.autoSelectionMask == 0 ? d.program : nullptr;
+    std::memcpy(static_cast<void*>(&d), &other.pass.data, sizeof(PassData));
+    if (d.program && d.autoSelectionMask == 0)
+        d.program = ShaderProgramCache::instance().retainProgram(d.program);
+    if (dropped)
+        ShaderProgramCache::instance().releaseProgram(dropped);
+}
+
+bool Material::sameAs(const Material& other) const
+{
+    return name == other.name && storedName == other.storedName &&
+           std::memcmp(&pass.data, &other.pass.data, sizeof(PassData)) == 0;
+}
+
+std::size_t Material::contentHash() const
+{
+    // The pass a word at a time (it is a whole number of words); the names are left to
+    // sameAs: materials that draw alike rarely differ by name alone.
+    static_assert(sizeof(PassData) % sizeof(std::uint64_t) == 0, "a pass's data is hashed by words");
+    std::uint64_t h = 14695981039346656037ull;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&pass.data);
+    for (std::size_t i = 0; i < sizeof(PassData); i += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof(word));
+        h = (h ^ word) * 1099511628211ull;
+        h ^= h >> 29;
+    }
+    return static_cast<std::size_t>(h);
 }
 
 void Material::setShader(const std::string& shaderName)

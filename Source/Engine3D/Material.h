@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "Engine3D/PassData.h"
@@ -36,6 +37,13 @@ public:
     void loadFromProto(const proto::engine3D::Material& message);
     void clear();
     void copyFrom(const Material& other);
+    // Everything `other` draws with and is named, as it stands (its own program kept once more).
+    void copyAllFrom(const Material& other);
+    // The same names and the same pass, byte for byte: drawn alike. Never true of two that
+    // draw differently; bytes no field uses can at worst keep two alike ones apart.
+    bool sameAs(const Material& other) const;
+    // Alike materials hash alike (the pass only).
+    std::size_t contentHash() const;
     // "auto 3D" chooses the program from the lighting family; any other name loads
     // "Shader/<name>.vsh" and "Shader/<name>.fsh".
     void setShader(const std::string& shaderName);

@@ -54,6 +54,18 @@ void PropertyLinkList::grow()
     m_capacity = HeapCapacity;
 }
 
+void PropertyLinkList::shrinkToFit()
+{
+    const std::uint32_t wanted = m_size > HeapCapacity ? m_size : HeapCapacity;
+    if (m_capacity < HeapCapacity || wanted >= m_capacity)
+        return;
+    void* shrunk = std::realloc(m_data, sizeof(PropertyLink) * wanted);
+    if (!shrunk)
+        return;
+    m_data = static_cast<PropertyLink*>(shrunk);
+    m_capacity = wanted;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 EvaluationStack::~EvaluationStack()

@@ -66,6 +66,10 @@ public:
     }
     void pop_back() { --m_size; }
     void clear() { m_size = 0; }
+    std::uint32_t capacity() const { return m_capacity; }
+    // A heap array down to its links (never below the heap's first capacity); kept as it is
+    // when the allocator refuses.
+    void shrinkToFit();
 
 protected:
     // Inline capacities stay below this; heap capacities start at it.
@@ -360,7 +364,12 @@ private:
     {
         if (!prepareEvaluation())
             return;
+        const std::uint32_t capacity = sources.capacity();
         T newValue = (owner->*Binding)();
+        // Grown by this run: most bindings read as much the next time, so what the growth
+        // left unused would stay unused.
+        if (sources.capacity() > capacity)
+            sources.shrinkToFit();
         const bool first = (state & 3) == NeverEvaluated;
         state &= static_cast<std::uint8_t>(~EvaluatingBit);
         if (!first && newValue == value) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -441,4 +442,102 @@ TEST(PropertyTemplates, OwnersMayUseInheritedConstAndVirtualMembers)
     EXPECT_EQ(o.dirtyMarks, 2);
     EXPECT_EQ(o.size.get(), 2);
     EXPECT_EQ(o.size.getOwner(), &o);
+}
+
+namespace {
+
+// A hub every reader reads, and leaves that reader i reads the first `width` of: lists of
+// every length, grown on the heap and cut back to what their binding read.
+struct Fan {
+    void emptySlot() {}
+    using Stored = BasicProperty<int, Fan, &Fan::emptySlot>;
+    struct Reader {
+        Fan* fan;
+        int width;
+        void emptySlot() {}
+        int sumBinding()
+        {
+            int sum = fan->hub.get();
+            for (int i = 0; i < width; ++i)
+                sum += fan->leaves[static_cast<std::size_t>(i)]->get();
+            return sum;
+        }
+        Property<int, Reader, &Reader::sumBinding, &Reader::emptySlot> sum { this };
+        Reader(Fan* f, int w) : fan(f), width(w) {}
+    };
+
+    Stored hub { this, 1 };
+    std::vector<std::unique_ptr<Stored>> leaves;
+    std::vector<std::unique_ptr<Reader>> readers;
+
+    explicit Fan(int leafCount)
+    {
+        for (int i = 0; i < leafCount; ++i)
+            leaves.push_back(std::make_unique<Stored>(this, i));
+    }
+    void add(int width) { readers.push_back(std::make_unique<Reader>(this, width)); }
+    int expected(int width) const
+    {
+        int sum = hub.getStoredValue();
+        for (int i = 0; i < width; ++i)
+            sum += leaves[static_cast<std::size_t>(i)]->getStoredValue();
+        return sum;
+    }
+    // Every reader's sum right, and every link mirrored at its peer.
+    bool sound(std::string* why)
+    {
+        std::vector<const utilities::IProperty*> all { &hub };
+        for (const auto& leaf : leaves)
+            all.push_back(leaf.get());
+        for (const auto& reader : readers) {
+            if (reader->sum.get() != expected(reader->width)) {
+                *why = "reader of width " + std::to_string(reader->width) + " sums wrong";
+                return false;
+            }
+            all.push_back(&reader->sum);
+        }
+        return PropertyGraphValidator::check(all, why);
+    }
+};
+
+} // namespace
+
+TEST(PropertyLinkLists, ListsOfEveryLengthKeepTheirLinksAsTheyGrowShrinkAndGo)
+{
+    Fan fan(500);
+    for (int width = 0; width < 500; width += 3)
+        fan.add(width);
+    std::string why;
+    ASSERT_TRUE(fan.sound(&why)) << why;
+    EXPECT_EQ(fan.hub.getDependents().size(), fan.readers.size());
+
+    // Changes reach every reader through lists of every length.
+    fan.hub.set(5);
+    fan.leaves[2]->set(-40);
+    ASSERT_TRUE(fan.sound(&why)) << why;
+
+    // Every other reader goes; the survivors read again through lists that lost links, and
+    // readers that come next grow theirs beside them.
+    for (std::size_t i = 0; i < fan.readers.size(); ++i)
+        fan.readers.erase(fan.readers.begin() + static_cast<std::ptrdiff_t>(i));
+    ASSERT_TRUE(fan.sound(&why)) << why;
+    for (int width = 499; width > 0; width -= 7)
+        fan.add(width);
+    fan.leaves[0]->set(100);
+    ASSERT_TRUE(fan.sound(&why)) << why;
+
+    // Readers that read less, then more again than they ever did, keep reading right.
+    for (const auto& reader : fan.readers)
+        reader->width /= 2;
+    fan.hub.set(6);
+    ASSERT_TRUE(fan.sound(&why)) << why;
+    for (const auto& reader : fan.readers)
+        reader->width = std::min(499, reader->width * 3 + 1);
+    fan.hub.set(7);
+    ASSERT_TRUE(fan.sound(&why)) << why;
+    for (const auto& reader : fan.readers)
+        EXPECT_EQ(reader->sum.getSources().size(), static_cast<std::uint32_t>(reader->width + 1));
+    fan.readers.clear();
+    EXPECT_TRUE(fan.hub.getDependents().empty());
+    EXPECT_TRUE(fan.leaves[0]->getDependents().empty());
 }

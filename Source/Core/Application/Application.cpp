@@ -8,6 +8,7 @@
 #include "Core/Catalogue/DatabaseManager.h"
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/CatalogueModels.h"
+#include "Core/Entities/PartMaterialPool.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
@@ -196,6 +197,8 @@ void Application::update(float dt)
     broadcast([&](ApplicationListener* l) { l->update(m_context->getEditionModeState(), dt); });
     updateSceneManagers(m_context->getEditionModeState(), dt);
     refreshContextualMenu();
+    // Here nothing holds a part's material: parts that look alike share theirs again.
+    PartMaterialPool::instance().settle();
     Profiler::end("Application::update");
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Core/Entities/Entity.h"
+#include "Core/Entities/PartMaterialPool.h"
 #include "Core/Presentation/Settings.h"
 #include "Engine3D/GL/GeometryBuffer.h"
 #include "Engine3D/MeshData.h"
@@ -13,11 +14,12 @@ namespace core {
 
 SubEntity::SubEntity(const std::string& name, Entity* owner) : m_name(name), m_owner(owner)
 {
-    m_material.setName(name);
-    m_material.getPass()->setShaderProgramAutoSelectionMask(30);
+    engine3D::Material& material = writableMaterial();
+    material.setName(name);
+    material.getPass()->setShaderProgramAutoSelectionMask(30);
     // Its ambient term from the start: a part whose tint and sun switches never change would
     // otherwise keep the pass's black light colour and get no ambient light at all.
-    m_material.getPass()->setLightColor(m_lightColor[0], m_lightColor[1], m_lightColor[2]);
+    material.getPass()->setLightColor(m_lightColor[0], m_lightColor[1], m_lightColor[2]);
 }
 
 SubEntity::~SubEntity()
@@ -26,6 +28,80 @@ SubEntity::~SubEntity()
     for (engine3D::RenderableEntity* renderable : m_renderables)
         delete renderable;
     m_renderables.clear();
+    PartMaterialPool& pool = PartMaterialPool::instance();
+    pool.stopWaiting(this);
+    if (!m_ownMaterial)
+        pool.release(m_material);
+}
+
+engine3D::Material& SubEntity::writableMaterial()
+{
+    PartMaterialPool& pool = PartMaterialPool::instance();
+    if (!m_ownMaterial) {
+        auto own = std::make_unique<engine3D::Material>();
+        if (m_material) {
+            own->copyAllFrom(*m_material);
+            pointRenderablesAt(m_material, own.get());
+            pool.release(m_material);
+            // Written again soon after it shared: it waits longer before sharing again.
+            const bool soon = pool.round() - m_sharedRound <= PartMaterialPool::kRewriteRounds;
+            m_quietRounds = soon ? std::min(std::max(1u, m_quietRounds * 2), PartMaterialPool::kMaxQuietRounds) : 0;
+        }
+        m_material = own.get();
+        m_ownMaterial = std::move(own);
+    }
+    m_writtenRound = pool.round();
+    pool.wait(this);
+    return *m_ownMaterial;
+}
+
+namespace {
+
+const std::vector<engine3D::Light*>& noLights()
+{
+    static const std::vector<engine3D::Light*> none;
+    return none;
+}
+
+} // namespace
+
+const std::vector<engine3D::Light*>& SubEntity::getShadowLights() const
+{
+    return m_lights ? m_lights->shadow : noLights();
+}
+
+const std::vector<engine3D::Light*>& SubEntity::getPointLights() const
+{
+    return m_lights ? m_lights->point : noLights();
+}
+
+SubEntity::Lights& SubEntity::lights()
+{
+    if (!m_lights)
+        m_lights = std::make_unique<Lights>();
+    return *m_lights;
+}
+
+void SubEntity::dropEmptyLights()
+{
+    if (m_lights && m_lights->shadow.empty() && m_lights->point.empty())
+        m_lights.reset();
+}
+
+bool SubEntity::canShareMaterial() const
+{
+    // A shared pass is never written by the draw: one without lights has nothing to count.
+    const engine3D::PassData& data = m_material->getPass()->data;
+    return getShadowLights().empty() && getPointLights().empty() && data.shadowMapCount == 0 &&
+           data.pointLightCount == 0;
+}
+
+void SubEntity::pointRenderablesAt(const engine3D::Material* from, engine3D::Material* to)
+{
+    forEachRenderable([from, to](engine3D::RenderableEntity* r) {
+        if (r->getMaterial() == from)
+            r->setMaterial(to);
+    });
 }
 
 void SubEntity::setDefaultMaterial(const engine3D::Material* material)
@@ -63,16 +139,16 @@ engine3D::Renderable* SubEntity::getRenderable(std::size_t index) const
 void SubEntity::applyRenderableState(engine3D::RenderableEntity* renderable)
 {
     const PropertyFlags properties = m_properties.getStoredValue();
-    renderable->setMaterial(&m_material);
+    renderable->setMaterial(m_material);
     renderable->setPickable(properties.test(PropertyPickable));
     renderable->setCastsShadows(properties.test(PropertyCastsShadows));
     renderable->setPickOwner(this);
     renderable->setPickTag(static_cast<int>(kPickFlags));
     renderable->setOptionFlag(m_optionFlag);
     renderable->setSubEntity(this);
-    for (engine3D::Light* light : m_pointLights)
+    for (engine3D::Light* light : getPointLights())
         renderable->addPointLight(light);
-    for (engine3D::Light* light : m_shadowLights)
+    for (engine3D::Light* light : getShadowLights())
         renderable->addShadowLight(light);
 }
 
@@ -104,9 +180,12 @@ void SubEntity::removeRenderable(engine3D::RenderableEntity* renderable)
     auto it = std::find(m_renderables.begin(), m_renderables.end(), renderable);
     if (it == m_renderables.end() || !renderable)
         return;
-    for (engine3D::Light* light : m_pointLights)
+    for (engine3D::Light* light : getPointLights())
         renderable->removePointLight(light);
     renderable->setSubEntity(nullptr);
+    // The part's material may go before the renderable does.
+    if (renderable->getMaterial() == m_material)
+        renderable->setMaterial(nullptr);
     m_renderables.erase(it);
 }
 
@@ -184,50 +263,110 @@ void SubEntity::setShadowCasting(bool on)
 
 void SubEntity::setPixelPerfect(bool on) { setProperty(PropertyPixelPerfect, on); }
 
-void SubEntity::setPixelPerfectVertical(bool on) { m_pixelPerfectVertical.set(on); }
+void SubEntity::setPixelPerfectVertical(bool on) { setProperty(PropertyPixelPerfectFlat, !on); }
 
+namespace {
+
+const math::Transform3<float>& identityTransform()
+{
+    static const math::Transform3<float> identity;
+    return identity;
+}
+
+} // namespace
+
+const math::Transform3<float>& SubEntity::getTransform() const
+{
+    if (m_transform)
+        return m_transform->get();
+    m_properties.get();
+    return identityTransform();
+}
+
+void SubEntity::setTransform(const math::Transform3<float>& transform)
+{
+    if (m_transform) {
+        m_transform->set(transform);
+        return;
+    }
+    if (transform == identityTransform())
+        return;
+    m_transform = std::make_unique<TransformProperty>(this, transform);
+    // Whoever read the identity read the flags instead.
+    m_properties.notify();
+}
+
+const math::Transform3<float>& SubEntity::getPixelPerfectTransform() const
+{
+    // The flags first: they say whether there is anything to compute, and turning the part
+    // pixel-perfect changes them.
+    const PropertyFlags properties = m_properties.get();
+    if (!properties.test(PropertyPixelPerfect) || !properties.test(PropertyVisible) || !m_owner)
+        return identityTransform();
+    if (!m_pixelPerfectTransform)
+        m_pixelPerfectTransform = std::make_unique<PixelPerfectProperty>(const_cast<SubEntity*>(this));
+    return m_pixelPerfectTransform->get();
+}
+
+// The renderables write the light counts into the part's material: it is the part's own first.
 void SubEntity::addShadowLight(engine3D::Light* light)
 {
-    m_shadowLights.push_back(light);
+    engine3D::Material& material = writableMaterial();
+    std::vector<engine3D::Light*>& shadow = lights().shadow;
+    shadow.push_back(light);
     forEachRenderable([light](engine3D::RenderableEntity* r) { r->addShadowLight(light); });
-    m_material.getPass()->setShadowMapCount(static_cast<int>(m_shadowLights.size()));
+    material.getPass()->setShadowMapCount(static_cast<int>(shadow.size()));
 }
 
 void SubEntity::removeShadowLight(engine3D::Light* light)
 {
+    if (canShareMaterial())
+        return;
+    engine3D::Material& material = writableMaterial();
     forEachRenderable([light](engine3D::RenderableEntity* r) { r->removeShadowLight(light); });
-    auto it = std::find(m_shadowLights.begin(), m_shadowLights.end(), light);
-    if (it != m_shadowLights.end())
-        m_shadowLights.erase(it);
-    m_material.getPass()->setShadowMapCount(static_cast<int>(m_shadowLights.size()));
+    std::vector<engine3D::Light*>& shadow = lights().shadow;
+    auto it = std::find(shadow.begin(), shadow.end(), light);
+    if (it != shadow.end())
+        shadow.erase(it);
+    material.getPass()->setShadowMapCount(static_cast<int>(shadow.size()));
+    dropEmptyLights();
 }
 
 bool SubEntity::hasShadowLight(engine3D::Light* light) const
 {
-    return std::find(m_shadowLights.begin(), m_shadowLights.end(), light) != m_shadowLights.end();
+    const std::vector<engine3D::Light*>& shadow = getShadowLights();
+    return std::find(shadow.begin(), shadow.end(), light) != shadow.end();
 }
 
 void SubEntity::addPointLight(engine3D::Light* light)
 {
-    m_pointLights.push_back(light);
+    writableMaterial();
+    lights().point.push_back(light);
     forEachRenderable([light](engine3D::RenderableEntity* r) { r->addPointLight(light); });
 }
 
 void SubEntity::removePointLight(engine3D::Light* light)
 {
+    if (canShareMaterial())
+        return;
+    writableMaterial();
     forEachRenderable([light](engine3D::RenderableEntity* r) { r->removePointLight(light); });
-    auto it = std::find(m_pointLights.begin(), m_pointLights.end(), light);
-    if (it != m_pointLights.end())
-        m_pointLights.erase(it);
+    std::vector<engine3D::Light*>& point = lights().point;
+    auto it = std::find(point.begin(), point.end(), light);
+    if (it != point.end())
+        point.erase(it);
+    dropEmptyLights();
 }
 
 void SubEntity::clearLights()
 {
+    if (canShareMaterial())
+        return;
+    engine3D::Material& material = writableMaterial();
     forEachRenderable([](engine3D::RenderableEntity* r) { r->clearLights(); });
-    m_pointLights.clear();
-    m_shadowLights.clear();
-    m_material.getPass()->setPointLightCount(0);
-    m_material.getPass()->setShadowMapCount(0);
+    m_lights.reset();
+    material.getPass()->setPointLightCount(0);
+    material.getPass()->setShadowMapCount(0);
 }
 
 void SubEntity::setOpacity(float value)
@@ -235,7 +374,7 @@ void SubEntity::setOpacity(float value)
     if (sameFloat(value, m_opacity))
         return;
     m_opacity = value;
-    m_material.getPass()->setOpacity(m_opacity * m_opacityFactor);
+    writableMaterial().getPass()->setOpacity(m_opacity * m_opacityFactor);
 }
 
 void SubEntity::setOpacityFactor(float value)
@@ -243,7 +382,7 @@ void SubEntity::setOpacityFactor(float value)
     if (sameFloat(value, m_opacityFactor))
         return;
     m_opacityFactor = value;
-    m_material.getPass()->setOpacity(m_opacity * m_opacityFactor);
+    writableMaterial().getPass()->setOpacity(m_opacity * m_opacityFactor);
 }
 
 void SubEntity::setShadingParamA(float value)
@@ -251,7 +390,7 @@ void SubEntity::setShadingParamA(float value)
     if (sameFloat(value, m_shadingParamA))
         return;
     m_shadingParamA = value;
-    m_material.getPass()->setShadowIntensity(value);
+    writableMaterial().getPass()->setShadowIntensity(value);
 }
 
 void SubEntity::setAmbientRatio(float value)
@@ -259,7 +398,7 @@ void SubEntity::setAmbientRatio(float value)
     if (sameFloat(value, m_ambientRatio))
         return;
     m_ambientRatio = value;
-    m_material.getPass()->setAmbientRatio(value);
+    writableMaterial().getPass()->setAmbientRatio(value);
 }
 
 void SubEntity::setSunAmbientRatio(float value)
@@ -267,7 +406,7 @@ void SubEntity::setSunAmbientRatio(float value)
     if (sameFloat(value, m_sunAmbientRatio))
         return;
     m_sunAmbientRatio = value;
-    m_material.getPass()->setAmbientSunRatio(value);
+    writableMaterial().getPass()->setAmbientSunRatio(value);
 }
 
 void SubEntity::setShadowCosTheta(float value)
@@ -275,7 +414,7 @@ void SubEntity::setShadowCosTheta(float value)
     if (sameFloat(value, m_shadowCosTheta))
         return;
     m_shadowCosTheta = value;
-    m_material.getPass()->setShadowCosTheta(value);
+    writableMaterial().getPass()->setShadowCosTheta(value);
 }
 
 void SubEntity::setOptionFlag(bool on)
@@ -288,15 +427,19 @@ void SubEntity::setOptionFlag(bool on)
 
 void SubEntity::setLightColor(float r, float g, float b)
 {
+    const float* drawn = m_material->getPass()->data.lightColor;
+    if (sameFloat(r, m_lightColor[0]) && sameFloat(g, m_lightColor[1]) && sameFloat(b, m_lightColor[2]) &&
+        sameFloat(r, drawn[0]) && sameFloat(g, drawn[1]) && sameFloat(b, drawn[2]))
+        return;
     m_lightColor[0] = r;
     m_lightColor[1] = g;
     m_lightColor[2] = b;
-    m_material.getPass()->setLightColor(r, g, b);
+    writableMaterial().getPass()->setLightColor(r, g, b);
 }
 
 void SubEntity::refreshPass()
 {
-    engine3D::Pass* pass = m_material.getPass();
+    engine3D::Pass* pass = writableMaterial().getPass();
     const PropertyFlags properties = m_properties.getStoredValue();
     pass->setFeatureFlag(kFeatureSunLight, properties.test(PropertySunLit));
     pass->setFeatureFlag(kFeatureTinted, properties.test(PropertyTinted));
@@ -304,23 +447,21 @@ void SubEntity::refreshPass()
     pass->setLightColor(m_lightColor[0], m_lightColor[1], m_lightColor[2]);
     pass->setShadowIntensity(m_shadingParamA);
     pass->setAmbientRatio(m_ambientRatio);
-    pass->setPointLightCount(static_cast<int>(m_pointLights.size()));
-    pass->setShadowMapCount(static_cast<int>(m_shadowLights.size()));
+    pass->setPointLightCount(static_cast<int>(getPointLights().size()));
+    pass->setShadowMapCount(static_cast<int>(getShadowLights().size()));
 }
 
 engine3D::MovableObject* SubEntity::placementEntity() const { return m_owner; }
 
 math::Transform3<float> SubEntity::pixelPerfectTransformBinding()
 {
-    // The flags first: a part that is not pixel-perfect (nearly all) links to nothing else,
-    // and turning the flag on evaluates this again.
     const PropertyFlags properties = m_properties.get();
     math::Transform3<float> result;
     if (!properties.test(PropertyPixelPerfect) || !properties.test(PropertyVisible) || !m_owner)
         return result;
     if (Settings* settings = Settings::instance())
         settings->getSkin();
-    const bool vertical = m_pixelPerfectVertical.get();
+    const bool vertical = !properties.test(PropertyPixelPerfectFlat);
     engine3D::SceneNode* node = m_owner->getSceneNode();
     CameraManager* camera = CameraManager::instance();
     if (!node || !camera)

@@ -34,6 +34,8 @@ public:
         PropertyTinted = 2,
         PropertySunLit = 4,
         PropertyMeshPart = 8,
+        // Set: a pixel-perfect part keeps its height instead of scaling it with its width.
+        PropertyPixelPerfectFlat = 16,
         PropertyPickable = 64,
         PropertyCastsShadows = 128,
         PropertySelected = 256,
@@ -56,8 +58,13 @@ public:
     Entity* getOwner() const { return m_owner; }
     void setOwner(Entity* owner) { m_owner = owner; }
 
-    engine3D::Material* getMaterial() { return &m_material; }
-    const engine3D::Material* getMaterial() const { return &m_material; }
+    // The part's own material, to write to: a part that shares its material with parts that
+    // look alike takes a copy of its own first. The pointer stays valid until the end of the
+    // frame's update (PartMaterialPool::settle); ask again after it.
+    engine3D::Material* getMaterial() { return &writableMaterial(); }
+    // What the part draws: its own material or the one it shares.
+    const engine3D::Material* getMaterial() const { return m_material; }
+    bool sharesMaterial() const { return !m_ownMaterial; }
     // The material the part goes back to without an override of the user's.
     const engine3D::Material* getDefaultMaterial() const { return m_defaultMaterial; }
     // A copy of `material`, owned by the part.
@@ -101,8 +108,8 @@ public:
     void addPointLight(engine3D::Light* light);
     void removePointLight(engine3D::Light* light);
     void clearLights();
-    const std::vector<engine3D::Light*>& getShadowLights() const { return m_shadowLights; }
-    const std::vector<engine3D::Light*>& getPointLights() const { return m_pointLights; }
+    const std::vector<engine3D::Light*>& getShadowLights() const;
+    const std::vector<engine3D::Light*>& getPointLights() const;
 
     void setOpacity(float value);
     void setOpacityFactor(float value);
@@ -117,9 +124,10 @@ public:
     void reapplySkin() {}
 
     // Tracked read.
-    const math::Transform3<float>& getTransform() const { return m_transform.get(); }
-    void setTransform(const math::Transform3<float>& transform) { m_transform.set(transform); }
-    const math::Transform3<float>& getPixelPerfectTransform() const { return m_pixelPerfectTransform.get(); }
+    const math::Transform3<float>& getTransform() const;
+    void setTransform(const math::Transform3<float>& transform);
+    // Tracked read.
+    const math::Transform3<float>& getPixelPerfectTransform() const;
 
     // engine3D::SubEntityPlacement
     engine3D::MovableObject* placementEntity() const override;
@@ -131,7 +139,20 @@ public:
     void emptySlot() {}
 
 private:
+    friend class PartMaterialPool;
+    static constexpr std::uint32_t kNotWaiting = 0xFFFFFFFFu;
+    struct Lights {
+        std::vector<engine3D::Light*> shadow;
+        std::vector<engine3D::Light*> point;
+    };
+
     static bool sameFloat(float a, float b) { return !(a < b) && !(a > b) && a == a && b == b; }
+    engine3D::Material& writableMaterial();
+    // What the draw would write to a shared pass: lights of its own.
+    bool canShareMaterial() const;
+    void pointRenderablesAt(const engine3D::Material* from, engine3D::Material* to);
+    Lights& lights();
+    void dropEmptyLights();
     void applyRenderableState(engine3D::RenderableEntity* renderable);
     void refreshPass();
     void updateOwnerBoundingBox();
@@ -143,19 +164,33 @@ private:
                 fn(renderable);
     }
 
+    using TransformProperty = utilities::BasicProperty<math::Transform3<float>, SubEntity, &SubEntity::emptySlot>;
+    using PixelPerfectProperty =
+        utilities::Property<math::Transform3<float>, SubEntity, &SubEntity::pixelPerfectTransformBinding,
+                            &SubEntity::onPixelPerfectTransformChanged>;
+
+    // A house holds tens of thousands of parts and nearly all keep the identity transform and
+    // are never pixel-perfect: both bindings are made when first needed. Until then a read
+    // links to the flags, which change when either is made.
     utilities::BasicProperty<PropertyFlags, SubEntity, &SubEntity::emptySlot> m_properties{
         this, PropertyFlags(PropertyVisible)};
+    std::unique_ptr<TransformProperty> m_transform;
+    mutable std::unique_ptr<PixelPerfectProperty> m_pixelPerfectTransform;
     std::string m_name;
     Entity* m_owner;
-    std::vector<engine3D::Light*> m_shadowLights;
-    std::vector<engine3D::Light*> m_pointLights;
+    // Only lit parts in 3D have lights: the lists are made with the first.
+    std::unique_ptr<Lights> m_lights;
     std::vector<engine3D::RenderableEntity*> m_renderables;
-    engine3D::Material m_material;
+    // The drawn material: m_ownMaterial, or one the pool shares (then m_ownMaterial is null).
+    engine3D::Material* m_material = nullptr;
+    std::unique_ptr<engine3D::Material> m_ownMaterial;
+    std::uint32_t m_waitingIndex = kNotWaiting;
+    std::uint32_t m_writtenRound = 0;
+    std::uint32_t m_sharedRound = 0;
+    std::uint32_t m_quietRounds = 0;
     const engine3D::Material* m_defaultMaterial = nullptr;
     std::unique_ptr<engine3D::Material> m_ownDefaultMaterial;
     float m_lightColor[3] = {1.0f, 1.0f, 1.0f};
-    utilities::BasicProperty<math::Transform3<float>, SubEntity, &SubEntity::emptySlot> m_transform{
-        this, math::Transform3<float>()};
     math::AABB3<float> m_boundingBox;
     float m_opacity = 1.0f;
     float m_opacityFactor = 1.0f;
@@ -164,10 +199,6 @@ private:
     float m_sunAmbientRatio = 0.8f;
     float m_shadowCosTheta = -0.35f;
     bool m_optionFlag = false;
-    utilities::BasicProperty<bool, SubEntity, &SubEntity::emptySlot> m_pixelPerfectVertical{this, true};
-    utilities::Property<math::Transform3<float>, SubEntity, &SubEntity::pixelPerfectTransformBinding,
-                        &SubEntity::onPixelPerfectTransformChanged>
-        m_pixelPerfectTransform{this};
 };
 
 } // namespace core

@@ -8,12 +8,15 @@
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/Entity.h"
 #include "Core/Entities/SubEntity.h"
+#include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/Settings.h"
 #include "Engine3D/GL/ShaderProgram.h"
 #include "Engine3D/GL/ResourcePaths.h"
 #include "Engine3D/Light.h"
 #include "Engine3D/Scene/RenderableEntity.h"
+#include "Engine3D/Scene/SceneNode.h"
 #include "Platform/ResourcesManager.h"
+#include "support/EditorFixture.h"
 #include "support/HouseFixture.h"
 #include "support/TestSupport.h"
 
@@ -218,6 +221,67 @@ TEST_F(SubEntityGLTest, RemovedRenderablesAreLetGoAndTheRestDeletedWithThePart)
     EXPECT_EQ(entity.findEmptySubEntity(), nullptr);
     part->removeAllRenderables();
     EXPECT_EQ(entity.findEmptySubEntity(), part);
+}
+
+// A part placed on a node, whose picture is 2 x 4 texels.
+class PicturedEntity : public core::Entity {
+public:
+    PicturedEntity() : core::Entity(KindElement), node(std::string())
+    {
+        node.setPosition({3.0f, 0.0f, 0.0f});
+        node.attachObject(this);
+    }
+    ~PicturedEntity() override { node.detachObject(this); }
+    bool getTextureSize(core::SubEntity*, float& width, float& height) override
+    {
+        width = 2.0f;
+        height = 4.0f;
+        return true;
+    }
+    engine3D::SceneNode node;
+};
+
+// A renderable reads its part's placement before the part was ever moved or made
+// pixel-perfect: what the part takes on later must still reach it.
+TEST_F(SubEntityGLTest, ARenderableFollowsWhatItsPartTakesOnAfterTheFirstRead)
+{
+    dmvtest::Editor editor;
+    core::CameraManager camera(editor.context);
+    PicturedEntity entity;
+    core::SubEntity* part = entity.createSubEntity("p");
+    auto* renderable = new engine3D::RenderableEntity("r");
+    part->addRenderable(renderable);
+    const math::Vector3<float> origin = entity.node.getWorldTransform().position;
+    ASSERT_EQ(renderable->getTransform().position, origin);
+    EXPECT_EQ(renderable->getTransform().scale, (math::Vector3<float>{1.0f, 1.0f, 1.0f}));
+
+    math::Transform3<float> moved;
+    moved.position = {0.0f, 1.5f, 0.0f};
+    part->setTransform(moved);
+    EXPECT_EQ(renderable->getTransform().position, origin + moved.position);
+    part->setTransform(math::Transform3<float>());
+    EXPECT_EQ(renderable->getTransform().position, origin);
+
+    // The size of one screen pixel where the node stands, times the picture's texels.
+    const math::Vector3<float> pixel =
+        camera.projectLength((entity.node.getWorldTransform().position - camera.getCameraPosition()).length());
+    struct Case {
+        const char* what;
+        bool pixelPerfect, visible, vertical;
+        math::Vector3<float> scale;
+    } cases[] = {
+        {"pixel-perfect", true, true, true, {pixel.x * 4.0f, pixel.y * 2.0f, pixel.z * 2.0f}},
+        {"flat", true, true, false, {pixel.x * 4.0f, pixel.y, pixel.z * 2.0f}},
+        {"hidden", true, false, true, {1.0f, 1.0f, 1.0f}},
+        {"plain again", false, true, true, {1.0f, 1.0f, 1.0f}},
+    };
+    for (const Case& c : cases) {
+        part->setPixelPerfect(c.pixelPerfect);
+        part->setPixelPerfectVertical(c.vertical);
+        part->setVisible(c.visible);
+        EXPECT_EQ(renderable->getTransform().scale, c.scale) << c.what;
+        EXPECT_EQ(part->getPixelPerfectTransform().scale, c.scale) << c.what;
+    }
 }
 
 } // namespace
