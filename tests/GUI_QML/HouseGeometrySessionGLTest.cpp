@@ -191,8 +191,9 @@ protected:
             return QRect();
         const QRect bar = m_session.waitForControl("toolBar", 20000, 0, false).rect;
         const QRect panel = m_session.waitForControl("dayTimePanel", 20000, 0, false).rect;
-        // Once the camera has glided in, a drag down the lawn turns it to look down: no sky
-        // left under the tool bar. A drag the view did not take is made again.
+        // Once the camera has glided in, drags down the lawn turn it to look down: no sky left
+        // under the tool bar, and one more drag changes nothing (the pitch is at its limit). A
+        // loaded machine may merge or lose part of a drag, so one drag may not get there.
         const QRect sky(0, bar.bottom() + 2, bar.width(), 20);
         const auto looksDown = [&](const QImage& image) {
             int blue = 0;
@@ -204,10 +205,12 @@ protected:
             return blue == 0;
         };
         bool down = false;
-        for (int attempt = 0; attempt < 3 && !down; ++attempt) {
-            m_session.settle(30);
+        QImage last = m_session.settle(30);
+        for (int attempt = 0; attempt < 6 && !down; ++attempt) {
             drag(QPoint(700, 300), QPoint(700, 500));
-            down = looksDown(m_session.settle(10));
+            const QImage now = m_session.settle(10);
+            down = looksDown(now) && now == last;
+            last = now;
         }
         return down ? QRect(0, bar.bottom() + 2, bar.width(), panel.top() - bar.bottom() - 4) : QRect();
     }
