@@ -99,7 +99,13 @@ public:
             return nullptr;
         return m_parts[index(x / kStep, y / kStep)];
     }
-    math::Vector3<float> hitAt(int x, int y) const { return m_hits[index(x / kStep, y / kStep)]; }
+    // Past the edges, the nearest sample's.
+    math::Vector3<float> hitAt(int x, int y) const
+    {
+        x = std::clamp(x, 0, columns() * kStep - 1);
+        y = std::clamp(y, 0, rows() * kStep - 1);
+        return m_hits[index(x / kStep, y / kStep)];
+    }
     // Whether every sample within `margin` pixels shows the same part as this one.
     bool inside(int x, int y, int margin) const
     {
