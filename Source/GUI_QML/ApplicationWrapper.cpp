@@ -46,8 +46,8 @@
 #include "GUI_QML/SmallTypes.h"
 #include "GUI_QML/StartupSequence.h"
 #include "GUI_QML/WebViewHost.h"
+#include "GUI_QML/WebViewWrapper.h"
 #include "Platform/Logger.h"
-#include "Platform/MacOSSpecifications.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
 #include "Platform/ResourcesManager.h"
 
@@ -106,9 +106,7 @@ ApplicationWrapper::~ApplicationWrapper()
     teardownStep("delete the interface objects");
     m_sessionProbe.reset();
     deleteAndNull(m_startup);
-    if (platform::MacOSSpecifications* bridge = platform::MacOSSpecifications::getInstance())
-        bridge->setWebViewHost(nullptr);
-    deleteAndNull(m_webViewHost);
+    m_webView.reset();
     deleteAndNull(m_libraryFaces);
     deleteAndNull(m_settingsWrapper);
     deleteAndNull(m_localizerWrapper);
@@ -240,9 +238,8 @@ bool ApplicationWrapper::initialize()
     connect(m_view, &QWindow::widthChanged, this, &ApplicationWrapper::onWidthChanged);
     connect(m_view, &QWindow::heightChanged, this, &ApplicationWrapper::onHeightChanged);
 
-    m_webViewHost = new WebViewHost(m_view, m_view->engine(), fromUtf8(resourcePath("/qml/EmbeddedWebView.qml")), m_core);
-    if (platform::MacOSSpecifications* bridge = platform::MacOSSpecifications::getInstance())
-        bridge->setWebViewHost(m_webViewHost);
+    m_webView = std::make_unique<WebViewWrapper>(*m_core, m_view, m_view->engine(),
+                                                 fromUtf8(resourcePath("/qml/EmbeddedWebView.qml")));
 
     registerQmlTypes();
 
@@ -255,6 +252,7 @@ bool ApplicationWrapper::initialize()
     m_localizerWrapper = new LocalizerWrapper();
     QQmlContext* context = m_view->rootContext();
     context->setContextProperty(QStringLiteral("application"), this);
+    context->setContextProperty(QStringLiteral("webView"), m_webView.get());
     m_onlineDatabaseWrapper = new OnlineDatabaseWrapper(m_core);
     context->setContextProperty(QStringLiteral("onlineDatabase"), m_onlineDatabaseWrapper);
     m_skinManagerWrapper = new SkinManagerWrapper();
@@ -520,18 +518,6 @@ void ApplicationWrapper::onExportFor3DPrintProgressVisibilityChanged(bool visibl
 }
 
 void ApplicationWrapper::onHideMenus() { emit hideMenusChanged(QTime::currentTime().msec()); }
-
-void ApplicationWrapper::onWebViewCurrentURLChanged(const std::string& url)
-{
-    m_webViewCurrentURL = fromUtf8(url);
-    emit webViewCurrentURLChanged(m_webViewCurrentURL);
-}
-
-void ApplicationWrapper::onWebViewNextURLChanged(const std::string& url)
-{
-    m_webViewComingURL = fromUtf8(url);
-    emit webViewNextURLChanged(m_webViewComingURL);
-}
 
 void ApplicationWrapper::onScreenRecordingChanged(bool recording)
 {
@@ -1122,27 +1108,6 @@ void ApplicationWrapper::checkRuntimePermission(int permission)
 QString ApplicationWrapper::getGalleryForgotPwdUrl() { return utilities::ServiceSettings::load().galleryForgotPasswordUrl; }
 
 QString ApplicationWrapper::getGalleryRegisterUrl() { return utilities::ServiceSettings::load().galleryRegisterUrl; }
-
-bool ApplicationWrapper::isWebViewAvailable() { return m_core && m_core->isWebViewAvailable(); }
-bool ApplicationWrapper::isFabZatViewAvailable() { return m_core && m_core->isPrint3DServiceViewAvailable(); }
-
-void ApplicationWrapper::showWebView(const QString& url, int x, int y, int width, int height)
-{
-    if (platformObject())
-        platformObject()->showWebView(toUtf8(url), x, y, width, height);
-}
-
-void ApplicationWrapper::moveWebView(int x, int y, int width, int height)
-{
-    if (platformObject())
-        platformObject()->moveWebView(x, y, width, height);
-}
-
-void ApplicationWrapper::hideWebView()
-{
-    if (platformObject())
-        platformObject()->hideWebView();
-}
 
 void ApplicationWrapper::playVideo(const QString&, bool)
 {

@@ -49,7 +49,7 @@ class ShareHook;
 class SkinManagerWrapper;
 class StartupSequence;
 class Translator;
-class WebViewHost;
+class WebViewWrapper;
 
 // The object behind the QML interface ("application"): starts Qt and the editor core, binds
 // the engine at the second frame, follows the window and tears everything down in order.
@@ -115,8 +115,6 @@ class ApplicationWrapper : public QObject,
     Q_PROPERTY(int hideMenus READ hideMenus NOTIFY hideMenusChanged)
     Q_PROPERTY(int maxScreenshots READ maxScreenshots NOTIFY maxScreenshotsChanged)
     Q_PROPERTY(QStringList screenshots READ screenshots NOTIFY screenshotsChanged)
-    Q_PROPERTY(QString webViewCurrentURL READ webViewCurrentURL NOTIFY webViewCurrentURLChanged)
-    Q_PROPERTY(QString webViewComingURL READ webViewComingURL NOTIFY webViewNextURLChanged)
     Q_PROPERTY(bool isScreenRecording READ isScreenRecording NOTIFY screenRecordingChanged)
     // The current house's storey altitudes in metres, bottom up, and the index of the one edited.
     Q_PROPERTY(QVariantList storeys READ storeys NOTIFY storeysChanged)
@@ -158,6 +156,8 @@ public:
     DMVDeclarativeView* view() const { return m_view; }
     LibraryFaces* libraryFaces() const { return m_libraryFaces; }
     core::Application* core() const { return m_core; }
+    // Null before initialize().
+    WebViewWrapper* webView() const { return m_webView.get(); }
 
     // Property reads and writes.
     bool isUndoable() const;
@@ -228,8 +228,6 @@ public:
     int hideMenus() const;
     int maxScreenshots() const { return 20; }
     QStringList screenshots() const;
-    QString webViewCurrentURL() const { return m_webViewCurrentURL; }
-    QString webViewComingURL() const { return m_webViewComingURL; }
     bool isScreenRecording() const { return m_screenRecording; }
     QVariantList storeys() const;
     int activeStorey() const { return m_activeStorey; }
@@ -288,11 +286,6 @@ public:
     Q_INVOKABLE void checkRuntimePermission(int permission);
     Q_INVOKABLE QString getGalleryForgotPwdUrl();
     Q_INVOKABLE QString getGalleryRegisterUrl();
-    Q_INVOKABLE bool isWebViewAvailable();
-    Q_INVOKABLE bool isFabZatViewAvailable();
-    Q_INVOKABLE void showWebView(const QString& url, int x, int y, int width, int height);
-    Q_INVOKABLE void moveWebView(int x, int y, int width, int height);
-    Q_INVOKABLE void hideWebView();
     Q_INVOKABLE void playVideo(const QString& videoUrl, bool isYoutubeVideo);
     Q_INVOKABLE bool isDeviceContactsAvailable();
     Q_INVOKABLE void accessDeviceContacts();
@@ -362,8 +355,6 @@ public:
     void onExportFor3DPrintProgressVisibilityChanged(bool visible) override;
     void onHideMenus() override;
     void onMemoryWarning() override { emit memoryWarning(); }
-    void onWebViewCurrentURLChanged(const std::string& url) override;
-    void onWebViewNextURLChanged(const std::string& url) override;
     void onScreenRecordingChanged(bool recording) override;
     // core::DayTimeManagerListener
     void onPlanOrientationChanged(core::DayTimeManager*, float angle) override
@@ -468,8 +459,6 @@ signals:
     void hideMenusChanged(int);
     void maxScreenshotsChanged();
     void screenshotsChanged();
-    void webViewCurrentURLChanged(QString url);
-    void webViewNextURLChanged(QString url);
     void screenRecordingChanged(bool isRecording);
     void memoryWarning();
     void storeysChanged();
@@ -517,7 +506,8 @@ private:
     QObject* m_textureImportWrapper = nullptr;
     OnlineDatabaseWrapper* m_onlineDatabaseWrapper = nullptr;
     QObject* m_printOrderWrapper = nullptr;
-    WebViewHost* m_webViewHost = nullptr;
+    // Beside the application for QML.
+    std::unique_ptr<WebViewWrapper> m_webView;
     std::vector<ApplicationWrapperListener*> m_listeners;
     // The next screenshot: of the view, or an overview of the whole project.
     void takePicture(bool overview);
@@ -531,8 +521,6 @@ private:
     int m_fullscreenState = 0;
     QRect m_fullscreenGeometry;
     QColor m_overlayColor;
-    QString m_webViewCurrentURL;
-    QString m_webViewComingURL;
     bool m_screenRecording = false;
     std::vector<float> m_storeyAltitudes;
     int m_activeStorey = -1;
