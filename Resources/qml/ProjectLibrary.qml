@@ -67,23 +67,23 @@ Rectangle {
     function syncWith(path) {
         busy.run(qsTr("Syncing…"), function() {
             library.message = ""
-            if (!application.setSyncFolder(path))
+            if (!sync.setSyncFolder(path))
                 library.tell(qsTr("This folder cannot be synced with."), true)
             else if (library.message === "")
-                library.tell(qsTr("Synced with %1").arg(application.syncFolder), false)
+                library.tell(qsTr("Synced with %1").arg(sync.syncFolder), false)
         })
     }
 
     // What the sync tells (what it refused, where a version not kept went) is the library's
     // to show from then on.
     function showSyncMessage() {
-        if (application.syncMessage === "")
+        if (sync.syncMessage === "")
             return
-        library.tell(application.syncMessage, application.syncMessageFailed)
-        application.dismissSyncMessage()
+        library.tell(sync.syncMessage, sync.syncMessageFailed)
+        sync.dismissSyncMessage()
     }
     Connections {
-        target: application
+        target: sync
         function onSyncMessageChanged() { library.showSyncMessage() }
     }
     // Projects a sync replaced show their pictures anew.
@@ -100,7 +100,7 @@ Rectangle {
     Component.onCompleted: {
         projectManager.refreshCurrentProjectCard()
         library.pictures++
-        if (application.syncFolder === "")
+        if (sync.syncFolder === "")
             return
         projectManager.updateProjectsFromCloud()
         projectManager.uploadCurrentProjectToCloud(-1)
@@ -181,8 +181,8 @@ Rectangle {
             }
             DmButton {
                 objectName: "syncFolderButton"
-                text: application.syncFolder === "" ? qsTr("Sync folder…") : qsTr("Synced")
-                checked: application.syncFolder !== ""
+                text: sync.syncFolder === "" ? qsTr("Sync folder…") : qsTr("Synced")
+                checked: sync.syncFolder !== ""
                 accent: Theme.accentuationColor
                 onClicked: archiveDialog.ask("sync", -1)
             }

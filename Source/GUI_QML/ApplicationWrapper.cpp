@@ -24,7 +24,6 @@
 #include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/Projects/ProjectManager.h"
-#include "Core/Projects/ProjectSync.h"
 #include "Core/Catalogue/DatabaseManager.h"
 #include "GUI_QML/CameraManagerWrapper.h"
 #include "GUI_QML/PrintPreviewWrapper.h"
@@ -43,6 +42,7 @@
 #include "GUI_QML/SessionProbe.h"
 #include "GUI_QML/SettingsWrapper.h"
 #include "GUI_QML/SkinManagerWrapper.h"
+#include "GUI_QML/SyncWrapper.h"
 #include "GUI_QML/SmallTypes.h"
 #include "GUI_QML/StartupSequence.h"
 #include "GUI_QML/WebViewHost.h"
@@ -98,7 +98,9 @@ ApplicationWrapper::ApplicationWrapper(int argc, char** argv) : QObject(nullptr)
 
 ApplicationWrapper::~ApplicationWrapper()
 {
-    stopSharingAndSync();
+    // The sync sends the open project once more while the project is still open.
+    m_sync.reset();
+    stopSharing();
     if (m_core) {
         teardownStep("close the current project");
         m_core->closeCurrentProject();
@@ -219,7 +221,8 @@ bool ApplicationWrapper::initialize()
     m_core = new core::Application();
     m_core->addListener(this);
     m_core->createManagers();
-    startSharingAndSync();
+    startSharing();
+    m_sync = std::make_unique<SyncWrapper>(*m_core);
     m_libraryFaces = new LibraryFaces(*m_core);
 
     qDebug() << "Working dir =" << QDir::currentPath();
@@ -252,6 +255,7 @@ bool ApplicationWrapper::initialize()
     m_localizerWrapper = new LocalizerWrapper();
     QQmlContext* context = m_view->rootContext();
     context->setContextProperty(QStringLiteral("application"), this);
+    context->setContextProperty(QStringLiteral("sync"), m_sync.get());
     context->setContextProperty(QStringLiteral("webView"), m_webView.get());
     m_onlineDatabaseWrapper = new OnlineDatabaseWrapper(m_core);
     context->setContextProperty(QStringLiteral("onlineDatabase"), m_onlineDatabaseWrapper);

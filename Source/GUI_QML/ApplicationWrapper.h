@@ -30,7 +30,6 @@ class QQuickItem;
 
 namespace core {
 class Application;
-class ProjectSync;
 }
 namespace platform {
 class PlatformSpecificationsQtPlatforms;
@@ -47,6 +46,7 @@ class SessionProbe;
 class SettingsWrapper;
 class ShareHook;
 class SkinManagerWrapper;
+class SyncWrapper;
 class StartupSequence;
 class Translator;
 class WebViewWrapper;
@@ -119,11 +119,6 @@ class ApplicationWrapper : public QObject,
     // The current house's storey altitudes in metres, bottom up, and the index of the one edited.
     Q_PROPERTY(QVariantList storeys READ storeys NOTIFY storeysChanged)
     Q_PROPERTY(int activeStorey READ activeStorey WRITE setActiveStorey NOTIFY activeStoreyChanged)
-    // The folder the library syncs with; empty while sync is off.
-    Q_PROPERTY(QString syncFolder READ syncFolder NOTIFY syncFolderChanged)
-    // What the sync last told the user, until the library shows it; failed: something went wrong.
-    Q_PROPERTY(QString syncMessage READ syncMessage NOTIFY syncMessageChanged)
-    Q_PROPERTY(bool syncMessageFailed READ syncMessageFailed NOTIFY syncMessageChanged)
 public:
 
     ApplicationWrapper(int argc, char** argv);
@@ -157,6 +152,7 @@ public:
     LibraryFaces* libraryFaces() const { return m_libraryFaces; }
     core::Application* core() const { return m_core; }
     // Null before initialize().
+    SyncWrapper* sync() const { return m_sync.get(); }
     WebViewWrapper* webView() const { return m_webView.get(); }
 
     // Property reads and writes.
@@ -319,12 +315,6 @@ public:
     Q_INVOKABLE void dismissCrashReport();
     // The first contact of a vCard file, handed to every listener; "" or why it was refused.
     Q_INVOKABLE QString pickContactFile(const QString& fileOrUrl);
-    QString syncFolder() const;
-    // Starts syncing with the folder (a path or a file URL), or stops with an empty text.
-    Q_INVOKABLE bool setSyncFolder(const QString& folderOrUrl);
-    QString syncMessage() const { return m_syncMessage; }
-    bool syncMessageFailed() const { return m_syncMessageFailed; }
-    Q_INVOKABLE void dismissSyncMessage();
     // A project's name as an archive's file name: the characters file systems refuse left out,
     // no leading dot, at most 200 bytes; the project's id when nothing is left.
     static QString archiveBaseName(const QString& name, int id);
@@ -463,8 +453,6 @@ signals:
     void memoryWarning();
     void storeysChanged();
     void activeStoreyChanged(int index);
-    void syncFolderChanged();
-    void syncMessageChanged();
 
 private:
     struct WindowPlace {
@@ -483,8 +471,8 @@ private:
     std::string currentProjectArchive();
     // A tile's project archived (its thumbnail saved first when it is open), with its name.
     std::string projectArchiveAt(int projectIndex, std::string& projectName);
-    void startSharingAndSync();
-    void stopSharingAndSync();
+    void startSharing();
+    void stopSharing();
 
     int m_argc;
     char** m_argv;
@@ -506,7 +494,8 @@ private:
     QObject* m_textureImportWrapper = nullptr;
     OnlineDatabaseWrapper* m_onlineDatabaseWrapper = nullptr;
     QObject* m_printOrderWrapper = nullptr;
-    // Beside the application for QML.
+    // Beside the application for QML: the sync, the web view.
+    std::unique_ptr<SyncWrapper> m_sync;
     std::unique_ptr<WebViewWrapper> m_webView;
     std::vector<ApplicationWrapperListener*> m_listeners;
     // The next screenshot: of the view, or an overview of the whole project.
@@ -530,10 +519,7 @@ private:
         m_wiresLength{this};
     CrashReporter m_crashReporter;
     std::unique_ptr<TerminationSignals> m_terminationSignals;
-    ShareHook* m_shareHook = nullptr; // owned; gone in stopSharingAndSync
-    std::unique_ptr<core::ProjectSync> m_projectSync;
-    QString m_syncMessage;
-    bool m_syncMessageFailed = false;
+    ShareHook* m_shareHook = nullptr; // owned; gone in stopSharing
     bool m_crashReportDismissed = false;
 };
 

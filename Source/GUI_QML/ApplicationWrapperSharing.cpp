@@ -1,5 +1,5 @@
 // Project archives, screenshots and crash logs handed to the desktop (file manager and mail),
-// the crash report offered after an unclean end, contacts from vCard files and the sync folder.
+// the crash report offered after an unclean end and contacts from vCard files.
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -11,7 +11,6 @@
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
 #include "Core/Projects/ProjectManagerDelegate.h"
-#include "Core/Projects/ProjectSync.h"
 #include "GUI_QML/ApplicationWrapper.h"
 #include "GUI_QML/QtText.h"
 #include "Platform/Logger.h"
@@ -261,70 +260,19 @@ QString ApplicationWrapper::pickContactFile(const QString& fileOrUrl)
     return QString();
 }
 
-QString ApplicationWrapper::syncFolder() const
-{
-    return m_projectSync ? fromUtf8(m_projectSync->folder()) : QString();
-}
-
-bool ApplicationWrapper::setSyncFolder(const QString& folderOrUrl)
-{
-    if (!m_projectSync)
-        return false;
-    const QUrl url(folderOrUrl);
-    const QString path = url.isLocalFile() ? url.toLocalFile() : folderOrUrl;
-    if (!m_projectSync->setFolder(toUtf8(path)))
-        return false;
-    emit syncFolderChanged();
-    m_projectSync->updateProjects();
-    return true;
-}
-
-void ApplicationWrapper::dismissSyncMessage()
-{
-    if (m_syncMessage.isEmpty())
-        return;
-    m_syncMessage.clear();
-    emit syncMessageChanged();
-}
-
-void ApplicationWrapper::startSharingAndSync()
+void ApplicationWrapper::startSharing()
 {
     platform::MacOSSpecifications* bridge = platform::MacOSSpecifications::getInstance();
-    platform::PlatformSpecifications* p = platformObject();
     core::ProjectManager* library = m_core ? m_core->getProjectManager() : nullptr;
-    if (!bridge || !p || !library)
+    if (!bridge || !platformObject() || !library)
         return;
     m_shareHook = new ShareHook(*this);
     bridge->setListener(m_shareHook);
-    core::ProjectSync::Options options;
-    options.stateFile = p->getBackupPath() + "/sync/state.txt";
-    options.tempFolder = p->getTempPath() + "/sync";
-    options.trashFolder = p->getBackupPath() + "/sync/removed";
-    options.deviceName = p->computerName();
-    // The library shows it; one that comes while the library is closed waits for it.
-    options.notice = [this](const std::string& text, bool failed) {
-        m_syncMessage = fromUtf8(text);
-        m_syncMessageFailed = failed;
-        emit syncMessageChanged();
-    };
-    m_projectSync = std::make_unique<core::ProjectSync>(*library, m_core->makeSyncArchiver(), options);
-    bridge->setCloudSyncHandler(m_projectSync.get());
 }
 
-void ApplicationWrapper::stopSharingAndSync()
+void ApplicationWrapper::stopSharing()
 {
     platform::MacOSSpecifications* bridge = platform::MacOSSpecifications::getInstance();
-    if (m_projectSync) {
-        // The open project goes to the sync folder once more before the program ends.
-        core::ProjectManager* library = m_core ? m_core->getProjectManager() : nullptr;
-        if (library && m_projectSync->isEnabled()) {
-            library->uploadCurrentProjectToCloud();
-            m_projectSync->waitForUploads(10000);
-        }
-        if (bridge)
-            bridge->setCloudSyncHandler(nullptr);
-        m_projectSync.reset();
-    }
     if (bridge && m_shareHook)
         bridge->setListener(nullptr);
     delete m_shareHook;
