@@ -32,7 +32,7 @@ Rectangle {
             accent: Theme.accentuationColor
             checked: true
             onClicked: {
-                application.sendMailToSupport(false)
+                sharing.sendMailToSupport(false)
                 banner.closed()
             }
         }
@@ -42,7 +42,7 @@ Rectangle {
             text: qsTr("Not now")
             accent: Theme.accentuationColor
             onClicked: {
-                application.dismissCrashReport()
+                crashReport.dismissCrashReport()
                 banner.closed()
             }
         }

@@ -60,7 +60,7 @@ Rectangle {
 
     // Every project as an archive, shown in the file manager.
     function exportAll() {
-        busy.run(qsTr("Exporting…"), function() { application.exportDMVAAllProjects() })
+        busy.run(qsTr("Exporting…"), function() { sharing.exportDMVAAllProjects() })
     }
 
     // Sync with the folder picked; the library is brought up to date at once.
@@ -415,7 +415,7 @@ Rectangle {
                             Accessible.name: qsTr("Share")
                             accent: Theme.accentuationColor
                             onClicked: busy.run(qsTr("Exporting…"), function() {
-                                if (!application.shareProjectArchive(index))
+                                if (!sharing.shareProjectArchive(index))
                                     library.tell(qsTr("The project could not be exported."), true)
                             })
                         }
@@ -426,7 +426,7 @@ Rectangle {
                             Accessible.name: qsTr("Mail")
                             accent: Theme.accentuationColor
                             onClicked: busy.run(qsTr("Exporting…"), function() {
-                                if (!application.mailProjectArchive(index))
+                                if (!sharing.mailProjectArchive(index))
                                     library.tell(qsTr("The project could not be exported."), true)
                             })
                         }

@@ -37,6 +37,7 @@ class PlatformSpecificationsQtPlatforms;
 
 namespace qml {
 
+class CrashReportWrapper;
 class DMVDeclarativeView;
 class LibraryFaces;
 class LocalizerWrapper;
@@ -44,9 +45,9 @@ class OnlineDatabaseWrapper;
 class RenderWindow_QML;
 class SessionProbe;
 class SettingsWrapper;
-class ShareHook;
-class SkinManagerWrapper;
+class SharingWrapper;
 class SyncWrapper;
+class SkinManagerWrapper;
 class StartupSequence;
 class Translator;
 class WebViewWrapper;
@@ -152,6 +153,8 @@ public:
     LibraryFaces* libraryFaces() const { return m_libraryFaces; }
     core::Application* core() const { return m_core; }
     // Null before initialize().
+    CrashReportWrapper* crashReport() const { return m_crashReport.get(); }
+    SharingWrapper* sharing() const { return m_sharing.get(); }
     SyncWrapper* sync() const { return m_sync.get(); }
     WebViewWrapper* webView() const { return m_webView.get(); }
 
@@ -223,7 +226,9 @@ public:
     bool exportFor3DPrintProgressVisibility() const;
     int hideMenus() const;
     int maxScreenshots() const { return 20; }
-    QStringList screenshots() const;
+    QStringList screenshots() const { return screenshotFiles(); }
+    // The pictures of the screenshots folder, by name.
+    static QStringList screenshotFiles();
     bool isScreenRecording() const { return m_screenRecording; }
     QVariantList storeys() const;
     int activeStorey() const { return m_activeStorey; }
@@ -275,10 +280,6 @@ public:
     Q_INVOKABLE QUrl tempLocation();
     Q_INVOKABLE QUrl userDocumentsLocation();
     Q_INVOKABLE bool printerAvailable();
-    // The overview of the project as a picture in the private temporary folder, shared; the
-    // arguments are not used.
-    Q_INVOKABLE void savePrintImage(const QString& fileURL, bool printIt);
-    Q_INVOKABLE void savePrintImage(const QString& fileURL) { savePrintImage(fileURL, false); }
     Q_INVOKABLE void checkRuntimePermission(int permission);
     Q_INVOKABLE QString getGalleryForgotPwdUrl();
     Q_INVOKABLE QString getGalleryRegisterUrl();
@@ -299,30 +300,8 @@ public:
     // Alternating keys and values; an odd last element is ignored, a repeated key keeps its last value.
     static std::map<std::string, std::string> parameterMap(const QList<QString>& parameters);
 
-    // Archives, screenshots and crash logs handed to the desktop (ApplicationWrapperSharing.cpp).
-    Q_INVOKABLE void exportDMVAProject();
-    Q_INVOKABLE void exportDMVAAllProjects();
-    Q_INVOKABLE QString compressProject(const QString& filePath, int projectIndex);
-    Q_INVOKABLE void sendMailToSupport(bool joinCurrentProjectToMail);
-    // A new mail with the screenshots and the current project's archive.
-    Q_INVOKABLE void sendScreenshotsAndPlanByMail();
-    // A project's archive shown in the file manager, or attached to a new mail; false when none
-    // could be written.
-    Q_INVOKABLE bool shareProjectArchive(int projectIndex);
-    Q_INVOKABLE bool mailProjectArchive(int projectIndex);
-    // The newest crash log while the last run's unclean end is not yet reported or dismissed.
-    Q_INVOKABLE QString crashLogToReport();
-    Q_INVOKABLE void dismissCrashReport();
     // The first contact of a vCard file, handed to every listener; "" or why it was refused.
     Q_INVOKABLE QString pickContactFile(const QString& fileOrUrl);
-    // A project's name as an archive's file name: the characters file systems refuse left out,
-    // no leading dot, at most 200 bytes; the project's id when nothing is left.
-    static QString archiveBaseName(const QString& name, int id);
-    // The same without the id: "" when nothing is left.
-    static QString cleanedArchiveName(const QString& name);
-    // The most recently modified ".crash" file of the folder, or "".
-    static QString newestCrashLog(const QString& logsFolder);
-    void saveThumbnailOfCurrentProject();
 
     // core::ApplicationListener
     void onSceneGraphInitialized() override { onSceneGraphInitialized2(); }
@@ -466,13 +445,6 @@ private:
     core::Settings* settings() const;
     // Reads the core's storeys again and tells what changed.
     void refreshStoreys();
-    // The archive of the project at the position in the temporary folder, named so; "" on failure.
-    std::string projectArchive(int position, const QString& baseName);
-    std::string currentProjectArchive();
-    // A tile's project archived (its thumbnail saved first when it is open), with its name.
-    std::string projectArchiveAt(int projectIndex, std::string& projectName);
-    void startSharing();
-    void stopSharing();
 
     int m_argc;
     char** m_argv;
@@ -494,7 +466,9 @@ private:
     QObject* m_textureImportWrapper = nullptr;
     OnlineDatabaseWrapper* m_onlineDatabaseWrapper = nullptr;
     QObject* m_printOrderWrapper = nullptr;
-    // Beside the application for QML: the sync, the web view.
+    // Beside the application for QML: sharing and mail, the sync, the crash report, the web view.
+    std::unique_ptr<CrashReportWrapper> m_crashReport;
+    std::unique_ptr<SharingWrapper> m_sharing;
     std::unique_ptr<SyncWrapper> m_sync;
     std::unique_ptr<WebViewWrapper> m_webView;
     std::vector<ApplicationWrapperListener*> m_listeners;
@@ -519,8 +493,6 @@ private:
         m_wiresLength{this};
     CrashReporter m_crashReporter;
     std::unique_ptr<TerminationSignals> m_terminationSignals;
-    ShareHook* m_shareHook = nullptr; // owned; gone in stopSharing
-    bool m_crashReportDismissed = false;
 };
 
 } // namespace qml
