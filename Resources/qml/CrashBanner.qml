@@ -44,7 +44,7 @@ Rectangle {
                 accent: Theme.accentuationColor
                 checked: true
                 onClicked: {
-                    application.sendMailToSupport(false)
+                    sharing.sendMailToSupport(false)
                     banner.closed()
                 }
             }
@@ -54,7 +54,7 @@ Rectangle {
                 text: qsTr("Not now")
                 accent: Theme.accentuationColor
                 onClicked: {
-                    application.dismissCrashReport()
+                    crashReport.dismissCrashReport()
                     banner.closed()
                 }
             }

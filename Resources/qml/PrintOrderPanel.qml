@@ -492,7 +492,7 @@ Rectangle {
             Label {
                 objectName: "orderPaymentHint"
                 visible: !printableObjExporter.priceRequestRunning && !printableObjExporter.orderUploadFail
-                text: application.isWebViewAvailable() ? qsTr("Pay on the page beside.")
+                text: webView.isWebViewAvailable() ? qsTr("Pay on the page beside.")
                                                         : qsTr("Pay in your browser, then come back here.")
             }
             Row {

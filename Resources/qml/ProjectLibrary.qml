@@ -60,30 +60,30 @@ Rectangle {
 
     // Every project as an archive, shown in the file manager.
     function exportAll() {
-        busy.run(qsTr("Exporting…"), function() { application.exportDMVAAllProjects() })
+        busy.run(qsTr("Exporting…"), function() { sharing.exportDMVAAllProjects() })
     }
 
     // Sync with the folder picked; the library is brought up to date at once.
     function syncWith(path) {
         busy.run(qsTr("Syncing…"), function() {
             library.message = ""
-            if (!application.setSyncFolder(path))
+            if (!sync.setSyncFolder(path))
                 library.tell(qsTr("This folder cannot be synced with."), true)
             else if (library.message === "")
-                library.tell(qsTr("Synced with %1").arg(application.syncFolder), false)
+                library.tell(qsTr("Synced with %1").arg(sync.syncFolder), false)
         })
     }
 
     // What the sync tells (what it refused, where a version not kept went) is the library's
     // to show from then on.
     function showSyncMessage() {
-        if (application.syncMessage === "")
+        if (sync.syncMessage === "")
             return
-        library.tell(application.syncMessage, application.syncMessageFailed)
-        application.dismissSyncMessage()
+        library.tell(sync.syncMessage, sync.syncMessageFailed)
+        sync.dismissSyncMessage()
     }
     Connections {
-        target: application
+        target: sync
         function onSyncMessageChanged() { library.showSyncMessage() }
     }
     // Projects a sync replaced show their pictures anew.
@@ -100,7 +100,7 @@ Rectangle {
     Component.onCompleted: {
         projectManager.refreshCurrentProjectCard()
         library.pictures++
-        if (application.syncFolder === "")
+        if (sync.syncFolder === "")
             return
         projectManager.updateProjectsFromCloud()
         projectManager.uploadCurrentProjectToCloud(-1)
@@ -181,8 +181,8 @@ Rectangle {
             }
             DmButton {
                 objectName: "syncFolderButton"
-                text: application.syncFolder === "" ? qsTr("Sync folder…") : qsTr("Synced")
-                checked: application.syncFolder !== ""
+                text: sync.syncFolder === "" ? qsTr("Sync folder…") : qsTr("Synced")
+                checked: sync.syncFolder !== ""
                 accent: Theme.accentuationColor
                 onClicked: archiveDialog.ask("sync", -1)
             }
@@ -415,7 +415,7 @@ Rectangle {
                             Accessible.name: qsTr("Share")
                             accent: Theme.accentuationColor
                             onClicked: busy.run(qsTr("Exporting…"), function() {
-                                if (!application.shareProjectArchive(index))
+                                if (!sharing.shareProjectArchive(index))
                                     library.tell(qsTr("The project could not be exported."), true)
                             })
                         }
@@ -426,7 +426,7 @@ Rectangle {
                             Accessible.name: qsTr("Mail")
                             accent: Theme.accentuationColor
                             onClicked: busy.run(qsTr("Exporting…"), function() {
-                                if (!application.mailProjectArchive(index))
+                                if (!sharing.mailProjectArchive(index))
                                     library.tell(qsTr("The project could not be exported."), true)
                             })
                         }

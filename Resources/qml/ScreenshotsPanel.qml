@@ -28,7 +28,7 @@ Rectangle {
             glyph: "\u21aa"
             text: qsTr("Share them")
             accent: Theme.accentuationColor
-            onClicked: application.sendScreenshotsAndPlanByMail()
+            onClicked: sharing.sendScreenshotsAndPlanByMail()
         }
     }
 }

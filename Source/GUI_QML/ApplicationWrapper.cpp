@@ -21,12 +21,11 @@
 #include "Core/Tools/ContextFields.h"
 #include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ThumbnailManager.h"
-#include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/Projects/ProjectManager.h"
-#include "Core/Projects/ProjectSync.h"
 #include "Core/Catalogue/DatabaseManager.h"
 #include "GUI_QML/CameraManagerWrapper.h"
+#include "GUI_QML/CrashReportWrapper.h"
 #include "GUI_QML/PrintPreviewWrapper.h"
 #include "GUI_QML/PrintableObjExporterWrapper.h"
 #include "GUI_QML/CatalogueProperties.h"
@@ -42,14 +41,17 @@
 #include "GUI_QML/RenderItem.h"
 #include "GUI_QML/SessionProbe.h"
 #include "GUI_QML/SettingsWrapper.h"
+#include "GUI_QML/SharingWrapper.h"
 #include "GUI_QML/SkinManagerWrapper.h"
+#include "GUI_QML/SyncWrapper.h"
 #include "GUI_QML/SmallTypes.h"
 #include "GUI_QML/StartupSequence.h"
 #include "GUI_QML/WebViewHost.h"
+#include "GUI_QML/WebViewWrapper.h"
 #include "Platform/Logger.h"
-#include "Platform/MacOSSpecifications.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
 #include "Platform/ResourcesManager.h"
+#include "Platform/VCardReader.h"
 
 namespace qml {
 
@@ -98,7 +100,9 @@ ApplicationWrapper::ApplicationWrapper(int argc, char** argv) : QObject(nullptr)
 
 ApplicationWrapper::~ApplicationWrapper()
 {
-    stopSharingAndSync();
+    // The sync sends the open project once more while the project is still open.
+    m_sync.reset();
+    m_sharing.reset();
     if (m_core) {
         teardownStep("close the current project");
         m_core->closeCurrentProject();
@@ -106,9 +110,8 @@ ApplicationWrapper::~ApplicationWrapper()
     teardownStep("delete the interface objects");
     m_sessionProbe.reset();
     deleteAndNull(m_startup);
-    if (platform::MacOSSpecifications* bridge = platform::MacOSSpecifications::getInstance())
-        bridge->setWebViewHost(nullptr);
-    deleteAndNull(m_webViewHost);
+    m_webView.reset();
+    m_crashReport.reset();
     deleteAndNull(m_libraryFaces);
     deleteAndNull(m_settingsWrapper);
     deleteAndNull(m_localizerWrapper);
@@ -221,7 +224,9 @@ bool ApplicationWrapper::initialize()
     m_core = new core::Application();
     m_core->addListener(this);
     m_core->createManagers();
-    startSharingAndSync();
+    m_crashReport = std::make_unique<CrashReportWrapper>();
+    m_sharing = std::make_unique<SharingWrapper>(*m_core, *m_crashReport);
+    m_sync = std::make_unique<SyncWrapper>(*m_core);
     m_libraryFaces = new LibraryFaces(*m_core);
 
     qDebug() << "Working dir =" << QDir::currentPath();
@@ -240,9 +245,8 @@ bool ApplicationWrapper::initialize()
     connect(m_view, &QWindow::widthChanged, this, &ApplicationWrapper::onWidthChanged);
     connect(m_view, &QWindow::heightChanged, this, &ApplicationWrapper::onHeightChanged);
 
-    m_webViewHost = new WebViewHost(m_view, m_view->engine(), fromUtf8(resourcePath("/qml/EmbeddedWebView.qml")), m_core);
-    if (platform::MacOSSpecifications* bridge = platform::MacOSSpecifications::getInstance())
-        bridge->setWebViewHost(m_webViewHost);
+    m_webView = std::make_unique<WebViewWrapper>(*m_core, m_view, m_view->engine(),
+                                                 fromUtf8(resourcePath("/qml/EmbeddedWebView.qml")));
 
     registerQmlTypes();
 
@@ -255,6 +259,10 @@ bool ApplicationWrapper::initialize()
     m_localizerWrapper = new LocalizerWrapper();
     QQmlContext* context = m_view->rootContext();
     context->setContextProperty(QStringLiteral("application"), this);
+    context->setContextProperty(QStringLiteral("sharing"), m_sharing.get());
+    context->setContextProperty(QStringLiteral("sync"), m_sync.get());
+    context->setContextProperty(QStringLiteral("crashReport"), m_crashReport.get());
+    context->setContextProperty(QStringLiteral("webView"), m_webView.get());
     m_onlineDatabaseWrapper = new OnlineDatabaseWrapper(m_core);
     context->setContextProperty(QStringLiteral("onlineDatabase"), m_onlineDatabaseWrapper);
     m_skinManagerWrapper = new SkinManagerWrapper();
@@ -521,18 +529,6 @@ void ApplicationWrapper::onExportFor3DPrintProgressVisibilityChanged(bool visibl
 
 void ApplicationWrapper::onHideMenus() { emit hideMenusChanged(QTime::currentTime().msec()); }
 
-void ApplicationWrapper::onWebViewCurrentURLChanged(const std::string& url)
-{
-    m_webViewCurrentURL = fromUtf8(url);
-    emit webViewCurrentURLChanged(m_webViewCurrentURL);
-}
-
-void ApplicationWrapper::onWebViewNextURLChanged(const std::string& url)
-{
-    m_webViewComingURL = fromUtf8(url);
-    emit webViewNextURLChanged(m_webViewComingURL);
-}
-
 void ApplicationWrapper::onScreenRecordingChanged(bool recording)
 {
     if (recording == m_screenRecording)
@@ -775,7 +771,7 @@ bool ApplicationWrapper::exportFor3DPrintProgressVisibility() const
 
 int ApplicationWrapper::hideMenus() const { return QTime::currentTime().msec(); }
 
-QStringList ApplicationWrapper::screenshots() const
+QStringList ApplicationWrapper::screenshotFiles()
 {
     QStringList list;
     const QString path = screenshotsFolder();
@@ -1094,25 +1090,6 @@ QUrl ApplicationWrapper::userDocumentsLocation() { return firstLocation(QStandar
 
 bool ApplicationWrapper::printerAvailable() { return !QPrinterInfo::availablePrinters().isEmpty(); }
 
-void ApplicationWrapper::savePrintImage(const QString&, bool)
-{
-    platform::PlatformSpecifications* p = platformObject();
-    core::ThumbnailManager* thumbnails = m_core ? m_core->getThumbnailManager() : nullptr;
-    if (!p || !thumbnails)
-        return;
-    // Never the given address: the picture goes to the program's own temporary folder.
-    const std::string path = p->getTempPath() + "/DMVAPrint.jpg";
-    QFile::remove(fromUtf8(path));
-    thumbnails->captureProjectThumbnail(path, true);
-    if (!QFileInfo::exists(fromUtf8(path))) {
-        LOG_WARNING("The print picture could not be drawn: nothing shared");
-        return;
-    }
-    const core::Localizer* localizer = core::Localizer::instance();
-    p->shareFiles({path}, "image/jpg", localizer ? localizer->translate("SHARE_EXPORT_DMVA") : "SHARE_EXPORT_DMVA",
-                  std::string(), false);
-}
-
 void ApplicationWrapper::checkRuntimePermission(int permission)
 {
     if (platformObject())
@@ -1122,27 +1099,6 @@ void ApplicationWrapper::checkRuntimePermission(int permission)
 QString ApplicationWrapper::getGalleryForgotPwdUrl() { return utilities::ServiceSettings::load().galleryForgotPasswordUrl; }
 
 QString ApplicationWrapper::getGalleryRegisterUrl() { return utilities::ServiceSettings::load().galleryRegisterUrl; }
-
-bool ApplicationWrapper::isWebViewAvailable() { return m_core && m_core->isWebViewAvailable(); }
-bool ApplicationWrapper::isFabZatViewAvailable() { return m_core && m_core->isPrint3DServiceViewAvailable(); }
-
-void ApplicationWrapper::showWebView(const QString& url, int x, int y, int width, int height)
-{
-    if (platformObject())
-        platformObject()->showWebView(toUtf8(url), x, y, width, height);
-}
-
-void ApplicationWrapper::moveWebView(int x, int y, int width, int height)
-{
-    if (platformObject())
-        platformObject()->moveWebView(x, y, width, height);
-}
-
-void ApplicationWrapper::hideWebView()
-{
-    if (platformObject())
-        platformObject()->hideWebView();
-}
 
 void ApplicationWrapper::playVideo(const QString&, bool)
 {
@@ -1159,6 +1115,22 @@ void ApplicationWrapper::accessDeviceContacts()
 {
     if (platformObject())
         platformObject()->accessDeviceContacts();
+}
+
+QString ApplicationWrapper::pickContactFile(const QString& fileOrUrl)
+{
+    const QUrl url(fileOrUrl);
+    const QString path = url.isLocalFile() ? url.toLocalFile() : fileOrUrl;
+    std::map<std::string, std::string> contact;
+    std::string error;
+    if (!platform::VCardReader::readFile(toUtf8(path), contact, error)) {
+        if (platformObject())
+            platformObject()->showMessage("Contact", error);
+        return fromUtf8(error);
+    }
+    if (m_core)
+        m_core->notifyContactPicked(contact);
+    return QString();
 }
 
 bool ApplicationWrapper::isVideoRecordingAvailable()

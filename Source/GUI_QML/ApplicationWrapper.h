@@ -30,7 +30,6 @@ class QQuickItem;
 
 namespace core {
 class Application;
-class ProjectSync;
 }
 namespace platform {
 class PlatformSpecificationsQtPlatforms;
@@ -38,6 +37,7 @@ class PlatformSpecificationsQtPlatforms;
 
 namespace qml {
 
+class CrashReportWrapper;
 class DMVDeclarativeView;
 class LibraryFaces;
 class LocalizerWrapper;
@@ -45,11 +45,12 @@ class OnlineDatabaseWrapper;
 class RenderWindow_QML;
 class SessionProbe;
 class SettingsWrapper;
-class ShareHook;
+class SharingWrapper;
+class SyncWrapper;
 class SkinManagerWrapper;
 class StartupSequence;
 class Translator;
-class WebViewHost;
+class WebViewWrapper;
 
 // The object behind the QML interface ("application"): starts Qt and the editor core, binds
 // the engine at the second frame, follows the window and tears everything down in order.
@@ -115,17 +116,10 @@ class ApplicationWrapper : public QObject,
     Q_PROPERTY(int hideMenus READ hideMenus NOTIFY hideMenusChanged)
     Q_PROPERTY(int maxScreenshots READ maxScreenshots NOTIFY maxScreenshotsChanged)
     Q_PROPERTY(QStringList screenshots READ screenshots NOTIFY screenshotsChanged)
-    Q_PROPERTY(QString webViewCurrentURL READ webViewCurrentURL NOTIFY webViewCurrentURLChanged)
-    Q_PROPERTY(QString webViewComingURL READ webViewComingURL NOTIFY webViewNextURLChanged)
     Q_PROPERTY(bool isScreenRecording READ isScreenRecording NOTIFY screenRecordingChanged)
     // The current house's storey altitudes in metres, bottom up, and the index of the one edited.
     Q_PROPERTY(QVariantList storeys READ storeys NOTIFY storeysChanged)
     Q_PROPERTY(int activeStorey READ activeStorey WRITE setActiveStorey NOTIFY activeStoreyChanged)
-    // The folder the library syncs with; empty while sync is off.
-    Q_PROPERTY(QString syncFolder READ syncFolder NOTIFY syncFolderChanged)
-    // What the sync last told the user, until the library shows it; failed: something went wrong.
-    Q_PROPERTY(QString syncMessage READ syncMessage NOTIFY syncMessageChanged)
-    Q_PROPERTY(bool syncMessageFailed READ syncMessageFailed NOTIFY syncMessageChanged)
 public:
 
     ApplicationWrapper(int argc, char** argv);
@@ -158,6 +152,11 @@ public:
     DMVDeclarativeView* view() const { return m_view; }
     LibraryFaces* libraryFaces() const { return m_libraryFaces; }
     core::Application* core() const { return m_core; }
+    // Null before initialize().
+    CrashReportWrapper* crashReport() const { return m_crashReport.get(); }
+    SharingWrapper* sharing() const { return m_sharing.get(); }
+    SyncWrapper* sync() const { return m_sync.get(); }
+    WebViewWrapper* webView() const { return m_webView.get(); }
 
     // Property reads and writes.
     bool isUndoable() const;
@@ -227,9 +226,9 @@ public:
     bool exportFor3DPrintProgressVisibility() const;
     int hideMenus() const;
     int maxScreenshots() const { return 20; }
-    QStringList screenshots() const;
-    QString webViewCurrentURL() const { return m_webViewCurrentURL; }
-    QString webViewComingURL() const { return m_webViewComingURL; }
+    QStringList screenshots() const { return screenshotFiles(); }
+    // The pictures of the screenshots folder, by name.
+    static QStringList screenshotFiles();
     bool isScreenRecording() const { return m_screenRecording; }
     QVariantList storeys() const;
     int activeStorey() const { return m_activeStorey; }
@@ -281,18 +280,9 @@ public:
     Q_INVOKABLE QUrl tempLocation();
     Q_INVOKABLE QUrl userDocumentsLocation();
     Q_INVOKABLE bool printerAvailable();
-    // The overview of the project as a picture in the private temporary folder, shared; the
-    // arguments are not used.
-    Q_INVOKABLE void savePrintImage(const QString& fileURL, bool printIt);
-    Q_INVOKABLE void savePrintImage(const QString& fileURL) { savePrintImage(fileURL, false); }
     Q_INVOKABLE void checkRuntimePermission(int permission);
     Q_INVOKABLE QString getGalleryForgotPwdUrl();
     Q_INVOKABLE QString getGalleryRegisterUrl();
-    Q_INVOKABLE bool isWebViewAvailable();
-    Q_INVOKABLE bool isFabZatViewAvailable();
-    Q_INVOKABLE void showWebView(const QString& url, int x, int y, int width, int height);
-    Q_INVOKABLE void moveWebView(int x, int y, int width, int height);
-    Q_INVOKABLE void hideWebView();
     Q_INVOKABLE void playVideo(const QString& videoUrl, bool isYoutubeVideo);
     Q_INVOKABLE bool isDeviceContactsAvailable();
     Q_INVOKABLE void accessDeviceContacts();
@@ -310,36 +300,8 @@ public:
     // Alternating keys and values; an odd last element is ignored, a repeated key keeps its last value.
     static std::map<std::string, std::string> parameterMap(const QList<QString>& parameters);
 
-    // Archives, screenshots and crash logs handed to the desktop (ApplicationWrapperSharing.cpp).
-    Q_INVOKABLE void exportDMVAProject();
-    Q_INVOKABLE void exportDMVAAllProjects();
-    Q_INVOKABLE QString compressProject(const QString& filePath, int projectIndex);
-    Q_INVOKABLE void sendMailToSupport(bool joinCurrentProjectToMail);
-    // A new mail with the screenshots and the current project's archive.
-    Q_INVOKABLE void sendScreenshotsAndPlanByMail();
-    // A project's archive shown in the file manager, or attached to a new mail; false when none
-    // could be written.
-    Q_INVOKABLE bool shareProjectArchive(int projectIndex);
-    Q_INVOKABLE bool mailProjectArchive(int projectIndex);
-    // The newest crash log while the last run's unclean end is not yet reported or dismissed.
-    Q_INVOKABLE QString crashLogToReport();
-    Q_INVOKABLE void dismissCrashReport();
     // The first contact of a vCard file, handed to every listener; "" or why it was refused.
     Q_INVOKABLE QString pickContactFile(const QString& fileOrUrl);
-    QString syncFolder() const;
-    // Starts syncing with the folder (a path or a file URL), or stops with an empty text.
-    Q_INVOKABLE bool setSyncFolder(const QString& folderOrUrl);
-    QString syncMessage() const { return m_syncMessage; }
-    bool syncMessageFailed() const { return m_syncMessageFailed; }
-    Q_INVOKABLE void dismissSyncMessage();
-    // A project's name as an archive's file name: the characters file systems refuse left out,
-    // no leading dot, at most 200 bytes; the project's id when nothing is left.
-    static QString archiveBaseName(const QString& name, int id);
-    // The same without the id: "" when nothing is left.
-    static QString cleanedArchiveName(const QString& name);
-    // The most recently modified ".crash" file of the folder, or "".
-    static QString newestCrashLog(const QString& logsFolder);
-    void saveThumbnailOfCurrentProject();
 
     // core::ApplicationListener
     void onSceneGraphInitialized() override { onSceneGraphInitialized2(); }
@@ -362,8 +324,6 @@ public:
     void onExportFor3DPrintProgressVisibilityChanged(bool visible) override;
     void onHideMenus() override;
     void onMemoryWarning() override { emit memoryWarning(); }
-    void onWebViewCurrentURLChanged(const std::string& url) override;
-    void onWebViewNextURLChanged(const std::string& url) override;
     void onScreenRecordingChanged(bool recording) override;
     // core::DayTimeManagerListener
     void onPlanOrientationChanged(core::DayTimeManager*, float angle) override
@@ -468,14 +428,10 @@ signals:
     void hideMenusChanged(int);
     void maxScreenshotsChanged();
     void screenshotsChanged();
-    void webViewCurrentURLChanged(QString url);
-    void webViewNextURLChanged(QString url);
     void screenRecordingChanged(bool isRecording);
     void memoryWarning();
     void storeysChanged();
     void activeStoreyChanged(int index);
-    void syncFolderChanged();
-    void syncMessageChanged();
 
 private:
     struct WindowPlace {
@@ -489,13 +445,6 @@ private:
     core::Settings* settings() const;
     // Reads the core's storeys again and tells what changed.
     void refreshStoreys();
-    // The archive of the project at the position in the temporary folder, named so; "" on failure.
-    std::string projectArchive(int position, const QString& baseName);
-    std::string currentProjectArchive();
-    // A tile's project archived (its thumbnail saved first when it is open), with its name.
-    std::string projectArchiveAt(int projectIndex, std::string& projectName);
-    void startSharingAndSync();
-    void stopSharingAndSync();
 
     int m_argc;
     char** m_argv;
@@ -517,7 +466,11 @@ private:
     QObject* m_textureImportWrapper = nullptr;
     OnlineDatabaseWrapper* m_onlineDatabaseWrapper = nullptr;
     QObject* m_printOrderWrapper = nullptr;
-    WebViewHost* m_webViewHost = nullptr;
+    // Beside the application for QML: sharing and mail, the sync, the crash report, the web view.
+    std::unique_ptr<CrashReportWrapper> m_crashReport;
+    std::unique_ptr<SharingWrapper> m_sharing;
+    std::unique_ptr<SyncWrapper> m_sync;
+    std::unique_ptr<WebViewWrapper> m_webView;
     std::vector<ApplicationWrapperListener*> m_listeners;
     // The next screenshot: of the view, or an overview of the whole project.
     void takePicture(bool overview);
@@ -531,8 +484,6 @@ private:
     int m_fullscreenState = 0;
     QRect m_fullscreenGeometry;
     QColor m_overlayColor;
-    QString m_webViewCurrentURL;
-    QString m_webViewComingURL;
     bool m_screenRecording = false;
     std::vector<float> m_storeyAltitudes;
     int m_activeStorey = -1;
@@ -542,11 +493,6 @@ private:
         m_wiresLength{this};
     CrashReporter m_crashReporter;
     std::unique_ptr<TerminationSignals> m_terminationSignals;
-    ShareHook* m_shareHook = nullptr; // owned; gone in stopSharingAndSync
-    std::unique_ptr<core::ProjectSync> m_projectSync;
-    QString m_syncMessage;
-    bool m_syncMessageFailed = false;
-    bool m_crashReportDismissed = false;
 };
 
 } // namespace qml

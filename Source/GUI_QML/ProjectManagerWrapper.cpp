@@ -9,7 +9,7 @@
 #include "Core/Entities/ArchitectureSiteManager.h"
 #include "Core/Entities/SceneManager.h"
 #include "Core/Presentation/Localizer.h"
-#include "GUI_QML/ApplicationWrapper.h"
+#include "GUI_QML/SharingWrapper.h"
 #include "GUI_QML/ObjectsDBWrapper.h"
 #include "Core/Projects/ProjectManagerDelegate.h"
 #include "GUI_QML/QtText.h"
@@ -188,7 +188,7 @@ QString ProjectManagerWrapper::importRefusal() const
 
 QString ProjectManagerWrapper::archiveFileName(const QString& projectName)
 {
-    const QString name = ApplicationWrapper::cleanedArchiveName(projectName);
+    const QString name = SharingWrapper::cleanedArchiveName(projectName);
     return (name.isEmpty() ? QStringLiteral("project") : name) + QStringLiteral(".dmva");
 }
 

@@ -3,6 +3,7 @@
 #include <QQuickWindow>
 
 #include "GUI_QML/ApplicationWrapper.h"
+#include "GUI_QML/CrashReportWrapper.h"
 #include "GUI_QML/LibraryFaces.h"
 #include "GUI_QML/ProjectManagerWrapper.h"
 
@@ -28,7 +29,7 @@ void StartupSequence::begin()
         return;
     m_begun = true;
     m_application.loadDatabase();
-    const QString crashLog = m_application.crashLogToReport();
+    const QString crashLog = m_application.crashReport() ? m_application.crashReport()->crashLogToReport() : QString();
     if (!crashLog.isEmpty())
         emit crashLogFound(crashLog);
     if (!m_application.getStartupProjectPath().isEmpty()) {

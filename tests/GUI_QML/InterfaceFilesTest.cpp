@@ -1,20 +1,37 @@
-// The interface's own QML files: each one compiles against the registered types, every text
-// it shows has its English and French translations, and a screen speaks the language the
-// localizer reads.
+// The interface's own QML files: each one compiles against the registered types, reads only
+// members the program's objects have, every text it shows has its English and French
+// translations, and a screen speaks the language the localizer reads.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMetaMethod>
+#include <QMetaObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QRegularExpression>
 
+#include <map>
 #include <memory>
 
 #include "Core/Presentation/Localizer.h"
 #include "Core/Tools/ContextFields.h"
+#include "GUI_QML/ApplicationWrapper.h"
+#include "GUI_QML/CameraManagerWrapper.h"
+#include "GUI_QML/CrashReportWrapper.h"
+#include "GUI_QML/LocalizerWrapper.h"
 #include "GUI_QML/MainWindow.h"
+#include "GUI_QML/OnlineDatabaseWrapper.h"
+#include "GUI_QML/PrintPreviewWrapper.h"
+#include "GUI_QML/PrintableObjExporterWrapper.h"
+#include "GUI_QML/ProjectManagerWrapper.h"
+#include "GUI_QML/SharingWrapper.h"
+#include "GUI_QML/SkinManagerWrapper.h"
+#include "GUI_QML/StartupSequence.h"
+#include "GUI_QML/SyncWrapper.h"
+#include "GUI_QML/TextureImportWrapper.h"
+#include "GUI_QML/WebViewWrapper.h"
 #include "GUI_QML/QmlTypes.h"
 #include "GUI_QML/Theme.h"
 #include "support/TestSupport.h"
@@ -39,6 +56,101 @@ TEST(InterfaceFiles, EveryFileCompilesAgainstTheRegisteredTypes)
         QQmlComponent component(&engine, QUrl::fromLocalFile(qmlFolder() + "/" + name));
         EXPECT_TRUE(component.isReady()) << name.toStdString() << ": " << component.errorString().toStdString();
     }
+}
+
+// The objects the program hands to every file by name ("settings" is left out: the web view has
+// settings of its own).
+const std::map<QString, const QMetaObject*>& contextObjects()
+{
+    static const std::map<QString, const QMetaObject*> objects = {
+        {"application", &qml::ApplicationWrapper::staticMetaObject},
+        {"sharing", &qml::SharingWrapper::staticMetaObject},
+        {"sync", &qml::SyncWrapper::staticMetaObject},
+        {"crashReport", &qml::CrashReportWrapper::staticMetaObject},
+        {"webView", &qml::WebViewWrapper::staticMetaObject},
+        {"startup", &qml::StartupSequence::staticMetaObject},
+        {"projectManager", &qml::ProjectManagerWrapper::staticMetaObject},
+        {"printableObjExporter", &qml::PrintableObjExporterWrapper::staticMetaObject},
+        {"printPreview", &qml::PrintPreviewWrapper::staticMetaObject},
+        {"skinManager", &qml::SkinManagerWrapper::staticMetaObject},
+        {"localizer", &qml::LocalizerWrapper::staticMetaObject},
+        {"cameraManager", &qml::CameraManagerWrapper::staticMetaObject},
+        {"onlineDatabase", &qml::OnlineDatabaseWrapper::staticMetaObject},
+        {"textureImporter", &qml::TextureImportWrapper::staticMetaObject},
+    };
+    return objects;
+}
+
+bool hasMember(const QMetaObject& object, const QString& name)
+{
+    if (object.indexOfProperty(name.toUtf8().constData()) >= 0)
+        return true;
+    for (int i = 0; i < object.methodCount(); ++i)
+        if (QString::fromLatin1(object.method(i).name()) == name)
+            return true;
+    return false;
+}
+
+bool hasSignal(const QMetaObject& object, const QString& name)
+{
+    for (int i = 0; i < object.methodCount(); ++i)
+        if (object.method(i).methodType() == QMetaMethod::Signal && QString::fromLatin1(object.method(i).name()) == name)
+            return true;
+    return false;
+}
+
+// A member an object lacks reads as undefined without a word in the log: a binding then shows
+// the wrong state, a handler never runs.
+TEST(InterfaceFiles, EveryMemberAFileReadsOfTheProgramsObjectsExists)
+{
+    QStringList names;
+    for (const auto& object : contextObjects())
+        names << object.first;
+    const QRegularExpression comment(QStringLiteral("/\\*.*?\\*/|(^|[^:\"\\w])//[^\\n]*"),
+                                     QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression use(QStringLiteral("(?<![\\w.])(%1)\\.(\\w+)").arg(names.join('|')));
+    const QRegularExpression target(QStringLiteral("target:\\s*([^\\n]*)"));
+    const QRegularExpression handler(QStringLiteral("function\\s+on([A-Z]\\w*)\\s*\\("));
+    const QRegularExpression word(QStringLiteral("(?<![\\w.])\\w+(?![\\w(])"));
+    int uses = 0;
+    int handlers = 0;
+    for (const QString& file : QDir(qmlFolder()).entryList({"*.qml"}, QDir::Files)) {
+        const QString text = readText(qmlFolder() + "/" + file).replace(comment, QStringLiteral("\\1"));
+        for (auto it = use.globalMatch(text); it.hasNext(); ++uses) {
+            const QRegularExpressionMatch m = it.next();
+            EXPECT_TRUE(hasMember(*contextObjects().at(m.captured(1)), m.captured(2)))
+                << file.toStdString() << ": " << m.captured(0).toStdString();
+        }
+        // A Connections block on one of the objects: each handler answers one of its signals.
+        for (int at = text.indexOf("Connections {"); at >= 0; at = text.indexOf("Connections {", at + 1)) {
+            int depth = 0;
+            int end = at + 12;
+            for (; end < text.size(); ++end) {
+                if (text.at(end) == '{')
+                    ++depth;
+                else if (text.at(end) == '}' && --depth == 0)
+                    break;
+            }
+            const QString block = text.mid(at, end - at);
+            const QString expression = target.match(block).captured(1);
+            const QMetaObject* object = nullptr;
+            for (auto it = word.globalMatch(expression); it.hasNext();) {
+                const auto found = contextObjects().find(it.next().captured(0));
+                if (found != contextObjects().end())
+                    object = found->second;
+            }
+            if (!object)
+                continue;
+            for (auto it = handler.globalMatch(block); it.hasNext(); ++handlers) {
+                QString signal = it.next().captured(1);
+                signal[0] = signal.at(0).toLower();
+                EXPECT_TRUE(hasSignal(*object, signal)) << file.toStdString() << ": " << expression.toStdString()
+                                                        << " has no signal " << signal.toStdString();
+            }
+        }
+    }
+    EXPECT_GE(uses, 100);
+    EXPECT_GE(handlers, 5);
 }
 
 TEST(InterfaceFiles, EveryShownTextHasItsEnglishAndFrenchRows)

@@ -1,23 +1,22 @@
-// Project archives, screenshots and crash logs handed to the desktop (file manager and mail),
-// the crash report offered after an unclean end, contacts from vCard files and the sync folder.
-#include <QDir>
+#include "GUI_QML/SharingWrapper.h"
+
+#include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 
 #include <set>
 
 #include "Core/Application/Application.h"
+#include "Core/Entities/ThumbnailManager.h"
 #include "Core/Presentation/Localizer.h"
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
 #include "Core/Projects/ProjectManagerDelegate.h"
-#include "Core/Projects/ProjectSync.h"
 #include "GUI_QML/ApplicationWrapper.h"
+#include "GUI_QML/CrashReportWrapper.h"
 #include "GUI_QML/QtText.h"
 #include "Platform/Logger.h"
 #include "Platform/MacOSSpecifications.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
-#include "Platform/VCardReader.h"
 #include "Utilities/ServiceSettings.h"
 
 namespace qml {
@@ -25,7 +24,7 @@ namespace qml {
 namespace {
 
 const char* const kArchiveMimeType = "application/octet-stream";
-const char* const kScreenshotMimeType = "image/jpg";
+const char* const kPictureMimeType = "image/jpg";
 const char* const kShareTitleKey = "SHARE_EXPORT_DMVA";
 const char* const kSupportSubject = "Crash report";
 const char* const kSupportBody = "Please explain your problem ( english or french ).";
@@ -47,14 +46,31 @@ std::string tempFolder() { return platformObject() ? platformObject()->getTempPa
 // Saves the open project's thumbnail before anything is shared.
 class ShareHook : public platform::MacOSSpecificationsListener {
 public:
-    explicit ShareHook(ApplicationWrapper& wrapper) : m_wrapper(wrapper) {}
-    void onBeforeShareFiles() override { m_wrapper.saveThumbnailOfCurrentProject(); }
+    explicit ShareHook(SharingWrapper& sharing) : m_sharing(sharing) {}
+    void onBeforeShareFiles() override { m_sharing.saveThumbnailOfCurrentProject(); }
 
 private:
-    ApplicationWrapper& m_wrapper;
+    SharingWrapper& m_sharing;
 };
 
-QString ApplicationWrapper::cleanedArchiveName(const QString& name)
+SharingWrapper::SharingWrapper(core::Application& core, CrashReportWrapper& crashReport)
+    : QObject(nullptr), m_core(core), m_crashReport(crashReport)
+{
+    platform::MacOSSpecifications* bridge = platform::MacOSSpecifications::getInstance();
+    if (!bridge || !platformObject() || !m_core.getProjectManager())
+        return;
+    m_shareHook = std::make_unique<ShareHook>(*this);
+    bridge->setListener(m_shareHook.get());
+}
+
+SharingWrapper::~SharingWrapper()
+{
+    platform::MacOSSpecifications* bridge = platform::MacOSSpecifications::getInstance();
+    if (bridge && m_shareHook)
+        bridge->setListener(nullptr);
+}
+
+QString SharingWrapper::cleanedArchiveName(const QString& name)
 {
     static const QString kRefused = QStringLiteral("/\\%*|\"<>:~?");
     QString cleaned;
@@ -69,23 +85,23 @@ QString ApplicationWrapper::cleanedArchiveName(const QString& name)
     return leftUtf8Bytes(cleaned, kMaxArchiveNameBytes);
 }
 
-QString ApplicationWrapper::archiveBaseName(const QString& name, int id)
+QString SharingWrapper::archiveBaseName(const QString& name, int id)
 {
     const QString cleaned = cleanedArchiveName(name);
     return cleaned.isEmpty() ? fromUtf8(core::Project::folderNameOfId(id)) : cleaned;
 }
 
-void ApplicationWrapper::saveThumbnailOfCurrentProject()
+void SharingWrapper::saveThumbnailOfCurrentProject()
 {
-    core::ProjectManager* library = m_core ? m_core->getProjectManager() : nullptr;
+    core::ProjectManager* library = m_core.getProjectManager();
     core::Project* project = library ? library->getCurrentProject() : nullptr;
     if (project && library->getDelegate())
         library->getDelegate()->captureProjectThumbnail(project->getThumbnailPath());
 }
 
-std::string ApplicationWrapper::projectArchive(int position, const QString& baseName)
+std::string SharingWrapper::projectArchive(int position, const QString& baseName)
 {
-    core::ProjectManager* library = m_core ? m_core->getProjectManager() : nullptr;
+    core::ProjectManager* library = m_core.getProjectManager();
     core::Project* project = library ? library->getProject(position) : nullptr;
     if (!project || tempFolder().empty())
         return std::string();
@@ -96,7 +112,7 @@ std::string ApplicationWrapper::projectArchive(int position, const QString& base
         project->setOnCloud(false);
         project->saveMetaData(false);
     }
-    const std::string archive = m_core->exportProjectArchive(position, path);
+    const std::string archive = m_core.exportProjectArchive(position, path);
     if (onCloud) {
         project->setOnCloud(true);
         project->saveMetaData(false);
@@ -104,9 +120,9 @@ std::string ApplicationWrapper::projectArchive(int position, const QString& base
     return archive;
 }
 
-std::string ApplicationWrapper::currentProjectArchive()
+std::string SharingWrapper::currentProjectArchive()
 {
-    core::ProjectManager* library = m_core ? m_core->getProjectManager() : nullptr;
+    core::ProjectManager* library = m_core.getProjectManager();
     core::Project* project = library ? library->getCurrentProject() : nullptr;
     if (!project) {
         LOG_INFO("No active project to archive");
@@ -115,7 +131,7 @@ std::string ApplicationWrapper::currentProjectArchive()
     return projectArchive(library->getProjectIndex(project->getId()), archiveBaseName(fromUtf8(project->getName()), project->getId()));
 }
 
-void ApplicationWrapper::exportDMVAProject()
+void SharingWrapper::exportDMVAProject()
 {
     saveThumbnailOfCurrentProject();
     const std::string archive = currentProjectArchive();
@@ -123,9 +139,9 @@ void ApplicationWrapper::exportDMVAProject()
         platformObject()->shareFiles({archive}, kArchiveMimeType, shareTitle(), std::string(), true);
 }
 
-std::string ApplicationWrapper::projectArchiveAt(int projectIndex, std::string& projectName)
+std::string SharingWrapper::projectArchiveAt(int projectIndex, std::string& projectName)
 {
-    core::ProjectManager* library = m_core ? m_core->getProjectManager() : nullptr;
+    core::ProjectManager* library = m_core.getProjectManager();
     core::Project* project = library ? library->getProject(projectIndex) : nullptr;
     if (!project)
         return std::string();
@@ -135,7 +151,7 @@ std::string ApplicationWrapper::projectArchiveAt(int projectIndex, std::string& 
     return projectArchive(projectIndex, archiveBaseName(fromUtf8(project->getName()), project->getId()));
 }
 
-bool ApplicationWrapper::shareProjectArchive(int projectIndex)
+bool SharingWrapper::shareProjectArchive(int projectIndex)
 {
     std::string name;
     const std::string archive = projectArchiveAt(projectIndex, name);
@@ -145,7 +161,7 @@ bool ApplicationWrapper::shareProjectArchive(int projectIndex)
     return true;
 }
 
-bool ApplicationWrapper::mailProjectArchive(int projectIndex)
+bool SharingWrapper::mailProjectArchive(int projectIndex)
 {
     std::string name;
     const std::string archive = projectArchiveAt(projectIndex, name);
@@ -155,10 +171,10 @@ bool ApplicationWrapper::mailProjectArchive(int projectIndex)
     return true;
 }
 
-void ApplicationWrapper::exportDMVAAllProjects()
+void SharingWrapper::exportDMVAAllProjects()
 {
     saveThumbnailOfCurrentProject();
-    core::ProjectManager* library = m_core ? m_core->getProjectManager() : nullptr;
+    core::ProjectManager* library = m_core.getProjectManager();
     if (!library)
         return;
     std::vector<core::Project*> projects;
@@ -180,7 +196,7 @@ void ApplicationWrapper::exportDMVAAllProjects()
             name = base + QStringLiteral(" (%1)").arg(n);
         taken.insert(name.toLower());
         const int position = library->getProjectIndex(project->getId());
-        const std::string archive = position >= 0 ? m_core->exportProjectArchive(position, tempFolder() + "/" + toUtf8(name))
+        const std::string archive = position >= 0 ? m_core.exportProjectArchive(position, tempFolder() + "/" + toUtf8(name))
                                                   : std::string();
         LOG_INFO("Compressed project %d/%d - %s", i + 1, count, toUtf8(name).c_str());
         if (!archive.empty())
@@ -190,27 +206,15 @@ void ApplicationWrapper::exportDMVAAllProjects()
         platformObject()->shareFiles(archives, kArchiveMimeType, shareTitle(), std::string(), true);
 }
 
-QString ApplicationWrapper::compressProject(const QString& filePath, int projectIndex)
+QString SharingWrapper::compressProject(const QString& filePath, int projectIndex)
 {
-    return m_core ? fromUtf8(m_core->exportProjectArchive(projectIndex, toUtf8(filePath))) : QString();
+    return fromUtf8(m_core.exportProjectArchive(projectIndex, toUtf8(filePath)));
 }
 
-QString ApplicationWrapper::newestCrashLog(const QString& logsFolder)
-{
-    if (logsFolder.isEmpty())
-        return QString();
-    const QFileInfoList files = QDir(logsFolder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Time);
-    for (const QFileInfo& file : files)
-        if (file.suffix() == QLatin1String("crash"))
-            return file.absoluteFilePath();
-    return QString();
-}
-
-void ApplicationWrapper::sendMailToSupport(bool joinCurrentProjectToMail)
+void SharingWrapper::sendMailToSupport(bool joinCurrentProjectToMail)
 {
     std::vector<std::string> attachments;
-    Logger* logger = Logger::instance();
-    const QString crash = newestCrashLog(logger ? fromUtf8(logger->logsDirectory()) : QString());
+    const QString crash = CrashReportWrapper::newestLoggedCrash();
     if (!crash.isEmpty())
         attachments.push_back(toUtf8(crash));
     if (joinCurrentProjectToMail) {
@@ -221,114 +225,35 @@ void ApplicationWrapper::sendMailToSupport(bool joinCurrentProjectToMail)
     const std::string recipient = toUtf8(utilities::ServiceSettings::load().supportAddress);
     if (platformObject())
         platformObject()->sendMail(kSupportSubject, {recipient}, kSupportBody, attachments, true);
-    m_crashReportDismissed = true;
+    m_crashReport.dismissCrashReport();
 }
 
-void ApplicationWrapper::sendScreenshotsAndPlanByMail()
+void SharingWrapper::sendScreenshotsAndPlanByMail()
 {
     // Despite its name this mails nothing: the screenshots alone go to the desktop's share, as
     // a project tile's archive does, even when there are none.
     std::vector<std::string> files;
-    for (const QString& path : screenshots())
+    for (const QString& path : ApplicationWrapper::screenshotFiles())
         files.push_back(toUtf8(path));
     if (platformObject())
-        platformObject()->shareFiles(files, kScreenshotMimeType, shareTitle(), std::string(), false);
+        platformObject()->shareFiles(files, kPictureMimeType, shareTitle(), std::string(), false);
 }
 
-QString ApplicationWrapper::crashLogToReport()
+void SharingWrapper::savePrintImage(const QString&, bool)
 {
-    Logger* logger = Logger::instance();
-    if (m_crashReportDismissed || !logger || !logger->crashed())
-        return QString();
-    return newestCrashLog(fromUtf8(logger->logsDirectory()));
-}
-
-void ApplicationWrapper::dismissCrashReport() { m_crashReportDismissed = true; }
-
-QString ApplicationWrapper::pickContactFile(const QString& fileOrUrl)
-{
-    const QUrl url(fileOrUrl);
-    const QString path = url.isLocalFile() ? url.toLocalFile() : fileOrUrl;
-    std::map<std::string, std::string> contact;
-    std::string error;
-    if (!platform::VCardReader::readFile(toUtf8(path), contact, error)) {
-        if (platformObject())
-            platformObject()->showMessage("Contact", error);
-        return fromUtf8(error);
-    }
-    if (m_core)
-        m_core->notifyContactPicked(contact);
-    return QString();
-}
-
-QString ApplicationWrapper::syncFolder() const
-{
-    return m_projectSync ? fromUtf8(m_projectSync->folder()) : QString();
-}
-
-bool ApplicationWrapper::setSyncFolder(const QString& folderOrUrl)
-{
-    if (!m_projectSync)
-        return false;
-    const QUrl url(folderOrUrl);
-    const QString path = url.isLocalFile() ? url.toLocalFile() : folderOrUrl;
-    if (!m_projectSync->setFolder(toUtf8(path)))
-        return false;
-    emit syncFolderChanged();
-    m_projectSync->updateProjects();
-    return true;
-}
-
-void ApplicationWrapper::dismissSyncMessage()
-{
-    if (m_syncMessage.isEmpty())
-        return;
-    m_syncMessage.clear();
-    emit syncMessageChanged();
-}
-
-void ApplicationWrapper::startSharingAndSync()
-{
-    platform::MacOSSpecifications* bridge = platform::MacOSSpecifications::getInstance();
     platform::PlatformSpecifications* p = platformObject();
-    core::ProjectManager* library = m_core ? m_core->getProjectManager() : nullptr;
-    if (!bridge || !p || !library)
+    core::ThumbnailManager* thumbnails = m_core.getThumbnailManager();
+    if (!p || !thumbnails)
         return;
-    m_shareHook = new ShareHook(*this);
-    bridge->setListener(m_shareHook);
-    core::ProjectSync::Options options;
-    options.stateFile = p->getBackupPath() + "/sync/state.txt";
-    options.tempFolder = p->getTempPath() + "/sync";
-    options.trashFolder = p->getBackupPath() + "/sync/removed";
-    options.deviceName = p->computerName();
-    // The library shows it; one that comes while the library is closed waits for it.
-    options.notice = [this](const std::string& text, bool failed) {
-        m_syncMessage = fromUtf8(text);
-        m_syncMessageFailed = failed;
-        emit syncMessageChanged();
-    };
-    m_projectSync = std::make_unique<core::ProjectSync>(*library, m_core->makeSyncArchiver(), options);
-    bridge->setCloudSyncHandler(m_projectSync.get());
-}
-
-void ApplicationWrapper::stopSharingAndSync()
-{
-    platform::MacOSSpecifications* bridge = platform::MacOSSpecifications::getInstance();
-    if (m_projectSync) {
-        // The open project goes to the sync folder once more before the program ends.
-        core::ProjectManager* library = m_core ? m_core->getProjectManager() : nullptr;
-        if (library && m_projectSync->isEnabled()) {
-            library->uploadCurrentProjectToCloud();
-            m_projectSync->waitForUploads(10000);
-        }
-        if (bridge)
-            bridge->setCloudSyncHandler(nullptr);
-        m_projectSync.reset();
+    // Never the given address: the picture goes to the program's own temporary folder.
+    const std::string path = p->getTempPath() + "/DMVAPrint.jpg";
+    QFile::remove(fromUtf8(path));
+    thumbnails->captureProjectThumbnail(path, true);
+    if (!QFileInfo::exists(fromUtf8(path))) {
+        LOG_WARNING("The print picture could not be drawn: nothing shared");
+        return;
     }
-    if (bridge && m_shareHook)
-        bridge->setListener(nullptr);
-    delete m_shareHook;
-    m_shareHook = nullptr;
+    p->shareFiles({path}, kPictureMimeType, shareTitle(), std::string(), false);
 }
 
 } // namespace qml

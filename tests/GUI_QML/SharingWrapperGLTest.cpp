@@ -1,5 +1,5 @@
-// What the application object hands to the desktop: archives of projects, the support mail with
-// the crash log, screenshots, contacts from vCard files, checked on what reaches
+// What the interface hands to the desktop: archives of projects, the support mail with the
+// crash log, screenshots, the print picture, contacts from vCard files, checked on what reaches
 // the system bridge (recording) with a real window and an initialised editor core.
 #include <gtest/gtest.h>
 
@@ -18,8 +18,10 @@
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
 #include "GUI_QML/ApplicationWrapper.h"
+#include "GUI_QML/CrashReportWrapper.h"
 #include "GUI_QML/PlatformWrapper.h"
 #include "GUI_QML/QtText.h"
+#include "GUI_QML/SharingWrapper.h"
 #include "Platform/FileHelper.h"
 #include "Platform/Logger.h"
 #include "Platform/MacOSSpecifications.h"
@@ -31,7 +33,7 @@ namespace {
 
 using Call = platform::MacOSSpecifications::RecordedCall;
 
-class ApplicationWrapperSharingTest : public ::testing::Test {
+class SharingWrapperTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -69,6 +71,7 @@ protected:
         return position;
     }
     std::string temp() const { return platformObject->getTempPath(); }
+    qml::SharingWrapper& sharing() const { return *wrapper->sharing(); }
     // A project open in the editor, as after the library opened it.
     core::Project* openProject(const std::string& name)
     {
@@ -85,7 +88,7 @@ protected:
     char* argv[2] = {name, nullptr};
 };
 
-TEST(ApplicationWrapperArchiveNames, RefusedCharactersGoAndNothingHiddenIsLeft)
+TEST(SharingWrapperArchiveNames, RefusedCharactersGoAndNothingHiddenIsLeft)
 {
     struct Case {
         QString name;
@@ -102,16 +105,16 @@ TEST(ApplicationWrapperArchiveNames, RefusedCharactersGoAndNothingHiddenIsLeft)
         {QString(300, QChar(0x00e9)), QString(100, QChar(0x00e9))},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(qml::ApplicationWrapper::archiveBaseName(c.name, 42), c.expected) << qml::toUtf8(c.name);
+        EXPECT_EQ(qml::SharingWrapper::archiveBaseName(c.name, 42), c.expected) << qml::toUtf8(c.name);
 }
 
-TEST_F(ApplicationWrapperSharingTest, EveryProjectGetsItsOwnArchiveEvenWithEqualNames)
+TEST_F(SharingWrapperTest, EveryProjectGetsItsOwnArchiveEvenWithEqualNames)
 {
     make("Villa: 2/3?");
     make("Villa 23");
     const int bare = make("???");
     const int bareId = library->getProject(bare)->getId();
-    wrapper->exportDMVAAllProjects();
+    sharing().exportDMVAAllProjects();
     const auto shares = calls("shareFiles");
     ASSERT_EQ(shares.size(), 1u);
     std::vector<std::string> files = shares[0].arguments;
@@ -126,7 +129,7 @@ TEST_F(ApplicationWrapperSharingTest, EveryProjectGetsItsOwnArchiveEvenWithEqual
     }
 }
 
-TEST_F(ApplicationWrapperSharingTest, TheCurrentProjectIsSharedAndMailedWithItsCloudFlagClearedInTheArchiveOnly)
+TEST_F(SharingWrapperTest, TheCurrentProjectIsSharedAndMailedWithItsCloudFlagClearedInTheArchiveOnly)
 {
     core::Project* current = openProject("Maison: \xc3\xa9t\xc3\xa9?");
     ASSERT_NE(current, nullptr);
@@ -134,12 +137,12 @@ TEST_F(ApplicationWrapperSharingTest, TheCurrentProjectIsSharedAndMailedWithItsC
     current->saveMetaData(false);
     const std::string thumbnail = current->getThumbnailPath();
     QFile::remove(qml::fromUtf8(thumbnail));
-    wrapper->exportDMVAProject();
+    sharing().exportDMVAProject();
     const auto shares = calls("shareFiles");
     ASSERT_EQ(shares.size(), 1u);
     ASSERT_EQ(shares[0].arguments.size(), 1u);
     const std::string archive = shares[0].arguments[0];
-    EXPECT_EQ(archive, temp() + "/" + qml::toUtf8(qml::ApplicationWrapper::archiveBaseName(
+    EXPECT_EQ(archive, temp() + "/" + qml::toUtf8(qml::SharingWrapper::archiveBaseName(
                                             qml::fromUtf8(current->getName()), current->getId())) + ".dmva");
     EXPECT_TRUE(QFileInfo::exists(qml::fromUtf8(thumbnail))) << "the thumbnail is saved before the share";
     EXPECT_TRUE(current->isOnCloud()) << "the library keeps the flag";
@@ -149,14 +152,14 @@ TEST_F(ApplicationWrapperSharingTest, TheCurrentProjectIsSharedAndMailedWithItsC
     EXPECT_FALSE(library->getProject(imported)->isOnCloud());
 
     bridge()->clearRecordedCalls();
-    ASSERT_TRUE(wrapper->mailProjectArchive(library->getProjectIndex(current->getId())));
+    ASSERT_TRUE(sharing().mailProjectArchive(library->getProjectIndex(current->getId())));
     const auto mails = calls("sendMail");
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_EQ(mails[0].arguments, (std::vector<std::string>{"--utf8", "--subject", current->getName(), "--attach", archive}));
-    EXPECT_FALSE(wrapper->shareProjectArchive(-1));
+    EXPECT_FALSE(sharing().shareProjectArchive(-1));
 }
 
-TEST_F(ApplicationWrapperSharingTest, TheSupportMailAttachesTheNewestCrashLogNeverATextLog)
+TEST_F(SharingWrapperTest, TheSupportMailAttachesTheNewestCrashLogNeverATextLog)
 {
     const QString logs = qml::fromUtf8(Logger::instance()->logsDirectory());
     const QDateTime now = QDateTime::currentDateTime();
@@ -172,8 +175,8 @@ TEST_F(ApplicationWrapperSharingTest, TheSupportMailAttachesTheNewestCrashLogNev
         file.flush(); // before the time, or the close would write it again
         file.setFileTime(now.addSecs(-log.ageSeconds), QFileDevice::FileModificationTime);
     }
-    EXPECT_EQ(qml::ApplicationWrapper::newestCrashLog(logs), logs + "2026-02-01.crash");
-    wrapper->sendMailToSupport(false);
+    EXPECT_EQ(qml::CrashReportWrapper::newestCrashLog(logs), logs + "2026-02-01.crash");
+    sharing().sendMailToSupport(false);
     auto mails = calls("sendMail");
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_EQ(mails[0].arguments,
@@ -182,7 +185,7 @@ TEST_F(ApplicationWrapperSharingTest, TheSupportMailAttachesTheNewestCrashLogNev
                                         qml::toUtf8(logs) + "2026-02-01.crash", "support@velmor-interactive.example"}));
     bridge()->clearRecordedCalls();
     ASSERT_NE(openProject("Joined"), nullptr);
-    wrapper->sendMailToSupport(true);
+    sharing().sendMailToSupport(true);
     mails = calls("sendMail");
     ASSERT_EQ(mails.size(), 1u);
     EXPECT_EQ(std::count(mails[0].arguments.begin(), mails[0].arguments.end(), "--attach"), 2)
@@ -191,10 +194,10 @@ TEST_F(ApplicationWrapperSharingTest, TheSupportMailAttachesTheNewestCrashLogNev
 
 // The screenshots alone are shared, in name order, and no mail is written nor the project
 // archived; with none taken the share is still asked for, and shows nothing.
-TEST_F(ApplicationWrapperSharingTest, TheScreenshotsAloneAreShared)
+TEST_F(SharingWrapperTest, TheScreenshotsAloneAreShared)
 {
     ASSERT_NE(openProject("Plan"), nullptr);
-    wrapper->sendScreenshotsAndPlanByMail();
+    sharing().sendScreenshotsAndPlanByMail();
     auto shares = calls("shareFiles");
     ASSERT_EQ(shares.size(), 1u);
     EXPECT_TRUE(shares[0].arguments.empty());
@@ -204,7 +207,7 @@ TEST_F(ApplicationWrapperSharingTest, TheScreenshotsAloneAreShared)
     wrapper->takeScreenshot();
     const QStringList shots = wrapper->screenshots();
     ASSERT_EQ(shots.size(), 2);
-    wrapper->sendScreenshotsAndPlanByMail();
+    sharing().sendScreenshotsAndPlanByMail();
     shares = calls("shareFiles");
     ASSERT_EQ(shares.size(), 1u);
     EXPECT_EQ(shares[0].arguments, (std::vector<std::string>{qml::toUtf8(shots[0]), qml::toUtf8(shots[1])}));
@@ -212,7 +215,7 @@ TEST_F(ApplicationWrapperSharingTest, TheScreenshotsAloneAreShared)
     EXPECT_FALSE(QFileInfo::exists(qml::fromUtf8(temp() + "/Plan.dmva"))) << "the project was archived";
 }
 
-TEST_F(ApplicationWrapperSharingTest, AContactFileReachesThePlatformWrapperOrIsRefusedWithAMessage)
+TEST_F(SharingWrapperTest, AContactFileReachesThePlatformWrapperOrIsRefusedWithAMessage)
 {
     qml::PlatformWrapper receiver;
     QSignalSpy changed(&receiver, SIGNAL(contactChanged()));
@@ -242,11 +245,11 @@ TEST_F(ApplicationWrapperSharingTest, AContactFileReachesThePlatformWrapperOrIsR
 
 // The print picture goes into the program's own temporary folder whatever address is given, and
 // that one file is shared as a picture.
-TEST_F(ApplicationWrapperSharingTest, ThePrintPictureIsDrawnIntoTheTemporaryFolderAndSharedAlone)
+TEST_F(SharingWrapperTest, ThePrintPictureIsDrawnIntoTheTemporaryFolderAndSharedAlone)
 {
     ASSERT_NE(openProject("Print picture"), nullptr);
     const std::string elsewhere = scratch.path() + "/elsewhere.jpg";
-    wrapper->savePrintImage(QUrl::fromLocalFile(qml::fromUtf8(elsewhere)).toString(), true);
+    sharing().savePrintImage(QUrl::fromLocalFile(qml::fromUtf8(elsewhere)).toString(), true);
     const auto shares = calls("shareFiles");
     ASSERT_EQ(shares.size(), 1u);
     EXPECT_EQ(shares[0].arguments, (std::vector<std::string>{temp() + "/DMVAPrint.jpg"}));
