@@ -211,21 +211,26 @@ protected:
             return QColor(int(r / n), int(g / n), int(b / n));
         };
         const QColor outdoors = mean(previous.copy(top));
+        const auto grassIn = [&](const QImage& image) {
+            int grass = 0;
+            for (int y = over.toolBar.bottom() + 2; y < kWindow.height(); y += 4)
+                for (int x = 0; x < kWindow.width(); x += 4)
+                    grass += !over.contain(x, y) && isGrass(image.pixelColor(x, y)) ? 1 : 0;
+            return grass;
+        };
+        // The camera goes to the visitor over a few frames, and on a loaded machine two shots
+        // can match while it is still on its way: the one judged is the one it ends on, and a
+        // visit that never gets off the lawn fails once the wait is over.
         const QImage visit = m_session.screenshotWhen(
             QCoreApplication::applicationDirPath() + "/../artefacts/view3d/" + house + "-visit.png",
             [&, last = QImage()](const QImage& i) mutable {
-                // The camera goes to the visitor over a few frames: judge the one it settles on.
                 const bool settled = i == last;
                 last = i;
-                return settled && distance(mean(i.copy(top)), outdoors) > 20;
+                return settled && distance(mean(i.copy(top)), outdoors) > 20 && grassIn(i) < 200;
             },
             20);
         EXPECT_GT(distance(mean(visit.copy(top)), outdoors), 20) << "the visit still looks at the lawn";
-        int grass = 0;
-        for (int y = over.toolBar.bottom() + 2; y < kWindow.height(); y += 4)
-            for (int x = 0; x < kWindow.width(); x += 4)
-                grass += !over.contain(x, y) && isGrass(visit.pixelColor(x, y)) ? 1 : 0;
-        EXPECT_LT(grass, 200) << "the visit stands on the lawn";
+        EXPECT_LT(grassIn(visit), 200) << "the visit stands on the lawn";
         EXPECT_TRUE(m_session.endsCleanly(m_window)) << m_session.output().toStdString();
     }
 
