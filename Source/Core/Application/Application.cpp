@@ -229,17 +229,7 @@ arch::Architecture* Application::getCurrentArchitecture() const
     return m_currentSite ? m_currentSite->getArchitecture() : nullptr;
 }
 
-utilities::UndoCommandGroup* Application::beginCommandGroup(bool nested) { return m_session->beginCommandGroup(nested); }
-
-void Application::endCommandGroup(utilities::UndoCommandGroup* opened) { m_session->endCommandGroup(opened); }
-
-void Application::cancelCommandGroup(utilities::UndoCommandGroup* opened) { m_session->cancelCommandGroup(opened); }
-
 void Application::cancelAllCommandGroups() { m_session->cancelAllCommandGroups(); }
-
-void Application::revertCommandGroup() { m_session->revertCommandGroup(); }
-
-void Application::clearCommandGroup() { m_session->clearCommandGroup(); }
 
 bool Application::hasCommandGroup() const { return m_session->hasCommandGroup(); }
 

@@ -139,17 +139,10 @@ public:
     void notifyUpdateRequested() override;
     std::uint64_t getRenderCount() const { return m_renderCount; }
 
-    // ---- Command groups, undo and redo ----
-    // Opens a group; a non-nested one first ends a group left open.
-    utilities::UndoCommandGroup* beginCommandGroup(bool nested = false);
-    // Close the innermost group. Given the group its caller opened, they act only while it
-    // is the innermost one; otherwise they log and leave every group as it is.
-    void endCommandGroup(utilities::UndoCommandGroup* opened = nullptr);
-    void cancelCommandGroup(utilities::UndoCommandGroup* opened = nullptr);
-    // Cancels every open group, innermost first.
+    // ---- Transactions, undo and redo ----
+    // Edits are transactions of the session (getSession().begin).
+    // Cancels every open transaction, innermost first.
     void cancelAllCommandGroups();
-    void revertCommandGroup();
-    void clearCommandGroup();
     bool hasCommandGroup() const;
     utilities::UndoCommandGroup* getCurrentCommandGroup() const;
     void undo();

@@ -6,6 +6,7 @@
 #include "Core/Application/ApplicationFixture.h"
 #include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
+#include "Core/Session/EditSession.h"
 #include "Platform/FileHelper.h"
 #include "Platform/MacOSSpecifications.h"
 #include "Platform/WebViewHost.h"
@@ -32,9 +33,9 @@ TEST_F(NotificationTest, ANewSiteClearsTheHistoryAndBroadcastsItsDefaults)
 {
     core::ArchitectureSite* first = sites.createArchitectureSite();
     app->projectOpen = true;
-    app->beginCommandGroup();
+    core::Transaction edit = app->getSession().begin("Edit");
     first->getActiveStorey()->createNodeList();
-    app->endCommandGroup();
+    edit.end(true);
     ASSERT_EQ(app->getUndoStack()->size(), 1u);
     listener.take();
 

@@ -19,6 +19,7 @@
 #include "Core/Entities/SceneManager.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/ScratchPlatform.h"
+#include "Core/Session/EditSession.h"
 #include "Core/core.pb.h"
 #include "Engine3D/engine3D.pb.h"
 #include "Platform/FileHelper.h"
@@ -338,10 +339,10 @@ TEST_F(SceneFileTest, TheFrameADragBeginsInSavesOnlyOnceTheDragIsOver)
     const std::string before = readBytes(scene);
     arch::Storey* storey = sites()->getCurrentArchitectureSite()->getActiveStorey();
     // An edit ends, and before the frame is drawn a drag begins and changes the model.
-    app->beginCommandGroup();
+    core::Transaction edit = app->getSession().begin("Edit");
     storey->createNodeList();
-    app->endCommandGroup();
-    app->beginCommandGroup();
+    edit.end(true);
+    core::Transaction edit2 = app->getSession().begin("Edit");
     storey->createNodeList();
     app->render();
     app->waitForSaves();
@@ -349,7 +350,7 @@ TEST_F(SceneFileTest, TheFrameADragBeginsInSavesOnlyOnceTheDragIsOver)
     EXPECT_TRUE(app->isProjectModified());
 
     // The drag is abandoned: what is saved is the edit alone.
-    app->cancelCommandGroup();
+    edit2.cancel();
     app->render();
     app->waitForSaves();
     EXPECT_FALSE(app->isProjectModified());
