@@ -154,7 +154,8 @@ void Application::setApplicationDeviceState(int state)
         if (m_managers->scene)
             saveSettings();
     } else if (state == ApplicationDeviceStateSuspended) {
-        saveCurrentProject(true);
+        if (!saveCurrentProject(true) && isProjectModified())
+            LOG_ERROR("Suspended with changes to the project not saved");
         if (p)
             p->flushBeforeExit();
         waitForCloudUpload();
@@ -206,8 +207,10 @@ void Application::render()
     if (engine3D::RenderTarget* target = m_context->getMainRenderTarget())
         target->render();
     Profiler::end("Application::render");
+    // A save refused (a change half made) or failed leaves the project modified, to be
+    // tried again next frame; the session tells of a failed write once.
     if (isProjectModified() && m_deviceState != ApplicationDeviceStateSuspended)
-        saveCurrentProject(false);
+        static_cast<void>(saveCurrentProject(false));
     ++m_renderCount;
 }
 

@@ -28,11 +28,13 @@ class SceneSaver;
 class SessionScene {
 public:
     virtual void saveToProto(proto::core::SceneManager* record) const = 0;
-    // False, with nothing applied, for a record the scene does not take.
-    [[nodiscard]] virtual bool loadFromProto(const proto::core::SceneManager& record) = 0;
+    // False, with nothing applied, for a record the scene does not take. Not virtual, so a
+    // dropped result is always warned of.
+    [[nodiscard]] bool loadFromProto(const proto::core::SceneManager& record) { return doLoadFromProto(record); }
 
 protected:
     ~SessionScene() = default;
+    virtual bool doLoadFromProto(const proto::core::SceneManager& record) = 0;
 };
 
 // What a session tells the program of its groups and history, in the order they change.

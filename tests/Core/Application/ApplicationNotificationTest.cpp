@@ -66,7 +66,8 @@ TEST_F(NotificationTest, ANullSiteClearsOnceAndSendsNoDefaults)
 
 TEST_F(NotificationTest, AnEmptyProjectFileStartsFromAFreshSite)
 {
-    app->createEmptyProjectFile(scratch.file("project.proto"));
+    // Without a scene manager there is no scene to write: the file is not made.
+    EXPECT_FALSE(app->createEmptyProjectFile(scratch.file("project.proto")));
     ASSERT_NE(app->getCurrentSite(), nullptr);
     EXPECT_EQ(app->getCurrentSite()->getArchitecture()->getStoreys().size(), 1u);
     QImage thumbnail(QString::fromStdString(scratch.file("project.proto.bmp")));

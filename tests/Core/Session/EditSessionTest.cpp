@@ -37,7 +37,7 @@ public:
         dmvtest::fillScene(record, 0, 0, 0);
         record->set_protoversion(static_cast<std::uint32_t>(value));
     }
-    bool loadFromProto(const proto::core::SceneManager& record) override
+    bool doLoadFromProto(const proto::core::SceneManager& record) override
     {
         value = static_cast<int>(record.protoversion());
         return true;

@@ -71,7 +71,7 @@ protected:
         app->createSceneManager();
         proto::core::SceneManager record;
         dmvtest::fillScene(&record, 2, 1, 2);
-        app->getSceneManager()->loadFromProto(record);
+        EXPECT_TRUE(app->getSceneManager()->loadFromProto(record));
         site = app->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();
         storey = site->getActiveStorey();
         menu = std::make_unique<ContextualMenuInterface>(app->getContext(), nullptr);
