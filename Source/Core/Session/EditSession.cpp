@@ -175,14 +175,23 @@ Transaction EditSession::beginStep(const std::string& name)
 void EditSession::replaceStep(const std::string& name)
 {
     OpenGroup* parent = m_openGroups.back();
-    if (parent->empty())
+    const std::vector<utilities::UndoCommand*>& children = parent->getChildren();
+    // The last step lies under what was pushed after it (what it set off), which goes with it.
+    std::size_t from = children.size();
+    OpenGroup* previous = nullptr;
+    while (from > 0 && !previous) {
+        auto* group = dynamic_cast<OpenGroup*>(children[--from]);
+        if (group && group->isStep())
+            previous = group;
+    }
+    if (!previous || previous->name() != name)
         return;
-    auto* previous = dynamic_cast<OpenGroup*>(parent->getChildren().back());
-    if (!previous || !previous->isStep() || previous->name() != name)
-        return;
-    // Taken back last first, as the undo of a group holding it alone would.
-    parent->pop(previous);
-    delete previous;
+    // Taken back last first.
+    while (children.size() > from) {
+        utilities::UndoCommand* last = children.back();
+        parent->pop(last);
+        delete last;
+    }
 }
 
 Transaction EditSession::open(const std::string& name, bool merge, bool step)

@@ -114,9 +114,9 @@ public:
     // that one's undo step (a slider dragged or a field typed into is one step).
     [[nodiscard]] Transaction begin(const std::string& name, bool merge = false);
     // One repeat of an edit worked out from where the edit began (a grip turned, a plan
-    // dragged): inside an open transaction it takes the place of the step of the same name
-    // just before it, undone first, so the edit holds its latest step only; one left empty
-    // leaves nothing. Outside any transaction it is a transaction of its own.
+    // dragged): inside an open transaction, when the last step in it has the same name, that
+    // step and what came after it are undone first, so the edit holds its latest step only;
+    // one left empty leaves nothing. Outside any transaction it is a transaction of its own.
     [[nodiscard]] Transaction beginStep(const std::string& name);
     // The next transaction starts an undo step of its own, merging or not (the edit it would
     // join was of something else: another selection).
@@ -178,7 +178,7 @@ private:
 
     void onUndoStackChanged(std::int32_t index) override;
     Transaction open(const std::string& name, bool merge, bool step);
-    // Undoes and drops the step of that name closed last in the innermost group.
+    // Undoes and drops the innermost group's last step, when of that name, and what follows it.
     void replaceStep(const std::string& name);
     void setCommandTarget(utilities::UndoCommandGroup* group);
     void closeInnermostGroup(bool keep);

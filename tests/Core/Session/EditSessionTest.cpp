@@ -172,17 +172,18 @@ TEST_F(EditSessionTest, MergingTransactionsOfOneNameRightAfterEachOtherAreOneSte
     }
 }
 
-TEST_F(EditSessionTest, AStepReplacesOnlyTheSameStepJustBeforeItInTheSameTransaction)
+TEST_F(EditSessionTest, AStepReplacesTheLastStepOfItsNameWithWhatFollowedIt)
 {
     struct Case {
         const char* what;
-        std::vector<const char*> edits; // a step's name, or "+" for a change of the drag's own
+        std::vector<const char*> edits; // a step's name, or "+" for a change pushed in between
         int value;
         std::size_t children;
     };
     const std::vector<Case> cases = {
         {"a grip turned three times", {"Turn", "Turn", "Turn"}, 1, 1},
-        {"a change of the drag's own between", {"Turn", "+", "Turn"}, 3, 3},
+        {"a change the step set off", {"Turn", "+", "Turn"}, 1, 1},
+        {"a change before the first step", {"+", "Turn", "Turn"}, 2, 2},
         {"another step between", {"Turn", "Scale", "Turn"}, 3, 3},
         {"two steps of one kind after another", {"Turn", "Scale", "Scale"}, 2, 2},
     };
