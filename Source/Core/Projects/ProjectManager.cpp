@@ -386,7 +386,8 @@ void ProjectManager::createNewProjectTemplate()
     if (!folder.empty())
         platform::FileHelper::makePath(folder);
     if (m_delegate && !m_delegate->saveProjectWithThumbnail(project->getProjectFilePath()))
-        LOG_WARNING("The new-project template's scene was not written: \"%s\"", project->getProjectFilePath().c_str());
+        LOG_WARNING("The new-project template's scene was not written: \"%s\"",
+                    project->getProjectFilePath().c_str());
     project->saveMetaData(true);
     m_isNewProjectTemplateReady = true;
 }

@@ -30,14 +30,17 @@ public:
     virtual void saveToProto(proto::core::SceneManager* record) const = 0;
     // False, with nothing applied, for a record the scene does not take. Not virtual, so a
     // dropped result is always warned of.
-    [[nodiscard]] bool loadFromProto(const proto::core::SceneManager& record) { return doLoadFromProto(record); }
+    [[nodiscard]] bool loadFromProto(const proto::core::SceneManager& record)
+    {
+        return doLoadFromProto(record);
+    }
 
 protected:
     ~SessionScene() = default;
     virtual bool doLoadFromProto(const proto::core::SceneManager& record) = 0;
 };
 
-// What a session tells the program of its groups and history, in the order they change.
+// What a session tells the program of its transactions and history, in the order they change.
 class EditSessionListener {
 public:
     virtual void onHasCommandGroupChanged(bool /*open*/) {}
@@ -86,9 +89,9 @@ private:
 };
 
 // The editing of one open house: the undo history and the transactions through which every
-// change of the model becomes one undo step, a version counter against the version last saved, and
-// the saving and loading of the scene record. Saves are refused while a transaction is open, so
-// what reaches the disk is never a change half made.
+// change of the model becomes one undo step, a version counter against the version last
+// saved, and the saving and loading of the scene record. Saves are refused while a
+// transaction is open, so what reaches the disk is never a change half made.
 class EditSession : private utilities::UndoStackListener {
 public:
     explicit EditSession(EditSessionListener& listener);
