@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "Architecture/Element.h"
@@ -32,7 +34,11 @@ struct MenuScene {
         app->createSceneManager();
         proto::core::SceneManager record;
         dmvtest::fillScene(&record, 20, 4, 10);
-        app->getSceneManager()->loadFromProto(record);
+        // Nothing below has a house to work on without it.
+        if (!app->getSceneManager()->loadFromProto(record)) {
+            std::fprintf(stderr, "ContextualMenuBench: the scene did not load\n");
+            std::abort();
+        }
         core::StoreyNode* node =
             app->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite()->getActiveStoreyNode();
         node->getWallEntities();

@@ -5,6 +5,10 @@
 # scripts/check-includes.py (CTest CheckIncludes) also catches what the link chain lets through (a layer two links down).
 # A layer with no sources yet is an interface target carrying its dependencies.
 
+# Our code's warnings; a dropped result marked [[nodiscard]] (a save's, a load's) stops the build.
+set(DMV_WARNING_FLAGS -Wall -Wextra -Werror=unused-result)
+set(DMV_UNUSED_RESULT_FLAGS -Werror=unused-result)
+
 set_property(GLOBAL PROPERTY DMV_ALL_LINKS "")
 set_property(GLOBAL PROPERTY DMV_BUILT_LAYERS "")
 set(DMV_LAYER_MAP ${PROJECT_BINARY_DIR}/layers.txt)
@@ -75,7 +79,7 @@ function(dmv_layer name)
     add_library(dmv_${name} STATIC ${sources})
     target_include_directories(dmv_${name} PUBLIC ${roots})
     target_link_libraries(dmv_${name} PUBLIC ${deps})
-    target_compile_options(dmv_${name} PRIVATE -Wall -Wextra)
+    target_compile_options(dmv_${name} PRIVATE ${DMV_WARNING_FLAGS})
     set_property(GLOBAL APPEND PROPERTY DMV_BUILT_LAYERS dmv_${name})
   else()
     add_library(dmv_${name} INTERFACE)

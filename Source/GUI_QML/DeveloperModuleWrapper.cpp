@@ -1,5 +1,6 @@
 #include "GUI_QML/DeveloperModuleWrapper.h"
 
+#include "Core/Session/EditSession.h"
 #include "GUI_QML/ApplicationWrapper.h"
 
 #include "Architecture/Architecture.h"
@@ -179,10 +180,9 @@ void DeveloperModuleWrapper::thickenWalls()
         for (arch::Wall* wall : walls) {
             if (!wall || wall->thickness() >= kThinWall)
                 continue;
-            utilities::UndoCommandGroup* group = application->beginCommandGroup(false);
-            application->revertCommandGroup();
+            core::Transaction thicken = application->getSession().begin("Thicken wall");
             wall->setThickness(kThinWall);
-            application->endCommandGroup(group);
+            thicken.end(true);
         }
     }
 }

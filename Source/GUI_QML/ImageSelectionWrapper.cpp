@@ -1,5 +1,6 @@
 #include "GUI_QML/ImageSelectionWrapper.h"
 
+#include "Core/Session/EditSession.h"
 #include "GUI_QML/ApplicationWrapper.h"
 
 #include <QFile>
@@ -104,9 +105,9 @@ bool ImageSelectionWrapper::createPlan(const QString& fileName, float width, flo
     snapshot.echelle = math::Vector2f(width, height);
     snapshot.imageRatio = m_ratio;
     snapshot.opacity = 1.0f;
-    utilities::UndoCommandGroup* group = application->beginCommandGroup();
+    core::Transaction add = application->getSession().begin("Add plan");
     storey->createPlan(snapshot);
-    application->endCommandGroup(group);
+    add.end(true);
     emit planCreated();
     return true;
 }

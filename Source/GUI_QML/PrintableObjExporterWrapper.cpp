@@ -14,6 +14,7 @@
 #include "Core/Presentation/Localizer.h"
 #include "Core/Print/PrintExportSession.h"
 #include "Core/Print/PrintOrder.h"
+#include "Core/Session/EditSession.h"
 #include "GUI_QML/PrintPreviewWrapper.h"
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
@@ -682,9 +683,9 @@ void PrintableObjExporterWrapper::thickenWalls()
             arch::Wall* wall = wallEntity ? wallEntity->getWall() : nullptr;
             if (!wall || wall->thickness() >= core::PrintOrder::kMinWallThickness)
                 continue;
-            utilities::UndoCommandGroup* group = m_application->beginCommandGroup(false);
+            core::Transaction thicken = m_application->getSession().begin("Thicken wall");
             wall->setThickness(core::PrintOrder::kMinWallThickness);
-            m_application->endCommandGroup(group);
+            thicken.end(true);
         }
     }
     setWallsTooThin(false);

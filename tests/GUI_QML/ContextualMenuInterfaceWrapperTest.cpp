@@ -43,7 +43,7 @@ protected:
         app->createSceneManager();
         proto::core::SceneManager record;
         dmvtest::fillScene(&record, 1, 0, 0);
-        app->getSceneManager()->loadFromProto(record);
+        EXPECT_TRUE(app->getSceneManager()->loadFromProto(record));
         site = app->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();
         menu = std::make_unique<core::ContextualMenuInterface>(app->getContext(), nullptr);
         qml::registerQmlTypes();

@@ -18,6 +18,7 @@
 #include "Core/Entities/SceneManager.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/ScratchPlatform.h"
+#include "Core/Session/EditSession.h"
 #include "GUI_QML/DeveloperModuleWrapper.h"
 #include "GUI_QML/QmlTypes.h"
 #include "Platform/FileHelper.h"
@@ -152,10 +153,10 @@ TEST(DeveloperModuleWrapper, ThickenWallsAndTogglePreviewRotation)
     arch::Wall* thin = storey->getWalls()[0];
     arch::Wall* almost = storey->getWalls()[2];
     arch::Wall* thick = storey->getWalls()[1];
-    application.beginCommandGroup();
+    core::Transaction edit = application.getSession().begin("Edit");
     thin->setThickness(0.05f);
     almost->setThickness(0.089f);
-    application.endCommandGroup();
+    edit.end(true);
     const float before = thick->thickness();
     const std::int32_t steps = application.getUndoStack()->getIndex();
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Core/Application/Application.h"
+#include "Core/Session/EditSession.h"
 #include "GUI_QML/OnlineDatabaseWrapper.h"
 #include "GUI_QML/QmlTypes.h"
 #include "Platform/Logger.h"
@@ -522,21 +523,20 @@ TEST(OnlineDatabase, TheApplicationDrivesRunsAndTheAnnouncement)
     EXPECT_TRUE(dmvtest::waitFor([&] { return f.server.totalRequests() == before + 1; }));
     f.settle();
 
-    // An update that ends while an undo group is open is announced once the group closes.
+    // An update that ends while a transaction is open is announced once it closes.
     (void)f.application->loadProject(f.backup("none/project.proto").toStdString());
     EXPECT_TRUE(f.online->isProjectAlreadyLoaded());
     QMap<QString, QByteArray> second = kFirstSet;
     second["objects.csv"] = "id;name\nchair;Chair\ntable;Table\n";
     f.publish(second);
-    utilities::UndoCommandGroup* group = f.application->beginCommandGroup(false);
+    core::Transaction edit = f.application->getSession().begin("Edit");
     f.run();
     EXPECT_FALSE(f.online->isNewDBAvailable());
-    f.application->endCommandGroup(group);
+    edit.end(true);
     EXPECT_TRUE(f.online->isNewDBAvailable());
     // Writing false forgets a pending announcement.
     f.online->setNewDBAvailable(false);
-    f.application->beginCommandGroup(false);
-    f.application->endCommandGroup();
+    f.application->getSession().begin("Edit").end(true);
     EXPECT_FALSE(f.online->isNewDBAvailable());
 
     // Switched off, nothing is ever asked.

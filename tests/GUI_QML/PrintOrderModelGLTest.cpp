@@ -19,6 +19,7 @@
 #include "Core/Entities/WallEntity.h"
 #include "Core/Print/PrintOrder.h"
 #include "Core/Print/PrintPreviewFixture.h"
+#include "Core/Session/EditSession.h"
 #include "GUI_QML/PlatformWrapper.h"
 #include "GUI_QML/PrintPreviewWrapper.h"
 #include "GUI_QML/PrintableObjExporterWrapper.h"
@@ -136,10 +137,10 @@ protected:
 
 TEST_F(PrintOrderModel, ThinWallsHoldTheFirstStepUntilTheyAreThickenedOneUndoStepEach)
 {
-    utilities::UndoCommandGroup* group = application->beginCommandGroup(false);
+    core::Transaction group = application->getSession().begin("Edit");
     for (arch::Wall* wall : walls())
         wall->setThickness(0.05f);
-    application->endCommandGroup(group);
+    group.end(true);
     application->update(0.0f);
     ASSERT_GE(thinWalls(), 2);
     ASSERT_NO_FATAL_FAILURE(enterAndPrice());
@@ -177,10 +178,10 @@ TEST_F(PrintOrderModel, TheWallNoticeOfOneVisitDoesNotOutliveIt)
     auto preview = std::make_unique<qml::PrintPreviewWrapper>(application.get(), order.get());
     order->setPreviewScreen(preview.get());
     const auto thicknessOfAll = [&](float thickness) {
-        utilities::UndoCommandGroup* group = application->beginCommandGroup(false);
+        core::Transaction group = application->getSession().begin("Edit");
         for (arch::Wall* wall : walls())
             wall->setThickness(thickness);
-        application->endCommandGroup(group);
+        group.end(true);
         application->update(0.0f);
     };
     thicknessOfAll(0.05f);

@@ -66,13 +66,13 @@ std::string RecordingDelegate::translate(const std::string& key)
     return found == translations.end() ? key : found->second;
 }
 
-bool RecordingDelegate::loadProject(const std::string& scenePath)
+bool RecordingDelegate::doLoadProject(const std::string& scenePath)
 {
     calls.push_back("load " + scenePath);
     return loadSucceeds;
 }
 
-bool RecordingDelegate::saveProjectWithThumbnail(const std::string& scenePath)
+bool RecordingDelegate::doSaveProjectWithThumbnail(const std::string& scenePath)
 {
     calls.push_back("save empty " + scenePath);
     return writeText(scenePath, "scene") && writeText(scenePath + ".bmp", "bmp");

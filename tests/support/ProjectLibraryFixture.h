@@ -39,8 +39,6 @@ public:
     bool isFirstLaunch() override { return firstLaunch; }
     void setSelectedBrowser(int state) override { calls.push_back("browser " + std::to_string(state)); }
     void closeCurrentProject() override { calls.push_back("close"); }
-    bool loadProject(const std::string& scenePath) override;
-    bool saveProjectWithThumbnail(const std::string& scenePath) override;
     void setProjectIndexToLoadAtStart(int index) override { calls.push_back("start " + std::to_string(index)); }
     void captureProjectThumbnail(const std::string& path) override { calls.push_back("thumbnail " + path); }
     arch::Architecture* getCurrentArchitecture() override;
@@ -57,6 +55,10 @@ public:
 private:
     utilities::BasicProperty<arch::Architecture*, RecordingDelegate, &RecordingDelegate::emptySlot> m_architecture{
         this, nullptr};
+
+protected:
+    bool doLoadProject(const std::string& scenePath) override;
+    bool doSaveProjectWithThumbnail(const std::string& scenePath) override;
 };
 
 // Every notification of the library as text: "inserted 3", "removed 0", "current 0", "force 1".

@@ -155,7 +155,8 @@ void Application::setApplicationDeviceState(int state)
         if (m_managers->scene)
             saveSettings();
     } else if (state == ApplicationDeviceStateSuspended) {
-        saveCurrentProject(true);
+        if (!saveCurrentProject(true) && isProjectModified())
+            LOG_ERROR("Suspended with changes to the project not saved");
         if (p)
             p->flushBeforeExit();
         waitForCloudUpload();
@@ -209,8 +210,10 @@ void Application::render()
     if (engine3D::RenderTarget* target = m_context->getMainRenderTarget())
         target->render();
     Profiler::end("Application::render");
+    // A save refused (a change half made) or failed leaves the project modified, to be
+    // tried again next frame; the session tells of a failed write once.
     if (isProjectModified() && m_deviceState != ApplicationDeviceStateSuspended)
-        saveCurrentProject(false);
+        static_cast<void>(saveCurrentProject(false));
     ++m_renderCount;
 }
 
@@ -232,17 +235,7 @@ arch::Architecture* Application::getCurrentArchitecture() const
     return m_currentSite ? m_currentSite->getArchitecture() : nullptr;
 }
 
-utilities::UndoCommandGroup* Application::beginCommandGroup(bool nested) { return m_session->beginCommandGroup(nested); }
-
-void Application::endCommandGroup(utilities::UndoCommandGroup* opened) { m_session->endCommandGroup(opened); }
-
-void Application::cancelCommandGroup(utilities::UndoCommandGroup* opened) { m_session->cancelCommandGroup(opened); }
-
 void Application::cancelAllCommandGroups() { m_session->cancelAllCommandGroups(); }
-
-void Application::revertCommandGroup() { m_session->revertCommandGroup(); }
-
-void Application::clearCommandGroup() { m_session->clearCommandGroup(); }
 
 bool Application::hasCommandGroup() const { return m_session->hasCommandGroup(); }
 

@@ -139,17 +139,10 @@ public:
     void notifyUpdateRequested() override;
     std::uint64_t getRenderCount() const { return m_renderCount; }
 
-    // ---- Command groups, undo and redo ----
-    // Opens a group; a non-nested one first ends a group left open.
-    utilities::UndoCommandGroup* beginCommandGroup(bool nested = false);
-    // Close the innermost group. Given the group its caller opened, they act only while it
-    // is the innermost one; otherwise they log and leave every group as it is.
-    void endCommandGroup(utilities::UndoCommandGroup* opened = nullptr);
-    void cancelCommandGroup(utilities::UndoCommandGroup* opened = nullptr);
-    // Cancels every open group, innermost first.
+    // ---- Transactions, undo and redo ----
+    // Edits are transactions of the session (getSession().begin).
+    // Cancels every open transaction, innermost first.
     void cancelAllCommandGroups();
-    void revertCommandGroup();
-    void clearCommandGroup();
     bool hasCommandGroup() const;
     utilities::UndoCommandGroup* getCurrentCommandGroup() const;
     void undo();
@@ -216,12 +209,13 @@ public:
 
     // ---- Projects ----
     virtual bool hasCurrentProject() const;
-    // Saves the scene of the open project; false when nothing was saved.
-    [[nodiscard]] virtual bool saveCurrentProject(bool thumbnail);
+    // Saves the scene of the open project; false when nothing was saved. The front is not
+    // virtual, so a dropped result is always warned of.
+    [[nodiscard]] bool saveCurrentProject(bool thumbnail) { return doSaveCurrentProject(thumbnail); }
     // Writes the scene record to path + "_tmp", then moves it over path in one step; false
     // (the project stays modified, to be retried) when nothing was saved.
     // With thumbnail, the project's picture is rendered into path + ".bmp" first.
-    [[nodiscard]] virtual bool saveProject(const std::string& path, bool thumbnail);
+    [[nodiscard]] bool saveProject(const std::string& path, bool thumbnail);
     // The open project's picture, rendered again for the library.
     void saveThumbnail();
     // The view, or the project's picture in the plan's way, into an image file; false when
@@ -293,7 +287,9 @@ public:
     void onCurrentArchitectureSiteChanged(ArchitectureSite* site) override;
     ArchitectureSite* getCurrentSite() const { return m_currentSite; }
     arch::Architecture* getCurrentArchitecture() const;
-    void createEmptyProjectFile(const std::string& path);
+    // A fresh site written as the project at path, with a blank thumbnail beside it; false
+    // when the scene was not written.
+    [[nodiscard]] bool createEmptyProjectFile(const std::string& path);
     std::string getFontFileForLanguage() const;
     // The interface's language: the one chosen in the settings, else the system's.
     std::string getInterfaceLanguage() const;
@@ -368,6 +364,9 @@ public:
     EditorContext& getContext() const { return *m_context; }
 
     void emptySlot() {}
+
+protected:
+    virtual bool doSaveCurrentProject(bool thumbnail);
 
 private:
     template <typename Call>

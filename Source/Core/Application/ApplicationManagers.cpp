@@ -274,7 +274,7 @@ bool Application::hasCurrentProject() const
     return !m_session->getScenePath().empty();
 }
 
-bool Application::saveCurrentProject(bool thumbnail)
+bool Application::doSaveCurrentProject(bool thumbnail)
 {
     const std::string path = getCurrentProjectScenePath();
     if (path.empty())
@@ -289,8 +289,8 @@ void Application::closeCurrentProject()
     // Every open group holds commands on the architecture about to go.
     cancelAllCommandGroups();
     applySelectedBrowser(kNoBrowser);
-    if (m_deviceState != ApplicationDeviceStateSuspended)
-        saveCurrentProject(true);
+    if (m_deviceState != ApplicationDeviceStateSuspended && !saveCurrentProject(true) && isProjectModified())
+        LOG_ERROR("Project closed with changes not saved");
     resetSelectedTool();
     broadcast([](ApplicationListener* l) { l->onProjectClosed(); });
     clearScene();
@@ -299,16 +299,19 @@ void Application::closeCurrentProject()
         setEditionModeState(EditionModeStateEditionMode2D);
 }
 
-void Application::createEmptyProjectFile(const std::string& path)
+bool Application::createEmptyProjectFile(const std::string& path)
 {
     ArchitectureSiteManager* sites = ArchitectureSiteManager::instance();
-    DMV_CHECK(sites, , "Can't create an empty project without a scene: \"%s\"", path.c_str());
+    DMV_CHECK(sites, false, "Can't create an empty project without a scene: \"%s\"", path.c_str());
     sites->createArchitectureSite();
-    saveProject(path, false);
+    const bool written = saveProject(path, false);
+    if (!written)
+        LOG_ERROR("Can't write the empty project \"%s\"", path.c_str());
     const unsigned char blank[4] = {255, 255, 255, 0};
     const std::string thumbnail = path + ".bmp";
     if (!platform::FileHelper::saveImage(blank, 1, 1, thumbnail.c_str(), 1, 1, true))
         LOG_ERROR("Can't save file : \"%s\"", thumbnail.c_str());
+    return written;
 }
 
 void Application::uploadCurrentProjectToCloud()

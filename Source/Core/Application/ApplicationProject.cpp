@@ -172,8 +172,6 @@ bool Application::loadProject(const std::string& path)
     logAnalytics("Load project", path);
     m_session->beginLoading();
     closeCurrentProject();
-    if (hasCommandGroup())
-        revertCommandGroup();
     LOG_INFO("Loading project %s", path.c_str());
     if (getEditionModeState() != EditionModeStateEditionMode2D)
         setEditionModeState(EditionModeStateEditionMode2D);

@@ -27,18 +27,19 @@ void ApplicationProjectDelegate::setSelectedBrowser(int browserState)
 
 void ApplicationProjectDelegate::closeCurrentProject() { m_application.closeCurrentProject(); }
 
-bool ApplicationProjectDelegate::loadProject(const std::string& scenePath)
+bool ApplicationProjectDelegate::doLoadProject(const std::string& scenePath)
 {
     return m_application.loadProject(scenePath);
 }
 
-bool ApplicationProjectDelegate::saveProjectWithThumbnail(const std::string& scenePath)
+bool ApplicationProjectDelegate::doSaveProjectWithThumbnail(const std::string& scenePath)
 {
-    m_application.createEmptyProjectFile(scenePath);
+    const bool written = m_application.createEmptyProjectFile(scenePath);
     // The template's site is only written: the scene stays empty until a project opens.
     if (SceneManager* scene = m_application.getSceneManager())
         scene->clear();
-    return platform::FileHelper::exists(scenePath);
+    // A file left from before is no proof of this write.
+    return written && platform::FileHelper::exists(scenePath);
 }
 
 int ApplicationProjectDelegate::getPerspectiveCameraState()

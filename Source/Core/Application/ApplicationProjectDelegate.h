@@ -18,14 +18,15 @@ public:
     std::string getProductName() override;
     void setSelectedBrowser(int browserState) override;
     void closeCurrentProject() override;
-    bool loadProject(const std::string& scenePath) override;
-    bool saveProjectWithThumbnail(const std::string& scenePath) override;
     void captureProjectThumbnail(const std::string& path) override;
     void setProjectIndexToLoadAtStart(int index) override;
     int getPerspectiveCameraState() override;
     arch::Architecture* getCurrentArchitecture() override;
 
 private:
+    bool doLoadProject(const std::string& scenePath) override;
+    bool doSaveProjectWithThumbnail(const std::string& scenePath) override;
+
     Application& m_application;
 };
 

@@ -15,6 +15,7 @@
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Presentation/EditorContext.h"
+#include "Core/Session/EditSession.h"
 #include "Engine3D/MeshManager.h"
 #include "Engine3D/RenderEngine.h"
 #include "Platform/Logger.h"
@@ -238,7 +239,7 @@ void DeveloperModule::dropAllObjects()
     const std::vector<DatabaseManager::ObjectInformation*> objects =
         catalogue ? catalogue->getObjects() : std::vector<DatabaseManager::ObjectInformation*>();
     const int n = static_cast<int>(objects.size());
-    utilities::UndoCommandGroup* group = m_application.beginCommandGroup(false);
+    Transaction drop = m_application.getSession().begin("Drop every object");
     LOG_DEBUG("Start object dropping : ");
     const int d = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(n))));
     const float h = static_cast<float>(d / 2) * 4.0f;
@@ -258,7 +259,7 @@ void DeveloperModule::dropAllObjects()
             ++created;
     }
     LOG_DEBUG("%04d/%04d object droped.", created, n);
-    m_application.endCommandGroup(group);
+    drop.end(true);
 }
 
 void DeveloperModule::dumpBenchmarkRecords() { Profiler::dumpRecords(); }

@@ -196,7 +196,7 @@ void CommentEntity::onDragBegin(SubEntity*, const math::Vector3<float>& point, b
     m_dragStart = sceneOf(comment->position());
     m_dragOffset = m_dragStart - point;
     if (isSelected())
-        m_commandGroup = getContext().getSession().beginCommandGroup(true);
+        m_drag = getContext().getSession().begin("Move comment");
 }
 
 int CommentEntity::onDragMove(SubEntity*, const math::Vector3<float>& point, bool)
@@ -204,25 +204,22 @@ int CommentEntity::onDragMove(SubEntity*, const math::Vector3<float>& point, boo
     arch::Comment* comment = getComment();
     if (!comment || noDrag(m_dragStart))
         return true;
-    // The group keeps one move, from where the drag began.
-    EditSession& session = getContext().getSession();
-    if (m_commandGroup && session.getCurrentCommandGroup() == m_commandGroup)
-        session.revertCommandGroup();
+    // The drag keeps one move, from where it began.
+    Transaction move;
+    if (m_drag.isOpen())
+        move = getContext().getSession().beginStep("Move comment");
     comment->setPosition({m_dragOffset.z + point.z, m_dragOffset.x + point.x, m_dragStart.y});
+    move.end(true);
     return true;
 }
 
 int CommentEntity::onDragEnd(SubEntity*, const math::Vector3<float>&, bool)
 {
     bool kept = false;
-    if (m_commandGroup) {
+    if (m_drag.isOpen()) {
         kept = getComment() && isElementValid();
-        if (kept)
-            getContext().getSession().endCommandGroup(m_commandGroup);
-        else
-            getContext().getSession().cancelCommandGroup(m_commandGroup);
+        m_drag.end(kept);
     }
-    m_commandGroup = nullptr;
     m_dragOffset = m_dragStart = {kNoDrag, kNoDrag, kNoDrag};
     return kept;
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Core/Entities/ElementEntity.h"
+#include "Core/Session/EditSession.h"
 #include "Math/Transform3.h"
 #include "Math/Vector3.h"
 #include "Math/Vector4.h"
@@ -17,7 +18,6 @@ class SceneNode;
 }
 
 namespace utilities {
-class UndoCommandGroup;
 }
 
 namespace core {
@@ -74,7 +74,7 @@ private:
     std::unique_ptr<TextEntity> m_textEntity;
     math::Vector3<float> m_dragOffset{kNoDrag, kNoDrag, kNoDrag};
     math::Vector3<float> m_dragStart{kNoDrag, kNoDrag, kNoDrag};
-    utilities::UndoCommandGroup* m_commandGroup = nullptr;
+    Transaction m_drag;
     utilities::Property<math::Transform3<float>, CommentEntity, &CommentEntity::transformBinding,
                         &CommentEntity::onTransformChanged>
         m_transform{this};

@@ -525,11 +525,11 @@ void CotationEntity::applyValue(float value)
     if (!std::isfinite(position.x) || !std::isfinite(position.y))
         return;
     EditSession& session = m_context.getSession();
-    utilities::UndoCommandGroup* group = session.beginCommandGroup(false);
+    Transaction resize = session.begin("Resize by dimension");
     object->setTransform(transform);
     Settings* settings = Settings::instance();
     object->updateConstraint(settings ? settings->isSnapEnabled() : true, false);
-    session.endCommandGroup(group);
+    resize.end(true);
     m_context.showCotation(this, math::Vector3<float>(0, 0, 0), false, 0.0f, 0.0f);
 }
 

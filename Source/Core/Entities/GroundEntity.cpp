@@ -209,8 +209,8 @@ bool GroundEntity::onMaterialDragEnter(SubEntity*, const void*, engine3D::Materi
 {
     arch::Environment* env = environment();
     if (!flag && env && material) {
-        if (!m_dragGroup)
-            m_dragGroup = m_context.getSession().beginCommandGroup(false);
+        if (!m_materialDrag.isOpen())
+            m_materialDrag = m_context.getSession().begin("Ground material");
         // The material's own name, as the walls take it (see the room entity).
         env->setMaterial(material->getName().empty() ? droppedMaterialName(material) : material->getName(), true);
     }
@@ -219,18 +219,14 @@ bool GroundEntity::onMaterialDragEnter(SubEntity*, const void*, engine3D::Materi
 
 void GroundEntity::onMaterialDragLeave(SubEntity*, const void*, engine3D::Material*, bool flag)
 {
-    if (!flag && m_dragGroup)
-        m_context.getSession().cancelCommandGroup(m_dragGroup);
     if (!flag)
-        m_dragGroup = nullptr;
+        m_materialDrag.cancel();
 }
 
 void GroundEntity::onMaterialDrop(SubEntity* part, const void* hit, engine3D::Material* material, bool flag)
 {
-    if (!flag && m_dragGroup)
-        m_context.getSession().endCommandGroup(m_dragGroup);
     if (!flag)
-        m_dragGroup = nullptr;
+        m_materialDrag.end(true);
     Entity::onMaterialDrop(part, hit, material, flag);
 }
 

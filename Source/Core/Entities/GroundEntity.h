@@ -8,12 +8,12 @@
 #include "Architecture/Structure.h"
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/Entity.h"
+#include "Core/Session/EditSession.h"
 #include "Math/MultiPolygon.h"
 #include "Math/Vector2.h"
 #include "Utilities/Property.h"
 
 namespace utilities {
-class UndoCommandGroup;
 }
 
 namespace core {
@@ -83,7 +83,7 @@ private:
     StoreyNode* m_followed = nullptr;
     SubEntity* m_mesh = nullptr;
     SubEntity* m_limit = nullptr;
-    utilities::UndoCommandGroup* m_dragGroup = nullptr;
+    Transaction m_materialDrag;
     arch::Environment* m_listenedEnvironment = nullptr;
     std::size_t m_triangleCount = 0;
     utilities::Property<std::string, GroundEntity, &GroundEntity::materialNameBinding,

@@ -107,9 +107,7 @@ ObjectEntity::~ObjectEntity()
     for (SubEntity* part : m_materialParts)
         for (std::size_t i = 0; i < part->getRenderableCount(); ++i)
             listInScreenEffects(part->getRenderableEntity(i), false);
-    if (m_materialCommandGroup)
-        getContext().getSession().cancelCommandGroup(m_materialCommandGroup);
-    m_materialCommandGroup = nullptr;
+    m_materialDrag.cancel();
     forgetListenedObject();
     engine3D::SceneNode* node = getSceneNode();
     setSceneNode(nullptr);
@@ -291,7 +289,7 @@ bool ObjectEntity::onMaterialDragEnter(SubEntity* part, const void*, engine3D::M
         return true;
     if (isSelected())
         setSelected(false);
-    m_materialCommandGroup = getContext().getSession().beginCommandGroup(false);
+    m_materialDrag = getContext().getSession().begin("Object material");
     arch::Object::Materials names = object->getMaterials();
     names[part->getName()] = material->getName();
     object->setMaterials(names, true);
@@ -300,19 +298,16 @@ bool ObjectEntity::onMaterialDragEnter(SubEntity* part, const void*, engine3D::M
 
 void ObjectEntity::onMaterialDragLeave(SubEntity*, const void*, engine3D::Material*, bool flag)
 {
-    if (flag || m_materialParts.empty() || !m_materialCommandGroup)
+    if (flag || m_materialParts.empty())
         return;
-    getContext().getSession().cancelCommandGroup(m_materialCommandGroup);
-    m_materialCommandGroup = nullptr;
+    m_materialDrag.cancel();
 }
 
 void ObjectEntity::onMaterialDrop(SubEntity* part, const void* hit, engine3D::Material* material, bool flag)
 {
     if (flag || m_materialParts.empty())
         return;
-    if (m_materialCommandGroup)
-        getContext().getSession().endCommandGroup(m_materialCommandGroup);
-    m_materialCommandGroup = nullptr;
+    m_materialDrag.end(true);
     ElementEntity::onMaterialDrop(part, hit, material, flag);
 }
 

@@ -7,6 +7,7 @@
 #include "Architecture/Object.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/ObjectBooleanManager.h"
+#include "Core/Session/EditSession.h"
 #include "Math/Segment2.h"
 #include "Math/Transform3.h"
 #include "Utilities/Property.h"
@@ -15,10 +16,6 @@ namespace engine3D {
 class Light;
 class Pickable;
 } // namespace engine3D
-
-namespace utilities {
-class UndoCommandGroup;
-} // namespace utilities
 
 namespace core {
 
@@ -133,9 +130,9 @@ private:
     BooleanVolumes m_booleanVolumes;
     std::vector<SubEntity*> m_materialParts;
     std::vector<SubEntity*> m_volumeParts;
-    utilities::UndoCommandGroup* m_materialCommandGroup = nullptr;
+    Transaction m_materialDrag;
     arch::Object* m_listenedObject = nullptr;
-    utilities::UndoCommandGroup* m_moveCommandGroup = nullptr;
+    Transaction m_move;
     math::Transform3<float> m_dragStartTransform;
     math::Vector3<float> m_grabOffset{kNoDrag, kNoDrag, kNoDrag};
     math::Vector3<float> m_dragStartPosition{kNoDrag, kNoDrag, kNoDrag};

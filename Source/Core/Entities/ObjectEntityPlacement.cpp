@@ -470,7 +470,7 @@ void ObjectEntity::onDragBegin(SubEntity*, const math::Vector3<float>& point, bo
     m_grabOffset = m_dragStartTransform.position - point;
     m_dragStartPosition = m_dragStartTransform.position;
     if (isSelected())
-        m_moveCommandGroup = getContext().getSession().beginCommandGroup(true);
+        m_move = getContext().getSession().begin("Move object");
 }
 
 int ObjectEntity::onDragMove(SubEntity*, const math::Vector3<float>& point, bool)
@@ -496,14 +496,10 @@ int ObjectEntity::onDragMove(SubEntity*, const math::Vector3<float>& point, bool
 int ObjectEntity::onDragEnd(SubEntity*, const math::Vector3<float>&, bool)
 {
     bool kept = false;
-    if (m_moveCommandGroup) {
+    if (m_move.isOpen()) {
         const arch::Object* object = getObject();
         kept = object && object->isValid();
-        if (kept)
-            getContext().getSession().endCommandGroup(m_moveCommandGroup);
-        else
-            getContext().getSession().cancelCommandGroup(m_moveCommandGroup);
-        m_moveCommandGroup = nullptr;
+        m_move.end(kept);
     }
     setHighlightedWall(nullptr);
     m_grabOffset = math::Vector3<float>(kNoDrag, kNoDrag, kNoDrag);

@@ -637,13 +637,15 @@ void ObjectGrips::onRotate(RotateGrip*, float angle)
     const Selected selected = firstSelected();
     if (!selected.entity || !std::isfinite(angle))
         return;
-    m_context.getSession().revertCommandGroup();
+    // Each turn counts from where the grip was taken.
+    Transaction turn = m_context.getSession().beginStep("Rotate");
     detachFromWall(selected);
     const float start = Q::toEulerAngles(m_rotationStart.orientation).x;
     const float heading = rotatedHeading(start, angle, Grid::isSnapEnabled());
     math::Transform3<float> turned = m_rotationStart;
     turned.orientation = Q::fromEuler({heading, 0.0f, 0.0f});
     applyTransform(selected, turned);
+    turn.end(true);
 }
 
 void ObjectGrips::onRotateEnd(RotateGrip*) {}
@@ -660,7 +662,7 @@ void ObjectGrips::onScaleUpdate(ScaleGrip* grip, const V3& displacement)
     const Selected selected = firstSelected();
     if (!grip || !selected.entity || !finite(displacement))
         return;
-    m_context.getSession().revertCommandGroup();
+    Transaction scale = m_context.getSession().beginStep("Scale");
     const int kind = grip->getKind();
     if (kind == kScaleGripKinds[0] || kind == kScaleGripKinds[4] || kind == kScaleGripKinds[6])
         detachFromWall(selected);
@@ -677,6 +679,7 @@ void ObjectGrips::onScaleUpdate(ScaleGrip* grip, const V3& displacement)
     } else if (selected.object && selected.object->getConstraint().nodeList) {
         selected.object->setConstraint(selected.object->computeFloorConstraint());
     }
+    scale.end(true);
 }
 
 void ObjectGrips::onScaleEnd(ScaleGrip*) {}

@@ -134,8 +134,7 @@ PlanEntity::~PlanEntity()
                 if (engine3D::CELShadingPostEffect* cel = day->getCELShadingEffect())
                     cel->removeRenderable(r);
             }
-    if (m_dragGroup)
-        getContext().getSession().cancelCommandGroup(m_dragGroup);
+    m_drag.cancel();
     if (m_listenedPlan)
         m_listenedPlan->removeListener(static_cast<arch::PlanListener*>(this));
     engine3D::SceneNode* node = getSceneNode();
@@ -311,8 +310,8 @@ void PlanEntity::onDragBegin(SubEntity*, const math::Vector3<float>& point, bool
     const math::Vector3<float> at = node->getTransform().position;
     m_dragOffset = at - point;
     m_dragStart = at;
-    if (isSelectable() && !m_dragGroup)
-        m_dragGroup = getContext().getSession().beginCommandGroup(true);
+    if (isSelectable() && !m_drag.isOpen())
+        m_drag = getContext().getSession().begin("Move plan");
     refreshRotateGripSnapMode();
 }
 
@@ -321,28 +320,25 @@ int PlanEntity::onDragMove(SubEntity*, const math::Vector3<float>& point, bool)
     arch::Plan* plan = getPlan();
     if (!plan || !isDragging() || !finite(point))
         return 0;
-    if (m_dragGroup)
-        getContext().getSession().revertCommandGroup();
+    Transaction move;
+    if (m_drag.isOpen())
+        move = getContext().getSession().beginStep("Move plan");
     math::Transform3<float> moved = m_rememberedTransform;
     moved.position = point + m_dragOffset;
     // The node carries the storey's altitude on top of the plan's own height.
     moved.position.y = m_rememberedTransform.position.y;
     plan->setTransform(toModel(moved));
+    move.end(true);
     return 1;
 }
 
 int PlanEntity::onDragEnd(SubEntity*, const math::Vector3<float>&, bool)
 {
     bool ended = false;
-    if (m_dragGroup) {
-        if (isElementValid()) {
-            getContext().getSession().endCommandGroup(m_dragGroup);
-            ended = true;
-        } else {
-            getContext().getSession().cancelCommandGroup(m_dragGroup);
-        }
+    if (m_drag.isOpen()) {
+        ended = isElementValid();
+        m_drag.end(ended);
     }
-    m_dragGroup = nullptr;
     m_dragOffset = {kNoDrag, kNoDrag, kNoDrag};
     m_dragStart = {kNoDrag, kNoDrag, kNoDrag};
     refreshRotateGripSnapMode();

@@ -7,6 +7,7 @@
 #include "Core/Presentation/ApplicationTypes.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/Settings.h"
+#include "Core/Session/EditSession.h"
 #include "Math/AABB3.h"
 #include "Math/Transform3.h"
 #include "Utilities/Property.h"
@@ -14,10 +15,6 @@
 namespace engine3D {
 class SceneNode;
 } // namespace engine3D
-
-namespace utilities {
-class UndoCommandGroup;
-} // namespace utilities
 
 namespace core {
 
@@ -88,7 +85,7 @@ private:
     math::Transform3<float> m_rememberedTransform;
     math::Vector3<float> m_dragOffset{kNoDrag, kNoDrag, kNoDrag};
     math::Vector3<float> m_dragStart{kNoDrag, kNoDrag, kNoDrag};
-    utilities::UndoCommandGroup* m_dragGroup = nullptr;
+    Transaction m_drag;
     engine3D::SceneNode* m_followerNode = nullptr;
     SubEntity* m_planPart = nullptr;
     arch::Plan* m_listenedPlan = nullptr;

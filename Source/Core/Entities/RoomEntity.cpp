@@ -176,7 +176,7 @@ RoomEntity::~RoomEntity()
             registerWithEffects(part->getRenderableEntity(i), false);
     if (m_listenedRoom)
         m_listenedRoom->removeListener(static_cast<arch::RoomListener*>(this));
-    if (m_materialDragGroup)
+    if (m_materialDrag.isOpen())
         endMaterialDrag(false);
     m_labelNode->detachObject(m_label);
     m_label->onRemovedFromScene();
@@ -738,8 +738,8 @@ bool RoomEntity::beginMaterialDrag(SubEntity* part, const std::string& name)
     arch::Room* room = getRoom();
     if (isSelected())
         setSelected(false);
-    if (!m_materialDragGroup)
-        m_materialDragGroup = getContext().getSession().beginCommandGroup(false);
+    if (!m_materialDrag.isOpen())
+        m_materialDrag = getContext().getSession().begin("Room material");
     if (!room)
         return true;
     if (part == m_floor)
@@ -753,14 +753,7 @@ bool RoomEntity::beginMaterialDrag(SubEntity* part, const std::string& name)
 
 void RoomEntity::endMaterialDrag(bool keep)
 {
-    utilities::UndoCommandGroup* group = m_materialDragGroup;
-    m_materialDragGroup = nullptr;
-    if (!group)
-        return;
-    if (keep)
-        getContext().getSession().endCommandGroup(group);
-    else
-        getContext().getSession().cancelCommandGroup(group);
+    m_materialDrag.end(keep);
 }
 
 bool RoomEntity::onMaterialDragEnter(SubEntity* part, const void*, engine3D::Material* material, bool flag)

@@ -9,6 +9,7 @@
 #include "Core/Entities/StructureEntity.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/Settings.h"
+#include "Core/Session/EditSession.h"
 #include "Engine3D/MeshData.h"
 #include "Math/AABB3.h"
 #include "Utilities/Property.h"
@@ -18,10 +19,6 @@ class Light;
 class RenderableEntity;
 class SceneNode;
 } // namespace engine3D
-
-namespace utilities {
-class UndoCommandGroup;
-} // namespace utilities
 
 namespace core {
 
@@ -139,7 +136,7 @@ private:
     SubEntity* m_bayFrameCeiling = nullptr;
     SubEntity* m_fill = nullptr;
     SubEntity* m_floorThickness = nullptr;
-    utilities::UndoCommandGroup* m_materialDragGroup = nullptr;
+    Transaction m_materialDrag;
     arch::Room* m_listenedRoom = nullptr;
     unsigned int m_threeDRebuilds = 0;
     float m_floorArea = 0.0f;

@@ -589,7 +589,7 @@ void SceneManager::saveToProto(proto::core::SceneManager* record) const
     record->set_protoversion(kSceneVersion);
 }
 
-bool SceneManager::loadFromProto(const proto::core::SceneManager& record)
+bool SceneManager::doLoadFromProto(const proto::core::SceneManager& record)
 {
     if (record.has_protoversion() && record.protoversion() > kSceneVersion) {
         Localizer* localizer = Localizer::instance();

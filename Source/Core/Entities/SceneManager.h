@@ -87,8 +87,6 @@ public:
     void clear();
 
     void saveToProto(proto::core::SceneManager* record) const override;
-    // False (nothing applied) for a record of a newer version.
-    bool loadFromProto(const proto::core::SceneManager& record) override;
 
     void addMaterialToHistory(const std::string& name) { addToHistory(m_histories.materials, name); }
     void addObjectToHistory(const std::string& name) { addToHistory(m_histories.objects, name); }
@@ -173,6 +171,8 @@ public:
     void emptySlot() {}
 
 private:
+    // False (nothing applied) for a record of a newer version.
+    bool doLoadFromProto(const proto::core::SceneManager& record) override;
     EEditionModeState editionModeStateBinding();
     void applyModeLighting(EEditionModeState mode);
     void setLightListed(engine3D::Light* light, bool listed);

@@ -10,12 +10,9 @@
 #include "Core/Entities/StructureEntity.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/Settings.h"
+#include "Core/Session/EditSession.h"
 #include "Engine3D/MeshData.h"
 #include "Utilities/Property.h"
-
-namespace utilities {
-class UndoCommandGroup;
-} // namespace utilities
 
 namespace engine3D {
 class Light;
@@ -128,7 +125,6 @@ public:
     int editionMode() const;
     static int capturingMode();
     static void setColour(SubEntity* part, const math::Vector4<float>& c);
-    utilities::UndoCommandGroup* getDragCommandGroup() const { return m_dragCommandGroup; }
     SubEntity* getDragTargetSubEntity() const { return m_dragTargetSubEntity; }
 
     unsigned int dimentionsVisibleDirtyBinding();
@@ -239,7 +235,7 @@ private:
     engine3D::SceneNode* m_firstGripNode = nullptr;
     engine3D::SceneNode* m_secondGripNode = nullptr;
     SubEntity* m_dragTargetSubEntity = nullptr;
-    utilities::UndoCommandGroup* m_dragCommandGroup = nullptr;
+    Transaction m_materialDrag;
     bool m_labelOffsetEnabled = true;
     bool m_inScene = false;
     arch::Wall* m_listenedWall = nullptr;

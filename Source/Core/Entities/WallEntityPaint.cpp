@@ -96,8 +96,8 @@ bool WallEntity::onMaterialDragEnter(SubEntity* part, const void* hit, engine3D:
         return true;
     if (isSelected())
         getContext().getSelection().deselect(this);
-    if (!m_dragCommandGroup)
-        m_dragCommandGroup = getContext().getSession().beginCommandGroup(false);
+    if (!m_materialDrag.isOpen())
+        m_materialDrag = getContext().getSession().begin("Wall material");
     m_dragTargetSubEntity = part;
     onMaterialDragOver(part, hit, material, flag);
     return true;
@@ -105,14 +105,13 @@ bool WallEntity::onMaterialDragEnter(SubEntity* part, const void* hit, engine3D:
 
 void WallEntity::onMaterialDragOver(SubEntity* part, const void* hit, engine3D::Material* material, bool flag)
 {
-    if (flag || !m_dragCommandGroup || !material)
+    if (flag || !m_materialDrag.isOpen() || !material)
         return;
     // Only the last place under the pointer is ever painted.
-    EditSession& session = getContext().getSession();
-    if (session.getCurrentCommandGroup() == m_dragCommandGroup)
-        session.revertCommandGroup();
+    Transaction paint = getContext().getSession().beginStep("Paint wall");
     const math::Vector3<float> point = hit ? *static_cast<const math::Vector3<float>*>(hit) : math::Vector3<float>();
     paintDraggedMaterial(part, point, material->getName());
+    paint.end(true);
 }
 
 void WallEntity::onMaterialDragLeave(SubEntity*, const void*, engine3D::Material*, bool flag)
@@ -121,19 +120,13 @@ void WallEntity::onMaterialDragLeave(SubEntity*, const void*, engine3D::Material
     if (flag)
         return;
     m_dragTargetSubEntity = nullptr;
-    utilities::UndoCommandGroup* group = m_dragCommandGroup;
-    m_dragCommandGroup = nullptr;
-    if (group)
-        getContext().getSession().cancelCommandGroup(group);
+    m_materialDrag.cancel();
 }
 
 void WallEntity::onMaterialDrop(SubEntity* part, const void* hit, engine3D::Material* material, bool flag)
 {
     if (!flag) {
-        utilities::UndoCommandGroup* group = m_dragCommandGroup;
-        m_dragCommandGroup = nullptr;
-        if (group)
-            getContext().getSession().endCommandGroup(group);
+        m_materialDrag.end(true);
         StructureEntity::onMaterialDrop(part, hit, material, flag);
     }
     m_dragTargetSubEntity = nullptr;

@@ -43,36 +43,32 @@ WireEntity* WireGrips::selectedWireEntity() const
 void WireGrips::onTranslateBegin(TranslateGripWire*)
 {
     EditSession& session = m_scene.getContext().getSession();
-    // Inside the selection tool's own group the drag is a child of it.
-    if (selectedWireEntity() && !m_group)
-        m_group = session.beginCommandGroup(session.hasCommandGroup());
+    // Inside the selection tool's own transaction the drag is a part of it.
+    if (selectedWireEntity() && !m_drag.isOpen())
+        m_drag = session.begin("Move wire end");
 }
 
 void WireGrips::onTranslate(TranslateGripWire* grip, const math::Vector3<float>& displacement)
 {
     WireEntity* entity = selectedWireEntity();
-    if (!grip || !entity || !entity->isSelected() || !m_group || !finite(displacement))
+    if (!grip || !entity || !entity->isSelected() || !m_drag.isOpen() || !finite(displacement))
         return;
-    m_scene.getContext().getSession().revertCommandGroup();
+    Transaction move = m_scene.getContext().getSession().beginStep("Move wire end");
     arch::Wire* wire = entity->getWire();
     math::Vector3<float> start = wire->startPoint(), end = wire->endPoint();
     math::Vector3<float>& moved = grip->getIndex() == 0 ? start : end;
     moved = moved + displacement;
     m_scene.snapNode(wire, moved, 0.01f * m_scene.getCameraManager()->getOrthoViewWidth());
     wire->setEndPoints(start, end);
+    move.end(true);
 }
 
 void WireGrips::onTranslateEnd(TranslateGripWire*)
 {
-    if (!m_group)
+    if (!m_drag.isOpen())
         return;
-    EditSession& session = m_scene.getContext().getSession();
     WireEntity* entity = selectedWireEntity();
-    if (entity && entity->getWire()->isValid())
-        session.endCommandGroup(m_group);
-    else
-        session.cancelCommandGroup(m_group);
-    m_group = nullptr;
+    m_drag.end(entity && entity->getWire()->isValid());
 }
 
 } // namespace core

@@ -3,11 +3,8 @@
 #include <memory>
 
 #include "Core/Entities/TranslateGripWire.h"
+#include "Core/Session/EditSession.h"
 #include "Math/Vector3.h"
-
-namespace utilities {
-class UndoCommandGroup;
-} // namespace utilities
 
 namespace core {
 
@@ -32,7 +29,7 @@ private:
 
     SceneManager& m_scene;
     std::unique_ptr<TranslateGripWire> m_grips[2];
-    utilities::UndoCommandGroup* m_group = nullptr;
+    Transaction m_drag;
 };
 
 } // namespace core

@@ -119,10 +119,7 @@ math::Vector3<float> DragAndDrop::pointOnDragPlane(const math::Vector2<int>& pix
 
 void DragAndDrop::cancelGroup()
 {
-    if (!m_commandGroup)
-        return;
-    m_context.getSession().cancelCommandGroup(m_commandGroup);
-    m_commandGroup = nullptr;
+    m_drop.cancel();
 }
 
 void DragAndDrop::forgetMaterial()
@@ -167,7 +164,7 @@ void DragAndDrop::enterObject(engine3D::GUIDragAndDropEvent& e)
         // A new object: the copied one's identifier stays its own.
         snapshot.id = arch::Id();
     }
-    m_commandGroup = m_context.getSession().beginCommandGroup(false);
+    m_drop = m_context.getSession().begin("Add object");
     // Without a record or a model there is nothing to place; the group goes at drop or exit.
     const arch::Architecture* house = node && node->getStorey() ? node->getStorey()->getArchitecture() : nullptr;
     if (!house || snapshot.typeName.empty() || !house->getModelCatalogue().hasModel(snapshot.typeName))
@@ -292,11 +289,10 @@ void DragAndDrop::onDrop(engine3D::GUIDragAndDropEvent& e)
             entity->setSelected(false);
         }
         m_context.getSelection().clear(true);
-        if (object && object->isValid() && m_commandGroup) {
+        if (object && object->isValid() && m_drop.isOpen()) {
             const std::string typeName = object->typeName();
             const bool joinery = object->constraintKind() == arch::Object::Opening;
-            m_context.getSession().endCommandGroup(m_commandGroup);
-            m_commandGroup = nullptr;
+            m_drop.end(true);
             if (SceneManager* scene = SceneManager::instance()) {
                 if (joinery)
                     scene->addJoineryToHistory(typeName);

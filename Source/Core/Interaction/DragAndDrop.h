@@ -4,6 +4,7 @@
 
 #include "Core/Catalogue/DatabaseManager.h"
 #include "Core/Interaction/DragPayload.h"
+#include "Core/Session/EditSession.h"
 #include "Engine3D/Material.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
@@ -11,10 +12,6 @@
 namespace engine3D {
 class GUIDragAndDropEvent;
 } // namespace engine3D
-
-namespace utilities {
-class UndoCommandGroup;
-} // namespace utilities
 
 namespace core {
 
@@ -90,7 +87,7 @@ private:
     Entity* m_draggedEntity = nullptr;
     SubEntity* m_dragGrip = nullptr;
     float m_dragPlaneDistance = 0.0f;
-    utilities::UndoCommandGroup* m_commandGroup = nullptr;
+    Transaction m_drop;
     math::Vector3<float> m_cameraToObjectOffset{0.0f, 0.0f, 0.0f};
     math::Vector2<int> m_lastDragPixel{0, 0};
     engine3D::Material m_draggedMaterial;

@@ -385,8 +385,9 @@ void ProjectManager::createNewProjectTemplate()
     const std::string folder = project->getBackupLocation();
     if (!folder.empty())
         platform::FileHelper::makePath(folder);
-    if (m_delegate)
-        m_delegate->saveProjectWithThumbnail(project->getProjectFilePath());
+    if (m_delegate && !m_delegate->saveProjectWithThumbnail(project->getProjectFilePath()))
+        LOG_WARNING("The new-project template's scene was not written: \"%s\"",
+                    project->getProjectFilePath().c_str());
     project->saveMetaData(true);
     m_isNewProjectTemplateReady = true;
 }

@@ -24,10 +24,15 @@ public:
     virtual void setSelectedBrowser(int /*browserState*/) {}
     // Leaves the tool, saves when needed and clears the scene.
     virtual void closeCurrentProject() {}
-    // Loads the scene file; false once the user was told why not.
-    virtual bool loadProject(const std::string& /*scenePath*/) { return false; }
-    // Writes an empty scene at the path and its one-pixel thumbnail beside it.
-    virtual bool saveProjectWithThumbnail(const std::string& /*scenePath*/) { return false; }
+    // Loads the scene file; false once the user was told why not. The load and save fronts
+    // are not virtual, so a dropped result is always warned of.
+    [[nodiscard]] bool loadProject(const std::string& scenePath) { return doLoadProject(scenePath); }
+    // Writes an empty scene at the path and its one-pixel thumbnail beside it; false when
+    // the scene was not written.
+    [[nodiscard]] bool saveProjectWithThumbnail(const std::string& scenePath)
+    {
+        return doSaveProjectWithThumbnail(scenePath);
+    }
     // Stores the start-up index in the settings and saves them.
     virtual void setProjectIndexToLoadAtStart(int /*index*/) {}
     // Renders the open project into the thumbnail file at the path.
@@ -37,6 +42,10 @@ public:
     // The current site's architecture as a tracked read (null without one), so that bindings
     // follow a change of site.
     virtual arch::Architecture* getCurrentArchitecture() { return nullptr; }
+
+protected:
+    virtual bool doLoadProject(const std::string& /*scenePath*/) { return false; }
+    virtual bool doSaveProjectWithThumbnail(const std::string& /*scenePath*/) { return false; }
 };
 
 } // namespace core

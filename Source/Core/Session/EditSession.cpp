@@ -35,8 +35,8 @@ bool readScene(const std::string& path, proto::core::SceneManager& record, bool&
 // content, already executed.
 class EditSession::OpenGroup : public utilities::UndoCommandGroup {
 public:
-    OpenGroup(std::uint64_t serial, std::string name, bool merge)
-        : m_serial(serial), m_name(std::move(name)), m_merge(merge)
+    OpenGroup(std::uint64_t serial, std::string name, bool merge, bool step)
+        : m_serial(serial), m_name(std::move(name)), m_merge(merge), m_step(step)
     {
     }
     bool isLive() const override { return parent ? parent->isLive() : m_open; }
@@ -65,11 +65,13 @@ public:
     std::uint64_t serial() const { return m_serial; }
     const std::string& name() const { return m_name; }
     bool merges() const { return m_merge; }
+    bool isStep() const { return m_step; }
 
 private:
     std::uint64_t m_serial;
     std::string m_name;
     bool m_merge;
+    bool m_step;
     bool m_open = true;
     bool m_alreadyRun = false;
 };
@@ -78,15 +80,17 @@ private:
 // Transactions
 
 Transaction::Transaction(Transaction&& other) noexcept
-    : m_session(std::exchange(other.m_session, nullptr)), m_serial(std::exchange(other.m_serial, 0))
+    : m_session(std::move(other.m_session)), m_serial(std::exchange(other.m_serial, 0))
 {
+    other.m_session.reset();
 }
 
 Transaction& Transaction::operator=(Transaction&& other) noexcept
 {
     if (this != &other) {
         cancel();
-        m_session = std::exchange(other.m_session, nullptr);
+        m_session = std::move(other.m_session);
+        other.m_session.reset();
         m_serial = std::exchange(other.m_serial, 0);
     }
     return *this;
@@ -94,31 +98,52 @@ Transaction& Transaction::operator=(Transaction&& other) noexcept
 
 Transaction::~Transaction() { cancel(); }
 
+EditSession* Transaction::session() const
+{
+    const std::shared_ptr<EditSession*> handle = m_session.lock();
+    return handle ? *handle : nullptr;
+}
+
 utilities::UndoCommandGroup* Transaction::getGroup() const
 {
-    return m_session ? m_session->findOpen(m_serial) : nullptr;
+    EditSession* s = session();
+    return s ? s->findOpen(m_serial) : nullptr;
 }
 
 bool Transaction::commit()
 {
-    if (!m_session || !m_session->closeTransaction(m_serial, true))
+    EditSession* s = session();
+    if (!s || !s->closeTransaction(m_serial, true))
         return false;
-    m_session = nullptr;
+    m_session.reset();
     return true;
 }
 
 void Transaction::cancel()
 {
-    if (m_session && m_session->closeTransaction(m_serial, false))
-        m_session = nullptr;
-    else if (m_session && !m_session->findOpen(m_serial))
-        m_session = nullptr;
+    EditSession* s = session();
+    if (!s || s->closeTransaction(m_serial, false) || !s->findOpen(m_serial))
+        m_session.reset();
+}
+
+void Transaction::end(bool keep)
+{
+    if (keep) {
+        // Refused only with one begun inside it still open, which the session logs.
+        static_cast<void>(commit());
+    } else {
+        cancel();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
 // The session
 
-EditSession::EditSession(EditSessionListener& listener) : m_listener(listener) { m_undoStack.addListener(this); }
+EditSession::EditSession(EditSessionListener& listener)
+    : m_listener(listener), m_handle(std::make_shared<EditSession*>(this))
+{
+    m_undoStack.addListener(this);
+}
 
 EditSession::~EditSession()
 {
@@ -128,6 +153,7 @@ EditSession::~EditSession()
         delete m_openGroups.front();
         m_openGroups.clear();
     }
+    m_handle.reset();
     m_saver.reset();
     m_undoStack.removeListener(this);
 }
@@ -137,21 +163,40 @@ const arch::ModelCatalogue& EditSession::getModelCatalogue() const
     return m_modelCatalogue ? *m_modelCatalogue : arch::ModelCatalogue::none();
 }
 
-Transaction EditSession::begin(const std::string& name, bool merge)
+Transaction EditSession::begin(const std::string& name, bool merge) { return open(name, merge, false); }
+
+Transaction EditSession::beginStep(const std::string& name)
 {
-    open(name, merge, true);
-    return Transaction(this, m_openGroups.back()->serial());
+    if (hasCommandGroup())
+        replaceStep(name);
+    return open(name, false, true);
 }
 
-utilities::UndoCommandGroup* EditSession::beginCommandGroup(bool nested) { return open(std::string(), false, nested); }
-
-utilities::UndoCommandGroup* EditSession::open(const std::string& name, bool merge, bool nested)
+void EditSession::replaceStep(const std::string& name)
 {
-    auto* group = new OpenGroup(m_nextSerial++, name, merge);
-    if (hasCommandGroup() && !nested) {
-        LOG_WARNING("A previous command group was not ended");
-        endCommandGroup();
+    OpenGroup* parent = m_openGroups.back();
+    const std::vector<utilities::UndoCommand*>& children = parent->getChildren();
+    // The last step lies under what was pushed after it (what it set off), which goes with it.
+    std::size_t from = children.size();
+    OpenGroup* previous = nullptr;
+    while (from > 0 && !previous) {
+        auto* group = dynamic_cast<OpenGroup*>(children[--from]);
+        if (group && group->isStep())
+            previous = group;
     }
+    if (!previous || previous->name() != name)
+        return;
+    // Taken back last first.
+    while (children.size() > from) {
+        utilities::UndoCommand* last = children.back();
+        parent->pop(last);
+        delete last;
+    }
+}
+
+Transaction EditSession::open(const std::string& name, bool merge, bool step)
+{
+    auto* group = new OpenGroup(m_nextSerial++, name, merge, step);
     if (hasCommandGroup()) {
         m_openGroups.back()->push(group);
         m_openGroups.push_back(group);
@@ -163,7 +208,7 @@ utilities::UndoCommandGroup* EditSession::open(const std::string& name, bool mer
         m_listener.onHasCommandGroupChanged(true);
     }
     setCommandTarget(group);
-    return group;
+    return Transaction(m_handle, group->serial());
 }
 
 utilities::UndoCommandGroup* EditSession::getCurrentCommandGroup() const
@@ -199,29 +244,6 @@ void EditSession::setCommandTarget(utilities::UndoCommandGroup* group)
         m_architecture->setCurrentCommandGroup(group);
 }
 
-bool EditSession::isInnermost(utilities::UndoCommandGroup* opened, const char* operation) const
-{
-    if (!hasCommandGroup())
-        return false;
-    if (opened && opened != m_openGroups.back()) {
-        LOG_WARNING("%s: the group given is not the innermost open group, nothing done", operation);
-        return false;
-    }
-    return true;
-}
-
-void EditSession::endCommandGroup(utilities::UndoCommandGroup* opened)
-{
-    if (isInnermost(opened, "endCommandGroup"))
-        closeInnermostGroup(true);
-}
-
-void EditSession::cancelCommandGroup(utilities::UndoCommandGroup* opened)
-{
-    if (isInnermost(opened, "cancelCommandGroup"))
-        closeInnermostGroup(false);
-}
-
 void EditSession::cancelAllCommandGroups()
 {
     while (hasCommandGroup())
@@ -248,7 +270,11 @@ void EditSession::closeInnermostGroup(bool keep)
     setCommandTarget(innermost);
 
     if (keep) {
-        if (!stillOpen) {
+        if (stillOpen && group->isStep() && group->empty()) {
+            // A step that changed nothing takes nothing's place.
+            innermost->pop(group);
+            delete group;
+        } else if (!stillOpen) {
             if (group->empty()) {
                 delete group;
             } else if (OpenGroup* previous = mergeTarget(*group)) {
@@ -286,30 +312,13 @@ void EditSession::closeInnermostGroup(bool keep)
     }
 }
 
-void EditSession::revertCommandGroup()
-{
-    if (!hasCommandGroup())
-        return;
-    m_openGroups.back()->undoAndClear();
-    // A child group that served as the command target is gone.
-    setCommandTarget(m_openGroups.back());
-}
-
-void EditSession::clearCommandGroup()
-{
-    if (!hasCommandGroup())
-        return;
-    m_openGroups.back()->clear();
-    setCommandTarget(m_openGroups.back());
-}
-
 // ---------------------------------------------------------------------------------------------
 // History
 
 bool EditSession::undo()
 {
     if (hasCommandGroup()) {
-        LOG_INFO("Undo ignored while a command group is open");
+        LOG_INFO("Undo ignored while a transaction is open");
         return false;
     }
     if (m_architecture)
@@ -323,7 +332,7 @@ bool EditSession::undo()
 bool EditSession::redo()
 {
     if (hasCommandGroup()) {
-        LOG_INFO("Redo ignored while a command group is open");
+        LOG_INFO("Redo ignored while a transaction is open");
         return false;
     }
     if (m_architecture)

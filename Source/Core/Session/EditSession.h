@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Utilities/UndoStack.h"
@@ -27,14 +28,19 @@ class SceneSaver;
 class SessionScene {
 public:
     virtual void saveToProto(proto::core::SceneManager* record) const = 0;
-    // False, with nothing applied, for a record the scene does not take.
-    [[nodiscard]] virtual bool loadFromProto(const proto::core::SceneManager& record) = 0;
+    // False, with nothing applied, for a record the scene does not take. Not virtual, so a
+    // dropped result is always warned of.
+    [[nodiscard]] bool loadFromProto(const proto::core::SceneManager& record)
+    {
+        return doLoadFromProto(record);
+    }
 
 protected:
     ~SessionScene() = default;
+    virtual bool doLoadFromProto(const proto::core::SceneManager& record) = 0;
 };
 
-// What a session tells the program of its groups and history, in the order they change.
+// What a session tells the program of its transactions and history, in the order they change.
 class EditSessionListener {
 public:
     virtual void onHasCommandGroupChanged(bool /*open*/) {}
@@ -48,7 +54,7 @@ protected:
 
 // One named change in progress: its commands run as they are pushed, and it ends as one undo
 // step (commit) or leaves the model as it found it (cancel, or going out of scope open). One
-// begun while another is open lies inside it. It must not outlive its session.
+// begun while another is open lies inside it. Once its session is gone it is closed.
 class Transaction {
 public:
     Transaction() = default;
@@ -67,29 +73,35 @@ public:
     // is no longer open.
     [[nodiscard]] bool commit();
     void cancel();
+    // Commits (keep) or cancels one still open; a commit refused is logged and leaves it open.
+    void end(bool keep);
 
 private:
     friend class EditSession;
-    Transaction(EditSession* session, std::uint64_t serial) : m_session(session), m_serial(serial) {}
+    Transaction(std::weak_ptr<EditSession*> session, std::uint64_t serial)
+        : m_session(std::move(session)), m_serial(serial)
+    {
+    }
+    EditSession* session() const;
 
-    EditSession* m_session = nullptr;
+    std::weak_ptr<EditSession*> m_session;
     std::uint64_t m_serial = 0;
 };
 
-// The editing of one open house: the undo history and the groups through which every change
-// of the model becomes one undo step, a version counter against the version last saved, and
-// the saving and loading of the scene record. Saves are refused while a group is open, so
-// what reaches the disk is never a change half made.
+// The editing of one open house: the undo history and the transactions through which every
+// change of the model becomes one undo step, a version counter against the version last
+// saved, and the saving and loading of the scene record. Saves are refused while a
+// transaction is open, so what reaches the disk is never a change half made.
 class EditSession : private utilities::UndoStackListener {
 public:
     explicit EditSession(EditSessionListener& listener);
-    // Open groups are dropped without undoing them: the model may be gone already.
+    // Open transactions are dropped without undoing them: the model may be gone already.
     ~EditSession();
     EditSession(const EditSession&) = delete;
     EditSession& operator=(const EditSession&) = delete;
 
     // ---- The house ----
-    // The model the groups are the command target of; null for none.
+    // The model the transactions are the command target of; null for none.
     void setArchitecture(arch::Architecture* architecture) { m_architecture = architecture; }
     arch::Architecture* getArchitecture() const { return m_architecture; }
     // The catalogue the houses made from now on ask about their models; not owned, it
@@ -104,32 +116,28 @@ public:
     // With merge, one committed right after a committed transaction of the same name joins
     // that one's undo step (a slider dragged or a field typed into is one step).
     [[nodiscard]] Transaction begin(const std::string& name, bool merge = false);
+    // One repeat of an edit worked out from where the edit began (a grip turned, a plan
+    // dragged): inside an open transaction, when the last step in it has the same name, that
+    // step and what came after it are undone first, so the edit holds its latest step only;
+    // one left empty leaves nothing. Outside any transaction it is a transaction of its own.
+    [[nodiscard]] Transaction beginStep(const std::string& name);
     // The next transaction starts an undo step of its own, merging or not (the edit it would
     // join was of something else: another selection).
     void endMerging() { m_lastStep = nullptr; }
 
-    // The groups as their openers hold them. A non-nested begin first ends a group left open.
-    utilities::UndoCommandGroup* beginCommandGroup(bool nested = false);
-    // Close the innermost group. Given the group its caller opened, they act only while it
-    // is the innermost one; otherwise they log and leave every group as it is.
-    void endCommandGroup(utilities::UndoCommandGroup* opened = nullptr);
-    void cancelCommandGroup(utilities::UndoCommandGroup* opened = nullptr);
-    // Cancels every open group, innermost first.
+    // Cancels every open transaction, innermost first.
     void cancelAllCommandGroups();
-    // Undoes what the innermost group gathered and forgets it; the group stays open.
-    void revertCommandGroup();
-    // Forgets what the innermost group gathered without undoing it.
-    void clearCommandGroup();
     bool hasCommandGroup() const { return !m_openGroups.empty(); }
+    // The innermost open transaction's group; null for none.
     utilities::UndoCommandGroup* getCurrentCommandGroup() const;
 
     // ---- History ----
-    // False (logged) while a group is open.
+    // False (logged) while a transaction is open.
     [[nodiscard]] bool undo();
     [[nodiscard]] bool redo();
     bool canUndo() const { return m_undoStack.canUndo() && !hasCommandGroup(); }
     bool canRedo() const { return m_undoStack.canRedo() && !hasCommandGroup(); }
-    // Cancels the open groups first, then forgets the whole history.
+    // Cancels the open transactions first, then forgets the whole history.
     void clearUndoStack();
     utilities::UndoStack& getUndoStack() { return m_undoStack; }
     const utilities::UndoStack& getUndoStack() const { return m_undoStack; }
@@ -172,10 +180,11 @@ private:
     friend class Transaction;
 
     void onUndoStackChanged(std::int32_t index) override;
-    utilities::UndoCommandGroup* open(const std::string& name, bool merge, bool nested);
+    Transaction open(const std::string& name, bool merge, bool step);
+    // Undoes and drops the innermost group's last step, when of that name, and what follows it.
+    void replaceStep(const std::string& name);
     void setCommandTarget(utilities::UndoCommandGroup* group);
     void closeInnermostGroup(bool keep);
-    bool isInnermost(utilities::UndoCommandGroup* opened, const char* operation) const;
     // The stack's last step, when a merging group of that name may join it.
     OpenGroup* mergeTarget(const OpenGroup& group) const;
     OpenGroup* findOpen(std::uint64_t serial) const;
@@ -185,6 +194,8 @@ private:
     void notifyHistory();
 
     EditSessionListener& m_listener;
+    // What the transactions hold of their session: it expires with it.
+    std::shared_ptr<EditSession*> m_handle;
     utilities::UndoStack m_undoStack;
     // Open groups, outermost first; the last is the innermost.
     std::vector<OpenGroup*> m_openGroups;

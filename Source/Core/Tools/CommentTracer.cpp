@@ -29,7 +29,7 @@ bool CommentTracer::onTap(const engine3D::GUIGestureState& gesture)
     if (!acceptsGesture(gesture) || !storey || !groundPoint(gesture.gestureStart, world))
         return false;
     EditSession& session = m_context.getSession();
-    session.beginCommandGroup(false);
+    Transaction add = session.begin("Add comment");
     arch::ShallowComment snapshot;
     // Plan axes: x from the scene's z, y from its x, height from its y.
     snapshot.position = {world.z, world.x, world.y};
@@ -41,7 +41,7 @@ bool CommentTracer::onTap(const engine3D::GUIGestureState& gesture)
             m_selection->select(entity);
     if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance())
         p->analyticsLogEvent("Add new comment", false);
-    session.endCommandGroup();
+    add.end(true);
     m_context.resetSelectedTool();
     return true;
 }

@@ -34,15 +34,12 @@ EditSession& ElementTool::session() const { return m_selectionTool->getContext()
 
 void TranslateStructureTool::cancel()
 {
-    if (!m_group)
-        return;
-    session().cancelCommandGroup(m_group);
-    m_group = nullptr;
+    m_move.cancel();
 }
 
 bool TranslateStructureTool::begin(const math::Vector3<float>& grabPoint)
 {
-    m_group = session().beginCommandGroup(true);
+    m_move = session().begin("Move structure");
     m_grab = toolGestures::planOf(grabPoint);
     m_solver->openFrame();
     return true;
@@ -100,9 +97,7 @@ bool TranslateStructureTool::end(const math::Vector3<float>&)
         cancel();
         return false;
     }
-    if (m_group)
-        session().endCommandGroup(m_group);
-    m_group = nullptr;
+    m_move.end(true);
     return true;
 }
 

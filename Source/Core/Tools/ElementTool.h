@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "Architecture/Id.h"
+#include "Core/Session/EditSession.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
 
 namespace utilities {
-class UndoCommandGroup;
 }
 
 namespace core {
@@ -58,7 +58,7 @@ private:
     std::vector<arch::Id> m_controlPointIds;
     std::vector<arch::Id> m_elementIds;
     std::unique_ptr<MergeSolver> m_solver;
-    utilities::UndoCommandGroup* m_group = nullptr;
+    Transaction m_move;
     math::Vector2f m_grab{0.0f, 0.0f};
 };
 

@@ -66,7 +66,7 @@ bool RoomTracer::onDragEnd(const engine3D::GUIGestureState& gesture)
 {
     if (!tg::isSingleDrag(gesture) || !m_storey)
         return false;
-    tg::endTrace(m_context.getSession(), gesture, m_storey, m_solver.get(), m_group, m_group != nullptr);
+    tg::endTrace(gesture, m_storey, m_solver.get(), m_trace, m_trace.isOpen());
     // The rectangle is already a room: no automatic rooms here. Back to idle.
     cancel();
     return true;
@@ -74,7 +74,7 @@ bool RoomTracer::onDragEnd(const engine3D::GUIGestureState& gesture)
 
 void RoomTracer::cancel()
 {
-    tg::closeGroup(m_context.getSession(), m_group, false);
+    tg::closeGroup(m_trace, false);
     m_roomId = arch::Id();
     m_storey = nullptr;
     m_solver.reset();
@@ -88,7 +88,7 @@ arch::ControlPoint* RoomTracer::cornerPoint(int corner) const
 
 void RoomTracer::createRectangle(const math::Vector2f& end)
 {
-    m_group = m_context.getSession().beginCommandGroup(false);
+    m_trace = m_context.getSession().begin("Draw room");
     const tg::WallSize size = tg::defaultWallSize(m_storey);
     const math::Vector2f at[4] = {m_start, {m_start.x, end.y}, end, {end.x, m_start.y}};
     arch::NodeList* list = m_storey->createNodeList();

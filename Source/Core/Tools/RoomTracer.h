@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Architecture/Id.h"
+#include "Core/Session/EditSession.h"
 #include "Core/Tools/Tool.h"
 #include "Math/Vector2.h"
 
@@ -14,7 +15,6 @@ class Storey;
 } // namespace arch
 
 namespace utilities {
-class UndoCommandGroup;
 }
 
 namespace core {
@@ -63,7 +63,7 @@ private:
     arch::Id m_roomId;
     std::array<arch::Id, 4> m_cornerIds;
     std::unique_ptr<MergeSolver> m_solver;
-    utilities::UndoCommandGroup* m_group = nullptr;
+    Transaction m_trace;
 };
 
 } // namespace core

@@ -193,7 +193,7 @@ bool SelectionTool::onDragBegin(const engine3D::GUIGestureState& gesture)
         return false;
     if (entity->isDraggable() || hasKind(entity, kTranslateGripKinds)) {
         m_dragging = true;
-        m_group = session.beginCommandGroup(false);
+        m_gesture = session.begin("Drag");
         buildElementTool();
         if (entity->isDraggable()) {
             m_dragged = m_grabbed;
@@ -278,8 +278,8 @@ bool SelectionTool::onRotateGesture(engine3D::GUIGestureRotateEvent& event)
     ObjectGrips* grips = objectGrips();
     if (!grips || !hasSelectedObject(m_model))
         return false;
-    if (!m_group) {
-        m_group = m_context.getSession().beginCommandGroup(false);
+    if (!m_gesture.isOpen()) {
+        m_gesture = m_context.getSession().begin("Rotate");
         grips->onRotateBegin(nullptr);
     }
     // The gesture turns the other way round from the plan's angles, in degrees.
@@ -301,13 +301,7 @@ bool SelectionTool::onRotateGestureEnd(engine3D::GUIGestureRotateEvent&)
 
 void SelectionTool::closeOwnGroup(bool keep)
 {
-    if (!m_group)
-        return;
-    if (keep)
-        m_context.getSession().endCommandGroup(m_group);
-    else
-        m_context.getSession().cancelCommandGroup(m_group);
-    m_group = nullptr;
+    m_gesture.end(keep);
 }
 
 void SelectionTool::buildElementTool()
@@ -474,7 +468,7 @@ void SelectionTool::deleteSelection()
     if (!storey)
         return;
     EditSession& session = m_context.getSession();
-    utilities::UndoCommandGroup* group = session.beginCommandGroup(false);
+    Transaction removal = session.begin("Delete");
     bool allowed = true, terrain = false, ceilingVisible = true;
     std::string floorMaterial, ceilingMaterial;
     std::vector<arch::Id> pointIds, wallIds;
@@ -564,7 +558,7 @@ void SelectionTool::deleteSelection()
     if (allowed && (!wallIds.empty() || !pointIds.empty()))
         AutomaticRoomCreator(storey).createRoomsFromWalls(pointIds, floorMaterial, ceilingMaterial, terrain,
                                                           ceilingVisible);
-    session.endCommandGroup(group);
+    removal.end(true);
 }
 
 } // namespace core

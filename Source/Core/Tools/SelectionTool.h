@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "Core/Entities/SelectionModel.h"
+#include "Core/Session/EditSession.h"
 #include "Core/Tools/Tool.h"
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
 
 namespace utilities {
-class UndoCommandGroup;
 }
 
 namespace core {
@@ -76,7 +76,7 @@ private:
     ElementTool* m_activeElementTool = nullptr;
     std::vector<Entity*> m_pickCycle;
     math::Vector2<int> m_lastTap{INT_MAX, INT_MAX};
-    utilities::UndoCommandGroup* m_group = nullptr;
+    Transaction m_gesture;
     bool m_dragging = false;
     float m_accumulatedRotation = 0.0f;
 };

@@ -100,20 +100,10 @@ void selectOnly(SelectionModel& selection, const std::vector<ElementEntity*>& en
             selection.select(entity, false);
 }
 
-void closeGroup(EditSession& session, utilities::UndoCommandGroup*& group, bool keep)
-{
-    if (!group)
-        return;
-    if (keep)
-        session.endCommandGroup(group);
-    else
-        session.cancelCommandGroup(group);
-    group = nullptr;
-}
+void closeGroup(Transaction& trace, bool keep) { trace.end(keep); }
 
-void endTrace(EditSession& session, const engine3D::GUIGestureState& gesture, arch::Storey* storey,
-              MergeSolver* solver, utilities::UndoCommandGroup*& group, bool traced,
-              const std::function<void()>& finish)
+void endTrace(const engine3D::GUIGestureState& gesture, arch::Storey* storey, MergeSolver* solver,
+              Transaction& trace, bool traced, const std::function<void()>& finish)
 {
     if (CameraManager* camera = cameraManager())
         camera->stopBorderScrolling(pixelOf(gesture.current), false);
@@ -124,7 +114,7 @@ void endTrace(EditSession& session, const engine3D::GUIGestureState& gesture, ar
         solver->keepFrame();
     if (finish)
         finish();
-    closeGroup(session, group, !invalidBefore && !storey->hasInvalidElement());
+    closeGroup(trace, !invalidBefore && !storey->hasInvalidElement());
 }
 
 WallSize defaultWallSize(const arch::Storey* storey)

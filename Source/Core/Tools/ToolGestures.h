@@ -14,10 +14,6 @@ class Node;
 class Storey;
 } // namespace arch
 
-namespace utilities {
-class UndoCommandGroup;
-}
-
 namespace core {
 
 class CameraManager;
@@ -27,6 +23,7 @@ class MergeSolver;
 class SceneManager;
 class SelectionModel;
 class StoreyNode;
+class Transaction;
 
 // What the tools share in reading a gesture and finding what it acts on.
 namespace toolGestures {
@@ -64,14 +61,13 @@ math::Vector2f planAt(const engine3D::GUIPixel& pixel);
 // aligned to the storey's control points within 1 % of the view width.
 arch::Storey* beginTrace(const engine3D::GUIGestureState& gesture, math::Vector2f& start);
 
-// Ends the session's command group (cancels it unless kept) and forgets it; nothing without
-// one.
-void closeGroup(EditSession& session, utilities::UndoCommandGroup*& group, bool keep);
+// Ends the trace's transaction (cancels it unless kept); nothing without one.
+void closeGroup(Transaction& trace, bool keep);
 // A tracer's drag end: lets the border scroll go and, when something was traced, keeps the
-// solver's last frame, runs `finish` and closes the group, kept only when the trace made
+// solver's last frame, runs `finish` and closes the transaction, kept only when the trace made
 // nothing invalid.
-void endTrace(EditSession& session, const engine3D::GUIGestureState& gesture, arch::Storey* storey,
-              MergeSolver* solver, utilities::UndoCommandGroup*& group, bool traced,
+void endTrace(const engine3D::GUIGestureState& gesture, arch::Storey* storey, MergeSolver* solver,
+              Transaction& trace, bool traced,
               const std::function<void()>& finish = {});
 
 struct WallSize {

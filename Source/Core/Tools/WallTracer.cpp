@@ -83,7 +83,7 @@ bool WallTracer::onDragEnd(const engine3D::GUIGestureState& gesture)
 {
     if (!tg::isSingleDrag(gesture) || !m_storey)
         return false;
-    tg::endTrace(m_context.getSession(), gesture, m_storey, m_solver.get(), m_group, m_nodeListId.isValid(), [this] {
+    tg::endTrace(gesture, m_storey, m_solver.get(), m_trace, m_nodeListId.isValid(), [this] {
         arch::NodeList* list = m_storey->getNodeList(m_nodeListId);
         if (!list)
             return;
@@ -95,14 +95,14 @@ bool WallTracer::onDragEnd(const engine3D::GUIGestureState& gesture)
                 pointIds.push_back(node->controlPoint()->getId());
         AutomaticRoomCreator(m_storey).createRoomsFromWalls(pointIds, "", "", false, true);
     });
-    // Back to idle; the group is closed already.
+    // Back to idle; the transaction is closed already.
     cancel();
     return true;
 }
 
 void WallTracer::cancel()
 {
-    tg::closeGroup(m_context.getSession(), m_group, false);
+    tg::closeGroup(m_trace, false);
     m_nodeListId = arch::Id();
     m_storey = nullptr;
     m_solver.reset();
@@ -110,7 +110,7 @@ void WallTracer::cancel()
 
 void WallTracer::createWall(const math::Vector2f& end)
 {
-    m_group = m_context.getSession().beginCommandGroup(false);
+    m_trace = m_context.getSession().begin("Draw wall");
     const tg::WallSize size = tg::defaultWallSize(m_storey);
     arch::NodeList* list = m_storey->createNodeList();
     arch::Node* first = m_storey->createNodeAt(m_start, 1);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Architecture/Id.h"
+#include "Core/Session/EditSession.h"
 #include "Core/Tools/Tool.h"
 #include "Math/Vector2.h"
 
@@ -12,7 +13,6 @@ class Storey;
 } // namespace arch
 
 namespace utilities {
-class UndoCommandGroup;
 }
 
 namespace core {
@@ -57,7 +57,7 @@ private:
     math::Vector2f m_start{0.0f, 0.0f};
     arch::Id m_nodeListId;
     std::unique_ptr<MergeSolver> m_solver;
-    utilities::UndoCommandGroup* m_group = nullptr;
+    Transaction m_trace;
 };
 
 } // namespace core

@@ -66,10 +66,7 @@ ElementEntity* entityOfElement(const arch::Element* element)
 
 void WireTracer::cancel()
 {
-    if (m_group) {
-        m_context.getSession().cancelCommandGroup(m_group);
-        m_group = nullptr;
-    }
+    m_trace.cancel();
     m_wire = nullptr;
     m_storey = nullptr;
 }
@@ -112,7 +109,7 @@ bool WireTracer::onDragMove(const engine3D::GUIGestureState& gesture)
     }
     const float length = (point - m_start).length();
     if (length > kMinLength && length > snapRadius() * 1.5f) {
-        m_group = m_context.getSession().beginCommandGroup(false);
+        m_trace = m_context.getSession().begin("Draw wire");
         arch::ShallowWire snapshot;
         snapshot.startPoint = m_start;
         snapshot.endPoint = point;
@@ -139,10 +136,9 @@ bool WireTracer::onDragEnd(const engine3D::GUIGestureState& gesture)
     if (m_storey->hasInvalidElement()) {
         cancel();
     } else {
-        m_context.getSession().endCommandGroup(m_group);
+        m_trace.end(true);
     }
     m_wire = nullptr;
-    m_group = nullptr;
     m_storey = nullptr;
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Session/EditSession.h"
 #include "Core/Tools/Tool.h"
 #include "Math/Vector3.h"
 
@@ -10,7 +11,6 @@ class Wire;
 } // namespace arch
 
 namespace utilities {
-class UndoCommandGroup;
 }
 
 namespace core {
@@ -44,7 +44,7 @@ private:
     arch::Storey* m_storey = nullptr;
     math::Vector3<float> m_start{0.0f, 0.0f, 0.0f};
     arch::Wire* m_wire = nullptr;
-    utilities::UndoCommandGroup* m_group = nullptr;
+    Transaction m_trace;
 };
 
 // Whether a tool takes this gesture: one pointer, and the primary button when any.

@@ -22,7 +22,7 @@ namespace dmvtest {
 class TestApplication : public core::Application {
 public:
     bool hasCurrentProject() const override { return projectOpen; }
-    bool saveCurrentProject(bool thumbnail) override
+    bool doSaveCurrentProject(bool thumbnail) override
     {
         saves.push_back(thumbnail);
         return false;

@@ -6,6 +6,7 @@
 #include "Core/Application/ApplicationFixture.h"
 #include "Core/Presentation/Localizer.h"
 #include "Core/Presentation/Settings.h"
+#include "Core/Session/EditSession.h"
 #include "Platform/FileHelper.h"
 #include "Platform/MacOSSpecifications.h"
 #include "Platform/WebViewHost.h"
@@ -32,9 +33,9 @@ TEST_F(NotificationTest, ANewSiteClearsTheHistoryAndBroadcastsItsDefaults)
 {
     core::ArchitectureSite* first = sites.createArchitectureSite();
     app->projectOpen = true;
-    app->beginCommandGroup();
+    core::Transaction edit = app->getSession().begin("Edit");
     first->getActiveStorey()->createNodeList();
-    app->endCommandGroup();
+    edit.end(true);
     ASSERT_EQ(app->getUndoStack()->size(), 1u);
     listener.take();
 
@@ -65,7 +66,8 @@ TEST_F(NotificationTest, ANullSiteClearsOnceAndSendsNoDefaults)
 
 TEST_F(NotificationTest, AnEmptyProjectFileStartsFromAFreshSite)
 {
-    app->createEmptyProjectFile(scratch.file("project.proto"));
+    // Without a scene manager there is no scene to write: the file is not made.
+    EXPECT_FALSE(app->createEmptyProjectFile(scratch.file("project.proto")));
     ASSERT_NE(app->getCurrentSite(), nullptr);
     EXPECT_EQ(app->getCurrentSite()->getArchitecture()->getStoreys().size(), 1u);
     QImage thumbnail(QString::fromStdString(scratch.file("project.proto.bmp")));

@@ -3,6 +3,7 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/Storey.h"
 #include "Core/Application/ApplicationFixture.h"
+#include "Core/Session/EditSession.h"
 #include "Utilities/UndoCommand.h"
 
 namespace {
@@ -27,6 +28,7 @@ protected:
     arch::Storey* storey() { return site->getActiveStorey(); }
     void change() { ASSERT_TRUE(architecture()->pushCommand(new Step(&counter))); }
     std::size_t steps() { return app->getUndoStack()->size(); }
+    core::Transaction begin(const char* name = "Edit") { return app->getSession().begin(name); }
 
     core::ArchitectureSiteManager sites{nullptr, app->getContext()};
     core::ArchitectureSite* site = nullptr;
@@ -34,21 +36,23 @@ protected:
     int counter = 0;
 };
 
-TEST_F(CommandGroupTest, NestedGroupsEndAsOneStepHoldingTheChild)
+TEST_F(CommandGroupTest, NestedTransactionsEndAsOneStepHoldingTheChild)
 {
-    utilities::UndoCommandGroup* outer = app->beginCommandGroup();
-    utilities::UndoCommandGroup* inner = app->beginCommandGroup(true);
-    EXPECT_EQ(architecture()->getCurrentCommandGroup(), inner);
+    core::Transaction outer = begin("Outer");
+    core::Transaction inner = begin("Inner");
+    EXPECT_EQ(architecture()->getCurrentCommandGroup(), inner.getGroup());
     change();
-    app->endCommandGroup(inner);
-    EXPECT_EQ(architecture()->getCurrentCommandGroup(), outer);
+    utilities::UndoCommandGroup* innerGroup = inner.getGroup();
+    utilities::UndoCommandGroup* outerGroup = outer.getGroup();
+    ASSERT_TRUE(inner.commit());
+    EXPECT_EQ(architecture()->getCurrentCommandGroup(), outerGroup);
     EXPECT_FALSE(app->isProjectModified());
-    app->endCommandGroup(outer);
+    ASSERT_TRUE(outer.commit());
 
     EXPECT_TRUE(app->isProjectModified());
     ASSERT_EQ(steps(), 1u);
-    EXPECT_EQ(outer->size(), 1u);
-    EXPECT_EQ(outer->getChildren().front(), inner);
+    EXPECT_EQ(outerGroup->size(), 1u);
+    EXPECT_EQ(outerGroup->getChildren().front(), innerGroup);
     EXPECT_EQ(architecture()->getCurrentCommandGroup(), nullptr);
     EXPECT_EQ(listener.only("group"),
               (std::vector<std::string>{"group true", "group true", "group true", "group false"}));
@@ -60,35 +64,42 @@ TEST_F(CommandGroupTest, NestedGroupsEndAsOneStepHoldingTheChild)
     EXPECT_EQ(counter, 1);
 }
 
-TEST_F(CommandGroupTest, NonNestedBeginEndsTheOpenGroupWithAWarning)
+TEST_F(CommandGroupTest, ABeginWhileOneIsOpenLiesInsideIt)
 {
     dmvtest::LogCapture log;
-    app->beginCommandGroup();
+    core::Transaction first = begin();
     change();
-    app->beginCommandGroup(false);
-    EXPECT_TRUE(log.contains(Logger::WARNING, "A previous command group was not ended"));
+    core::Transaction second = begin();
     change();
-    app->endCommandGroup();
-    EXPECT_EQ(steps(), 2u);
+    EXPECT_TRUE(second.commit());
+    EXPECT_TRUE(first.isOpen());
+    EXPECT_EQ(steps(), 0u);
+    EXPECT_TRUE(first.commit());
+    EXPECT_EQ(steps(), 1u);
     EXPECT_FALSE(app->hasCommandGroup());
+    EXPECT_EQ(log.count(Logger::WARNING), 0);
+    app->undo();
+    EXPECT_EQ(counter, 0);
 }
 
 TEST_F(CommandGroupTest, CancelRestoresTheModelAndLeavesTheHistory)
 {
-    // A history with a redo step, which a cancelled group must not drop.
-    app->beginCommandGroup();
-    change();
-    app->endCommandGroup();
+    // A history with a redo step, which a cancelled transaction must not drop.
+    {
+        core::Transaction t = begin();
+        change();
+        ASSERT_TRUE(t.commit());
+    }
     app->undo();
     app->projectOpen = true;
     const bool modifiedBefore = app->isProjectModified();
     ASSERT_TRUE(app->canRedo());
     ASSERT_FALSE(app->canUndo());
 
-    app->beginCommandGroup();
+    core::Transaction t = begin();
     storey()->createNodeList();
     EXPECT_EQ(storey()->getNodeLists().size(), 1u);
-    app->cancelCommandGroup();
+    t.cancel();
 
     EXPECT_TRUE(storey()->getNodeLists().empty());
     EXPECT_EQ(steps(), 1u);
@@ -100,79 +111,82 @@ TEST_F(CommandGroupTest, CancelRestoresTheModelAndLeavesTheHistory)
 
 TEST_F(CommandGroupTest, ANotModifiedProjectStaysSoAfterACancel)
 {
-    app->beginCommandGroup();
+    core::Transaction t = begin();
     change();
-    app->cancelCommandGroup();
+    t.cancel();
     EXPECT_FALSE(app->isProjectModified());
     EXPECT_EQ(counter, 0);
     EXPECT_EQ(steps(), 0u);
 }
 
-TEST_F(CommandGroupTest, NestedCancelKeepsTheOuterGroupOpen)
+TEST_F(CommandGroupTest, NestedCancelKeepsTheOuterTransactionOpen)
 {
-    utilities::UndoCommandGroup* outer = app->beginCommandGroup();
+    core::Transaction outer = begin("Outer");
     change();
-    utilities::UndoCommandGroup* inner = app->beginCommandGroup(true);
+    core::Transaction inner = begin("Inner");
     change();
     change();
     EXPECT_EQ(counter, 3);
-    app->cancelCommandGroup(inner);
+    inner.cancel();
     EXPECT_EQ(counter, 1);
     EXPECT_TRUE(app->hasCommandGroup());
-    EXPECT_EQ(app->getCurrentCommandGroup(), outer);
-    EXPECT_EQ(architecture()->getCurrentCommandGroup(), outer);
-    EXPECT_EQ(outer->size(), 1u);
-    app->endCommandGroup(outer);
+    EXPECT_EQ(app->getCurrentCommandGroup(), outer.getGroup());
+    EXPECT_EQ(architecture()->getCurrentCommandGroup(), outer.getGroup());
+    EXPECT_EQ(outer.getGroup()->size(), 1u);
+    ASSERT_TRUE(outer.commit());
     EXPECT_EQ(steps(), 1u);
     EXPECT_EQ(counter, 1);
 }
 
-TEST_F(CommandGroupTest, OnlyTheInnermostGroupCanBeEndedOrCancelledByItsOpener)
+TEST_F(CommandGroupTest, OnlyTheInnermostTransactionCanBeEndedOrCancelled)
 {
     dmvtest::LogCapture log;
-    utilities::UndoCommandGroup* outer = app->beginCommandGroup();
-    utilities::UndoCommandGroup* inner = app->beginCommandGroup(true);
+    core::Transaction outer = begin("Outer");
+    core::Transaction inner = begin("Inner");
     change();
     listener.take();
 
-    app->endCommandGroup(outer);
-    app->cancelCommandGroup(outer);
+    EXPECT_FALSE(outer.commit());
+    outer.cancel();
     EXPECT_EQ(log.count(Logger::WARNING), 2);
     EXPECT_TRUE(listener.events.empty());
-    EXPECT_EQ(app->getCurrentCommandGroup(), inner);
+    EXPECT_TRUE(outer.isOpen());
+    EXPECT_EQ(app->getCurrentCommandGroup(), inner.getGroup());
     EXPECT_EQ(counter, 1);
 
-    app->endCommandGroup(inner);
-    app->endCommandGroup(outer);
+    ASSERT_TRUE(inner.commit());
+    ASSERT_TRUE(outer.commit());
     EXPECT_EQ(steps(), 1u);
 }
 
 TEST_F(CommandGroupTest, HistoryKeepsTheLast250Steps)
 {
     for (int i = 0; i < 251; ++i) {
-        app->beginCommandGroup();
+        core::Transaction t = begin();
         change();
-        app->endCommandGroup();
+        ASSERT_TRUE(t.commit());
     }
     EXPECT_EQ(steps(), 250u);
     EXPECT_EQ(app->getUndoStack()->getIndex(), 249);
     EXPECT_EQ(counter, 251);
 }
 
-TEST_F(CommandGroupTest, EmptyGroupLeavesNoStep)
+TEST_F(CommandGroupTest, EmptyTransactionLeavesNoStep)
 {
-    app->beginCommandGroup();
-    app->endCommandGroup();
+    core::Transaction t = begin();
+    EXPECT_TRUE(t.commit());
     EXPECT_EQ(steps(), 0u);
     EXPECT_FALSE(app->isProjectModified());
 }
 
-TEST_F(CommandGroupTest, UndoAndRedoWaitForTheOpenGroup)
+TEST_F(CommandGroupTest, UndoAndRedoWaitForTheOpenTransaction)
 {
-    app->beginCommandGroup();
-    change();
-    app->endCommandGroup();
-    app->beginCommandGroup();
+    {
+        core::Transaction t = begin();
+        change();
+        ASSERT_TRUE(t.commit());
+    }
+    core::Transaction t = begin();
     change();
     EXPECT_FALSE(app->canUndo());
     EXPECT_FALSE(app->canRedo());
@@ -180,7 +194,7 @@ TEST_F(CommandGroupTest, UndoAndRedoWaitForTheOpenGroup)
     app->redo();
     EXPECT_EQ(counter, 2);
     EXPECT_EQ(steps(), 1u);
-    app->endCommandGroup();
+    ASSERT_TRUE(t.commit());
     EXPECT_TRUE(app->canUndo());
     app->undo();
     EXPECT_EQ(counter, 1);
@@ -190,51 +204,70 @@ TEST_F(CommandGroupTest, UndoAndRedoWaitForTheOpenGroup)
 TEST_F(CommandGroupTest, UndoWithoutAProjectChangesTheModelOnly)
 {
     app->projectOpen = false;
-    app->beginCommandGroup();
+    core::Transaction t = begin();
     change();
-    app->endCommandGroup();
+    ASSERT_TRUE(t.commit());
     app->undo();
     EXPECT_EQ(counter, 0);
     EXPECT_FALSE(app->isProjectModified());
 }
 
-TEST_F(CommandGroupTest, WithoutAGroupEveryCloseIsANoOp)
+TEST_F(CommandGroupTest, AClosedOrEmptyTransactionIgnoresEveryClose)
 {
-    app->endCommandGroup();
-    app->cancelCommandGroup();
-    app->revertCommandGroup();
-    app->clearCommandGroup();
+    core::Transaction none;
+    EXPECT_FALSE(none.commit());
+    none.cancel();
+    none.end(true);
+    core::Transaction done = begin();
+    ASSERT_TRUE(done.commit());
+    listener.take();
+    EXPECT_FALSE(done.commit());
+    done.cancel();
+    done.end(false);
     EXPECT_TRUE(listener.events.empty());
     EXPECT_EQ(steps(), 0u);
 }
 
-TEST_F(CommandGroupTest, RevertUndoesAndClearKeepsTheGatheredCommands)
+TEST_F(CommandGroupTest, ARepeatedStepTakesThePlaceOfTheOneBefore)
 {
-    utilities::UndoCommandGroup* group = app->beginCommandGroup();
+    core::Transaction drag = begin("Drag");
     change();
-    change();
-    app->revertCommandGroup();
-    EXPECT_EQ(counter, 0);
-    EXPECT_TRUE(group->empty());
-    change();
-    app->clearCommandGroup();
+    for (int i = 0; i < 3; ++i) {
+        core::Transaction step = app->getSession().beginStep("Rotate");
+        change();
+        change();
+        ASSERT_TRUE(step.commit());
+    }
+    // The drag holds its own change and the last step only.
+    EXPECT_EQ(counter, 3);
+    EXPECT_EQ(drag.getGroup()->size(), 2u);
+    // A step that changed nothing replaces the last one with nothing.
+    {
+        core::Transaction step = app->getSession().beginStep("Rotate");
+        ASSERT_TRUE(step.commit());
+    }
     EXPECT_EQ(counter, 1);
-    EXPECT_TRUE(group->empty());
-    EXPECT_TRUE(app->hasCommandGroup());
-    EXPECT_EQ(architecture()->getCurrentCommandGroup(), group);
-    app->endCommandGroup();
-    EXPECT_EQ(steps(), 0u);
+    EXPECT_EQ(drag.getGroup()->size(), 1u);
+    EXPECT_EQ(architecture()->getCurrentCommandGroup(), drag.getGroup());
+    ASSERT_TRUE(drag.commit());
+    EXPECT_EQ(steps(), 1u);
+    app->undo();
+    EXPECT_EQ(counter, 0);
+    app->redo();
+    EXPECT_EQ(counter, 1);
 }
 
-TEST_F(CommandGroupTest, ClearingTheHistoryCancelsEveryOpenGroupFirst)
+TEST_F(CommandGroupTest, ClearingTheHistoryCancelsEveryOpenTransactionFirst)
 {
-    app->beginCommandGroup();
+    core::Transaction outer = begin("Outer");
     change();
-    app->beginCommandGroup(true);
+    core::Transaction inner = begin("Inner");
     change();
     listener.take();
     app->clearUndoStack();
     EXPECT_FALSE(app->hasCommandGroup());
+    EXPECT_FALSE(outer.isOpen());
+    EXPECT_FALSE(inner.isOpen());
     EXPECT_EQ(app->getCurrentCommandGroup(), nullptr);
     EXPECT_EQ(architecture()->getCurrentCommandGroup(), nullptr);
     EXPECT_EQ(counter, 0);
@@ -244,16 +277,17 @@ TEST_F(CommandGroupTest, ClearingTheHistoryCancelsEveryOpenGroupFirst)
     EXPECT_EQ(listener.only("index"), (std::vector<std::string>{"index -1"}));
 }
 
-TEST_F(CommandGroupTest, ClosingTheProjectAndSwitchingSitesCancelOpenGroups)
+TEST_F(CommandGroupTest, ClosingTheProjectAndSwitchingSitesCancelOpenTransactions)
 {
-    app->beginCommandGroup();
+    core::Transaction t = begin();
     storey()->createNodeList();
     app->closeCurrentProject();
     EXPECT_FALSE(app->hasCommandGroup());
+    EXPECT_FALSE(t.isOpen());
     EXPECT_TRUE(storey()->getNodeLists().empty());
     EXPECT_EQ(architecture()->getCurrentCommandGroup(), nullptr);
 
-    app->beginCommandGroup();
+    t = begin();
     storey()->createNodeList();
     core::ArchitectureSite* first = site;
     core::ArchitectureSite* second = sites.createArchitectureSite();
@@ -267,16 +301,18 @@ TEST_F(CommandGroupTest, ClosingTheProjectAndSwitchingSitesCancelOpenGroups)
 
 namespace {
 
-TEST_F(CommandGroupTest, AnApplicationDeletedWithAnOpenGroupUndoesItAndTellsNobody)
+TEST_F(CommandGroupTest, AnApplicationDeletedWithAnOpenTransactionUndoesItAndTellsNobody)
 {
     auto* gone = new dmvtest::ApplicationRecorder();
     app->addListener(gone);
-    app->beginCommandGroup();
+    core::Transaction t = begin();
     storey()->createNodeList();
     delete gone; // the interface objects go before the application
     app.reset();
     EXPECT_TRUE(storey()->getNodeLists().empty());
     EXPECT_EQ(architecture()->getCurrentCommandGroup(), nullptr);
+    // Its session gone, the transaction is closed and going out of scope touches nothing.
+    EXPECT_FALSE(t.isOpen());
 }
 
 } // namespace

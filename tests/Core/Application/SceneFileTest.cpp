@@ -14,11 +14,13 @@
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/Application/Application.h"
+#include "Core/Application/ApplicationProjectDelegate.h"
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
 #include "Core/Entities/SceneManager.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/ScratchPlatform.h"
+#include "Core/Session/EditSession.h"
 #include "Core/core.pb.h"
 #include "Engine3D/engine3D.pb.h"
 #include "Platform/FileHelper.h"
@@ -273,6 +275,20 @@ TEST_F(SceneFileTest, InterruptedSaveLoadsFromTmp)
     EXPECT_EQ(readBytes(scene), saved);
 }
 
+TEST_F(SceneFileTest, AnEmptyProjectNotWrittenIsNotReportedAsWrittenOverAnOldFile)
+{
+    core::ApplicationProjectDelegate delegate(*app);
+    ASSERT_TRUE(delegate.saveProjectWithThumbnail(scene));
+    const std::string written = readBytes(scene);
+    ASSERT_FALSE(written.empty());
+    // The file of before stays where the new one cannot be written.
+    ASSERT_TRUE(platform::FileHelper::makePath(scene + "_tmp"));
+    EXPECT_FALSE(delegate.saveProjectWithThumbnail(scene));
+    EXPECT_EQ(readBytes(scene), written);
+    ASSERT_TRUE(platform::FileHelper::removeRecursively(scene + "_tmp"));
+    EXPECT_TRUE(delegate.saveProjectWithThumbnail(scene));
+}
+
 TEST_F(SceneFileTest, FailingSaveKeepsTheProjectModifiedAndShowsItsMessageOnce)
 {
     ASSERT_TRUE(load(twoSiteHouse()));
@@ -315,13 +331,14 @@ TEST_F(SceneFileTest, BackgroundSavesCoalesceAndAFailureIsRetried)
     platformObject->messages.clear();
     for (int frame = 0; frame < 3; ++frame) {
         app->markProjectModified();
-        app->saveCurrentProject(false);
+        // Handed to the writer, whose failure comes back as a modified project.
+        EXPECT_TRUE(app->saveCurrentProject(false));
         app->waitForSaves();
         EXPECT_TRUE(app->isProjectModified()) << frame;
     }
     EXPECT_EQ(platformObject->messages.size(), 1u);
     ASSERT_TRUE(platform::FileHelper::removeRecursively(scene + "_tmp"));
-    app->saveCurrentProject(false);
+    EXPECT_TRUE(app->saveCurrentProject(false));
     app->waitForSaves();
     EXPECT_FALSE(app->isProjectModified());
     EXPECT_EQ(readBytes(scene), [&] {
@@ -338,10 +355,10 @@ TEST_F(SceneFileTest, TheFrameADragBeginsInSavesOnlyOnceTheDragIsOver)
     const std::string before = readBytes(scene);
     arch::Storey* storey = sites()->getCurrentArchitectureSite()->getActiveStorey();
     // An edit ends, and before the frame is drawn a drag begins and changes the model.
-    app->beginCommandGroup();
+    core::Transaction edit = app->getSession().begin("Edit");
     storey->createNodeList();
-    app->endCommandGroup();
-    app->beginCommandGroup();
+    edit.end(true);
+    core::Transaction edit2 = app->getSession().begin("Edit");
     storey->createNodeList();
     app->render();
     app->waitForSaves();
@@ -349,7 +366,7 @@ TEST_F(SceneFileTest, TheFrameADragBeginsInSavesOnlyOnceTheDragIsOver)
     EXPECT_TRUE(app->isProjectModified());
 
     // The drag is abandoned: what is saved is the edit alone.
-    app->cancelCommandGroup();
+    edit2.cancel();
     app->render();
     app->waitForSaves();
     EXPECT_FALSE(app->isProjectModified());

@@ -10,6 +10,7 @@
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/TextEntity.h"
+#include "Core/Session/EditSession.h"
 #include "Engine3D/Scene/SceneNode.h"
 #include "Utilities/UndoCommand.h"
 
@@ -33,9 +34,9 @@ protected:
     {
         arch::ShallowComment snapshot;
         snapshot.position = at;
-        app->beginCommandGroup();
+        core::Transaction edit = app->getSession().begin("Edit");
         *made = site->getActiveStorey()->createComment(snapshot);
-        app->endCommandGroup();
+        edit.end(true);
         for (core::ElementEntity* entity : site->getActiveStoreyNode()->getEntities())
             if (core::CommentEntity* c = entity->asCommentEntity())
                 if (c->getComment() == *made)

@@ -12,6 +12,7 @@
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Presentation/CameraManager.h"
+#include "Core/Session/EditSession.h"
 #include "Engine3D/Scene/RenderableEntity.h"
 #include "Engine3D/Scene/SceneNode.h"
 
@@ -45,12 +46,12 @@ TEST_F(ControlPointEntityGLTest, APointStandsOnItsWallsTopAndShowsItsGripForASel
 {
     core::ThumbnailManager thumbnails(app->getContext());
     arch::Storey* storey = site->getActiveStorey();
-    app->beginCommandGroup();
+    core::Transaction edit = app->getSession().begin("Edit");
     arch::ControlPoint* lone = storey->createControlPoint();
     arch::ControlPoint* a = storey->createControlPoint();
     arch::ControlPoint* b = storey->createControlPoint();
     arch::Wall* wall = storey->createWallBetween(a, b);
-    app->endCommandGroup();
+    edit.end(true);
     ASSERT_NE(wall, nullptr);
 
     core::ControlPointEntity* alone = entityOf(lone);
@@ -89,9 +90,9 @@ TEST_F(ControlPointEntityGLTest, APointStandsOnItsWallsTopAndShowsItsGripForASel
 
 TEST_F(ControlPointEntityGLTest, GuidesAppearWhileAlignedAroundTheCamerasCoordinate)
 {
-    app->beginCommandGroup();
+    core::Transaction edit2 = app->getSession().begin("Edit");
     arch::ControlPoint* point = site->getActiveStorey()->createControlPoint();
-    app->endCommandGroup();
+    edit2.end(true);
     core::ControlPointEntity* entity = entityOf(point);
     ASSERT_NE(entity, nullptr);
     entity->getNode()->setPosition({30, 0, -20});

@@ -1,3 +1,4 @@
+#include "Core/Session/EditSession.h"
 #include "DefaultHouse.h"
 #include "Engine3D/GLFixture.h"
 
@@ -85,9 +86,9 @@ protected:
         arch::ShallowPlan shallow;
         shallow.echelle = {width, height};
         shallow.opacity = 0.5f;
-        application->beginCommandGroup();
+        core::Transaction edit = application->getSession().begin("Edit");
         arch::Plan* plan = node->getStorey()->createPlan(shallow);
-        application->endCommandGroup();
+        edit.end(true);
         application->update(0.0f);
         auto* entity = core::ElementEntity::of(plan);
         return entity ? entity->asPlanEntity() : nullptr;
@@ -192,9 +193,9 @@ TEST_F(PlanAndRoomSceneGLTest, ADragIsOneUndoStepAndResetReturnsHome)
     EXPECT_NEAR(entity->getPlan()->transform().position.x, 4.0f, 1e-5f);
 
     // The drag started from the origin: reset goes back there, unrotated.
-    application->beginCommandGroup();
+    core::Transaction edit2 = application->getSession().begin("Edit");
     entity->resetTransform();
-    application->endCommandGroup();
+    edit2.end(true);
     EXPECT_NEAR(entity->getPlan()->transform().position.x, 0.0f, 1e-5f);
     EXPECT_EQ(entity->getPlan()->transform().orientation.w, 1.0f);
 }
@@ -250,9 +251,9 @@ TEST_F(PlanAndRoomSceneGLTest, ThePlanPictureComesBackFromTheProjectFolderOnlyIn
     arch::ShallowPlan shallow;
     shallow.echelle = {4, 3};
     shallow.opacity = 1.0f;
-    application->beginCommandGroup();
+    core::Transaction edit3 = application->getSession().begin("Edit");
     node->getStorey()->createPlan(shallow);
-    application->endCommandGroup();
+    edit3.end(true);
     ASSERT_TRUE(application->saveProject(scene, false));
 
     const auto reopened = [&]() -> PlanEntity* {

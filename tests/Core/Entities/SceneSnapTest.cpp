@@ -76,7 +76,7 @@ protected:
         app->createSceneManager();
         proto::core::SceneManager record;
         dmvtest::fillScene(&record, 2, 0, 0);
-        app->getSceneManager()->loadFromProto(record);
+        EXPECT_TRUE(app->getSceneManager()->loadFromProto(record));
         storey = app->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite()->getActiveStorey();
     }
     ~WireSnapTest() override

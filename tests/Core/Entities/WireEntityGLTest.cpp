@@ -11,6 +11,7 @@
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Entities/TranslateGripWire.h"
 #include "Core/Entities/WireEntity.h"
+#include "Core/Session/EditSession.h"
 #include "Engine3D/Scene/SceneNode.h"
 
 namespace {
@@ -41,9 +42,9 @@ protected:
         arch::ShallowWire snapshot;
         snapshot.startPoint = start;
         snapshot.endPoint = end;
-        app->beginCommandGroup();
+        core::Transaction edit = app->getSession().begin("Edit");
         arch::Wire* wire = site->getActiveStorey()->createWire(snapshot);
-        app->endCommandGroup();
+        edit.end(true);
         return wire;
     }
     core::WireEntity* entityOf(arch::Wire* wire)

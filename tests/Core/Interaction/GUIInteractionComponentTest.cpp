@@ -11,6 +11,7 @@
 #include "Core/Entities/SelectionModel.h"
 #include "Core/Interaction/GUIInteractionComponent.h"
 #include "Core/Presentation/CameraManager.h"
+#include "Core/Session/EditSession.h"
 #include "Core/Tools/Tool.h"
 #include "Utilities/UndoCommand.h"
 
@@ -101,9 +102,9 @@ protected:
     }
     void step()
     {
-        app->beginCommandGroup();
+        core::Transaction edit = app->getSession().begin("Edit");
         ASSERT_TRUE(site->getArchitecture()->pushCommand(new dmvtest::CountingCommand(&counter)));
-        app->endCommandGroup();
+        edit.end(true);
     }
 
     core::CameraManager camera{app->getContext()};
@@ -264,11 +265,11 @@ TEST_F(InteractionTest, UndoRedoAndEscapeKeys)
     ASSERT_EQ(counter, 2);
 
     // While a drawing holds a group open no shortcut acts, and none is taken.
-    utilities::UndoCommandGroup* drawing = app->beginCommandGroup();
+    core::Transaction drawing = app->getSession().begin("Edit");
     EXPECT_FALSE(key(true, z, 0, Ctrl));
     EXPECT_FALSE(key(true, 0, 18, Ctrl));
     EXPECT_TRUE(component->requests.empty());
-    app->cancelCommandGroup(drawing);
+    drawing.cancel();
     EXPECT_EQ(counter, 2);
 
     EXPECT_TRUE(key(true, z, 0, Ctrl));

@@ -11,6 +11,7 @@
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Interaction/GUIInteractionComponent.h"
 #include "Core/Presentation/CameraManager.h"
+#include "Core/Session/EditSession.h"
 #include "Engine3D/Scene/SceneNode.h"
 
 namespace {
@@ -27,12 +28,12 @@ TEST_F(InteractionDragGLTest, ARemovedEntityEndsItsDragAndIsForgotten)
     core::GUIInteractionComponent component(app->getContext(), nullptr);
 
     arch::ShallowComment snapshot;
-    app->beginCommandGroup();
+    core::Transaction edit = app->getSession().begin("Edit");
     arch::Comment* comment = site->getActiveStorey()->createComment(snapshot);
-    app->beginCommandGroup(true);
+    core::Transaction edit2 = app->getSession().begin("Edit");
     arch::Comment* other = site->getActiveStorey()->createComment(snapshot);
-    app->endCommandGroup();
-    app->endCommandGroup();
+    edit2.end(true);
+    edit.end(true);
     core::CommentEntity* dragged = nullptr;
     core::CommentEntity* target = nullptr;
     for (core::ElementEntity* entity : site->getActiveStoreyNode()->getEntities())
@@ -65,9 +66,9 @@ TEST_F(InteractionDragGLTest, ADraggedObjectTravelsWithTheCamera)
     core::GUIInteractionComponent component(app->getContext(), nullptr);
     arch::ShallowObject snapshot;
     snapshot.transform.position = {1, 0, 2};
-    app->beginCommandGroup();
+    core::Transaction edit3 = app->getSession().begin("Edit");
     arch::Object* object = site->getActiveStorey()->createObject(snapshot);
-    app->endCommandGroup();
+    edit3.end(true);
     ASSERT_NE(object, nullptr);
     auto* entity = core::ElementEntity::of(object);
     ASSERT_NE(entity, nullptr);

@@ -14,6 +14,7 @@
 #include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Print/PrintModelSnapshot.h"
+#include "Core/Session/EditSession.h"
 #include "Engine3D/GL/GeometryBuffer.h"
 #include "Engine3D/Print/PrintObjWriter.h"
 #include "Engine3D/Scene/RenderableEntity.h"
@@ -84,9 +85,9 @@ TEST_F(PrintPreviewGLTest, ThinWallsAreFlaggedOnce)
     int thinned = 0;
     for (arch::Wall* wall : node->getStorey()->getWalls())
         if (thinned < 3) {
-            utilities::UndoCommandGroup* group = application->beginCommandGroup(false);
+            core::Transaction group = application->getSession().begin("Edit");
             wall->setThickness(0.05f);
-            application->endCommandGroup(group);
+            group.end(true);
             ASSERT_LT(wall->thickness(), 0.09f);
             ++thinned;
         }

@@ -11,6 +11,7 @@
 #include "Architecture/Storey.h"
 #include "Core/Application/Application.h"
 #include "Core/Projects/ProjectManager.h"
+#include "Core/Session/EditSession.h"
 #include "Engine3D/RenderEngine.h"
 #include "Engine3D/RenderTarget.h"
 #include "Platform/FileHelper.h"
@@ -116,9 +117,9 @@ TEST_F(ProjectImportGLTest, ExportingTheOpenProjectTakesItsLatestEdit)
     arch::Architecture* architecture = app->getCurrentArchitecture();
     ASSERT_NE(architecture, nullptr);
     arch::Room* room = architecture->getStoreys().begin()->second->getRooms().front();
-    utilities::UndoCommandGroup* group = app->beginCommandGroup();
+    core::Transaction group = app->getSession().begin("Edit");
     room->setRoomName("Winter garden");
-    app->endCommandGroup(group);
+    group.end(true);
 
     const std::string archive = app->exportProjectArchive(library->getCurrentProjectIndex(), scratch.file("now"));
     ASSERT_FALSE(archive.empty());

@@ -37,7 +37,7 @@ public:
         dmvtest::fillScene(record, 0, 0, 0);
         record->set_protoversion(static_cast<std::uint32_t>(value));
     }
-    bool loadFromProto(const proto::core::SceneManager& record) override
+    bool doLoadFromProto(const proto::core::SceneManager& record) override
     {
         value = static_cast<int>(record.protoversion());
         return true;
@@ -170,6 +170,91 @@ TEST_F(EditSessionTest, MergingTransactionsOfOneNameRightAfterEachOtherAreOneSte
         ASSERT_TRUE(session.undo());
         EXPECT_EQ(scene.value, c.afterUndo) << c.what;
     }
+}
+
+TEST_F(EditSessionTest, AStepReplacesTheLastStepOfItsNameWithWhatFollowedIt)
+{
+    struct Case {
+        const char* what;
+        std::vector<const char*> edits; // a step's name, or "+" for a change pushed in between
+        int value;
+        std::size_t children;
+    };
+    const std::vector<Case> cases = {
+        {"a grip turned three times", {"Turn", "Turn", "Turn"}, 1, 1},
+        {"a change the step set off", {"Turn", "+", "Turn"}, 1, 1},
+        {"a change before the first step", {"+", "Turn", "Turn"}, 2, 2},
+        {"another step between", {"Turn", "Scale", "Turn"}, 3, 3},
+        {"two steps of one kind after another", {"Turn", "Scale", "Scale"}, 2, 2},
+    };
+    for (const Case& c : cases) {
+        session.clearUndoStack();
+        scene.value = 0;
+        Transaction drag = session.begin("Drag");
+        for (const char* edit : c.edits) {
+            if (std::string(edit) == "+") {
+                ASSERT_TRUE(add(1));
+                continue;
+            }
+            Transaction step = session.beginStep(edit);
+            ASSERT_TRUE(add(1));
+            ASSERT_TRUE(step.commit());
+        }
+        EXPECT_EQ(scene.value, c.value) << c.what;
+        EXPECT_EQ(drag.getGroup()->size(), c.children) << c.what;
+        ASSERT_TRUE(drag.commit());
+        EXPECT_EQ(steps(), 1u) << c.what;
+        ASSERT_TRUE(session.undo());
+        EXPECT_EQ(scene.value, 0) << c.what;
+        ASSERT_TRUE(session.redo());
+        EXPECT_EQ(scene.value, c.value) << c.what;
+    }
+
+    // Outside any transaction a step is one of its own: nothing before it is replaced.
+    session.clearUndoStack();
+    scene.value = 0;
+    for (int i = 0; i < 2; ++i) {
+        Transaction step = session.beginStep("Turn");
+        ASSERT_TRUE(add(1));
+        ASSERT_TRUE(step.commit());
+    }
+    EXPECT_EQ(scene.value, 2);
+    EXPECT_EQ(steps(), 2u);
+}
+
+TEST_F(EditSessionTest, AnAbandonedDragLeavesNothingWhateverItsStepsDid)
+{
+    {
+        Transaction drag = session.begin("Drag");
+        for (int i = 0; i < 3; ++i) {
+            Transaction step = session.beginStep("Turn");
+            ASSERT_TRUE(add(5));
+            ASSERT_TRUE(step.commit());
+        }
+        // A step dropped open is taken back as well, with the one it replaced.
+        Transaction open = session.beginStep("Turn");
+        ASSERT_TRUE(add(7));
+    }
+    EXPECT_EQ(scene.value, 0);
+    EXPECT_EQ(steps(), 0u);
+    EXPECT_FALSE(session.hasCommandGroup());
+    EXPECT_FALSE(session.isModified());
+}
+
+TEST(EditSessionLifetime, ATransactionOutlivingItsSessionIsClosedAndHarmless)
+{
+    Recorder recorder;
+    Transaction kept;
+    {
+        dmvtest::LogCapture log;
+        EditSession session(recorder);
+        kept = session.begin("Move");
+        EXPECT_TRUE(kept.isOpen());
+    }
+    EXPECT_FALSE(kept.isOpen());
+    EXPECT_EQ(kept.getGroup(), nullptr);
+    EXPECT_FALSE(kept.commit());
+    kept.cancel();
 }
 
 TEST_F(EditSessionTest, VersionsCountCommittedChangesUndoAndRedoButNotCancels)

@@ -71,7 +71,7 @@ protected:
         app->createSceneManager();
         proto::core::SceneManager record;
         dmvtest::fillScene(&record, 2, 1, 2);
-        app->getSceneManager()->loadFromProto(record);
+        EXPECT_TRUE(app->getSceneManager()->loadFromProto(record));
         site = app->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();
         storey = site->getActiveStorey();
         menu = std::make_unique<ContextualMenuInterface>(app->getContext(), nullptr);
@@ -393,13 +393,13 @@ TEST_F(ContextualMenuTest, NothingActsWhileAnotherEditHoldsAGroup)
     select({first(arch::ElementType::Wall)});
     const bool visible = wall()->isVisible();
     const float thickness = wall()->thickness();
-    app->beginCommandGroup();
+    core::Transaction edit = app->getSession().begin("Edit");
     EXPECT_FALSE(menu->switchVisible());
     menu->resetDimensions();
     menu->addControlPoint();
     menu->deleteSelection();
     EXPECT_FALSE(set("wallThickness", 0.6f));
-    app->endCommandGroup();
+    edit.end(true);
     EXPECT_EQ(wall()->isVisible(), visible);
     EXPECT_FLOAT_EQ(wall()->thickness(), thickness);
     EXPECT_EQ(selection.deleted, 0);

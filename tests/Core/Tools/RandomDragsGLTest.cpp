@@ -25,6 +25,7 @@
 #include "Architecture/architecture.pb.h"
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/StoreyNode.h"
+#include "Core/Session/EditSession.h"
 #include "Core/Tools/ToolFixture.h"
 #include "Utilities/ProtoFile.h"
 #include "support/GridHouse.h"
@@ -291,14 +292,14 @@ TEST_F(RandomDragsGLTest, AWallHungArmchairStandsWhereItStoodAfterASaveAndLoad)
             chair = object;
     ASSERT_NE(chair, nullptr);
     const arch::Id id = chair->getId();
-    utilities::UndoCommandGroup* group = app->beginCommandGroup(false);
+    core::Transaction group = app->getSession().begin("Edit");
     chair->setTransform([&] {
         math::Transform3f t = chair->getTransform();
         t.position = {2.0f, 0.4f, 0.0f};
         return t;
     }());
     chair->updateConstraint(true, false);
-    app->endCommandGroup(group);
+    group.end(true);
     frame();
     ASSERT_NE(chair->getConstraint().previousNode, nullptr) << "the chair is not held by the wall";
     const math::Vector3f placed = chair->getTransform().position;

@@ -26,6 +26,7 @@
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/WireEntity.h"
 #include "Core/Presentation/Settings.h"
+#include "Core/Session/EditSession.h"
 #include "Core/Tools/SelectionTool.h"
 #include "Core/Tools/ToolFixture.h"
 #include "Engine3D/Scene/SceneNode.h"
@@ -70,7 +71,7 @@ protected:
         snapshot.bounds = math::AABB3f({-half, -half, 0.0f}, {half, half, 1.0f});
         snapshot.constraintKind = kind;
         snapshot.typeName = "test::box";
-        utilities::UndoCommandGroup* group = app->beginCommandGroup();
+        core::Transaction group = app->getSession().begin("Edit");
         arch::Object* object = storey()->createObject(snapshot);
         if (object && list) {
             arch::ObjectConstraint constraint;
@@ -79,7 +80,7 @@ protected:
             constraint.altitude = 0.0f;
             object->setConstraint(constraint);
         }
-        app->endCommandGroup(group);
+        group.end(true);
         frame();
         return object;
     }
@@ -107,12 +108,12 @@ protected:
     // One rotation as the selection tool drives it: in the tool's group, reverted each move.
     void rotate(const std::vector<float>& angles)
     {
-        utilities::UndoCommandGroup* group = app->beginCommandGroup();
+        core::Transaction group = app->getSession().begin("Edit");
         grips->onRotateBegin(grips->getRotateGrip());
         for (float angle : angles)
             grips->onRotate(grips->getRotateGrip(), angle);
         grips->onRotateEnd(grips->getRotateGrip());
-        app->endCommandGroup(group);
+        group.end(true);
         frame();
     }
 
@@ -135,7 +136,7 @@ TEST_F(SelectionGripsGLTest, TheRotationHandleSnapsToFifteenDegreesInOneUndoStep
         return centre + V3(std::sin(a), 0.0f, std::cos(a)) * 2.0f;
     };
     const std::size_t before = steps();
-    utilities::UndoCommandGroup* group = app->beginCommandGroup();
+    core::Transaction group = app->getSession().begin("Edit");
     handle->beginDrag(pointAt(0));
     handle->moveDrag(pointAt(22));
     EXPECT_NEAR(std::fabs(headingOf(object)), 15 * kDegree, 1e-4f);
@@ -144,7 +145,7 @@ TEST_F(SelectionGripsGLTest, TheRotationHandleSnapsToFifteenDegreesInOneUndoStep
     handle->moveDrag(pointAt(23));
     EXPECT_NEAR(std::fabs(headingOf(object)), 30 * kDegree, 1e-4f);
     handle->endDrag();
-    app->endCommandGroup(group);
+    group.end(true);
     frame();
     EXPECT_EQ(steps(), before + 1);
     EXPECT_TRUE(moveGripShown());
@@ -251,12 +252,12 @@ TEST_F(SelectionGripsGLTest, MovingByTheMoveHandleIsOneStep)
     selectOnly(object);
     const std::size_t before = steps();
     core::TranslateGrip* handle = grips->getMoveGrip();
-    utilities::UndoCommandGroup* group = app->beginCommandGroup();
+    core::Transaction group = app->getSession().begin("Edit");
     handle->onDragBegin(handle->getMainPart(), {0, 0, 0}, true);
     for (int i = 1; i <= 5; ++i)
         handle->onDragMove(handle->getMainPart(), V3(0.0f, 0.0f, 0.2f * i), true);
     handle->onDragEnd(handle->getMainPart(), {0, 0, 1}, true);
-    app->endCommandGroup(group);
+    group.end(true);
     frame();
     EXPECT_NEAR(object->getTransform().position.x, 2.0f, 1e-4f) << "scene z is the plan's x";
     EXPECT_NEAR(object->getTransform().position.y, 2.0f, 1e-4f);
@@ -271,9 +272,9 @@ TEST_F(SelectionGripsGLTest, AWireEndJoinsANearbyEndExactlyAndATooShortWireIsCan
         arch::ShallowWire snapshot;
         snapshot.startPoint = start;
         snapshot.endPoint = end;
-        utilities::UndoCommandGroup* group = app->beginCommandGroup();
+        core::Transaction group = app->getSession().begin("Edit");
         arch::Wire* wire = storey()->createWire(snapshot);
-        app->endCommandGroup(group);
+        group.end(true);
         frame();
         return wire;
     };
@@ -362,12 +363,12 @@ TEST_F(SelectionGripsGLTest, ScaleHandlesShowInScalingModeAndADragIsOneStep)
     ASSERT_EQ(side->getKind(), 3);
     const V3 at = side->getSceneNode()->getWorldTransform().position;
     const std::size_t before = steps();
-    utilities::UndoCommandGroup* group = app->beginCommandGroup();
+    core::Transaction group = app->getSession().begin("Edit");
     side->dragBeginAt(at);
     side->dragMoveAt(at + side->getAxis() * 0.25f);
     side->dragMoveAt(at + side->getAxis() * 0.5f);
     side->dragEnd();
-    app->endCommandGroup(group);
+    group.end(true);
     frame();
     EXPECT_NEAR(object->getTransform().scale.x, 1.5f, 1e-3f);
     EXPECT_NEAR(object->getTransform().scale.y, 1.0f, 1e-5f);
@@ -381,11 +382,11 @@ TEST_F(SelectionGripsGLTest, ScaleHandlesShowInScalingModeAndADragIsOneStep)
     frame();
     core::Entity* handle = side->getEntity();
     const V3 from = side->getSceneNode()->getWorldTransform().position;
-    group = app->beginCommandGroup();
+    group = app->getSession().begin("Edit");
     handle->onDragBegin(side->getSubEntity(), from, true);
     handle->onDragMove(side->getSubEntity(), from + side->getAxis() * 0.5f, true);
     handle->onDragEnd(side->getSubEntity(), from + side->getAxis() * 0.5f, true);
-    app->endCommandGroup(group);
+    group.end(true);
     EXPECT_NEAR(object->getTransform().scale.x, 1.5f, 0.05f) << "within a pixel of the pointer";
 }
 
@@ -393,9 +394,9 @@ TEST_F(SelectionGripsGLTest, APlanPictureTurnsAndMovesByTheHandlesWithoutDimensi
 {
     arch::ShallowPlan snapshot;
     snapshot.echelle = {16.0f, 12.0f};
-    utilities::UndoCommandGroup* created = app->beginCommandGroup();
+    core::Transaction created = app->getSession().begin("Edit");
     arch::Plan* plan = storey()->createPlan(snapshot);
-    app->endCommandGroup(created);
+    created.end(true);
     frame();
     ASSERT_NE(plan, nullptr);
     selectOnly(plan);
@@ -416,11 +417,11 @@ TEST_F(SelectionGripsGLTest, APlanPictureTurnsAndMovesByTheHandlesWithoutDimensi
                 1e-4f);
     const std::size_t before = steps();
     core::TranslateGrip* handle = grips->getMoveGrip();
-    utilities::UndoCommandGroup* group = app->beginCommandGroup();
+    core::Transaction group = app->getSession().begin("Edit");
     handle->onDragBegin(handle->getMainPart(), {5, 0, 5}, true);
     handle->onDragMove(handle->getMainPart(), {6, 0, 5}, true);
     handle->onDragEnd(handle->getMainPart(), {6, 0, 5}, true);
-    app->endCommandGroup(group);
+    group.end(true);
     EXPECT_NEAR(plan->transform().position.y, 1.0f, 1e-4f) << "scene x is the plan's y";
     EXPECT_EQ(steps(), before + 1);
 }
@@ -492,9 +493,9 @@ TEST_F(SelectionGripsGLTest, AnObjectInARoomKeepsItsOppositeFaceWhenScaled)
     ASSERT_TRUE(drawRoom(6, 5));
     arch::Object* object = addObject(arch::Object::FreeStanding, {3, 2}, 0.5f);
     ASSERT_NE(object, nullptr);
-    utilities::UndoCommandGroup* placed = app->beginCommandGroup();
+    core::Transaction placed = app->getSession().begin("Edit");
     object->setConstraint(object->computeFloorConstraint());
-    app->endCommandGroup(placed);
+    placed.end(true);
     ASSERT_NE(object->getConstraint().nodeList, nullptr) << "held by the room's floor";
     selectOnly(object);
     entityOf(object)->asObjectEntity()->setScaling(true);
@@ -502,11 +503,11 @@ TEST_F(SelectionGripsGLTest, AnObjectInARoomKeepsItsOppositeFaceWhenScaled)
 
     core::ScaleGrip* side = grips->getScaleGrip(3);
     const V3 at = side->getSceneNode()->getWorldTransform().position;
-    utilities::UndoCommandGroup* group = app->beginCommandGroup();
+    core::Transaction group = app->getSession().begin("Edit");
     side->dragBeginAt(at);
     side->dragMoveAt(at + side->getAxis() * 1.0f);
     side->dragEnd();
-    app->endCommandGroup(group);
+    group.end(true);
     EXPECT_NEAR(object->getTransform().scale.x, 2.0f, 1e-3f);
     EXPECT_NEAR(object->getTransform().position.x, 3.5f, 1e-3f) << "the -x face stays at 2.5";
 }

@@ -15,6 +15,7 @@
 #include "Core/Entities/Entity.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/StoreyNode.h"
+#include "Core/Session/EditSession.h"
 #include "Core/Tools/ElementTool.h"
 #include "Core/Tools/SelectionTool.h"
 #include "Core/Tools/ToolFixture.h"
@@ -180,16 +181,16 @@ TEST_F(SelectionToolGLTest, AStructureDraggedBackToItsGrabPointStaysAndADraggedO
     const int steps = app->getUndoStack()->getIndex();
     auto world = [](const Plan& p) { return math::Vector3<float>(p.y, 0.0f, p.x); };
     auto run = [&](const Plan& end) {
-        utilities::UndoCommandGroup* group = app->beginCommandGroup(false);
+        core::Transaction group = app->getSession().begin("Edit");
         core::TranslateStructureTool tool(selection(), points, elements);
         EXPECT_TRUE(tool.begin(world({1, 0})));
         EXPECT_TRUE(tool.move(world({1, 2})));
         EXPECT_TRUE(tool.move(world(end)));
         const bool kept = tool.end(world(end));
         if (kept)
-            app->endCommandGroup(group);
+            group.end(true);
         else
-            app->cancelCommandGroup(group);
+            group.cancel();
         frame();
         return kept;
     };

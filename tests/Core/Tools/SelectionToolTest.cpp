@@ -20,6 +20,7 @@
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Presentation/ScratchPlatform.h"
+#include "Core/Session/EditSession.h"
 #include "Core/Tools/SelectionTool.h"
 #include "Core/core.pb.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
@@ -67,7 +68,7 @@ protected:
         wall->collectNodeLists(lists);
         if (lists.size() != 1)
             return arch::Id();
-        utilities::UndoCommandGroup* group = app->beginCommandGroup(false);
+        core::Transaction group = app->getSession().begin("Edit");
         arch::ShallowObject snapshot;
         snapshot.bounds = math::AABB3f({-0.45f, -0.1f, 0.0f}, {0.45f, 0.1f, 2.1f});
         snapshot.constraintKind = arch::Object::Opening;
@@ -80,7 +81,7 @@ protected:
             constraint.positionFromCentre = {0.5f, 0.0f};
             door->setConstraint(constraint);
         }
-        app->endCommandGroup(group);
+        group.end(true);
         return door ? door->getId() : arch::Id();
     }
     core::ElementEntity* entityOf(arch::Id id) const
