@@ -15,6 +15,7 @@
 #include "Core/Entities/PartMaterialPool.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/WallEntity.h"
+#include "Core/Session/EditSession.h"
 #include "Engine3D/Light.h"
 #include "Engine3D/Material.h"
 #include "Engine3D/Scene/RenderableEntity.h"
@@ -205,9 +206,9 @@ TEST_F(PartMaterialPoolGLTest, ASharedMaterialGoesOnlyWhenNoPartDrawsIt)
     const SubEntity* survivor = wall(1)->getSubEntity("stroke");
     const engine3D::Material* look = survivor->getMaterial();
     const float width = look->getPass()->lineWidth();
-    utilities::UndoCommandGroup* group = application->beginCommandGroup(false);
+    core::Transaction edit = application->getSession().begin("Remove wall");
     removed->storey()->destroyWall(removed);
-    application->endCommandGroup(group);
+    ASSERT_TRUE(edit.commit());
     for (int n = 0; n < 3; ++n)
         frame();
     EXPECT_FLOAT_EQ(survivor->getMaterial()->getPass()->lineWidth(), width);
