@@ -6,7 +6,9 @@ the build folder). A layer may include its own folder and the folders of the lay
 declares, nothing else; a layer that declares a layer it never includes is reported too
 (unless it is marked ALL_BELOW). OpenGL stays in Source/Engine3D/GL: no GL header and no
 gl* call anywhere else (Qt's context classes, QOpenGL*, stay with the front end and out of
-the floor), and the GL floor includes nothing of the engine above it.
+the floor), and the GL floor includes nothing of the engine above it. Inside Source/Core, outside
+Core/Application, no code reaches one of the program's managers through its process-wide accessor
+(X::instance() or X::getInstance()): it uses what it was handed when it was made.
 Prints one line per fault, "file:line: what", and exits 1 when there is any.
 """
 import argparse
@@ -25,6 +27,23 @@ GL_HEADER = re.compile(r"^(GL/|GLES\d*/|EGL/|GLFW/)")
 QT_GL_HEADER = re.compile(r"^(QOpenGL|QtOpenGL/|QtGui/qopengl)")
 GL_CALL = re.compile(r"(?:(?<![\w.>:])|(?<![\w])::)gl[A-Z]\w*\s*\(")
 SOURCE_EXT = (".h", ".hpp", ".cpp", ".c")
+
+# The program's managers. Core code is handed them (its editor context and the context's
+# services, or the one manager it needs); the accessors serve the program's entry in
+# Core/Application, the interface bridge and the tests.
+CORE_MANAGERS = ("Settings", "CameraManager", "SceneManager", "SkinManager", "ProjectManager", "Localizer",
+                 "ArchitectureSiteManager", "ThumbnailManager", "DayTimeManager", "DatabaseManager",
+                 "ElementEntityFactory", "ContextualMenuInterface", "GUIManager", "ToolManager", "LightManager",
+                 "JoinedMaterialTable", "ObjectBooleanManager")
+MANAGER_ACCESS_FOLDER = "Core/"
+MANAGER_ACCESS_ALLOWED = ("Core/Application/",)
+# Code not yet handed its managers, each a folder or a file under Source/; the check skips it.
+# OnlineDatabase is made by the interface, which does not hand it the settings yet.
+MANAGER_ACCESS_NOT_YET_HANDED = {"Core/Entities/", "Core/Catalogue/OnlineDatabase.cpp"}
+MANAGER_CALL = re.compile(r"\b(?:core::)?(" + "|".join(CORE_MANAGERS) + r")::(instance|getInstance)\s*\(\s*\)")
+# The accessor's own definition: "Settings* Settings::instance()", "const T& T::instance()".
+MANAGER_ACCESSOR_DEFINITION = re.compile(r"^\s*(?:const\s+)?(?:core::)?(\w+)\s*[*&]\s*(?:core::)?(\w+)::"
+                                         r"(?:instance|getInstance)\s*\(\s*\)")
 
 
 def load_layers(path):
@@ -84,7 +103,24 @@ def code_lines(text):
     return out
 
 
-def check(source_dir, layers, gl_floor=True):
+def manager_calls(rel, lines, not_yet_handed):
+    """The calls of a manager's accessor in a Core file that should be handed the manager."""
+    if not rel.startswith(MANAGER_ACCESS_FOLDER) or rel.startswith(MANAGER_ACCESS_ALLOWED):
+        return []
+    if any(rel.startswith(skipped) for skipped in not_yet_handed):
+        return []
+    found = []
+    for number, line in lines:
+        definition = MANAGER_ACCESSOR_DEFINITION.match(line)
+        # The accessor's own definition is no call of it.
+        own_end = definition.end() if definition and definition.group(1) == definition.group(2) else -1
+        for m in MANAGER_CALL.finditer(line):
+            if m.start() >= own_end:
+                found.append((number, f"{m.group(1)}::{m.group(2)}()"))
+    return found
+
+
+def check(source_dir, layers, gl_floor=True, not_yet_handed=MANAGER_ACCESS_NOT_YET_HANDED):
     faults = []
     used = {name: set() for name in layers}
     for root, _dirs, files in os.walk(source_dir):
@@ -135,12 +171,16 @@ def check(source_dir, layers, gl_floor=True):
                 elif (gl_floor and in_gl and target.startswith(ENGINE_FOLDER) and not target.startswith(GL_FOLDER)
                       and not target.endswith(".pb.h")):
                     faults.append(f"{where}: the GL floor includes \"{target}\" of the engine above it")
+            lines = code_lines(text)
             if gl_floor and not in_gl:
-                for number, line in code_lines(text):
+                for number, line in lines:
                     m = GL_CALL.search(line)
                     if m:
                         call = m.group(0).lstrip(":").split("(")[0].strip()
                         faults.append(f"{shown}:{number}: calls {call} outside Source/{GL_FOLDER}")
+            for number, call in manager_calls(rel, lines, not_yet_handed):
+                faults.append(f"{shown}:{number}: reaches a manager through {call} outside Source/Core/Application; "
+                              "use what the object is handed when made")
     for name, layer in layers.items():
         if layer["mode"] == "all-below":
             continue
@@ -164,10 +204,25 @@ def self_test():
                                     '// glClear(0) in a comment\nconst char* s = "glClear(0)";\n'
                                     "void g(T* t) { t->glName(); x.glName(); glViewport(0, 0, 1, 1); }\n"),
         "Engine3D/Scene/Node.h": '#include "Loose.h"\n',
+        # A manager reached through its accessor from an entity and a tool; its definitions,
+        # the program's entry, the interface and the engine's own singletons may.
+        "Core/Entities/WallEntity.cpp": "void WallEntity::update() { SceneManager::instance()->redraw(); }\n",
+        "Core/Tools/Tracer.cpp": ('// Settings::instance() in a comment\nconst char* s = "Localizer::instance()";\n'
+                                  "bool snap() { return core::Settings::instance()->isSnapEnabled(); }\n"
+                                  "Mesh* m = engine3D::MeshManager::instance();\n"
+                                  "auto* d = DatabaseManager::getInstance();\n"
+                                  "auto* s = utilities::ServiceSettings::instance();\n"
+                                  "Settings* settings = Settings::instance ( );\n"),
+        "Core/Presentation/Settings.cpp": "Settings* Settings::instance() { return g_instance; }\n",
+        "Core/Catalogue/JoinedMaterialTable.cpp": "const JoinedMaterialTable& JoinedMaterialTable::instance()\n{\n}\n",
+        "Core/Application/Application.cpp": "void Application::f() { SceneManager::instance()->clear(); }\n",
+        "GUI_QML/Bridge.cpp": "void g() { core::SceneManager::instance()->clear(); }\n",
     }
     layers = ("platform Platform exact\nmath Math exact platform\n"
               "architecture Architecture exact math\nengine3d Engine3D exact platform math\n"
-              "gui_qml GUI_QML all-below platform math architecture engine3d\n")
+              "core Core exact\ngui_qml GUI_QML all-below platform math architecture engine3d\n")
+    handed = "outside Source/Core/Application; use what the object is handed when made"
+    from_entity = f"Source/Core/Entities/WallEntity.cpp:1: reaches a manager through SceneManager::instance() {handed}"
     expected = {
         "Source/Math/Vector2.h:2: includes \"Architecture/Wall.h\" of layer architecture, which layer math "
         "does not declare (DEPS in Source/CMakeLists.txt)",
@@ -178,6 +233,10 @@ def self_test():
         "Source/Engine3D/Scene/Node.cpp:5: calls glViewport outside Source/Engine3D/GL/",
         "Source/Engine3D/Scene/Node.h:1: \"Loose.h\" is not written from Source/ (\"Layer/File.h\")",
         "Source/CMakeLists.txt:1: layer engine3d declares platform but includes none of its headers",
+        from_entity,
+        f"Source/Core/Tools/Tracer.cpp:3: reaches a manager through Settings::instance() {handed}",
+        f"Source/Core/Tools/Tracer.cpp:5: reaches a manager through DatabaseManager::getInstance() {handed}",
+        f"Source/Core/Tools/Tracer.cpp:7: reaches a manager through Settings::instance() {handed}",
     }
     with tempfile.TemporaryDirectory() as root:
         for rel, text in files.items():
@@ -186,12 +245,18 @@ def self_test():
                 f.write(text)
         with open(os.path.join(root, "layers.txt"), "w", encoding="utf-8") as f:
             f.write(layers)
-        found = set(check(os.path.join(root, "Source"), load_layers(os.path.join(root, "layers.txt"))))
-    for line in sorted(expected - found):
-        print("missed: " + line)
-    for line in sorted(found - expected):
-        print("unexpected: " + line)
-    return found == expected
+        source, layer_map = os.path.join(root, "Source"), load_layers(os.path.join(root, "layers.txt"))
+        found = set(check(source, layer_map, not_yet_handed=set()))
+        # A folder not yet handed its managers is skipped, and only that folder.
+        found_skipping = set(check(source, layer_map, not_yet_handed={"Core/Entities/"}))
+    ok = True
+    for title, want, got in (("", expected, found), (" (entities skipped)", expected - {from_entity}, found_skipping)):
+        for line in sorted(want - got):
+            print(f"missed{title}: " + line)
+        for line in sorted(got - want):
+            print(f"unexpected{title}: " + line)
+        ok = ok and got == want
+    return ok
 
 
 def main():

@@ -88,7 +88,7 @@ TEST_F(WrapperTest, RolesReadTheLibraryAndEditsGoBackToIt)
     EXPECT_FALSE(model->setData(model->index(1), 3, ProjectModel::AreaSizeRole));
     EXPECT_FALSE(model->setData(model->index(7), "x", ProjectModel::NameRole));
     EXPECT_EQ(changed.count(), 3);
-    core::Project reread;
+    core::Project reread(f.library.get());
     ASSERT_TRUE(reread.load(1));
     EXPECT_EQ(reread.getName(), "Atelier");
     EXPECT_EQ(reread.getDescription(), "notes");
@@ -166,7 +166,7 @@ TEST_F(WrapperTest, CloudCallsReachThePlatform)
     wrapper->setDefaultProject();
     EXPECT_EQ(f.platform->calls, std::vector<std::string>{"delete: {uuid-1}"});
     EXPECT_TRUE(role(0, "isDefault").toBool());
-    core::Project reread;
+    core::Project reread(f.library.get());
     ASSERT_TRUE(reread.load(1));
     EXPECT_EQ(reread.getUuid(), "");
     EXPECT_FALSE(reread.isOnCloud());
@@ -203,7 +203,7 @@ TEST_F(WrapperTest, TheCardTakesTheRoomsOfEveryStoreyAsTheyAreWhenShown)
     core::Project* project = f.library->getCurrentProject();
     ASSERT_NE(project, nullptr);
     EXPECT_EQ(project->getAreaSize(), both);
-    core::Project reread;
+    core::Project reread(f.library.get());
     ASSERT_TRUE(reread.load(project->getId()));
     EXPECT_EQ(reread.getAreaSize(), both);
     EXPECT_EQ(role(f.library->getCurrentProjectIndex(), "areaSize").toFloat(), both);

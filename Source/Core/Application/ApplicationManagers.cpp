@@ -85,8 +85,8 @@ void Application::createManagers()
         return;
     }
     m.resources = std::make_unique<platform::ResourcesManager>();
-    m.localizer = std::make_unique<Localizer>();
     m.settings = std::make_unique<Settings>();
+    m.localizer = std::make_unique<Localizer>(m.settings.get());
     m.settings->setHost(this);
     platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
     m.settings->setCameraControl("Arrow");
@@ -106,7 +106,7 @@ void Application::createManagers()
     m_context->setProjectManager(m.projects.get());
     m.projects->loadProjects();
 #endif
-    m.skins = std::make_unique<SkinManager>();
+    m.skins = std::make_unique<SkinManager>(m.settings.get());
     Services& services = m_context->services();
     services.settings = m.settings.get();
     services.localizer = m.localizer.get();
@@ -327,7 +327,7 @@ void Application::reloadObjectDatabase()
 #if DMV_WITH_CATALOGUE
     // The catalogue is one at a time: the old one goes before the new one is made.
     m_managers->catalogue.reset();
-    m_managers->catalogue = std::make_unique<DatabaseManager>();
+    m_managers->catalogue = std::make_unique<DatabaseManager>(m_managers->localizer.get());
     m_context->services().catalogue = m_managers->catalogue.get();
     m_managers->catalogue->load(m_managers->resources ? m_managers->resources->getResourcePath("Database") : "Database",
                                 getInterfaceLanguage());

@@ -147,25 +147,32 @@ const std::vector<std::string>& DatabaseManager::languageCodes()
     return codes;
 }
 
+namespace {
+
+// The name column of the shown language; the first for none.
+std::size_t nameColumn(const DatabaseManager::ShownLanguage& language)
+{
+    const std::int64_t index = language ? *language : 0;
+    return index >= 0 && index < DatabaseManager::kLanguageCount ? static_cast<std::size_t>(index) : 0;
+}
+
+} // namespace
+
 const std::string& DatabaseManager::ObjectInformation::getTitle() const
 {
-    const DatabaseManager* catalogue = DatabaseManager::getInstance();
-    const std::int64_t index = catalogue ? catalogue->getLanguageIndex() : 0;
-    return names[index >= 0 && index < kLanguageCount ? index : 0];
+    return names[nameColumn(language)];
 }
 
 const std::string& DatabaseManager::MaterialInformation::getTitle() const
 {
-    const DatabaseManager* catalogue = DatabaseManager::getInstance();
-    const std::int64_t index = catalogue ? catalogue->getLanguageIndex() : 0;
-    const std::string& title = names[index >= 0 && index < kLanguageCount ? index : 0];
+    const std::string& title = names[nameColumn(language)];
     return title.empty() ? names[0] : title;
 }
 
 const std::string& DatabaseManager::ObjectInformation::getBrand() const
 {
-    const DatabaseManager* catalogue = DatabaseManager::getInstance();
-    const std::string code = catalogue ? catalogue->getLanguageCode() : std::string();
+    const std::int64_t index = language ? *language : -1;
+    const std::string code = index >= 0 && index < kLanguageCount ? languageCodes()[index] : std::string();
     if (code == "zh-Hans")
         return brandHans;
     if (code == "zh-Hant")
@@ -173,7 +180,8 @@ const std::string& DatabaseManager::ObjectInformation::getBrand() const
     return brand;
 }
 
-DatabaseManager::DatabaseManager()
+DatabaseManager::DatabaseManager(const Localizer* localizer)
+    : m_localizer(localizer), m_shownLanguage(std::make_shared<std::int64_t>(-1))
 {
     g_instance = this;
 }
@@ -208,6 +216,7 @@ void DatabaseManager::setLanguage(const std::string& languageCode)
         m_languageIndex = 0;
         m_languageCode = "en";
     }
+    *m_shownLanguage = m_languageIndex;
 }
 
 void DatabaseManager::load(const std::string& folder, const std::string& languageCode)
@@ -232,6 +241,7 @@ void DatabaseManager::load(const std::string& folder, const std::string& languag
         material.number4 = number(row, 4);
         for (int i = 0; i < kLanguageCount; ++i)
             material.names[i] = take(row, 5 + static_cast<std::size_t>(i));
+        material.language = m_shownLanguage;
         m_materials.push_back(std::move(material));
     }
 
@@ -265,6 +275,7 @@ void DatabaseManager::load(const std::string& folder, const std::string& languag
         object->isPrintable3D = number(row, 21) != 0;
         for (int i = 0; i < kLanguageCount; ++i)
             object->names[i] = take(row, 22 + static_cast<std::size_t>(i));
+        object->language = m_shownLanguage;
         m_objects.push_back(object);
     }
 
@@ -439,8 +450,8 @@ std::string DatabaseManager::getObjectLocatedDimensions(const std::string& objec
     if (formatter)
         return formatter(x, y, z);
     // In the user's units once the localisation exists.
-    if (const Localizer* localizer = Localizer::instance())
-        return localizer->localizeDimensions(math::Vector3<float>(x, y, z), localizer->isInMeters());
+    if (m_localizer)
+        return m_localizer->localizeDimensions(math::Vector3<float>(x, y, z), m_localizer->isInMeters());
     return metricDimensions(x, y, z);
 }
 

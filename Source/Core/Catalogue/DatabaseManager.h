@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace core {
+
+class Localizer;
 
 // The catalogue of objects, materials and categories read from "objects.csv",
 // "materials.csv" and "categories.csv" in one language. Loaded once, never changed; every
@@ -17,6 +20,11 @@ public:
     // "en", "fr", "de", "it", "ja", "pt", "ru", "es", "ko", "nl", "zh-Hans", "sv", "nb", "fi",
     // "tr", "zh-Hant": the order of the name columns.
     static const std::vector<std::string>& languageCodes();
+
+    // The index in languageCodes() of the language the catalogue shows, shared by the
+    // catalogue with each record it reads (and its copies, which may outlive it); -1 before
+    // the catalogue is loaded.
+    using ShownLanguage = std::shared_ptr<const std::int64_t>;
 
     struct ObjectInformation {
         std::string id;
@@ -34,8 +42,10 @@ public:
         std::string weblink;
         bool isPrintable3D = false;
         std::string names[kLanguageCount];
+        // Null for a record the catalogue did not read: English.
+        ShownLanguage language;
 
-        // In the current catalogue's language.
+        // In the catalogue's language.
         const std::string& getTitle() const;
         const std::string& getBrand() const;
         const std::string& getCategory() const { return category; }
@@ -65,8 +75,10 @@ public:
         std::string filePath;
         // Columns 5 to 20 where the table has them: the material's name in each language.
         std::string names[kLanguageCount];
+        // Null for a record the catalogue did not read: English.
+        ShownLanguage language;
 
-        // In the current catalogue's language, else in English; empty for a material the
+        // In the catalogue's language, else in English; empty for a material the
         // table names in no language (an imported picture's name is its id).
         const std::string& getTitle() const;
         std::int32_t getOrder() const { return order; }
@@ -90,7 +102,8 @@ public:
     // not numbers. Metric with two decimals until the application installs its own.
     using DimensionsFormatter = std::function<std::string(float x, float y, float z)>;
 
-    DatabaseManager();
+    // Sizes are written in the localiser's units (not owned; may be null: metric).
+    explicit DatabaseManager(const Localizer* localizer = nullptr);
     ~DatabaseManager();
     DatabaseManager(const DatabaseManager&) = delete;
     DatabaseManager& operator=(const DatabaseManager&) = delete;
@@ -133,8 +146,11 @@ public:
     static void setDimensionsFormatter(DimensionsFormatter formatter);
 
 private:
+    const Localizer* m_localizer;
     std::string m_languageCode;
     std::int64_t m_languageIndex = -1;
+    // m_languageIndex, as the records read it.
+    std::shared_ptr<std::int64_t> m_shownLanguage;
     std::vector<CategoryInformation> m_categories;
     std::vector<MaterialInformation> m_materials;
     std::vector<ObjectInformation*> m_objects;

@@ -108,7 +108,7 @@ bool DragAndDrop::copyIntoProject(engine3D::Material& material, const std::strin
 
 math::Vector3<float> DragAndDrop::pointOnDragPlane(const math::Vector2<int>& pixel) const
 {
-    SceneManager* scene = SceneManager::instance();
+    SceneManager* scene = m_context.getServices().scene;
     if (!scene)
         return {0.0f, 0.0f, 0.0f};
     PickPlane plane;
@@ -132,7 +132,7 @@ void DragAndDrop::onDragEnter(engine3D::GUIDragAndDropEvent& e)
 {
     const DragPayload* payload = dragPayloadOf(e.payload);
     m_payload = payload ? std::make_shared<const DragPayload>(*payload) : nullptr;
-    if (CameraManager* camera = CameraManager::instance()) {
+    if (CameraManager* camera = m_context.getCameraManager()) {
         camera->setBorderScrollSuppressed(true);
         camera->updateBorderScrolling(toPixel(e.localPixel), false, false);
     }
@@ -144,11 +144,11 @@ void DragAndDrop::onDragEnter(engine3D::GUIDragAndDropEvent& e)
 
 void DragAndDrop::enterObject(engine3D::GUIDragAndDropEvent& e)
 {
-    ArchitectureSiteManager* sites = ArchitectureSiteManager::instance();
+    ArchitectureSiteManager* sites = m_context.getServices().sites;
     ArchitectureSite* site = sites ? sites->getCurrentArchitectureSite() : nullptr;
     if (!site)
         return;
-    SceneManager* scene = SceneManager::instance();
+    SceneManager* scene = m_context.getServices().scene;
     const math::Vector3<float> point = scene ? scene->pickWorldPoint(toPixel(e.pixel)) : math::Vector3<float>();
     arch::ShallowObject snapshot;
     StoreyNode* node = site->getActiveStoreyNode();
@@ -241,7 +241,7 @@ void DragAndDrop::onDragMove(engine3D::GUIDragAndDropEvent& e)
 {
     const math::Vector3<float> point = pointOnDragPlane(toPixel(e.pixel));
     m_lastDragPixel = toPixel(e.pixel);
-    CameraManager* camera = CameraManager::instance();
+    CameraManager* camera = m_context.getCameraManager();
     if (camera)
         camera->updateBorderScrolling(toPixel(e.localPixel), false, false);
     if (isObjectKind()) {
@@ -251,7 +251,7 @@ void DragAndDrop::onDragMove(engine3D::GUIDragAndDropEvent& e)
             if (const engine3D::SceneNode* node = m_draggedEntity->getSceneNode())
                 m_cameraToObjectOffset = camera->getCameraPosition() - node->getTransform().position;
     } else if (isMaterialKind()) {
-        SceneManager* scene = SceneManager::instance();
+        SceneManager* scene = m_context.getServices().scene;
         SubEntity* picked = scene ? scene->pickEntityAt(toPixel(e.pixel), &m_materialHit) : nullptr;
         const bool loaded = !m_draggedMaterial.getName().empty();
         if (picked != m_materialTarget) {
@@ -275,7 +275,7 @@ void DragAndDrop::onDragMove(engine3D::GUIDragAndDropEvent& e)
 
 void DragAndDrop::onDrop(engine3D::GUIDragAndDropEvent& e)
 {
-    if (CameraManager* camera = CameraManager::instance())
+    if (CameraManager* camera = m_context.getCameraManager())
         camera->stopBorderScrolling(toPixel(e.pixel), true);
     if (isObjectKind()) {
         auto* entity = m_draggedEntity ? static_cast<ObjectEntity*>(m_draggedEntity) : nullptr;
@@ -293,7 +293,7 @@ void DragAndDrop::onDrop(engine3D::GUIDragAndDropEvent& e)
             const std::string typeName = object->typeName();
             const bool joinery = object->constraintKind() == arch::Object::Opening;
             m_drop.end(true);
-            if (SceneManager* scene = SceneManager::instance()) {
+            if (SceneManager* scene = m_context.getServices().scene) {
                 if (joinery)
                     scene->addJoineryToHistory(typeName);
                 else
@@ -318,10 +318,10 @@ void DragAndDrop::onDrop(engine3D::GUIDragAndDropEvent& e)
 
 void DragAndDrop::onDragExit(engine3D::GUIDragAndDropEvent& e)
 {
-    if (CameraManager* camera = CameraManager::instance())
+    if (CameraManager* camera = m_context.getCameraManager())
         camera->stopBorderScrolling(toPixel(e.pixel), false);
     if (isObjectKind()) {
-        SceneManager* scene = SceneManager::instance();
+        SceneManager* scene = m_context.getServices().scene;
         const math::Vector3<float> point = scene ? scene->pickWorldPoint(toPixel(e.pixel)) : math::Vector3<float>();
         if (m_draggedEntity && m_dragGrip)
             m_draggedEntity->onDragEnd(m_dragGrip, point, false);

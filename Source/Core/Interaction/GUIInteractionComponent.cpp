@@ -30,7 +30,12 @@ GUIInteractionComponent::GUIInteractionComponent(EditorContext& context, ToolMan
 {
     setName("GUIInteractionComponent");
     m_gestureRecognizer.addListener(this);
-    followCamera(CameraManager::instance());
+    // The main view's camera; before the program hands it to the view, the scene's.
+    const Services& services = m_context.getServices();
+    CameraManager* camera = services.camera;
+    if (!camera && services.scene)
+        camera = services.scene->getCameraManager();
+    followCamera(camera);
     followCurrentSite();
 }
 
@@ -411,7 +416,7 @@ void GUIInteractionComponent::onCameraMoved(const math::Transform3<float>&)
         transform.position = m_camera->getCameraPosition() - m_cameraToObjectOffset;
         object->applyTransform(transform);
     }
-    SceneManager* scene = SceneManager::instance();
+    SceneManager* scene = m_context.getServices().scene;
     if (!m_dragGrip || !scene)
         return;
     PickPlane plane;

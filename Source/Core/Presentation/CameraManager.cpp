@@ -27,10 +27,10 @@ bool finite(const math::Vector3<float>& v) { return finite(v.x) && finite(v.y) &
 } // namespace
 
 CameraManager::CameraManager(EditorContext& context)
-    : m_context(context), m_editionModeState(this), m_cameraState(this, CameraState2D),
-      m_perspectiveCameraState(this, OrbitalCamera), m_cameraNode(new engine3D::SceneNode()),
-      m_ownedCamera(new engine3D::Camera()), m_camera(this, nullptr), m_orthoZoom(this, kMinOrthoZoom),
-      m_interacting(this, false), m_clock(&engine3D::GUIClock::steady())
+    : m_context(context), m_settings(context.getServices().settings), m_editionModeState(this),
+      m_cameraState(this, CameraState2D), m_perspectiveCameraState(this, OrbitalCamera),
+      m_cameraNode(new engine3D::SceneNode()), m_ownedCamera(new engine3D::Camera()), m_camera(this, nullptr),
+      m_orthoZoom(this, kMinOrthoZoom), m_interacting(this, false), m_clock(&engine3D::GUIClock::steady())
 {
     if (g_instance)
         LOG_ERROR("A second camera manager replaces the first");
@@ -41,8 +41,7 @@ CameraManager::CameraManager(EditorContext& context)
     m_cameraNode->attachObject(camera);
     camera->renderMask = kDrawMask;
 
-    Settings* settings = Settings::instance();
-    const float fov = settings ? Settings::sanitizedFov(settings->getFov()) : Settings::kDefaultFov;
+    const float fov = m_settings ? Settings::sanitizedFov(m_settings->getFov()) : Settings::kDefaultFov;
     m_perspectiveProjection.copyFrom(camera->getFrustum());
     m_perspectiveProjection.setFieldOfView(fov * kDegreesToRadians);
     const float aspect = m_perspectiveProjection.aspectRatioValue();
@@ -64,15 +63,14 @@ CameraManager::CameraManager(EditorContext& context)
     m_lookClock.start(t);
     m_moveClock.start(t);
 
-    if (settings)
-        settings->addListener(this);
+    if (m_settings)
+        m_settings->addListener(this);
 }
 
 CameraManager::~CameraManager()
 {
-    // Asked again: the settings may already be gone at teardown.
-    if (Settings* settings = Settings::instance())
-        settings->removeListener(this);
+    if (m_settings)
+        m_settings->removeListener(this);
     if (m_ownedCamera && m_ownedCamera->getSceneNode())
         m_cameraNode->detachObject(m_ownedCamera.get());
     if (g_instance == this)

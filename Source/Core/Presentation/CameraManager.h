@@ -308,6 +308,9 @@ private:
     void hideCotation() const;
 
     EditorContext& m_context;
+    // The settings it listens to, from the context when it is made: they outlive the scene
+    // that owns the camera.
+    Settings* const m_settings;
     utilities::Property<EEditionModeState, CameraManager, &CameraManager::editionModeStateBinding,
                         &CameraManager::onEditionModeStateChanged>
         m_editionModeState;

@@ -38,10 +38,11 @@ float DayTimeManager::speedOfStep(int step)
     }
 }
 
-DayTimeManager::DayTimeManager(EditorContext& context, ShadowSwitch* shadows) : m_context(context), m_shadows(shadows)
+DayTimeManager::DayTimeManager(EditorContext& context, ShadowSwitch* shadows)
+    : m_context(context), m_settings(context.getServices().settings), m_shadows(shadows)
 {
-    if (Settings* settings = Settings::instance())
-        settings->addListener(this);
+    if (m_settings)
+        m_settings->addListener(this);
     g_instance = this;
     m_simulation = std::make_unique<engine3D::DayTimeSimulation>();
     m_simulation->advance(0.0f);
@@ -78,8 +79,8 @@ DayTimeManager::~DayTimeManager()
     m_lensFlare.reset();
     m_celShading.reset();
     m_ssao.reset();
-    if (Settings* settings = Settings::instance())
-        settings->removeListener(this);
+    if (m_settings)
+        m_settings->removeListener(this);
 }
 
 void DayTimeManager::readDefaultLocation()
@@ -192,7 +193,7 @@ bool DayTimeManager::isCELShadingEnabled() const { return usable(m_celShading.ge
 
 void DayTimeManager::applyQuality(bool in3D)
 {
-    Settings* settings = Settings::instance();
+    const Settings* settings = m_settings;
     const bool high = settings && settings->getGraphicalQuality() == 1;
     setLightScatteringEnabled(in3D && high);
     setLensFlareEnabled(in3D);

@@ -135,6 +135,9 @@ private:
     bool m_quality3D = false;
     Timer m_timer;
     EditorContext& m_context;
+    // The settings it listens to, from the context when it is made: they outlive the scene
+    // that owns this manager.
+    Settings* const m_settings;
     ShadowSwitch* m_shadows;
     int m_speedStep = 0;
 };

@@ -31,7 +31,7 @@ bool isTrailingBlank(char c)
 
 } // namespace
 
-Localizer::Localizer()
+Localizer::Localizer(const Settings* settings) : m_settings(settings)
 {
     g_instance = this;
 }
@@ -49,8 +49,7 @@ Localizer* Localizer::instance()
 
 bool Localizer::isInMeters() const
 {
-    const Settings* settings = Settings::instance();
-    return settings ? settings->isInMeters() : true;
+    return m_settings ? m_settings->isInMeters() : true;
 }
 
 std::vector<std::string> Localizer::splitRecords(const std::string& text)

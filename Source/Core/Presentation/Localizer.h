@@ -7,6 +7,8 @@
 
 namespace core {
 
+class Settings;
+
 // How a formatted length or area ends; any other value reads as none.
 enum ELocSuffix {
     ELocSuffixNone = 0, // metric number alone
@@ -16,12 +18,13 @@ enum ELocSuffix {
 
 // Translations of the texts the core and the interface show, from one CSV table, with the
 // licences text and the metric or imperial writing and reading of lengths and areas.
-// One instance, reached through instance().
+// One instance, reached through instance() by the program's entry and the interface.
 class Localizer {
 public:
     static constexpr const char* kApplicationName = "Domovia";
 
-    Localizer();
+    // The units and the language follow the settings (not owned; may be null: metric).
+    explicit Localizer(const Settings* settings = nullptr);
     ~Localizer();
     Localizer(const Localizer&) = delete;
     Localizer& operator=(const Localizer&) = delete;
@@ -81,6 +84,7 @@ private:
     // binding, it is read again when the language changes.
     std::string number(float value, int decimals) const;
 
+    const Settings* m_settings;
     std::vector<std::string> m_keys;
     std::vector<std::string> m_translations;
     int m_column = -1;

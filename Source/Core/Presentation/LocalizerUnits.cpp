@@ -82,8 +82,8 @@ std::string Localizer::fixed(float value, int decimals)
 std::string Localizer::number(float value, int decimals) const
 {
     // A dependency on the language for bindings that write numbers.
-    if (const Settings* settings = Settings::instance())
-        (void)settings->getLanguage();
+    if (m_settings)
+        (void)m_settings->getLanguage();
     std::string text = fixed(value, decimals);
     if (m_decimalPoint != '.')
         for (char& c : text)

@@ -47,7 +47,8 @@ public:
 };
 
 // The user's preferences, kept as bound properties (bindings that read one re-run when it
-// changes) and stored whole in "settings.proto". One instance, reached through instance().
+// changes) and stored whole in "settings.proto". One instance, handed to what reads it; the
+// program's entry and the interface reach it through instance().
 class Settings {
 public:
     static constexpr float kDefaultFov = 60.000004f;

@@ -19,7 +19,7 @@ const char* const kStartSkin = "AllterranThemeMilli";
 
 } // namespace
 
-SkinManager::SkinManager()
+SkinManager::SkinManager(const Settings* settings) : m_settings(settings)
 {
     g_instance = this;
     if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance())
@@ -106,9 +106,8 @@ std::string SkinManager::findSkinFile(const std::string& f) const
     platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
     const std::string input = p ? p->getInputTypeName() : std::string();
     const std::string device = p ? p->getDeviceTypeName() : std::string();
-    const Settings* settings = Settings::instance();
     const std::string skins[]
-        = { settings ? settings->getSkin() : std::string(kStartSkin), kDefaultSkin, kCommonSkin };
+        = { m_settings ? m_settings->getSkin() : std::string(kStartSkin), kDefaultSkin, kCommonSkin };
     auto found = [&](const std::string& relative) {
         return platform::FileHelper::exists(resources->getResourcePath(relative.substr(1)));
     };

@@ -10,6 +10,8 @@
 
 namespace core {
 
+class Settings;
+
 class SkinManagerListener {
 public:
     virtual ~SkinManagerListener() = default;
@@ -20,13 +22,14 @@ public:
 // The look of the plan and the in-view aids as the interface's skin defines it (fed by the
 // QML front end, read by entities inside their bindings), the skin's own files with their
 // fall-backs and high-density variants, and the GUI scale factor of the screen.
-// One instance, reached through instance().
+// One instance, reached through instance() by the program's entry and the interface.
 class SkinManager {
 public:
     static constexpr const char* kDefaultSkin = "AllterranDefault";
     static constexpr const char* kCommonSkin = "Common";
 
-    SkinManager();
+    // The skin's name comes from the settings (not owned; may be null: the start skin).
+    explicit SkinManager(const Settings* settings = nullptr);
     ~SkinManager();
     SkinManager(const SkinManager&) = delete;
     SkinManager& operator=(const SkinManager&) = delete;
@@ -105,6 +108,7 @@ public:
 private:
     static math::Vector4<float> white() { return math::Vector4<float>(1.0f, 1.0f, 1.0f, 1.0f); }
 
+    const Settings* m_settings;
     ListenerList<SkinManagerListener> m_listeners;
     double m_scaleFactor = 1.0;
 };

@@ -18,7 +18,7 @@ constexpr const char* kSaveErrorText = "Project save error, please free disk spa
 constexpr unsigned kProtoVersion = 3;
 } // namespace
 
-Project::Project() : m_uuid(newUuid()) {}
+Project::Project(ProjectManager* library) : m_library(library), m_uuid(newUuid()) {}
 
 Project& Project::operator=(const Project& other)
 {
@@ -41,10 +41,9 @@ std::string Project::folderNameOfId(int id) { return utilities::format("%04u", s
 
 std::string Project::newUuid() { return QUuid::createUuid().toString().toStdString(); }
 
-std::string Project::getBackupLocationOfId(int id)
+std::string Project::getBackupLocationOfId(const ProjectManager* library, int id)
 {
     // Without a library there is no root: an empty path, never one at the top of the disk.
-    const ProjectManager* library = ProjectManager::getInstance();
     if (!library)
         return std::string();
     const std::string root = library->getProjectsRootPath();
@@ -53,9 +52,9 @@ std::string Project::getBackupLocationOfId(int id)
     return root + "/" + folderNameOfId(id);
 }
 
-std::string Project::getMaterialsPathOfId(int id)
+std::string Project::getMaterialsPathOfId(const ProjectManager* library, int id)
 {
-    const std::string folder = getBackupLocationOfId(id);
+    const std::string folder = getBackupLocationOfId(library, id);
     return folder.empty() ? folder : folder + "/Materials";
 }
 
@@ -79,8 +78,7 @@ std::string Project::getThumbnailPath() const
 
 bool Project::isCurrent() const
 {
-    const ProjectManager* library = ProjectManager::getInstance();
-    return library && library->getCurrentProject() == this;
+    return m_library && m_library->getCurrentProject() == this;
 }
 
 void Project::reportSaveFailure()
@@ -166,9 +164,8 @@ bool Project::create(int id)
         LOG_ERROR("Can't create the project : \"%d\" it seems a project with the same uid already exists.", id);
         return false;
     }
-    const ProjectManager* library = ProjectManager::getInstance();
     const std::string key = "PROJECTS_MENU_NEW_PROJECT_DEFAULT_NAME";
-    setName(library && library->getDelegate() ? library->getDelegate()->translate(key) : key);
+    setName(m_library && m_library->getDelegate() ? m_library->getDelegate()->translate(key) : key);
     return saveMetaData(true);
 }
 

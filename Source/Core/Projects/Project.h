@@ -8,13 +8,17 @@
 
 namespace core {
 
+class ProjectManager;
+
 // One project of the library: the id that names its folder, its bound display name and the
 // metadata stored beside its scene in "project.meta". The library owns the records.
 class Project {
 public:
-    Project();
+    // The library it belongs to gives its folders (not owned; without one it has none).
+    explicit Project(ProjectManager* library = nullptr);
     Project(const Project&) = delete;
-    // Copies every field, the id included; the name's dependents are not told.
+    // Copies every field, the id included, but stays in its own library; the name's
+    // dependents are not told.
     Project& operator=(const Project& other);
 
     // Folder name of an id: unsigned, at least four digits ("0007", "12345", -1 -> "4294967295").
@@ -22,13 +26,19 @@ public:
     // A fresh braced UUID, 38 characters.
     static std::string newUuid();
 
-    std::string getBackupLocation() const { return m_stagingFolder.empty() ? getBackupLocationOfId(m_id) : m_stagingFolder; }
-    static std::string getBackupLocationOfId(int id);
+    std::string getBackupLocation() const
+    {
+        return m_stagingFolder.empty() ? getBackupLocationOfId(m_library, m_id) : m_stagingFolder;
+    }
+    // The folder of an id in the library; empty without one.
+    static std::string getBackupLocationOfId(const ProjectManager* library, int id);
     std::string getMaterialsPath() const
     {
-        return m_stagingFolder.empty() ? getMaterialsPathOfId(m_id) : m_stagingFolder + "/Materials";
+        return m_stagingFolder.empty() ? getMaterialsPathOfId(m_library, m_id)
+                                       : m_stagingFolder + "/Materials";
     }
-    static std::string getMaterialsPathOfId(int id);
+    static std::string getMaterialsPathOfId(const ProjectManager* library, int id);
+    ProjectManager* getLibrary() const { return m_library; }
     std::string getProjectFilePath() const;
     std::string getMetaDataFilePath() const;
     std::string getThumbnailPath() const;
@@ -69,6 +79,7 @@ public:
 private:
     void reportSaveFailure();
 
+    ProjectManager* m_library;
     std::int32_t m_id = -1;
     utilities::BasicProperty<std::string, Project, &Project::onNameChanged> m_name{this};
     float m_areaSize = 0.0f;

@@ -290,7 +290,7 @@ void ProjectManager::loadProjects()
             continue;
         }
         m_freeProjectIds.erase(static_cast<unsigned>(number));
-        Project* project = new Project();
+        Project* project = new Project(this);
         if (project->load(id)) {
             insertRecord(project, -1);
         } else {
@@ -334,7 +334,7 @@ void ProjectManager::copyDefaultProjects(bool count)
             continue;
         }
         const int id = static_cast<int>(number) + kUserProjectIdCount;
-        const std::string folder = Project::getBackupLocationOfId(id);
+        const std::string folder = Project::getBackupLocationOfId(this, id);
         if (folder.empty())
             continue;
         if (platform::FileHelper::exists(folder)) {
@@ -349,7 +349,7 @@ void ProjectManager::copyDefaultProjects(bool count)
                 platform->showFatalError("ERROR", "Failed to generate a default project, please ensure there is "
                                                   "enough free memory space on your device.");
         }
-        Project* project = new Project();
+        Project* project = new Project(this);
         if (project->load(id)) {
             project->setOnCloud(false);
             project->saveMetaData(true);
@@ -368,7 +368,7 @@ void ProjectManager::createNewProjectTemplate()
 {
     if (m_newProjectTemplate)
         return;
-    Project* project = new Project();
+    Project* project = new Project(this);
     project->setId(-1);
     const std::string key = "PROJECTS_MENU_NEW_PROJECT_DEFAULT_NAME";
     project->setName(m_delegate ? m_delegate->translate(key) : key);
@@ -411,7 +411,7 @@ int ProjectManager::addFilledProject(const std::function<bool(Project&)>& fill)
         LOG_ERROR("Unable to create project, limit exceeded.");
         return -1;
     }
-    auto project = std::make_unique<Project>();
+    auto project = std::make_unique<Project>(this);
     *project = *m_newProjectTemplate;
     project->setUuid(Project::newUuid());
     project->setOnCloud(false);
@@ -450,7 +450,7 @@ bool ProjectManager::insertProjectCopy(const Project& source, int position)
         LOG_ERROR("Unable to create project, limit exceeded.");
         return false;
     }
-    Project* project = new Project();
+    Project* project = new Project(this);
     *project = source;
     project->setUuid(Project::newUuid());
     project->setOnCloud(false);
@@ -545,7 +545,8 @@ bool ProjectManager::renameProject(int index, const std::string& name)
         const int oldId = project->getId();
         int newId = -1;
         takeFreeProjectId(newId);
-        if (!platform::FileHelper::rename(Project::getBackupLocationOfId(oldId), Project::getBackupLocationOfId(newId))) {
+        if (!platform::FileHelper::rename(Project::getBackupLocationOfId(this, oldId),
+                                          Project::getBackupLocationOfId(this, newId))) {
             m_freeProjectIds.insert(static_cast<unsigned>(newId));
             return false;
         }

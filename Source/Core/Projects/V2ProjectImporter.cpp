@@ -639,7 +639,7 @@ bool V2ProjectImporter::convertProject(const archi_pb::Project& project, Project
     proto::core::SceneManager scene;
     scene.set_protoversion(2);
     proto::core::CameraManager* camera = scene.mutable_camera_manager();
-    ProjectManager* library = ProjectManager::getInstance();
+    ProjectManager* library = target->getLibrary();
     ProjectManagerDelegate* delegate = library ? library->getDelegate() : nullptr;
     camera->set_perspective_camera_state(delegate ? delegate->getPerspectiveCameraState() : 0);
     camera->set_ortho_zoom(project.has_camera_2d() ? project.camera_2d().zoom() : 0.0f);

@@ -116,14 +116,17 @@ std::vector<std::size_t> canonicalLoop(const std::vector<std::size_t>& ring)
 
 } // namespace
 
-AutomaticRoomCreator::AutomaticRoomCreator(arch::Storey* storey) : m_storey(storey) {}
+AutomaticRoomCreator::AutomaticRoomCreator(arch::Storey* storey, const Localizer* localizer)
+    : m_storey(storey), m_localizer(localizer)
+{
+}
 
 arch::Storey* AutomaticRoomCreator::storey() const { return m_storey ? m_storey : MergeSolver::activeStorey(); }
 
-std::string AutomaticRoomCreator::defaultRoomName(const arch::Storey& storey, bool terrain)
+std::string AutomaticRoomCreator::defaultRoomName(const Localizer* localizer, const arch::Storey& storey,
+                                                  bool terrain)
 {
     const char* key = terrain ? "2D_VIEW_TERRAIN" : "2D_VIEW_ROOM";
-    const Localizer* localizer = Localizer::instance();
     const std::string base = localizer ? localizer->translate(key) : "<" + std::string(key) + ">";
     std::vector<std::string> taken;
     if (const arch::Architecture* architecture = storey.getArchitecture()) {
@@ -469,7 +472,7 @@ arch::Room* AutomaticRoomCreator::createRoomIfPossible(arch::Node* node, std::ve
 
     arch::ShallowRoom snapshot;
     snapshot.contourId = contour->getId();
-    snapshot.name = defaultRoomName(*s, terrain);
+    snapshot.name = defaultRoomName(m_localizer, *s, terrain);
     arch::Room* room = s->createRoom(snapshot);
     if (room) {
         if (!terrain)

@@ -16,13 +16,16 @@ class Storey;
 
 namespace core {
 
+class Localizer;
+
 // Turns the smallest closed ring of free walls through the touched control points into a
 // room (or terrain), inside the caller's open command group so that it is undone with the
 // action that closed the ring. At most one room per call.
 class AutomaticRoomCreator {
 public:
-    // Without a storey, the active storey of the current site.
-    explicit AutomaticRoomCreator(arch::Storey* storey = nullptr);
+    // Without a storey, the active storey of the current site. New rooms are named in the
+    // localiser's language (not owned; without one, by their keys).
+    explicit AutomaticRoomCreator(arch::Storey* storey = nullptr, const Localizer* localizer = nullptr);
 
     // `controlPointIds` is extended with the control points of the new room's contour.
     arch::Room* createRoomsFromWalls(std::vector<arch::Id>& controlPointIds, const std::string& floorMaterial,
@@ -41,7 +44,7 @@ public:
     std::size_t ringsExamined() const { return m_ringsExamined; }
 
     // The first "<room key> n" no room (or terrain) of the architecture bears.
-    static std::string defaultRoomName(const arch::Storey& storey, bool terrain);
+    static std::string defaultRoomName(const Localizer* localizer, const arch::Storey& storey, bool terrain);
 
 private:
     struct Vertex {
@@ -60,6 +63,7 @@ private:
     void rehangObjects(arch::Node* freeNode, arch::NodeList* contour);
 
     arch::Storey* m_storey = nullptr;
+    const Localizer* m_localizer = nullptr;
     std::vector<arch::Id> m_seedControlPoints;
     std::vector<arch::Id> m_nodesToCleanUp;
     std::vector<Vertex> m_vertices;

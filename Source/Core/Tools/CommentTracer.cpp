@@ -21,12 +21,12 @@ namespace core {
 
 bool CommentTracer::onTap(const engine3D::GUIGestureState& gesture)
 {
-    SceneManager* scene = SceneManager::instance();
+    SceneManager* scene = m_context.getServices().scene;
     ArchitectureSite* site = scene ? scene->getArchitectureSiteManager()->getCurrentArchitectureSite() : nullptr;
     StoreyNode* node = site ? site->getActiveStoreyNode() : nullptr;
     arch::Storey* storey = node ? node->getStorey() : nullptr;
     math::Vector3<float> world;
-    if (!acceptsGesture(gesture) || !storey || !groundPoint(gesture.gestureStart, world))
+    if (!acceptsGesture(gesture) || !storey || !groundPoint(m_context, gesture.gestureStart, world))
         return false;
     EditSession& session = m_context.getSession();
     Transaction add = session.begin("Add comment");
@@ -37,7 +37,7 @@ bool CommentTracer::onTap(const engine3D::GUIGestureState& gesture)
     snapshot.number = std::numeric_limits<std::int32_t>::max();
     arch::Comment* comment = storey->createComment(snapshot);
     if (m_selection)
-        if (ElementEntity* entity = entityOfElement(comment))
+        if (ElementEntity* entity = entityOfElement(m_context, comment))
             m_selection->select(entity);
     if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance())
         p->analyticsLogEvent("Add new comment", false);

@@ -11,6 +11,7 @@
 #include "Architecture/Wall.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/PlanEntity.h"
+#include "Core/Presentation/EditorContext.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/Tools/ContextualMenuInterface.h"
 
@@ -24,9 +25,9 @@ float number(const FieldValue& value) { return std::get<float>(value); }
 const std::string& text(const FieldValue& value) { return std::get<std::string>(value); }
 const math::Vector4<float>& colour(const FieldValue& value) { return std::get<math::Vector4<float>>(value); }
 
-bool snapping()
+bool snapping(const Menu& menu)
 {
-    const Settings* settings = Settings::instance();
+    const Settings* settings = menu.getContext().getServices().settings;
     return settings && settings->isSnapEnabled();
 }
 
@@ -96,7 +97,7 @@ const ContextField kFields[] = {
              // The object's lowest point stands at the altitude.
              t.position.z = number(v) - t.scale.z * object->getBoundsMinZ();
              object->setTransform(t);
-             object->updateConstraint(snapping(), false);
+             object->updateConstraint(snapping(m), false);
          } else {
              t.position.z = number(v);
              object->setTransform(t);

@@ -259,7 +259,7 @@ void ContextualMenuInterface::copyObject()
     arch::Object* object = hasSelection() ? selectedObject() : nullptr;
     if (!object)
         return;
-    DatabaseManager* database = DatabaseManager::getInstance();
+    const DatabaseManager* database = m_context.getServices().catalogue;
     const DatabaseManager::ObjectInformation* record = database ? database->findObject(object->typeName()) : nullptr;
     bool opening = object->constraintKind() == 2;
     if (record) {

@@ -331,7 +331,7 @@ std::string ContextualMenuInterface::getThumbnail() const
         return "";
     case 5: {
         arch::Object* object = selectedObject();
-        DatabaseManager* database = DatabaseManager::getInstance();
+        const DatabaseManager* database = m_context.getServices().catalogue;
         const DatabaseManager::ObjectInformation* record =
             object && database ? database->findObject(object->typeName()) : nullptr;
         return record ? DatabaseManager::getObjectIconPath(*record) : "";

@@ -85,6 +85,8 @@ public:
 
     static ContextualMenuInterface* instance();
 
+    const EditorContext& getContext() const { return m_context; }
+
     void addListener(ContextualMenuInterfaceListener* listener);
     void removeListener(ContextualMenuInterfaceListener* listener);
     // Reads every property and field once; the changed ones broadcast.

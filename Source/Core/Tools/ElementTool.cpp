@@ -24,13 +24,15 @@ TranslateStructureTool::TranslateStructureTool(SelectionTool* selectionTool,
                                                const std::vector<arch::Id>& controlPointIds,
                                                const std::vector<arch::Id>& elementIds)
     : ElementTool(selectionTool), m_controlPointIds(controlPointIds), m_elementIds(elementIds),
-      m_solver(std::make_unique<MergeSolver>(toolGestures::activeStorey()))
+      m_solver(std::make_unique<MergeSolver>(toolGestures::activeStorey(context())))
 {
 }
 
 TranslateStructureTool::~TranslateStructureTool() = default;
 
-EditSession& ElementTool::session() const { return m_selectionTool->getContext().getSession(); }
+EditorContext& ElementTool::context() const { return m_selectionTool->getContext(); }
+
+EditSession& ElementTool::session() const { return context().getSession(); }
 
 void TranslateStructureTool::cancel()
 {
@@ -51,7 +53,7 @@ bool TranslateStructureTool::move(const math::Vector3<float>& point)
     m_solver->undoFrame();
     m_solver->beginFrame();
     m_solver->beginMove(m_controlPointIds, m_elementIds);
-    if (arch::Storey* storey = toolGestures::activeStorey())
+    if (arch::Storey* storey = toolGestures::activeStorey(context()))
         for (const arch::Id& id : m_controlPointIds)
             // Read after the undo, so the displacement always counts from the grab.
             if (arch::ControlPoint* p = storey->getControlPoint(id))
@@ -63,7 +65,7 @@ bool TranslateStructureTool::move(const math::Vector3<float>& point)
 
 bool TranslateStructureTool::end(const math::Vector3<float>&)
 {
-    arch::Storey* storey = toolGestures::activeStorey();
+    arch::Storey* storey = toolGestures::activeStorey(context());
     if (!storey) {
         cancel();
         return false;
@@ -91,7 +93,8 @@ bool TranslateStructureTool::end(const math::Vector3<float>&)
     }
     if (allowed) {
         std::vector<arch::Id> pointIds = m_controlPointIds;
-        AutomaticRoomCreator(storey).createRoomsFromWalls(pointIds, "", "", terrain, anyVisible);
+        AutomaticRoomCreator creator(storey, context().getServices().localizer);
+        creator.createRoomsFromWalls(pointIds, "", "", terrain, anyVisible);
     }
     if (invalidBefore || storey->hasInvalidElement()) {
         cancel();

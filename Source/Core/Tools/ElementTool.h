@@ -13,6 +13,7 @@ namespace utilities {
 
 namespace core {
 
+class EditorContext;
 class EditSession;
 class ElementEntity;
 class MergeSolver;
@@ -34,7 +35,8 @@ public:
     virtual void onElementEntityRemoved(ElementEntity*) {}
 
 protected:
-    // The session of the selection tool's editor.
+    // The selection tool's editor and its session.
+    EditorContext& context() const;
     EditSession& session() const;
 
     SelectionTool* m_selectionTool;

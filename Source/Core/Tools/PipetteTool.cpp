@@ -118,7 +118,7 @@ void PipetteTool::pickTextureName(const std::string& path, std::string& name) co
 
 bool PipetteTool::onTap(const engine3D::GUIGestureState& gesture)
 {
-    SceneManager* scene = SceneManager::instance();
+    SceneManager* scene = m_context.getServices().scene;
     if (!scene || m_context.getEditionModeState() != EditionModeStateEditionMode3D)
         return false;
     if (gesture.buttons != 0 && !(gesture.buttons & 1))

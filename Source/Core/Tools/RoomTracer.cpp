@@ -41,7 +41,7 @@ bool RoomTracer::onDragBegin(const engine3D::GUIGestureState& gesture)
     if (!tg::isSingleDrag(gesture))
         return false;
     m_roomId = arch::Id();
-    m_storey = tg::beginTrace(gesture, m_start);
+    m_storey = tg::beginTrace(m_context, gesture, m_start);
     return true;
 }
 
@@ -50,8 +50,8 @@ bool RoomTracer::onDragMove(const engine3D::GUIGestureState& gesture)
     if (!tg::isSingleDrag(gesture) || !m_storey)
         return false;
     Profiler::begin("RoomTracer::update");
-    const math::Vector2f end = tg::planAt(gesture.current);
-    if (CameraManager* camera = tg::cameraManager())
+    const math::Vector2f end = tg::planAt(m_context, gesture.current);
+    if (CameraManager* camera = tg::cameraManager(m_context))
         camera->updateBorderScrolling(tg::pixelOf(gesture.current), false, false);
     if (!m_roomId.isValid() && std::fabs(end.x - m_start.x) > kMinimumSide
         && std::fabs(end.y - m_start.y) > kMinimumSide)
@@ -66,7 +66,7 @@ bool RoomTracer::onDragEnd(const engine3D::GUIGestureState& gesture)
 {
     if (!tg::isSingleDrag(gesture) || !m_storey)
         return false;
-    tg::endTrace(gesture, m_storey, m_solver.get(), m_trace, m_trace.isOpen());
+    tg::endTrace(m_context, gesture, m_storey, m_solver.get(), m_trace, m_trace.isOpen());
     // The rectangle is already a room: no automatic rooms here. Back to idle.
     cancel();
     return true;
@@ -184,7 +184,7 @@ void RoomTracer::placeCorners(const math::Vector2f& end)
 
 void RoomTracer::selectRoom(arch::Room* room)
 {
-    StoreyNode* node = tg::activeStoreyNode();
+    StoreyNode* node = tg::activeStoreyNode(m_context);
     tg::selectOnly(m_context.getSelection(), node ? node->getEntities() : StoreyNode::EntityList(), {room});
 }
 

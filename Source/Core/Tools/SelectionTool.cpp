@@ -45,9 +45,9 @@ arch::Element* elementOf(Entity* entity)
     return element ? element->getElement() : nullptr;
 }
 
-void setPickMask()
+void setPickMask(const EditorContext& context)
 {
-    if (CameraManager* camera = tg::cameraManager())
+    if (CameraManager* camera = tg::cameraManager(context))
         if (engine3D::Camera* c = camera->getCamera())
             c->pickMask = SelectionTool::kPickMask;
 }
@@ -90,7 +90,7 @@ bool SelectionTool::acceptsGesture(const engine3D::GUIGestureState& gesture, boo
         return false;
     if (!starting)
         return true;
-    CameraManager* camera = tg::cameraManager();
+    CameraManager* camera = tg::cameraManager(m_context);
     if (!camera)
         return false;
     return camera->getCameraState() == CameraState2D || camera->getPerspectiveCameraState() == OrbitalCamera;
@@ -98,7 +98,7 @@ bool SelectionTool::acceptsGesture(const engine3D::GUIGestureState& gesture, boo
 
 math::Vector3<float> SelectionTool::dragPoint(const engine3D::GUIGestureState& gesture) const
 {
-    math::Vector3<float> p = tg::castOnPlane(tg::pixelOf(gesture.current), m_dragPlaneHeight);
+    math::Vector3<float> p = tg::castOnPlane(m_context, tg::pixelOf(gesture.current), m_dragPlaneHeight);
     p.x = tg::clampToSite(p.x);
     p.z = tg::clampToSite(p.z);
     return p;
@@ -128,7 +128,7 @@ bool SelectionTool::onTap(const engine3D::GUIGestureState& gesture)
         m_pickCycle.clear();
     m_lastTap = at;
 
-    setPickMask();
+    setPickMask(m_context);
     PickCandidateList hits;
     EntityPicking::pickEntities(m_context, float(at.x), float(at.y), m_pickCycle, hits);
     Entity* chosen = nullptr;
@@ -144,7 +144,7 @@ bool SelectionTool::onTap(const engine3D::GUIGestureState& gesture)
         if (!entity->isSelectable() && !hasKind(entity, kUnclickableKinds)) {
             // A handle: the tap clicks it.
             SubEntity* part = entity->getSubEntities().empty() ? nullptr : entity->getSubEntities().begin()->second;
-            entity->onDragEnd(part, tg::castOnPlane(at, 0.0f), false);
+            entity->onDragEnd(part, tg::castOnPlane(m_context, at, 0.0f), false);
             return false;
         }
     }
@@ -170,7 +170,7 @@ bool SelectionTool::onDragBegin(const engine3D::GUIGestureState& gesture)
     if (!acceptsGesture(gesture, true) || gesture.pointerCount > 1 || session.hasCommandGroup())
         return false;
     const math::Vector2<int> at = tg::pixelOf(gesture.gestureStart);
-    setPickMask();
+    setPickMask(m_context);
     PickCandidateList hits;
     EntityPicking::pickSubEntities(m_context, float(at.x), float(at.y), hits);
     m_grabbed = nullptr;
@@ -219,7 +219,7 @@ bool SelectionTool::onDragMove(const engine3D::GUIGestureState& gesture)
         m_activeElementTool->move(point);
     }
     if (m_dragged || m_activeElementTool)
-        if (CameraManager* camera = tg::cameraManager())
+        if (CameraManager* camera = tg::cameraManager(m_context))
             camera->updateBorderScrolling(tg::pixelOf(gesture.current), false, false);
     if (m_dragging)
         return true;
@@ -235,7 +235,7 @@ bool SelectionTool::onDragEnd(const engine3D::GUIGestureState& gesture)
         return false;
     const math::Vector3<float> point = dragPoint(gesture);
     bool kept = false;
-    CameraManager* camera = tg::cameraManager();
+    CameraManager* camera = tg::cameraManager(m_context);
     if (m_dragged && m_dragged->getOwner()) {
         if (camera)
             camera->stopBorderScrolling(tg::pixelOf(gesture.current), false);
@@ -265,9 +265,9 @@ bool hasSelectedObject(const SelectionModel& model)
     return false;
 }
 
-ObjectGrips* objectGrips()
+ObjectGrips* objectGrips(const EditorContext& context)
 {
-    SceneManager* scene = SceneManager::instance();
+    SceneManager* scene = context.getServices().scene;
     return scene ? scene->getObjectGrips() : nullptr;
 }
 
@@ -275,7 +275,7 @@ ObjectGrips* objectGrips()
 
 bool SelectionTool::onRotateGesture(engine3D::GUIGestureRotateEvent& event)
 {
-    ObjectGrips* grips = objectGrips();
+    ObjectGrips* grips = objectGrips(m_context);
     if (!grips || !hasSelectedObject(m_model))
         return false;
     if (!m_gesture.isOpen()) {
@@ -292,7 +292,7 @@ bool SelectionTool::onRotateGestureEnd(engine3D::GUIGestureRotateEvent&)
 {
     const bool found = hasSelectedObject(m_model);
     if (found)
-        if (ObjectGrips* grips = objectGrips())
+        if (ObjectGrips* grips = objectGrips(m_context))
             grips->onRotateEnd(nullptr);
     m_accumulatedRotation = 0.0f;
     closeOwnGroup(found);
@@ -310,7 +310,7 @@ void SelectionTool::buildElementTool()
     m_activeElementTool = nullptr;
     const SelectionModel::EntityList& selection = m_model.getSelection();
     Entity* grabbedEntity = m_grabbed ? m_grabbed->getOwner() : nullptr;
-    arch::Storey* storey = tg::activeStorey();
+    arch::Storey* storey = tg::activeStorey(m_context);
     if (selection.empty() || !grabbedEntity || !storey)
         return;
     std::uint32_t common = ~0u;
@@ -464,7 +464,7 @@ void SelectionTool::deleteSelection()
         else if (entity)
             LOG_ERROR("Can't destroy Entity of type %i", static_cast<int>(entity->getKind()));
     cancel();
-    arch::Storey* storey = tg::activeStorey();
+    arch::Storey* storey = tg::activeStorey(m_context);
     if (!storey)
         return;
     EditSession& session = m_context.getSession();
@@ -556,8 +556,8 @@ void SelectionTool::deleteSelection()
     }
     storey->updateDirtyElements();
     if (allowed && (!wallIds.empty() || !pointIds.empty()))
-        AutomaticRoomCreator(storey).createRoomsFromWalls(pointIds, floorMaterial, ceilingMaterial, terrain,
-                                                          ceilingVisible);
+        AutomaticRoomCreator(storey, m_context.getServices().localizer)
+            .createRoomsFromWalls(pointIds, floorMaterial, ceilingMaterial, terrain, ceilingVisible);
     removal.end(true);
 }
 

@@ -15,6 +15,7 @@
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Entities/MergeSolver.h"
 #include "Core/Entities/SelectionModel.h"
+#include "Core/Presentation/EditorContext.h"
 #include "Core/Session/EditSession.h"
 
 namespace core {
@@ -33,9 +34,9 @@ float clampToSite(float value)
 
 math::Vector2<int> pixelOf(const engine3D::GUIPixel& pixel) { return {pixel.x, pixel.y}; }
 
-math::Vector3<float> castOnPlane(const math::Vector2<int>& pixel, float height)
+math::Vector3<float> castOnPlane(const EditorContext& context, const math::Vector2<int>& pixel, float height)
 {
-    SceneManager* scene = sceneManager();
+    SceneManager* scene = sceneManager(context);
     if (!scene)
         return {0, 0, 0};
     PickPlane plane;
@@ -44,50 +45,52 @@ math::Vector3<float> castOnPlane(const math::Vector2<int>& pixel, float height)
     return scene->screenToPlane(pixel, plane);
 }
 
-SceneManager* sceneManager() { return SceneManager::instance(); }
+SceneManager* sceneManager(const EditorContext& context) { return context.getServices().scene; }
 
-CameraManager* cameraManager()
+CameraManager* cameraManager(const EditorContext& context)
 {
-    SceneManager* scene = sceneManager();
+    SceneManager* scene = sceneManager(context);
     return scene ? scene->getCameraManager() : nullptr;
 }
 
-StoreyNode* activeStoreyNode()
+StoreyNode* activeStoreyNode(const EditorContext& context)
 {
-    ArchitectureSiteManager* sites = ArchitectureSiteManager::instance();
+    ArchitectureSiteManager* sites = context.getServices().sites;
     ArchitectureSite* site = sites ? sites->getCurrentArchitectureSite() : nullptr;
     return site ? site->getActiveStoreyNode() : nullptr;
 }
 
-arch::Storey* activeStorey()
+arch::Storey* activeStorey(const EditorContext& context)
 {
-    StoreyNode* node = activeStoreyNode();
+    StoreyNode* node = activeStoreyNode(context);
     return node ? node->getStorey() : nullptr;
 }
 
-float orthoViewWidth()
+float orthoViewWidth(const EditorContext& context)
 {
-    CameraManager* camera = cameraManager();
+    CameraManager* camera = cameraManager(context);
     const float width = camera ? camera->getOrthoViewWidth() : 0.0f;
     return std::isfinite(width) && width > 0.0f ? width : 20.0f;
 }
 
-math::Vector2f planAt(const engine3D::GUIPixel& pixel)
+math::Vector2f planAt(const EditorContext& context, const engine3D::GUIPixel& pixel)
 {
-    const math::Vector2f plan = planOf(castOnPlane(pixelOf(pixel), 0.0f));
+    const math::Vector2f plan = planOf(castOnPlane(context, pixelOf(pixel), 0.0f));
     return {clampToSite(plan.x), clampToSite(plan.y)};
 }
 
-arch::Storey* beginTrace(const engine3D::GUIGestureState& gesture, math::Vector2f& start)
+arch::Storey* beginTrace(const EditorContext& context, const engine3D::GUIGestureState& gesture,
+                         math::Vector2f& start)
 {
-    if (CameraManager* camera = cameraManager())
+    if (CameraManager* camera = cameraManager(context))
         camera->setBorderScrollSuppressed(true);
     // From the press: the drag is only recognised some pixels further on, and a shape started
     // there would miss the corner the user pressed on.
     const bool pressed = gesture.origin.x != engine3D::GUIGestureState::kUnset;
-    start = planAt(pressed ? gesture.origin : gesture.gestureStart);
-    arch::Storey* storey = activeStorey();
-    start = SceneManager::computeAxisSnap(storey, {}, {}, start, orthoViewWidth() * kTraceSnapShare).snapped;
+    start = planAt(context, pressed ? gesture.origin : gesture.gestureStart);
+    arch::Storey* storey = activeStorey(context);
+    const float tolerance = orthoViewWidth(context) * kTraceSnapShare;
+    start = SceneManager::computeAxisSnap(storey, {}, {}, start, tolerance).snapped;
     return storey;
 }
 
@@ -102,10 +105,10 @@ void selectOnly(SelectionModel& selection, const std::vector<ElementEntity*>& en
 
 void closeGroup(Transaction& trace, bool keep) { trace.end(keep); }
 
-void endTrace(const engine3D::GUIGestureState& gesture, arch::Storey* storey, MergeSolver* solver,
-              Transaction& trace, bool traced, const std::function<void()>& finish)
+void endTrace(EditorContext& context, const engine3D::GUIGestureState& gesture, arch::Storey* storey,
+              MergeSolver* solver, Transaction& trace, bool traced, const std::function<void()>& finish)
 {
-    if (CameraManager* camera = cameraManager())
+    if (CameraManager* camera = cameraManager(context))
         camera->stopBorderScrolling(pixelOf(gesture.current), false);
     if (!traced || !storey)
         return;

@@ -17,6 +17,7 @@ class Storey;
 namespace core {
 
 class CameraManager;
+class EditorContext;
 class EditSession;
 class ElementEntity;
 class MergeSolver;
@@ -38,16 +39,17 @@ bool isSingleDrag(const engine3D::GUIGestureState& gesture);
 float clampToSite(float value);
 math::Vector2<int> pixelOf(const engine3D::GUIPixel& pixel);
 // The pixel cast onto the horizontal plane at the height; the origin without a scene manager.
-math::Vector3<float> castOnPlane(const math::Vector2<int>& pixel, float height);
+math::Vector3<float> castOnPlane(const EditorContext& context, const math::Vector2<int>& pixel, float height);
 // The plan position (z, x) of a world point.
 inline math::Vector2f planOf(const math::Vector3<float>& world) { return {world.z, world.x}; }
 
-SceneManager* sceneManager();
-CameraManager* cameraManager();
-StoreyNode* activeStoreyNode();
-arch::Storey* activeStorey();
+// Each null without the scene.
+SceneManager* sceneManager(const EditorContext& context);
+CameraManager* cameraManager(const EditorContext& context);
+StoreyNode* activeStoreyNode(const EditorContext& context);
+arch::Storey* activeStorey(const EditorContext& context);
 // The plan view's width in metres; the merge solver's default when no camera tells it.
-float orthoViewWidth();
+float orthoViewWidth(const EditorContext& context);
 // Clears the selection and selects the entities among `entities` whose element is one of
 // `elements`.
 void selectOnly(SelectionModel& selection, const std::vector<ElementEntity*>& entities,
@@ -56,18 +58,19 @@ void selectOnly(SelectionModel& selection, const std::vector<ElementEntity*>& en
 // The tracers' start alignment tolerance as a share of the view width.
 constexpr float kTraceSnapShare = 0.01f;
 // The plan position under the pixel, clamped to the site.
-math::Vector2f planAt(const engine3D::GUIPixel& pixel);
+math::Vector2f planAt(const EditorContext& context, const engine3D::GUIPixel& pixel);
 // A tracer's drag begin: holds the border scroll, and gives the active storey and the start
 // aligned to the storey's control points within 1 % of the view width.
-arch::Storey* beginTrace(const engine3D::GUIGestureState& gesture, math::Vector2f& start);
+arch::Storey* beginTrace(const EditorContext& context, const engine3D::GUIGestureState& gesture,
+                         math::Vector2f& start);
 
 // Ends the trace's transaction (cancels it unless kept); nothing without one.
 void closeGroup(Transaction& trace, bool keep);
 // A tracer's drag end: lets the border scroll go and, when something was traced, keeps the
 // solver's last frame, runs `finish` and closes the transaction, kept only when the trace made
 // nothing invalid.
-void endTrace(const engine3D::GUIGestureState& gesture, arch::Storey* storey, MergeSolver* solver,
-              Transaction& trace, bool traced,
+void endTrace(EditorContext& context, const engine3D::GUIGestureState& gesture, arch::Storey* storey,
+              MergeSolver* solver, Transaction& trace, bool traced,
               const std::function<void()>& finish = {});
 
 struct WallSize {

@@ -54,7 +54,7 @@ bool WallTracer::onDragBegin(const engine3D::GUIGestureState& gesture)
 {
     if (!tg::isSingleDrag(gesture))
         return false;
-    m_storey = tg::beginTrace(gesture, m_start);
+    m_storey = tg::beginTrace(m_context, gesture, m_start);
     return true;
 }
 
@@ -62,14 +62,14 @@ bool WallTracer::onDragMove(const engine3D::GUIGestureState& gesture)
 {
     if (!tg::isSingleDrag(gesture))
         return false;
-    if (CameraManager* camera = tg::cameraManager())
+    if (CameraManager* camera = tg::cameraManager(m_context))
         camera->updateBorderScrolling(tg::pixelOf(gesture.current), false, false);
     if (!m_storey)
         return false;
-    const math::Vector2f end = tg::planAt(gesture.current);
+    const math::Vector2f end = tg::planAt(m_context, gesture.current);
     if (!m_nodeListId.isValid()) {
         const float length = (end - m_start).length();
-        if (length <= kMinimumLength || length <= tg::orthoViewWidth() * kViewShare)
+        if (length <= kMinimumLength || length <= tg::orthoViewWidth(m_context) * kViewShare)
             return true;
         createWall(end);
         return true;
@@ -83,7 +83,7 @@ bool WallTracer::onDragEnd(const engine3D::GUIGestureState& gesture)
 {
     if (!tg::isSingleDrag(gesture) || !m_storey)
         return false;
-    tg::endTrace(gesture, m_storey, m_solver.get(), m_trace, m_nodeListId.isValid(), [this] {
+    tg::endTrace(m_context, gesture, m_storey, m_solver.get(), m_trace, m_nodeListId.isValid(), [this] {
         arch::NodeList* list = m_storey->getNodeList(m_nodeListId);
         if (!list)
             return;
@@ -93,7 +93,8 @@ bool WallTracer::onDragEnd(const engine3D::GUIGestureState& gesture)
         for (const arch::Node* node : nodes)
             if (node && node->controlPoint())
                 pointIds.push_back(node->controlPoint()->getId());
-        AutomaticRoomCreator(m_storey).createRoomsFromWalls(pointIds, "", "", false, true);
+        AutomaticRoomCreator(m_storey, m_context.getServices().localizer)
+            .createRoomsFromWalls(pointIds, "", "", false, true);
     });
     // Back to idle; the transaction is closed already.
     cancel();
@@ -160,7 +161,7 @@ void WallTracer::selectNewWalls(arch::NodeList* list)
 {
     std::vector<arch::Wall*> walls;
     list->getSegmentElements(walls);
-    StoreyNode* node = tg::activeStoreyNode();
+    StoreyNode* node = tg::activeStoreyNode(m_context);
     // Reading the wall entities once makes the new wall's entity at once.
     tg::selectOnly(m_context.getSelection(), node ? node->getWallEntities() : StoreyNode::EntityList(),
                    std::vector<const arch::Element*>(walls.begin(), walls.end()));

@@ -20,17 +20,17 @@ namespace core {
 
 namespace {
 
-SceneManager* scene() { return SceneManager::instance(); }
+SceneManager* scene(const EditorContext& context) { return context.getServices().scene; }
 
-ArchitectureSite* currentSite()
+ArchitectureSite* currentSite(const EditorContext& context)
 {
-    SceneManager* s = scene();
+    SceneManager* s = scene(context);
     return s ? s->getArchitectureSiteManager()->getCurrentArchitectureSite() : nullptr;
 }
 
-float snapRadius()
+float snapRadius(const EditorContext& context)
 {
-    CameraManager* cameras = scene() ? scene()->getCameraManager() : nullptr;
+    CameraManager* cameras = scene(context) ? scene(context)->getCameraManager() : nullptr;
     return cameras ? cameras->getOrthoViewWidth() * 0.01f : 0.0f;
 }
 
@@ -41,9 +41,9 @@ bool acceptsGesture(const engine3D::GUIGestureState& gesture)
     return gesture.pointerCount <= 1 && (gesture.buttons == 0 || (gesture.buttons & 1));
 }
 
-bool groundPoint(const engine3D::GUIPixel& pixel, math::Vector3<float>& out)
+bool groundPoint(const EditorContext& context, const engine3D::GUIPixel& pixel, math::Vector3<float>& out)
 {
-    SceneManager* s = scene();
+    SceneManager* s = scene(context);
     if (!s)
         return false;
     out = s->screenToPlane(pixel, PickPlane{{0.0f, 1.0f, 0.0f}, 0.0f});
@@ -52,9 +52,9 @@ bool groundPoint(const engine3D::GUIPixel& pixel, math::Vector3<float>& out)
     return true;
 }
 
-ElementEntity* entityOfElement(const arch::Element* element)
+ElementEntity* entityOfElement(const EditorContext& context, const arch::Element* element)
 {
-    ArchitectureSite* site = currentSite();
+    ArchitectureSite* site = currentSite(context);
     StoreyNode* node = site ? site->getActiveStoreyNode() : nullptr;
     if (!node || !element)
         return nullptr;
@@ -81,15 +81,15 @@ bool WireTracer::onTap(const engine3D::GUIGestureState& gesture)
 
 bool WireTracer::onDragBegin(const engine3D::GUIGestureState& gesture)
 {
-    if (!acceptsGesture(gesture) || !groundPoint(gesture.gestureStart, m_start))
+    if (!acceptsGesture(gesture) || !groundPoint(m_context, gesture.gestureStart, m_start))
         return false;
     // Held until the drag moves, as for every tracer.
-    if (CameraManager* cameras = scene()->getCameraManager())
+    if (CameraManager* cameras = scene(m_context)->getCameraManager())
         cameras->setBorderScrollSuppressed(true);
-    ArchitectureSite* site = currentSite();
+    ArchitectureSite* site = currentSite(m_context);
     StoreyNode* node = site ? site->getActiveStoreyNode() : nullptr;
     m_storey = node ? node->getStorey() : nullptr;
-    scene()->snapNode(m_wire, m_start, snapRadius());
+    scene(m_context)->snapNode(m_wire, m_start, snapRadius(m_context));
     return true;
 }
 
@@ -97,25 +97,25 @@ bool WireTracer::onDragMove(const engine3D::GUIGestureState& gesture)
 {
     if (!acceptsGesture(gesture))
         return false;
-    if (CameraManager* cameras = scene() ? scene()->getCameraManager() : nullptr)
+    if (CameraManager* cameras = scene(m_context) ? scene(m_context)->getCameraManager() : nullptr)
         cameras->updateBorderScrolling(gesture.current, false, false);
     math::Vector3<float> point;
-    if (!m_storey || !groundPoint(gesture.current, point))
+    if (!m_storey || !groundPoint(m_context, gesture.current, point))
         return false;
     if (m_wire) {
-        scene()->snapNode(m_wire, point, snapRadius());
+        scene(m_context)->snapNode(m_wire, point, snapRadius(m_context));
         m_wire->setEndPoints(m_start, point);
         return true;
     }
     const float length = (point - m_start).length();
-    if (length > kMinLength && length > snapRadius() * 1.5f) {
+    if (length > kMinLength && length > snapRadius(m_context) * 1.5f) {
         m_trace = m_context.getSession().begin("Draw wire");
         arch::ShallowWire snapshot;
         snapshot.startPoint = m_start;
         snapshot.endPoint = point;
         m_wire = m_storey->createWire(snapshot);
         if (m_selection)
-            if (ElementEntity* entity = entityOfElement(m_wire))
+            if (ElementEntity* entity = entityOfElement(m_context, m_wire))
                 m_selection->select(entity);
         if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance())
             p->analyticsLogEvent("Add new wire", false);
@@ -127,7 +127,7 @@ bool WireTracer::onDragEnd(const engine3D::GUIGestureState& gesture)
 {
     if (!m_storey)
         return false;
-    if (CameraManager* cameras = scene() ? scene()->getCameraManager() : nullptr)
+    if (CameraManager* cameras = scene(m_context) ? scene(m_context)->getCameraManager() : nullptr)
         cameras->stopBorderScrolling(gesture.current, false);
     if (!m_wire) {
         m_storey = nullptr;

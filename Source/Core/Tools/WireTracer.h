@@ -50,8 +50,8 @@ private:
 // Whether a tool takes this gesture: one pointer, and the primary button when any.
 bool acceptsGesture(const engine3D::GUIGestureState& gesture);
 // The pixel cast onto the ground plane y = 0, x and z clamped to the site.
-bool groundPoint(const engine3D::GUIPixel& pixel, math::Vector3<float>& out);
+bool groundPoint(const EditorContext& context, const engine3D::GUIPixel& pixel, math::Vector3<float>& out);
 // The entity the active storey node holds for `element`; null before it is made.
-ElementEntity* entityOfElement(const arch::Element* element);
+ElementEntity* entityOfElement(const EditorContext& context, const arch::Element* element);
 
 } // namespace core

@@ -146,7 +146,7 @@ TEST_F(ProjectArchiveTest, ImportWithoutUuidMakesANewProjectWithTheSameFiles)
     EXPECT_EQ(dmvtest::readText(copied + "/" + kCyrillicName), "cyrillic bytes");
     // Beside its original it is named as a duplicate is, in the file too.
     EXPECT_EQ(copy->getName(), "Seven copy");
-    core::Project reread;
+    core::Project reread(&library());
     ASSERT_TRUE(reread.load(copy->getId()));
     EXPECT_EQ(reread.getName(), "Seven copy");
     EXPECT_NE(copy->getUuid(), "{seven}");

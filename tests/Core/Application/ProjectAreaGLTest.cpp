@@ -42,7 +42,7 @@ protected:
     // The area as the file holds it, read by a record of its own.
     float storedArea() const
     {
-        core::Project reread;
+        core::Project reread(library);
         return reread.load(project->getId()) ? reread.getAreaSize() : -1.0f;
     }
     float roomsArea() const

@@ -222,6 +222,27 @@ TEST_F(CatalogueTest, MaterialsAreNamedAndFoundInTheLanguageChosenLast)
     EXPECT_EQ(sofa->getTitle(), "Sofa");
 }
 
+// What the interface keeps of a record (a drag, a list entry) may outlive the catalogue it came
+// from: it answers in that catalogue's last language, and a record never read is English.
+TEST_F(CatalogueTest, ACopiedRecordAnswersAfterItsCatalogueGoes)
+{
+    std::vector<std::string> oak = dmvtest::materialRow("floor_oak", "C", 0);
+    for (int i = 0; i < 16; ++i)
+        oak.push_back(i == 1 ? "Parquet chêne" : "Oak parquet");
+    tables({dmvtest::objectRow("sofa", "C", 0, "Sofa", {{23, "Canapé"}})}, {dmvtest::categoryRow("C", "", 0, "C")},
+           {oak});
+    DatabaseManager& db = load("en");
+    const DatabaseManager::ObjectInformation sofa = *db.findObject("sofa");
+    const DatabaseManager::MaterialInformation floor = db.getCategoryMaterials("C").at(0);
+    db.setLanguage("fr");
+    catalogue.reset();
+    EXPECT_EQ(sofa.getTitle(), "Canapé");
+    EXPECT_EQ(floor.getTitle(), "Parquet chêne");
+    DatabaseManager::ObjectInformation unread = sofa;
+    unread.language.reset();
+    EXPECT_EQ(unread.getTitle(), "Sofa");
+}
+
 TEST_F(CatalogueTest, PackNamesMatchExactlyAndPack12345StandsForFive)
 {
     tables({dmvtest::objectRow("p1", "C", 1, "", {{8, "Pack1"}}), dmvtest::objectRow("p3", "C", 3, "", {{8, "Pack3"}}),

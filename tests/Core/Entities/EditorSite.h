@@ -12,10 +12,16 @@ namespace dmvtest {
 struct EditorSite {
     EditorSite()
     {
+        // In the context's services, as the program puts the sites of its scene there.
+        application->getContext().services().sites = sites.get();
         sites->addListener(application.get());
         site = sites->createArchitectureSite();
     }
-    ~EditorSite() { sites->removeAllArchitectureSites(); }
+    ~EditorSite()
+    {
+        sites->removeAllArchitectureSites();
+        application->getContext().services().sites = nullptr;
+    }
     EditorSite(const EditorSite&) = delete;
     EditorSite& operator=(const EditorSite&) = delete;
 

@@ -54,7 +54,7 @@ protected:
     dmvtest::ScratchDir scratch;
     std::unique_ptr<platform::ResourcesManager> resources;
     core::Settings settings;
-    core::Localizer localizer;
+    core::Localizer localizer{&settings};
     core::PrintRulerSource source;
     std::unique_ptr<dmvtest::EditorSite> editor;
     RulerEntity* ruler = nullptr;

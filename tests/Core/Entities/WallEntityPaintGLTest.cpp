@@ -193,7 +193,7 @@ TEST_F(WallPaintGLTest, DimensionsFollowTheSettingTheRoomsAndTheSelectedLook)
 // again with its decimal separator, as they are again for another unit.
 TEST_F(WallPaintGLTest, DimensionAndAreaTextsFollowTheLanguageAndTheUnits)
 {
-    core::Localizer localizer;
+    core::Localizer localizer(settings.get());
     const std::string table = "key;en;fr\nDone;Done;Fait\n";
     localizer.loadTable(table, "en");
     settings->setRoomNameDisplayed(true);

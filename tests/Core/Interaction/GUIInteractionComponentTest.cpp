@@ -82,11 +82,13 @@ protected:
         sites.addListener(app.get());
         site = sites.createArchitectureSite();
         app->projectOpen = true;
+        app->setCameraManager(&camera);
         component.reset(new Component(app->getContext()));
     }
     ~InteractionTest() override
     {
         component.reset();
+        app->setCameraManager(nullptr);
         sites.removeAllArchitectureSites();
     }
 

@@ -320,6 +320,7 @@ TEST(CameraManagerTest, FieldOfViewFollowsTheSettings)
 {
     dmvtest::Editor editor;
     core::Settings settings;
+    editor.context.services().settings = &settings;
     settings.setFov(72.0f);
     constexpr float kRad = 0.017453292f;
     {

@@ -51,7 +51,7 @@ protected:
 
 TEST_F(SkinManagerTest, ResolvesThroughTheSkinFoldersInOrder)
 {
-    SkinManager skins;
+    SkinManager skins(&settings);
     ASSERT_EQ(platformObject->getInputTypeName(), "Desktop");
     ASSERT_EQ(platformObject->getDeviceTypeName(), "Desktop");
     platformObject->ratio = 1000.0; // retina whatever the screen
@@ -181,7 +181,7 @@ TEST(ShippedSkins, EveryNamedPictureResolves)
     platform::ResourcesManager resources(dmvtest::sourcePath("Resources"), scratch.file("user"));
     core::Settings settings;
     settings.setSkin("AllterranThemeMilli");
-    SkinManager skins;
+    SkinManager skins(&settings);
     const std::vector<std::pair<std::string, std::string>> pictures = {
         { "controlPoint.webp", "AllterranThemeMilli" },
         { "controlPoint_move.webp", "AllterranThemeMilli" },

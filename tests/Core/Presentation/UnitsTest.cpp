@@ -138,9 +138,10 @@ TEST(Units, NumbersFollowTheLanguageOfTheTexts)
 
 TEST(Units, UnitSystemFollowsTheSettings)
 {
-    Localizer l;
-    EXPECT_TRUE(l.isInMeters());
+    EXPECT_TRUE(Localizer().isInMeters());
     core::Settings settings;
+    Localizer l(&settings);
+    EXPECT_TRUE(l.isInMeters());
     settings.setInMeters(false);
     EXPECT_FALSE(l.isInMeters());
 }

@@ -157,7 +157,7 @@ TEST_F(LibraryTest, FirstLaunchCopiesTheDefaultProjectsAsLocalProjects)
         EXPECT_FALSE(library.getProject(i)->isOnCloud());
     }
     EXPECT_EQ(dmvtest::readText(f.root() + "/0250/project.proto"), "scene Maison");
-    Project reread;
+    Project reread(&library);
     ASSERT_TRUE(reread.load(251));
     EXPECT_EQ(reread.getUuid(), "");
 
@@ -293,7 +293,7 @@ TEST_F(LibraryTest, CopyAppendsTheSuffixedNameWithANewIdentity)
     EXPECT_EQ(copy->getId(), 3);
     EXPECT_NE(copy->getUuid(), "{kitchen}");
     EXPECT_EQ(dmvtest::readText(f.root() + "/0003/project.proto"), "kitchen scene");
-    Project reread;
+    Project reread(&library);
     ASSERT_TRUE(reread.load(3));
     EXPECT_EQ(reread.getName(), "Kitchen copy");
     EXPECT_EQ(reread.getUuid(), copy->getUuid());
@@ -479,7 +479,7 @@ TEST_F(LibraryTest, LeftOpenCasesNeverListARecordWithoutItsFolder)
     ASSERT_GE(position, 0);
     EXPECT_TRUE(full.renameProject(position, "Renamed"));
     EXPECT_EQ(full.getProject(position)->getId(), 250);
-    Project reread;
+    Project reread(&full);
     ASSERT_TRUE(reread.load(250));
     EXPECT_EQ(reread.getName(), "Renamed");
 }

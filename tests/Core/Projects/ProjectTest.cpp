@@ -39,7 +39,7 @@ protected:
 
 TEST_F(ProjectMetaTest, EveryFieldRoundTripsWithABracedUuidAndVersion3)
 {
-    Project saved;
+    Project saved(fixture.library.get());
     saved.setId(12);
     saved.setName("Maison");
     saved.setAreaSize(87.5f);
@@ -61,7 +61,7 @@ TEST_F(ProjectMetaTest, EveryFieldRoundTripsWithABracedUuidAndVersion3)
     ASSERT_TRUE(stored.ParseFromString(dmvtest::readText(metaPath(12))));
     EXPECT_EQ(stored.protoversion(), 3u);
 
-    Project loaded;
+    Project loaded(fixture.library.get());
     ASSERT_TRUE(loaded.load(12));
     ASSERT_TRUE(loaded.load(12)); // twice: lists are replaced, not appended to
     EXPECT_EQ(loaded.getId(), 12);
@@ -85,7 +85,7 @@ TEST_F(ProjectMetaTest, AMissingUuidLoadsEmptyAndIsCreatedOnlyWhenAsked)
     meta.set_is_public(true);
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(fixture.root() + "/0004")));
     ASSERT_TRUE(dmvtest::writeText(metaPath(4), meta.SerializeAsString()));
-    Project project;
+    Project project(fixture.library.get());
     ASSERT_TRUE(project.load(4));
     EXPECT_EQ(project.getUuid(), "");
     EXPECT_FALSE(project.isOnCloud());
@@ -104,7 +104,7 @@ TEST_F(ProjectMetaTest, AMissingUuidLoadsEmptyAndIsCreatedOnlyWhenAsked)
 
 TEST_F(ProjectMetaTest, DamagedFilesDoNotLoadAndLeaveTheRecordAlone)
 {
-    Project good;
+    Project good(fixture.library.get());
     good.setId(1);
     good.setName("Good");
     good.setTags({"t"});
@@ -115,7 +115,7 @@ TEST_F(ProjectMetaTest, DamagedFilesDoNotLoadAndLeaveTheRecordAlone)
     for (const auto& [what, content] : cases) {
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(fixture.root() + "/0002")));
         ASSERT_TRUE(dmvtest::writeText(metaPath(2), content));
-        Project project;
+        Project project(fixture.library.get());
         project.setName("Before");
         const std::string uuid = project.getUuid();
         dmvtest::LogCapture capture;
@@ -132,25 +132,25 @@ TEST_F(ProjectMetaTest, CreateRefusesAnExistingFolderAndOtherwiseWritesOnlyTheMe
 {
     fixture.addProject(5, "Taken");
     const std::string before = dmvtest::treeHash(fixture.root());
-    Project refused;
+    Project refused(fixture.library.get());
     dmvtest::LogCapture capture;
     EXPECT_FALSE(refused.create(5));
     EXPECT_TRUE(capture.contains(Logger::ERROR, "Can't create the project : \"5\" it seems a project with the same "
                                                 "uid already exists."));
     EXPECT_EQ(dmvtest::treeHash(fixture.root()), before);
 
-    Project fresh;
+    Project fresh(fixture.library.get());
     ASSERT_TRUE(fresh.create(6));
     EXPECT_EQ(QDir(QString::fromStdString(fixture.root() + "/0006")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList{"project.meta"});
-    Project loaded;
+    Project loaded(fixture.library.get());
     ASSERT_TRUE(loaded.load(6));
     EXPECT_EQ(loaded.getName(), "New project");
 }
 
 TEST_F(ProjectMetaTest, SavingRecreatesAVanishedFolder)
 {
-    Project project;
+    Project project(fixture.library.get());
     project.setId(9);
     ASSERT_TRUE(project.saveMetaData(true));
     ASSERT_TRUE(platform::FileHelper::removeRecursively(fixture.root() + "/0009"));
@@ -162,7 +162,7 @@ TEST_F(ProjectMetaTest, SavingRecreatesAVanishedFolder)
 // and renamed over: proof that a failed save can never leave half a file.
 TEST_F(ProjectMetaTest, MetadataReplacesTheFileThroughARename)
 {
-    Project project;
+    Project project(fixture.library.get());
     project.setId(3);
     project.setName("First");
     ASSERT_TRUE(project.saveMetaData(true));
@@ -186,7 +186,7 @@ struct NameReader {
 
 TEST_F(ProjectMetaTest, TheNameTellsItsReadersOnlyWhenItChanges)
 {
-    Project project;
+    Project project(fixture.library.get());
     project.setId(8);
     project.setName("Same");
     ASSERT_TRUE(project.saveMetaData(true));

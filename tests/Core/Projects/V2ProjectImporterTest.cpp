@@ -177,7 +177,7 @@ TEST_F(ImporterTest, IdentifiersFollowControlPointsThenRoomsThenFreeWalls)
 
     EXPECT_EQ(project->getName(), "Old house");
     EXPECT_EQ(std::count(listener.events.begin(), listener.events.end(), "force 1"), 1);
-    core::Project reread;
+    core::Project reread(f.library.get());
     ASSERT_TRUE(reread.load(project->getId()));
     EXPECT_EQ(reread.getName(), "Old house");
 }
