@@ -38,8 +38,7 @@ CORE_MANAGERS = ("Settings", "CameraManager", "SceneManager", "SkinManager", "Pr
 MANAGER_ACCESS_FOLDER = "Core/"
 MANAGER_ACCESS_ALLOWED = ("Core/Application/",)
 # Code not yet handed its managers, each a folder or a file under Source/; the check skips it.
-# OnlineDatabase is made by the interface, which does not hand it the settings yet.
-MANAGER_ACCESS_NOT_YET_HANDED = {"Core/Entities/", "Core/Catalogue/OnlineDatabase.cpp"}
+MANAGER_ACCESS_NOT_YET_HANDED = {"Core/Entities/"}
 MANAGER_CALL = re.compile(r"\b(?:core::)?(" + "|".join(CORE_MANAGERS) + r")::(instance|getInstance)\s*\(\s*\)")
 # The accessor's own definition: "Settings* Settings::instance()", "const T& T::instance()".
 MANAGER_ACCESSOR_DEFINITION = re.compile(r"^\s*(?:const\s+)?(?:core::)?(\w+)\s*[*&]\s*(?:core::)?(\w+)::"

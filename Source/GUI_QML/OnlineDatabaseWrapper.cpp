@@ -1,6 +1,7 @@
 #include "GUI_QML/OnlineDatabaseWrapper.h"
 
 #include "Core/Application/Application.h"
+#include "Core/Presentation/Settings.h"
 
 namespace qml {
 
@@ -10,7 +11,8 @@ OnlineDatabaseWrapper* g_instance = nullptr;
 
 OnlineDatabaseWrapper::OnlineDatabaseWrapper(core::Application* application)
     : QObject(nullptr), m_application(application),
-      m_updater(std::make_unique<core::OnlineDatabase>(*this, QString::fromLatin1(core::Application::getProductName())))
+      m_updater(std::make_unique<core::OnlineDatabase>(*this, QString::fromLatin1(core::Application::getProductName()),
+                                                    core::Settings::instance()))
 {
     g_instance = this;
     if (m_application)

@@ -63,7 +63,7 @@ int g_lastLoggedProgress = -1;
 
 } // namespace
 
-OnlineDatabase::OnlineDatabase(OnlineDatabaseHost& host, const QString& productName)
+OnlineDatabase::OnlineDatabase(OnlineDatabaseHost& host, const QString& productName, const Settings* settings)
     : QObject(nullptr), m_host(host)
 {
     platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
@@ -78,7 +78,6 @@ OnlineDatabase::OnlineDatabase(OnlineDatabaseHost& host, const QString& productN
         m_fileListName = QStringLiteral("fileListServer.csv");
         m_hashFileName = QStringLiteral("fileListHashServer.csv");
     }
-    const Settings* settings = Settings::instance();
     m_baseUrl = fromUtf8(settings ? settings->getContentServerUrl() : Settings::kDefaultContentServerUrl);
     if (platform::ResourcesManager* resources = platform::ResourcesManager::instance())
         m_generateRoot = fromUtf8(resources->getResourcePath("Database")) + "/";

@@ -16,6 +16,8 @@ class QNetworkReply;
 
 namespace core {
 
+class Settings;
+
 // What the catalogue updater needs of the running editor.
 class OnlineDatabaseHost {
 public:
@@ -52,7 +54,8 @@ public:
     using FileList = QMap<QString, QString>;
 
     // productName names the file lists of this variant of the program.
-    OnlineDatabase(OnlineDatabaseHost& host, const QString& productName);
+    // The content server's address is read from the settings; the default one without them.
+    OnlineDatabase(OnlineDatabaseHost& host, const QString& productName, const Settings* settings);
     ~OnlineDatabase() override;
     OnlineDatabase(const OnlineDatabase&) = delete;
     OnlineDatabase& operator=(const OnlineDatabase&) = delete;
