@@ -4,7 +4,8 @@
 
 namespace core {
 
-ElementEntity::ElementEntity(arch::Element* element, StoreyNode* node) : Entity(KindElement), m_storeyNode(node)
+ElementEntity::ElementEntity(arch::Element* element, StoreyNode* node) 
+    : Entity(KindElement, node ? &node->getContext() : nullptr), m_storeyNode(node)
 {
     setVisibilityMask(kRenderMask);
     setElement(element);

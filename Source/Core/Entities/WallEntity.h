@@ -126,7 +126,7 @@ public:
     CameraManager* cameraManager() const;
     static math::Vector3<float> planPoint(const math::Vector2f& p, float height);
     int editionMode() const;
-    static int capturingMode();
+    int capturingMode() const;
     static void setColour(SubEntity* part, const math::Vector4<float>& c);
     utilities::UndoCommandGroup* getDragCommandGroup() const { return m_dragCommandGroup; }
     SubEntity* getDragTargetSubEntity() const { return m_dragTargetSubEntity; }
@@ -242,6 +242,9 @@ private:
     utilities::UndoCommandGroup* m_dragCommandGroup = nullptr;
     bool m_labelOffsetEnabled = true;
     bool m_inScene = false;
+    // What it follows, from when it was made or entered the scene.
+    CameraManager* m_camera = nullptr;
+    Settings* m_settings = nullptr;
     arch::Wall* m_listenedWall = nullptr;
     std::array<float, FaceCount> m_faceAreas{};
 

@@ -5,6 +5,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
+#include "support/EditorFixture.h"
 
 namespace dmvtest {
 
@@ -12,6 +13,7 @@ namespace dmvtest {
 struct EditorSite {
     EditorSite()
     {
+        handOverTestManagers(application->getContext());
         sites->addListener(application.get());
         site = sites->createArchitectureSite();
     }

@@ -14,6 +14,7 @@
 #include "Engine3D/Light.h"
 #include "Engine3D/Scene/RenderableEntity.h"
 #include "Platform/ResourcesManager.h"
+#include "support/EditorFixture.h"
 #include "support/HouseFixture.h"
 #include "support/TestSupport.h"
 
@@ -22,7 +23,7 @@ namespace {
 // Counts the hooks the base calls.
 class CountingEntity : public core::Entity {
 public:
-    CountingEntity() : core::Entity(KindElement) {}
+    explicit CountingEntity(core::EditorContext* context = nullptr) : core::Entity(KindElement, context) {}
     void onSelected() override { ++selected; }
     void onDeselected() override { ++deselected; }
     void onSkinDirtyChanged() override
@@ -83,7 +84,9 @@ TEST_F(EntityGLTest, ASkinChangeReachesTheEntityOnceAtItsNextUpdate)
 {
     core::Settings settings;
     settings.setSkin("First");
-    CountingEntity entity;
+    dmvtest::Editor editor;
+    editor.context.services().settings = &settings;
+    CountingEntity entity(&editor.context);
     entity.update();
     const int before = entity.skinChanges;
 
