@@ -1,6 +1,7 @@
 #include "Core/Entities/ElementEntity.h"
 
 #include "Core/Entities/StoreyNode.h"
+#include "Core/Presentation/EditorContext.h"
 
 namespace core {
 
@@ -106,9 +107,9 @@ float ElementEntity::storeyPlanOpacity() const
 
 // ---------------------------------------------------------------------------------------------
 
-ElementEntityInstanciationListener::ElementEntityInstanciationListener()
+ElementEntityInstanciationListener::ElementEntityInstanciationListener(EditorContext& context) : m_context(context)
 {
-    if (ArchitectureSiteManager* manager = ArchitectureSiteManager::instance()) {
+    if (ArchitectureSiteManager* manager = m_context.getServices().sites) {
         manager->addListener(this);
         m_registered = true;
     }
@@ -116,7 +117,7 @@ ElementEntityInstanciationListener::ElementEntityInstanciationListener()
 
 void ElementEntityInstanciationListener::followCurrentSite()
 {
-    if (ArchitectureSiteManager* manager = ArchitectureSiteManager::instance())
+    if (ArchitectureSiteManager* manager = m_context.getServices().sites)
         onCurrentArchitectureSiteChanged(manager->getCurrentArchitectureSite());
 }
 
@@ -134,7 +135,7 @@ void ElementEntityInstanciationListener::detachFromScene()
         m_currentSite = nullptr;
     }
     if (m_registered) {
-        if (ArchitectureSiteManager* manager = ArchitectureSiteManager::instance())
+        if (ArchitectureSiteManager* manager = m_context.getServices().sites)
             manager->removeListener(this);
         m_registered = false;
     }
