@@ -45,8 +45,6 @@ const char* const kThicknessMaterial = "gris_001.mat";
 
 bool isPrintMode(int mode) { return SceneQueries::isPrintMode(mode); }
 
-
-
 engine3D::Light* sunLight(const Entity& entity)
 {
     SceneRegistry* scene = entity.services().sceneRegistry;

@@ -208,11 +208,8 @@ SceneManager::~SceneManager()
     m_dayTimeManager.reset();
     m_siteManager.reset();
     m_scene.reset();
-    Services& services = m_context.services();
-    if (services.scene == this)
-        services.scene = nullptr;
-    if (services.sceneRegistry == this)
-        services.sceneRegistry = nullptr;
+    forget(m_context.services().scene, this);
+    forget<SceneRegistry>(m_context.services().sceneRegistry, this);
     g_instance = nullptr;
 }
 

@@ -53,7 +53,6 @@ bool isPrintMode(int mode)
            mode == EditionModeStateTransition3DToPrint3D;
 }
 
-
 bool finite(const math::Vector3<float>& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 float triangleArea(const math::Vector3<float>& a, const math::Vector3<float>& b, const math::Vector3<float>& c)
