@@ -36,8 +36,16 @@ struct CountingFactory : core::ElementEntityFactory {
 CountingFactory g_factory;
 
 // 500 free walls in a row with their entities, plus `group` walls made in one undoable group.
+// The editor's storeys make their entities with the factory (the built-in one for null).
+core::EditorContext& madeBy(dmvtest::Editor& editor, core::ElementEntityFactory* factory)
+{
+    editor.context.services().entityFactory = factory;
+    return editor.context;
+}
+
 struct Storey {
-    explicit Storey(int walls, int group) : node(&house.storey(), nullptr, editor.context)
+    Storey(int walls, int group, core::ElementEntityFactory* factory = nullptr)
+        : node(&house.storey(), nullptr, madeBy(editor, factory))
     {
         for (int i = 0; i < walls; ++i)
             house.addFreeWall({2.0f * i, 0.0f}, {2.0f * i + 1.0f, 0.0f});
@@ -61,8 +69,7 @@ int wallCount() { return smokeRun() ? 50 : 500; }
 // Undo and redo of the last group, the wall list read after each.
 void runUndoRedo(benchmark::State& state, int group)
 {
-    core::ElementEntityFactory::setInstance(&g_factory);
-    Storey storey(wallCount(), group);
+    Storey storey(wallCount(), group, &g_factory);
     g_factory.constructed = 0;
     for (auto _ : state) {
         storey.house.undoStack().undo();
@@ -73,7 +80,6 @@ void runUndoRedo(benchmark::State& state, int group)
     state.counters["walls"] = static_cast<double>(storey.house.storey().getWalls().size());
     state.counters["constructed"] = benchmark::Counter(static_cast<double>(g_factory.constructed),
                                                        benchmark::Counter::kAvgIterations);
-    core::ElementEntityFactory::setInstance(nullptr);
 }
 
 void BM_OneWallThroughTheBinding(benchmark::State& state) { runUndoRedo(state, 1); }

@@ -3,6 +3,7 @@
 #include "Core/Application/Application.h"
 #include "Engine3D/RenderEngine.h"
 #include "Engine3D/RenderTarget.h"
+#include "support/EditorFixture.h"
 #include "support/OffscreenGL.h"
 
 namespace dmvtest {
@@ -11,6 +12,8 @@ AppBoot::AppBoot(core::Application& application, const Options& options)
 {
     if (options.managers)
         application.createManagers();
+    else
+        handOverTestManagers(application.getContext());
     if (options.stage == EStage::Managers) {
         m_started = true;
         return;

@@ -4,8 +4,15 @@
 #include <utility>
 #include <vector>
 
+#include "Core/Catalogue/DatabaseManager.h"
+#include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/SelectionModel.h"
+#include "Core/Presentation/CameraManager.h"
+#include "Core/Presentation/DayTimeManager.h"
 #include "Core/Presentation/EditorContext.h"
+#include "Core/Presentation/Localizer.h"
+#include "Core/Presentation/Settings.h"
+#include "Core/Presentation/SkinManager.h"
 #include "Core/Session/EditSession.h"
 
 namespace dmvtest {
@@ -55,6 +62,28 @@ public:
     std::string pickedMaterial;
     std::pair<float, float> pickedOverlay{-1.0f, -1.0f};
 };
+
+// The managers a test made itself (settings, texts, skins, cut volumes, catalogue, a camera, a
+// day time), handed to the context as the program hands its own; what the context holds
+// already stays.
+inline void handOverTestManagers(core::EditorContext& context)
+{
+    core::Services& services = context.services();
+    if (!services.settings)
+        services.settings = core::Settings::instance();
+    if (!services.localizer)
+        services.localizer = core::Localizer::instance();
+    if (!services.skins)
+        services.skins = core::SkinManager::instance();
+    if (!services.booleans)
+        services.booleans = core::ObjectBooleanManager::instance();
+    if (!services.catalogue)
+        services.catalogue = core::DatabaseManager::getInstance();
+    if (!services.camera)
+        services.camera = core::CameraManager::instance();
+    if (!services.dayTime)
+        services.dayTime = core::DayTimeManager::instance();
+}
 
 // An editor without a program around it: a session, a selection and the context over them,
 // for the parts that are handed a context (cameras, scenes, sites, tools, entities).

@@ -202,6 +202,7 @@ void Application::makeSceneManager()
     m_managers->scene = std::make_unique<SceneManager>(*m_context);
     Services& services = m_context->services();
     services.scene = m_managers->scene.get();
+    services.sceneRegistry = m_managers->scene.get();
     services.sites = m_managers->scene->getArchitectureSiteManager();
     services.dayTime = m_managers->scene->getDayTimeManager();
     services.lights = m_managers->scene->getLightManager();
@@ -252,10 +253,17 @@ void Application::destroyManagers()
             m.mainViewport->removePostEffect(bloom.get());
     m_context->setMainView(nullptr, nullptr);
     m_context->setProjectManager(nullptr);
-    // Nothing handed on may point at a manager once it has gone (the camera went first).
-    m_context->services() = Services{};
+    // Nothing handed on may point at a manager once it has gone (the camera went first). What
+    // goes before the scene leaves first: the scene's entities still reach the rest as they go.
+    Services& services = m_context->services();
+    services.tools = nullptr;
+    services.menu = nullptr;
+    services.gui = nullptr;
+    services.thumbnails = nullptr;
+    services.catalogue = nullptr;
     // The pick layer leaves its viewport's listeners, and the viewport its target, as they go.
     m_managers = std::make_unique<Managers>();
+    services = Services{};
 }
 
 Application::Managers::Managers() = default;

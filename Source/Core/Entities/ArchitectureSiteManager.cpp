@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Core/Presentation/EditorContext.h"
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/core.pb.h"
 #include "Core/projectV2.pb.h"
@@ -19,6 +20,8 @@ ArchitectureSiteManager::ArchitectureSiteManager(engine3D::SceneNode* sceneRoot,
     : m_context(context)
 {
     g_instance = this;
+    // What its sites' entities ask for, from the first one made.
+    m_context.services().sites = this;
     m_rootNode = new engine3D::SceneNode("ArchitectureRootNode");
     if (sceneRoot)
         m_rootNode->setParent(sceneRoot);
@@ -31,6 +34,8 @@ ArchitectureSiteManager::~ArchitectureSiteManager()
     m_rootNode->setParent(nullptr);
     if (g_instance == this)
         g_instance = nullptr;
+    if (m_context.getServices().sites == this)
+        m_context.services().sites = nullptr;
     // The sites' nodes hang below: they must not be deleted twice.
     for (ArchitectureSite* site : m_sites)
         if (site->getSceneNode())

@@ -1,6 +1,13 @@
 #pragma once
 
+#include <vector>
+
 #include "Math/Vector2.h"
+
+namespace arch {
+class ControlPoint;
+class Storey;
+} // namespace arch
 
 namespace core {
 
@@ -12,5 +19,12 @@ struct AxisSnap {
     bool xFound = false;
     bool yFound = false;
 };
+
+// The point aligned along each axis on the nearest candidate within the tolerance: the extra
+// points and, with a storey, the storey's control points near the point's axes; the excluded
+// ones never count.
+AxisSnap alignOnAxes(arch::Storey* storey, const std::vector<arch::ControlPoint*>& extra,
+                     const std::vector<arch::ControlPoint*>& excluded, const math::Vector2<float>& point,
+                     float tolerance);
 
 } // namespace core

@@ -20,7 +20,7 @@
 
 namespace core {
 
-Background::Background(EditorContext& context) : Entity(KindBackground), m_context(context)
+Background::Background(EditorContext& context) : Entity(KindBackground, &context), m_context(context)
 {
     setVisibilityMask(kRenderMask);
     m_image = createSubEntity("image");
@@ -90,7 +90,7 @@ Background::Quad Background::computeQuad(int targetWidth, int targetHeight, floa
 
 bool Background::visibleBinding()
 {
-    ThumbnailManager* thumbnails = ThumbnailManager::instance();
+    ThumbnailManager* thumbnails = services().thumbnails;
     const int capturing = thumbnails ? thumbnails->getCapturingMode() : 0;
     return capturing != 1 && capturing != 2 && m_context.getEditionModeState() == EditionModeStateEditionMode2D;
 }
@@ -100,9 +100,9 @@ void Background::onVisibleChanged() { setVisible(m_visible.get()); }
 unsigned Background::subEntityDirtyBinding()
 {
     getSkinDirty();
-    if (Settings* settings = Settings::instance())
+    if (Settings* settings = services().settings)
         settings->getSkin();
-    SkinManager* skins = SkinManager::instance();
+    SkinManager* skins = services().skins;
     const std::string image = skins ? skins->view2DBackgroundImage.get() : std::string();
     m_tiled = skins && skins->view2DBackgroundRepeatImage.get();
     const unsigned next = m_subEntityDirty.getStoredValue() + 1;
@@ -146,7 +146,7 @@ void Background::updateTextureOffset()
     if (m_context.getEditionModeState() != EditionModeStateEditionMode2D)
         return;
     math::Vector2<float> offset(0.0f, 0.0f);
-    CameraManager* cameras = CameraManager::instance();
+    CameraManager* cameras = services().camera;
     if (m_tiled && cameras && m_tileWidth > 0.0f) {
         const math::Vector3<float> p = cameras->getCameraPosition();
         const float zoom = cameras->getOrthoZoom();
@@ -159,7 +159,7 @@ void Background::updateTextureOffset()
 unsigned Background::transformDirtyBinding()
 {
     const unsigned next = m_transformDirty.getStoredValue() + 1;
-    CameraManager* cameras = CameraManager::instance();
+    CameraManager* cameras = services().camera;
     engine3D::SceneNode* node = getSceneNode();
     if (!cameras || !node || !cameras->getCameraNode())
         return next;
@@ -176,7 +176,7 @@ unsigned Background::transformDirtyBinding()
 unsigned Background::materialDirtyBinding()
 {
     const unsigned next = m_materialDirty.getStoredValue() + 1;
-    SkinManager* skins = SkinManager::instance();
+    SkinManager* skins = services().skins;
     if (!skins || !engine3D::RenderDriver::capabilitiesDetected())
         return next;
     engine3D::Material* material = m_image->getMaterial();

@@ -73,13 +73,13 @@ void CommentEntity::createParts()
     m_markerPart->setPickable(active);
     m_markerPart->setMeshPart(active);
     m_markerPart->getMaterial()->setShader("DiffuseColorTexture");
-    SkinManager* skins = SkinManager::instance();
+    SkinManager* skins = services().skins;
     const std::string icon = "tool_comment_white.svg";
     m_markerPart->getMaterial()->setTexture(skins ? skins->resolvePath(icon) : icon, false, false);
 
     m_textNode = new engine3D::SceneNode();
     m_textNode->setParent(m_node.get());
-    m_textEntity = std::make_unique<TextEntity>();
+    m_textEntity = std::make_unique<TextEntity>(getEditorContext());
     m_textEntity->setFont(getContext().getInterfaceFontFile(), 24.0f);
     m_textEntity->setColor(0, 0, 0, 1);
     m_textEntity->onAddedToScene();
@@ -136,7 +136,7 @@ math::Transform3<float> CommentEntity::transformBinding()
         const math::Vector3f& p = comment->position();
         t.position = {p.y, kHeight, p.x};
     }
-    const float f = GripPicture::screenScale(t.position);
+    const float f = GripPicture::screenScale(services(), t.position);
     t.scale = {f, f, f};
     return t;
 }

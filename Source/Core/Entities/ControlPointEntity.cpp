@@ -78,7 +78,7 @@ void ControlPointEntity::createParts()
 
     m_planGripPart = createSubEntity("ControlPointEntity_grip2D");
     m_planGripPart->getMaterial()->setShader("DiffuseTexture");
-    SkinManager* skins = SkinManager::instance();
+    SkinManager* skins = services().skins;
     m_planGripPart->getMaterial()->setTexture(skins ? skins->resolvePath("controlPoint.webp") : "controlPoint.webp",
                                               false, false);
     const float h = kGripHalfSide;
@@ -171,7 +171,7 @@ void ControlPointEntity::onPositionChangedSlot() { m_node->setPosition(m_positio
 bool ControlPointEntity::visibleBinding()
 {
     arch::ControlPoint* point = getControlPoint();
-    ThumbnailManager* thumbnails = ThumbnailManager::instance();
+    ThumbnailManager* thumbnails = services().thumbnails;
     if (!point || (thumbnails && thumbnails->getCapturingMode() != ThumbnailManager::CapturingNone))
         return false;
     bool shown = false;
@@ -212,7 +212,7 @@ void ControlPointEntity::onSnapLineYVisibleChanged()
 
 void ControlPointEntity::rebuildGuide(SubEntity* part, int axis)
 {
-    CameraManager* camera = CameraManager::instance();
+    CameraManager* camera = services().camera;
     if (!part || !camera)
         return;
     // Centred on the camera along the guide's axis, in the node's frame, so it spans the view.
@@ -253,7 +253,7 @@ unsigned int ControlPointEntity::scaleDirtyBinding()
         math::Transform3<float> line = m_gripPart3D->getTransform();
         line.scale.y = wallHeight();
         m_gripPart3D->setTransform(line);
-        const float f = GripPicture::screenScale(m_node->getWorldTransform().position);
+        const float f = GripPicture::screenScale(services(), m_node->getWorldTransform().position);
         math::Transform3<float> grip = m_planGripPart->getTransform();
         grip.scale = {f, f, f};
         m_planGripPart->setTransform(grip);
@@ -263,7 +263,7 @@ unsigned int ControlPointEntity::scaleDirtyBinding()
 
 unsigned int ControlPointEntity::renderingStateDirtyBinding()
 {
-    SkinManager* skins = SkinManager::instance();
+    SkinManager* skins = services().skins;
     if (skins && m_gripPart3D) {
         const math::Vector4<float> accent = skins->accentuationColor.get();
         m_gripPart3D->getMaterial()->setDiffuseColor(accent.x, accent.y, accent.z, 0.3f);

@@ -65,9 +65,9 @@ arch::Wall* wallOf(const arch::Object& object)
     return node->controlPoint()->getWallTo(next->controlPoint());
 }
 
-math::Vector4<float> skinColour(SkinManager::Color SkinManager::*member)
+math::Vector4<float> skinColour(const Services& services, SkinManager::Color SkinManager::*member)
 {
-    SkinManager* skins = SkinManager::instance();
+    SkinManager* skins = services.skins;
     return skins ? (skins->*member).get() : math::Vector4<float>(1, 1, 1, 1);
 }
 
@@ -94,7 +94,7 @@ void fillPoints(SubEntity* part, std::size_t index, const char* name, engine3D::
 
 } // namespace
 
-CotationEntity::CotationEntity(EditorContext& context) : Entity(KindCotation), m_context(context) {}
+CotationEntity::CotationEntity(EditorContext& context) : Entity(KindCotation, &context), m_context(context) {}
 
 CotationEntity::~CotationEntity()
 {
@@ -124,7 +124,7 @@ void CotationEntity::init(int kind, int style)
     m_frame = createSubEntity("frame");
     m_frame->getMaterial()->setShader("DiffuseColor");
     m_frame->setPickable(true);
-    m_label = new TextEntity();
+    m_label = new TextEntity(&m_context);
     m_label->setFont(m_context.getInterfaceFontFile(), 12.0f);
     m_label->setHorizontalAlignment(2);
     m_label->setVerticalAlignment(2);
@@ -387,11 +387,11 @@ void CotationEntity::buildMesh(const math::Segment2f& segment, const math::Vecto
         setVisible(false);
         return;
     }
-    Localizer* localizer = Localizer::instance();
+    Localizer* localizer = services().localizer;
     m_label->setText(localizer ? localizer->localizeLength(localizer->isInMeters(), length) : std::string());
     const float lw = m_label->getTextWidth();
     const float lh = m_label->getTextHeight();
-    CameraManager* camera = CameraManager::instance();
+    CameraManager* camera = services().camera;
     const float s = camera ? camera->projectLength(0.0f).x : 0.01f;
     const math::Vector3<float> p0(segment.start.y, kLineHeight, segment.start.x);
     const math::Vector3<float> p1(segment.end.y, kLineHeight, segment.end.x);
@@ -426,11 +426,11 @@ unsigned int CotationEntity::renderingStateDirtyBinding()
         m_renderingStateDirty.isNeverEvaluated() ? 0u : m_renderingStateDirty.getStoredValue() + 1u;
     const bool own = m_style == StyleDimension;
     const math::Vector4<float> line =
-        skinColour(own ? &SkinManager::dimensionLineSelectedColor : &SkinManager::distanceLineColor);
+        skinColour(services(), own ? &SkinManager::dimensionLineSelectedColor : &SkinManager::distanceLineColor);
     const math::Vector4<float> text =
-        skinColour(own ? &SkinManager::dimensionTextSelectedColor : &SkinManager::distanceTextColor);
+        skinColour(services(), own ? &SkinManager::dimensionTextSelectedColor : &SkinManager::distanceTextColor);
     const math::Vector4<float> frame =
-        skinColour(own ? &SkinManager::dimensionFrameSelectedColor : &SkinManager::distanceFrameColor);
+        skinColour(services(), own ? &SkinManager::dimensionFrameSelectedColor : &SkinManager::distanceFrameColor);
     utilities::ScopedCaptureOff off;
     colour(m_arrow, line);
     colour(m_line, line);
@@ -527,7 +527,7 @@ void CotationEntity::applyValue(float value)
     EditSession& session = m_context.getSession();
     Transaction resize = session.begin("Resize by dimension");
     object->setTransform(transform);
-    Settings* settings = Settings::instance();
+    Settings* settings = services().settings;
     object->updateConstraint(settings ? settings->isSnapEnabled() : true, false);
     resize.end(true);
     m_context.showCotation(this, math::Vector3<float>(0, 0, 0), false, 0.0f, 0.0f);

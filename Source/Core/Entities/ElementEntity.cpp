@@ -1,10 +1,12 @@
 #include "Core/Entities/ElementEntity.h"
 
 #include "Core/Entities/StoreyNode.h"
+#include "Core/Presentation/EditorContext.h"
 
 namespace core {
 
-ElementEntity::ElementEntity(arch::Element* element, StoreyNode* node) : Entity(KindElement), m_storeyNode(node)
+ElementEntity::ElementEntity(arch::Element* element, StoreyNode* node) 
+    : Entity(KindElement, node ? &node->getContext() : nullptr), m_storeyNode(node)
 {
     setVisibilityMask(kRenderMask);
     setElement(element);
@@ -105,9 +107,9 @@ float ElementEntity::storeyPlanOpacity() const
 
 // ---------------------------------------------------------------------------------------------
 
-ElementEntityInstanciationListener::ElementEntityInstanciationListener()
+ElementEntityInstanciationListener::ElementEntityInstanciationListener(EditorContext& context) : m_context(context)
 {
-    if (ArchitectureSiteManager* manager = ArchitectureSiteManager::instance()) {
+    if (ArchitectureSiteManager* manager = m_context.getServices().sites) {
         manager->addListener(this);
         m_registered = true;
     }
@@ -115,7 +117,7 @@ ElementEntityInstanciationListener::ElementEntityInstanciationListener()
 
 void ElementEntityInstanciationListener::followCurrentSite()
 {
-    if (ArchitectureSiteManager* manager = ArchitectureSiteManager::instance())
+    if (ArchitectureSiteManager* manager = m_context.getServices().sites)
         onCurrentArchitectureSiteChanged(manager->getCurrentArchitectureSite());
 }
 
@@ -133,7 +135,7 @@ void ElementEntityInstanciationListener::detachFromScene()
         m_currentSite = nullptr;
     }
     if (m_registered) {
-        if (ArchitectureSiteManager* manager = ArchitectureSiteManager::instance())
+        if (ArchitectureSiteManager* manager = m_context.getServices().sites)
             manager->removeListener(this);
         m_registered = false;
     }

@@ -120,7 +120,8 @@ class ElementEntityInstanciationListener : public ArchitectureSiteManagerListene
                                            public ArchitectureSiteListener,
                                            public StoreyNodeListener {
 public:
-    ElementEntityInstanciationListener();
+    // It follows the sites of the context's site manager.
+    explicit ElementEntityInstanciationListener(EditorContext& context);
     ~ElementEntityInstanciationListener() override;
     ElementEntityInstanciationListener(const ElementEntityInstanciationListener&) = delete;
     ElementEntityInstanciationListener& operator=(const ElementEntityInstanciationListener&) = delete;
@@ -146,6 +147,7 @@ protected:
     void detachFromScene();
 
 private:
+    EditorContext& m_context;
     ArchitectureSite* m_currentSite = nullptr;
     StoreyNode* m_currentStoreyNode = nullptr;
     bool m_registered = false;

@@ -16,6 +16,7 @@
 #include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/WallEntity.h"
 #include "Core/Entities/WireEntity.h"
+#include "Core/Presentation/Services.h"
 #include "Engine3D/GL/RenderDriver.h"
 
 namespace core {
@@ -23,7 +24,6 @@ namespace core {
 namespace {
 
 ElementEntityFactory g_builtInFactory;
-ElementEntityFactory* g_factory = &g_builtInFactory;
 
 // Entities with parts need a GL context; without one (the model-only tests and tools) an
 // element is still bound, drawing nothing.
@@ -39,11 +39,9 @@ ElementEntity* drawnOrBound(Element* element, StoreyNode* node)
 
 } // namespace
 
-ElementEntityFactory& ElementEntityFactory::instance() { return *g_factory; }
-
-void ElementEntityFactory::setInstance(ElementEntityFactory* factory)
+ElementEntityFactory& ElementEntityFactory::of(const Services& services)
 {
-    g_factory = factory ? factory : &g_builtInFactory;
+    return services.entityFactory ? *services.entityFactory : g_builtInFactory;
 }
 
 ElementEntity* ElementEntityFactory::createWallEntity(arch::Wall* wall, StoreyNode* node)

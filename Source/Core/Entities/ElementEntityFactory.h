@@ -14,6 +14,7 @@ namespace core {
 
 class ElementEntity;
 class StoreyNode;
+struct Services;
 
 // The one place a storey node gets the entity of each element kind from: each kind's own
 // entity class, or without a GL context (model-only tests and tools) a plain element entity,
@@ -33,9 +34,8 @@ public:
     // knows its faces, a plain entity has none to compare.
     virtual bool wallFacesMatch(const ElementEntity* entity, const arch::Wall* wall) const;
 
-    static ElementEntityFactory& instance();
-    // Null brings the built-in factory back. Not owned.
-    static void setInstance(ElementEntityFactory* factory);
+    // The factory of the services, else the built-in one.
+    static ElementEntityFactory& of(const Services& services);
 };
 
 } // namespace core

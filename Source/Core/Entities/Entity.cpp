@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "Core/Entities/SceneManager.h"
+#include "Core/Entities/SceneRegistry.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Presentation/DayTimeManager.h"
+#include "Core/Presentation/EditorContext.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/Presentation/SkinManager.h"
 #include "Engine3D/GL/Texture.h"
@@ -23,7 +24,13 @@ namespace core {
 
 Entity::MaterialHistoryRecorder Entity::s_materialHistory = nullptr;
 
-Entity::Entity(std::uint32_t kind) : m_kind(kind) {}
+Entity::Entity(std::uint32_t kind, EditorContext* context) : m_editorContext(context), m_kind(kind) {}
+
+const Services& Entity::services() const
+{
+    static const Services kNone;
+    return m_editorContext ? m_editorContext->getServices() : kNone;
+}
 
 Entity::~Entity()
 {
@@ -46,13 +53,13 @@ void Entity::updateRenderQueue(engine3D::RenderQueue* queue, int pass, std::uint
 // knows it (onEnteredScene, onLeftScene).
 void Entity::onAddedToScene()
 {
-    if (SceneManager* scene = SceneManager::instance())
+    if (SceneRegistry* scene = services().sceneRegistry)
         scene->onEntityAddedToScene(this);
 }
 
-void Entity::listInScreenEffects(engine3D::RenderableEntity* renderable, bool listed)
+void Entity::listInScreenEffects(engine3D::RenderableEntity* renderable, bool listed) const
 {
-    DayTimeManager* dayTime = DayTimeManager::instance();
+    DayTimeManager* dayTime = services().dayTime;
     engine3D::Renderable* drawn = renderable ? renderable->getRenderable() : nullptr;
     if (!dayTime || !drawn)
         return;
@@ -73,9 +80,9 @@ void Entity::listInScreenEffects(engine3D::RenderableEntity* renderable, bool li
     }
 }
 
-std::string Entity::skinPicturePath(const std::string& name, const std::string& fallbackSkin)
+std::string Entity::skinPicturePath(const std::string& name, const std::string& fallbackSkin) const
 {
-    if (SkinManager* skins = SkinManager::instance()) {
+    if (SkinManager* skins = services().skins) {
         const std::string found = skins->resolvePath(name);
         if (!found.empty())
             return found;
@@ -85,7 +92,7 @@ std::string Entity::skinPicturePath(const std::string& name, const std::string& 
 
 void Entity::onRemovedFromScene()
 {
-    if (SceneManager* scene = SceneManager::instance())
+    if (SceneRegistry* scene = services().sceneRegistry)
         scene->onEntityRemovedFromScene(this);
 }
 
@@ -434,7 +441,7 @@ bool Entity::createSubEntitiesFromModel(const std::string& category, const std::
 
 unsigned int Entity::skinDirtyBinding()
 {
-    if (Settings* settings = Settings::instance())
+    if (Settings* settings = services().settings)
         settings->getSkin();
     return m_skinDirty.isNeverEvaluated() ? 0u : m_skinDirty.getStoredValue() + 1u;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Core/Presentation/ApplicationTypes.h"
+#include "Core/Presentation/Services.h"
 #include "Engine3D/Scene/MovableObject.h"
 #include "Math/Flags.h"
 #include "Utilities/Property.h"
@@ -18,6 +19,7 @@ class RenderableEntity;
 
 namespace core {
 
+class EditorContext;
 class SubEntity;
 
 // Base of everything the editor places in the 3D scene: owns named parts (sub-entities),
@@ -46,8 +48,14 @@ public:
     enum EMeshClass { MeshOrdinary = 0, MeshOuterVolume = 1, MeshInnerVolume = 2, MeshCeilingVolume = 3,
                       MeshOtherVolume = 4, MeshHidden = 5 };
 
-    explicit Entity(std::uint32_t kind);
+    // The context is the editor's the entity is drawn in; null for one made alone (a test's
+    // label), which then finds every manager missing.
+    Entity(std::uint32_t kind, EditorContext* context);
     ~Entity() override;
+
+    EditorContext* getEditorContext() const { return m_editorContext; }
+    // The context's managers; all null without one.
+    const Services& services() const;
 
     std::uint32_t getKind() const { return m_kind; }
     void setKind(std::uint32_t kind) { m_kind = kind; }
@@ -130,9 +138,9 @@ public:
     static std::string droppedMaterialName(const engine3D::Material* material);
     // Lists a renderable with the screen effects that redraw the scene (light scattering, SAO,
     // CEL shading), or takes it out before it goes.
-    static void listInScreenEffects(engine3D::RenderableEntity* renderable, bool listed);
+    void listInScreenEffects(engine3D::RenderableEntity* renderable, bool listed) const;
     // A picture of the current skin; without a skin manager, the one under "GUI/<fallbackSkin>".
-    static std::string skinPicturePath(const std::string& name, const std::string& fallbackSkin);
+    std::string skinPicturePath(const std::string& name, const std::string& fallbackSkin) const;
     // Where dropped materials are remembered (the scene manager's recently used list).
     using MaterialHistoryRecorder = void (*)(const std::string& name);
     static void setMaterialHistoryRecorder(MaterialHistoryRecorder recorder);
@@ -153,6 +161,7 @@ protected:
 
 private:
     static MaterialHistoryRecorder s_materialHistory;
+    EditorContext* m_editorContext;
     std::uint32_t m_kind;
     SubEntityMap m_subEntities;
     std::vector<SubEntity*> m_renderList;

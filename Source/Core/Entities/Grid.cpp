@@ -32,8 +32,8 @@ void applyColor(SubEntity* part, const math::Vector4<float>& c)
 
 } // namespace
 
-Grid::Grid(EditorContext& context)
-    : Entity(KindGrid), m_context(context)
+Grid::Grid(EditorContext& context, CameraManager& camera)
+    : Entity(KindGrid, &context), m_context(context), m_cameraManager(&camera)
 {
     setVisibilityMask(kRenderMask);
     for (int i = 0; i < kLevels; ++i) {
@@ -42,19 +42,17 @@ Grid::Grid(EditorContext& context)
         part->getMaterial()->setLineWidth(kLineWidths[i]);
         m_lines[i] = part;
     }
-    if (Settings* settings = Settings::instance())
-        settings->addListener(this);
-    m_cameraManager = CameraManager::instance();
-    if (m_cameraManager)
-        m_cameraManager->addListener(this);
+    m_settings = services().settings;
+    if (m_settings)
+        m_settings->addListener(this);
+    m_cameraManager->addListener(this);
 }
 
 Grid::~Grid()
 {
-    if (Settings* settings = Settings::instance())
-        settings->removeListener(this);
-    if (m_cameraManager && m_cameraManager == CameraManager::instance())
-        m_cameraManager->removeListener(this);
+    if (m_settings)
+        m_settings->removeListener(this);
+    m_cameraManager->removeListener(this);
 }
 
 void Grid::updateRenderQueue(engine3D::RenderQueue* queue, int pass, std::uint32_t mask)
@@ -77,9 +75,8 @@ void Grid::update()
     m_renderingStateDirty.get();
 }
 
-bool Grid::isSnapEnabled()
+bool Grid::isSnapEnabled(const Settings* settings)
 {
-    Settings* settings = Settings::instance();
     return settings && settings->isSnapEnabled();
 }
 
@@ -130,7 +127,7 @@ void Grid::buildLines(float g, float lowX, float highX, float lowZ, float highZ,
 
 bool Grid::visibleBinding()
 {
-    ThumbnailManager* thumbnails = ThumbnailManager::instance();
+    ThumbnailManager* thumbnails = services().thumbnails;
     const int capturing = thumbnails ? thumbnails->getCapturingMode() : 0;
     const EEditionModeState mode = m_context.getEditionModeState();
     return capturing != 1 && capturing != 2 && mode == EditionModeStateEditionMode2D;
@@ -142,7 +139,7 @@ unsigned Grid::subEntityDirtyBinding()
 {
     Profiler::begin("Grid::rebuild");
     getSkinDirty();
-    Settings* settings = Settings::instance();
+    Settings* settings = services().settings;
     bool metric = true;
     if (settings) {
         settings->getSkin();
@@ -199,7 +196,7 @@ unsigned Grid::subEntityDirtyBinding()
 
 unsigned Grid::renderingStateDirtyBinding()
 {
-    if (SkinManager* skins = SkinManager::instance()) {
+    if (SkinManager* skins = services().skins) {
         applyColor(m_lines[0], skins->gridDivision_0.get());
         applyColor(m_lines[1], skins->gridDivision_1.get());
         applyColor(m_lines[2], skins->gridDivision_2.get());

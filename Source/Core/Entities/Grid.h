@@ -21,7 +21,8 @@ public:
     static constexpr int kLevels = 4;
     using Spacings = std::array<float, kLevels>;
 
-    explicit Grid(EditorContext& context);
+    // The camera is the scene's, which outlives it.
+    Grid(EditorContext& context, CameraManager& camera);
     ~Grid() override;
     Grid(const Grid&) = delete;
     Grid& operator=(const Grid&) = delete;
@@ -29,7 +30,7 @@ public:
     void updateRenderQueue(engine3D::RenderQueue* queue, int pass, std::uint32_t mask) override;
     void update() override;
 
-    static bool isSnapEnabled();
+    static bool isSnapEnabled(const Settings* settings);
 
     // 1 above 40 m of visible extent, 2 above 15 m, else 3.
     static int zoomLevelOf(float extent);
@@ -58,7 +59,9 @@ private:
     float m_builtHeight = -1.0f;
     unsigned m_rebuilds = 0;
     EditorContext& m_context;
-    CameraManager* m_cameraManager = nullptr;
+    CameraManager* m_cameraManager;
+    // The settings it follows, from when it was made.
+    Settings* m_settings = nullptr;
     utilities::Property<bool, Grid, &Grid::visibleBinding, &Grid::onVisibleChanged> m_visible{this};
     utilities::Property<unsigned, Grid, &Grid::subEntityDirtyBinding, &Grid::emptySlot> m_subEntityDirty{this};
     utilities::Property<unsigned, Grid, &Grid::renderingStateDirtyBinding, &Grid::emptySlot> m_renderingStateDirty{

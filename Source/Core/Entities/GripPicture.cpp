@@ -21,7 +21,7 @@ void GripPicture::build(Entity& entity, const std::string& mainPart, const std::
     entity.setVisibilityMask(kRenderMask);
     main = entity.createSubEntity(mainPart);
     overlay = entity.createSubEntity(overlayPart);
-    SkinManager* skins = SkinManager::instance();
+    SkinManager* skins = entity.services().skins;
     const std::string texture = skins ? skins->resolvePath(picture) : picture;
     engine3D::MeshData quad;
     quad.appendTexturedQuad(corners, uvs);
@@ -50,9 +50,9 @@ void GripPicture::build(Entity& entity, const std::string& mainPart, const std::
     entity.setDraggable(true);
 }
 
-bool GripPicture::shown(bool requested)
+bool GripPicture::shown(const Services& services, bool requested)
 {
-    ThumbnailManager* thumbnails = ThumbnailManager::instance();
+    ThumbnailManager* thumbnails = services.thumbnails;
     const bool capturing = thumbnails && thumbnails->getCapturingMode() != ThumbnailManager::CapturingNone;
     return requested && !capturing;
 }
@@ -65,9 +65,9 @@ void GripPicture::applyVisibility(SubEntity* main, SubEntity* overlay, bool show
         overlay->setVisible(shown);
 }
 
-float GripPicture::screenScale(const math::Vector3<float>& point, float damping)
+float GripPicture::screenScale(const Services& services, const math::Vector3<float>& point, float damping)
 {
-    CameraManager* camera = CameraManager::instance();
+    CameraManager* camera = services.camera;
     return camera ? camera->computeScreenScaleFactor(point, damping) : 1.0f;
 }
 

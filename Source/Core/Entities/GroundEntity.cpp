@@ -8,7 +8,7 @@
 #include "Architecture/Object.h"
 #include "Core/Presentation/EditorContext.h"
 #include "Core/Session/EditSession.h"
-#include "Core/Entities/SceneManager.h"
+#include "Core/Entities/SceneRegistry.h"
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
@@ -63,9 +63,8 @@ math::Transform3f sceneTransformOf(const math::Transform3f& t)
     return s;
 }
 
-void forEffects(engine3D::Renderable* renderable, bool add)
+void forEffects(DayTimeManager* dayTime, engine3D::Renderable* renderable, bool add)
 {
-    DayTimeManager* dayTime = DayTimeManager::instance();
     if (!dayTime || !renderable)
         return;
     if (add)
@@ -80,7 +79,8 @@ void forEffects(engine3D::Renderable* renderable, bool add)
 
 } // namespace
 
-GroundEntity::GroundEntity(ArchitectureSite& site) : Entity(KindGround), m_context(site.getContext()), m_site(&site)
+GroundEntity::GroundEntity(ArchitectureSite& site) 
+    : Entity(KindGround, &site.getContext()), m_context(site.getContext()), m_site(&site)
 {
     m_mesh = createSubEntity("mesh");
     m_mesh->getMaterial()->setShader("auto 3D");
@@ -114,7 +114,7 @@ GroundEntity::~GroundEntity()
 void GroundEntity::releaseMeshRenderables()
 {
     for (std::size_t i = 0; i < m_mesh->getRenderableCount(); ++i)
-        forEffects(m_mesh->getRenderable(i), false);
+        forEffects(services().dayTime, m_mesh->getRenderable(i), false);
 }
 
 arch::Environment* GroundEntity::environment() const
@@ -192,7 +192,7 @@ void GroundEntity::onMaterialNameChanged()
         material->setShader("auto 3D");
         return;
     }
-    SkinManager* skins = SkinManager::instance();
+    SkinManager* skins = services().skins;
     const std::string path = skins ? skins->groundMaterial.get() : std::string();
     material->setDiffuseColor(1.0f, 1.0f, 1.0f, 1.0f);
     if (path.empty())
@@ -237,10 +237,10 @@ unsigned GroundEntity::subEntititesVisibleDirtyBinding()
 {
     const EEditionModeState m = m_context.getEditionModeState();
     const bool meshVisible = m == 1 || m == 3 || m == 4 || m > 6;
-    ThumbnailManager* thumbnails = ThumbnailManager::instance();
+    ThumbnailManager* thumbnails = services().thumbnails;
     const bool capturing = thumbnails && thumbnails->getCapturingMode() != 0;
     const bool visitor = m_context.isInVisitorMode();
-    CameraManager* cameras = CameraManager::instance();
+    CameraManager* cameras = services().camera;
     const bool firstPerson = cameras && cameras->getPerspectiveCameraState() == FPSCamera;
     const bool limitVisible =
         !visitor && !capturing && m != 2 && m != 5 && m != 6 && !(m == 1 && firstPerson);
@@ -249,9 +249,9 @@ unsigned GroundEntity::subEntititesVisibleDirtyBinding()
     return m_subEntititesVisibleDirty.getStoredValue() + 1;
 }
 
-void GroundEntity::objectCuts(const arch::Object* object, std::vector<math::MultiPolygonf>& out)
+void GroundEntity::objectCuts(const arch::Object* object, std::vector<math::MultiPolygonf>& out) const
 {
-    ObjectBooleanManager* booleans = ObjectBooleanManager::instance();
+    ObjectBooleanManager* booleans = services().booleans;
     if (!object || !booleans)
         return;
     const math::Transform3f placement = sceneTransformOf(object->getTransform());
@@ -335,7 +335,7 @@ unsigned GroundEntity::groundSubEntityDirtyBinding()
             renderable->setGeometry(engine3D::buildGeometryBuffer(mesh, false, engine3D::EBufferUsage::DynamicDraw));
             renderable->updateBoundingBox();
             m_mesh->addRenderable(renderable);
-            forEffects(renderable->getRenderable(), true);
+            forEffects(services().dayTime, renderable->getRenderable(), true);
         } else {
             engine3D::GeometryBuffer* geometry = renderable->getGeometry();
             if (!geometry || !engine3D::fillGeometryBuffer(mesh, *geometry))
@@ -346,7 +346,7 @@ unsigned GroundEntity::groundSubEntityDirtyBinding()
     }
     while (m_mesh->getRenderableCount() > used) {
         engine3D::RenderableEntity* extra = m_mesh->getRenderableEntity(m_mesh->getRenderableCount() - 1);
-        forEffects(extra ? extra->getRenderable() : nullptr, false);
+        forEffects(services().dayTime, extra ? extra->getRenderable() : nullptr, false);
         m_mesh->removeRenderable(extra);
         delete extra;
     }
@@ -356,7 +356,7 @@ unsigned GroundEntity::groundSubEntityDirtyBinding()
     m_mesh->setTinted(true);
     m_mesh->setSunLit(true);
     m_mesh->setProperty(SubEntity::PropertyCastsShadows, false);
-    if (SceneManager* scene = SceneManager::instance())
+    if (SceneRegistry* scene = services().sceneRegistry)
         if (engine3D::Light* sun = scene->getSunLight())
             m_mesh->addShadowLight(sun);
     return next;

@@ -44,7 +44,7 @@ public:
     // when the polygon operations failed (the plain square is then given).
     static bool groundTriangles(const std::vector<math::MultiPolygonf>& cuts, std::vector<math::Vector2f>& out);
     // The plan footprint triangles of an object's floor-cutting volumes.
-    static void objectCuts(const arch::Object* object, std::vector<math::MultiPolygonf>& out);
+    void objectCuts(const arch::Object* object, std::vector<math::MultiPolygonf>& out) const;
 
     StoreyNode* getFollowedStoreyNode() const { return m_followed; }
     SubEntity* getMeshSubEntity() const { return m_mesh; }

@@ -8,7 +8,7 @@
 #include "Architecture/Wall.h"
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
-#include "Core/Entities/SceneManager.h"
+#include "Core/Entities/SceneRegistry.h"
 #include "Core/Entities/RoomEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Engine3D/Frustum.h"
@@ -73,12 +73,6 @@ private:
     std::set<const engine3D::Light*> m_placed;
 };
 
-ArchitectureSite* currentSite()
-{
-    ArchitectureSiteManager* sites = ArchitectureSiteManager::instance();
-    return sites ? sites->getCurrentArchitectureSite() : nullptr;
-}
-
 std::vector<RoomEntity*> roomEntitiesOf(const StoreyNode* node)
 {
     std::vector<RoomEntity*> out;
@@ -95,10 +89,10 @@ bool visible(engine3D::Frustum* view, const math::AABB3<float>& box) { return vi
 
 LightManager* LightManager::instance() { return g_instance; }
 
-LightManager::LightManager()
+LightManager::LightManager(SceneRegistry& scene, ArchitectureSiteManager& sites, CameraManager& camera)
+    : m_scene(scene), m_sites(sites), m_camera(camera)
 {
-    if (CameraManager* cameras = CameraManager::instance())
-        cameras->addListener(this);
+    m_camera.addListener(this);
     if (g_instance)
         LOG_ERROR("A second light manager replaces the first");
     g_instance = this;
@@ -106,11 +100,12 @@ LightManager::LightManager()
 
 LightManager::~LightManager()
 {
-    if (CameraManager* cameras = CameraManager::instance())
-        cameras->removeListener(this);
+    m_camera.removeListener(this);
     if (g_instance == this)
         g_instance = nullptr;
 }
+
+ArchitectureSite* LightManager::currentSite() const { return m_sites.getCurrentArchitectureSite(); }
 
 void LightManager::setShadowsEnabled(bool on)
 {
@@ -169,16 +164,13 @@ void LightManager::assignLights()
 {
     if (!shadowsOn())
         return;
-    SceneManager* scenes = SceneManager::instance();
-    ArchitectureSiteManager* sites = ArchitectureSiteManager::instance();
-    const bool hasSite = sites && sites->getCurrentArchitectureSite();
-    CameraManager* cameras = CameraManager::instance();
-    engine3D::Camera* camera = cameras ? cameras->getCamera() : nullptr;
+    const bool hasSite = currentSite() != nullptr;
+    engine3D::Camera* camera = m_camera.getCamera();
     math::Vector3<float> eye(0, 0, 0);
-    if (cameras && cameras->getCameraNode())
-        eye = cameras->getCameraNode()->getWorldTransform().position;
-    const bool firstPerson = cameras && cameras->getPerspectiveCameraState() == FPSCamera;
-    assign(hasSite && scenes ? scenes->getSunLight() : nullptr, collectRoomLights(), eye, firstPerson,
+    if (m_camera.getCameraNode())
+        eye = m_camera.getCameraNode()->getWorldTransform().position;
+    const bool firstPerson = m_camera.getPerspectiveCameraState() == FPSCamera;
+    assign(hasSite ? m_scene.getSunLight() : nullptr, collectRoomLights(), eye, firstPerson,
            camera ? &camera->getFrustum() : nullptr);
 }
 

@@ -16,6 +16,10 @@ class Light;
 
 namespace core {
 
+class ArchitectureSite;
+class ArchitectureSiteManager;
+class SceneRegistry;
+
 // A room's lamp as the light manager weighs it.
 struct RoomLight {
     engine3D::Light* light = nullptr;
@@ -35,7 +39,8 @@ struct RoomLight {
 // room lamps. Also switches the engine's shadows.
 class LightManager : public CameraManagerListener, public ShadowSwitch {
 public:
-    LightManager();
+    // The scene's own, which outlive it.
+    LightManager(SceneRegistry& scene, ArchitectureSiteManager& sites, CameraManager& camera);
     ~LightManager();
     LightManager(const LightManager&) = delete;
     LightManager& operator=(const LightManager&) = delete;
@@ -55,6 +60,11 @@ public:
 
 private:
     std::vector<RoomLight> collectRoomLights() const;
+    ArchitectureSite* currentSite() const;
+
+    SceneRegistry& m_scene;
+    ArchitectureSiteManager& m_sites;
+    CameraManager& m_camera;
 };
 
 } // namespace core

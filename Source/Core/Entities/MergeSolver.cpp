@@ -16,7 +16,8 @@
 #include "Architecture/Wall.h"
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
-#include "Core/Entities/SceneManager.h"
+#include "Core/Entities/AxisSnap.h"
+#include "Core/Entities/Grid.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Math/AABB2.h"
@@ -360,7 +361,7 @@ AxisSnap MergeSolver::computeAxisSnap(const math::Vector2f& point, float toleran
                                       const std::vector<arch::ControlPoint*>& candidates,
                                       const std::vector<arch::ControlPoint*>& excluded)
 {
-    return SceneManager::computeAxisSnap(nullptr, candidates, excluded, point, tolerance);
+    return alignOnAxes(nullptr, candidates, excluded, point, tolerance);
 }
 
 void MergeSolver::moveAll(const math::Vector2f& offset)
@@ -387,7 +388,8 @@ void MergeSolver::axisSnap(const std::vector<arch::ControlPoint*>& extraExcluded
             point->neighbourControlPoints(candidates);
             // With the grid's snapping on the storey's other points count too, as they do for
             // a tracer's start point.
-            record = SceneManager::computeAxisSnap(storey(), candidates, excluded, point->position(), tolerance);
+            record = alignOnAxes(Grid::isSnapEnabled(Settings::instance()) ? storey() : nullptr, candidates, excluded, point->position(),
+                                     tolerance);
             const float dx = record.snapped.x - point->position().x;
             const float dy = record.snapped.y - point->position().y;
             if (record.xFound && (dx < bestDx || force)) {

@@ -61,7 +61,7 @@ ObjectEntity::ObjectEntity(arch::Object* object, StoreyNode* node) : ElementEnti
     const std::string path = object ? modelPath(object->typeName()) : std::string();
     if (object)
         createSubEntitiesFromModel("default", path, true, &m_materialParts, &m_volumeParts);
-    if (ObjectBooleanManager* volumes = object ? ObjectBooleanManager::instance() : nullptr)
+    if (ObjectBooleanManager* volumes = object ? services().booleans : nullptr)
         for (const Boolean3D* volume : volumes->getVolumes(path)) {
             if (!volume)
                 continue;
@@ -437,7 +437,7 @@ void ObjectEntity::setPrintableVisible(bool visible)
 // ---------------------------------------------------------------------------------------------
 // Catalogue text
 
-std::string ObjectEntity::modelDimensionsText(const std::string& typeName)
+std::string ObjectEntity::modelDimensionsText(const Services& services, const std::string& typeName)
 {
     engine3D::MeshManager* models = engine3D::MeshManager::instance();
     std::vector<engine3D::Mesh*> meshes;
@@ -454,8 +454,8 @@ std::string ObjectEntity::modelDimensionsText(const std::string& typeName)
     // Without a mesh the extents would read "-inf".
     if (!any || !box.isValid())
         return std::string();
-    Localizer* localizer = Localizer::instance();
-    Settings* settings = Settings::instance();
+    Localizer* localizer = services.localizer;
+    Settings* settings = services.settings;
     if (!localizer)
         return std::string();
     return localizer->localizeDimensions(box.size(), settings ? settings->isInMeters() : true);

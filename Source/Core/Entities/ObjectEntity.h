@@ -85,7 +85,7 @@ public:
     void setPrintableVisible(bool visible);
 
     // The model's extents formatted by the localisation; "" for a model without meshes.
-    static std::string modelDimensionsText(const std::string& typeName);
+    static std::string modelDimensionsText(const Services& services, const std::string& typeName);
     static std::string modelPath(const std::string& typeName);
     // The key of `names` a part takes (four passes, each counting only a unique match), else
     // the joined name of the table's last entry naming the part that itself resolves.

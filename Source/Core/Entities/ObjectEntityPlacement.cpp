@@ -14,7 +14,8 @@
 #include "Core/Presentation/EditorContext.h"
 #include "Core/Session/EditSession.h"
 #include "Core/Entities/RoomEntity.h"
-#include "Core/Entities/SceneManager.h"
+#include "Core/Entities/SceneQueries.h"
+#include "Core/Entities/SceneRegistry.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Entities/WallEntity.h"
@@ -38,14 +39,6 @@ namespace {
 constexpr float kEpsilon = 1.1920929e-7f;
 // Above the floor's own surface, so that a standing object is not drawn into it.
 constexpr float kAltitudeFloor = 0.02f;
-
-math::Vector4<float> skinColour(SkinManager::Color SkinManager::*member, float alpha)
-{
-    SkinManager* skins = SkinManager::instance();
-    math::Vector4<float> colour = skins ? (skins->*member).get() : math::Vector4<float>(1, 1, 1, 1);
-    colour.w = alpha;
-    return colour;
-}
 
 unsigned int nextCount(const utilities::PropertyDirty& property, unsigned int stored)
 {
@@ -187,9 +180,9 @@ engine3D::Light* ObjectEntity::assignedLightBinding()
 {
     const arch::Object* object = getObject();
     const int mode = getContext().getEditionModeState();
-    CameraManager* camera = CameraManager::instance();
+    CameraManager* camera = services().camera;
     const int perspective = camera ? camera->getPerspectiveCameraState() : FreeCamera;
-    SceneManager* scene = SceneManager::instance();
+    SceneRegistry* scene = services().sceneRegistry;
     const arch::Wall* wall = object && object->constraintKind() == arch::Object::Opening ? attachedWall() : nullptr;
     const arch::ObjectConstraint constraint = object ? object->getConstraint() : arch::ObjectConstraint();
     const int sideSeen = wall ? m_attachedWallSideSeen.get() : 4;
@@ -339,7 +332,7 @@ int ObjectEntity::attachedWallSideSeenBinding()
     if (!object || object->constraintKind() != arch::Object::Opening)
         return last;
     const arch::Wall* wall = attachedWall();
-    CameraManager* camera = CameraManager::instance();
+    CameraManager* camera = services().camera;
     engine3D::SceneNode* node = getSceneNode();
     if (!wall || !camera || !node)
         return last;
@@ -392,13 +385,13 @@ void ObjectEntity::refreshVisibility()
 unsigned int ObjectEntity::renderingStateDirtyBinding()
 {
     const unsigned int result = nextCount(m_renderingStateDirty, m_renderingStateDirty.getStoredValue());
-    ThumbnailManager* thumbnails = ThumbnailManager::instance();
+    ThumbnailManager* thumbnails = services().thumbnails;
     const int capture = thumbnails ? thumbnails->getCapturingMode() : ThumbnailManager::CapturingNone;
     const bool highlighted = capture == ThumbnailManager::CapturingNone && getState().test(StateSelected);
     const bool valid = isElementValid();
     const math::Vector4<float> c =
-        skinColour(valid ? &SkinManager::accentuationColor : &SkinManager::invalidColor, 0.5f);
-    const math::Vector4<float> invalid = skinColour(&SkinManager::invalidColor, 1.0f);
+        SceneQueries::skinColour(services(), valid ? &SkinManager::accentuationColor : &SkinManager::invalidColor, 0.5f);
+    const math::Vector4<float> invalid = SceneQueries::skinColour(services(), &SkinManager::invalidColor, 1.0f);
     utilities::ScopedCaptureOff off;
     const int filter = highlighted || !valid ? engine3D::FILTER_HIGHLIGHT : engine3D::FILTER_NONE;
     for (SubEntity* part : m_materialParts) {
@@ -487,7 +480,7 @@ int ObjectEntity::onDragMove(SubEntity*, const math::Vector3<float>& point, bool
     model.orientation = math::Quaternion<float>(start.orientation.w, start.orientation.z, start.orientation.x,
                                                 start.orientation.y);
     object->setTransform(model);
-    Settings* settings = Settings::instance();
+    Settings* settings = services().settings;
     object->updateConstraint(settings ? settings->isSnapEnabled() : true, false);
     getContext().hideCotation();
     return 1;

@@ -19,7 +19,7 @@
 #include "Core/Entities/WireEntity.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/SkinManager.h"
-#include "Core/Entities/SceneManager.h"
+#include "Core/Entities/SceneRegistry.h"
 #include "Core/Entities/SelectionModel.h"
 #include "Core/Presentation/EditorContext.h"
 #include "Core/Session/EditSession.h"
@@ -61,9 +61,9 @@ float signOf(float v) { return v < 0.0f ? -1.0f : 1.0f; }
 float& at(V3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
 float at(const V3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
 
-bool capturing()
+bool capturing(const Services& services)
 {
-    ThumbnailManager* thumbnails = ThumbnailManager::instance();
+    ThumbnailManager* thumbnails = services.thumbnails;
     return thumbnails && thumbnails->getCapturingMode() != ThumbnailManager::CapturingNone;
 }
 
@@ -199,7 +199,7 @@ math::Transform3<float> ObjectGrips::scaledTransform(const math::Transform3<floa
 // ---------------------------------------------------------------------------------------------
 // Object grips: life
 
-ObjectGrips::ObjectGrips(EditorContext& context) : Entity(KindElement), m_context(context)
+ObjectGrips::ObjectGrips(EditorContext& context) : Entity(KindElement, &context), m_context(context)
 {
     setVisibilityMask(GripPicture::kRenderMask);
 }
@@ -228,13 +228,13 @@ void ObjectGrips::enterScene(engine3D::SceneNode* root)
 
     m_rotateNode = new engine3D::SceneNode();
     m_rotateNode->setParent(node);
-    m_rotateGrip = std::make_unique<RotateGrip>();
+    m_rotateGrip = std::make_unique<RotateGrip>(m_context);
     m_rotateGrip->setListener(this);
     m_rotateGrip->attachTo(m_rotateNode);
 
     m_moveNode = new engine3D::SceneNode();
     m_moveNode->setParent(node);
-    m_moveGrip = std::make_unique<TranslateGrip>(TranslateGrip::DirectionAll, "controlPoint.webp", kMoveGripSize);
+    m_moveGrip = std::make_unique<TranslateGrip>(TranslateGrip::DirectionAll, "controlPoint.webp", kMoveGripSize, m_context);
     m_moveGrip->setListener(this);
     m_moveGrip->onAddedToScene();
 
@@ -444,12 +444,12 @@ void ObjectGrips::place(const Selected& selected)
     ObjectEntity* objectEntity = selected.entity->asObjectEntity();
     const bool scaling = objectEntity && objectEntity->isScaling();
     const int kind = selected.object ? selected.object->constraintKind() : 0;
-    CameraManager* camera = CameraManager::instance();
+    CameraManager* camera = services().camera;
     const bool cameraDragged = camera && camera->isInteracting();
     const bool rotating = m_rotateGrip->isDragging();
     const bool moving = m_moveGrip->isDragging();
     const EEditionModeState mode = m_context.getEditionModeState();
-    const bool capture = capturing();
+    const bool capture = capturing(services());
 
     // The scaled box in the element's rotated frame.
     V3 lo, hi;
@@ -462,7 +462,7 @@ void ObjectGrips::place(const Selected& selected)
     rotated.scale = {1, 1, 1};
     const V3 mid = (lo + hi) * 0.5f;
     const V3 centre = rotated.transformPoint({mid.x, lo.y, mid.z});
-    float s = GripPicture::screenScale(centre);
+    float s = GripPicture::screenScale(services(), centre);
     if (!std::isfinite(s) || !(s > 0.0f))
         s = 1.0f;
 
@@ -499,7 +499,7 @@ void ObjectGrips::place(const Selected& selected)
 
     // Move handle: the corner furthest along the screen's diagonal (1, -1), right and down.
     int best = 0;
-    if (SceneManager* scene = SceneManager::instance()) {
+    if (SceneRegistry* scene = services().sceneRegistry) {
         bool found = false;
         int bestScore = 0;
         for (int k = 0; k < 4; ++k) {
@@ -597,7 +597,7 @@ unsigned int ObjectGrips::renderingStateDirtyBinding()
     const unsigned int count = GripPicture::nextCount(m_renderingStateDirty);
     if (!m_inScene)
         return count;
-    SkinManager* skins = SkinManager::instance();
+    SkinManager* skins = services().skins;
     const math::Vector4<float> c = skins ? skins->accentuationColor.get() : math::Vector4<float>(1, 1, 1, 1);
     utilities::ScopedCaptureOff off;
     m_contour[Fill]->getMaterial()->setDiffuseColor(c.x, c.y, c.z, c.w);
@@ -641,7 +641,7 @@ void ObjectGrips::onRotate(RotateGrip*, float angle)
     Transaction turn = m_context.getSession().beginStep("Rotate");
     detachFromWall(selected);
     const float start = Q::toEulerAngles(m_rotationStart.orientation).x;
-    const float heading = rotatedHeading(start, angle, Grid::isSnapEnabled());
+    const float heading = rotatedHeading(start, angle, Grid::isSnapEnabled(services().settings));
     math::Transform3<float> turned = m_rotationStart;
     turned.orientation = Q::fromEuler({heading, 0.0f, 0.0f});
     applyTransform(selected, turned);

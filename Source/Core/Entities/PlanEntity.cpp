@@ -8,7 +8,7 @@
 #include "Core/Session/EditSession.h"
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/ObjectGrips.h"
-#include "Core/Entities/SceneManager.h"
+#include "Core/Entities/SceneRegistry.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Presentation/DayTimeManager.h"
@@ -69,7 +69,7 @@ PlanEntity::PlanEntity(arch::Plan* plan, StoreyNode* node) : ElementEntity(plan,
     // Half the plan's own size each way, halved again on a high-density screen.
     float a = plan ? plan->echelle().x * 0.5f : 0.5f;
     float b = plan ? plan->echelle().y * 0.5f : 0.5f;
-    SkinManager* skins = SkinManager::instance();
+    SkinManager* skins = services().skins;
     if (skins && skins->isRetina()) {
         a *= 0.5f;
         b *= 0.5f;
@@ -119,13 +119,14 @@ PlanEntity::PlanEntity(arch::Plan* plan, StoreyNode* node) : ElementEntity(plan,
         plan->addListener(static_cast<arch::PlanListener*>(this));
         m_listenedPlan = plan;
     }
-    if (CameraManager* camera = CameraManager::instance())
-        camera->addListener(this);
+    m_camera = services().camera;
+    if (m_camera)
+        m_camera->addListener(this);
 }
 
 PlanEntity::~PlanEntity()
 {
-    if (DayTimeManager* day = DayTimeManager::instance())
+    if (DayTimeManager* day = services().dayTime)
         for (std::size_t i = 0; i < m_planPart->getRenderableCount(); ++i)
             if (engine3D::Renderable* r = m_planPart->getRenderable(i)) {
                 day->removeLightScatteringRenderable(r);
@@ -144,8 +145,8 @@ PlanEntity::~PlanEntity()
     delete node;
     m_followerNode->setParent(nullptr);
     delete m_followerNode;
-    if (CameraManager* camera = CameraManager::instance())
-        camera->removeListener(this);
+    if (m_camera)
+        m_camera->removeListener(this);
 }
 
 arch::Plan* PlanEntity::getPlan() const
@@ -163,17 +164,18 @@ float PlanEntity::storeyAltitude() const
 void PlanEntity::onAddedToScene()
 {
     ElementEntity::onAddedToScene();
-    if (Settings* settings = Settings::instance())
-        settings->addListener(this);
-    m_inScene = true;
+    if (m_settings)
+        m_settings->removeListener(this);
+    m_settings = services().settings;
+    if (m_settings)
+        m_settings->addListener(this);
 }
 
 void PlanEntity::onRemovedFromScene()
 {
-    if (m_inScene)
-        if (Settings* settings = Settings::instance())
-            settings->removeListener(this);
-    m_inScene = false;
+    if (m_settings)
+        m_settings->removeListener(this);
+    m_settings = nullptr;
     if (engine3D::Texture* texture = m_planPart->getMaterial()->diffuseTexture())
         engine3D::TextureManager::instance().release(texture);
     m_planPart->removeAllRenderables();
@@ -254,7 +256,7 @@ void PlanEntity::resetTransform()
 
 void PlanEntity::refreshRotateGripSnapMode()
 {
-    SceneManager* scene = SceneManager::instance();
+    SceneRegistry* scene = services().sceneRegistry;
     ObjectGrips* grips = scene ? scene->getObjectGrips() : nullptr;
     if (RotateGrip* grip = grips ? grips->getRotateGrip() : nullptr)
         grip->setSnapMode(grip->isVisible() ? RotateGrip::SnapNever : RotateGrip::SnapFollowGrid);

@@ -89,7 +89,9 @@ private:
     engine3D::SceneNode* m_followerNode = nullptr;
     SubEntity* m_planPart = nullptr;
     arch::Plan* m_listenedPlan = nullptr;
-    bool m_inScene = false;
+    // What it follows, from when it was made or entered the scene.
+    CameraManager* m_camera = nullptr;
+    Settings* m_settings = nullptr;
     bool m_hasPicture = false;
     utilities::Property<float, PlanEntity, &PlanEntity::opacityBinding, &PlanEntity::onOpacityChanged> m_opacity{this};
     utilities::Property<EEditionModeState, PlanEntity, &PlanEntity::editionModeBinding, &PlanEntity::onEditionModeChanged>

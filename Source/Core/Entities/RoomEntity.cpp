@@ -11,7 +11,7 @@
 #include "Core/Session/EditSession.h"
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
-#include "Core/Entities/SceneManager.h"
+#include "Core/Entities/SceneRegistry.h"
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/PrintExportQueries.h"
@@ -44,16 +44,10 @@ const char* const kCeilingMaterial = "blanc_001.mat";
 const char* const kThicknessMaterial = "gris_001.mat";
 
 bool isPrintMode(int mode) { return SceneQueries::isPrintMode(mode); }
-int capturingMode() { return SceneQueries::capturingMode(); }
 
-math::Vector4<float> skinColour(SkinManager::Color SkinManager::*member, float alpha = -1.0f)
+engine3D::Light* sunLight(const Entity& entity)
 {
-    return SceneQueries::skinColour(member, alpha);
-}
-
-engine3D::Light* sunLight()
-{
-    SceneManager* scene = SceneManager::instance();
+    SceneRegistry* scene = entity.services().sceneRegistry;
     return scene ? scene->getSunLight() : nullptr;
 }
 
@@ -120,7 +114,7 @@ RoomEntity::RoomEntity(arch::Room* room, StoreyNode* node) : StructureEntity(roo
     m_ceilingTop->setVisible(false);
     setSelectable(isStoreyNodeActive());
 
-    m_label = new TextEntity();
+    m_label = new TextEntity(getEditorContext());
     m_label->setFont(getContext().getInterfaceFontFile(), 20.0f);
     m_label->setHorizontalAlignment(2);
     m_label->setVerticalAlignment(2);
@@ -157,20 +151,22 @@ RoomEntity::RoomEntity(arch::Room* room, StoreyNode* node) : StructureEntity(roo
     for (std::size_t i = 0; i < m_floor->getRenderableCount(); ++i)
         registerWithEffects(m_floor->getRenderableEntity(i), true);
 
-    if (Settings* settings = Settings::instance())
-        settings->addListener(this);
-    if (CameraManager* camera = SceneQueries::cameraManager(getContext()))
-        camera->addListener(this);
+    m_settings = services().settings;
+    if (m_settings)
+        m_settings->addListener(this);
+    m_camera = SceneQueries::cameraManager(getContext());
+    if (m_camera)
+        m_camera->addListener(this);
     getPrintableParts().push_back(m_floor);
     getPrintableParts().push_back(m_floorThickness);
 }
 
 RoomEntity::~RoomEntity()
 {
-    if (CameraManager* camera = SceneQueries::cameraManager(getContext()))
-        camera->removeListener(this);
-    if (Settings* settings = Settings::instance())
-        settings->removeListener(this);
+    if (m_camera)
+        m_camera->removeListener(this);
+    if (m_settings)
+        m_settings->removeListener(this);
     for (SubEntity* part : {m_ceiling, m_floor})
         for (std::size_t i = 0; i < part->getRenderableCount(); ++i)
             registerWithEffects(part->getRenderableEntity(i), false);
@@ -206,9 +202,9 @@ arch::Room* RoomEntity::getRoom() const
     return element ? element->asRoom() : nullptr;
 }
 
-void RoomEntity::registerWithEffects(engine3D::RenderableEntity* renderable, bool add)
+void RoomEntity::registerWithEffects(engine3D::RenderableEntity* renderable, bool add) const
 {
-    DayTimeManager* day = DayTimeManager::instance();
+    DayTimeManager* day = services().dayTime;
     engine3D::Renderable* r = renderable ? renderable->getRenderable() : nullptr;
     if (!day || !r)
         return;
@@ -240,15 +236,15 @@ void RoomEntity::releaseSurfaceRenderables(SubEntity* part)
 // ---------------------------------------------------------------------------------------------
 // Default names
 
-std::string RoomEntity::formatRoomLabel(bool terrain)
+std::string RoomEntity::formatRoomLabel(const Services& services, bool terrain)
 {
     std::vector<arch::Room*> rooms;
-    ArchitectureSiteManager* sites = ArchitectureSiteManager::instance();
+    ArchitectureSiteManager* sites = services.sites;
     ArchitectureSite* site = sites ? sites->getCurrentArchitectureSite() : nullptr;
     if (arch::Architecture* architecture = site ? site->getArchitecture() : nullptr)
         architecture->collectRooms(rooms);
     const std::string key = terrain ? "2D_VIEW_TERRAIN" : "2D_VIEW_ROOM";
-    Localizer* localizer = Localizer::instance();
+    Localizer* localizer = services.localizer;
     const std::string word = localizer ? localizer->translate(key) : key;
     for (unsigned long n = 1;; ++n) {
         const std::string candidate = word + " " + std::to_string(n);
@@ -344,14 +340,14 @@ unsigned int RoomEntity::textDirtyBinding()
     const unsigned int result = next(m_textDirty, m_textDirty.getStoredValue());
     arch::Room* room = getRoom();
     const int mode = m_editionModeState.get();
-    const bool capturing = capturingMode() != ThumbnailManager::CapturingNone;
+    const bool capturing = SceneQueries::capturingMode(services()) != ThumbnailManager::CapturingNone;
     const bool selected = isSelected();
-    Settings* settings = Settings::instance();
+    Settings* settings = services().settings;
     bool shown = false;
     if (mode == EditionModeStateEditionMode2D && !capturing && isOnEditedStorey())
         shown = selected || (settings && settings->isRoomNameDisplayed());
     const std::string name = room ? room->name() : std::string();
-    Localizer* localizer = Localizer::instance();
+    Localizer* localizer = services().localizer;
     const float area = room ? room->getIndoorAreaSize() : 0.0f;
     const bool metres = localizer ? localizer->isInMeters() : true;
     const std::string areaText = localizer ? localizer->localizeAreaSize(metres, area) : std::string();
@@ -390,7 +386,7 @@ unsigned int RoomEntity::subEntititesVisibleDirtyBinding()
     const unsigned int result = next(m_subEntitiesVisibleDirty, m_subEntitiesVisibleDirty.getStoredValue());
     SceneQueries::perspectiveState(getContext());
     const int mode = m_editionModeState.get();
-    const int capture = capturingMode();
+    const int capture = SceneQueries::capturingMode(services());
     const bool ceiling = m_isCeilingVisible.get();
     const bool above = isAboveEditedStorey();
 
@@ -636,7 +632,7 @@ void RoomEntity::fillPrintGeometry(engine3D::MeshData& mesh)
     m_floorThickness->refreshRenderable(0);
     m_floorThickness->setSunAmbientRatio(0.35f);
     m_floorThickness->setSunLit(true);
-    SceneManager* scene = SceneManager::instance();
+    SceneRegistry* scene = services().sceneRegistry;
     if (engine3D::Light* sun = scene ? scene->getActiveSunLight() : nullptr)
         if (!m_floorThickness->hasShadowLight(sun))
             m_floorThickness->addShadowLight(sun);
@@ -649,16 +645,16 @@ unsigned int RoomEntity::renderingStateDirtyBinding()
 {
     const unsigned int result = next(m_renderingStateDirty, m_renderingStateDirty.getStoredValue());
     const StateFlags state = getState();
-    const bool selected = state.test(StateSelected) && capturingMode() == ThumbnailManager::CapturingNone;
+    const bool selected = state.test(StateSelected) && SceneQueries::capturingMode(services()) == ThumbnailManager::CapturingNone;
     const bool valid = isElementValid();
     const int mode = m_editionModeState.get();
     getSkinDirty();
-    const math::Vector4<float> invalid = skinColour(&SkinManager::invalidColor, 0.5f);
-    const math::Vector4<float> accent = skinColour(&SkinManager::accentuationColor, 0.5f);
-    const math::Vector4<float> nameColour = skinColour(&SkinManager::roomNameColor);
-    const math::Vector4<float> accentFill = skinColour(&SkinManager::accentuationAlphaColor);
-    const math::Vector4<float> invalidFill = skinColour(&SkinManager::roomFillInvalidColor);
-    const math::Vector4<float> fillColour = skinColour(&SkinManager::roomFillColor);
+    const math::Vector4<float> invalid = SceneQueries::skinColour(services(), &SkinManager::invalidColor, 0.5f);
+    const math::Vector4<float> accent = SceneQueries::skinColour(services(), &SkinManager::accentuationColor, 0.5f);
+    const math::Vector4<float> nameColour = SceneQueries::skinColour(services(), &SkinManager::roomNameColor);
+    const math::Vector4<float> accentFill = SceneQueries::skinColour(services(), &SkinManager::accentuationAlphaColor);
+    const math::Vector4<float> invalidFill = SceneQueries::skinColour(services(), &SkinManager::roomFillInvalidColor);
+    const math::Vector4<float> fillColour = SceneQueries::skinColour(services(), &SkinManager::roomFillColor);
 
     utilities::ScopedCaptureOff off;
     for (SubEntity* part : {m_floor, m_ceiling, m_ceilingTop, m_side}) {
@@ -790,7 +786,7 @@ engine3D::Light* RoomEntity::assignedLightBinding()
     const bool closed = m_isCeilingVisible.get();
     const int mode = m_editionModeState.get();
     const int camera = SceneQueries::perspectiveState(getContext());
-    engine3D::Light* sun = sunLight();
+    engine3D::Light* sun = sunLight(*this);
 
     utilities::ScopedCaptureOff off;
     if (std::isfinite(top) && std::isfinite(c.x) && std::isfinite(c.y))
@@ -864,9 +860,9 @@ math::AABB3<float> RoomEntity::getLightBounds() const
 
 namespace {
 
-TranslateGrip* roomGrip()
+TranslateGrip* roomGrip(const Entity& entity)
 {
-    SceneManager* scene = SceneManager::instance();
+    SceneRegistry* scene = entity.services().sceneRegistry;
     return scene ? scene->getRoomGrip() : nullptr;
 }
 
@@ -875,7 +871,7 @@ TranslateGrip* roomGrip()
 void RoomEntity::onSelected()
 {
     StructureEntity::onSelected();
-    if (TranslateGrip* grip = roomGrip()) {
+    if (TranslateGrip* grip = roomGrip(*this)) {
         grip->setListener(nullptr);
         if (grip->getSceneNode() != m_handleNode) {
             grip->detachFrom(grip->getSceneNode());
@@ -900,7 +896,7 @@ void RoomEntity::onDeselected()
 
 void RoomEntity::releaseRoomGrip()
 {
-    TranslateGrip* grip = roomGrip();
+    TranslateGrip* grip = roomGrip(*this);
     if (!grip || grip->getSceneNode() != m_handleNode)
         return;
     grip->setVisible(false);

@@ -54,7 +54,7 @@ public:
     const RoomEntity* asRoomEntity() const override { return this; }
 
     // The first "<Room word> n" (or terrain word) no room of that kind of the current site bears.
-    static std::string formatRoomLabel(bool terrain);
+    static std::string formatRoomLabel(const Services& services, bool terrain);
     // The material drop by name: what a drag enter does with the dragged material's name.
     bool beginMaterialDrag(SubEntity* part, const std::string& name);
     void endMaterialDrag(bool keep);
@@ -120,8 +120,11 @@ private:
     void loadFloorMaterial();
     void placeHandle();
     void releaseRoomGrip();
-    static void registerWithEffects(engine3D::RenderableEntity* renderable, bool add);
+    void registerWithEffects(engine3D::RenderableEntity* renderable, bool add) const;
 
+    // What it follows, from when it was made.
+    CameraManager* m_camera = nullptr;
+    Settings* m_settings = nullptr;
     engine3D::Light* m_light = nullptr;
     engine3D::SceneNode* m_lightNode = nullptr;
     engine3D::SceneNode* m_labelRootNode = nullptr;

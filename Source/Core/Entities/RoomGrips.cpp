@@ -5,8 +5,8 @@
 
 namespace core {
 
-RoomGrips::RoomGrips()
-    : m_grip(std::make_unique<TranslateGrip>(TranslateGrip::DirectionAll, "controlPoint_move.webp", kSize))
+RoomGrips::RoomGrips(EditorContext& context)
+    : m_grip(std::make_unique<TranslateGrip>(TranslateGrip::DirectionAll, "controlPoint_move.webp", kSize, context))
 {
     m_grip->setKind(Entity::KindControlPointGrip);
     m_grip->onAddedToScene();

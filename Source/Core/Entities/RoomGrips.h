@@ -4,6 +4,7 @@
 
 namespace core {
 
+class EditorContext;
 class TranslateGrip;
 
 // The move handle a selected room carries.
@@ -11,7 +12,7 @@ class RoomGrips {
 public:
     static constexpr float kSize = 70.0f;
 
-    RoomGrips();
+    explicit RoomGrips(EditorContext& context);
     ~RoomGrips();
     // The selected room entity hangs it on its handle node and takes it off again.
     TranslateGrip* get() const { return m_grip.get(); }

@@ -28,11 +28,11 @@ int RotateGrip::RotateGripEntity::onDragEnd(SubEntity*, const math::Vector3<floa
     return true;
 }
 
-RotateGrip::RotateGrip()
+RotateGrip::RotateGrip(EditorContext& context)
     : m_node(new engine3D::SceneNode()), m_dragOrigin(this, kNoDragPoint), m_visibleRequest(this, false),
       m_visibleDirty(this), m_scaleDirty(this)
 {
-    m_entity.reset(new RotateGripEntity(this));
+    m_entity.reset(new RotateGripEntity(this, context));
     m_entity->onAddedToScene();
     m_node->attachObject(m_entity.get());
     // Off-centre: the arrow circle's corner sits on the centre it turns about.
@@ -82,7 +82,7 @@ bool RotateGrip::isSnapEnabled() const
         return true;
     if (m_snapMode == SnapNever)
         return false;
-    Settings* settings = Settings::instance();
+    Settings* settings = m_entity->services().settings;
     return settings && settings->isSnapEnabled();
 }
 
@@ -128,13 +128,13 @@ void RotateGrip::endDrag()
 
 unsigned int RotateGrip::visibleDirtyBinding()
 {
-    GripPicture::applyVisibility(m_mainPart, m_overlayPart, GripPicture::shown(m_visibleRequest.get()));
+    GripPicture::applyVisibility(m_mainPart, m_overlayPart, GripPicture::shown(m_entity->services(), m_visibleRequest.get()));
     return GripPicture::nextCount(m_visibleDirty);
 }
 
 unsigned int RotateGrip::scaleDirtyBinding()
 {
-    const float f = GripPicture::screenScale(m_node->getWorldTransform().position);
+    const float f = GripPicture::screenScale(m_entity->services(), m_node->getWorldTransform().position);
     m_node->setScale({f, f, f});
     return GripPicture::nextCount(m_scaleDirty);
 }

@@ -14,6 +14,8 @@ class SceneNode;
 
 namespace core {
 
+class EditorContext;
+
 class RotateGrip;
 
 class RotateGripListener {
@@ -37,7 +39,7 @@ public:
 
     class RotateGripEntity : public Entity {
     public:
-        explicit RotateGripEntity(RotateGrip* grip) : Entity(KindGrip), m_grip(grip) {}
+        RotateGripEntity(RotateGrip* grip, EditorContext& context) : Entity(KindGrip, &context), m_grip(grip) {}
         void onDragBegin(SubEntity* part, const math::Vector3<float>& point, bool flag) override;
         int onDragEnd(SubEntity* part, const math::Vector3<float>& point, bool flag) override;
         int onDragMove(SubEntity* part, const math::Vector3<float>& point, bool flag) override;
@@ -46,7 +48,7 @@ public:
         RotateGrip* m_grip;
     };
 
-    RotateGrip();
+    explicit RotateGrip(EditorContext& context);
     virtual ~RotateGrip();
     RotateGrip(const RotateGrip&) = delete;
     RotateGrip& operator=(const RotateGrip&) = delete;

@@ -5,7 +5,7 @@
 
 #include "Architecture/Architecture.h"
 #include "Core/Presentation/EditorContext.h"
-#include "Core/Entities/SceneManager.h"
+#include "Core/Entities/SceneRegistry.h"
 #include "Core/Entities/PrintRulerSource.h"
 #include "Core/Entities/SceneQueries.h"
 #include "Core/Entities/StoreyNode.h"
@@ -31,9 +31,9 @@ constexpr int kPrintMode = EditionModeStatePrint3D;
 constexpr int kPrintPreviewReframing = 9;
 constexpr int kPrintThumbnailCapture = 3;
 
-bool inMeters()
+bool inMeters(const Services& services)
 {
-    const Localizer* localizer = Localizer::instance();
+    const Localizer* localizer = services.localizer;
     return localizer ? localizer->isInMeters() : true;
 }
 
@@ -49,13 +49,14 @@ std::string sizeText(float size, bool metric)
 
 } // namespace
 
-RulerEntity::RulerEntity(ArchitectureSite& site) : Entity(KindCotation), m_context(site.getContext()), m_site(&site)
+RulerEntity::RulerEntity(ArchitectureSite& site) 
+    : Entity(KindCotation, &site.getContext()), m_context(site.getContext()), m_site(&site)
 {
     setVisibilityMask(kRenderMask);
     m_mesh = createSubEntity("mesh");
     m_mesh->getMaterial()->setShader("auto 3D");
     if (engine3D::RenderDriver::capabilitiesDetected()) {
-        SkinManager* skins = SkinManager::instance();
+        SkinManager* skins = services().skins;
         const std::string texture = skins ? skins->resolvePath(kTexture) : std::string(kTexture);
         m_mesh->getMaterial()->setTexture(texture.empty() ? std::string(kTexture) : texture, true, true);
     }
@@ -69,7 +70,7 @@ RulerEntity::RulerEntity(ArchitectureSite& site) : Entity(KindCotation), m_conte
     }
     const std::string font = m_context.getInterfaceFontFile();
     for (int i = 0; i < LabelCount; ++i) {
-        auto* label = new TextEntity();
+        auto* label = new TextEntity(&m_context);
         label->setFont(font, 56.0f);
         label->setColor(0.0f, 0.0f, 0.0f, 1.0f);
         label->setHorizontalAlignment(2);
@@ -157,7 +158,7 @@ unsigned int RulerEntity::subEntititesVisibleDirtyBinding()
     const PrintRulerSource* source = m_context.getPrintRulerSource();
     const bool visible = SceneQueries::editionMode(m_context) == kPrintMode &&
                          SceneQueries::perspectiveState(m_context) != kPrintPreviewReframing &&
-                         SceneQueries::capturingMode() != kPrintThumbnailCapture && source && source->isRulerShown() &&
+                         SceneQueries::capturingMode(services()) != kPrintThumbnailCapture && source && source->isRulerShown() &&
                          source->getPrintablePartCount() > 0;
     if (m_mesh->isVisible() != visible)
         m_mesh->setVisible(visible);
@@ -190,7 +191,7 @@ unsigned int RulerEntity::rulerSubEntityDirtyBinding()
     const math::Vector2f extents = source->getPlanExtents();
     const math::Vector2f origin = source->getPlanOrigin();
     const float e1 = extents.x, e2 = extents.y, o1 = origin.x, o2 = origin.y;
-    const bool metric = inMeters();
+    const bool metric = inMeters(services());
     const float f = source->getDoubling() != 0 ? 2.0f : 1.0f;
     const float g = metric ? f : f * kInchesPerCentimetre;
 
@@ -266,7 +267,7 @@ unsigned int RulerEntity::rulerSubEntityDirtyBinding()
     m_mesh->setTinted(false);
     m_mesh->setSunLit(true);
     m_mesh->setShadowCasting(false);
-    if (SceneManager* scene = SceneManager::instance())
+    if (SceneRegistry* scene = services().sceneRegistry)
         if (engine3D::Light* sun = scene->getActiveSunLight())
             if (!m_mesh->hasShadowLight(sun))
                 m_mesh->addShadowLight(sun);

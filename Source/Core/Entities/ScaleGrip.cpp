@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Core/Presentation/EditorContext.h"
-#include "Core/Entities/SceneManager.h"
+#include "Core/Entities/SceneRegistry.h"
 #include "Core/Entities/SceneQueries.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/ThumbnailManager.h"
@@ -52,7 +52,7 @@ const char* ScaleGrip::subEntityName(int kind)
     }
 }
 
-ScaleGrip::ScaleGripEntity::ScaleGripEntity(ScaleGrip* grip) : Entity(KindGrip), m_grip(grip)
+ScaleGrip::ScaleGripEntity::ScaleGripEntity(ScaleGrip* grip) : Entity(KindGrip, &grip->m_context), m_grip(grip)
 {
     setVisibilityMask(kRenderMask);
 }
@@ -61,9 +61,9 @@ namespace {
 
 // The selection tool hands drags over as points on its horizontal drag plane; the grip casts
 // the pointer's pixel onto its own plane, which stands upright for the top and bottom grips.
-math::Vector2<int> pointerPixel(const math::Vector3<float>& point)
+math::Vector2<int> pointerPixel(const Entity& entity, const math::Vector3<float>& point)
 {
-    SceneManager* scene = SceneManager::instance();
+    SceneRegistry* scene = entity.services().sceneRegistry;
     math::Vector2<int> pixel(0, 0);
     if (!scene || !scene->worldToPixel(point, pixel))
         return {INT_MIN, INT_MIN};
@@ -74,14 +74,14 @@ math::Vector2<int> pointerPixel(const math::Vector3<float>& point)
 
 void ScaleGrip::ScaleGripEntity::onDragBegin(SubEntity*, const math::Vector3<float>& point, bool)
 {
-    const math::Vector2<int> pixel = pointerPixel(point);
+    const math::Vector2<int> pixel = pointerPixel(*this, point);
     if (pixel.x != INT_MIN)
         m_grip->dragBegin(pixel);
 }
 
 int ScaleGrip::ScaleGripEntity::onDragMove(SubEntity*, const math::Vector3<float>& point, bool)
 {
-    const math::Vector2<int> pixel = pointerPixel(point);
+    const math::Vector2<int> pixel = pointerPixel(*this, point);
     if (pixel.x != INT_MIN)
         m_grip->dragMove(pixel);
     return 1;
@@ -102,7 +102,7 @@ ScaleGrip::ScaleGrip(int kind, EditorContext& context) : m_context(context), m_k
     m_part = m_entity->createSubEntity(subEntityName(kind));
     engine3D::Material* material = m_part->getMaterial();
     material->setShader("DiffuseTexture");
-    material->setTexture(Entity::skinPicturePath("gripWall.webp", "AllterranDefault"), false, false);
+    material->setTexture(m_entity->skinPicturePath("gripWall.webp", "AllterranDefault"), false, false);
     const math::Vector3<float> corners[4] = {
         {-kHalfWidth, kLift, 0.0f}, {kHalfWidth, kLift, 0.0f}, {kHalfWidth, kLift, kLength}, {-kHalfWidth, kLift, kLength}};
     const math::Vector2<float> uvs[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
@@ -150,7 +150,7 @@ void ScaleGrip::attachTo(engine3D::SceneNode* parent)
 
 unsigned int ScaleGrip::visibleDirtyBinding()
 {
-    ThumbnailManager* thumbnails = ThumbnailManager::instance();
+    ThumbnailManager* thumbnails = m_context.getServices().thumbnails;
     const int capture = thumbnails ? thumbnails->getCapturingMode() : ThumbnailManager::CapturingNone;
     const bool shown = m_visible.get() && capture == ThumbnailManager::CapturingNone;
     utilities::ScopedCaptureOff off;
@@ -183,7 +183,7 @@ math::Vector3<float> ScaleGrip::getAxis() const { return transformedAxis({0.0f, 
 
 math::Vector3<float> ScaleGrip::planePoint(const math::Vector2<int>& pixel) const
 {
-    SceneManager* scene = SceneManager::instance();
+    SceneRegistry* scene = m_context.getServices().sceneRegistry;
     if (!scene)
         return {kNoDrag, kNoDrag, kNoDrag};
     const math::Vector3<float> x = transformedAxis({1.0f, 0.0f, 0.0f});

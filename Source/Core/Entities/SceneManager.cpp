@@ -86,6 +86,13 @@ void includeBox(math::AABB3<float>& box, const math::AABB3f& element)
     box.include(toScene(element.maximum));
 }
 
+// A part of the scene leaves the context as it goes, unless the context holds another's.
+template <typename Part> void forget(Part*& held, const Part* going)
+{
+    if (held == going)
+        held = nullptr;
+}
+
 // Where the entities' default material drop records what was dropped.
 void recordDroppedMaterial(const std::string& name)
 {
@@ -102,6 +109,12 @@ SceneManager::SceneManager(EditorContext& context) : m_context(context), m_editi
     if (g_instance)
         LOG_ERROR("A second scene manager replaces the first");
     g_instance = this;
+    // Each part in the context as soon as it is made: what is made after it, and the entities
+    // from their first step, reach it there. The camera the view follows is the program's to
+    // hand on.
+    Services& services = m_context.services();
+    services.scene = this;
+    services.sceneRegistry = this;
     m_scene = std::make_unique<engine3D::Scene>();
 
     // The plan aids draw with the engine's GL entry points; headless record work goes without.
@@ -121,16 +134,18 @@ SceneManager::SceneManager(EditorContext& context) : m_context(context), m_editi
 
     m_gridNode = new engine3D::SceneNode();
     if (drawable) {
-        m_grid = std::make_unique<Grid>(m_context);
+        m_grid = std::make_unique<Grid>(m_context, *m_cameraManager);
         m_gridNode->attachObject(m_grid.get());
     }
     m_gridNode->setParent(m_scene->getRootNode());
 
-    m_lightManager = std::make_unique<LightManager>();
+    m_lightManager = std::make_unique<LightManager>(*this, *m_siteManager, *m_cameraManager);
+    services.lights = m_lightManager.get();
     // The sky and the effects build GPU resources: without a context there is no day time.
     const engine3D::RenderEngine* engine = engine3D::RenderEngine::instance();
     if (engine && engine->initialized()) {
         m_dayTimeManager = std::make_unique<DayTimeManager>(m_context, m_lightManager.get());
+        services.dayTime = m_dayTimeManager.get();
         m_dayTimeManager->setSimulationTarget(m_scene.get());
         m_dayTimeManager->getLightScatteringEffect()->light = m_scene->getActiveSunLight();
         m_dayTimeManager->getLensFlareEffect()->light = m_scene->getActiveSunLight();
@@ -152,20 +167,21 @@ SceneManager::SceneManager(EditorContext& context) : m_context(context), m_editi
     // Grips are drawn things: without a GL context (the model-only tests) there are none.
     if (drawable) {
         m_wallGrips = std::make_unique<WallGrips>(m_context);
-        m_roomGrips = std::make_unique<RoomGrips>();
+        m_roomGrips = std::make_unique<RoomGrips>(m_context);
         m_objectGrips = std::make_unique<ObjectGrips>(m_context);
         m_objectGrips->enterScene(m_scene->getRootNode());
     }
-    if (SkinManager* skins = SkinManager::instance())
-        skins->addListener(this);
+    m_skins = services.skins;
+    if (m_skins)
+        m_skins->addListener(this);
     Entity::setMaterialHistoryRecorder(&recordDroppedMaterial);
 }
 
 SceneManager::~SceneManager()
 {
     Entity::setMaterialHistoryRecorder(nullptr);
-    if (SkinManager* skins = SkinManager::instance())
-        skins->removeListener(this);
+    if (m_skins)
+        m_skins->removeListener(this);
     if (m_dayTimeManager)
         m_dayTimeManager->setSimulationTarget(nullptr);
     m_cameraManager->removeListener(this);
@@ -185,11 +201,15 @@ SceneManager::~SceneManager()
     m_gridNode = nullptr;
     delete m_backgroundNode;
     m_backgroundNode = nullptr;
+    forget(m_context.services().lights, m_lightManager.get());
     m_lightManager.reset();
     m_cameraManager.reset();
+    forget(m_context.services().dayTime, m_dayTimeManager.get());
     m_dayTimeManager.reset();
     m_siteManager.reset();
     m_scene.reset();
+    forget(m_context.services().scene, this);
+    forget<SceneRegistry>(m_context.services().sceneRegistry, this);
     g_instance = nullptr;
 }
 
@@ -452,7 +472,7 @@ TranslateGripWire* SceneManager::getWireGrip(int end)
     // A grip builds GPU resources: without a context there is none to make.
     const engine3D::RenderEngine* engine = engine3D::RenderEngine::instance();
     if (!m_wireGrips && engine && engine->initialized())
-        m_wireGrips = std::make_unique<WireGrips>(*this);
+        m_wireGrips = std::make_unique<WireGrips>(m_context, *this, *m_cameraManager);
     return m_wireGrips ? m_wireGrips->get(end) : nullptr;
 }
 
@@ -592,7 +612,7 @@ void SceneManager::saveToProto(proto::core::SceneManager* record) const
 bool SceneManager::doLoadFromProto(const proto::core::SceneManager& record)
 {
     if (record.has_protoversion() && record.protoversion() > kSceneVersion) {
-        Localizer* localizer = Localizer::instance();
+        Localizer* localizer = m_context.getServices().localizer;
         const std::string title =
             localizer ? localizer->translate("PROJECT_NOT_READABLE_TITLE_WARNING") : "PROJECT_NOT_READABLE_TITLE_WARNING";
         std::string text = localizer ? localizer->translate("PROJECT_NOT_READABLE_WARNING") : "PROJECT_NOT_READABLE_WARNING";
@@ -764,7 +784,7 @@ float SceneManager::planPixelsPerUnit(int targetHeight, float orthoViewHeight, b
 float SceneManager::getPlanPixelsPerUnit() const
 {
     engine3D::RenderTarget* target = m_context.getMainRenderTarget();
-    Settings* settings = Settings::instance();
+    Settings* settings = m_context.getServices().settings;
     return planPixelsPerUnit(target ? target->getHeight() : 0, m_cameraManager->getOrthoViewHeight(),
                              !settings || settings->isInMeters());
 }
@@ -782,7 +802,7 @@ float SceneManager::computeScreenDistance(const math::Vector3<float>& a, const m
         return 0.0f;
     const float dx = (pa.x / pa.w - pb.x / pb.w) * static_cast<float>(target->getWidth());
     const float dy = (pa.y / pa.w - pb.y / pb.w) * static_cast<float>(target->getHeight());
-    SkinManager* skins = SkinManager::instance();
+    SkinManager* skins = m_context.getServices().skins;
     const float scale = skins && skins->getScaleFactor() > 0.0 ? static_cast<float>(skins->getScaleFactor()) : 1.0f;
     return std::sqrt(dx * dx + dy * dy) / scale;
 }
@@ -809,7 +829,7 @@ SubEntity* SceneManager::pickEntityAt(const math::Vector2<int>& pixel, math::Vec
 
 void SceneManager::snapNode(const arch::Wire* wire, math::Vector3<float>& point, float radius) const
 {
-    if (!Grid::isSnapEnabled())
+    if (!Grid::isSnapEnabled(m_context.getServices().settings))
         return;
     ArchitectureSite* site = m_siteManager->getCurrentArchitectureSite();
     StoreyNode* node = site ? site->getActiveStoreyNode() : nullptr;
@@ -838,35 +858,7 @@ AxisSnap SceneManager::computeAxisSnap(arch::Storey* storey, const std::vector<a
                                        const std::vector<arch::ControlPoint*>& excluded,
                                        const math::Vector2<float>& p, float tol)
 {
-    AxisSnap result;
-    result.snapped = p;
-    auto pass = [&](bool alongY) {
-        std::vector<arch::ControlPoint*> candidates = extra;
-        if (storey && Grid::isSnapEnabled()) {
-            const math::AABB2f box = alongY ? math::AABB2f({-50.0f, p.y - tol}, {50.0f, p.y + tol})
-                                            : math::AABB2f({p.x - tol, -50.0f}, {p.x + tol, 50.0f});
-            storey->queryControlPointsInBox(box, candidates);
-        }
-        float limit = tol;
-        for (const arch::ControlPoint* c : candidates) {
-            if (!c || std::find(excluded.begin(), excluded.end(), c) != excluded.end())
-                continue;
-            const float distance = alongY ? std::fabs(c->position().y - p.y) : std::fabs(c->position().x - p.x);
-            if (distance < limit) {
-                limit = distance;
-                if (alongY) {
-                    result.snapped.y = c->position().y;
-                    result.yFound = true;
-                } else {
-                    result.snapped.x = c->position().x;
-                    result.xFound = true;
-                }
-            }
-        }
-    };
-    pass(true);
-    pass(false);
-    return result;
+    return alignOnAxes(Grid::isSnapEnabled(Settings::instance()) ? storey : nullptr, extra, excluded, p, tol);
 }
 
 } // namespace core

@@ -9,6 +9,7 @@
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
 #include "Core/Entities/AxisSnap.h"
+#include "Core/Entities/SceneRegistry.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/SkinManager.h"
 #include "Core/Session/EditSession.h"
@@ -53,12 +54,6 @@ class TranslateGrip;
 class TranslateGripWall;
 class TranslateGripWire;
 
-// A plane n . p + d = 0 (n need not be unit length).
-struct PickPlane {
-    math::Vector3<float> normal{0, 1, 0};
-    float d = 0.0f;
-};
-
 // Everything the editor's views draw around the model: the engine scene with its suns, the
 // background, the sites, the camera, the grid; the per-frame step, lighting by mode, the
 // scene record, the picking questions of tools and entities and the recently-used lists.
@@ -67,7 +62,8 @@ class SceneManager : public ApplicationListener,
                      public CameraManagerListener,
                      public CameraSceneServices,
                      public ArchitectureSiteManagerListener,
-                     public SessionScene {
+                     public SessionScene,
+                     public SceneRegistry {
 public:
     static constexpr std::uint32_t kSceneVersion = 3;
     static constexpr std::size_t kHistoryLength = 40;
@@ -96,9 +92,8 @@ public:
     static void addToHistory(std::vector<std::string>& list, const std::string& name);
 
     // ---- Picking ----
-    math::Vector3<float> screenToPlane(const math::Vector2<int>& pixel, const PickPlane& plane) const;
-    // The main view's pixel a world point shows at; false without a view or behind the eye.
-    bool worldToPixel(const math::Vector3<float>& point, math::Vector2<int>& pixel) const;
+    math::Vector3<float> screenToPlane(const math::Vector2<int>& pixel, const PickPlane& plane) const override;
+    bool worldToPixel(const math::Vector3<float>& point, math::Vector2<int>& pixel) const override;
     // The ray parameter, or kNoHit when the ray runs parallel to the plane.
     static float intersectRayPlane(const PickPlane& plane, const math::Vector3<float>& origin,
                                    const math::Vector3<float>& direction);
@@ -108,9 +103,7 @@ public:
     SubEntity* pickSubEntity(const math::Vector2<int>& pixel, math::Vector3<float>* hit);
     // The best candidate of the pick within 2 mm of the pixel.
     SubEntity* pickEntityAt(const math::Vector2<int>& pixel, math::Vector3<float>* hit = nullptr);
-    // Pulls the point onto the nearest end of another wire of the active storey within
-    // radius, when snapping is on.
-    void snapNode(const arch::Wire* wire, math::Vector3<float>& point, float radius) const;
+    void snapNode(const arch::Wire* wire, math::Vector3<float>& point, float radius) const override;
     static AxisSnap computeAxisSnap(arch::Storey* storey, const std::vector<arch::ControlPoint*>& extra,
                                     const std::vector<arch::ControlPoint*>& excluded, const math::Vector2<float>& point,
                                     float tolerance);
@@ -124,11 +117,11 @@ public:
     void onEditionModeStateChanged();
     void enterPrint3DLighting();
     void leavePrint3DLighting();
-    engine3D::Light* getSunLight() const;
-    engine3D::Light* getActiveSunLight() const;
+    engine3D::Light* getSunLight() const override;
+    engine3D::Light* getActiveSunLight() const override;
 
-    void onEntityAddedToScene(Entity* entity);
-    void onEntityRemovedFromScene(Entity* entity);
+    void onEntityAddedToScene(Entity* entity) override;
+    void onEntityRemovedFromScene(Entity* entity) override;
 
     void onSkinChanged(const std::string& skin) override;
     void onArchitectureSiteAdded(ArchitectureSite* site) override;
@@ -158,13 +151,13 @@ public:
     // it), back from its middle, facing the way that sees across the room.
     bool visitStart(const math::Vector3<float>& near, float yaw, math::Vector3<float>& at, float& facing) override;
     // The two grips a selected wall stands on its faces (null without a GL context).
-    TranslateGripWall* getWallGrip(int side) const;
+    TranslateGripWall* getWallGrip(int side) const override;
     // The grip at a selected wire's start (0) or end (1); null without an OpenGL context.
-    TranslateGripWire* getWireGrip(int end);
+    TranslateGripWire* getWireGrip(int end) override;
     // The move handle a selected room carries; null without a GL context.
-    TranslateGrip* getRoomGrip() const;
+    TranslateGrip* getRoomGrip() const override;
     // The handles of a selected object or plan; null without a GL context.
-    ObjectGrips* getObjectGrips() const { return m_objectGrips.get(); }
+    ObjectGrips* getObjectGrips() const override { return m_objectGrips.get(); }
     EEditionModeState getEditionModeState() const { return m_editionModeState.get(); }
     EditorContext& getContext() const { return m_context; }
 
@@ -185,6 +178,8 @@ private:
     void applyQuality(bool in3D);
 
     EditorContext& m_context;
+    // The skins it follows, from when it was made.
+    SkinManager* m_skins = nullptr;
     std::unique_ptr<LightManager> m_lightManager;
     std::unique_ptr<DayTimeManager> m_dayTimeManager;
     // Without a day-time manager the day-time record of the last load is written back

@@ -8,16 +8,15 @@ namespace core {
 
 int SceneQueries::editionMode(const EditorContext& context) { return context.getEditionModeState(); }
 
-int SceneQueries::capturingMode()
+int SceneQueries::capturingMode(const Services& services)
 {
-    ThumbnailManager* thumbnails = ThumbnailManager::instance();
+    ThumbnailManager* thumbnails = services.thumbnails;
     return thumbnails ? thumbnails->getCapturingMode() : ThumbnailManager::CapturingNone;
 }
 
 CameraManager* SceneQueries::cameraManager(const EditorContext& context)
 {
-    CameraManager* camera = context.getCameraManager();
-    return camera ? camera : CameraManager::instance();
+    return context.getCameraManager();
 }
 
 int SceneQueries::perspectiveState(const EditorContext& context)
@@ -26,9 +25,10 @@ int SceneQueries::perspectiveState(const EditorContext& context)
     return camera ? camera->getPerspectiveCameraState() : OrbitalCamera;
 }
 
-math::Vector4<float> SceneQueries::skinColour(SkinManager::Color SkinManager::*member, float alpha)
+math::Vector4<float> SceneQueries::skinColour(const Services& services, SkinManager::Color SkinManager::*member,
+                                              float alpha)
 {
-    SkinManager* skins = SkinManager::instance();
+    SkinManager* skins = services.skins;
     math::Vector4<float> colour = skins ? (skins->*member).get() : math::Vector4<float>(1, 1, 1, 1);
     if (alpha >= 0.0f)
         colour.w = alpha;

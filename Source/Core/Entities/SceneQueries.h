@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Core/Presentation/Services.h"
 #include "Core/Presentation/SkinManager.h"
 #include "Math/Vector4.h"
 
@@ -15,13 +16,14 @@ public:
     // The context's edition mode.
     static int editionMode(const EditorContext& context);
     // The thumbnail manager's capture; none without one.
-    static int capturingMode();
-    // The camera the context's main view follows, else the process-wide one.
+    static int capturingMode(const Services& services);
+    // The camera the context's main view follows; null without one.
     static CameraManager* cameraManager(const EditorContext& context);
     // The perspective camera state; orbiting without a camera manager.
     static int perspectiveState(const EditorContext& context);
     // A skin colour, its alpha replaced when `alpha` is not negative; white without skins.
-    static math::Vector4<float> skinColour(SkinManager::Color SkinManager::*member, float alpha = -1.0f);
+    static math::Vector4<float> skinColour(const Services& services, SkinManager::Color SkinManager::*member,
+                                           float alpha = -1.0f);
     static bool isPrintMode(int mode);
 };
 

@@ -9,6 +9,7 @@
 #include "Architecture/Room.h"
 #include "Architecture/Wall.h"
 #include "Architecture/Wire.h"
+#include "Core/Presentation/EditorContext.h"
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/ElementEntityFactory.h"
@@ -232,7 +233,7 @@ arch::Plan* StoreyNode::createPlan(arch::ShallowPlan& description, bool undoable
 {
     if (!m_storey)
         return nullptr;
-    const SkinManager* skin = SkinManager::instance();
+    const SkinManager* skin = m_context.getServices().skins;
     description.bounds = planQuadBounds(description, skin && skin->isRetina());
     return undoable ? m_storey->createPlan(description) : m_storey->createPlanWithoutCommand(description);
 }
@@ -277,14 +278,14 @@ void StoreyNode::destroyEntityOf(arch::Element* element, bool hung)
 
 void StoreyNode::onRoomCreated(arch::Room* room)
 {
-    addEntity(ElementEntityFactory::instance().createRoomEntity(room, this));
+    addEntity(ElementEntityFactory::of(m_context.getServices()).createRoomEntity(room, this));
 }
 
 void StoreyNode::onRoomDestroying(arch::Room* room) { destroyEntityOf(room, false); }
 
 void StoreyNode::onObjectCreated(arch::Object* object)
 {
-    addHungEntity(ElementEntityFactory::instance().createObjectEntity(object, this));
+    addHungEntity(ElementEntityFactory::of(m_context.getServices()).createObjectEntity(object, this));
 }
 
 void StoreyNode::onObjectDestroying(arch::Object* object) { destroyEntityOf(object, true); }
@@ -299,21 +300,21 @@ void StoreyNode::onPlanCreated(arch::Plan* plan)
             delete previous;
         }
     }
-    addHungEntity(ElementEntityFactory::instance().createPlanEntity(plan, this));
+    addHungEntity(ElementEntityFactory::of(m_context.getServices()).createPlanEntity(plan, this));
 }
 
 void StoreyNode::onPlanDestroying(arch::Plan* plan) { destroyEntityOf(plan, true); }
 
 void StoreyNode::onWireCreated(arch::Wire* wire)
 {
-    addHungEntity(ElementEntityFactory::instance().createWireEntity(wire, this));
+    addHungEntity(ElementEntityFactory::of(m_context.getServices()).createWireEntity(wire, this));
 }
 
 void StoreyNode::onWireDestroying(arch::Wire* wire) { destroyEntityOf(wire, true); }
 
 void StoreyNode::onCommentCreated(arch::Comment* comment)
 {
-    addHungEntity(ElementEntityFactory::instance().createCommentEntity(comment, this));
+    addHungEntity(ElementEntityFactory::of(m_context.getServices()).createCommentEntity(comment, this));
 }
 
 void StoreyNode::onCommentDestroying(arch::Comment* comment) { destroyEntityOf(comment, true); }
@@ -369,7 +370,7 @@ StoreyNode::EntityList StoreyNode::wallEntitiesBinding()
     const std::vector<arch::Wall*>& walls = m_storey->getWalls();
     std::vector<arch::Wall*> uncovered;
     EntityList result = keepListed(m_previousWallEntities, walls, uncovered, m_wallPool);
-    ElementEntityFactory& factory = ElementEntityFactory::instance();
+    ElementEntityFactory& factory = ElementEntityFactory::of(m_context.getServices());
     std::vector<arch::Wall*> remaining;
     for (arch::Wall* wall : uncovered) {
         const bool valid = wall->isValid();
@@ -410,7 +411,7 @@ StoreyNode::EntityList StoreyNode::controlPointEntitiesBinding()
     std::vector<arch::ControlPoint*> uncovered;
     EntityList result =
         keepListed(m_previousControlPointEntities, m_controlPointBuffer, uncovered, m_controlPointPool);
-    ElementEntityFactory& factory = ElementEntityFactory::instance();
+    ElementEntityFactory& factory = ElementEntityFactory::of(m_context.getServices());
     utilities::ScopedCaptureOff off;
     for (arch::ControlPoint* point : uncovered)
         adopt(reuseOrCreate(point, m_controlPointPool,

@@ -459,11 +459,12 @@ math::Transform3<float> SubEntity::pixelPerfectTransformBinding()
     math::Transform3<float> result;
     if (!properties.test(PropertyPixelPerfect) || !properties.test(PropertyVisible) || !m_owner)
         return result;
-    if (Settings* settings = Settings::instance())
+    const Services& services = m_owner->services();
+    if (Settings* settings = services.settings)
         settings->getSkin();
     const bool vertical = !properties.test(PropertyPixelPerfectFlat);
     engine3D::SceneNode* node = m_owner->getSceneNode();
-    CameraManager* camera = CameraManager::instance();
+    CameraManager* camera = services.camera;
     if (!node || !camera)
         return result;
     const math::Vector3<float> d = node->getWorldTransform().position - camera->getCameraPosition();

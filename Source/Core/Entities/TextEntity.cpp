@@ -23,7 +23,7 @@ float clampChannel(float value) { return value < 0.0f ? 0.0f : (value > 1.0f ? 1
 
 } // namespace
 
-TextEntity::TextEntity() : Entity(KindText)
+TextEntity::TextEntity(EditorContext* context) : Entity(KindText, context)
 {
     setVisibilityMask(kRenderMask);
     m_textPart = createSubEntity("text");
@@ -139,7 +139,7 @@ void TextEntity::update()
 unsigned int TextEntity::fontDirtyBinding()
 {
     getSkinDirty();
-    if (Settings* settings = Settings::instance())
+    if (Settings* settings = services().settings)
         settings->getSkin();
     // The skin is the only dependency: what the rebuild reads and writes is not.
     utilities::ScopedCaptureOff off;

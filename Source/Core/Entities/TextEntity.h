@@ -12,6 +12,8 @@ class Font;
 
 namespace core {
 
+class EditorContext;
+
 // One piece of text in the scene (wall lengths, room names, comments): laid out by the
 // engine's font into the mesh of its "text" part. The owner places it, feeds it and calls its
 // update; the font is only known after the first update.
@@ -20,7 +22,8 @@ public:
     static constexpr std::uint32_t kRenderMask = 4096u;
     static constexpr int kOverlayGroup = 5;
 
-    TextEntity();
+    // The context of what it labels; null for a label alone.
+    explicit TextEntity(EditorContext* context);
     ~TextEntity() override;
 
     void setText(const std::string& text);

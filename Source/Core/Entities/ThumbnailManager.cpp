@@ -46,12 +46,18 @@ std::string temporaryPath(const std::string& path)
 
 } // namespace
 
-ThumbnailManager::ThumbnailManager(EditorContext& context) : m_context(context) { g_instance = this; }
+ThumbnailManager::ThumbnailManager(EditorContext& context) : m_context(context)
+{
+    g_instance = this;
+    m_context.services().thumbnails = this;
+}
 
 ThumbnailManager::~ThumbnailManager()
 {
     if (g_instance == this)
         g_instance = nullptr;
+    if (m_context.getServices().thumbnails == this)
+        m_context.services().thumbnails = nullptr;
 }
 
 ThumbnailManager* ThumbnailManager::instance() { return g_instance; }

@@ -15,8 +15,8 @@ const char* TranslateGrip::partName(std::uint32_t direction)
     return kNames[direction < 3 ? direction : DirectionAll];
 }
 
-TranslateGrip::TranslateGrip(std::uint32_t direction, const std::string& picture, float size)
-    : Entity(KindGrip), m_direction(direction < 3 ? direction : DirectionAll), m_dragOrigin(this, kNoDragPoint),
+TranslateGrip::TranslateGrip(std::uint32_t direction, const std::string& picture, float size, EditorContext& context)
+    : Entity(KindGrip, &context), m_direction(direction < 3 ? direction : DirectionAll), m_dragOrigin(this, kNoDragPoint),
       m_visibleRequest(this, false), m_visibleDirty(this), m_scaleDirty(this)
 {
     const std::string name = partName(m_direction);
@@ -80,14 +80,14 @@ void TranslateGrip::update()
 
 unsigned int TranslateGrip::visibleDirtyBinding()
 {
-    GripPicture::applyVisibility(m_mainPart, m_overlayPart, GripPicture::shown(m_visibleRequest.get()));
+    GripPicture::applyVisibility(m_mainPart, m_overlayPart, GripPicture::shown(services(), m_visibleRequest.get()));
     return GripPicture::nextCount(m_visibleDirty);
 }
 
 unsigned int TranslateGrip::scaleDirtyBinding()
 {
     if (engine3D::SceneNode* node = getSceneNode()) {
-        const float f = GripPicture::screenScale(node->getWorldTransform().position);
+        const float f = GripPicture::screenScale(services(), node->getWorldTransform().position);
         node->setScale({f, f, f});
     }
     return GripPicture::nextCount(m_scaleDirty);

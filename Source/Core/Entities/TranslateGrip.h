@@ -14,6 +14,8 @@ class SceneNode;
 
 namespace core {
 
+class EditorContext;
+
 class TranslateGrip;
 
 class TranslateGripListener {
@@ -36,7 +38,7 @@ public:
     static constexpr float kAxisHalfWidth = 10.0f;
     static constexpr float kQuadHeight = 5.0f;
 
-    TranslateGrip(std::uint32_t direction, const std::string& picture, float size);
+    TranslateGrip(std::uint32_t direction, const std::string& picture, float size, EditorContext& context);
     ~TranslateGrip() override;
 
     static const char* partName(std::uint32_t direction);

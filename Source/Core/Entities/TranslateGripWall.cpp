@@ -27,7 +27,7 @@ constexpr float kDepth = 71.18644f;
 } // namespace
 
 TranslateGripWall::TranslateGripWall(int side, EditorContext& context)
-    : Entity(KindWallGrip), m_context(context), m_dragOrigin(this, math::Vector3<float>(kFloatMax, kFloatMax, kFloatMax)),
+    : Entity(KindWallGrip, &context), m_context(context), m_dragOrigin(this, math::Vector3<float>(kFloatMax, kFloatMax, kFloatMax)),
       m_side(static_cast<std::uint8_t>(side == 0 ? 0 : 1))
 {
     setVisibilityMask(kGripRenderMask);
@@ -103,7 +103,7 @@ float TranslateGripWall::getWidth() const
 unsigned int TranslateGripWall::visibleDirtyBinding()
 {
     const bool requested = m_visibleRequest.get();
-    ThumbnailManager* thumbnails = ThumbnailManager::instance();
+    ThumbnailManager* thumbnails = services().thumbnails;
     const bool capturing = thumbnails && thumbnails->getCapturingMode() != ThumbnailManager::CapturingNone;
     const bool shown = requested && !capturing;
     utilities::ScopedCaptureOff off;

@@ -20,8 +20,8 @@ const math::Vector3<float> kNoDragPoint(TranslateGrip::kNoDrag, TranslateGrip::k
 
 } // namespace
 
-TranslateGripWire::TranslateGripWire(std::uint8_t index, TranslateGripWireListener* listener)
-    : Entity(KindWallGrip), m_index(index), m_listener(listener), m_dragOrigin(this, kNoDragPoint),
+TranslateGripWire::TranslateGripWire(std::uint8_t index, TranslateGripWireListener* listener, EditorContext& context)
+    : Entity(KindWallGrip, &context), m_index(index), m_listener(listener), m_dragOrigin(this, kNoDragPoint),
       m_transformDirty(this), m_visibleRequest(this, false), m_visibleDirty(this), m_renderingStateDirty(this),
       m_wireEntity(this, nullptr)
 {
@@ -103,7 +103,7 @@ unsigned int TranslateGripWire::transformDirtyBinding()
     arch::Wire* wire = entity ? entity->getWire() : nullptr;
     engine3D::SceneNode* node = getSceneNode();
     if (wire && node) {
-        const float f = GripPicture::screenScale(node->getWorldTransform().position, 1.0f);
+        const float f = GripPicture::screenScale(services(), node->getWorldTransform().position, 1.0f);
         math::Transform3<float> t = node->getTransform();
         const math::Vector3<float>& end = m_index == 0 ? wire->startPoint() : wire->endPoint();
         t.position = end + math::Vector3<float>(0.0f, kLift, 0.0f);
@@ -116,7 +116,7 @@ unsigned int TranslateGripWire::transformDirtyBinding()
 
 unsigned int TranslateGripWire::visibleDirtyBinding()
 {
-    GripPicture::applyVisibility(m_part, nullptr, GripPicture::shown(m_visibleRequest.get()));
+    GripPicture::applyVisibility(m_part, nullptr, GripPicture::shown(services(), m_visibleRequest.get()));
     return GripPicture::nextCount(m_visibleDirty);
 }
 
@@ -124,7 +124,7 @@ unsigned int TranslateGripWire::renderingStateDirtyBinding()
 {
     WireEntity* entity = m_wireEntity.get();
     if (entity && entity->getWire()) {
-        SkinManager* skins = SkinManager::instance();
+        SkinManager* skins = services().skins;
         math::Vector4<float> colour(1, 0, 0, 1);
         if (entity->isElementValid() && skins)
             colour = skins->accentuationColor.get();

@@ -9,6 +9,8 @@
 
 namespace core {
 
+class EditorContext;
+
 class TranslateGripWire;
 class WireEntity;
 
@@ -30,7 +32,7 @@ public:
     static constexpr float kLift = 20.0f;
     static constexpr int kRenderGroup = 6;
 
-    TranslateGripWire(std::uint8_t index, TranslateGripWireListener* listener);
+    TranslateGripWire(std::uint8_t index, TranslateGripWireListener* listener, EditorContext& context);
     ~TranslateGripWire() override;
 
     std::uint8_t getIndex() const { return m_index; }

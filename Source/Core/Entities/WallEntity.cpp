@@ -11,7 +11,7 @@
 #include "Core/Presentation/EditorContext.h"
 #include "Core/Session/EditSession.h"
 #include "Core/Entities/ArchitectureSite.h"
-#include "Core/Entities/SceneManager.h"
+#include "Core/Entities/SceneRegistry.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/PrintExportQueries.h"
 #include "Core/Entities/RoomEntity.h"
@@ -51,15 +51,6 @@ bool isPrintMode(int mode)
 {
     return mode == EditionModeStatePrint3D || mode == EditionModeStateTransition2DToPrint3D ||
            mode == EditionModeStateTransition3DToPrint3D;
-}
-
-math::Vector4<float> skinColour(SkinManager::Color SkinManager::*member, float alpha = -1.0f)
-{
-    SkinManager* skins = SkinManager::instance();
-    math::Vector4<float> colour = skins ? (skins->*member).get() : math::Vector4<float>(1, 1, 1, 1);
-    if (alpha >= 0.0f)
-        colour.w = alpha;
-    return colour;
 }
 
 bool finite(const math::Vector3<float>& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
@@ -123,11 +114,7 @@ math::Vector3<float> WallEntity::planPoint(const math::Vector2f& p, float height
 
 int WallEntity::editionMode() const { return getContext().getEditionModeState(); }
 
-int WallEntity::capturingMode()
-{
-    ThumbnailManager* thumbnails = ThumbnailManager::instance();
-    return thumbnails ? thumbnails->getCapturingMode() : ThumbnailManager::CapturingNone;
-}
+int WallEntity::capturingMode() const { return SceneQueries::capturingMode(services()); }
 
 CameraManager* WallEntity::cameraManager() const { return SceneQueries::cameraManager(getContext()); }
 
@@ -209,8 +196,9 @@ WallEntity::WallEntity(arch::Wall* wall, StoreyNode* node) : StructureEntity(wal
     forEachSubEntity([](SubEntity* part) { part->setProperty(SubEntity::PropertyCastsShadows, true); });
     applyStoreyOpacity();
 
-    if (CameraManager* camera = cameraManager())
-        camera->addListener(this);
+    m_camera = cameraManager();
+    if (m_camera)
+        m_camera->addListener(this);
     ArchitectureSite* site = getArchitectureSite();
     engine3D::SceneNode* root = site ? site->getSceneNode() : nullptr;
     for (engine3D::SceneNode** grip : {&m_firstGripNode, &m_secondGripNode}) {
@@ -241,8 +229,8 @@ WallEntity::~WallEntity()
         delete *node;
         *node = nullptr;
     }
-    if (CameraManager* camera = cameraManager())
-        camera->removeListener(this);
+    if (m_camera)
+        m_camera->removeListener(this);
     forgetListenedWall();
 }
 
@@ -257,8 +245,11 @@ void WallEntity::onAddedToScene()
         m_leftDimensionNode->setParent(root);
         m_rightDimensionNode->setParent(root);
     }
-    if (Settings* settings = Settings::instance())
-        settings->addListener(this);
+    if (!m_settings) {
+        m_settings = services().settings;
+        if (m_settings)
+            m_settings->addListener(this);
+    }
     if (!m_inScene)
         listShadedRenderables(true);
     m_inScene = true;
@@ -266,11 +257,12 @@ void WallEntity::onAddedToScene()
 
 void WallEntity::onRemovedFromScene()
 {
-    if (m_inScene) {
-        if (Settings* settings = Settings::instance())
-            settings->removeListener(this);
-        listShadedRenderables(false);
+    if (m_settings) {
+        m_settings->removeListener(this);
+        m_settings = nullptr;
     }
+    if (m_inScene)
+        listShadedRenderables(false);
     m_inScene = false;
     m_leftDimensionNode->setParent(nullptr);
     m_rightDimensionNode->setParent(nullptr);
@@ -380,7 +372,7 @@ void WallEntity::onNodeAttached(arch::Wall*)
 
 void WallEntity::attachGrips(bool attach)
 {
-    SceneManager* scene = SceneManager::instance();
+    SceneRegistry* scene = services().sceneRegistry;
     for (int side = 0; side < 2; ++side) {
         TranslateGripWall* grip = scene ? scene->getWallGrip(side) : nullptr;
         if (!grip)
@@ -421,7 +413,7 @@ void WallEntity::onSelected()
 
 void WallEntity::onDeselected()
 {
-    ArchitectureSiteManager* sites = ArchitectureSiteManager::instance();
+    ArchitectureSiteManager* sites = services().sites;
     if (getWall() && sites && sites->getCurrentArchitectureSite())
         markNeighboursDimensionsDirty();
     attachGrips(false);
@@ -773,19 +765,19 @@ unsigned int WallEntity::renderingStateDirtyBinding()
     const bool valid = isElementValid();
     const int mode = editionMode();
     getSkinDirty();
-    SkinManager* skins = SkinManager::instance();
+    SkinManager* skins = services().skins;
     const bool hatching = mode == EditionModeStatePrint3D || (skins && skins->wallFillWithHatching.get());
-    const math::Vector4<float> accent = skinColour(&SkinManager::accentuationColor);
-    const math::Vector4<float> invalid = skinColour(&SkinManager::invalidColor, 0.5f);
-    const math::Vector4<float> strokeColour = skinColour(&SkinManager::wallStrokeColor);
-    const math::Vector4<float> fillColour = skinColour(&SkinManager::wallFillColor);
-    const math::Vector4<float> fillInvalid = skinColour(&SkinManager::wallFillInvalidColor);
-    const math::Vector4<float> paint = skinColour(&SkinManager::dimensionLineSelectedColor);
+    const math::Vector4<float> accent = SceneQueries::skinColour(services(), &SkinManager::accentuationColor);
+    const math::Vector4<float> invalid = SceneQueries::skinColour(services(), &SkinManager::invalidColor, 0.5f);
+    const math::Vector4<float> strokeColour = SceneQueries::skinColour(services(), &SkinManager::wallStrokeColor);
+    const math::Vector4<float> fillColour = SceneQueries::skinColour(services(), &SkinManager::wallFillColor);
+    const math::Vector4<float> fillInvalid = SceneQueries::skinColour(services(), &SkinManager::wallFillInvalidColor);
+    const math::Vector4<float> paint = SceneQueries::skinColour(services(), &SkinManager::dimensionLineSelectedColor);
     const math::Vector4<float> dimension[2][3] = {
-        {skinColour(&SkinManager::dimensionLineColor), skinColour(&SkinManager::dimensionFrameColor),
-         skinColour(&SkinManager::dimensionTextColor)},
-        {paint, skinColour(&SkinManager::dimensionFrameSelectedColor),
-         skinColour(&SkinManager::dimensionTextSelectedColor)}};
+        {SceneQueries::skinColour(services(), &SkinManager::dimensionLineColor), SceneQueries::skinColour(services(), &SkinManager::dimensionFrameColor),
+         SceneQueries::skinColour(services(), &SkinManager::dimensionTextColor)},
+        {paint, SceneQueries::skinColour(services(), &SkinManager::dimensionFrameSelectedColor),
+         SceneQueries::skinColour(services(), &SkinManager::dimensionTextSelectedColor)}};
     const std::string hatchingPath = skinPicturePath("hatching.webp", "Common");
     // The active storey is read here, so switching storeys fades the walls again.
     applyStoreyOpacity();
@@ -916,7 +908,7 @@ WallEntity::AssignedLight WallEntity::assignedLightBinding()
     const int mode = editionMode();
     const int camera = SceneQueries::perspectiveState(getContext());
     const bool selected = isSelected();
-    SceneManager* scene = SceneManager::instance();
+    SceneRegistry* scene = services().sceneRegistry;
     AssignedLight lamps;
     const arch::Room* around = ready ? wall->getSideRoom() : nullptr;
     if (ready && mode != EditionModeStateEditionMode2D) {

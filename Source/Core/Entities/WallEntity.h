@@ -123,7 +123,7 @@ public:
     CameraManager* cameraManager() const;
     static math::Vector3<float> planPoint(const math::Vector2f& p, float height);
     int editionMode() const;
-    static int capturingMode();
+    int capturingMode() const;
     static void setColour(SubEntity* part, const math::Vector4<float>& c);
     SubEntity* getDragTargetSubEntity() const { return m_dragTargetSubEntity; }
 
@@ -238,6 +238,9 @@ private:
     Transaction m_materialDrag;
     bool m_labelOffsetEnabled = true;
     bool m_inScene = false;
+    // What it follows, from when it was made or entered the scene.
+    CameraManager* m_camera = nullptr;
+    Settings* m_settings = nullptr;
     arch::Wall* m_listenedWall = nullptr;
     std::array<float, FaceCount> m_faceAreas{};
 

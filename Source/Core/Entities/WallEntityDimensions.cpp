@@ -5,7 +5,7 @@
 #include "Architecture/Object.h"
 #include "Core/Presentation/EditorContext.h"
 #include "Core/Entities/ArchitectureSite.h"
-#include "Core/Entities/SceneManager.h"
+#include "Core/Entities/SceneRegistry.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/TextEntity.h"
@@ -111,7 +111,7 @@ void WallEntity::createDimensionSide(int side)
     const DimensionSide& names = kSides[side == arch::Wall::LeftSide ? 0 : 1];
     TextEntity*& label = side == arch::Wall::LeftSide ? m_leftDimensionLabel : m_rightDimensionLabel;
     if (!label) {
-        label = new TextEntity();
+        label = new TextEntity(getEditorContext());
         label->setFont(getContext().getInterfaceFontFile(), kLabelSize);
         label->setHorizontalAlignment(2);
         label->setVerticalAlignment(2);
@@ -149,7 +149,7 @@ unsigned int WallEntity::dimentionsVisibleDirtyBinding()
     const int capture = capturingMode();
     const bool shown = wall && editionMode() == EditionModeStateEditionMode2D && isVisible() &&
                        capture != ThumbnailManager::CapturingThumbnail && isOnEditedStorey();
-    Settings* settings = Settings::instance();
+    Settings* settings = services().settings;
     const bool displayed = settings && settings->areWallCotationsDisplayed();
     bool sides[2] = {false, false};
     for (int i = 0; i < 2 && shown; ++i)
@@ -199,14 +199,14 @@ unsigned int WallEntity::dimensionEntitiesDirtyBinding()
     const float s = pixelSize(cameraManager());
     // Clear of the grip while selected: its size is read here so that the lines follow it
     // once the grip has taken its on-screen scale.
-    SceneManager* scene = SceneManager::instance();
+    SceneRegistry* scene = services().sceneRegistry;
     const TranslateGripWall* grip = scene ? scene->getWallGrip(0) : nullptr;
     const bool besideGrip = isSelected() && grip && grip->getWallEntity() == this;
     const float offset = besideGrip
         ? grip->getWidth()
         : s * 5.0f + s * lineHeight(m_leftDimensionLabel ? m_leftDimensionLabel : m_rightDimensionLabel);
     // The labels' texts follow the units and the way the language writes numbers.
-    if (const Settings* settings = Settings::instance()) {
+    if (const Settings* settings = services().settings) {
         (void)settings->isInMeters();
         (void)settings->getLanguage();
     }
@@ -272,7 +272,7 @@ void WallEntity::rebuildDimensionEntity(const math::Segment2f& measured, const m
         math::Quaternion<float>::rotatePoint(math::Quaternion<float>(0.70710677f, 0.0f, 0.70710677f, 0.0f), d);
     const math::Vector3<float> c = p0 + d * half;
 
-    Localizer* localizer = Localizer::instance();
+    Localizer* localizer = services().localizer;
     if (label)
         label->setText(localizer ? localizer->localizeLength(localizer->isInMeters(),
                                                              (measured.end - measured.start).length())

@@ -29,16 +29,16 @@ namespace {
 constexpr int kVisitLimit = 10;
 constexpr float kPaintLineInset = 0.1f;
 
-float skinScale()
+float skinScale(const SkinManager* skins)
 {
-    SkinManager* skins = SkinManager::instance();
     const float scale = skins ? static_cast<float>(skins->getScaleFactor()) : 1.0f;
     return std::isfinite(scale) && scale > 0.0f ? scale : 1.0f;
 }
 
 // The distance between two points' projections in render-target pixels, in skin units; -1
 // without a camera.
-float screenDistance(CameraManager* manager, const math::Vector3<float>& a, const math::Vector3<float>& b)
+float screenDistance(CameraManager* manager, const SkinManager* skins, const math::Vector3<float>& a,
+                     const math::Vector3<float>& b)
 {
     engine3D::Camera* camera = manager ? manager->getCamera() : nullptr;
     if (!camera || manager->getViewWidth() <= 0 || manager->getViewHeight() <= 0)
@@ -48,7 +48,7 @@ float screenDistance(CameraManager* manager, const math::Vector3<float>& a, cons
     const math::Vector3<float> pb = math::Matrix4<float>::transformPoint(m, b);
     const float dx = (pb.x - pa.x) * 0.5f * static_cast<float>(manager->getViewWidth());
     const float dy = (pb.y - pa.y) * 0.5f * static_cast<float>(manager->getViewHeight());
-    const float d = std::sqrt(dx * dx + dy * dy) / skinScale();
+    const float d = std::sqrt(dx * dx + dy * dy) / skinScale(skins);
     return std::isfinite(d) ? d : -1.0f;
 }
 
@@ -168,11 +168,11 @@ void WallEntity::paintDraggedMaterial(SubEntity* target, const math::Vector3<flo
     const math::Polygon2f& ring = geometry.contours.front();
     const math::Vector2f a = ring[static_cast<std::size_t>(face % 6)];
     const math::Vector2f b = ring[static_cast<std::size_t>((face + 1) % 6)];
-    const float t = 40.0f / skinScale();
+    const float t = 40.0f / skinScale(services().skins);
     CameraManager* view = cameraManager();
-    const float da = screenDistance(view, point, planPoint(a, point.y));
-    const float db = screenDistance(view, point, planPoint(b, point.y));
-    const float length = screenDistance(view, planPoint(a, point.y), planPoint(b, point.y));
+    const float da = screenDistance(view, services().skins, point, planPoint(a, point.y));
+    const float db = screenDistance(view, services().skins, point, planPoint(b, point.y));
+    const float length = screenDistance(view, services().skins, planPoint(a, point.y), planPoint(b, point.y));
     if (da < 0.0f || db < 0.0f || length <= 0.0f || da + db <= 3.0f * t) {
         hidePaintLines();
         applySideMaterial(this, side, material);

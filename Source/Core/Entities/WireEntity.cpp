@@ -4,7 +4,7 @@
 #include "Core/Presentation/EditorContext.h"
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
-#include "Core/Entities/SceneManager.h"
+#include "Core/Entities/SceneRegistry.h"
 #include "Core/Entities/GripPicture.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/ThumbnailManager.h"
@@ -22,9 +22,9 @@ namespace {
 using V3 = math::Vector3<float>;
 const V3 kUp(0.0f, WireEntity::kLift, 0.0f);
 
-TranslateGripWire* wireGrip(int end)
+TranslateGripWire* wireGrip(const Entity& entity, int end)
 {
-    SceneManager* scene = SceneManager::instance();
+    SceneRegistry* scene = entity.services().sceneRegistry;
     return scene ? scene->getWireGrip(end) : nullptr;
 }
 
@@ -47,7 +47,7 @@ WireEntity::~WireEntity()
 {
     // A selected wire that goes (an undone creation) leaves no grip on it.
     for (int end = 0; end < 2; ++end)
-        if (TranslateGripWire* grip = wireGrip(end))
+        if (TranslateGripWire* grip = wireGrip(*this, end))
             if (grip->getWireEntity() == this) {
                 m_gripNodes[end]->detachObject(grip);
                 grip->setVisible(false);
@@ -96,7 +96,7 @@ void WireEntity::onSelected()
 
 void WireEntity::onDeselected()
 {
-    ArchitectureSiteManager* sites = ArchitectureSiteManager::instance();
+    ArchitectureSiteManager* sites = services().sites;
     if (getWire() && !(sites && sites->getCurrentArchitectureSite()))
         return;
     hideGrips();
@@ -105,7 +105,7 @@ void WireEntity::onDeselected()
 void WireEntity::showGrips()
 {
     for (int end = 0; end < 2; ++end)
-        if (TranslateGripWire* grip = wireGrip(end)) {
+        if (TranslateGripWire* grip = wireGrip(*this, end)) {
             m_gripNodes[end]->attachObject(grip);
             grip->setVisible(true);
             grip->setWireEntity(this);
@@ -115,7 +115,7 @@ void WireEntity::showGrips()
 void WireEntity::hideGrips()
 {
     for (int end = 0; end < 2; ++end)
-        if (TranslateGripWire* grip = wireGrip(end)) {
+        if (TranslateGripWire* grip = wireGrip(*this, end)) {
             if (grip->getSceneNode() == m_gripNodes[end])
                 m_gripNodes[end]->detachObject(grip);
             grip->setVisible(false);
@@ -148,7 +148,7 @@ unsigned int WireEntity::lineEntityDirtyBinding()
     const V3 s = wire->startPoint();
     const V3 e = wire->endPoint();
     const V3 line[2] = {s + kUp, e + kUp};
-    const float f = GripPicture::screenScale({0, 0, 0}, 1.0f);
+    const float f = GripPicture::screenScale(services(), {0, 0, 0}, 1.0f);
     const engine3D::MeshData strip = pickingStrip(s, e, f * kLineWidth * 0.5f);
     engine3D::RenderableEntity* lineRenderable = m_linePart->getRenderableEntity(0);
     engine3D::RenderableEntity* stripRenderable = m_pickingPart->getRenderableEntity(0);
@@ -178,9 +178,9 @@ unsigned int WireEntity::renderingStateDirtyBinding()
 {
     createParts();
     math::Vector4<float> colour(1, 0, 0, 1);
-    ThumbnailManager* thumbnails = ThumbnailManager::instance();
+    ThumbnailManager* thumbnails = services().thumbnails;
     const bool capturing = thumbnails && thumbnails->getCapturingMode() != ThumbnailManager::CapturingNone;
-    SkinManager* skins = SkinManager::instance();
+    SkinManager* skins = services().skins;
     if (isSelected() && !capturing && skins)
         colour = skins->accentuationColor.get();
     m_linePart->getMaterial()->setDiffuseColor(colour.x, colour.y, colour.z, colour.w);

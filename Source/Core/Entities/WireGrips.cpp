@@ -3,9 +3,10 @@
 #include <cmath>
 
 #include "Architecture/Wire.h"
-#include "Core/Entities/SceneManager.h"
+#include "Core/Entities/SceneRegistry.h"
 #include "Core/Entities/WireEntity.h"
 #include "Core/Entities/SelectionModel.h"
+#include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/EditorContext.h"
 #include "Core/Session/EditSession.h"
 
@@ -17,10 +18,11 @@ bool finite(const math::Vector3<float>& v) { return std::isfinite(v.x) && std::i
 
 } // namespace
 
-WireGrips::WireGrips(SceneManager& scene) : m_scene(scene)
+WireGrips::WireGrips(EditorContext& context, SceneRegistry& scene, CameraManager& camera)
+    : m_context(context), m_scene(scene), m_camera(camera)
 {
     for (int end = 0; end < 2; ++end)
-        m_grips[end] = std::make_unique<TranslateGripWire>(static_cast<std::uint8_t>(end), this);
+        m_grips[end] = std::make_unique<TranslateGripWire>(static_cast<std::uint8_t>(end), this, m_context);
 }
 
 WireGrips::~WireGrips() = default;
@@ -33,7 +35,7 @@ void WireGrips::update()
 
 WireEntity* WireGrips::selectedWireEntity() const
 {
-    const SelectionModel& model = m_scene.getContext().getSelection();
+    const SelectionModel& model = m_context.getSelection();
     if (model.getSelection().empty())
         return nullptr;
     auto* entity = dynamic_cast<WireEntity*>(model.getSelection().front());
@@ -42,7 +44,7 @@ WireEntity* WireGrips::selectedWireEntity() const
 
 void WireGrips::onTranslateBegin(TranslateGripWire*)
 {
-    EditSession& session = m_scene.getContext().getSession();
+    EditSession& session = m_context.getSession();
     // Inside the selection tool's own transaction the drag is a part of it.
     if (selectedWireEntity() && !m_drag.isOpen())
         m_drag = session.begin("Move wire end");
@@ -53,12 +55,12 @@ void WireGrips::onTranslate(TranslateGripWire* grip, const math::Vector3<float>&
     WireEntity* entity = selectedWireEntity();
     if (!grip || !entity || !entity->isSelected() || !m_drag.isOpen() || !finite(displacement))
         return;
-    Transaction move = m_scene.getContext().getSession().beginStep("Move wire end");
+    Transaction move = m_context.getSession().beginStep("Move wire end");
     arch::Wire* wire = entity->getWire();
     math::Vector3<float> start = wire->startPoint(), end = wire->endPoint();
     math::Vector3<float>& moved = grip->getIndex() == 0 ? start : end;
     moved = moved + displacement;
-    m_scene.snapNode(wire, moved, 0.01f * m_scene.getCameraManager()->getOrthoViewWidth());
+    m_scene.snapNode(wire, moved, 0.01f * m_camera.getOrthoViewWidth());
     wire->setEndPoints(start, end);
     move.end(true);
 }

@@ -8,14 +8,16 @@
 
 namespace core {
 
-class SceneManager;
+class CameraManager;
+class EditorContext;
+class SceneRegistry;
 class WireEntity;
 
 // The handles on a selected wire's ends: a drag of one is one undo step, cancelled when the
 // wire ends up too short.
 class WireGrips : public TranslateGripWireListener {
 public:
-    explicit WireGrips(SceneManager& scene);
+    WireGrips(EditorContext& context, SceneRegistry& scene, CameraManager& camera);
     ~WireGrips();
     TranslateGripWire* get(int end) const { return m_grips[end & 1].get(); }
     void update();
@@ -27,7 +29,9 @@ public:
 private:
     WireEntity* selectedWireEntity() const;
 
-    SceneManager& m_scene;
+    EditorContext& m_context;
+    SceneRegistry& m_scene;
+    CameraManager& m_camera;
     std::unique_ptr<TranslateGripWire> m_grips[2];
     Transaction m_drag;
 };

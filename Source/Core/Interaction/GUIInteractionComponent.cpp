@@ -26,7 +26,8 @@ using engine3D::Shift;
 
 GUIInteractionComponent::GUIInteractionComponent(EditorContext& context, ToolManager* tools,
                                                  const engine3D::GUIClock* clock)
-    : m_context(context), m_tools(tools), m_gestureRecognizer(nullptr, clock), m_dragAndDrop(context)
+    : ElementEntityInstanciationListener(context), m_context(context), m_tools(tools), m_gestureRecognizer(nullptr, clock),
+      m_dragAndDrop(context)
 {
     setName("GUIInteractionComponent");
     m_gestureRecognizer.addListener(this);

@@ -7,6 +7,7 @@ class CameraManager;
 class ContextualMenuInterface;
 class DatabaseManager;
 class DayTimeManager;
+class ElementEntityFactory;
 class GUIManager;
 class LightManager;
 class Localizer;
@@ -43,6 +44,8 @@ struct Services {
     ContextualMenuInterface* menu = nullptr;
     GUIManager* gui = nullptr;
     ThumbnailManager* thumbnails = nullptr;
+    // What makes the storeys' element entities; null for the built-in one.
+    ElementEntityFactory* entityFactory = nullptr;
 };
 
 } // namespace core

@@ -113,7 +113,7 @@ void RoomTracer::createRectangle(const math::Vector2f& end)
         m_storey->createWallBetween(corners[i]->controlPoint(), corners[(i + 1) % 4]->controlPoint());
     arch::ShallowRoom description;
     description.contourId = list->getId();
-    description.name = RoomEntity::formatRoomLabel(isTerrain());
+    description.name = RoomEntity::formatRoomLabel(m_context.getServices(), isTerrain());
     arch::Room* room = m_storey->createRoom(description);
     if (!room) {
         cancel();

@@ -19,7 +19,7 @@ ToolManager* g_instance = nullptr;
 
 ToolManager* ToolManager::instance() { return g_instance; }
 
-ToolManager::ToolManager(EditorContext& context)
+ToolManager::ToolManager(EditorContext& context) : ElementEntityInstanciationListener(context)
 {
     if (g_instance)
         LOG_ERROR("A second tool manager replaces the first");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "Core/Application/ApplicationFixture.h"
@@ -143,8 +144,15 @@ TEST_F(ApplicationStartupGLTest, StartUpBuildsTheViewAndTeardownUndoesIt)
     app->update(0.016f);
     app->render();
     EXPECT_EQ(app->getRenderCount(), 1u);
+    // The entities tell the scene of themselves through the context it was made in.
+    const core::Services& services = app->getContext().getServices();
+    EXPECT_EQ(services.sceneRegistry, static_cast<core::SceneRegistry*>(app->getSceneManager()));
+    EXPECT_EQ(services.sites, app->getSceneManager()->getArchitectureSiteManager());
 
     app->terminate();
+    // Nothing is handed on once the managers have gone (a struct of pointers: all null).
+    const core::Services none;
+    EXPECT_EQ(std::memcmp(&services, &none, sizeof none), 0);
     EXPECT_TRUE(platform::FileHelper::exists(platformObject->getBackupPath() + "/settings.proto"));
     EXPECT_FALSE(app->isInitialized());
     EXPECT_EQ(app->getMainViewport(), nullptr);

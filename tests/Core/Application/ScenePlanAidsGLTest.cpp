@@ -37,7 +37,7 @@ using Vec3 = math::Vector3<float>;
 // Two pickable boxes of one entity: a small one standing on a large one.
 class TwoBoxes : public core::Entity {
 public:
-    TwoBoxes() : core::Entity(KindElement)
+    TwoBoxes() : core::Entity(KindElement, nullptr)
     {
         large = box("large", {{-5.0f, 0.0f, -5.0f}, {5.0f, 0.1f, 5.0f}});
         small = box("small", {{-0.1f, 0.0f, -0.1f}, {0.1f, 0.4f, 0.1f}});

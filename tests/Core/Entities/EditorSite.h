@@ -5,6 +5,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
+#include "support/EditorFixture.h"
 
 namespace dmvtest {
 
@@ -12,8 +13,7 @@ namespace dmvtest {
 struct EditorSite {
     EditorSite()
     {
-        // In the context's services, as the program puts the sites of its scene there.
-        application->getContext().services().sites = sites.get();
+        handOverTestManagers(application->getContext());
         sites->addListener(application.get());
         site = sites->createArchitectureSite();
     }

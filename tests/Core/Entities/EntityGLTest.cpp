@@ -25,7 +25,7 @@ namespace {
 // Counts the hooks the base calls.
 class CountingEntity : public core::Entity {
 public:
-    CountingEntity() : core::Entity(KindElement) {}
+    explicit CountingEntity(core::EditorContext* context = nullptr) : core::Entity(KindElement, context) {}
     void onSelected() override { ++selected; }
     void onDeselected() override { ++deselected; }
     void onSkinDirtyChanged() override
@@ -86,7 +86,9 @@ TEST_F(EntityGLTest, ASkinChangeReachesTheEntityOnceAtItsNextUpdate)
 {
     core::Settings settings;
     settings.setSkin("First");
-    CountingEntity entity;
+    dmvtest::Editor editor;
+    editor.context.services().settings = &settings;
+    CountingEntity entity(&editor.context);
     entity.update();
     const int before = entity.skinChanges;
 
@@ -226,7 +228,7 @@ TEST_F(SubEntityGLTest, RemovedRenderablesAreLetGoAndTheRestDeletedWithThePart)
 // A part placed on a node, whose picture is 2 x 4 texels.
 class PicturedEntity : public core::Entity {
 public:
-    PicturedEntity() : core::Entity(KindElement), node(std::string())
+    PicturedEntity() : core::Entity(KindElement, nullptr), node(std::string())
     {
         node.setPosition({3.0f, 0.0f, 0.0f});
         node.attachObject(this);

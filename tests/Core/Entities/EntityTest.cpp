@@ -11,7 +11,7 @@ namespace {
 // Writes down the edition modes the scene manager hands it as it enters and leaves the scene.
 class Visitor : public core::Entity {
 public:
-    Visitor() : core::Entity(KindElement) {}
+    explicit Visitor(core::EditorContext* context) : core::Entity(KindElement, context) {}
     void onEnteredScene(core::EEditionModeState mode) override { entered.push_back(mode); }
     void onLeftScene(core::EEditionModeState mode) override { left.push_back(mode); }
     std::vector<core::EEditionModeState> entered, left;
@@ -24,12 +24,18 @@ TEST_F(EntitySceneTest, AnEntityTellsTheSceneManagerWhenItEntersAndLeavesTheScen
     app->createSceneManager();
     ASSERT_NE(core::SceneManager::instance(), nullptr);
     app->setEditionModeState(core::EditionModeStateEditionMode3D);
-    Visitor visitor;
+    Visitor visitor(&app->getContext());
+    // Made alone, with no editor around it: no scene to tell, and nothing told back.
+    Visitor alone(nullptr);
     visitor.onAddedToScene();
+    alone.onAddedToScene();
     app->setEditionModeState(core::EditionModeStateEditionMode2D);
     visitor.onRemovedFromScene();
+    alone.onRemovedFromScene();
     EXPECT_EQ(visitor.entered, (std::vector<core::EEditionModeState>{core::EditionModeStateEditionMode3D}));
     EXPECT_EQ(visitor.left, (std::vector<core::EEditionModeState>{core::EditionModeStateEditionMode2D}));
+    EXPECT_TRUE(alone.entered.empty());
+    EXPECT_TRUE(alone.left.empty());
 }
 
 } // namespace

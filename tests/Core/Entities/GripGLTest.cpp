@@ -53,7 +53,7 @@ TEST_F(GripGLTest, TranslateGripSizesPartsAndDrags)
     const Case cases[] = {{0, 37.5f, "horizontal", 10.0f}, {1, 37.5f, "vertical", 10.0f},
                           {2, 37.5f, "all", 37.5f}, {2, 70.0f, "all", 70.0f}};
     for (const Case& c : cases) {
-        core::TranslateGrip grip(c.direction, "controlPoint.webp", c.size);
+        core::TranslateGrip grip(c.direction, "controlPoint.webp", c.size, app->getContext());
         ASSERT_NE(grip.getSubEntity(c.part), nullptr) << c.part;
         ASSERT_NE(grip.getSubEntity(std::string(c.part) + "Overlay"), nullptr) << c.part;
         EXPECT_FLOAT_EQ(halfSpan(grip.getMainPart()), c.half) << c.direction << " " << c.size;
@@ -63,7 +63,7 @@ TEST_F(GripGLTest, TranslateGripSizesPartsAndDrags)
         EXPECT_TRUE(grip.isDraggable());
     }
 
-    core::TranslateGrip grip(2, "controlPoint.webp", 37.5f);
+    core::TranslateGrip grip(2, "controlPoint.webp", 37.5f, app->getContext());
     engine3D::SceneNode node;
     grip.attachTo(&node);
     Moves moves;
@@ -95,8 +95,8 @@ TEST_F(GripGLTest, GripsAreHiddenUntilShownAndUpdated)
 {
     // A frame may be drawn before the grip's first update: it must not show a handle that
     // nobody asked for.
-    core::TranslateGrip grip(2, "controlPoint.webp", 37.5f);
-    core::RotateGrip rotate;
+    core::TranslateGrip grip(2, "controlPoint.webp", 37.5f, app->getContext());
+    core::RotateGrip rotate(app->getContext());
     EXPECT_FALSE(grip.getMainPart()->isVisible() || grip.getOverlayPart()->isVisible());
     EXPECT_FALSE(rotate.isVisible());
     grip.update();
@@ -115,8 +115,8 @@ TEST_F(GripGLTest, GripsAreHiddenUntilShownAndUpdated)
 TEST_F(GripGLTest, GripsStayHiddenWhileAThumbnailIsCaptured)
 {
     core::ThumbnailManager thumbnails(app->getContext());
-    core::TranslateGrip grip(2, "controlPoint.webp", 37.5f);
-    core::RotateGrip rotate;
+    core::TranslateGrip grip(2, "controlPoint.webp", 37.5f, app->getContext());
+    core::RotateGrip rotate(app->getContext());
     grip.setVisible(true);
     rotate.setVisible(true);
     thumbnails.setCapturingMode(core::ThumbnailManager::CapturingThumbnail);
@@ -138,7 +138,7 @@ TEST_F(GripGLTest, RotateGripReportsTheSignedTurnAboutItsCentre)
 {
     engine3D::SceneNode centre;
     centre.setPosition({10, 0, 10});
-    core::RotateGrip grip;
+    core::RotateGrip grip(app->getContext());
     grip.attachTo(&centre);
     Moves moves;
     grip.setListener(&moves);

@@ -24,7 +24,7 @@ namespace {
 
 class PlainEntity : public core::Entity {
 public:
-    PlainEntity() : core::Entity(KindElement) {}
+    PlainEntity() : core::Entity(KindElement, nullptr) {}
 };
 
 // Models written by the model tool: meshes of triangle sub-meshes, one material.

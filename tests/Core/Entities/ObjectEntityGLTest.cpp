@@ -340,7 +340,7 @@ TEST_F(ObjectEntityGLTest, LoadedObjectsCloseAboveTheFloorAreSetOnIt)
 
 TEST_F(ObjectEntityGLTest, DimensionsTextOfAModelWithoutMeshesIsEmpty)
 {
-    EXPECT_EQ(ObjectEntity::modelDimensionsText("absent"), "");
+    EXPECT_EQ(ObjectEntity::modelDimensionsText(editor.context.getServices(), "absent"), "");
     // A model without parts has no object entity parts either, and nothing dereferences them.
     arch::Object* object = addObject("absent");
     ObjectEntity* entity = entityOf(object);
@@ -759,6 +759,7 @@ protected:
         GLFixture::SetUp();
         resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
         booleans = std::make_unique<core::ObjectBooleanManager>();
+        dmvtest::handOverTestManagers(editor.context);
         node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr, editor.context);
     }
     void TearDown() override

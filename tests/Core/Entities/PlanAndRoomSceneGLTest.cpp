@@ -132,8 +132,10 @@ TEST_F(PlanAndRoomSceneGLTest, ThePlanPictureIsAQuadOfItsOwnSize)
     };
     for (const Case& c : {Case{true, 200.0f, 150.0f}, Case{false, 400.0f, 300.0f}}) {
         // A skin manager without a device reports a high-density screen.
-        if (!c.retina)
+        if (!c.retina) {
+            application->getContext().services().skins = nullptr;
             skins.reset();
+        }
         ASSERT_EQ(core::SkinManager::instance() && core::SkinManager::instance()->isRetina(), c.retina);
         PlanEntity* entity = addPlan(400, 300);
         ASSERT_NE(entity, nullptr);
@@ -417,18 +419,18 @@ TEST_F(PlanAndRoomSceneGLTest, TheNextDefaultNameSkipsTakenOnesOfTheSameKind)
     second->setTerrainWithoutCommand(false);
     first->setNameWithoutCommand("a");
     second->setNameWithoutCommand("b");
-    const std::string one = RoomEntity::formatRoomLabel(false);
+    const std::string one = RoomEntity::formatRoomLabel(application->getContext().getServices(), false);
     ASSERT_GE(one.size(), 2u);
     EXPECT_EQ(one.substr(one.size() - 2), " 1");
     const std::string word = one.substr(0, one.size() - 2);
 
     first->setNameWithoutCommand(one);
-    EXPECT_EQ(RoomEntity::formatRoomLabel(false), word + " 2");
+    EXPECT_EQ(RoomEntity::formatRoomLabel(application->getContext().getServices(), false), word + " 2");
     // A terrain bearing the next name does not take it from rooms.
     second->setTerrainWithoutCommand(true);
     second->setNameWithoutCommand(word + " 2");
-    EXPECT_EQ(RoomEntity::formatRoomLabel(false), word + " 2");
-    EXPECT_NE(RoomEntity::formatRoomLabel(true), word + " 2");
+    EXPECT_EQ(RoomEntity::formatRoomLabel(application->getContext().getServices(), false), word + " 2");
+    EXPECT_NE(RoomEntity::formatRoomLabel(application->getContext().getServices(), true), word + " 2");
 }
 
 } // namespace

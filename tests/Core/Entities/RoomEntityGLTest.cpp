@@ -26,6 +26,7 @@
 #include "Engine3D/Scene/SceneNode.h"
 #include "Engine3D/Light.h"
 #include "Platform/ResourcesManager.h"
+#include "support/EditorFixture.h"
 #include "support/HouseFixture.h"
 #include "support/TestSupport.h"
 
@@ -43,6 +44,7 @@ protected:
         application = std::make_unique<core::Application>();
         skins = std::make_unique<core::SkinManager>();
         camera = std::make_unique<core::CameraManager>(application->getContext());
+        dmvtest::handOverTestManagers(application->getContext());
         node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr, application->getContext());
     }
     void TearDown() override
@@ -243,8 +245,8 @@ TEST_F(RoomEntityGLTest, ThreeDSurfacesAreBuiltOnceOnEnteringThreeD)
 TEST_F(RoomEntityGLTest, TheNextDefaultNameSkipsTakenOnesOfTheSameKind)
 {
     // Without a current site no room is known: the first name is free.
-    EXPECT_EQ(RoomEntity::formatRoomLabel(false), "2D_VIEW_ROOM 1");
-    EXPECT_EQ(RoomEntity::formatRoomLabel(true), "2D_VIEW_TERRAIN 1");
+    EXPECT_EQ(RoomEntity::formatRoomLabel(application->getContext().getServices(), false), "2D_VIEW_ROOM 1");
+    EXPECT_EQ(RoomEntity::formatRoomLabel(application->getContext().getServices(), true), "2D_VIEW_TERRAIN 1");
 }
 
 } // namespace

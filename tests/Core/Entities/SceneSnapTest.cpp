@@ -73,6 +73,7 @@ protected:
         platformObject = std::make_unique<platform::PlatformSpecificationsQtPlatforms>(dmvtest::scratchLocations(scratch));
         platformObject->init();
         app = std::make_unique<core::Application>();
+        app->getContext().services().settings = &settings;
         app->createSceneManager();
         proto::core::SceneManager record;
         dmvtest::fillScene(&record, 2, 0, 0);

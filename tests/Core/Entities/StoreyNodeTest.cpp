@@ -202,7 +202,10 @@ protected:
 
 // Names are read when checked: the storey announces an element before its text is set.
 struct SceneEntities : core::ElementEntityInstanciationListener {
-    SceneEntities() { followCurrentSite(); }
+    explicit SceneEntities(core::EditorContext& context) : core::ElementEntityInstanciationListener(context)
+    {
+        followCurrentSite();
+    }
     ~SceneEntities() override { detachFromScene(); }
     std::vector<std::pair<char, ElementEntity*>> heard;
     void onEntityAdded(ElementEntity* entity) override { heard.emplace_back('+', entity); }
@@ -226,7 +229,7 @@ TEST_F(SiteTest, AListenerHearsTheActiveStoreyAndEachSwitch)
     for (const char* name : {"a", "b", "c"})
         addComment(first, name);
 
-    SceneEntities listener;
+    SceneEntities listener(editor.context);
     EXPECT_EQ(listener.take(), (std::vector<std::string>{"+a", "+b", "+c"}));
 
     arch::Storey* second = site->getArchitecture()->createStorey(3.0f);
@@ -245,7 +248,7 @@ TEST_F(SiteTest, AListenerDeletedFirstIsNotCalledByTheSiteOrItsStorey)
 {
     core::ArchitectureSite* site = manager.createArchitectureSite();
     manager.setCurrentArchitectureSite(site);
-    auto listener = std::make_unique<SceneEntities>();
+    auto listener = std::make_unique<SceneEntities>(editor.context);
     listener.reset();
     // Under ASan a listener left registered would be called here after its deletion.
     addComment(site->getActiveStorey(), "late");
@@ -262,7 +265,7 @@ TEST_F(SiteTest, AStoreyWithEveryElementKindLoadsAndTearsDown)
 
     core::ArchitectureSite* site = manager.createArchitectureSite();
     manager.setCurrentArchitectureSite(site);
-    SceneEntities listener;
+    SceneEntities listener(editor.context);
     site->loadFromProto(record);
     site->update(0.0f);
 

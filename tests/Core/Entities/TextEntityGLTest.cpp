@@ -12,6 +12,7 @@
 #include "Engine3D/Scene/RenderableEntity.h"
 #include "Core/Presentation/ScratchPlatform.h"
 #include "Platform/ResourcesManager.h"
+#include "support/EditorFixture.h"
 #include "support/TestSupport.h"
 
 using core::TextEntity;
@@ -25,7 +26,8 @@ protected:
         GLFixture::SetUp();
         resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), dir.path());
         settings.setSkin("First");
-        text = std::make_unique<TextEntity>();
+        editor.context.services().settings = &settings;
+        text = std::make_unique<TextEntity>(&editor.context);
         text->setFont("NotoSans-Regular.ttf", 20.0f);
     }
     void TearDown() override { text.reset(); }
@@ -33,6 +35,7 @@ protected:
     dmvtest::ScratchDir dir;
     std::unique_ptr<platform::ResourcesManager> resources;
     core::Settings settings;
+    dmvtest::Editor editor;
     std::unique_ptr<TextEntity> text;
 };
 
@@ -134,7 +137,7 @@ TEST_F(TextEntityGLTest, PhonesAndTabletsRasteriseSmaller)
     EXPECT_FLOAT_EQ(TextEntity::pixelScale(), 0.45f * desktop);
 
     // A size no other test uses: the font cache keeps the first scale of a size.
-    TextEntity label;
+    TextEntity label(nullptr);
     label.setFont("NotoSans-Regular.ttf", 13.0f);
     label.update();
     ASSERT_NE(label.getFont(), nullptr);

@@ -25,6 +25,7 @@
 #include "Engine3D/engine3D.pb.h"
 #include "Engine3D/Scene/RenderableEntity.h"
 #include "Platform/ResourcesManager.h"
+#include "support/EditorFixture.h"
 #include "support/HouseFixture.h"
 #include "support/TestSupport.h"
 
@@ -41,6 +42,7 @@ protected:
         resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
         application = std::make_unique<core::Application>();
         skins = std::make_unique<core::SkinManager>();
+        dmvtest::handOverTestManagers(application->getContext());
         node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr, application->getContext());
     }
     void TearDown() override
@@ -380,6 +382,7 @@ TEST_F(WallEntityGLTest, AnEntityWithoutItsWallBuildsNothing)
 TEST_F(WallEntityGLTest, ScreenEffectsRedrawTheShownFacesOnly)
 {
     core::DayTimeManager dayTime(application->getContext(), nullptr);
+    application->getContext().services().dayTime = &dayTime;
     const std::vector<engine3D::Renderable*>& occluders = dayTime.getLightScatteringEffect()->occluders();
     arch::Wall* wall = house.addFreeWall({0, 0}, {4, 0});
     WallEntity* entity = entityOf(wall);

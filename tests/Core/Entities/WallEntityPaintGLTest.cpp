@@ -28,6 +28,7 @@
 #include "Engine3D/Scene/SceneNode.h"
 #include "Platform/Logger.h"
 #include "Platform/ResourcesManager.h"
+#include "support/EditorFixture.h"
 #include "support/HouseFixture.h"
 #include "support/TestSupport.h"
 
@@ -55,6 +56,7 @@ protected:
         skins->dimensionLineSelectedColor.set(kLineSelected);
         skins->dimensionFrameSelectedColor.set(kFrameSelected);
         thumbnails = std::make_unique<core::ThumbnailManager>(application->getContext());
+        dmvtest::handOverTestManagers(application->getContext());
         node = std::make_unique<core::StoreyNode>(&house.storey(), nullptr, application->getContext());
         application->setEditionModeState(core::EditionModeStateEditionMode2D);
     }
@@ -194,6 +196,7 @@ TEST_F(WallPaintGLTest, DimensionsFollowTheSettingTheRoomsAndTheSelectedLook)
 TEST_F(WallPaintGLTest, DimensionAndAreaTextsFollowTheLanguageAndTheUnits)
 {
     core::Localizer localizer(settings.get());
+    application->getContext().services().localizer = &localizer;
     const std::string table = "key;en;fr\nDone;Done;Fait\n";
     localizer.loadTable(table, "en");
     settings->setRoomNameDisplayed(true);

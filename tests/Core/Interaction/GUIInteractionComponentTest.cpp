@@ -194,7 +194,7 @@ TEST_F(InteractionTest, ARotateGestureGoesToTheToolOnlyOverASelection)
     component->onRotateGestureEnd(turn);
     EXPECT_TRUE(component->tool.seen.empty());
 
-    core::Entity selected(1);
+    core::Entity selected(1, &app->getContext());
     selected.setSelectable(true);
     app->getContext().getSelection().select(&selected, true);
     component->onRotateGesture(turn);

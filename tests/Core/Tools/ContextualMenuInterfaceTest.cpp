@@ -189,7 +189,7 @@ TEST_F(ContextualMenuTest, TheSelectionDecidesCategoryFlagsAndThumbnail)
     EXPECT_FALSE(menu->isVisibleAvailable.get() || available("name") || menu->isScalingAvailable.get());
     EXPECT_EQ(menu->getThumbnail(), "");
 
-    Entity grip(Entity::KindGrip);
+    Entity grip(Entity::KindGrip, nullptr);
     select({&grip});
     EXPECT_EQ(menu->getCommonObjectCategory(), 11);
     EXPECT_EQ(menu->getThumbnail(), "");

@@ -61,7 +61,7 @@ TEST_F(RoomTracerGLTest, ARectangleIsFourCornersFourWallsAndOneRoomInOneUndoStep
     ASSERT_NE(tracer, nullptr);
     EXPECT_EQ(tracer->getKind(), core::RoomTracer::KindRoom);
     const std::string start = houseBytes();
-    const std::string name = core::RoomEntity::formatRoomLabel(false);
+    const std::string name = core::RoomEntity::formatRoomLabel(app->getContext().getServices(), false);
 
     // Both sides must pass half a metre: a long thin drag builds nothing.
     ASSERT_TRUE(drag(tracer, {0, 0}, {3, 0.4f}));
@@ -112,7 +112,7 @@ TEST_F(RoomTracerGLTest, ATerrainHasInvisibleTerrainWallsNoCeilingAndItsOwnEvent
     core::RoomTracer* tracer = choose(2);
     ASSERT_NE(tracer, nullptr);
     EXPECT_TRUE(tracer->isTerrain());
-    const std::string name = core::RoomEntity::formatRoomLabel(true);
+    const std::string name = core::RoomEntity::formatRoomLabel(app->getContext().getServices(), true);
     ASSERT_TRUE(drag(tracer, {-2, -2}, {3, 2}));
     ASSERT_EQ(storey()->getRooms().size(), 1u);
     const arch::Room* terrain = storey()->getRooms().front();

@@ -196,7 +196,7 @@ TEST_F(SelectionGripsGLTest, ASmallObjectStillGetsAFootprintOfSeventyScreenUnits
         selectOnly(object);
         const auto& corners = grips->getFootprint();
         const V3 centre = (corners[0] + corners[2]) * 0.5f;
-        const float minimum = Grips::kMinimumSide * core::GripPicture::screenScale(centre);
+        const float minimum = Grips::kMinimumSide * core::GripPicture::screenScale(app->getContext().getServices(), centre);
         for (int k = 0; k < 4; ++k) {
             const float side = (corners[(k + 1) % 4] - corners[k]).length();
             EXPECT_GE(side, minimum * 0.999f) << c.half;

@@ -32,7 +32,7 @@ using dmvtest::Plan;
 // A selectable box standing on the ground at the plan's origin.
 class Box : public core::Entity {
 public:
-    Box(const std::string& name, float half, float height) : core::Entity(0)
+    Box(const std::string& name, float half, float height) : core::Entity(0, nullptr)
     {
         core::SubEntity* part = createSubEntity(name);
         auto renderable = new engine3D::RenderableEntity(name);
