@@ -34,11 +34,9 @@ SOURCE_EXT = (".h", ".hpp", ".cpp", ".c")
 CORE_MANAGERS = ("Settings", "CameraManager", "SceneManager", "SkinManager", "ProjectManager", "Localizer",
                  "ArchitectureSiteManager", "ThumbnailManager", "DayTimeManager", "DatabaseManager",
                  "ElementEntityFactory", "ContextualMenuInterface", "GUIManager", "ToolManager", "LightManager",
-                 "JoinedMaterialTable", "ObjectBooleanManager")
+                 "ObjectBooleanManager")
 MANAGER_ACCESS_FOLDER = "Core/"
 MANAGER_ACCESS_ALLOWED = ("Core/Application/",)
-# Code not yet handed its managers, each a folder or a file under Source/; the check skips it.
-MANAGER_ACCESS_NOT_YET_HANDED = {"Core/Entities/"}
 MANAGER_CALL = re.compile(r"\b(?:core::)?(" + "|".join(CORE_MANAGERS) + r")::(instance|getInstance)\s*\(\s*\)")
 # The accessor's own definition: "Settings* Settings::instance()", "const T& T::instance()".
 MANAGER_ACCESSOR_DEFINITION = re.compile(r"^\s*(?:const\s+)?(?:core::)?(\w+)\s*[*&]\s*(?:core::)?(\w+)::"
@@ -102,11 +100,9 @@ def code_lines(text):
     return out
 
 
-def manager_calls(rel, lines, not_yet_handed):
+def manager_calls(rel, lines):
     """The calls of a manager's accessor in a Core file that should be handed the manager."""
     if not rel.startswith(MANAGER_ACCESS_FOLDER) or rel.startswith(MANAGER_ACCESS_ALLOWED):
-        return []
-    if any(rel.startswith(skipped) for skipped in not_yet_handed):
         return []
     found = []
     for number, line in lines:
@@ -119,7 +115,7 @@ def manager_calls(rel, lines, not_yet_handed):
     return found
 
 
-def check(source_dir, layers, gl_floor=True, not_yet_handed=MANAGER_ACCESS_NOT_YET_HANDED):
+def check(source_dir, layers, gl_floor=True):
     faults = []
     used = {name: set() for name in layers}
     for root, _dirs, files in os.walk(source_dir):
@@ -177,7 +173,7 @@ def check(source_dir, layers, gl_floor=True, not_yet_handed=MANAGER_ACCESS_NOT_Y
                     if m:
                         call = m.group(0).lstrip(":").split("(")[0].strip()
                         faults.append(f"{shown}:{number}: calls {call} outside Source/{GL_FOLDER}")
-            for number, call in manager_calls(rel, lines, not_yet_handed):
+            for number, call in manager_calls(rel, lines):
                 faults.append(f"{shown}:{number}: reaches a manager through {call} outside Source/Core/Application; "
                               "use what the object is handed when made")
     for name, layer in layers.items():
@@ -245,17 +241,12 @@ def self_test():
         with open(os.path.join(root, "layers.txt"), "w", encoding="utf-8") as f:
             f.write(layers)
         source, layer_map = os.path.join(root, "Source"), load_layers(os.path.join(root, "layers.txt"))
-        found = set(check(source, layer_map, not_yet_handed=set()))
-        # A folder not yet handed its managers is skipped, and only that folder.
-        found_skipping = set(check(source, layer_map, not_yet_handed={"Core/Entities/"}))
-    ok = True
-    for title, want, got in (("", expected, found), (" (entities skipped)", expected - {from_entity}, found_skipping)):
-        for line in sorted(want - got):
-            print(f"missed{title}: " + line)
-        for line in sorted(got - want):
-            print(f"unexpected{title}: " + line)
-        ok = ok and got == want
-    return ok
+        found = set(check(source, layer_map))
+    for line in sorted(expected - found):
+        print("missed: " + line)
+    for line in sorted(found - expected):
+        print("unexpected: " + line)
+    return found == expected
 
 
 def main():

@@ -9,14 +9,13 @@ namespace core {
 
 int CatalogueModels::placementKind(const std::string& typeName) const
 {
-    const DatabaseManager* catalogue = DatabaseManager::getInstance();
-    const DatabaseManager::ObjectInformation* object = catalogue ? catalogue->findObject(typeName) : nullptr;
+    const DatabaseManager::ObjectInformation* object = m_catalogue ? m_catalogue->findObject(typeName) : nullptr;
     return object ? object->constraintType : 0;
 }
 
 bool CatalogueModels::hasModel(const std::string& typeName) const
 {
-    if (!DatabaseManager::getInstance())
+    if (!m_catalogue)
         return true;
     const platform::ResourcesManager* resources = platform::ResourcesManager::instance();
     return !resources || resources->exists(DatabaseManager::getObjectModelPath(typeName));

@@ -20,6 +20,7 @@
 #include "Core/Entities/Grid.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Presentation/CameraManager.h"
+#include "Core/Presentation/Services.h"
 #include "Math/AABB2.h"
 #include "Math/PlanLines.h"
 #include "Math/PolygonPredicates.h"
@@ -195,15 +196,15 @@ bool hasOverlappingEdges(const math::Polygon2f& polygon, float eps)
 
 } // namespace
 
-MergeSolver::MergeSolver(arch::Storey* storey) : m_storey(storey) {}
+MergeSolver::MergeSolver(arch::Storey* storey, const Services* services) : m_storey(storey), m_services(services) {}
 
 MergeSolver::~MergeSolver() = default;
 
-arch::Storey* MergeSolver::storey() const { return m_storey ? m_storey : activeStorey(); }
+arch::Storey* MergeSolver::storey() const { return m_storey ? m_storey : activeStorey(m_services); }
 
-arch::Storey* MergeSolver::activeStorey()
+arch::Storey* MergeSolver::activeStorey(const Services* services)
 {
-    ArchitectureSiteManager* sites = ArchitectureSiteManager::instance();
+    ArchitectureSiteManager* sites = services ? services->sites : nullptr;
     ArchitectureSite* site = sites ? sites->getCurrentArchitectureSite() : nullptr;
     StoreyNode* node = site ? site->getActiveStoreyNode() : nullptr;
     return node ? node->getStorey() : nullptr;
@@ -374,7 +375,7 @@ void MergeSolver::moveAll(const math::Vector2f& offset)
 
 void MergeSolver::axisSnap(const std::vector<arch::ControlPoint*>& extraExcluded, bool force)
 {
-    const CameraManager* camera = CameraManager::instance();
+    const CameraManager* camera = m_services ? m_services->camera : nullptr;
     const float tolerance = camera ? camera->getOrthoViewWidth() * 0.01f : kDefaultAxisTolerance;
     std::vector<arch::ControlPoint*> excluded = m_movingControlPoints;
     excluded.insert(excluded.end(), extraExcluded.begin(), extraExcluded.end());
@@ -388,7 +389,7 @@ void MergeSolver::axisSnap(const std::vector<arch::ControlPoint*>& extraExcluded
             point->neighbourControlPoints(candidates);
             // With the grid's snapping on the storey's other points count too, as they do for
             // a tracer's start point.
-            record = alignOnAxes(Grid::isSnapEnabled(Settings::instance()) ? storey() : nullptr, candidates, excluded, point->position(),
+            record = alignOnAxes(Grid::isSnapEnabled(m_services ? m_services->settings : nullptr) ? storey() : nullptr, candidates, excluded, point->position(),
                                      tolerance);
             const float dx = record.snapped.x - point->position().x;
             const float dy = record.snapped.y - point->position().y;

@@ -22,14 +22,17 @@ class UndoCommandGroup;
 
 namespace core {
 
+struct Services;
+
 // Turns a drag of wall control points into one clean model change per drag frame: each frame
 // drops the previous one and replays the move from the drag's start, then snaps, merges,
 // dissolves straight joints, rebuilds the walls between control points and marks what became
 // invalid. Every change goes through the storey's undoable commands into the frame's group.
 class MergeSolver {
 public:
-    // Without a storey, the active storey of the current site.
-    explicit MergeSolver(arch::Storey* storey = nullptr);
+    // Without a storey, the active storey of the current site of the services' sites; the
+    // services' camera gives the axis tolerance and their settings the grid's snapping.
+    explicit MergeSolver(arch::Storey* storey = nullptr, const Services* services = nullptr);
     virtual ~MergeSolver();
     MergeSolver(const MergeSolver&) = delete;
     MergeSolver& operator=(const MergeSolver&) = delete;
@@ -57,7 +60,7 @@ public:
                                     const std::vector<arch::ControlPoint*>& excluded);
 
     // The storey of the current site's active storey node, null without one.
-    static arch::Storey* activeStorey();
+    static arch::Storey* activeStorey(const Services* services);
 
     // Axis tolerance when no camera tells the width of the plan view.
     static constexpr float kDefaultAxisTolerance = 0.2f;
@@ -91,6 +94,7 @@ private:
     void gatherNeighbourhood();
 
     arch::Storey* m_storey = nullptr;
+    const Services* m_services = nullptr;
     std::vector<arch::Element*> m_movedElements;
     std::vector<arch::ControlPoint*> m_movingControlPoints;
     std::vector<arch::Id> m_movedElementIds;

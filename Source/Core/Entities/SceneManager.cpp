@@ -856,9 +856,9 @@ void SceneManager::snapNode(const arch::Wire* wire, math::Vector3<float>& point,
 
 AxisSnap SceneManager::computeAxisSnap(arch::Storey* storey, const std::vector<arch::ControlPoint*>& extra,
                                        const std::vector<arch::ControlPoint*>& excluded,
-                                       const math::Vector2<float>& p, float tol)
+                                       const math::Vector2<float>& p, float tol, const Settings* settings)
 {
-    return alignOnAxes(Grid::isSnapEnabled(Settings::instance()) ? storey : nullptr, extra, excluded, p, tol);
+    return alignOnAxes(Grid::isSnapEnabled(settings) ? storey : nullptr, extra, excluded, p, tol);
 }
 
 } // namespace core

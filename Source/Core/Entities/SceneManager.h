@@ -49,6 +49,7 @@ class DayTimeManager;
 class Entity;
 class Grid;
 class LightManager;
+class Settings;
 class SubEntity;
 class TranslateGrip;
 class TranslateGripWall;
@@ -106,7 +107,7 @@ public:
     void snapNode(const arch::Wire* wire, math::Vector3<float>& point, float radius) const override;
     static AxisSnap computeAxisSnap(arch::Storey* storey, const std::vector<arch::ControlPoint*>& extra,
                                     const std::vector<arch::ControlPoint*>& excluded, const math::Vector2<float>& point,
-                                    float tolerance);
+                                    float tolerance, const Settings* settings);
     // Screen pixels per metre, or per foot with imperial units.
     float getPlanPixelsPerUnit() const;
     static float planPixelsPerUnit(int targetHeight, float orthoViewHeight, bool inMeters);

@@ -121,7 +121,7 @@ AutomaticRoomCreator::AutomaticRoomCreator(arch::Storey* storey, const Localizer
 {
 }
 
-arch::Storey* AutomaticRoomCreator::storey() const { return m_storey ? m_storey : MergeSolver::activeStorey(); }
+arch::Storey* AutomaticRoomCreator::storey() const { return m_storey; }
 
 std::string AutomaticRoomCreator::defaultRoomName(const Localizer* localizer, const arch::Storey& storey,
                                                   bool terrain)

@@ -23,8 +23,8 @@ class Localizer;
 // action that closed the ring. At most one room per call.
 class AutomaticRoomCreator {
 public:
-    // Without a storey, the active storey of the current site. New rooms are named in the
-    // localiser's language (not owned; without one, by their keys).
+    // Works on the storey given (nothing without one). New rooms are named in the localiser's
+    // language (not owned; without one, by their keys).
     explicit AutomaticRoomCreator(arch::Storey* storey = nullptr, const Localizer* localizer = nullptr);
 
     // `controlPointIds` is extended with the control points of the new room's contour.

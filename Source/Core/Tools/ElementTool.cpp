@@ -24,7 +24,7 @@ TranslateStructureTool::TranslateStructureTool(SelectionTool* selectionTool,
                                                const std::vector<arch::Id>& controlPointIds,
                                                const std::vector<arch::Id>& elementIds)
     : ElementTool(selectionTool), m_controlPointIds(controlPointIds), m_elementIds(elementIds),
-      m_solver(std::make_unique<MergeSolver>(toolGestures::activeStorey(context())))
+      m_solver(std::make_unique<MergeSolver>(toolGestures::activeStorey(context()), &context().getServices()))
 {
 }
 

@@ -127,7 +127,7 @@ void RoomTracer::createRectangle(const math::Vector2f& end)
     selectRoom(room);
 
     // The start corner merges into what it touches once; that merge stays for the gesture.
-    m_solver = std::make_unique<MergeSolver>(m_storey);
+    m_solver = std::make_unique<MergeSolver>(m_storey, &m_context.getServices());
     m_solver->openFrame();
     m_solver->undoFrame();
     m_solver->beginFrame();

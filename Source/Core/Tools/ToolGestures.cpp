@@ -90,7 +90,7 @@ arch::Storey* beginTrace(const EditorContext& context, const engine3D::GUIGestur
     start = planAt(context, pressed ? gesture.origin : gesture.gestureStart);
     arch::Storey* storey = activeStorey(context);
     const float tolerance = orthoViewWidth(context) * kTraceSnapShare;
-    start = SceneManager::computeAxisSnap(storey, {}, {}, start, tolerance).snapped;
+    start = SceneManager::computeAxisSnap(storey, {}, {}, start, tolerance, context.getServices().settings).snapped;
     return storey;
 }
 

@@ -131,7 +131,7 @@ void WallTracer::createWall(const math::Vector2f& end)
     m_nodeListId = list->getId();
     selectNewWalls(list);
 
-    m_solver = std::make_unique<MergeSolver>(m_storey);
+    m_solver = std::make_unique<MergeSolver>(m_storey, &m_context.getServices());
     m_solver->openFrame();
     runFrame(list, false, nullptr);
     m_solver->keepFrame();

@@ -342,13 +342,14 @@ TEST_F(CatalogueTest, SavedObjectsAskTheCatalogueForTheirKindAndModel)
            {});
     load();
     writeModel(scratch.file("Database/Models/window.mod"), {{{0, 0, 0}, {1, 0.2f, 1}}});
-    const core::CatalogueModels models;
+    core::CatalogueModels models(catalogue.get());
     EXPECT_EQ(models.placementKind("window"), 2);
     EXPECT_EQ(models.placementKind("lamp"), 3);
     EXPECT_EQ(models.placementKind("unknown"), 0);
     EXPECT_TRUE(models.hasModel("window"));
     EXPECT_FALSE(models.hasModel("lamp"));
     catalogue.reset();
+    models.setCatalogue(nullptr);
     EXPECT_EQ(models.placementKind("window"), 0);
     EXPECT_TRUE(models.hasModel("lamp"));
 }

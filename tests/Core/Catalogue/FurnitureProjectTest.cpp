@@ -66,7 +66,7 @@ TEST(FurnitureProject, AFurnishedProjectExportsAndImportsWithItsFurnitureResolve
     proto::core::SceneManager read;
     ASSERT_TRUE(read.ParseFromString(dmvtest::readText(copied + "/project.proto")));
     // The house asks the catalogue how its objects are placed.
-    const core::CatalogueModels models;
+    const core::CatalogueModels models(&catalogue);
     arch::Architecture architecture(models);
     architecture.loadFromProto(read.architecture_site_manager().architecture_sites(0).architecture());
     ASSERT_EQ(architecture.getStoreys().size(), 1u);

@@ -228,7 +228,7 @@ TEST_F(SubEntityGLTest, RemovedRenderablesAreLetGoAndTheRestDeletedWithThePart)
 // A part placed on a node, whose picture is 2 x 4 texels.
 class PicturedEntity : public core::Entity {
 public:
-    PicturedEntity() : core::Entity(KindElement, nullptr), node(std::string())
+    explicit PicturedEntity(core::EditorContext* context) : core::Entity(KindElement, context), node(std::string())
     {
         node.setPosition({3.0f, 0.0f, 0.0f});
         node.attachObject(this);
@@ -249,7 +249,8 @@ TEST_F(SubEntityGLTest, ARenderableFollowsWhatItsPartTakesOnAfterTheFirstRead)
 {
     dmvtest::Editor editor;
     core::CameraManager camera(editor.context);
-    PicturedEntity entity;
+    editor.context.setCameraManager(&camera);
+    PicturedEntity entity(&editor.context);
     core::SubEntity* part = entity.createSubEntity("p");
     auto* renderable = new engine3D::RenderableEntity("r");
     part->addRenderable(renderable);

@@ -253,6 +253,13 @@ TEST_F(HouseSceneGLTest, FromTheStoreyAboveTheNamesAndLengthsOfTheOneBelowAreNot
     core::Settings settings;
     settings.setRoomNameDisplayed(true);
     settings.setWallCotationsDisplayed(true);
+    core::Services& services = application->getContext().services();
+    struct Handed {
+        core::Services& services;
+        core::Settings* previous;
+        ~Handed() { services.settings = previous; }
+    } handed{services, services.settings};
+    services.settings = &settings;
     auto written = [&] {
         int names = 0, lengths = 0;
         for (core::ElementEntity* element : node->getEntities())

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Architecture/Architecture.h"
+#include "Core/Presentation/Services.h"
 #include "Core/Presentation/Settings.h"
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Node.h"
@@ -30,7 +31,8 @@ namespace {
 // drag is one undo step.
 void dragIn(dmvtest::HouseFixture& house, const std::vector<arch::ControlPoint*>& points,
             const std::vector<Vector2f>& targets, const std::vector<arch::Element*>& moved, bool snap,
-            bool neighbourhoodOnly = false, const std::function<void(const MergeSolver&)>& afterFrame = {})
+            bool neighbourhoodOnly = false, const std::function<void(const MergeSolver&)>& afterFrame = {},
+            const core::Services* services = nullptr)
 {
     arch::Storey& storey = house.storey();
     std::vector<arch::Id> pointIds, elementIds;
@@ -39,7 +41,7 @@ void dragIn(dmvtest::HouseFixture& house, const std::vector<arch::ControlPoint*>
     for (arch::Element* e : moved)
         elementIds.push_back(e->getId());
     house.beginGroup();
-    MergeSolver solver(&storey);
+    MergeSolver solver(&storey, services);
     solver.setNeighbourhoodOnly(neighbourhoodOnly);
     solver.openFrame();
     for (int frame = 0; frame < 2; ++frame) {
@@ -367,9 +369,11 @@ TEST_F(MergeSolverTest, GridSnappingAlignsADraggedEndWithTheStoreysOtherPoints)
         dmvtest::HouseFixture fresh;
         core::Settings settings;
         settings.setSnap(gridSnap);
+        core::Services services;
+        services.settings = &settings;
         arch::Wall* wall = fresh.addFreeWall({0, 0}, {4, 0});
         fresh.addFreeWall({8, 3}, {8, 6});
-        dragIn(fresh, {wall->controlPoint(1)}, {{4, 3.04f}}, {wall}, true);
+        dragIn(fresh, {wall->controlPoint(1)}, {{4, 3.04f}}, {wall}, true, false, {}, &services);
         EXPECT_EQ(wall->controlPoint(1)->position(), Vector2f(4, gridSnap ? 3.0f : 3.04f));
     }
 }

@@ -40,27 +40,27 @@ TEST_F(AxisSnapTest, EachAxisTakesItsNearestCandidateAndTheFirstOfEqualOnes)
     const math::Vector2f p(4.0f, 2.0f);
 
     // Only the extra candidates while snapping is off; y to the first of two at 0.05.
-    AxisSnap s = SceneManager::computeAxisSnap(&house.storey(), {a, b}, {}, p, 0.1f);
+    AxisSnap s = SceneManager::computeAxisSnap(&house.storey(), {a, b}, {}, p, 0.1f, &settings);
     EXPECT_TRUE(s.yFound);
     EXPECT_FLOAT_EQ(s.snapped.y, 2.05f);
     EXPECT_FALSE(s.xFound);
     EXPECT_FLOAT_EQ(s.snapped.x, 4.0f);
-    s = SceneManager::computeAxisSnap(&house.storey(), {b, a}, {}, p, 0.1f);
+    s = SceneManager::computeAxisSnap(&house.storey(), {b, a}, {}, p, 0.1f, &settings);
     EXPECT_FLOAT_EQ(s.snapped.y, 1.95f);
 
     // With snapping on the storey's own points join: x snaps to c, y stays with a.
     settings.setSnap(true);
-    s = SceneManager::computeAxisSnap(&house.storey(), {}, {}, p, 0.1f);
+    s = SceneManager::computeAxisSnap(&house.storey(), {}, {}, p, 0.1f, &settings);
     EXPECT_TRUE(s.xFound);
     EXPECT_FLOAT_EQ(s.snapped.x, 4.02f);
     EXPECT_TRUE(s.yFound);
     EXPECT_FLOAT_EQ(s.snapped.y, 2.05f);
 
     // An excluded point never snaps; nothing within the tolerance leaves the point.
-    s = SceneManager::computeAxisSnap(&house.storey(), {}, {a, c}, p, 0.1f);
+    s = SceneManager::computeAxisSnap(&house.storey(), {}, {a, c}, p, 0.1f, &settings);
     EXPECT_FLOAT_EQ(s.snapped.y, 1.95f);
     EXPECT_FALSE(s.xFound);
-    s = SceneManager::computeAxisSnap(&house.storey(), {}, {}, {20.0f, 20.0f}, 0.1f);
+    s = SceneManager::computeAxisSnap(&house.storey(), {}, {}, {20.0f, 20.0f}, 0.1f, &settings);
     EXPECT_FALSE(s.xFound || s.yFound);
     EXPECT_EQ(s.snapped, math::Vector2f(20.0f, 20.0f));
 }

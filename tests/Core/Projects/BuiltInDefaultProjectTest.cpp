@@ -34,7 +34,7 @@ TEST(BuiltInDefaultProject, TheSceneReadsBackWithTheCataloguesObjects)
     EXPECT_EQ(scene.protoversion(), 3u);
     ASSERT_EQ(scene.architecture_site_manager().architecture_sites_size(), 1);
     // The house asks the catalogue how its objects are placed.
-    const core::CatalogueModels models;
+    const core::CatalogueModels models(&catalogue);
     arch::Architecture architecture(models);
     architecture.loadFromProto(scene.architecture_site_manager().architecture_sites(0).architecture());
     ASSERT_EQ(architecture.getStoreys().size(), 1u);
