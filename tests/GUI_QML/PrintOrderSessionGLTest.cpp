@@ -88,6 +88,25 @@ protected:
     }
 
     QString log() { return m_session.output(); }
+    // The stand-in answers the route with this page.
+    void servePage(const QByteArray& route, const QByteArray& html)
+    {
+        m_service.route(route, [html](const auto&) {
+            dmvtest::FakePrintService::Response page;
+            page.body = html;
+            page.headers = {"Content-Type: text/html; charset=utf-8"};
+            return page;
+        });
+    }
+    // The stand-in takes the route's requests and never answers them.
+    void neverAnswer(const QByteArray& route)
+    {
+        m_service.route(route, [](const auto&) {
+            dmvtest::FakePrintService::Response never;
+            never.never = true;
+            return never;
+        });
+    }
     bool waitForCall(const QString& call, int timeoutMs = 30000)
     {
         return dmvtest::waitFor([&] { return m_service.calls().contains(call); }, timeoutMs);
@@ -272,16 +291,40 @@ TEST_F(PrintOrderSession, AServiceAnswerWithoutEndIsStoppedAndTheOrderScreenSays
 TEST_F(PrintOrderSession, TheWindowClosedDuringTheUploadEndsTheProgramCleanly)
 {
     ASSERT_NO_FATAL_FAILURE(toSummary());
-    m_service.route("PATCH /v1/order/555/upload", [](const auto&) {
-        dmvtest::FakePrintService::Response never;
-        never.never = true;
-        return never;
-    });
+    neverAnswer("PATCH /v1/order/555/upload");
     ASSERT_TRUE(m_session.click(m_window, "orderPay"));
     ASSERT_TRUE(waitForCall("PATCH /v1/order/555/upload", 120000)) << log().toStdString();
     EXPECT_TRUE(m_session.control("orderBusy").shown());
     m_session.close(m_window);
     ASSERT_EQ(m_session.finish(), 0) << log().toStdString();
+    EXPECT_FALSE(log().contains(".qml:")) << log().toStdString();
+}
+
+// Closing the window while the payment page shows, and draws all the time, ends the program
+// cleanly, every time: the web engine's threads are gone before the program's libraries are.
+TEST_F(PrintOrderSession, TheWindowClosedOverAMovingPaymentPageEndsTheProgramCleanly)
+{
+    servePage("GET /pay", "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"
+                          "@keyframes turn { from { transform: rotate(0deg); } to { transform: rotate(360deg); } }"
+                          "div { position:fixed; left:40%; top:40%; width:20vw; height:20vh; background:#f0f0f0;"
+                          "animation: turn 0.5s linear infinite; }</style></head>"
+                          "<body style=\"margin:0;background:#2f7d4f\"><div></div></body></html>");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        if (round > 0) {
+            // The program started again in the same home.
+            m_window = m_session.startWithProject();
+            ASSERT_NE(m_window, 0u) << log().toStdString();
+        }
+        ASSERT_NO_FATAL_FAILURE(toSummary());
+        ASSERT_TRUE(m_session.click(m_window, "orderPay"));
+        ASSERT_TRUE(dmvtest::waitFor([&] { return m_service.calls().count("GET /pay") > round; }, 120000))
+            << log().toStdString();
+        const QImage page = m_session.screenshotWhen(screenshot("moving-payment"), showsPaymentButton, 30);
+        ASSERT_TRUE(showsPaymentButton(page)) << log().toStdString();
+        m_session.close(m_window);
+        ASSERT_EQ(m_session.finish(), 0) << log().toStdString();
+    }
     EXPECT_FALSE(log().contains(".qml:")) << log().toStdString();
 }
 
