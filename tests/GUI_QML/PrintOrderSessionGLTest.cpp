@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include "GUI_QML/ProgramSession.h"
+#include "GUI_QML/WebViewHost.h"
 #include "Utilities/FabZatWrapper.h"
 #include "support/FakeContentServer.h"
 #include "support/FakePrintService.h"
@@ -326,6 +327,38 @@ TEST_F(PrintOrderSession, TheWindowClosedOverAMovingPaymentPageEndsTheProgramCle
         ASSERT_EQ(m_session.finish(), 0) << log().toStdString();
     }
     EXPECT_FALSE(log().contains(".qml:")) << log().toStdString();
+}
+
+// A payment page that is drawn but never ends loading (a picture of it never comes) is not
+// taken for a page that never came: it stays, without a failure notice, past the time a silent
+// page is given, and its button still ends the order.
+TEST_F(PrintOrderSession, APaymentPageStillLoadingPastTheLoadTimeIsNotTakenForAFailure)
+{
+    const QByteArray stillThere = "GET /pay/still-there";
+    servePage("GET /pay", "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body style=\"margin:0\">"
+                          "<img src=\"/pay/picture\" style=\"position:fixed;left:0;top:0;width:1px;height:1px\">"
+                          "<form action=\"/pay/submit\" method=\"get\" style=\"margin:0\">"
+                          "<button id=\"pay\" type=\"submit\" style=\"position:fixed;left:0;top:0;width:100vw;"
+                          "height:100vh;background:#2f7d4f;color:white;border:0\">Pay</button></form><script>"
+                          "setTimeout(function() { new Image().src = '/pay/still-there'; }, "
+                          + QByteArray::number(qml::WebViewHost::kLoadTimeoutMs + 5000) + ");</script></body></html>");
+    neverAnswer("GET /pay/picture");
+    ASSERT_NO_FATAL_FAILURE(toSummary());
+    ASSERT_TRUE(m_session.click(m_window, "orderPay"));
+    ASSERT_TRUE(waitForCall("GET /pay", 120000)) << log().toStdString();
+    // The page's own clock says when the time given to a silent page has passed.
+    ASSERT_TRUE(waitForCall(stillThere, qml::WebViewHost::kLoadTimeoutMs + 120000)) << log().toStdString();
+    EXPECT_FALSE(m_session.control("orderGenericPopupText").shown())
+        << m_session.property("orderGenericPopupText", "text").toStdString();
+    EXPECT_FALSE(log().contains("gave up waiting")) << log().toStdString();
+    const QImage page = m_session.screenshotWhen(screenshot("payment-still-loading"), showsPaymentButton, 30);
+    ASSERT_TRUE(showsPaymentButton(page)) << log().toStdString();
+    ASSERT_TRUE(m_session.click(m_window, "embeddedWebView"));
+    ASSERT_TRUE(dmvtest::waitFor([&] { return m_service.paymentPresses == 1; }, 30000)) << log().toStdString();
+    ASSERT_TRUE(m_session.waitForControl("orderCompleted", 90000).shown())
+        << m_service.calls().join(", ").toStdString() << log().toStdString();
+    m_session.close(m_window);
+    ASSERT_EQ(m_session.finish(), 0) << log().toStdString();
 }
 
 // The selection changed after its price is priced again before it can be ordered, the scale
