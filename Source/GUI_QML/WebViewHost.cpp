@@ -264,9 +264,14 @@ void WebViewHost::requestSent(const QUrl& url)
 
 void WebViewHost::loadProgressed(int percent)
 {
-    // Something of the page came: it is loading, however slowly it is drawn.
-    if (percent > kStartProgress)
-        pageAnswered();
+    if (percent <= kStartProgress)
+        return;
+    // Something of the page came: it is loading, however slowly it is drawn, and the order
+    // screen is not held busy by what of it may never come.
+    pageAnswered();
+    PrintableObjExporterWrapper* order = PrintableObjExporterWrapper::getInstance();
+    if (order && order->busyIndicatorVisible())
+        order->setBusyIndicatorVisible(false);
 }
 
 void WebViewHost::pageAnswered()

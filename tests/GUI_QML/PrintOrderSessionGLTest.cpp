@@ -330,8 +330,8 @@ TEST_F(PrintOrderSession, TheWindowClosedOverAMovingPaymentPageEndsTheProgramCle
 }
 
 // A payment page that is drawn but never ends loading (a picture of it never comes) is not
-// taken for a page that never came: it stays, without a failure notice, past the time a silent
-// page is given, and its button still ends the order.
+// taken for a page that never came: it stays, without a failure notice and without holding the
+// order screen busy, past the time a silent page is given, and its button still ends the order.
 TEST_F(PrintOrderSession, APaymentPageStillLoadingPastTheLoadTimeIsNotTakenForAFailure)
 {
     const QByteArray stillThere = "GET /pay/still-there";
@@ -351,6 +351,9 @@ TEST_F(PrintOrderSession, APaymentPageStillLoadingPastTheLoadTimeIsNotTakenForAF
     EXPECT_FALSE(m_session.control("orderGenericPopupText").shown())
         << m_session.property("orderGenericPopupText", "text").toStdString();
     EXPECT_FALSE(log().contains("gave up waiting")) << log().toStdString();
+    // The picture that never comes does not hold the order screen busy.
+    EXPECT_TRUE(m_session.waitForControlGone("orderBusy"));
+    EXPECT_TRUE(m_session.control("orderCheckPayment").enabled);
     const QImage page = m_session.screenshotWhen(screenshot("payment-still-loading"), showsPaymentButton, 30);
     ASSERT_TRUE(showsPaymentButton(page)) << log().toStdString();
     ASSERT_TRUE(m_session.click(m_window, "embeddedWebView"));
