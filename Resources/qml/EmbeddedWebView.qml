@@ -32,6 +32,10 @@ WebEngineView {
         request.action = host && host.acceptNavigation(request.url, request.isMainFrame)
                          ? WebEngineNavigationRequest.AcceptRequest : WebEngineNavigationRequest.IgnoreRequest
     }
+    onLoadProgressChanged: {
+        if (host)
+            host.loadProgressed(loadProgress)
+    }
     onLoadingChanged: {
         if (host)
             host.loadChanged(loadRequest.url, loadRequest.status, loadRequest.errorCode, loadRequest.errorString)

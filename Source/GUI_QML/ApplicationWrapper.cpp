@@ -139,6 +139,12 @@ ApplicationWrapper::~ApplicationWrapper()
     // The logger went with the core: the last steps reach the debug stream only.
     qDebug() << "Teardown: delete the platform";
     deleteAndNull(m_platform);
+    // The web engine stops its threads only as the Qt application goes; left to the exit, they
+    // go on drawing while the libraries' statics are torn down. The window and its scene go
+    // first: nothing of theirs may answer the application's end.
+    m_terminationSignals.reset();
+    deleteAndNull(m_view);
+    deleteAndNull(m_qtApplication);
     if (g_wrapper == this)
         g_wrapper = nullptr;
 }

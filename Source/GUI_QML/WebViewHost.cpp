@@ -8,7 +8,10 @@
 #include <QQuickWindow>
 
 #ifdef DMV_HAS_WEBENGINE
+#include <QtWebEngine/QQuickWebEngineProfile>
 #include <QtWebEngine/QtWebEngine>
+#include <QtWebEngineCore/QWebEngineUrlRequestInfo>
+#include <QtWebEngineCore/QWebEngineUrlRequestInterceptor>
 #endif
 
 #include <unistd.h>
@@ -25,6 +28,8 @@ namespace {
 enum ELoadStatus { LoadStarted = 0, LoadStopped = 1, LoadSucceeded = 2, LoadFailed = 3 };
 // A navigation given up for another one: nothing failed.
 constexpr int kAborted = -3;
+// The progress a load shows from its start, before anything of the page came.
+constexpr int kStartProgress = 10;
 
 const QString kBlank = QStringLiteral("about:blank");
 
@@ -41,6 +46,27 @@ bool isWebScheme(const QString& scheme)
 
 QString shown(const QUrl& url) { return url.scheme() + QStringLiteral("://") + url.host(); }
 
+#ifdef DMV_HAS_WEBENGINE
+// Tells the host when the engine sends a page's request: on a busy machine the engine can take
+// long to get there, and only the silence from then on says the page is not coming.
+class RequestWatch : public QWebEngineUrlRequestInterceptor {
+public:
+    explicit RequestWatch(WebViewHost* host) : QWebEngineUrlRequestInterceptor(host), m_host(host) {}
+
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        if (info.resourceType() != QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+            return;
+        WebViewHost* host = m_host;
+        const QUrl url = info.requestUrl();
+        QMetaObject::invokeMethod(host, [host, url]() { host->requestSent(url); }, Qt::QueuedConnection);
+    }
+
+private:
+    WebViewHost* m_host;
+};
+#endif
+
 } // namespace
 
 WebViewHost::WebViewHost(QQuickWindow* window, QQmlEngine* engine, const QString& qmlFile,
@@ -54,6 +80,10 @@ WebViewHost::WebViewHost(QQuickWindow* window, QQmlEngine* engine, const QString
 
 WebViewHost::~WebViewHost()
 {
+#ifdef DMV_HAS_WEBENGINE
+    if (auto* profile = qobject_cast<QQuickWebEngineProfile*>(m_profile.data()))
+        profile->setUrlRequestInterceptor(nullptr);
+#endif
     if (m_item)
         delete m_item.data();
 }
@@ -109,6 +139,14 @@ bool WebViewHost::create()
     item->setParentItem(m_window->contentItem());
     component.completeCreate();
     m_item = item;
+#ifdef DMV_HAS_WEBENGINE
+    if (auto* profile = qobject_cast<QQuickWebEngineProfile*>(item->property("profile").value<QObject*>())) {
+        auto* watch = new RequestWatch(this);
+        profile->setUrlRequestInterceptor(watch);
+        m_profile = profile;
+        m_requestWatch = watch;
+    }
+#endif
     return true;
 }
 
@@ -120,6 +158,9 @@ void WebViewHost::show(const std::string& url, int x, int y, int width, int heig
     }
     if (!m_item && !create())
         return;
+    // Only the page asked for is timed, until it answers; what that page then loads itself
+    // (the payment's own steps) takes the time it takes.
+    m_awaitingPage = true;
     m_item->setProperty("url", QUrl(QString::fromStdString(url)));
     move(x, y, width, height);
     m_item->setVisible(true);
@@ -142,7 +183,7 @@ void WebViewHost::hide()
 {
     if (!m_item)
         return;
-    m_timer.stop();
+    pageAnswered();
     m_item->setVisible(false);
     m_item->setProperty("url", QUrl(kBlank));
 }
@@ -162,13 +203,15 @@ bool WebViewHost::acceptNavigation(const QUrl& url, bool mainFrame)
         LOG_WARNING("The web view refuses a navigation to a %s address", url.scheme().toUtf8().constData());
         return false;
     }
-    if (url.toString() != kBlank) {
-        if (order)
-            order->setBusyIndicatorVisible(true);
-        if (mainFrame) {
-            m_loading = url;
+    if (url.toString() == kBlank)
+        return true;
+    if (order)
+        order->setBusyIndicatorVisible(true);
+    if (mainFrame && m_awaitingPage) {
+        m_loading = url;
+        // Timed from its request when the engine tells it.
+        if (!m_requestWatch)
             m_timer.start();
-        }
     }
     return true;
 }
@@ -185,14 +228,14 @@ void WebViewHost::loadChanged(const QUrl& url, int status, int errorCode, const 
             m_application->onWebViewCommitted(text);
         return;
     case LoadSucceeded:
-        m_timer.stop();
+        pageAnswered();
         if (order)
             order->setBusyIndicatorVisible(false);
         if (m_application)
             m_application->onWebViewFinished(text);
         return;
     case LoadFailed:
-        m_timer.stop();
+        pageAnswered();
         if (errorCode == kAborted) {
             if (order)
                 order->setBusyIndicatorVisible(false);
@@ -204,15 +247,42 @@ void WebViewHost::loadChanged(const QUrl& url, int status, int errorCode, const 
         return;
     case LoadStopped:
     default:
-        m_timer.stop();
+        pageAnswered();
         if (order)
             order->setBusyIndicatorVisible(false);
         return;
     }
 }
 
+void WebViewHost::requestSent(const QUrl& url)
+{
+    if (!m_awaitingPage)
+        return;
+    m_loading = url;
+    m_timer.start();
+}
+
+void WebViewHost::loadProgressed(int percent)
+{
+    if (percent <= kStartProgress)
+        return;
+    // Something of the page came: it is loading, however slowly it is drawn, and the order
+    // screen is not held busy by what of it may never come.
+    pageAnswered();
+    PrintableObjExporterWrapper* order = PrintableObjExporterWrapper::getInstance();
+    if (order && order->busyIndicatorVisible())
+        order->setBusyIndicatorVisible(false);
+}
+
+void WebViewHost::pageAnswered()
+{
+    m_awaitingPage = false;
+    m_timer.stop();
+}
+
 void WebViewHost::loadTimedOut()
 {
+    m_awaitingPage = false;
     if (m_item)
         QMetaObject::invokeMethod(m_item, "stop");
     LOG_ERROR("The web view gave up waiting for %s", shown(m_loading).toUtf8().constData());

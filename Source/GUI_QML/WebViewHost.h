@@ -57,10 +57,14 @@ public:
     // Called by the page item.
     Q_INVOKABLE bool acceptNavigation(const QUrl& url, bool mainFrame);
     Q_INVOKABLE void loadChanged(const QUrl& url, int status, int errorCode, const QString& errorText);
+    Q_INVOKABLE void loadProgressed(int percent);
+    // Called by the engine as it sends a page's request.
+    void requestSent(const QUrl& url);
 
 private:
     bool create();
     void loadTimedOut();
+    void pageAnswered();
 
     QQuickWindow* m_window;
     QQmlEngine* m_engine;
@@ -69,6 +73,11 @@ private:
     QPointer<QQuickItem> m_item;
     QTimer m_timer;
     QUrl m_loading;
+    // Whether the page asked for has not answered yet.
+    bool m_awaitingPage = true;
+    // The engine's profile and what watches its requests; null without the engine.
+    QPointer<QObject> m_profile;
+    QObject* m_requestWatch = nullptr;
 };
 
 } // namespace qml

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include "GUI_QML/ProgramSession.h"
+#include "GUI_QML/WebViewHost.h"
 #include "Utilities/FabZatWrapper.h"
 #include "support/FakeContentServer.h"
 #include "support/FakePrintService.h"
@@ -88,6 +89,25 @@ protected:
     }
 
     QString log() { return m_session.output(); }
+    // The stand-in answers the route with this page.
+    void servePage(const QByteArray& route, const QByteArray& html)
+    {
+        m_service.route(route, [html](const auto&) {
+            dmvtest::FakePrintService::Response page;
+            page.body = html;
+            page.headers = {"Content-Type: text/html; charset=utf-8"};
+            return page;
+        });
+    }
+    // The stand-in takes the route's requests and never answers them.
+    void neverAnswer(const QByteArray& route)
+    {
+        m_service.route(route, [](const auto&) {
+            dmvtest::FakePrintService::Response never;
+            never.never = true;
+            return never;
+        });
+    }
     bool waitForCall(const QString& call, int timeoutMs = 30000)
     {
         return dmvtest::waitFor([&] { return m_service.calls().contains(call); }, timeoutMs);
@@ -272,17 +292,76 @@ TEST_F(PrintOrderSession, AServiceAnswerWithoutEndIsStoppedAndTheOrderScreenSays
 TEST_F(PrintOrderSession, TheWindowClosedDuringTheUploadEndsTheProgramCleanly)
 {
     ASSERT_NO_FATAL_FAILURE(toSummary());
-    m_service.route("PATCH /v1/order/555/upload", [](const auto&) {
-        dmvtest::FakePrintService::Response never;
-        never.never = true;
-        return never;
-    });
+    neverAnswer("PATCH /v1/order/555/upload");
     ASSERT_TRUE(m_session.click(m_window, "orderPay"));
     ASSERT_TRUE(waitForCall("PATCH /v1/order/555/upload", 120000)) << log().toStdString();
     EXPECT_TRUE(m_session.control("orderBusy").shown());
     m_session.close(m_window);
     ASSERT_EQ(m_session.finish(), 0) << log().toStdString();
     EXPECT_FALSE(log().contains(".qml:")) << log().toStdString();
+}
+
+// Closing the window while the payment page shows, and draws all the time, ends the program
+// cleanly, every time: the web engine's threads are gone before the program's libraries are.
+TEST_F(PrintOrderSession, TheWindowClosedOverAMovingPaymentPageEndsTheProgramCleanly)
+{
+    servePage("GET /pay", "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"
+                          "@keyframes turn { from { transform: rotate(0deg); } to { transform: rotate(360deg); } }"
+                          "div { position:fixed; left:40%; top:40%; width:20vw; height:20vh; background:#f0f0f0;"
+                          "animation: turn 0.5s linear infinite; }</style></head>"
+                          "<body style=\"margin:0;background:#2f7d4f\"><div></div></body></html>");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        if (round > 0) {
+            // The program started again in the same home.
+            m_window = m_session.startWithProject();
+            ASSERT_NE(m_window, 0u) << log().toStdString();
+        }
+        ASSERT_NO_FATAL_FAILURE(toSummary());
+        ASSERT_TRUE(m_session.click(m_window, "orderPay"));
+        ASSERT_TRUE(dmvtest::waitFor([&] { return m_service.calls().count("GET /pay") > round; }, 120000))
+            << log().toStdString();
+        const QImage page = m_session.screenshotWhen(screenshot("moving-payment"), showsPaymentButton, 30);
+        ASSERT_TRUE(showsPaymentButton(page)) << log().toStdString();
+        m_session.close(m_window);
+        ASSERT_EQ(m_session.finish(), 0) << log().toStdString();
+    }
+    EXPECT_FALSE(log().contains(".qml:")) << log().toStdString();
+}
+
+// A payment page that is drawn but never ends loading (a picture of it never comes) is not
+// taken for a page that never came: it stays, without a failure notice and without holding the
+// order screen busy, past the time a silent page is given, and its button still ends the order.
+TEST_F(PrintOrderSession, APaymentPageStillLoadingPastTheLoadTimeIsNotTakenForAFailure)
+{
+    const QByteArray stillThere = "GET /pay/still-there";
+    servePage("GET /pay", "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body style=\"margin:0\">"
+                          "<img src=\"/pay/picture\" style=\"position:fixed;left:0;top:0;width:1px;height:1px\">"
+                          "<form action=\"/pay/submit\" method=\"get\" style=\"margin:0\">"
+                          "<button id=\"pay\" type=\"submit\" style=\"position:fixed;left:0;top:0;width:100vw;"
+                          "height:100vh;background:#2f7d4f;color:white;border:0\">Pay</button></form><script>"
+                          "setTimeout(function() { new Image().src = '/pay/still-there'; }, "
+                          + QByteArray::number(qml::WebViewHost::kLoadTimeoutMs + 5000) + ");</script></body></html>");
+    neverAnswer("GET /pay/picture");
+    ASSERT_NO_FATAL_FAILURE(toSummary());
+    ASSERT_TRUE(m_session.click(m_window, "orderPay"));
+    ASSERT_TRUE(waitForCall("GET /pay", 120000)) << log().toStdString();
+    // The page's own clock says when the time given to a silent page has passed.
+    ASSERT_TRUE(waitForCall(stillThere, qml::WebViewHost::kLoadTimeoutMs + 120000)) << log().toStdString();
+    EXPECT_FALSE(m_session.control("orderGenericPopupText").shown())
+        << m_session.property("orderGenericPopupText", "text").toStdString();
+    EXPECT_FALSE(log().contains("gave up waiting")) << log().toStdString();
+    // The picture that never comes does not hold the order screen busy.
+    EXPECT_TRUE(m_session.waitForControlGone("orderBusy"));
+    EXPECT_TRUE(m_session.control("orderCheckPayment").enabled);
+    const QImage page = m_session.screenshotWhen(screenshot("payment-still-loading"), showsPaymentButton, 30);
+    ASSERT_TRUE(showsPaymentButton(page)) << log().toStdString();
+    ASSERT_TRUE(m_session.click(m_window, "embeddedWebView"));
+    ASSERT_TRUE(dmvtest::waitFor([&] { return m_service.paymentPresses == 1; }, 30000)) << log().toStdString();
+    ASSERT_TRUE(m_session.waitForControl("orderCompleted", 90000).shown())
+        << m_service.calls().join(", ").toStdString() << log().toStdString();
+    m_session.close(m_window);
+    ASSERT_EQ(m_session.finish(), 0) << log().toStdString();
 }
 
 // The selection changed after its price is priced again before it can be ordered, the scale

@@ -181,4 +181,25 @@ TEST_F(PrintOrderDefaults, APageThatNeverLoadsIsGivenUpAndReported)
     EXPECT_FALSE(dmvtest::waitFor([&] { return popups.count() > 0; }, 200));
 }
 
+// A page of which something came is loading, however long it then takes to end, and does not
+// hold the order screen busy; what it goes on to itself (the payment's own steps) is not timed
+// either.
+TEST_F(PrintOrderDefaults, APageThatAnsweredIsNotGivenUpWhileItLoadsOn)
+{
+    PrintableObjExporterWrapper order(nullptr);
+    qml::WebViewHost host(nullptr, nullptr, QString(), nullptr);
+    host.setLoadTimeout(50);
+    QSignalSpy popups(&order, &PrintableObjExporterWrapper::genericPopupVisibleChanged);
+    ASSERT_TRUE(host.acceptNavigation(QUrl("https://pay.example/checkout"), true));
+    // Started, nothing of the page yet.
+    host.loadProgressed(10);
+    EXPECT_TRUE(order.busyIndicatorVisible());
+    host.loadProgressed(30);
+    EXPECT_FALSE(order.busyIndicatorVisible());
+    EXPECT_FALSE(dmvtest::waitFor([&] { return popups.count() > 0; }, 300));
+    ASSERT_TRUE(host.acceptNavigation(QUrl("https://pay.example/checkout/submit"), true));
+    EXPECT_FALSE(dmvtest::waitFor([&] { return popups.count() > 0; }, 300));
+    EXPECT_TRUE(order.busyIndicatorVisible());
+}
+
 } // namespace
