@@ -97,6 +97,7 @@ bool DMVDeclarativeView::event(QEvent* event)
         if (ApplicationWrapper* wrapper = ApplicationWrapper::getInstance())
             wrapper->setStartupProjectPath(path);
     } else if (event->type() == QEvent::Close) {
+        LOG_INFO("The window was asked to close");
         event->setAccepted(false);
         core::Application* application = ApplicationWrapper::coreApplication();
         if (application)

@@ -417,6 +417,13 @@ public:
     bool endsCleanly(unsigned long window, int timeoutMs = 20000)
     {
         close(window);
+        // A request the program never saw (the X call lost on a starved machine) is made once
+        // more; one it saw and did not act on still fails below.
+        const auto seen = [&] { return !running() || output().contains("The window was asked to close"); };
+        if (!dmvtest::waitFor(seen, timeoutMs / 4)) {
+            report("the program to take the close request", "no sign of it: asked once more");
+            close(window);
+        }
         return finish(timeoutMs) == 0 && !output().contains(".qml:");
     }
 

@@ -3,10 +3,30 @@
 
 #include <QGuiApplication>
 
+#include <execinfo.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
 #include "support/PrivateDisplay.h"
+
+namespace {
+
+QtMessageHandler g_defaultHandler = nullptr;
+
+// A read from a process that is not open means a helper the test started did not run: where
+// it came from is what a failed run needs to show.
+void reportUnopenedReads(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    g_defaultHandler(type, context, message);
+    if (message.contains(QLatin1String("device not open"))) {
+        void* frames[32];
+        backtrace_symbols_fd(frames, backtrace(frames, 32), STDERR_FILENO);
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -21,6 +41,7 @@ int main(int argc, char** argv)
     // session tests start too; several of them side by side on a busy machine only fight.
     if (!qEnvironmentVariableIsSet("LP_NUM_THREADS"))
         qputenv("LP_NUM_THREADS", "4");
+    g_defaultHandler = qInstallMessageHandler(reportUnopenedReads);
     auto* app = new QGuiApplication(argc, argv);
     (void)app;
     const int result = RUN_ALL_TESTS();

@@ -51,6 +51,7 @@ Application::Application()
     m_session->setModelCatalogue(m_catalogueModels.get());
     m_selection = std::make_unique<SelectionModel>();
     m_context = std::make_unique<EditorContext>(*m_session, *m_selection, *this);
+    m_catalogueModels->setServices(&m_context->getServices());
     m_cameraRelay = std::make_unique<CameraRelay>(*this);
     m_managers = std::make_unique<Managers>();
 }

@@ -262,7 +262,6 @@ void Application::destroyManagers()
     services.gui = nullptr;
     services.thumbnails = nullptr;
     services.catalogue = nullptr;
-    m_catalogueModels->setCatalogue(nullptr);
     // The pick layer leaves its viewport's listeners, and the viewport its target, as they go.
     m_managers = std::make_unique<Managers>();
     services = Services{};
@@ -336,12 +335,10 @@ void Application::reloadObjectDatabase()
 {
 #if DMV_WITH_CATALOGUE
     // The catalogue is one at a time: the old one goes before the new one is made.
-    m_catalogueModels->setCatalogue(nullptr);
     m_context->services().catalogue = nullptr;
     m_managers->catalogue.reset();
     m_managers->catalogue = std::make_unique<DatabaseManager>(m_managers->localizer.get());
     m_context->services().catalogue = m_managers->catalogue.get();
-    m_catalogueModels->setCatalogue(m_managers->catalogue.get());
     m_managers->catalogue->load(m_managers->resources ? m_managers->resources->getResourcePath("Database") : "Database",
                                 getInterfaceLanguage());
 #endif

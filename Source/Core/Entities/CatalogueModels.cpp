@@ -2,20 +2,23 @@
 
 #include "Core/Catalogue/DatabaseManager.h"
 #include "Core/Entities/StoreyNode.h"
+#include "Core/Presentation/Services.h"
 #include "Engine3D/ResourceLoader.h"
 #include "Platform/ResourcesManager.h"
 
 namespace core {
 
+const DatabaseManager* CatalogueModels::catalogue() const { return m_services ? m_services->catalogue : nullptr; }
+
 int CatalogueModels::placementKind(const std::string& typeName) const
 {
-    const DatabaseManager::ObjectInformation* object = m_catalogue ? m_catalogue->findObject(typeName) : nullptr;
+    const DatabaseManager::ObjectInformation* object = catalogue() ? catalogue()->findObject(typeName) : nullptr;
     return object ? object->constraintType : 0;
 }
 
 bool CatalogueModels::hasModel(const std::string& typeName) const
 {
-    if (!m_catalogue)
+    if (!catalogue())
         return true;
     const platform::ResourcesManager* resources = platform::ResourcesManager::instance();
     return !resources || resources->exists(DatabaseManager::getObjectModelPath(typeName));

@@ -5,17 +5,18 @@
 namespace core {
 
 class DatabaseManager;
+struct Services;
 
 // The program's catalogue as its houses ask about models: the placement kinds of the object
 // database, the model files under the resources and the bounds of their meshes. Each answer
-// reads the catalogue it was last handed and the resources of the moment; without an object
-// database every type has a model and is free-standing, and without the engine's model loader
-// every box is empty.
+// reads the services' catalogue and the resources of the moment (a reloaded database is seen
+// at once); without an object database every type has a model and is free-standing, and
+// without the engine's model loader every box is empty.
 class CatalogueModels : public arch::ModelCatalogue {
 public:
-    explicit CatalogueModels(const DatabaseManager* catalogue = nullptr) : m_catalogue(catalogue) {}
-    // The catalogue made in place of the last one, or none once it has gone (not owned).
-    void setCatalogue(const DatabaseManager* catalogue) { m_catalogue = catalogue; }
+    // Not owned; the houses may be made before the services they will read.
+    explicit CatalogueModels(const Services* services = nullptr) : m_services(services) {}
+    void setServices(const Services* services) { m_services = services; }
 
     int placementKind(const std::string& typeName) const override;
     bool hasModel(const std::string& typeName) const override;
@@ -24,7 +25,9 @@ public:
     std::vector<arch::BooleanRing> booleanVolumes(const arch::Object& object) const override;
 
 private:
-    const DatabaseManager* m_catalogue = nullptr;
+    const DatabaseManager* catalogue() const;
+
+    const Services* m_services = nullptr;
 };
 
 } // namespace core

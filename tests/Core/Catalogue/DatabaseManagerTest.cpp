@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Architecture/Object.h"
+#include "Core/Presentation/Services.h"
 #include "Core/Catalogue/DatabaseManager.h"
 #include "Core/Entities/CatalogueModels.h"
 #include "Engine3D/GL/TextureFile.h"
@@ -342,14 +343,16 @@ TEST_F(CatalogueTest, SavedObjectsAskTheCatalogueForTheirKindAndModel)
            {});
     load();
     writeModel(scratch.file("Database/Models/window.mod"), {{{0, 0, 0}, {1, 0.2f, 1}}});
-    core::CatalogueModels models(catalogue.get());
+    core::Services services;
+    services.catalogue = catalogue.get();
+    const core::CatalogueModels models(&services);
     EXPECT_EQ(models.placementKind("window"), 2);
     EXPECT_EQ(models.placementKind("lamp"), 3);
     EXPECT_EQ(models.placementKind("unknown"), 0);
     EXPECT_TRUE(models.hasModel("window"));
     EXPECT_FALSE(models.hasModel("lamp"));
     catalogue.reset();
-    models.setCatalogue(nullptr);
+    services.catalogue = nullptr;
     EXPECT_EQ(models.placementKind("window"), 0);
     EXPECT_TRUE(models.hasModel("lamp"));
 }

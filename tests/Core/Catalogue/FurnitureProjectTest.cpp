@@ -11,6 +11,7 @@
 #include "Architecture/Architecture.h"
 #include "Architecture/Object.h"
 #include "Architecture/Storey.h"
+#include "Core/Presentation/Services.h"
 #include "Core/Application/Application.h"
 #include "Core/Catalogue/DatabaseManager.h"
 #include "Core/Entities/CatalogueModels.h"
@@ -66,7 +67,9 @@ TEST(FurnitureProject, AFurnishedProjectExportsAndImportsWithItsFurnitureResolve
     proto::core::SceneManager read;
     ASSERT_TRUE(read.ParseFromString(dmvtest::readText(copied + "/project.proto")));
     // The house asks the catalogue how its objects are placed.
-    const core::CatalogueModels models(&catalogue);
+    core::Services services;
+    services.catalogue = &catalogue;
+    const core::CatalogueModels models(&services);
     arch::Architecture architecture(models);
     architecture.loadFromProto(read.architecture_site_manager().architecture_sites(0).architecture());
     ASSERT_EQ(architecture.getStoreys().size(), 1u);

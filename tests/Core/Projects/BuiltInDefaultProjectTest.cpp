@@ -9,6 +9,7 @@
 #include "Architecture/Object.h"
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
+#include "Core/Presentation/Services.h"
 #include "Core/Catalogue/DatabaseManager.h"
 #include "Core/Entities/CatalogueModels.h"
 #include "Core/core.pb.h"
@@ -34,7 +35,9 @@ TEST(BuiltInDefaultProject, TheSceneReadsBackWithTheCataloguesObjects)
     EXPECT_EQ(scene.protoversion(), 3u);
     ASSERT_EQ(scene.architecture_site_manager().architecture_sites_size(), 1);
     // The house asks the catalogue how its objects are placed.
-    const core::CatalogueModels models(&catalogue);
+    core::Services services;
+    services.catalogue = &catalogue;
+    const core::CatalogueModels models(&services);
     arch::Architecture architecture(models);
     architecture.loadFromProto(scene.architecture_site_manager().architecture_sites(0).architecture());
     ASSERT_EQ(architecture.getStoreys().size(), 1u);
