@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!utilities::readLengthPrefixedFile(file, &old, &hasMessage) || !hasMessage)
         return 0;
 
-    core::Project project;
+    core::Project project(library);
     if (!project.load(7) && !project.create(7))
         return 0;
     if (!core::V2ProjectImporter::convertProject(old, &project))
@@ -81,7 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkStorey(record.storeys(0));
     arch::Architecture architecture;
     architecture.loadFromProto(record);
-    (void)library;
     return 0;
 }
 

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     if (!project->saveMetaData(false))
         std::abort();
-    core::Project again;
+    core::Project again(&library);
     if (!again.load(7) || again.getName() != project->getName() || again.getTags() != project->getTags()
         || again.getSnapshots() != project->getSnapshots() || again.getUuid() != project->getUuid()
         || again.getDescription() != project->getDescription() || again.isPublic() != project->isPublic()

@@ -225,6 +225,8 @@ public:
     struct Control {
         QRect rect;
         bool enabled = false;
+        // Whether the program answered at all: one busy building a frame answers nothing.
+        bool answered = false;
         bool shown() const { return !rect.isNull(); }
         QPoint centre() const { return rect.center(); }
     };
@@ -249,10 +251,12 @@ public:
     // The nth (from 0) shown control of that name, in the order of the window's item tree.
     Control control(const QString& name, int index = 0)
     {
-        const QStringList words = ask(QStringLiteral("item %1 %2").arg(name).arg(index)).split(' ');
+        const QString answer = ask(QStringLiteral("item %1 %2").arg(name).arg(index));
+        const QStringList words = answer.split(' ');
         Control found;
         if (words.size() == 5)
             found = {QRect(words[0].toInt(), words[1].toInt(), words[2].toInt(), words[3].toInt()), words[4] == "1"};
+        found.answered = !answer.isEmpty();
         return found;
     }
 
@@ -277,13 +281,14 @@ public:
         return ready ? found : Control();
     }
 
-    // Until the control is gone from the window (or the time is up); true when it went.
+    // Until the control is gone from the window (or the time is up); true when it went: the
+    // program said so, or ended.
     bool waitForControlGone(const QString& name, int timeoutMs = 20000)
     {
         Control last;
         const bool gone = dmvtest::waitFor([&] {
             last = control(name);
-            return !last.shown();
+            return !last.shown() && (last.answered || !running());
         }, timeoutMs);
         if (!gone)
             report(name + " to go", describe(last));
@@ -477,6 +482,8 @@ private:
     }
     static QString describe(const Control& c)
     {
+        if (!c.answered)
+            return QStringLiteral("no answer from the program");
         if (!c.shown())
             return QStringLiteral("it not shown");
         return QStringLiteral("it at %1,%2 %3x%4, %5")
