@@ -4,6 +4,7 @@
 #include "Architecture/Storey.h"
 #include "Core/Application/ApplicationFixture.h"
 #include "Core/Session/EditSession.h"
+#include "support/EditorFixture.h"
 #include "Utilities/UndoCommand.h"
 
 namespace {
@@ -30,7 +31,9 @@ protected:
     std::size_t steps() { return app->getUndoStack()->size(); }
     core::Transaction begin(const char* name = "Edit") { return app->getSession().begin(name); }
 
-    core::ArchitectureSiteManager sites{nullptr, app->getContext()};
+    // A context of its own: one test deletes the application while its sites live on.
+    dmvtest::Editor editor;
+    core::ArchitectureSiteManager sites{nullptr, editor.context};
     core::ArchitectureSite* site = nullptr;
     dmvtest::ApplicationRecorder listener;
     int counter = 0;
