@@ -75,6 +75,10 @@ CameraManager::~CameraManager()
         m_cameraNode->detachObject(m_ownedCamera.get());
     if (g_instance == this)
         g_instance = nullptr;
+    // The program hands its camera on and takes it back before it goes; a camera that goes
+    // first must not be left behind in the context.
+    if (m_context.getCameraManager() == this)
+        m_context.setCameraManager(nullptr);
 }
 
 CameraManager* CameraManager::instance() { return g_instance; }

@@ -131,12 +131,12 @@ TEST_F(PlanAndRoomSceneGLTest, ThePlanPictureIsAQuadOfItsOwnSize)
         float across;
     };
     for (const Case& c : {Case{true, 200.0f, 150.0f}, Case{false, 400.0f, 300.0f}}) {
-        // A skin manager without a device reports a high-density screen.
-        if (!c.retina) {
+        // A skin manager without a device reports a high-density screen; without one handed,
+        // the entities take a plain screen. It stays alive: the scene left listening to it.
+        if (!c.retina)
             application->getContext().services().skins = nullptr;
-            skins.reset();
-        }
-        ASSERT_EQ(core::SkinManager::instance() && core::SkinManager::instance()->isRetina(), c.retina);
+        const core::SkinManager* handed = application->getContext().getServices().skins;
+        ASSERT_EQ(handed && handed->isRetina(), c.retina);
         PlanEntity* entity = addPlan(400, 300);
         ASSERT_NE(entity, nullptr);
         const engine3D::RenderableEntity* quad = entity->getSubEntity("Plan")->getRenderableEntity(0);
