@@ -6,8 +6,8 @@
 # A layer with no sources yet is an interface target carrying its dependencies.
 
 # Our code's warnings; a dropped result marked [[nodiscard]] (a save's, a load's) stops the build.
-set(DMV_WARNING_FLAGS -Wall -Wextra -Werror=unused-result)
 set(DMV_UNUSED_RESULT_FLAGS -Werror=unused-result)
+set(DMV_WARNING_FLAGS -Wall -Wextra ${DMV_UNUSED_RESULT_FLAGS})
 
 set_property(GLOBAL PROPERTY DMV_ALL_LINKS "")
 set_property(GLOBAL PROPERTY DMV_BUILT_LAYERS "")

@@ -155,8 +155,6 @@ public:
     // Null before initialize().
     CrashReportWrapper* crashReport() const { return m_crashReport.get(); }
     SharingWrapper* sharing() const { return m_sharing.get(); }
-    SyncWrapper* sync() const { return m_sync.get(); }
-    WebViewWrapper* webView() const { return m_webView.get(); }
 
     // Property reads and writes.
     bool isUndoable() const;

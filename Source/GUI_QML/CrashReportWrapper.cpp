@@ -28,9 +28,7 @@ QString CrashReportWrapper::newestLoggedCrash()
 QString CrashReportWrapper::crashLogToReport() const
 {
     Logger* logger = Logger::instance();
-    if (m_dismissed || !logger || !logger->crashed())
-        return QString();
-    return newestCrashLog(fromUtf8(logger->logsDirectory()));
+    return m_dismissed || !logger || !logger->crashed() ? QString() : newestLoggedCrash();
 }
 
 } // namespace qml

@@ -364,8 +364,9 @@ void PrintableObjExporterWrapper::setPaymentArea(QQuickItem* area)
 
 void PrintableObjExporterWrapper::showPaymentPage(const QString& url)
 {
+    // Asked only where the window has a web view.
     platform::PlatformSpecifications* p = webViews();
-    if (!m_paymentArea || !p || !(m_application && m_application->isWebViewAvailable()))
+    if (!m_paymentArea || !p)
         return;
     const QRect place = paymentPagePlacement();
     p->showWebView(toUtf8(url), place.x(), place.y(), place.width(), place.height());

@@ -12,6 +12,7 @@
 #include "GUI_QML/SharingWrapper.h"
 #include "GUI_QML/ObjectsDBWrapper.h"
 #include "Core/Projects/ProjectManagerDelegate.h"
+#include "Core/Tools/PipetteTool.h"
 #include "GUI_QML/QtText.h"
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
@@ -357,9 +358,9 @@ bool catalogueInfo(const std::string& name, std::string& category, std::string& 
 {
     ObjectsDBWrapper catalogue;
     QScopedPointer<QObject> record(catalogue.getMaterialById(fromUtf8(name)));
-    const std::size_t tint = name.find("_ovcol");
-    if (!record && tint != std::string::npos)
-        record.reset(catalogue.getMaterialById(fromUtf8(name.substr(0, tint))));
+    const std::string untinted = core::PipetteTool::pickedName(name);
+    if (!record && untinted != name)
+        record.reset(catalogue.getMaterialById(fromUtf8(untinted)));
     if (!record)
         return false;
     category = toUtf8(record->property("category").toString());

@@ -28,8 +28,6 @@ public:
     WebViewWrapper(core::Application& core, QQuickWindow* window, QQmlEngine* engine, const QString& qmlFile);
     ~WebViewWrapper() override;
 
-    WebViewHost* host() const { return m_host.get(); }
-
     QString webViewCurrentURL() const { return m_currentURL; }
     QString webViewComingURL() const { return m_comingURL; }
 

@@ -1,7 +1,6 @@
 #include "Platform/SyncFolderStore.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
@@ -348,25 +347,6 @@ bool SyncFolderStore::isValidName(const std::string& uuid)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '{' && c != '}')
             return false;
     return true;
-}
-
-std::string SyncFolderStore::fileMd5(const std::string& path)
-{
-    QFile in(q(path));
-    if (!in.open(QIODevice::ReadOnly))
-        return std::string();
-    MD5 context;
-    MD5::init(context);
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(static_cast<qint64>(kChunk));
-        if (chunk.isEmpty())
-            break;
-        MD5::update(context, reinterpret_cast<const unsigned char*>(chunk.constData()),
-                    static_cast<uint32_t>(chunk.size()));
-    }
-    unsigned char digest[16];
-    MD5::final(digest, context);
-    return in.error() == QFileDevice::NoError ? hex(digest, 16) : std::string();
 }
 
 bool SyncFolderStore::read(const std::string& uuid, Record& record, std::vector<std::string>* refused) const

@@ -58,8 +58,6 @@ public:
     // A local archive of the project into "trash/".
     [[nodiscard]] bool addToTrash(const std::string& uuid, const std::string& archive, std::string& keptArchive);
 
-    static std::string fileMd5(const std::string& path);
-
 private:
     std::string m_folder;
 };

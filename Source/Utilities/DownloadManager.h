@@ -52,10 +52,8 @@ public:
     // The same for a configuration of one's own.
     static bool trustAuthoritiesIn(QSslConfiguration& tls, const QString& caFile);
     // Keeps Qt's network thread from reading more than kReadAheadBytes ahead of what was taken
-    // from the reply.
-    static void limitReadAhead(QNetworkReply* reply);
-    // The same for the request `send` makes (a call of the manager's get, post...), from its
-    // start on: set on a reply already made, the limit reaches that thread only after the start,
+    // from the reply `send` makes (a call of the manager's get, post...), from its start on:
+    // set on a reply already made, the limit reaches that thread only after the start,
     // and it reads unbounded for as long as this thread is kept from setting it. A request with a
     // body starts on this thread's next turn, a body Qt takes at once (bytes, a file).
     static QNetworkReply* limitReadAhead(QNetworkAccessManager& manager, const std::function<QNetworkReply*()>& send);
@@ -87,6 +85,7 @@ private slots:
     void transferTimedOut();
 
 private:
+    static void limitReadAhead(QNetworkReply* reply);
     void endEntry(const QUrl& url, const QString& error);
     // Whether the transfer in flight would go beyond maximumBytes with `size` bytes; if so it
     // is ended at once (downloadFinished reports it before this returns).

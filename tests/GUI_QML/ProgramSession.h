@@ -191,6 +191,9 @@ public:
     // Drains what the program wrote so far.
     QString output()
     {
+        // What is still in the pipe too: without an event loop nothing else takes it in.
+        while (running() && m_process.waitForReadyRead(0)) {
+        }
         m_output += QString::fromUtf8(m_process.readAll());
         return m_output;
     }
@@ -276,8 +279,10 @@ public:
             found = control(name, index);
             return found.shown() && (found.enabled || !enabled);
         }, timeoutMs);
-        if (!ready)
+        if (!ready) {
             report(QStringLiteral("%1 #%2 to show%3").arg(name).arg(index).arg(enabled ? " enabled" : ""), describe(found));
+            showStacksIfSilent(found);
+        }
         return ready ? found : Control();
     }
 
@@ -290,8 +295,10 @@ public:
             last = control(name);
             return !last.shown() && (last.answered || !running());
         }, timeoutMs);
-        if (!gone)
+        if (!gone) {
             report(name + " to go", describe(last));
+            showStacksIfSilent(last);
+        }
         return gone;
     }
 
@@ -321,6 +328,7 @@ public:
         }, 20000);
         if (!settled) {
             report(QStringLiteral("%1 #%2 to show enabled and still, to click it").arg(name).arg(index), describe(target));
+            showStacksIfSilent(target);
             return false;
         }
         run("xdotool", {"mousemove", "--window", QString::number(window), QString::number(target.centre().x()),
@@ -480,6 +488,17 @@ private:
         std::fprintf(stderr, "[session] waited for %s; last saw %s\n", waitedFor.toUtf8().constData(),
                      saw.toUtf8().constData());
     }
+    // A program that answers nothing for the whole of a wait is stuck or starved: where its
+    // threads stand tells which. Once a session, as the stacks are long.
+    void showStacksIfSilent(const Control& last)
+    {
+        if (last.answered || !running() || m_stacksShown)
+            return;
+        m_stacksShown = true;
+        const QString stacks
+            = run("gdb", {"-p", QString::number(pid()), "-batch", "-nx", "-ex", "thread apply all bt 30"});
+        std::fprintf(stderr, "[session] where the silent program stands:\n%s\n", stacks.toUtf8().constData());
+    }
     static QString describe(const Control& c)
     {
         if (!c.answered)
@@ -527,6 +546,7 @@ private:
     QTemporaryDir m_dir;
     QString m_binary;
     QProcess m_process;
+    bool m_stacksShown = false;
     QString m_output;
     bool m_started = false;
 };

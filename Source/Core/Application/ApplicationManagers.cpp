@@ -161,11 +161,6 @@ void Application::initialize()
     m.menu = std::make_unique<ContextualMenuInterface>(*m_context, m.tools.get());
     m.gui = std::make_unique<GUIManager>(*m_context, m.tools.get());
     m.thumbnails = std::make_unique<ThumbnailManager>(*m_context);
-    Services& services = m_context->services();
-    services.tools = m.tools.get();
-    services.menu = m.menu.get();
-    services.gui = m.gui.get();
-    services.thumbnails = m.thumbnails.get();
     setCameraManager(m.scene->getCameraManager());
     m.gui->setPickLayer(m.pickLayer.get());
     if (engine3D::GUILayer* layer = m.gui->getGUILayer())
@@ -201,12 +196,6 @@ void Application::createSceneManager()
 void Application::makeSceneManager()
 {
     m_managers->scene = std::make_unique<SceneManager>(*m_context);
-    Services& services = m_context->services();
-    services.scene = m_managers->scene.get();
-    services.sceneRegistry = m_managers->scene.get();
-    services.sites = m_managers->scene->getArchitectureSiteManager();
-    services.dayTime = m_managers->scene->getDayTimeManager();
-    services.lights = m_managers->scene->getLightManager();
     m_session->setScene(m_managers->scene.get());
     m_managers->scene->getArchitectureSiteManager()->addListener(this);
 }
@@ -254,13 +243,10 @@ void Application::destroyManagers()
             m.mainViewport->removePostEffect(bloom.get());
     m_context->setMainView(nullptr, nullptr);
     m_context->setProjectManager(nullptr);
-    // Nothing handed on may point at a manager once it has gone (the camera went first). What
-    // goes before the scene leaves first: the scene's entities still reach the rest as they go.
+    // Nothing handed on may point at a manager once it has gone: the scene's parts, the sites
+    // and the thumbnails leave the services as they go, the camera went first, the catalogue
+    // (made by the program alone) leaves here; the scene's entities still reach the rest.
     Services& services = m_context->services();
-    services.tools = nullptr;
-    services.menu = nullptr;
-    services.gui = nullptr;
-    services.thumbnails = nullptr;
     services.catalogue = nullptr;
     // The pick layer leaves its viewport's listeners, and the viewport its target, as they go.
     m_managers = std::make_unique<Managers>();

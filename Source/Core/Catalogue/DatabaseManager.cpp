@@ -204,19 +204,19 @@ void DatabaseManager::setDimensionsFormatter(DimensionsFormatter formatter)
 void DatabaseManager::setLanguage(const std::string& languageCode)
 {
     m_languageCode = languageCode;
-    m_languageIndex = -1;
+    std::int64_t index = -1;
     const std::vector<std::string>& codes = languageCodes();
     for (std::size_t i = 0; i < codes.size(); ++i) {
         if (codes[i] == languageCode) {
-            m_languageIndex = static_cast<std::int64_t>(i);
+            index = static_cast<std::int64_t>(i);
             break;
         }
     }
-    if (m_languageIndex < 0) {
-        m_languageIndex = 0;
+    if (index < 0) {
+        index = 0;
         m_languageCode = "en";
     }
-    *m_shownLanguage = m_languageIndex;
+    *m_shownLanguage = index;
 }
 
 void DatabaseManager::load(const std::string& folder, const std::string& languageCode)
@@ -309,7 +309,7 @@ std::vector<DatabaseManager::CategoryInformation> DatabaseManager::getSubCategor
         if (category.count == 0 && category.id != "ImportedMaterials" && category.id != "FavoritesMaterials")
             continue;
         result.push_back(category);
-        result.back().title = category.names[m_languageIndex >= 0 && m_languageIndex < kLanguageCount ? m_languageIndex : 0];
+        result.back().title = category.names[nameColumn(m_shownLanguage)];
     }
     sortByOrder(result);
     return result;

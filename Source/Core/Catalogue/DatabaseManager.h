@@ -115,7 +115,7 @@ public:
     void setLanguage(const std::string& languageCode);
 
     const std::string& getLanguageCode() const { return m_languageCode; }
-    std::int64_t getLanguageIndex() const { return m_languageIndex; }
+    std::int64_t getLanguageIndex() const { return *m_shownLanguage; }
 
     std::vector<CategoryInformation> getSubCategories(const std::string& categoryId) const;
     std::vector<const ObjectInformation*> getCategoryObjects(const std::string& categoryId) const;
@@ -148,8 +148,7 @@ public:
 private:
     const Localizer* m_localizer;
     std::string m_languageCode;
-    std::int64_t m_languageIndex = -1;
-    // m_languageIndex, as the records read it.
+    // The language's index, shared with the records so that a copy kept reads it safely.
     std::shared_ptr<std::int64_t> m_shownLanguage;
     std::vector<CategoryInformation> m_categories;
     std::vector<MaterialInformation> m_materials;

@@ -34,8 +34,7 @@ ArchitectureSiteManager::~ArchitectureSiteManager()
     m_rootNode->setParent(nullptr);
     if (g_instance == this)
         g_instance = nullptr;
-    if (m_context.getServices().sites == this)
-        m_context.services().sites = nullptr;
+    forget(m_context.services().sites, this);
     // The sites' nodes hang below: they must not be deleted twice.
     for (ArchitectureSite* site : m_sites)
         if (site->getSceneNode())

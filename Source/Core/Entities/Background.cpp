@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Core/Presentation/EditorContext.h"
+#include "Core/Entities/SceneQueries.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Presentation/CameraManager.h"
@@ -90,8 +91,7 @@ Background::Quad Background::computeQuad(int targetWidth, int targetHeight, floa
 
 bool Background::visibleBinding()
 {
-    ThumbnailManager* thumbnails = services().thumbnails;
-    const int capturing = thumbnails ? thumbnails->getCapturingMode() : 0;
+    const int capturing = SceneQueries::capturingMode(services());
     return capturing != 1 && capturing != 2 && m_context.getEditionModeState() == EditionModeStateEditionMode2D;
 }
 

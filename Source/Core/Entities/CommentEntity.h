@@ -17,9 +17,6 @@ namespace engine3D {
 class SceneNode;
 }
 
-namespace utilities {
-}
-
 namespace core {
 
 class TextEntity;

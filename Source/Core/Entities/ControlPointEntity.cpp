@@ -10,6 +10,7 @@
 #include "Core/Presentation/EditorContext.h"
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/GripPicture.h"
+#include "Core/Entities/SceneQueries.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Presentation/CameraManager.h"
@@ -171,8 +172,7 @@ void ControlPointEntity::onPositionChangedSlot() { m_node->setPosition(m_positio
 bool ControlPointEntity::visibleBinding()
 {
     arch::ControlPoint* point = getControlPoint();
-    ThumbnailManager* thumbnails = services().thumbnails;
-    if (!point || (thumbnails && thumbnails->getCapturingMode() != ThumbnailManager::CapturingNone))
+    if (!point || SceneQueries::capturingMode(services()) != ThumbnailManager::CapturingNone)
         return false;
     bool shown = false;
     std::vector<arch::NodeList*> lists;

@@ -11,6 +11,7 @@
 #include "Core/Presentation/EditorContext.h"
 #include "Core/Session/EditSession.h"
 #include "Core/Entities/ObjectEntity.h"
+#include "Core/Entities/SceneQueries.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/TextEntity.h"
 #include "Core/Presentation/CameraManager.h"
@@ -63,12 +64,6 @@ arch::Wall* wallOf(const arch::Object& object)
     if (!next || !node->controlPoint() || !next->controlPoint())
         return nullptr;
     return node->controlPoint()->getWallTo(next->controlPoint());
-}
-
-math::Vector4<float> skinColour(const Services& services, SkinManager::Color SkinManager::*member)
-{
-    SkinManager* skins = services.skins;
-    return skins ? (skins->*member).get() : math::Vector4<float>(1, 1, 1, 1);
 }
 
 void colour(SubEntity* part, const math::Vector4<float>& c)
@@ -425,12 +420,12 @@ unsigned int CotationEntity::renderingStateDirtyBinding()
     const unsigned int result =
         m_renderingStateDirty.isNeverEvaluated() ? 0u : m_renderingStateDirty.getStoredValue() + 1u;
     const bool own = m_style == StyleDimension;
-    const math::Vector4<float> line =
-        skinColour(services(), own ? &SkinManager::dimensionLineSelectedColor : &SkinManager::distanceLineColor);
-    const math::Vector4<float> text =
-        skinColour(services(), own ? &SkinManager::dimensionTextSelectedColor : &SkinManager::distanceTextColor);
-    const math::Vector4<float> frame =
-        skinColour(services(), own ? &SkinManager::dimensionFrameSelectedColor : &SkinManager::distanceFrameColor);
+    const math::Vector4<float> line = SceneQueries::skinColour(
+        services(), own ? &SkinManager::dimensionLineSelectedColor : &SkinManager::distanceLineColor);
+    const math::Vector4<float> text = SceneQueries::skinColour(
+        services(), own ? &SkinManager::dimensionTextSelectedColor : &SkinManager::distanceTextColor);
+    const math::Vector4<float> frame = SceneQueries::skinColour(
+        services(), own ? &SkinManager::dimensionFrameSelectedColor : &SkinManager::distanceFrameColor);
     utilities::ScopedCaptureOff off;
     colour(m_arrow, line);
     colour(m_line, line);

@@ -5,7 +5,7 @@
 
 namespace core {
 
-ElementEntity::ElementEntity(arch::Element* element, StoreyNode* node) 
+ElementEntity::ElementEntity(arch::Element* element, StoreyNode* node)
     : Entity(KindElement, node ? &node->getContext() : nullptr), m_storeyNode(node)
 {
     setVisibilityMask(kRenderMask);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Core/Presentation/EditorContext.h"
+#include "Core/Entities/SceneQueries.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Presentation/SkinManager.h"
@@ -127,8 +128,7 @@ void Grid::buildLines(float g, float lowX, float highX, float lowZ, float highZ,
 
 bool Grid::visibleBinding()
 {
-    ThumbnailManager* thumbnails = services().thumbnails;
-    const int capturing = thumbnails ? thumbnails->getCapturingMode() : 0;
+    const int capturing = SceneQueries::capturingMode(services());
     const EEditionModeState mode = m_context.getEditionModeState();
     return capturing != 1 && capturing != 2 && mode == EditionModeStateEditionMode2D;
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Core/Entities/Entity.h"
+#include "Core/Entities/SceneQueries.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Presentation/CameraManager.h"
@@ -52,8 +53,7 @@ void GripPicture::build(Entity& entity, const std::string& mainPart, const std::
 
 bool GripPicture::shown(const Services& services, bool requested)
 {
-    ThumbnailManager* thumbnails = services.thumbnails;
-    const bool capturing = thumbnails && thumbnails->getCapturingMode() != ThumbnailManager::CapturingNone;
+    const bool capturing = SceneQueries::capturingMode(services) != ThumbnailManager::CapturingNone;
     return requested && !capturing;
 }
 

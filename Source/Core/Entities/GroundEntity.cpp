@@ -8,6 +8,7 @@
 #include "Architecture/Object.h"
 #include "Core/Presentation/EditorContext.h"
 #include "Core/Session/EditSession.h"
+#include "Core/Entities/SceneQueries.h"
 #include "Core/Entities/SceneRegistry.h"
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/StoreyNode.h"
@@ -63,23 +64,9 @@ math::Transform3f sceneTransformOf(const math::Transform3f& t)
     return s;
 }
 
-void forEffects(DayTimeManager* dayTime, engine3D::Renderable* renderable, bool add)
-{
-    if (!dayTime || !renderable)
-        return;
-    if (add)
-        dayTime->addLightScatteringRenderable(renderable);
-    else
-        dayTime->removeLightScatteringRenderable(renderable);
-    if (engine3D::SAOPostEffect* sao = dayTime->getSsaoEffect())
-        add ? sao->addRenderable(renderable) : sao->removeRenderable(renderable);
-    if (engine3D::CELShadingPostEffect* cel = dayTime->getCELShadingEffect())
-        add ? cel->addRenderable(renderable) : cel->removeRenderable(renderable);
-}
-
 } // namespace
 
-GroundEntity::GroundEntity(ArchitectureSite& site) 
+GroundEntity::GroundEntity(ArchitectureSite& site)
     : Entity(KindGround, &site.getContext()), m_context(site.getContext()), m_site(&site)
 {
     m_mesh = createSubEntity("mesh");
@@ -114,7 +101,7 @@ GroundEntity::~GroundEntity()
 void GroundEntity::releaseMeshRenderables()
 {
     for (std::size_t i = 0; i < m_mesh->getRenderableCount(); ++i)
-        forEffects(services().dayTime, m_mesh->getRenderable(i), false);
+        listInScreenEffects(m_mesh->getRenderableEntity(i), false);
 }
 
 arch::Environment* GroundEntity::environment() const
@@ -237,8 +224,7 @@ unsigned GroundEntity::subEntititesVisibleDirtyBinding()
 {
     const EEditionModeState m = m_context.getEditionModeState();
     const bool meshVisible = m == 1 || m == 3 || m == 4 || m > 6;
-    ThumbnailManager* thumbnails = services().thumbnails;
-    const bool capturing = thumbnails && thumbnails->getCapturingMode() != 0;
+    const bool capturing = SceneQueries::capturingMode(services()) != ThumbnailManager::CapturingNone;
     const bool visitor = m_context.isInVisitorMode();
     CameraManager* cameras = services().camera;
     const bool firstPerson = cameras && cameras->getPerspectiveCameraState() == FPSCamera;
@@ -335,7 +321,7 @@ unsigned GroundEntity::groundSubEntityDirtyBinding()
             renderable->setGeometry(engine3D::buildGeometryBuffer(mesh, false, engine3D::EBufferUsage::DynamicDraw));
             renderable->updateBoundingBox();
             m_mesh->addRenderable(renderable);
-            forEffects(services().dayTime, renderable->getRenderable(), true);
+            listInScreenEffects(renderable, true);
         } else {
             engine3D::GeometryBuffer* geometry = renderable->getGeometry();
             if (!geometry || !engine3D::fillGeometryBuffer(mesh, *geometry))
@@ -346,7 +332,7 @@ unsigned GroundEntity::groundSubEntityDirtyBinding()
     }
     while (m_mesh->getRenderableCount() > used) {
         engine3D::RenderableEntity* extra = m_mesh->getRenderableEntity(m_mesh->getRenderableCount() - 1);
-        forEffects(services().dayTime, extra ? extra->getRenderable() : nullptr, false);
+        listInScreenEffects(extra, false);
         m_mesh->removeRenderable(extra);
         delete extra;
     }

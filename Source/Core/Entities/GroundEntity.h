@@ -13,9 +13,6 @@
 #include "Math/Vector2.h"
 #include "Utilities/Property.h"
 
-namespace utilities {
-}
-
 namespace core {
 
 class EditorContext;

@@ -382,15 +382,16 @@ void MergeSolver::axisSnap(const std::vector<arch::ControlPoint*>& extraExcluded
     float bestDx = FLT_MAX, bestDy = FLT_MAX;
     bool haveX = false, haveY = false;
     std::vector<AxisSnap> records;
+    // With the grid's snapping on the storey's other points count too, as they do for a
+    // tracer's start point.
+    arch::Storey* const snapStorey
+        = Grid::isSnapEnabled(m_services ? m_services->settings : nullptr) ? storey() : nullptr;
     for (arch::ControlPoint* point : m_movingControlPoints) {
         AxisSnap record;
         if (point) {
             std::vector<arch::ControlPoint*> candidates;
             point->neighbourControlPoints(candidates);
-            // With the grid's snapping on the storey's other points count too, as they do for
-            // a tracer's start point.
-            record = alignOnAxes(Grid::isSnapEnabled(m_services ? m_services->settings : nullptr) ? storey() : nullptr, candidates, excluded, point->position(),
-                                     tolerance);
+            record = alignOnAxes(snapStorey, candidates, excluded, point->position(), tolerance);
             const float dx = record.snapped.x - point->position().x;
             const float dy = record.snapped.y - point->position().y;
             if (record.xFound && (dx < bestDx || force)) {

@@ -455,10 +455,9 @@ std::string ObjectEntity::modelDimensionsText(const Services& services, const st
     if (!any || !box.isValid())
         return std::string();
     Localizer* localizer = services.localizer;
-    Settings* settings = services.settings;
     if (!localizer)
         return std::string();
-    return localizer->localizeDimensions(box.size(), settings ? settings->isInMeters() : true);
+    return localizer->localizeDimensions(box.size(), localizer->isInMeters());
 }
 
 } // namespace core

@@ -385,8 +385,7 @@ void ObjectEntity::refreshVisibility()
 unsigned int ObjectEntity::renderingStateDirtyBinding()
 {
     const unsigned int result = nextCount(m_renderingStateDirty, m_renderingStateDirty.getStoredValue());
-    ThumbnailManager* thumbnails = services().thumbnails;
-    const int capture = thumbnails ? thumbnails->getCapturingMode() : ThumbnailManager::CapturingNone;
+    const int capture = SceneQueries::capturingMode(services());
     const bool highlighted = capture == ThumbnailManager::CapturingNone && getState().test(StateSelected);
     const bool valid = isElementValid();
     const math::Vector4<float> c =

@@ -19,6 +19,7 @@
 #include "Core/Entities/WireEntity.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/SkinManager.h"
+#include "Core/Entities/SceneQueries.h"
 #include "Core/Entities/SceneRegistry.h"
 #include "Core/Entities/SelectionModel.h"
 #include "Core/Presentation/EditorContext.h"
@@ -60,12 +61,6 @@ float signOf(float v) { return v < 0.0f ? -1.0f : 1.0f; }
 
 float& at(V3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
 float at(const V3& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
-
-bool capturing(const Services& services)
-{
-    ThumbnailManager* thumbnails = services.thumbnails;
-    return thumbnails && thumbnails->getCapturingMode() != ThumbnailManager::CapturingNone;
-}
 
 bool hangsOnWall(const arch::Object* object)
 {
@@ -449,7 +444,7 @@ void ObjectGrips::place(const Selected& selected)
     const bool rotating = m_rotateGrip->isDragging();
     const bool moving = m_moveGrip->isDragging();
     const EEditionModeState mode = m_context.getEditionModeState();
-    const bool capture = capturing(services());
+    const bool capture = SceneQueries::capturingMode(services()) != ThumbnailManager::CapturingNone;
 
     // The scaled box in the element's rotated frame.
     V3 lo, hi;

@@ -126,15 +126,8 @@ PlanEntity::PlanEntity(arch::Plan* plan, StoreyNode* node) : ElementEntity(plan,
 
 PlanEntity::~PlanEntity()
 {
-    if (DayTimeManager* day = services().dayTime)
-        for (std::size_t i = 0; i < m_planPart->getRenderableCount(); ++i)
-            if (engine3D::Renderable* r = m_planPart->getRenderable(i)) {
-                day->removeLightScatteringRenderable(r);
-                if (engine3D::SAOPostEffect* sao = day->getSsaoEffect())
-                    sao->removeRenderable(r);
-                if (engine3D::CELShadingPostEffect* cel = day->getCELShadingEffect())
-                    cel->removeRenderable(r);
-            }
+    for (std::size_t i = 0; i < m_planPart->getRenderableCount(); ++i)
+        listInScreenEffects(m_planPart->getRenderableEntity(i), false);
     m_drag.cancel();
     if (m_listenedPlan)
         m_listenedPlan->removeListener(static_cast<arch::PlanListener*>(this));

@@ -149,12 +149,12 @@ RoomEntity::RoomEntity(arch::Room* room, StoreyNode* node) : StructureEntity(roo
     refreshLightIntensity();
 
     for (std::size_t i = 0; i < m_floor->getRenderableCount(); ++i)
-        registerWithEffects(m_floor->getRenderableEntity(i), true);
+        listInScreenEffects(m_floor->getRenderableEntity(i), true);
 
     m_settings = services().settings;
     if (m_settings)
         m_settings->addListener(this);
-    m_camera = SceneQueries::cameraManager(getContext());
+    m_camera = getContext().getCameraManager();
     if (m_camera)
         m_camera->addListener(this);
     getPrintableParts().push_back(m_floor);
@@ -169,7 +169,7 @@ RoomEntity::~RoomEntity()
         m_settings->removeListener(this);
     for (SubEntity* part : {m_ceiling, m_floor})
         for (std::size_t i = 0; i < part->getRenderableCount(); ++i)
-            registerWithEffects(part->getRenderableEntity(i), false);
+            listInScreenEffects(part->getRenderableEntity(i), false);
     if (m_listenedRoom)
         m_listenedRoom->removeListener(static_cast<arch::RoomListener*>(this));
     if (m_materialDrag.isOpen())
@@ -202,22 +202,6 @@ arch::Room* RoomEntity::getRoom() const
     return element ? element->asRoom() : nullptr;
 }
 
-void RoomEntity::registerWithEffects(engine3D::RenderableEntity* renderable, bool add) const
-{
-    DayTimeManager* day = services().dayTime;
-    engine3D::Renderable* r = renderable ? renderable->getRenderable() : nullptr;
-    if (!day || !r)
-        return;
-    if (add)
-        day->addLightScatteringRenderable(r);
-    else
-        day->removeLightScatteringRenderable(r);
-    if (engine3D::SAOPostEffect* sao = day->getSsaoEffect())
-        add ? sao->addRenderable(r) : sao->removeRenderable(r);
-    if (engine3D::CELShadingPostEffect* cel = day->getCELShadingEffect())
-        add ? cel->addRenderable(r) : cel->removeRenderable(r);
-}
-
 void RoomEntity::createSurfaceRenderable(SubEntity* part, const char* name)
 {
     auto* renderable = new engine3D::RenderableEntity(name);
@@ -229,7 +213,7 @@ void RoomEntity::createSurfaceRenderable(SubEntity* part, const char* name)
 void RoomEntity::releaseSurfaceRenderables(SubEntity* part)
 {
     for (std::size_t i = 0; i < part->getRenderableCount(); ++i)
-        registerWithEffects(part->getRenderableEntity(i), false);
+        listInScreenEffects(part->getRenderableEntity(i), false);
     part->removeAllRenderables();
 }
 
@@ -289,7 +273,7 @@ void RoomEntity::placeHandle()
         m_handleNode->setPosition({0.0f, 0.0f, 0.0f});
         return;
     }
-    CameraManager* camera = SceneQueries::cameraManager(getContext());
+    CameraManager* camera = getContext().getCameraManager();
     const int height = camera ? camera->getViewHeight() : 0;
     const float k = camera && height > 0 ? camera->getOrthoViewHeight() / static_cast<float>(height) : 0.0f;
     const math::AABB3<float>& box = m_label->getLocalAABB();
@@ -353,7 +337,7 @@ unsigned int RoomEntity::textDirtyBinding()
     const std::string areaText = localizer ? localizer->localizeAreaSize(metres, area) : std::string();
     const math::Vector2f c = room ? room->getContourCentroid() : math::Vector2f();
     const float altitude = storeyAltitude(room);
-    CameraManager* camera = SceneQueries::cameraManager(getContext());
+    CameraManager* camera = getContext().getCameraManager();
     const float zoom = camera ? camera->getOrthoZoom() : CameraManager::kMinOrthoZoom;
 
     utilities::ScopedCaptureOff off;
@@ -419,7 +403,7 @@ unsigned int RoomEntity::subEntititesVisibleDirtyBinding()
         if (surface.part->isVisible()) {
             if (surface.part->getRenderableCount() == 0) {
                 createSurfaceRenderable(surface.part, surface.name);
-                registerWithEffects(surface.part->getRenderableEntity(0), true);
+                listInScreenEffects(surface.part->getRenderableEntity(0), true);
             }
         } else if (surface.part->getRenderableCount() > 0) {
             releaseSurfaceRenderables(surface.part);
@@ -521,7 +505,7 @@ void RoomEntity::uploadSurface(SubEntity* part, const char* name, const RoomGeom
             renderable->setGeometry(engine3D::buildGeometryBuffer(meshes[i], false, engine3D::EBufferUsage::DynamicDraw));
             part->setRenderable(i, renderable);
             if (part == m_floor || part == m_ceiling || part == m_ceilingTop)
-                registerWithEffects(renderable, true);
+                listInScreenEffects(renderable, true);
         } else if (!renderable->fillFromMeshData(meshes[i])) {
             continue;
         }

@@ -120,7 +120,6 @@ private:
     void loadFloorMaterial();
     void placeHandle();
     void releaseRoomGrip();
-    void registerWithEffects(engine3D::RenderableEntity* renderable, bool add) const;
 
     // What it follows, from when it was made.
     CameraManager* m_camera = nullptr;

@@ -49,7 +49,7 @@ std::string sizeText(float size, bool metric)
 
 } // namespace
 
-RulerEntity::RulerEntity(ArchitectureSite& site) 
+RulerEntity::RulerEntity(ArchitectureSite& site)
     : Entity(KindCotation, &site.getContext()), m_context(site.getContext()), m_site(&site)
 {
     setVisibilityMask(kRenderMask);

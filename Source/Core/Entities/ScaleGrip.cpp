@@ -150,8 +150,7 @@ void ScaleGrip::attachTo(engine3D::SceneNode* parent)
 
 unsigned int ScaleGrip::visibleDirtyBinding()
 {
-    ThumbnailManager* thumbnails = m_context.getServices().thumbnails;
-    const int capture = thumbnails ? thumbnails->getCapturingMode() : ThumbnailManager::CapturingNone;
+    const int capture = SceneQueries::capturingMode(m_context.getServices());
     const bool shown = m_visible.get() && capture == ThumbnailManager::CapturingNone;
     utilities::ScopedCaptureOff off;
     if (m_part->isVisible() != shown)
@@ -161,7 +160,7 @@ unsigned int ScaleGrip::visibleDirtyBinding()
 
 math::Vector3<float> ScaleGrip::scaleBinding()
 {
-    CameraManager* camera = SceneQueries::cameraManager(m_context);
+    CameraManager* camera = m_context.getCameraManager();
     const math::Vector3<float> at = m_sceneNode->getWorldTransform().position;
     const float s = camera ? camera->computeScreenScaleFactor(at, 0.98f) : 1.0f;
     // A factor the camera cannot give keeps the size the grip has.

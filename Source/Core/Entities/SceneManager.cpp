@@ -86,13 +86,6 @@ void includeBox(math::AABB3<float>& box, const math::AABB3f& element)
     box.include(toScene(element.maximum));
 }
 
-// A part of the scene leaves the context as it goes, unless the context holds another's.
-template <typename Part> void forget(Part*& held, const Part* going)
-{
-    if (held == going)
-        held = nullptr;
-}
-
 // Where the entities' default material drop records what was dropped.
 void recordDroppedMaterial(const std::string& name)
 {
@@ -140,7 +133,6 @@ SceneManager::SceneManager(EditorContext& context) : m_context(context), m_editi
     m_gridNode->setParent(m_scene->getRootNode());
 
     m_lightManager = std::make_unique<LightManager>(*this, *m_siteManager, *m_cameraManager);
-    services.lights = m_lightManager.get();
     // The sky and the effects build GPU resources: without a context there is no day time.
     const engine3D::RenderEngine* engine = engine3D::RenderEngine::instance();
     if (engine && engine->initialized()) {
@@ -201,7 +193,6 @@ SceneManager::~SceneManager()
     m_gridNode = nullptr;
     delete m_backgroundNode;
     m_backgroundNode = nullptr;
-    forget(m_context.services().lights, m_lightManager.get());
     m_lightManager.reset();
     m_cameraManager.reset();
     forget(m_context.services().dayTime, m_dayTimeManager.get());

@@ -14,14 +14,9 @@ int SceneQueries::capturingMode(const Services& services)
     return thumbnails ? thumbnails->getCapturingMode() : ThumbnailManager::CapturingNone;
 }
 
-CameraManager* SceneQueries::cameraManager(const EditorContext& context)
-{
-    return context.getCameraManager();
-}
-
 int SceneQueries::perspectiveState(const EditorContext& context)
 {
-    CameraManager* camera = cameraManager(context);
+    CameraManager* camera = context.getCameraManager();
     return camera ? camera->getPerspectiveCameraState() : OrbitalCamera;
 }
 

@@ -17,8 +17,6 @@ public:
     static int editionMode(const EditorContext& context);
     // The thumbnail manager's capture; none without one.
     static int capturingMode(const Services& services);
-    // The camera the context's main view follows; null without one.
-    static CameraManager* cameraManager(const EditorContext& context);
     // The perspective camera state; orbiting without a camera manager.
     static int perspectiveState(const EditorContext& context);
     // A skin colour, its alpha replaced when `alpha` is not negative; white without skins.

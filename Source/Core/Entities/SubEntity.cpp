@@ -88,7 +88,7 @@ void SubEntity::dropEmptyLights()
         m_lights.reset();
 }
 
-bool SubEntity::canShareMaterial() const
+bool SubEntity::hasNoLights() const
 {
     // A shared pass is never written by the draw: one without lights has nothing to count.
     const engine3D::PassData& data = m_material->getPass()->data;
@@ -320,7 +320,7 @@ void SubEntity::addShadowLight(engine3D::Light* light)
 
 void SubEntity::removeShadowLight(engine3D::Light* light)
 {
-    if (canShareMaterial())
+    if (hasNoLights())
         return;
     engine3D::Material& material = writableMaterial();
     forEachRenderable([light](engine3D::RenderableEntity* r) { r->removeShadowLight(light); });
@@ -347,7 +347,7 @@ void SubEntity::addPointLight(engine3D::Light* light)
 
 void SubEntity::removePointLight(engine3D::Light* light)
 {
-    if (canShareMaterial())
+    if (hasNoLights())
         return;
     writableMaterial();
     forEachRenderable([light](engine3D::RenderableEntity* r) { r->removePointLight(light); });
@@ -360,7 +360,7 @@ void SubEntity::removePointLight(engine3D::Light* light)
 
 void SubEntity::clearLights()
 {
-    if (canShareMaterial())
+    if (hasNoLights())
         return;
     engine3D::Material& material = writableMaterial();
     forEachRenderable([](engine3D::RenderableEntity* r) { r->clearLights(); });

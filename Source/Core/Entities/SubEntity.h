@@ -148,8 +148,9 @@ private:
 
     static bool sameFloat(float a, float b) { return !(a < b) && !(a > b) && a == a && b == b; }
     engine3D::Material& writableMaterial();
-    // What the draw would write to a shared pass: lights of its own.
-    bool canShareMaterial() const;
+    // No lights of its own, so nothing the draw would write to a shared pass.
+    bool hasNoLights() const;
+    bool canShareMaterial() const { return hasNoLights(); }
     void pointRenderablesAt(const engine3D::Material* from, engine3D::Material* to);
     Lights& lights();
     void dropEmptyLights();

@@ -56,8 +56,7 @@ ThumbnailManager::~ThumbnailManager()
 {
     if (g_instance == this)
         g_instance = nullptr;
-    if (m_context.getServices().thumbnails == this)
-        m_context.services().thumbnails = nullptr;
+    forget(m_context.services().thumbnails, this);
 }
 
 ThumbnailManager* ThumbnailManager::instance() { return g_instance; }

@@ -8,6 +8,7 @@
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Entities/WallEntity.h"
+#include "Core/Presentation/EditorContext.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Engine3D/GL/GeometryBuffer.h"
 #include "Engine3D/GL/Texture.h"
@@ -103,8 +104,7 @@ float TranslateGripWall::getWidth() const
 unsigned int TranslateGripWall::visibleDirtyBinding()
 {
     const bool requested = m_visibleRequest.get();
-    ThumbnailManager* thumbnails = services().thumbnails;
-    const bool capturing = thumbnails && thumbnails->getCapturingMode() != ThumbnailManager::CapturingNone;
+    const bool capturing = SceneQueries::capturingMode(services()) != ThumbnailManager::CapturingNone;
     const bool shown = requested && !capturing;
     utilities::ScopedCaptureOff off;
     if (m_part->isVisible() != shown)
@@ -125,7 +125,7 @@ unsigned int TranslateGripWall::transformDirtyBinding()
     engine3D::SceneNode* node = getSceneNode();
     math::Vector3<float> p = node ? node->getWorldTransform().position : math::Vector3<float>();
     p.y += height;
-    CameraManager* camera = SceneQueries::cameraManager(m_context);
+    CameraManager* camera = m_context.getCameraManager();
     float f = camera ? camera->computeScreenScaleFactor(p, 0.98f) : 1.0f;
     if (!std::isfinite(f))
         f = 1.0f;

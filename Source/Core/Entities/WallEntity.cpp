@@ -116,7 +116,7 @@ int WallEntity::editionMode() const { return getContext().getEditionModeState();
 
 int WallEntity::capturingMode() const { return SceneQueries::capturingMode(services()); }
 
-CameraManager* WallEntity::cameraManager() const { return SceneQueries::cameraManager(getContext()); }
+CameraManager* WallEntity::cameraManager() const { return getContext().getCameraManager(); }
 
 void WallEntity::setColour(SubEntity* part, const math::Vector4<float>& c)
 {

@@ -4,6 +4,7 @@
 #include "Core/Presentation/EditorContext.h"
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/SceneQueries.h"
 #include "Core/Entities/SceneRegistry.h"
 #include "Core/Entities/GripPicture.h"
 #include "Core/Entities/SubEntity.h"
@@ -178,8 +179,7 @@ unsigned int WireEntity::renderingStateDirtyBinding()
 {
     createParts();
     math::Vector4<float> colour(1, 0, 0, 1);
-    ThumbnailManager* thumbnails = services().thumbnails;
-    const bool capturing = thumbnails && thumbnails->getCapturingMode() != ThumbnailManager::CapturingNone;
+    const bool capturing = SceneQueries::capturingMode(services()) != ThumbnailManager::CapturingNone;
     SkinManager* skins = services().skins;
     if (isSelected() && !capturing && skins)
         colour = skins->accentuationColor.get();

@@ -49,7 +49,7 @@ bool hasOverlay(const DatabaseManager::MaterialInformation& record) { return rec
 
 } // namespace
 
-DragAndDrop::~DragAndDrop() { cancelGroup(); }
+DragAndDrop::~DragAndDrop() { m_drop.cancel(); }
 
 std::string DragAndDrop::overlayName(const DatabaseManager::MaterialInformation& record)
 {
@@ -115,11 +115,6 @@ math::Vector3<float> DragAndDrop::pointOnDragPlane(const math::Vector2<int>& pix
     plane.normal = {0.0f, -1.0f, 0.0f};
     plane.d = m_dragPlaneDistance;
     return clampToPlan(scene->screenToPlane(pixel, plane));
-}
-
-void DragAndDrop::cancelGroup()
-{
-    m_drop.cancel();
 }
 
 void DragAndDrop::forgetMaterial()
@@ -300,7 +295,7 @@ void DragAndDrop::onDrop(engine3D::GUIDragAndDropEvent& e)
                     scene->addObjectToHistory(typeName);
             }
         } else {
-            cancelGroup();
+            m_drop.cancel();
         }
         m_draggedEntity = nullptr;
     } else if (isMaterialKind()) {
@@ -325,7 +320,7 @@ void DragAndDrop::onDragExit(engine3D::GUIDragAndDropEvent& e)
         const math::Vector3<float> point = scene ? scene->pickWorldPoint(toPixel(e.pixel)) : math::Vector3<float>();
         if (m_draggedEntity && m_dragGrip)
             m_draggedEntity->onDragEnd(m_dragGrip, point, false);
-        cancelGroup();
+        m_drop.cancel();
         m_draggedEntity = nullptr;
     } else if (isMaterialKind()) {
         if (m_materialTarget && !m_draggedMaterial.getName().empty() &&
@@ -353,7 +348,7 @@ void DragAndDrop::abortDrag()
     if (!m_draggedMaterial.getName().empty() && m_materialTarget)
         m_materialTarget->getOwner()->onMaterialDragLeave(m_materialTarget, &m_materialHit, &m_draggedMaterial, false);
     forgetMaterial();
-    cancelGroup();
+    m_drop.cancel();
     m_payload.reset();
     m_context.requestRedraw();
 }

@@ -68,7 +68,6 @@ private:
     // The dropped material into the project, as its kind asks.
     void keepMaterial();
     math::Vector3<float> pointOnDragPlane(const math::Vector2<int>& pixel) const;
-    void cancelGroup();
     void forgetMaterial();
 
     EditorContext& m_context;

@@ -77,8 +77,7 @@ CameraManager::~CameraManager()
         g_instance = nullptr;
     // The program hands its camera on and takes it back before it goes; a camera that goes
     // first must not be left behind in the context.
-    if (m_context.getCameraManager() == this)
-        m_context.setCameraManager(nullptr);
+    forget(m_context.services().camera, this);
 }
 
 CameraManager* CameraManager::instance() { return g_instance; }

@@ -193,14 +193,13 @@ bool DayTimeManager::isCELShadingEnabled() const { return usable(m_celShading.ge
 
 void DayTimeManager::applyQuality(bool in3D)
 {
-    const Settings* settings = m_settings;
-    const bool high = settings && settings->getGraphicalQuality() == 1;
+    const bool high = m_settings && m_settings->getGraphicalQuality() == 1;
     setLightScatteringEnabled(in3D && high);
     setLensFlareEnabled(in3D);
     setSsaoEnabled(in3D && high);
     if (m_shadows)
         m_shadows->setShadowsEnabled(in3D && high);
-    setCELShadingEnabled(in3D && settings && settings->getCELShading() != 0);
+    setCELShadingEnabled(in3D && m_settings && m_settings->getCELShading() != 0);
     m_quality3D = in3D;
 }
 

@@ -4,12 +4,9 @@ namespace core {
 
 class ArchitectureSiteManager;
 class CameraManager;
-class ContextualMenuInterface;
 class DatabaseManager;
 class DayTimeManager;
 class ElementEntityFactory;
-class GUIManager;
-class LightManager;
 class Localizer;
 class ObjectBooleanManager;
 class ProjectManager;
@@ -18,7 +15,6 @@ class SceneRegistry;
 class Settings;
 class SkinManager;
 class ThumbnailManager;
-class ToolManager;
 
 // The program's managers, for the code that needs more of them than its editor context
 // answers itself. The program fills it as it makes each one; each stays null where the
@@ -38,14 +34,17 @@ struct Services {
     CameraManager* camera = nullptr;
     ArchitectureSiteManager* sites = nullptr;
     DayTimeManager* dayTime = nullptr;
-    LightManager* lights = nullptr;
     // With the view, from the program's initialisation.
-    ToolManager* tools = nullptr;
-    ContextualMenuInterface* menu = nullptr;
-    GUIManager* gui = nullptr;
     ThumbnailManager* thumbnails = nullptr;
     // What makes the storeys' element entities; null for the built-in one.
     ElementEntityFactory* entityFactory = nullptr;
 };
+
+// A manager that goes leaves the services, unless they hold another one by then.
+template <typename Manager> void forget(Manager*& held, const Manager* going)
+{
+    if (held == going)
+        held = nullptr;
+}
 
 } // namespace core

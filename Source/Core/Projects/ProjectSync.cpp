@@ -595,10 +595,10 @@ void ProjectSync::takeCloudVersion(const std::string& uuid)
     Known& known = m_known[uuid];
     platform::SyncFolderStore store(m_folder);
     const std::string copy = cloudCopyPath(uuid);
+    platform::FileHelper::makePath(m_options.tempFolder);
     if (!QFileInfo::exists(q(copy))) {
         // The copy fetched for the choice is gone (a restart): the same version again, or none.
         Record current;
-        platform::FileHelper::makePath(m_options.tempFolder);
         if (!store.read(uuid, current) || !current.hasData || current.revision != known.revision
             || !store.fetch(current, copy)) {
             known.conflict = false;
@@ -608,7 +608,6 @@ void ProjectSync::takeCloudVersion(const std::string& uuid)
         }
     }
     // The side not taken stays whole in the folder's trash, or nothing is replaced.
-    platform::FileHelper::makePath(m_options.tempFolder);
     const std::string mine = m_options.tempFolder + "/" + uuid + "_sync_kept.dmva";
     std::string kept;
     const bool archived = !m_archiver.exportArchive(m_library.getProjectIndex(local->getId()), mine).empty();

@@ -79,11 +79,6 @@ public:
 
 private:
     struct Known {
-        Known() = default;
-        Known(std::string revision_, std::string modified_, std::string fingerprint_)
-            : revision(std::move(revision_)), modified(std::move(modified_)), fingerprint(std::move(fingerprint_))
-        {
-        }
         std::string revision;    // of the record last fetched or saved here
         std::string modified;    // its date
         std::string fingerprint; // of the local project as that version left it

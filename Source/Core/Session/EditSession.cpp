@@ -82,7 +82,6 @@ private:
 Transaction::Transaction(Transaction&& other) noexcept
     : m_session(std::move(other.m_session)), m_serial(std::exchange(other.m_serial, 0))
 {
-    other.m_session.reset();
 }
 
 Transaction& Transaction::operator=(Transaction&& other) noexcept
@@ -90,7 +89,6 @@ Transaction& Transaction::operator=(Transaction&& other) noexcept
     if (this != &other) {
         cancel();
         m_session = std::move(other.m_session);
-        other.m_session.reset();
         m_serial = std::exchange(other.m_serial, 0);
     }
     return *this;

@@ -123,11 +123,10 @@ AutomaticRoomCreator::AutomaticRoomCreator(arch::Storey* storey, const Localizer
 
 arch::Storey* AutomaticRoomCreator::storey() const { return m_storey; }
 
-std::string AutomaticRoomCreator::defaultRoomName(const Localizer* localizer, const arch::Storey& storey,
-                                                  bool terrain)
+std::string AutomaticRoomCreator::defaultRoomName(const arch::Storey& storey, bool terrain) const
 {
     const char* key = terrain ? "2D_VIEW_TERRAIN" : "2D_VIEW_ROOM";
-    const std::string base = localizer ? localizer->translate(key) : "<" + std::string(key) + ">";
+    const std::string base = m_localizer ? m_localizer->translate(key) : "<" + std::string(key) + ">";
     std::vector<std::string> taken;
     if (const arch::Architecture* architecture = storey.getArchitecture()) {
         for (const auto& entry : architecture->getStoreys())
@@ -472,7 +471,7 @@ arch::Room* AutomaticRoomCreator::createRoomIfPossible(arch::Node* node, std::ve
 
     arch::ShallowRoom snapshot;
     snapshot.contourId = contour->getId();
-    snapshot.name = defaultRoomName(m_localizer, *s, terrain);
+    snapshot.name = defaultRoomName(*s, terrain);
     arch::Room* room = s->createRoom(snapshot);
     if (room) {
         if (!terrain)

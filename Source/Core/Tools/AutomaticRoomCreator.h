@@ -43,10 +43,9 @@ public:
     void setRingSearchBound(std::size_t bound) { m_ringBound = bound; }
     std::size_t ringsExamined() const { return m_ringsExamined; }
 
-    // The first "<room key> n" no room (or terrain) of the architecture bears.
-    static std::string defaultRoomName(const Localizer* localizer, const arch::Storey& storey, bool terrain);
-
 private:
+    // The first "<room key> n" no room (or terrain) of the architecture bears.
+    std::string defaultRoomName(const arch::Storey& storey, bool terrain) const;
     struct Vertex {
         arch::ControlPoint* point = nullptr;
         std::vector<arch::Node*> nodes;

@@ -8,12 +8,10 @@
 #include "Architecture/Storey.h"
 #include "Core/Presentation/EditorContext.h"
 #include "Core/Session/EditSession.h"
-#include "Core/Entities/ArchitectureSite.h"
-#include "Core/Entities/ArchitectureSiteManager.h"
-#include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Tools/SelectionActions.h"
+#include "Core/Tools/ToolGestures.h"
 #include "Core/Tools/WireTracer.h"
 #include "Platform/PlatformSpecifications.h"
 
@@ -21,10 +19,7 @@ namespace core {
 
 bool CommentTracer::onTap(const engine3D::GUIGestureState& gesture)
 {
-    SceneManager* scene = m_context.getServices().scene;
-    ArchitectureSite* site = scene ? scene->getArchitectureSiteManager()->getCurrentArchitectureSite() : nullptr;
-    StoreyNode* node = site ? site->getActiveStoreyNode() : nullptr;
-    arch::Storey* storey = node ? node->getStorey() : nullptr;
+    arch::Storey* storey = toolGestures::activeStorey(m_context);
     math::Vector3<float> world;
     if (!acceptsGesture(gesture) || !storey || !groundPoint(m_context, gesture.gestureStart, world))
         return false;

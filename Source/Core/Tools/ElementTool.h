@@ -8,13 +8,9 @@
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
 
-namespace utilities {
-}
-
 namespace core {
 
 class EditorContext;
-class EditSession;
 class ElementEntity;
 class MergeSolver;
 class SelectionTool;

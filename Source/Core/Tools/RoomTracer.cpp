@@ -74,7 +74,7 @@ bool RoomTracer::onDragEnd(const engine3D::GUIGestureState& gesture)
 
 void RoomTracer::cancel()
 {
-    tg::closeGroup(m_trace, false);
+    m_trace.cancel();
     m_roomId = arch::Id();
     m_storey = nullptr;
     m_solver.reset();

@@ -14,9 +14,6 @@ class Room;
 class Storey;
 } // namespace arch
 
-namespace utilities {
-}
-
 namespace core {
 
 class EditorContext;

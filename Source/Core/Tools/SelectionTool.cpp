@@ -247,7 +247,7 @@ bool SelectionTool::onDragEnd(const engine3D::GUIGestureState& gesture)
         kept = m_activeElementTool->end(point);
         m_activeElementTool = nullptr;
     }
-    closeOwnGroup(kept);
+    m_gesture.end(kept);
     m_grabbed = nullptr;
     m_elementTool.reset();
     m_dragging = false;
@@ -295,13 +295,8 @@ bool SelectionTool::onRotateGestureEnd(engine3D::GUIGestureRotateEvent&)
         if (ObjectGrips* grips = objectGrips(m_context))
             grips->onRotateEnd(nullptr);
     m_accumulatedRotation = 0.0f;
-    closeOwnGroup(found);
+    m_gesture.end(found);
     return false;
-}
-
-void SelectionTool::closeOwnGroup(bool keep)
-{
-    m_gesture.end(keep);
 }
 
 void SelectionTool::buildElementTool()
@@ -425,7 +420,7 @@ void SelectionTool::cancel()
             owner->onDragEnd(m_dragged, {0, 0, 0}, false);
         m_dragged = nullptr;
     }
-    closeOwnGroup(false);
+    m_gesture.end(false);
     m_grabbed = nullptr;
     m_dragging = false;
 }

@@ -10,9 +10,6 @@
 #include "Math/Vector2.h"
 #include "Math/Vector3.h"
 
-namespace utilities {
-}
-
 namespace core {
 
 class EditorContext;
@@ -63,7 +60,6 @@ private:
     bool acceptsGesture(const engine3D::GUIGestureState& gesture, bool starting) const;
     math::Vector3<float> dragPoint(const engine3D::GUIGestureState& gesture) const;
     void buildElementTool();
-    void closeOwnGroup(bool keep);
 
     EditorContext& m_context;
     // The context's selection.

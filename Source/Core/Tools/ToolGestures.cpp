@@ -103,8 +103,6 @@ void selectOnly(SelectionModel& selection, const std::vector<ElementEntity*>& en
             selection.select(entity, false);
 }
 
-void closeGroup(Transaction& trace, bool keep) { trace.end(keep); }
-
 void endTrace(EditorContext& context, const engine3D::GUIGestureState& gesture, arch::Storey* storey,
               MergeSolver* solver, Transaction& trace, bool traced, const std::function<void()>& finish)
 {
@@ -117,7 +115,7 @@ void endTrace(EditorContext& context, const engine3D::GUIGestureState& gesture, 
         solver->keepFrame();
     if (finish)
         finish();
-    closeGroup(trace, !invalidBefore && !storey->hasInvalidElement());
+    trace.end(!invalidBefore && !storey->hasInvalidElement());
 }
 
 WallSize defaultWallSize(const arch::Storey* storey)

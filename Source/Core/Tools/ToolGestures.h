@@ -18,7 +18,6 @@ namespace core {
 
 class CameraManager;
 class EditorContext;
-class EditSession;
 class ElementEntity;
 class MergeSolver;
 class SceneManager;
@@ -64,8 +63,6 @@ math::Vector2f planAt(const EditorContext& context, const engine3D::GUIPixel& pi
 arch::Storey* beginTrace(const EditorContext& context, const engine3D::GUIGestureState& gesture,
                          math::Vector2f& start);
 
-// Ends the trace's transaction (cancels it unless kept); nothing without one.
-void closeGroup(Transaction& trace, bool keep);
 // A tracer's drag end: lets the border scroll go and, when something was traced, keeps the
 // solver's last frame, runs `finish` and closes the transaction, kept only when the trace made
 // nothing invalid.

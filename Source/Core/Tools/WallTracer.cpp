@@ -103,7 +103,7 @@ bool WallTracer::onDragEnd(const engine3D::GUIGestureState& gesture)
 
 void WallTracer::cancel()
 {
-    tg::closeGroup(m_trace, false);
+    m_trace.cancel();
     m_nodeListId = arch::Id();
     m_storey = nullptr;
     m_solver.reset();

@@ -12,9 +12,6 @@ class NodeList;
 class Storey;
 } // namespace arch
 
-namespace utilities {
-}
-
 namespace core {
 
 class EditorContext;

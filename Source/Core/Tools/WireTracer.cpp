@@ -7,30 +7,24 @@
 #include "Architecture/Wire.h"
 #include "Core/Presentation/EditorContext.h"
 #include "Core/Session/EditSession.h"
-#include "Core/Entities/ArchitectureSite.h"
-#include "Core/Entities/ArchitectureSiteManager.h"
 #include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Tools/SelectionActions.h"
+#include "Core/Tools/ToolGestures.h"
 #include "Platform/PlatformSpecifications.h"
 
 namespace core {
 
 namespace {
 
-SceneManager* scene(const EditorContext& context) { return context.getServices().scene; }
+namespace tg = toolGestures;
 
-ArchitectureSite* currentSite(const EditorContext& context)
-{
-    SceneManager* s = scene(context);
-    return s ? s->getArchitectureSiteManager()->getCurrentArchitectureSite() : nullptr;
-}
-
+// No snapping without a camera to tell the width of the view.
 float snapRadius(const EditorContext& context)
 {
-    CameraManager* cameras = scene(context) ? scene(context)->getCameraManager() : nullptr;
+    CameraManager* cameras = tg::cameraManager(context);
     return cameras ? cameras->getOrthoViewWidth() * 0.01f : 0.0f;
 }
 
@@ -43,7 +37,7 @@ bool acceptsGesture(const engine3D::GUIGestureState& gesture)
 
 bool groundPoint(const EditorContext& context, const engine3D::GUIPixel& pixel, math::Vector3<float>& out)
 {
-    SceneManager* s = scene(context);
+    SceneManager* s = tg::sceneManager(context);
     if (!s)
         return false;
     out = s->screenToPlane(pixel, PickPlane{{0.0f, 1.0f, 0.0f}, 0.0f});
@@ -54,8 +48,7 @@ bool groundPoint(const EditorContext& context, const engine3D::GUIPixel& pixel, 
 
 ElementEntity* entityOfElement(const EditorContext& context, const arch::Element* element)
 {
-    ArchitectureSite* site = currentSite(context);
-    StoreyNode* node = site ? site->getActiveStoreyNode() : nullptr;
+    StoreyNode* node = tg::activeStoreyNode(context);
     if (!node || !element)
         return nullptr;
     for (ElementEntity* entity : node->getEntities())
@@ -84,12 +77,10 @@ bool WireTracer::onDragBegin(const engine3D::GUIGestureState& gesture)
     if (!acceptsGesture(gesture) || !groundPoint(m_context, gesture.gestureStart, m_start))
         return false;
     // Held until the drag moves, as for every tracer.
-    if (CameraManager* cameras = scene(m_context)->getCameraManager())
+    if (CameraManager* cameras = tg::cameraManager(m_context))
         cameras->setBorderScrollSuppressed(true);
-    ArchitectureSite* site = currentSite(m_context);
-    StoreyNode* node = site ? site->getActiveStoreyNode() : nullptr;
-    m_storey = node ? node->getStorey() : nullptr;
-    scene(m_context)->snapNode(m_wire, m_start, snapRadius(m_context));
+    m_storey = tg::activeStorey(m_context);
+    tg::sceneManager(m_context)->snapNode(m_wire, m_start, snapRadius(m_context));
     return true;
 }
 
@@ -97,13 +88,13 @@ bool WireTracer::onDragMove(const engine3D::GUIGestureState& gesture)
 {
     if (!acceptsGesture(gesture))
         return false;
-    if (CameraManager* cameras = scene(m_context) ? scene(m_context)->getCameraManager() : nullptr)
+    if (CameraManager* cameras = tg::cameraManager(m_context))
         cameras->updateBorderScrolling(gesture.current, false, false);
     math::Vector3<float> point;
     if (!m_storey || !groundPoint(m_context, gesture.current, point))
         return false;
     if (m_wire) {
-        scene(m_context)->snapNode(m_wire, point, snapRadius(m_context));
+        tg::sceneManager(m_context)->snapNode(m_wire, point, snapRadius(m_context));
         m_wire->setEndPoints(m_start, point);
         return true;
     }
@@ -127,7 +118,7 @@ bool WireTracer::onDragEnd(const engine3D::GUIGestureState& gesture)
 {
     if (!m_storey)
         return false;
-    if (CameraManager* cameras = scene(m_context) ? scene(m_context)->getCameraManager() : nullptr)
+    if (CameraManager* cameras = tg::cameraManager(m_context))
         cameras->stopBorderScrolling(gesture.current, false);
     if (!m_wire) {
         m_storey = nullptr;

@@ -10,9 +10,6 @@ class Storey;
 class Wire;
 } // namespace arch
 
-namespace utilities {
-}
-
 namespace core {
 
 class ElementEntity;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -561,8 +562,13 @@ TEST_F(ProjectSyncTest, AVersionWrittenOrTakenInJustBeforeAnEndIsNoConflict)
         Home::edit(*a.find("Villa"), "v2");
         a.sync->uploadProject(uuid);
         platform::SyncFolderStore::Record now;
-        while (!store.read(uuid, now) || now.revision == before.revision)
+        QElapsedTimer waited;
+        waited.start();
+        while (!store.read(uuid, now) || now.revision == before.revision) {
+            if (waited.elapsed() > 60000)
+                _exit(1); // the upload never reached the folder
             QThread::msleep(1);
+        }
         _exit(9);
     }), 9);
     a.open(folder());
