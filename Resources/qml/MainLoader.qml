@@ -79,10 +79,17 @@ Item {
         // The last switch of this project, in ms; -1 before the first.
         property double lastMs: -1
         readonly property int quickMs: 100
+        // Asked again before the last switch is over (the camera still flying between the
+        // views takes no switch): made once it is over rather than lost.
+        property bool pending: false
         function request() {
-            if (waiting || building)
+            const mode = application.editionMode
+            if (waiting || building || mode === EditionModeState.EditionModeStateTransition2DTo3D
+                    || mode === EditionModeState.EditionModeStateTransition3DTo2D) {
+                pending = true
                 return
-            if (application.editionMode !== EditionModeState.EditionModeStateEditionMode2D) {
+            }
+            if (mode !== EditionModeState.EditionModeStateEditionMode2D) {
                 application.switchEditionMode()
                 return
             }
@@ -107,6 +114,15 @@ Item {
                 lastMs = Date.now() - askedAt
             building = false
             viewCover.busy = false
+            resume()
+        }
+        function resume() {
+            const mode = application.editionMode
+            if (!pending || waiting || building || (mode !== EditionModeState.EditionModeStateEditionMode2D
+                                                    && mode !== EditionModeState.EditionModeStateEditionMode3D))
+                return
+            pending = false
+            Qt.callLater(request)
         }
     }
     // Should no frame come (a window the system does not show), the switch still goes.
@@ -125,6 +141,10 @@ Item {
             else if (viewSwitch.building)
                 viewSwitch.done()
         }
+    }
+    Connections {
+        target: application
+        function onEditionModeChanged() { viewSwitch.resume() }
     }
     Connections {
         target: root.screensUp ? projectManager : null

@@ -136,7 +136,7 @@ TEST_F(SavedHouseSession, APlanPictureComesBackAfterARestartAndThroughAnArchiveB
     const QImage view = shotWhen("02-3d", [&](const QImage& i) { return pictureGrey(i) < 200 && groundGreys(i) < 500; }, 20);
     EXPECT_LT(groundGreys(view), 500) << "the plan picture lies on the 3D ground";
     click("viewButton");
-    ASSERT_TRUE(m_session.waitForProperty("viewButton", "text", "3D"));
+    ASSERT_TRUE(m_session.waitForProperty("viewButton", "text", "3D")) << m_session.output().toStdString();
     finish();
     const QString projectFolder = [&] {
         for (const QString& folder : folders())

@@ -317,6 +317,19 @@ TEST_F(View3DSession, AGridHouseInThreeDimensions)
     judge("grid");
 }
 
+// A second click on the view button while the first switch is under way (the view building,
+// the camera flying to 3D) is not lost: once the switch is over the view goes back to the plan.
+TEST_F(View3DSession, AClickWhileTheSwitchToThreeDIsUnderWayTakesTheViewBack)
+{
+    ASSERT_TRUE(launch()) << m_session.output().toStdString();
+    ASSERT_TRUE(click("viewButton"));
+    ASSERT_TRUE(m_session.waitForProperty("viewButton", "text", "2D"));
+    ASSERT_TRUE(click("viewButton"));
+    EXPECT_TRUE(m_session.waitForProperty("viewButton", "text", "3D")) << m_session.output().toStdString();
+    EXPECT_TRUE(m_session.waitForControl("wallTool").shown()) << "the plan's tools did not come back";
+    EXPECT_TRUE(m_session.endsCleanly(m_window)) << m_session.output().toStdString();
+}
+
 // A big house takes a while to build in 3D: the click shows at once (the button pressed and a
 // busy cover over the plan), and the cover goes with the first frame of the 3D view.
 TEST_F(View3DSession, ABigHouseShowsTheClickOnThreeDAtOnceAndTheViewOnceBuilt)

@@ -87,6 +87,7 @@ int g_depthTypeRow = -1;
 unsigned char g_features[4] = {0, 0, 0, 0};
 bool g_detected = false;
 bool g_badDriver = false;
+bool g_softwareRasterizer = false;
 bool g_vaosEnabled = true;
 
 struct DepthFormat {
@@ -553,6 +554,14 @@ bool isBadIntelDriver(const std::string& renderer, const std::string& version)
     return n[3] < 10 || (n[3] == 10 && n[4] <= 17);
 }
 
+bool isSoftwareRasterizer(const std::string& renderer)
+{
+    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+        if (renderer.find(name) != std::string::npos)
+            return true;
+    return false;
+}
+
 void loadEntryPoints()
 {
     glewExperimental = GL_TRUE;
@@ -599,6 +608,7 @@ void detectCapabilities()
     std::memset(g_features, 0, sizeof(g_features));
     g_detected = false;
     g_badDriver = isBadIntelDriver(renderer, version);
+    g_softwareRasterizer = isSoftwareRasterizer(renderer);
     g_features[0] = 1;
     g_features[1] = 1;
     g_features[2] = 0;
@@ -634,6 +644,8 @@ float getMaxAnisotropy()
 }
 
 bool badIntelDriver() { return g_badDriver; }
+
+bool softwareRasterizer() { return g_softwareRasterizer; }
 
 bool detectAndAttachDepthTexture(int width, int height, GLEnumValue* format, GLEnumValue* type)
 {

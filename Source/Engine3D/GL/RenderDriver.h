@@ -100,6 +100,9 @@ float getMaxAnisotropy();
 bool badIntelDriver();
 // Driver builds of that renderer before 10.18 are known to misrender.
 bool isBadIntelDriver(const std::string& renderer, const std::string& version);
+// Whether the context's renderer draws on the processor (Mesa's llvmpipe, softpipe...).
+bool softwareRasterizer();
+bool isSoftwareRasterizer(const std::string& renderer);
 
 // Allocates level-0 depth storage for the texture bound to GL_TEXTURE_2D on the active unit,
 // probing formats once and reusing the first pair that works.

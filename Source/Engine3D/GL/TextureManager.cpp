@@ -53,11 +53,17 @@ TextureManager& TextureManager::instance()
 }
 
 TextureManager::TextureManager()
-    : m_maxAnisotropy(RenderDriver::getMaxAnisotropy()), m_anisotropy(anisotropyFor(m_maxAnisotropy))
+    : m_maxAnisotropy(RenderDriver::getMaxAnisotropy())
+    , m_anisotropy(anisotropyFor(m_maxAnisotropy, RenderDriver::softwareRasterizer()))
 {
 }
 
-float TextureManager::anisotropyFor(float maxAnisotropy) { return maxAnisotropy > 4.0f ? 4.0f : maxAnisotropy; }
+float TextureManager::anisotropyFor(float maxAnisotropy, bool softwareRasterizer)
+{
+    if (softwareRasterizer)
+        return 1.0f;
+    return maxAnisotropy > 4.0f ? 4.0f : maxAnisotropy;
+}
 
 bool TextureManager::isAlphaTested(const std::string& path)
 {

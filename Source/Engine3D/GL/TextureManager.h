@@ -25,8 +25,10 @@ public:
     bool contains(const std::string& path) const { return m_textures.count(path) != 0; }
 
     static bool isAlphaTested(const std::string& path);
-    // The level applied to loaded textures for a driver maximum.
-    static float anisotropyFor(float maxAnisotropy);
+    // The level applied to loaded textures for a driver maximum. None on a software
+    // rasteriser: its filter walks the whole footprint of a texture seen edge-on (a floor at
+    // eye height), which can hold one frame for minutes.
+    static float anisotropyFor(float maxAnisotropy, bool softwareRasterizer);
 
     float maxAnisotropy() const { return m_maxAnisotropy; }
     float anisotropy() const { return m_anisotropy; }

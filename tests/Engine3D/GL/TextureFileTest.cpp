@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "Engine3D/GL/PackedCodec.h"
+#include "Engine3D/GL/RenderDriver.h"
 #include "Platform/ResourcesManager.h"
 #include "Engine3D/GL/TextureFile.h"
 #include "Engine3D/GL/TextureManager.h"
@@ -172,9 +173,14 @@ TEST(TextureManagerNames, AlphaTestedNamesIgnoreCase)
     EXPECT_FALSE(TextureManager::isAlphaTested("/x/brick.webp"));
 }
 
-TEST(TextureManagerNames, AnisotropyIsCappedAtFour)
+TEST(TextureManagerNames, AnisotropyIsCappedAtFourAndOffInSoftware)
 {
-    EXPECT_EQ(TextureManager::anisotropyFor(16.0f), 4.0f);
-    EXPECT_EQ(TextureManager::anisotropyFor(2.0f), 2.0f);
-    EXPECT_EQ(TextureManager::anisotropyFor(4.0f), 4.0f);
+    EXPECT_EQ(TextureManager::anisotropyFor(16.0f, false), 4.0f);
+    EXPECT_EQ(TextureManager::anisotropyFor(2.0f, false), 2.0f);
+    EXPECT_EQ(TextureManager::anisotropyFor(4.0f, false), 4.0f);
+    EXPECT_EQ(TextureManager::anisotropyFor(16.0f, true), 1.0f);
+    EXPECT_TRUE(RenderDriver::isSoftwareRasterizer("llvmpipe (LLVM 15.0.6, 256 bits)"));
+    EXPECT_TRUE(RenderDriver::isSoftwareRasterizer("softpipe"));
+    EXPECT_FALSE(RenderDriver::isSoftwareRasterizer("Mesa Intel(R) UHD Graphics 620 (KBL GT2)"));
+    EXPECT_FALSE(RenderDriver::isSoftwareRasterizer("AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)"));
 }

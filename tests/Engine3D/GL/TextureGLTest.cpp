@@ -191,7 +191,13 @@ TEST_F(TextureManagerGLTest, CachedByPathWithTheFiltersOfTheFirstRequest)
     EXPECT_EQ(first->pixelFormat(), PIXEL_FORMAT_RGBA);
     EXPECT_EQ(first->width(), 64u);
     EXPECT_EQ(RenderDriver::stackDepth(), 0);
-    EXPECT_EQ(cache.anisotropy(), TextureManager::anisotropyFor(RenderDriver::getMaxAnisotropy()));
+    // Mesa's rasteriser here: a texture seen edge-on would hold a frame for minutes with it.
+    ASSERT_TRUE(RenderDriver::softwareRasterizer());
+    glBindTexture(GL_TEXTURE_2D, first->glName().raw());
+    GLfloat anisotropy = 0.0f;
+    glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
+    EXPECT_EQ(anisotropy, 1.0f);
+    EXPECT_EQ(cache.anisotropy(), 1.0f);
     EXPECT_EQ(cache.getRelative("leaf.png", 0, 0, 0), first);
 }
 
