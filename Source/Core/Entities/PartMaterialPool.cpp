@@ -79,7 +79,8 @@ void PartMaterialPool::settle()
             continue;
         }
         part->m_waitingIndex = SubEntity::kNotWaiting;
-        if (!part->m_ownMaterial || !part->canShareMaterial())
+        // A part with lights of its own writes them to its pass: it keeps its own material.
+        if (!part->m_ownMaterial || !part->hasNoLights())
             continue;
         engine3D::Material* shared = acquire(*part->m_ownMaterial);
         part->pointRenderablesAt(part->m_ownMaterial.get(), shared);

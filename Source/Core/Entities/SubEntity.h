@@ -150,7 +150,6 @@ private:
     engine3D::Material& writableMaterial();
     // No lights of its own, so nothing the draw would write to a shared pass.
     bool hasNoLights() const;
-    bool canShareMaterial() const { return hasNoLights(); }
     void pointRenderablesAt(const engine3D::Material* from, engine3D::Material* to);
     Lights& lights();
     void dropEmptyLights();
