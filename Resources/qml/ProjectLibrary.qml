@@ -398,7 +398,8 @@ Rectangle {
                         anchors.fill: parent
                         fillMode: Image.PreserveAspectFit
                         cache: false
-                        source: model.thumbnailPath !== "" ? "file://" + model.thumbnailPath + "?" + library.pictures : ""
+                        asynchronous: true
+                        source: model.thumbnailSource !== "" ? model.thumbnailSource + "?" + library.pictures : ""
                     }
                     MouseArea {
                         anchors.fill: parent

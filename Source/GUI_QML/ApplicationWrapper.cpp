@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPrinterInfo>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QScreen>
 #include <QStandardPaths>
@@ -32,6 +33,7 @@
 #include "GUI_QML/EnumWrappers.h"
 #include "GUI_QML/InputItem.h"
 #include "GUI_QML/LibraryFaces.h"
+#include "GUI_QML/ProjectModel.h"
 #include "GUI_QML/LocalizerWrapper.h"
 #include "GUI_QML/MainWindow.h"
 #include "GUI_QML/OnlineDatabaseWrapper.h"
@@ -255,6 +257,7 @@ bool ApplicationWrapper::initialize()
                                                  fromUtf8(resourcePath("/qml/EmbeddedWebView.qml")));
 
     registerQmlTypes();
+    m_view->engine()->addImageProvider(QLatin1String(ProjectCardImages::kName), new ProjectCardImages());
 
     QCoreApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, false);
     platform::disableMomentumScroll();

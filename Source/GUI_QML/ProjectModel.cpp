@@ -1,7 +1,13 @@
 #include "GUI_QML/ProjectModel.h"
 
+#include <QImage>
+#include <QRunnable>
+#include <QThreadPool>
+#include <QUrl>
+
 #include "Core/Projects/ProjectManager.h"
 #include "GUI_QML/QtText.h"
+#include "Platform/FileHelper.h"
 #include "Platform/Logger.h"
 
 namespace qml {
@@ -33,11 +39,13 @@ QVariant ProjectModel::data(const QModelIndex& index, int role) const
     case AreaSizeRole:
         return project->getAreaSize();
     case ThumbnailPathRole:
-        return fromUtf8(project->getBackupLocation() + "/project.proto.bmp");
+        return platform::FileHelper::toQtPath(project->getThumbnailPath());
+    case ThumbnailSourceRole:
+        return ProjectCardImages::sourceOf(project->getThumbnailPath());
     case DescriptionRole:
         return fromUtf8(project->getDescription());
     case SnapshotsPathRole:
-        return toStringList(project->getSnapshots(), fromUtf8(project->getBackupLocation() + "/"));
+        return toStringList(project->getSnapshots(), platform::FileHelper::toQtPath(project->getBackupLocation() + "/"));
     case TagsRole:
         return toStringList(project->getTags());
     case IsPublicRole:
@@ -105,7 +113,7 @@ QHash<int, QByteArray> ProjectModel::roleNames() const
     return {{IsNewProjectRole, "isNewProject"}, {NameRole, "name"},           {AreaSizeRole, "areaSize"},
             {ThumbnailPathRole, "thumbnailPath"}, {DescriptionRole, "description"}, {SnapshotsPathRole, "snapshotsPath"},
             {TagsRole, "tags"},                   {IsPublicRole, "isPublic"},       {IsLoadedRole, "isLoaded"},
-            {IsDefaultRole, "isDefault"}};
+            {IsDefaultRole, "isDefault"},         {ThumbnailSourceRole, "thumbnailSource"}};
 }
 
 void ProjectModel::announceInserted(int row)
@@ -120,7 +128,7 @@ void ProjectModel::announceCardChanged(int row)
     if (row < 0 || row >= m_rowCount)
         return;
     const QModelIndex changed = index(row);
-    emit dataChanged(changed, changed, {AreaSizeRole, ThumbnailPathRole});
+    emit dataChanged(changed, changed, {AreaSizeRole, ThumbnailPathRole, ThumbnailSourceRole});
 }
 
 void ProjectModel::announceAllChanged()
@@ -136,4 +144,75 @@ void ProjectModel::announceRemoved(int row)
     endRemoveRows();
 }
 
+namespace {
+
+// The read runs on the pool; its result comes back to the response's own thread.
+class CardImageRead : public QObject, public QRunnable {
+    Q_OBJECT
+public:
+    CardImageRead(const QString& id, const QSize& requestedSize) : m_id(id), m_requestedSize(requestedSize) {}
+    void run() override { emit done(ProjectCardImages::read(m_id, m_requestedSize)); }
+
+signals:
+    void done(const QImage& image);
+
+private:
+    QString m_id;
+    QSize m_requestedSize;
+};
+
+class CardImageResponse : public QQuickImageResponse {
+public:
+    CardImageResponse(const QString& id, const QSize& requestedSize)
+    {
+        auto* read = new CardImageRead(id, requestedSize);
+        connect(read, &CardImageRead::done, this, [this](const QImage& image) {
+            m_image = image;
+            emit finished();
+        });
+        QThreadPool::globalInstance()->start(read);
+    }
+    QQuickTextureFactory* textureFactory() const override { return QQuickTextureFactory::textureFactoryForImage(m_image); }
+
+private:
+    QImage m_image;
+};
+
+} // namespace
+
+const char* const ProjectCardImages::kName = "projectcard";
+
+QString ProjectCardImages::sourceOf(const std::string& path)
+{
+    // The path's bytes as they are, whatever their encoding.
+    const QByteArray bytes = QByteArray::fromRawData(path.data(), static_cast<int>(path.size())).toPercentEncoding("/");
+    return QStringLiteral("image://%1/%2").arg(QLatin1String(kName), QString::fromLatin1(bytes));
+}
+
+QImage ProjectCardImages::read(const QString& id, const QSize& requestedSize)
+{
+    // The view adds "?<count>" to ask again after a change.
+    const QByteArray bytes = QByteArray::fromPercentEncoding(id.left(id.lastIndexOf('?') < 0 ? id.size() : id.lastIndexOf('?')).toUtf8());
+    const std::string path(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    std::string data;
+    if (platform::FileHelper::entryAt(path) == platform::FileHelper::EEntry::Missing
+        || !platform::FileHelper::readPlainFile(path, data) || !platform::FileHelper::checkImageDataSize(data, path))
+        return QImage();
+    QImage image = QImage::fromData(reinterpret_cast<const uchar*>(data.data()), static_cast<int>(data.size()));
+    if (image.isNull()) {
+        LOG_WARNING("Project picture \"%s\" can't be decoded", path.c_str());
+        return image;
+    }
+    if (requestedSize.isValid() && !requestedSize.isEmpty())
+        image = image.scaled(requestedSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+QQuickImageResponse* ProjectCardImages::requestImageResponse(const QString& id, const QSize& requestedSize)
+{
+    return new CardImageResponse(id, requestedSize);
+}
+
 } // namespace qml
+
+#include "ProjectModel.moc"

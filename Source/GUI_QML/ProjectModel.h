@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QQuickAsyncImageProvider>
 
 namespace qml {
 
@@ -20,7 +21,9 @@ public:
         TagsRole,
         IsPublicRole,
         IsLoadedRole,
-        IsDefaultRole
+        IsDefaultRole,
+        // The card picture's source, read off the main thread by ProjectCardImages.
+        ThumbnailSourceRole
     };
 
     explicit ProjectModel(QObject* parent = nullptr);
@@ -42,6 +45,19 @@ private:
     // The rows announced so far. The library changes before it tells, so its own count would
     // already hold a row that views have not been told of.
     int m_rowCount = 0;
+};
+
+// Card pictures read on a worker thread, so that a file that never answers (a pipe in the
+// picture's place) holds no window; only a regular file is read, never through a link.
+class ProjectCardImages : public QQuickAsyncImageProvider {
+public:
+    static const char* const kName;
+    // The source for the picture file at `path` (file-name bytes).
+    static QString sourceOf(const std::string& path);
+    // The picture at the path the id names, or a null image with a log line.
+    static QImage read(const QString& id, const QSize& requestedSize);
+
+    QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
 };
 
 } // namespace qml

@@ -1,5 +1,6 @@
 #include "Platform/DMVIFStream.h"
 
+#include "Platform/FileHelper.h"
 #include "Platform/Logger.h"
 
 #include <QFile>
@@ -35,7 +36,7 @@ QIODevice::OpenMode qtOpenMode(std::ios_base::openmode mode)
 } // namespace
 
 DMVFStreamBuf::DMVFStreamBuf(const char* path, std::ios_base::openmode mode)
-    : m_file(new QFile(QString::fromUtf8(path ? path : "")))
+    : m_file(new QFile(platform::FileHelper::toQtPath(path ? path : "")))
 {
     const char* shown = path ? path : "";
     if ((mode & std::ios_base::out) && (mode & std::ios_base::trunc) && m_file->exists() && !m_file->remove())

@@ -11,9 +11,15 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTextCodec>
 #include <QUrl>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -26,6 +32,8 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <vector>
 #include <limits>
 #include <utility>
 
@@ -34,13 +42,241 @@ namespace FileHelper {
 
 namespace {
 
-QString q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+QString q(const std::string& text) { return toQtPath(text); }
 
-std::string s(const QString& text)
+std::string s(const QString& text) { return fromQtPath(text); }
+
+// UTF-8 in which a byte that is not part of valid UTF-8 stands for itself as U+DC80..U+DCFF
+// and turns back into that byte, so that no file name is lost between disk and Qt.
+class FileNameCodec : public QTextCodec {
+public:
+    QByteArray name() const override { return QByteArrayLiteral("UTF-8 (file names)"); }
+    // Qt's folder listings pass over every name the locale's codec would not take back, unless
+    // it says it is a single-byte one: this one takes every name back.
+    int mibEnum() const override { return 4; }
+
+protected:
+    QString convertToUnicode(const char* in, int length, ConverterState* state) const override
+    {
+        QByteArray bytes;
+        if (state && state->remainingChars > 0) {
+            for (int i = 0; i < state->remainingChars; ++i)
+                bytes += static_cast<char>(state->state_data[i]);
+            state->remainingChars = 0;
+        }
+        bytes.append(in, length);
+        int at = 0;
+        // As Qt's own UTF-8: a stream's leading byte-order mark is skipped, once.
+        if (state && !(state->flags & IgnoreHeader)) {
+            if (bytes.size() < 3 && QByteArrayLiteral("\xef\xbb\xbf").startsWith(bytes)) {
+                keep(bytes, 0, state);
+                return QString();
+            }
+            if (bytes.startsWith("\xef\xbb\xbf"))
+                at = 3;
+            state->flags |= IgnoreHeader;
+        }
+        QString out;
+        out.reserve(bytes.size() - at);
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+        const int size = bytes.size();
+        while (at < size) {
+            const unsigned char lead = data[at];
+            if (lead < 0x80) {
+                out += QChar(lead);
+                ++at;
+                continue;
+            }
+            int count = 0;
+            uint code = 0;
+            unsigned char low = 0x80, high = 0xbf;
+            if (lead >= 0xc2 && lead <= 0xdf) {
+                count = 1;
+                code = lead & 0x1f;
+            } else if (lead >= 0xe0 && lead <= 0xef) {
+                count = 2;
+                code = lead & 0x0f;
+                low = lead == 0xe0 ? 0xa0 : 0x80;
+                high = lead == 0xed ? 0x9f : 0xbf;
+            } else if (lead >= 0xf0 && lead <= 0xf4) {
+                count = 3;
+                code = lead & 0x07;
+                low = lead == 0xf0 ? 0x90 : 0x80;
+                high = lead == 0xf4 ? 0x8f : 0xbf;
+            }
+            int taken = 0;
+            bool valid = count > 0;
+            for (; valid && taken < count && at + 1 + taken < size; ++taken) {
+                const unsigned char next = data[at + 1 + taken];
+                if (next < (taken == 0 ? low : 0x80) || next > (taken == 0 ? high : 0xbf))
+                    valid = false;
+                else
+                    code = (code << 6) | (next & 0x3f);
+            }
+            if (valid && taken < count && state) {
+                // Cut at the end of this piece: the rest comes with the next.
+                keep(bytes, at, state);
+                return out;
+            }
+            if (!valid || taken < count) {
+                out += QChar(static_cast<ushort>(0xdc00 + lead));
+                ++at;
+                continue;
+            }
+            out += code > 0xffff ? QString::fromUcs4(&code, 1) : QString(QChar(static_cast<ushort>(code)));
+            at += 1 + count;
+        }
+        return out;
+    }
+
+    QByteArray convertFromUnicode(const QChar* in, int length, ConverterState* state) const override
+    {
+        QByteArray out;
+        out.reserve(length * 3 + 4);
+        if (state && !(state->flags & IgnoreHeader))
+            out += "\xef\xbb\xbf";
+        if (state)
+            state->flags |= IgnoreHeader;
+        QString text;
+        if (state && state->remainingChars > 0) {
+            text += QChar(static_cast<ushort>(state->state_data[0]));
+            state->remainingChars = 0;
+        }
+        text.append(in, length);
+        for (int i = 0; i < text.size(); ++i) {
+            const ushort unit = text.at(i).unicode();
+            uint code = unit;
+            if (QChar::isHighSurrogate(unit)) {
+                if (i + 1 == text.size() && state) {
+                    state->remainingChars = 1;
+                    state->state_data[0] = unit;
+                    break;
+                }
+                if (i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+                    code = QChar::surrogateToUcs4(unit, text.at(i + 1).unicode());
+                    ++i;
+                } else {
+                    out += '?';
+                    if (state)
+                        ++state->invalidChars;
+                    continue;
+                }
+            } else if (QChar::isLowSurrogate(unit)) {
+                if (unit >= 0xdc80 && unit <= 0xdcff) {
+                    out += static_cast<char>(unit - 0xdc00);
+                } else {
+                    out += '?';
+                    if (state)
+                        ++state->invalidChars;
+                }
+                continue;
+            }
+            if (code < 0x80) {
+                out += static_cast<char>(code);
+            } else if (code < 0x800) {
+                out += static_cast<char>(0xc0 | (code >> 6));
+                out += static_cast<char>(0x80 | (code & 0x3f));
+            } else if (code < 0x10000) {
+                out += static_cast<char>(0xe0 | (code >> 12));
+                out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+                out += static_cast<char>(0x80 | (code & 0x3f));
+            } else {
+                out += static_cast<char>(0xf0 | (code >> 18));
+                out += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
+                out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+                out += static_cast<char>(0x80 | (code & 0x3f));
+            }
+        }
+        return out;
+    }
+
+private:
+    static void keep(const QByteArray& bytes, int from, ConverterState* state)
+    {
+        state->remainingChars = bytes.size() - from;
+        for (int i = 0; i < state->remainingChars; ++i)
+            state->state_data[i] = static_cast<unsigned char>(bytes.at(from + i));
+    }
+};
+
+const char* kindOf(mode_t mode)
 {
-    const QByteArray utf8 = text.toUtf8();
-    return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
+    if (S_ISLNK(mode))
+        return "a link";
+    if (S_ISDIR(mode))
+        return "a folder";
+    return S_ISREG(mode) ? nullptr : "not a plain file";
 }
+
+bool readDescriptor(int fd, const struct stat& info, std::string& text)
+{
+    std::string bytes;
+    if (info.st_size > 0)
+        bytes.reserve(static_cast<size_t>(info.st_size));
+    if (!readAll(fd, [&bytes](const char* data, size_t count) {
+            bytes.append(data, count);
+            return true;
+        }))
+        return false;
+    text.swap(bytes);
+    return true;
+}
+
+bool readWhole(const std::string& path, std::string& text, bool followLinks, std::string* why)
+{
+    struct stat info;
+    std::string reason;
+    const int fd = openPlainFile(AT_FDCWD, path, info, followLinks, &reason);
+    if (fd < 0) {
+        LOG_ERROR("Can't open file \"%s\" for reading: %s", path.c_str(), reason.c_str());
+        if (why)
+            *why = reason;
+        return false;
+    }
+    const bool read = readDescriptor(fd, info, text);
+    const int error = errno;
+    ::close(fd);
+    if (!read) {
+        LOG_ERROR("Can't read file \"%s\": %s", path.c_str(), std::strerror(error));
+        if (why)
+            *why = std::strerror(error);
+    }
+    return read;
+}
+
+} // namespace
+
+bool readAll(int fd, const std::function<bool(const char*, size_t)>& sink, size_t blockSize)
+{
+    std::vector<char> block(blockSize);
+    for (;;) {
+        const ssize_t got = ::read(fd, block.data(), block.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        if (!sink(block.data(), static_cast<size_t>(got)))
+            return false;
+    }
+}
+
+bool writeAll(int fd, const char* data, size_t count)
+{
+    while (count > 0) {
+        const ssize_t written = ::write(fd, data, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        count -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+namespace {
 
 QByteArray u8(const QString& text) { return text.toUtf8(); }
 
@@ -108,6 +344,76 @@ bool addUtf8Entry(QuaZip& zip, const QString& name, const QFileInfo& info, QFile
 }
 
 } // namespace
+
+QString toQtPath(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromRawData(path.data(), static_cast<int>(path.size())));
+}
+
+std::string fromQtPath(const QString& path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+void keepFileNameBytes()
+{
+    // Only a UTF-8 locale loses bytes; any other single-byte one keeps them already.
+    static QTextCodec* const codec = [] {
+        QTextCodec* system = QTextCodec::codecForLocale();
+        if (system && system->mibEnum() != 106)
+            return system;
+        QTextCodec* own = new FileNameCodec(); // Qt owns the codecs it knows
+        QTextCodec::setCodecForLocale(own);
+        return own;
+    }();
+    (void)codec;
+}
+
+EEntry entryAt(const std::string& path)
+{
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0)
+        return EEntry::Missing;
+    if (S_ISLNK(info.st_mode))
+        return EEntry::Link;
+    if (S_ISDIR(info.st_mode))
+        return EEntry::Folder;
+    return S_ISREG(info.st_mode) ? EEntry::File : EEntry::Other;
+}
+
+std::string describeEntry(int dir, const std::string& name)
+{
+    struct stat info;
+    if (::fstatat(dir, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::strerror(errno);
+    const char* kind = kindOf(info.st_mode);
+    return kind ? kind : "a file";
+}
+
+std::string describeEntry(const std::string& path) { return describeEntry(AT_FDCWD, path); }
+
+int openPlainFile(int dir, const std::string& name, struct stat& info, bool followLinks, std::string* why)
+{
+    const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
+    if (fd < 0) {
+        const int error = errno;
+        if (why)
+            *why = error == ELOOP && !followLinks ? describeEntry(dir, name) : std::strerror(error);
+        errno = error;
+        return -1;
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (why) {
+            const char* kind = kindOf(info.st_mode);
+            *why = kind ? kind : "unreadable";
+        }
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
 
 bool exists(const std::string& path)
 {
@@ -186,6 +492,20 @@ bool rename(const std::string& from, const std::string& to)
     return true;
 }
 
+bool renameNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: the check and the move are two steps there.
+    if (entryAt(to) != EEntry::Missing) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 bool replaceFile(const std::string& from, const std::string& to)
 {
     // rename(2) replaces the target atomically; QFile::rename refuses an existing target.
@@ -202,16 +522,42 @@ int64_t fileSize(const std::string& path)
     return info.exists() ? info.size() : 0;
 }
 
-bool copyFile(const std::string& from, const std::string& to)
+bool copyFile(const std::string& from, const std::string& to, WriteFailure* failure)
 {
     const QString folder = QFileInfo(q(to)).absolutePath();
     if (!QDir(folder).exists())
         makePath(s(folder));
-    QFile file(q(from));
-    if (!file.copy(q(to))) {
+    const auto fail = [&](int error, const std::string& path, const std::string& reason) {
         LOG_ERROR("Can't copy file \"%s\" to \"%s\"", from.c_str(), to.c_str());
-        LOG_ERROR("%s", u8(file.errorString()).constData());
+        LOG_ERROR("%s", reason.c_str());
+        if (failure) {
+            failure->diskFull = error == ENOSPC || error == EDQUOT;
+            failure->reason = "\"" + path + "\": " + reason;
+        }
         return false;
+    };
+    struct stat info;
+    std::string why;
+    const int in = openPlainFile(AT_FDCWD, from, info, true, &why);
+    if (in < 0)
+        return fail(errno, from, why);
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, info.st_mode & 07777);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return fail(error, to, std::strerror(error));
+    }
+    bool copied = readAll(in, [out](const char* data, size_t count) { return writeAll(out, data, count); });
+    int error = copied ? 0 : errno;
+    ::close(in);
+    if (::close(out) != 0 && copied) {
+        copied = false;
+        error = errno;
+    }
+    if (!copied) {
+        // Only what this call made goes: the target did not exist before it.
+        ::unlink(to.c_str());
+        return fail(error, to, std::strerror(error));
     }
     return true;
 }
@@ -233,27 +579,37 @@ bool createFile(const std::string& path)
     return true;
 }
 
-bool copyRecursively(const std::string& from, const std::string& to)
+bool copyRecursively(const std::string& from, const std::string& to, WriteFailure* failure)
 {
+    const auto note = [failure](const std::string& reason) {
+        if (failure && failure->reason.empty())
+            failure->reason = reason;
+    };
     bool result = true;
     std::deque<std::pair<QString, QString>> work{{q(from), q(to)}};
     while (!work.empty()) {
         const auto [source, target] = work.front();
         work.pop_front();
         if (!QFileInfo(source).isDir()) {
-            LOG_ERROR("Source dir \"%s\" doesn't exists", u8(source).constData());
+            LOG_ERROR("Source dir \"%s\" doesn't exists", s(source).c_str());
+            note("\"" + s(source) + "\" is missing");
             result = false;
             continue;
         }
-        if (!makePath(s(target)))
+        if (!makePath(s(target))) {
+            note("the folder \"" + s(target) + "\" can't be made");
             result = false;
+        }
         for (const QFileInfo& entry : walkEntries(source, QDir::System)) {
             const QString sourceChild = source + QLatin1Char('/') + entry.fileName();
             const QString targetChild = target + QLatin1Char('/') + entry.fileName();
-            if (entry.isSymLink() && entry.isDir()) {
-                LOG_WARNING("Symbolic link \"%s\" not followed", u8(sourceChild).constData());
+            if (entry.isSymLink()) {
+                LOG_WARNING("Symbolic link \"%s\" not followed", s(sourceChild).c_str());
             } else if (entry.isFile()) {
-                if (!copyFile(s(sourceChild), s(targetChild))) {
+                WriteFailure failed;
+                if (!copyFile(s(sourceChild), s(targetChild), &failed)) {
+                    if (failure && failure->reason.empty())
+                        *failure = failed;
                     LOG_ERROR("Can't copy \"%s\" to \"%s\"", u8(sourceChild).constData(), u8(targetChild).constData());
                     result = false;
                 }
@@ -342,7 +698,7 @@ bool checkImageDataSize(const std::string& bytes, const std::string& what, int* 
 
 unsigned char* loadImage(const char* path, int& width, int& height, bool& hasAlpha)
 {
-    const QString given = QString::fromUtf8(path ? path : "");
+    const QString given = q(path ? path : "");
     const platform::ResourcesManager* resources = platform::ResourcesManager::instance();
     const QString joined = resources ? q(resources->getResourcePath(s(given))) : given;
     QImage image;
@@ -415,18 +771,11 @@ std::list<std::string> listFilesRecursively(const std::string& path)
     return paths;
 }
 
-bool readFile(const std::string& path, std::string& text)
+bool readFile(const std::string& path, std::string& text) { return readWhole(path, text, true, nullptr); }
+
+bool readPlainFile(const std::string& path, std::string& text, std::string* why)
 {
-    QFile file(q(path));
-    DMV_CHECK(file.open(QIODevice::ReadOnly), false,
-              "Can't open file \"%s\" for reading: %s", path.c_str(), u8(file.errorString()).constData());
-    const QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        LOG_ERROR("Can't read file \"%s\": %s", path.c_str(), u8(file.errorString()).constData());
-        return false;
-    }
-    text.assign(content.constData(), static_cast<size_t>(content.size()));
-    return true;
+    return readWhole(path, text, false, why);
 }
 
 bool saveWholeFile(const std::string& path, const char* data, size_t size, bool* opened)
@@ -448,6 +797,54 @@ bool saveWholeFile(const std::string& path, const char* data, size_t size, bool*
 }
 
 bool writeFile(const std::string& path, const std::string& text) { return saveWholeFile(path, text.data(), text.size()); }
+
+bool writePlainFile(const std::string& path, const std::string& text, WriteFailure* failure)
+{
+    const auto fail = [&](int error, const std::string& reason) {
+        LOG_ERROR("Can't write file \"%s\": %s", path.c_str(), reason.c_str());
+        if (failure) {
+            failure->diskFull = error == ENOSPC || error == EDQUOT;
+            failure->reason = reason;
+        }
+        return false;
+    };
+    struct stat before;
+    const bool existed = ::lstat(path.c_str(), &before) == 0;
+    if (existed && !S_ISREG(before.st_mode))
+        return fail(0, kindOf(before.st_mode));
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        temp = folder + (slash == std::string::npos ? "/." : ".") + base + ".part-"
+            + std::to_string(QRandomGenerator::global()->generate());
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return fail(errno, std::strerror(errno));
+    if (existed)
+        ::fchmod(fd, before.st_mode & 07777);
+    bool written = writeAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
+    int error = written ? 0 : errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    // rename(2) replaces whatever the name holds by then, a link included, and never follows it.
+    if (written && ::rename(temp.c_str(), path.c_str()) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        ::unlink(temp.c_str());
+        return fail(error, std::strerror(error));
+    }
+    return true;
+}
 
 bool appendToFile(const std::string& path, const std::string& text)
 {

@@ -2,13 +2,47 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <string>
+
+class QString;
+struct stat;
 
 // Every way the program touches files and folders. Paths are UTF-8; failures give false, an
 // empty result or null plus a log line; nothing here keeps state, so any thread may call.
 namespace platform {
 namespace FileHelper {
+
+// Paths are bytes in the file-name encoding: UTF-8 wherever the name is valid UTF-8, and any
+// other byte kept as it is. These two carry them to and from Qt without losing such a byte.
+QString toQtPath(const std::string& path);
+std::string fromQtPath(const QString& path);
+// Makes Qt's own file-name conversion keep every byte; run once before any path is computed.
+void keepFileNameBytes();
+
+// What stands at a path, a link not followed.
+enum class EEntry { Missing, File, Folder, Link, Other };
+EEntry entryAt(const std::string& path);
+// For the user: "a link", "a folder", "a file", "not a plain file", or the system's reason. `dir` is a
+// folder descriptor the name is taken in (AT_FDCWD for a path).
+std::string describeEntry(int dir, const std::string& name);
+std::string describeEntry(const std::string& path);
+// A regular file opened for reading, never a pipe or a device (nothing blocks), and through a
+// link only when asked; -1 with errno and `why` set otherwise.
+int openPlainFile(int dir, const std::string& name, struct stat& info, bool followLinks, std::string* why = nullptr);
+
+// The descriptor read to its end in blocks handed to `sink`, which stops it by answering false;
+// false with errno set when a read fails.
+bool readAll(int fd, const std::function<bool(const char*, size_t)>& sink, size_t blockSize = 64 * 1024);
+// Every byte written to the descriptor, through interruptions; false with errno set.
+bool writeAll(int fd, const char* data, size_t count);
+
+// Why a write failed: a full disk only when the system says so.
+struct WriteFailure {
+    bool diskFull = false;
+    std::string reason;
+};
 
 bool exists(const std::string& path);
 [[nodiscard]] bool renameFile(const std::string& from, const std::string& to);
@@ -17,13 +51,19 @@ bool deleteFile(const std::string& path);
 // symbolic link is deleted itself.
 bool removeRecursively(const std::string& path);
 [[nodiscard]] bool rename(const std::string& from, const std::string& to);
+// Renames a file or folder only where nothing stands at `to`, in one step; false with errno
+// (EEXIST, ENOTEMPTY when something is there).
+[[nodiscard]] bool renameNoReplace(const std::string& from, const std::string& to);
 // Moves `from` over `to` in one step: `to` holds its old content or the new, never neither.
 bool replaceFile(const std::string& from, const std::string& to);
 int64_t fileSize(const std::string& path);
-bool copyFile(const std::string& from, const std::string& to);
+// Never replaces an existing target; `failure` (when given) says why a copy failed.
+bool copyFile(const std::string& from, const std::string& to, WriteFailure* failure = nullptr);
 bool makePath(const std::string& path);
 bool createFile(const std::string& path);
-[[nodiscard]] bool copyRecursively(const std::string& from, const std::string& to);
+// Folders and regular files only: a link is never followed, so nothing outside the tree comes in.
+// `failure` (when given) holds the first file that failed and why.
+[[nodiscard]] bool copyRecursively(const std::string& from, const std::string& to, WriteFailure* failure = nullptr);
 
 // Pixel buffers: 8-bit RGB or RGBA, rows padded to 4 bytes, bottom row first.
 [[nodiscard]] bool saveImage(const unsigned char* pixels, int width, int height, const char* path, int targetWidth,
@@ -49,12 +89,20 @@ std::list<std::string> listEntries(const std::string& path, bool folders);
 std::list<std::string> listFilesWithSuffix(const std::string& path, const std::string& suffix);
 std::list<std::string> listFilesRecursively(const std::string& path);
 
+// Regular files only (a pipe or a device is refused, never waited on); a link is followed.
 bool readFile(const std::string& path, std::string& text);
+// The same for a file of the program's own, which is never read through a link; `why` says
+// what stood there instead.
+bool readPlainFile(const std::string& path, std::string& text, std::string* why = nullptr);
 // Whole-file writes replace the file only once every byte is on disk; a failed write leaves
 // the previous content in place.
 [[nodiscard]] bool writeFile(const std::string& path, const std::string& text);
 // The same for a raw buffer; `opened` (when given) tells an unopenable file from a failed write.
 [[nodiscard]] bool saveWholeFile(const std::string& path, const char* data, size_t size, bool* opened = nullptr);
+// Replaces the file through a temporary one beside it; refused, with nothing written, when a
+// link, a folder or anything but a regular file stands at the path, so what a link points to is
+// never written.
+[[nodiscard]] bool writePlainFile(const std::string& path, const std::string& text, WriteFailure* failure = nullptr);
 bool appendToFile(const std::string& path, const std::string& text);
 
 // Archives hold files only, named relative to the folder with "/", in IBM866 or, for names

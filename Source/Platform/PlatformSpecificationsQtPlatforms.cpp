@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Platform/FileHelper.h"
 #include "Platform/Logger.h"
 #include "Platform/MacOSSpecifications.h"
 
@@ -33,7 +34,8 @@ const double kDefaultLongitude = 2.425938;
 
 std::string orSystem(const std::string& chosen, const QString& system)
 {
-    return chosen.empty() ? system.toStdString() : chosen;
+    // The system's folders come from the environment in the file-name encoding: kept as bytes.
+    return chosen.empty() ? FileHelper::fromQtPath(system) : chosen;
 }
 
 } // namespace
@@ -45,6 +47,7 @@ PlatformSpecificationsQtPlatforms::PlatformSpecificationsQtPlatforms() : Platfor
 PlatformSpecificationsQtPlatforms::PlatformSpecificationsQtPlatforms(const Locations& locations)
     : m_locations(locations), m_bridge(new MacOSSpecifications())
 {
+    FileHelper::keepFileNameBytes();
 }
 
 PlatformSpecificationsQtPlatforms::~PlatformSpecificationsQtPlatforms()
@@ -265,7 +268,7 @@ void PlatformSpecificationsQtPlatforms::computeResourcePath(bool)
 #ifdef DMV_INSTALLED_RESOURCES
     // An installed program keeps its resources under the data prefix, not beside its folder.
     const std::string installed = dir + "/" DMV_INSTALLED_RESOURCES;
-    if (!QFileInfo::exists(QString::fromStdString(resourcePath)) && QFileInfo::exists(QString::fromStdString(installed)))
+    if (!QFileInfo::exists(FileHelper::toQtPath(resourcePath)) && QFileInfo::exists(FileHelper::toQtPath(installed)))
         resourcePath = installed;
 #endif
     qDebug() << "[computeResourcePath] path : " << resourcePath.c_str();
@@ -285,7 +288,7 @@ std::string PlatformSpecificationsQtPlatforms::dataFolder() const
 void PlatformSpecificationsQtPlatforms::computeBackupPath()
 {
     backupPath = dataFolder();
-    QDir().mkpath(QString::fromStdString(backupPath));
+    QDir().mkpath(FileHelper::toQtPath(backupPath));
     qDebug() << "[computeBackupPath] path : " << backupPath.c_str();
 }
 
@@ -294,7 +297,7 @@ void PlatformSpecificationsQtPlatforms::computeTempPath()
     // The system temporary folder is shared by every user: logs and the crash lock live in a
     // folder of our own that nobody else can enter, plant files in or redirect.
     const std::string root = orSystem(m_locations.tempRoot, QStandardPaths::writableLocation(QStandardPaths::TempLocation));
-    QDir().mkpath(QString::fromStdString(root));
+    QDir().mkpath(FileHelper::toQtPath(root));
     const std::string mine = root + "/domovia-" + std::to_string(::geteuid());
     tempPath.clear();
     if (makePrivateFolder(mine)) {
@@ -343,7 +346,7 @@ void PlatformSpecificationsQtPlatforms::computeVersion()
 void PlatformSpecificationsQtPlatforms::computeInternalStoragePath()
 {
     internalStoragePath = dataFolder();
-    QDir().mkpath(QString::fromStdString(internalStoragePath));
+    QDir().mkpath(FileHelper::toQtPath(internalStoragePath));
     qDebug() << "[computeInternalStoragePath] path : " << internalStoragePath.c_str();
 }
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Platform/FileHelper.h"
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
 
@@ -25,13 +26,9 @@ namespace {
 
 Limits g_limits;
 
-QString q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+QString q(const std::string& text) { return FileHelper::toQtPath(text); }
 
-std::string s(const QString& text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-}
+std::string s(const QString& text) { return FileHelper::fromQtPath(text); }
 
 // Unix mode bits of the entry, kept by the archiver in the high half of the external attributes.
 bool isLink(const QuaZipFileInfo64& info)
@@ -255,7 +252,7 @@ bool extractReplacing(const std::string& archivePath, const std::string& folder,
             return false;
         }
     zip.close();
-    if (accept && !accept(incoming.path().toStdString())) {
+    if (accept && !accept(s(incoming.path()))) {
         refuse(refusal, ERefusal::Damaged,
             "Archive \"" + archivePath + "\" refused: what it holds is not a sound project");
         return false;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "Platform/FileHelper.h"
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
 
@@ -46,7 +47,7 @@ std::string ResourcesManager::getResourcePath(const std::string& relativePath) c
 
 bool ResourcesManager::exists(const std::string& relativePath) const
 {
-    return QFileInfo::exists(QString::fromStdString(getResourcePath(relativePath)));
+    return QFileInfo::exists(FileHelper::toQtPath(getResourcePath(relativePath)));
 }
 
 std::string ResourcesManager::getUserPath() const { return m_userRoot; }

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 
+#include "Platform/FileHelper.h"
 #include "Platform/Logger.h"
 #include "Platform/MD5.h"
 
@@ -88,14 +89,8 @@ EEntry entryKind(int dir, const std::string& name, struct stat* info = nullptr)
 // What an entry that is not a plain file is, for the user.
 std::string describe(int dir, const std::string& name)
 {
-    struct stat st;
-    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return std::strerror(errno);
-    if (S_ISLNK(st.st_mode))
-        return "a link";
-    if (S_ISDIR(st.st_mode))
-        return "a folder";
-    return S_ISREG(st.st_mode) ? "unreadable" : "not a plain file";
+    const std::string kind = FileHelper::describeEntry(dir, name);
+    return kind == "a file" ? "unreadable" : kind;
 }
 
 void refuse(std::vector<std::string>* refused, const std::string& folder, const std::string& name,
@@ -112,51 +107,29 @@ int openFolder(const std::string& path) { return ::open(path.c_str(), O_RDONLY |
 // device (opened without blocking, then looked at).
 int openPlainFile(int dir, const std::string& name, struct stat& info)
 {
-    const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        errno = EINVAL;
-        return -1;
-    }
-    return fd;
+    return FileHelper::openPlainFile(dir, name, info, false);
 }
 
-bool writeAll(int fd, const char* data, std::size_t count)
-{
-    while (count > 0) {
-        const ssize_t written = ::write(fd, data, count);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        count -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
+using FileHelper::writeAll;
 
 // The descriptor read to its end into the sink; the MD5 and size of what passed.
 bool pump(int fd, const std::function<bool(const char*, std::size_t)>& sink, std::string& md5, std::int64_t& size)
 {
-    std::vector<char> buffer(kChunk);
     MD5 context;
     MD5::init(context);
     size = 0;
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
-            break;
-        MD5::update(context, reinterpret_cast<const unsigned char*>(buffer.data()), static_cast<uint32_t>(got));
-        if (!sink(buffer.data(), static_cast<std::size_t>(got)))
-            return false;
-        size += got;
-    }
+    const bool read = FileHelper::readAll(
+        fd,
+        [&](const char* data, std::size_t count) {
+            MD5::update(context, reinterpret_cast<const unsigned char*>(data), static_cast<uint32_t>(count));
+            if (!sink(data, count))
+                return false;
+            size += static_cast<std::int64_t>(count);
+            return true;
+        },
+        kChunk);
+    if (!read)
+        return false;
     unsigned char digest[16];
     MD5::final(digest, context);
     md5 = hex(digest, 16);

@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "Platform/FileHelper.h"
 #include "Platform/Logger.h"
 
 namespace utilities {
 
 namespace {
 
-QString qPath(const std::string& path) { return QString::fromStdString(path); }
+QString qPath(const std::string& path) { return platform::FileHelper::toQtPath(path); }
 
 const char* typeName(const google::protobuf::Message& message)
 {

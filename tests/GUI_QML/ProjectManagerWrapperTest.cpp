@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -11,10 +12,14 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "Architecture/Architecture.h"
 #include "Core/Application/Application.h"
 #include "Core/Projects/Project.h"
 #include "GUI_QML/ProjectManagerWrapper.h"
+#include "Platform/FileHelper.h"
 #include "support/HouseFixture.h"
 #include "support/ProjectLibraryFixture.h"
 #include "support/TesterMessages.h"
@@ -70,7 +75,7 @@ TEST_F(WrapperTest, TheModelTesterStaysSilentThroughEveryKindOfChange)
 TEST_F(WrapperTest, RolesReadTheLibraryAndEditsGoBackToIt)
 {
     ProjectModel* model = wrapper->projects();
-    EXPECT_EQ(model->roleNames().size(), 10);
+    EXPECT_EQ(model->roleNames().size(), 11);
     EXPECT_EQ(model->roleNames().value(257), "isNewProject");
     EXPECT_EQ(model->roleNames().value(266), "isDefault");
     EXPECT_EQ(int(model->flags(model->index(0))), 51);
@@ -372,3 +377,28 @@ TEST(ProjectManagerWrapperNames, ArchiveNamesHoldNothingAFileSystemRefuses)
     for (const auto& c : cases)
         EXPECT_EQ(ProjectManagerWrapper::archiveFileName(c.first), c.second) << c.first.toStdString();
 }
+
+// A card's picture is read off the main thread and from a regular file only: a pipe in its
+// place gives no picture at once instead of holding the reader for good.
+TEST_F(WrapperTest, CardPicturesAreReadOnlyFromPlainFiles)
+{
+    const std::string thumbnail = f.root() + "/0001/project.proto.bmp";
+    QImage picture(4, 2, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(platform::FileHelper::toQtPath(thumbnail), "BMP"));
+    const QString source = role(1, "thumbnailSource").toString();
+    const QString prefix = QStringLiteral("image://projectcard/");
+    ASSERT_TRUE(source.startsWith(prefix)) << source.toStdString();
+    // The view asks again after a change with a count behind the path.
+    const QString id = source.mid(prefix.size()) + "?3";
+    EXPECT_EQ(qml::ProjectCardImages::read(id, QSize()).size(), QSize(4, 2));
+    EXPECT_EQ(qml::ProjectCardImages::read(id, QSize(2, 1)).size(), QSize(2, 1));
+
+    ASSERT_EQ(::unlink(thumbnail.c_str()), 0);
+    ASSERT_EQ(::mkfifo(thumbnail.c_str(), 0600), 0);
+    QImage read(1, 1, QImage::Format_RGB32);
+    ASSERT_TRUE(dmvtest::endsInTime([&] { read = qml::ProjectCardImages::read(id, QSize()); }, {thumbnail}))
+        << "the reader waited on the pipe";
+    EXPECT_TRUE(read.isNull());
+}
+

@@ -16,11 +16,14 @@
 #include <quazipfile.h>
 #include <zlib.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 
 #include <csignal>
 #include <set>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fh = platform::FileHelper;
@@ -171,7 +174,7 @@ TEST(FileHelper, CopyFileCreatesTheFolderButNeverReplaces)
     EXPECT_EQ(get(dir.file("existing.txt")), "old");
 }
 
-TEST(FileHelper, CopyRecursivelySkipsHiddenEntriesAndLinkedFolders)
+TEST(FileHelper, CopyRecursivelySkipsHiddenEntriesLinksAndPipes)
 {
     dmvtest::ScratchDir dir;
     put(dir.file("src/a.txt"), "a");
@@ -180,15 +183,106 @@ TEST(FileHelper, CopyRecursivelySkipsHiddenEntriesAndLinkedFolders)
     put(dir.file("outside/secret.txt"), "s");
     ASSERT_TRUE(link(dir.file("outside"), dir.file("src/linked")));
     ASSERT_TRUE(link(dir.file("src"), dir.file("src/sub/loop")));
+    // A link to a file would bring the outside file's content into the copy.
+    ASSERT_TRUE(link(dir.file("outside/secret.txt"), dir.file("src/sub/secret.txt")));
+    ASSERT_EQ(::mkfifo(dir.file("src/pipe").c_str(), 0600), 0);
 
-    EXPECT_TRUE(fh::copyRecursively(dir.file("src"), dir.file("dst")));
-    EXPECT_EQ(asSet(fh::listFilesRecursively(dir.file("dst"))), (std::set<std::string>{"a.txt", "sub/b.txt"}));
+    bool copied = false;
+    ASSERT_TRUE(dmvtest::endsInTime([&] { copied = fh::copyRecursively(dir.file("src"), dir.file("dst")); },
+                                    {dir.file("src/pipe")}));
+    EXPECT_TRUE(copied);
+    EXPECT_EQ(dmvtest::entriesBelow(dir.file("dst")),
+              (std::map<std::string, std::string>{{"a.txt", "file:a"}, {"sub", "folder"}, {"sub/b.txt", "file:b"}}));
 
     dmvtest::LogCapture log;
     EXPECT_FALSE(fh::copyRecursively(dir.file("missing"), dir.file("dst2")));
     EXPECT_TRUE(log.contains(Logger::ERROR, "Source dir \"" + dir.file("missing") + "\" doesn't exists"));
     // Files already in the target are never replaced, which counts as a failure.
     EXPECT_FALSE(fh::copyRecursively(dir.file("src"), dir.file("dst")));
+}
+
+// Whatever stands in a file's place, no read waits on it and no write goes through it; the
+// reason names what is there.
+TEST(FileHelper, NothingButARegularFileIsReadOrWrittenThrough)
+{
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string& at, const std::string& outside)> make;
+        bool followedRead;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"pipe", [](const std::string& at, const std::string&) { return ::mkfifo(at.c_str(), 0600) == 0; }, false,
+         "not a plain file"},
+        {"folder", [](const std::string& at, const std::string&) { return QDir().mkpath(QString::fromStdString(at)); },
+         false, "a folder"},
+        {"link", [](const std::string& at, const std::string& outside) { return link(outside, at); }, true, "a link"},
+        {"dangling link", [](const std::string& at, const std::string& outside) { return link(outside + ".gone", at); },
+         false, "a link"},
+    };
+    for (const Case& c : cases) {
+        dmvtest::ScratchDir dir;
+        const std::string at = dir.file("list.txt");
+        put(dir.file("outside.txt"), "outside");
+        ASSERT_TRUE(c.make(at, dir.file("outside.txt"))) << c.what;
+        const auto before = dmvtest::entriesBelow(dir.path());
+        std::string followed, plain, why;
+        bool read = false, readPlain = true, written = true;
+        fh::WriteFailure failure;
+        ASSERT_TRUE(dmvtest::endsInTime(
+            [&] {
+                read = fh::readFile(at, followed);
+                readPlain = fh::readPlainFile(at, plain, &why);
+                written = fh::writePlainFile(at, "new order", &failure);
+            },
+            {at}))
+            << c.what << ": waited on it";
+        EXPECT_EQ(read, c.followedRead) << c.what;
+        EXPECT_EQ(followed, c.followedRead ? "outside" : "") << c.what;
+        EXPECT_FALSE(readPlain) << c.what;
+        EXPECT_EQ(why, c.reason) << c.what;
+        EXPECT_FALSE(written) << c.what;
+        EXPECT_EQ(failure.reason, c.reason) << c.what;
+        EXPECT_FALSE(failure.diskFull) << c.what;
+        EXPECT_EQ(dmvtest::entriesBelow(dir.path()), before) << c.what;
+    }
+
+    // A plain file is replaced whole, keeping its permissions, and nothing is left beside it.
+    dmvtest::ScratchDir dir;
+    const std::string path = dir.file("list.txt");
+    ASSERT_TRUE(fh::writePlainFile(path, "0001\n"));
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(fh::writePlainFile(path, "0002\n"));
+    struct stat info;
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(dmvtest::entriesBelow(dir.path()), (std::map<std::string, std::string>{{"list.txt", "file:0002\n"}}));
+    // A failed write names the system's reason, and only a full disk is called one.
+    fh::WriteFailure failure;
+    EXPECT_FALSE(fh::writePlainFile(dir.file("missing/list.txt"), "x", &failure));
+    EXPECT_EQ(failure.reason, "No such file or directory");
+    EXPECT_FALSE(failure.diskFull);
+}
+
+// A folder whose name is not UTF-8 (a Latin-1 "é") is reached, listed and copied under its own
+// bytes, never under a name with U+FFFD that nobody made.
+TEST(FileHelper, FileNamesThatAreNotUtf8KeepTheirBytes)
+{
+    dmvtest::ScratchDir dir;
+    platform::PlatformSpecificationsQtPlatforms platform; // makes Qt keep file-name bytes
+    const std::string latin = dir.file("caf\xe9");
+    ASSERT_EQ(::mkdir(latin.c_str(), 0700), 0);
+    EXPECT_EQ(fh::fromQtPath(fh::toQtPath(latin)), latin);
+    EXPECT_TRUE(fh::exists(latin));
+    EXPECT_TRUE(fh::makePath(latin + "/sub"));
+    EXPECT_TRUE(fh::writeFile(latin + "/sub/a.txt", "a"));
+    EXPECT_EQ(get(latin + "/sub/a.txt"), "a");
+    EXPECT_EQ(fh::listEntries(dir.path(), true), std::list<std::string>{"caf\xe9"});
+    EXPECT_TRUE(fh::copyRecursively(latin, dir.file("copy\xe9")));
+    EXPECT_TRUE(fh::removeRecursively(latin));
+    EXPECT_EQ(dmvtest::entriesBelow(dir.path()),
+              (std::map<std::string, std::string>{
+                  {"copy\xe9", "folder"}, {"copy\xe9/sub", "folder"}, {"copy\xe9/sub/a.txt", "file:a"}}));
 }
 
 TEST(FileHelper, Listings)

@@ -111,7 +111,7 @@ bool writeProjectMeta(const std::string& folder, const std::string& name, const 
     for (const std::string& tag : tags)
         meta.add_tags(tag);
     std::string bytes;
-    return QDir().mkpath(QString::fromStdString(folder)) && meta.SerializeToString(&bytes)
+    return QDir().mkpath(platform::FileHelper::toQtPath(folder)) && meta.SerializeToString(&bytes)
         && writeText(folder + "/project.meta", bytes);
 }
 
@@ -136,7 +136,7 @@ std::string treeHash(const std::string& folder)
 std::string readText(const std::string& path)
 {
     std::string text;
-    QFile file(QString::fromStdString(path));
+    QFile file(platform::FileHelper::toQtPath(path));
     if (file.open(QIODevice::ReadOnly))
         text = file.readAll().toStdString();
     return text;
@@ -144,7 +144,7 @@ std::string readText(const std::string& path)
 
 bool writeText(const std::string& path, const std::string& text)
 {
-    QFile file(QString::fromStdString(path));
+    QFile file(platform::FileHelper::toQtPath(path));
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
         && file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
 }

@@ -12,7 +12,80 @@
 
 #include "Platform/FileHelper.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
 namespace dmvtest {
+
+namespace {
+
+void collectEntries(const std::string& root, const std::string& relative, std::map<std::string, std::string>& out)
+{
+    const std::string folder = relative.empty() ? root : root + "/" + relative;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    for (const std::string& name : names) {
+        const std::string path = relative.empty() ? name : relative + "/" + name;
+        const std::string full = root + "/" + path;
+        struct stat info;
+        if (::lstat(full.c_str(), &info) != 0)
+            continue;
+        if (S_ISLNK(info.st_mode)) {
+            char target[4096];
+            const ssize_t size = ::readlink(full.c_str(), target, sizeof(target));
+            out[path] = "link:" + std::string(target, size > 0 ? static_cast<std::size_t>(size) : 0);
+        } else if (S_ISDIR(info.st_mode)) {
+            out[path] = "folder";
+            collectEntries(root, path, out);
+        } else if (S_ISREG(info.st_mode)) {
+            std::string bytes;
+            platform::FileHelper::readPlainFile(full, bytes);
+            out[path] = "file:" + bytes;
+        } else {
+            out[path] = "other";
+        }
+    }
+}
+
+} // namespace
+
+std::map<std::string, std::string> entriesBelow(const std::string& folder)
+{
+    std::map<std::string, std::string> entries;
+    collectEntries(folder, std::string(), entries);
+    return entries;
+}
+
+bool endsInTime(const std::function<void()>& work, const std::vector<std::string>& pipes, int seconds)
+{
+    std::promise<void> ended;
+    std::future<void> done = ended.get_future();
+    std::thread runner([&] {
+        work();
+        ended.set_value();
+    });
+    const bool inTime = done.wait_for(std::chrono::seconds(seconds)) == std::future_status::ready;
+    while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+        for (const std::string& pipe : pipes) {
+            const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    runner.join();
+    return inTime;
+}
 
 std::string sourcePath(const std::string& relative)
 {

@@ -2,6 +2,8 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,14 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Everything below a folder, links not followed and nothing but regular files opened: relative
+// path -> "file:" + its bytes, "link:" + its target, "folder" or "other" (a pipe, a device).
+std::map<std::string, std::string> entriesBelow(const std::string& folder);
+// Runs `work` on a thread of its own. When it has not ended within `seconds` (held in open()
+// by one of the named pipes), each pipe is opened for writing, which lets it go on, and the
+// answer is false.
+bool endsInTime(const std::function<void()>& work, const std::vector<std::string>& pipes, int seconds = 20);
 
 // The built-in default house copied into `scratch`: the path of its "project.proto", or "" when
 // it cannot be copied. Scene tests open this copy, since the application saves what it opened

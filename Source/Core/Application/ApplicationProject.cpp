@@ -67,30 +67,79 @@ std::string stemOf(const std::string& name)
     return at == std::string::npos ? name : name.substr(0, at);
 }
 
-bool endsWithMat(const std::string& name)
+std::string lowered(std::string text)
 {
-    if (name.size() < 4)
-        return false;
-    std::string suffix = name.substr(name.size() - 4);
-    std::transform(suffix.begin(), suffix.end(), suffix.begin(), [](unsigned char c) { return std::tolower(c); });
-    return suffix == ".mat";
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
 }
 
-// A texture name a material may hold that still lies inside the project folder.
-bool isInsideProject(const std::string& name)
+bool endsWithMat(const std::string& name) { return name.size() >= 4 && lowered(name.substr(name.size() - 4)) == ".mat"; }
+
+// The parts of a texture name that stays inside the project folder, without "." and empty
+// ones; none for a name that is absolute or climbs out.
+std::vector<std::string> partsInsideProject(const std::string& name)
 {
-    if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos)
-        return false;
+    std::vector<std::string> parts;
+    if (name.empty() || name[0] == '/' || name.find_first_of("\\:") != std::string::npos)
+        return parts;
     std::size_t start = 0;
     while (start <= name.size()) {
-        std::size_t end = name.find_first_of("/\\", start);
+        std::size_t end = name.find('/', start);
         if (end == std::string::npos)
             end = name.size();
-        if (name.compare(start, end - start, "..") == 0)
-            return false;
+        const std::string part = name.substr(start, end - start);
+        if (part == "..")
+            return {};
+        if (!part.empty() && part != ".")
+            parts.push_back(part);
         start = end + 1;
     }
+    return parts;
+}
+
+std::string joined(const std::vector<std::string>& parts)
+{
+    std::string path;
+    for (const std::string& part : parts)
+        path += (path.empty() ? "" : "/") + part;
+    return path;
+}
+
+
+// The project's own files, which no material's texture name may take away: its records
+// ("project.meta", the scene, its thumbnail and the scene's temporary), its materials and the
+// snapshots its metadata lists.
+bool isProjectRecord(const std::vector<std::string>& parts, const std::set<std::string>& snapshots)
+{
+    if (parts.size() > 1 && lowered(parts.front()) == "materials")
+        return true;
+    if (endsWithMat(parts.back()) || snapshots.count(joined(parts)))
+        return true;
+    return parts.size() == 1 && lowered(parts.front()).compare(0, 8, "project.") == 0;
+}
+
+// Every part a real folder and the last a regular file: nothing through a link.
+bool isPlainFileBelow(const std::string& folder, const std::vector<std::string>& parts)
+{
+    std::string path = folder;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        path += "/" + parts[i];
+        const platform::FileHelper::EEntry kind = platform::FileHelper::entryAt(path);
+        if (kind != (i + 1 == parts.size() ? platform::FileHelper::EEntry::File : platform::FileHelper::EEntry::Folder))
+            return false;
+    }
     return true;
+}
+
+std::set<std::string> snapshotsOf(const std::string& projectFolder)
+{
+    std::set<std::string> names;
+    std::string bytes;
+    proto::core::ProjectMetaData meta;
+    if (platform::FileHelper::readPlainFile(projectFolder + "/project.meta", bytes) && meta.ParsePartialFromString(bytes))
+        for (const std::string& snapshot : meta.snapshots())
+            names.insert(joined(partsInsideProject(snapshot)));
+    return names;
 }
 
 } // namespace
@@ -350,17 +399,30 @@ void Application::deleteUnusedMaterialsIn(const std::string& projectFolder)
         LOG_INFO("Deleting unused Material ../projects/%04d/Materials/%s", number, file.c_str());
         platform::FileHelper::deleteFile(path);
     }
+    const std::set<std::string> snapshots = textures.empty() ? std::set<std::string>() : snapshotsOf(projectFolder);
+    std::set<std::string> keptPaths;
+    for (const std::string& kept : keptTextures)
+        keptPaths.insert(joined(partsInsideProject(kept)));
     for (const std::string& texture : textures) {
-        // A crafted material must not reach a file outside its project.
-        if (!isInsideProject(texture)) {
+        // A crafted or stray material must not reach a file outside its project, nor one of
+        // the project's own files, nor anything through a link.
+        const std::vector<std::string> parts = partsInsideProject(texture);
+        if (parts.empty()) {
             LOG_WARNING("Unused texture \"%s\" lies outside project %04d: not deleted", texture.c_str(), number);
             continue;
         }
-        const std::string path = projectFolder + "/" + texture;
-        if (platform::FileHelper::exists(path)) {
-            LOG_INFO("Deleting unused Texture ../projects/%04d/%s", number, texture.c_str());
-            platform::FileHelper::deleteFile(path);
+        if (isProjectRecord(parts, snapshots) || keptPaths.count(joined(parts))) {
+            LOG_WARNING("Unused texture \"%s\" names a file project %04d keeps: not deleted", texture.c_str(), number);
+            continue;
         }
+        if (!isPlainFileBelow(projectFolder, parts)) {
+            if (platform::FileHelper::entryAt(projectFolder + "/" + joined(parts)) != platform::FileHelper::EEntry::Missing)
+                LOG_WARNING("Unused texture \"%s\" of project %04d is no plain file: not deleted", texture.c_str(),
+                            number);
+            continue;
+        }
+        LOG_INFO("Deleting unused Texture ../projects/%04d/%s", number, texture.c_str());
+        platform::FileHelper::deleteFile(projectFolder + "/" + joined(parts));
     }
 }
 

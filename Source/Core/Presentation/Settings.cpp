@@ -16,7 +16,7 @@ namespace {
 
 Settings* g_instance = nullptr;
 
-void showMessage(const char* title, const char* text)
+void showMessage(const std::string& title, const std::string& text)
 {
     if (platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance())
         platform->showMessage(title, text);
@@ -196,9 +196,11 @@ int Settings::fovForFile(float degrees)
     return static_cast<int>(sanitizedFov(degrees));
 }
 
-void Settings::reportLoadFailure()
+void Settings::reportLoadFailure(const std::string& why)
 {
-    showMessage("Error", "Can't load settings.");
+    // A regular file that can't be read keeps the short notice; anything else in its place is named.
+    showMessage("Error", why.empty() ? std::string("Can't load settings.")
+                                     : "Can't load settings from \"" + m_filePath + "\": " + why + " is in its place.");
     LOG_ERROR("Can't load settings from : \"%s\"", m_filePath.c_str());
 }
 
@@ -206,11 +208,14 @@ bool Settings::loadFile(const std::string& path)
 {
     LOG_DEBUG("Settings::loadFile : \"%s\"", path.c_str());
     m_filePath = path;
-    if (!platform::FileHelper::exists(path))
+    const platform::FileHelper::EEntry kind = platform::FileHelper::entryAt(path);
+    if (kind == platform::FileHelper::EEntry::Missing)
         return false;
     std::string bytes;
-    if (!platform::FileHelper::readFile(path, bytes)) {
-        reportLoadFailure();
+    // Never through a link, never waiting on a pipe.
+    if (!platform::FileHelper::readPlainFile(path, bytes)) {
+        reportLoadFailure(kind == platform::FileHelper::EEntry::File ? std::string()
+                                                                     : platform::FileHelper::describeEntry(path));
         return false;
     }
     proto::core::Settings message;
@@ -301,8 +306,12 @@ bool Settings::save()
     message.set_fov(fovForFile(m_fov.getStoredValue()));
     message.set_content_server_url(m_contentServerUrl);
     message.set_language(m_language.getStoredValue());
-    if (!utilities::writeMessageFile(message, m_filePath)) {
-        showMessage("ERROR", "Can't save settings, please free disk space on your storage.");
+    std::string bytes;
+    platform::FileHelper::WriteFailure failure;
+    if (!utilities::serializeMessage(message, &bytes) || !platform::FileHelper::writePlainFile(m_filePath, bytes, &failure)) {
+        showMessage("ERROR", failure.diskFull || failure.reason.empty()
+                                 ? std::string("Can't save settings, please free disk space on your storage.")
+                                 : "Can't save settings in \"" + m_filePath + "\": " + failure.reason + ".");
         LOG_ERROR("Can't save settings in file : \"%s\"", m_filePath.c_str());
         return false;
     }

@@ -159,7 +159,8 @@ private:
     bool change(Property& property, const T& value, Notify notify);
     int highestAvailable(int stored, bool (SettingsHost::*available)(int) const) const;
     int shadowLimit() const;
-    void reportLoadFailure();
+    // `why`: what stands in the file's place, empty for a file that can't be read.
+    void reportLoadFailure(const std::string& why);
 
     ListenerList<SettingsListener> m_listeners;
     std::string m_filePath;

@@ -18,6 +18,18 @@ constexpr const char* kSaveErrorText = "Project save error, please free disk spa
 constexpr unsigned kProtoVersion = 3;
 } // namespace
 
+std::string Project::describeUnread(const std::string& name, const std::string& path, const std::string& reason)
+{
+    switch (platform::FileHelper::entryAt(path)) {
+    case platform::FileHelper::EEntry::Missing:
+        return name + " is missing";
+    case platform::FileHelper::EEntry::File:
+        return name + " can't be read (" + reason + ")";
+    default:
+        return name + " is " + platform::FileHelper::describeEntry(path);
+    }
+}
+
 Project::Project(ProjectManager* library) : m_library(library), m_uuid(newUuid()) {}
 
 Project& Project::operator=(const Project& other)
@@ -81,17 +93,18 @@ bool Project::isCurrent() const
     return m_library && m_library->getCurrentProject() == this;
 }
 
-void Project::reportSaveFailure()
+void Project::reportSaveFailure(const std::string& text)
 {
     if (platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance())
-        platform->showMessage("ERROR", kSaveErrorText);
+        platform->showMessage("ERROR", text.empty() ? std::string(kSaveErrorText) : text);
 }
 
 bool Project::saveMetaData(bool createUuidIfMissing)
 {
     const std::string folder = getBackupLocation();
     if (folder.empty() || (!platform::FileHelper::exists(folder) && !platform::FileHelper::makePath(folder))) {
-        reportSaveFailure();
+        reportSaveFailure("Project \"" + m_name.getStoredValue() + "\" can't be saved: its folder \"" + folder
+                          + "\" can't be made.");
         LOG_ERROR("Unable to create the backup of project : \"%s\"", m_name.getStoredValue().c_str());
         return false;
     }
@@ -113,26 +126,41 @@ bool Project::saveMetaData(bool createUuidIfMissing)
 
     const std::string path = folder + "/project.meta";
     std::string bytes;
-    // writeFile replaces the file through a temporary one: a failed save keeps the old file.
-    if (!utilities::serializeMessage(message, &bytes) || !platform::FileHelper::writeFile(path, bytes)) {
-        reportSaveFailure();
+    // Replaced through a temporary file: a failed save keeps the old file, and a link in its
+    // place is refused, so another project's file is never written through it.
+    platform::FileHelper::WriteFailure failure;
+    if (!utilities::serializeMessage(message, &bytes) || !platform::FileHelper::writePlainFile(path, bytes, &failure)) {
+        reportSaveFailure(failure.diskFull || failure.reason.empty()
+                              ? std::string()
+                              : "Project \"" + m_name.getStoredValue() + "\" can't be saved in \"" + path
+                                  + "\": " + failure.reason + ".");
         LOG_ERROR("Can't save project : \"%s\" in file : \"%s\"", m_name.getStoredValue().c_str(), path.c_str());
         return false;
     }
     return true;
 }
 
-bool Project::load(int id)
+bool Project::load(int id, std::string* why)
 {
     m_id = id;
     const std::string path = getMetaDataFilePath();
     std::string bytes;
+    std::string reason;
     proto::core::ProjectMetaData message;
     // Parsed partially and checked by hand, so that a damaged file gives our one line and
     // nothing on the runtime's own output.
-    if (path.empty() || !platform::FileHelper::readFile(path, bytes) || !message.ParsePartialFromString(bytes)
-        || !utilities::isMessageComplete(message)) {
+    if (path.empty())
+        reason = "no folder";
+    else if (!platform::FileHelper::readPlainFile(path, bytes, &reason))
+        reason = describeUnread("project.meta", path, reason);
+    else if (bytes.empty())
+        reason = "project.meta is empty";
+    else if (!message.ParsePartialFromString(bytes) || !utilities::isMessageComplete(message))
+        reason = "project.meta is damaged";
+    if (!reason.empty()) {
         LOG_ERROR("Can't load project from : \"%s\"", path.c_str());
+        if (why)
+            *why = reason;
         return false;
     }
     setName(message.name());

@@ -43,7 +43,11 @@ public:
     std::string getMetaDataFilePath() const;
     std::string getThumbnailPath() const;
 
-    bool load(int id);
+    // What stands at `path` instead of the readable file `name`, for the user ("project.meta
+    // is a link"); `reason` is what the read gave.
+    static std::string describeUnread(const std::string& name, const std::string& path, const std::string& reason);
+    // False with `why` (when given) saying what is wrong with the metadata file.
+    bool load(int id, std::string* why = nullptr);
     bool saveMetaData(bool createUuidIfMissing);
     bool rename(const std::string& name);
     [[nodiscard]] bool create(int id);
@@ -77,7 +81,8 @@ public:
     void onNameChanged() {}
 
 private:
-    void reportSaveFailure();
+    // The text shown; empty for the full-disk one.
+    void reportSaveFailure(const std::string& text);
 
     ProjectManager* m_library;
     std::int32_t m_id = -1;

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -48,7 +51,7 @@ std::vector<std::string> listFolders(const std::string& path)
     const std::list<std::string> listed = platform::FileHelper::listEntries(path, true);
     std::vector<std::string> names(listed.begin(), listed.end());
     std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) < 0;
+        return platform::FileHelper::toQtPath(a).compare(platform::FileHelper::toQtPath(b), Qt::CaseInsensitive) < 0;
     });
     return names;
 }
@@ -125,7 +128,7 @@ ProjectManager* ProjectManager::reset(const std::string& baseFolder)
     }
     // Removing "projects" under the working folder, or under nothing at all, could wipe
     // whatever happens to lie there.
-    if (base.empty() || !QDir::isAbsolutePath(QString::fromStdString(base))) {
+    if (base.empty() || !QDir::isAbsolutePath(platform::FileHelper::toQtPath(base))) {
         LOG_ERROR("Can't reset the project library under \"%s\": the folder must be absolute", base.c_str());
         return nullptr;
     }
@@ -197,8 +200,10 @@ void ProjectManager::removeListener(ProjectManagerListener* listener)
         m_listeners.erase(found);
 }
 
-void ProjectManager::showMessage(const std::string& text) const
+void ProjectManager::showMessage(const std::string& text, bool once)
 {
+    if (once && !m_shownMessages.insert(text).second)
+        return;
     if (platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance())
         platform->showMessage("ERROR", text);
 }
@@ -267,8 +272,14 @@ void ProjectManager::loadProjects()
         m_freeProjectIds.insert(id);
 
     const std::string root = getProjectsRootPath();
-    if (root.empty() || (!platform::FileHelper::exists(root) && !platform::FileHelper::makePath(root)))
+    if (root.empty() || (!platform::FileHelper::exists(root) && !platform::FileHelper::makePath(root))) {
         LOG_ERROR("Unable to create the backup directory of projects");
+    } else if (platform::FileHelper::entryAt(root) != platform::FileHelper::EEntry::Folder
+               && platform::FileHelper::entryAt(root) != platform::FileHelper::EEntry::Link) {
+        const std::string what = platform::FileHelper::describeEntry(root);
+        LOG_ERROR("The projects folder \"%s\" is %s", root.c_str(), what.c_str());
+        showMessage("The projects can't be kept in \"" + root + "\": " + what + " is in its place.");
+    }
     if (!root.empty()) {
         platform::FileHelper::removeRecursively(root + "/" + Project::folderNameOfId(-1));
         platform::FileHelper::removeRecursively(root + "/" + Project::folderNameOfId(-2));
@@ -276,6 +287,7 @@ void ProjectManager::loadProjects()
         platform::ProjectArchive::cleanInterrupted(root);
     }
 
+    std::vector<std::string> unlisted;
     for (const std::string& name : root.empty() ? std::vector<std::string>() : listFolders(root)) {
         if (name == "ImportedTextures")
             continue;
@@ -291,12 +303,21 @@ void ProjectManager::loadProjects()
         }
         m_freeProjectIds.erase(static_cast<unsigned>(number));
         Project* project = new Project(this);
-        if (project->load(id)) {
+        std::string why;
+        if (project->load(id, &why)) {
             insertRecord(project, -1);
         } else {
             delete project;
             LOG_ERROR("Failed to load project : \"%s\".", name.c_str());
+            unlisted.push_back(name + " (" + why + ")");
         }
+    }
+    // Its folder stays as it is; the user hears why the project is missing from the list.
+    if (!unlisted.empty()) {
+        std::string text = unlisted.size() == 1 ? "A project could not be listed: " : "Projects could not be listed: ";
+        for (std::size_t i = 0; i < unlisted.size(); ++i)
+            text += (i ? ", " : "") + unlisted[i];
+        showMessage(text + ".");
     }
 
     if (m_delegate && m_delegate->isFirstLaunch())
@@ -304,8 +325,15 @@ void ProjectManager::loadProjects()
 
     const std::string listPath = getListFilePath();
     std::string text;
-    if (root.empty() || !platform::FileHelper::exists(listPath) || !platform::FileHelper::readFile(listPath, text)) {
+    std::string why;
+    const bool present = !root.empty() && platform::FileHelper::entryAt(listPath) != platform::FileHelper::EEntry::Missing;
+    if (!present || !platform::FileHelper::readPlainFile(listPath, text, &why)) {
         LOG_ERROR("Can't open file : \"%s\"", listPath.c_str());
+        // A list file that is there but can't be read is the user's to know of; the order is
+        // the folders' until it is written again.
+        if (present)
+            showMessage("The order of the projects can't be read from \"" + listPath
+                        + "\": " + Project::describeUnread("list.txt", listPath, why) + ".");
     } else {
         m_deferOrderSave = true;
         m_orderChanged = false;
@@ -343,11 +371,28 @@ void ProjectManager::copyDefaultProjects(bool count)
                 ++m_defaultProjectCount;
             continue;
         }
-        if (!platform::FileHelper::copyRecursively(source + "/" + name, folder)) {
+        // Copied aside and moved into place whole: another program making the same default
+        // project at the same time keeps its copy, and this one loads it.
+        QTemporaryDir staging(platform::FileHelper::toQtPath(folder + ".incoming-XXXXXX"));
+        const std::string stagingPath = platform::FileHelper::fromQtPath(staging.path());
+        platform::FileHelper::WriteFailure failure;
+        bool copied = staging.isValid();
+        if (!copied)
+            failure.reason = "no folder can be made beside \"" + folder + "\"";
+        copied = copied && platform::FileHelper::copyRecursively(source + "/" + name, stagingPath, &failure);
+        if (copied && platform::FileHelper::renameNoReplace(stagingPath, folder)) {
+            staging.setAutoRemove(false);
+        } else if (copied && errno != EEXIST && errno != ENOTEMPTY) {
+            failure.reason = "\"" + folder + "\": " + std::strerror(errno);
+            copied = false;
+        }
+        if (!copied) {
             LOG_ERROR("Unable to copy the default project : \"%ud\"", static_cast<unsigned>(id));
             if (platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance())
-                platform->showFatalError("ERROR", "Failed to generate a default project, please ensure there is "
-                                                  "enough free memory space on your device.");
+                platform->showFatalError("ERROR", failure.diskFull
+                                             ? "Failed to generate a default project, please ensure there is "
+                                               "enough free memory space on your device."
+                                             : "Failed to generate a default project: " + failure.reason + ".");
         }
         Project* project = new Project(this);
         if (project->load(id)) {
@@ -364,6 +409,27 @@ void ProjectManager::copyDefaultProjects(bool count)
     saveProjectsOrder();
 }
 
+int ProjectManager::placeStagedFolder(const std::string& staging, std::string& why)
+{
+    int id = -1;
+    while (takeFreeProjectId(id)) {
+        const std::string folder = Project::getBackupLocationOfId(this, id);
+        if (platform::FileHelper::renameNoReplace(staging, folder))
+            return id;
+        // Something stands there, made since the library was read (by another program on the
+        // same library): that id is in use, the next one is tried.
+        if (errno == EEXIST || errno == ENOTEMPTY) {
+            LOG_WARNING("Project folder \"%s\" appeared since the library was read: id %d skipped", folder.c_str(), id);
+            continue;
+        }
+        why = "\"" + folder + "\": " + std::strerror(errno);
+        m_freeProjectIds.insert(static_cast<unsigned>(id));
+        return -1;
+    }
+    why = "every project id is in use";
+    return -1;
+}
+
 void ProjectManager::createNewProjectTemplate()
 {
     if (m_newProjectTemplate)
@@ -377,9 +443,10 @@ void ProjectManager::createNewProjectTemplate()
     platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance();
     const std::string temporary = platform ? platform->getTempPath() : std::string();
     m_templateFolder = std::make_unique<QTemporaryDir>(
-        (temporary.empty() ? QDir::tempPath() : QString::fromStdString(temporary)) + QStringLiteral("/new-project-XXXXXX"));
+        (temporary.empty() ? QDir::tempPath() : platform::FileHelper::toQtPath(temporary))
+        + QStringLiteral("/new-project-XXXXXX"));
     if (m_templateFolder->isValid())
-        project->setStagingFolder(m_templateFolder->path().toStdString());
+        project->setStagingFolder(platform::FileHelper::fromQtPath(m_templateFolder->path()));
     else
         LOG_WARNING("No temporary folder for the new-project template: it is kept among the projects");
     const std::string folder = project->getBackupLocation();
@@ -405,8 +472,7 @@ int ProjectManager::createNewProject()
 int ProjectManager::addFilledProject(const std::function<bool(Project&)>& fill)
 {
     DMV_CHECK(m_newProjectTemplate, -1, "Unable to create project, the new-project template is not ready.");
-    int id = -1;
-    if (!takeFreeProjectId(id)) {
+    if (m_freeProjectIds.empty()) {
         showMessage("Failed to create the new project backup, limit exceeded.");
         LOG_ERROR("Unable to create project, limit exceeded.");
         return -1;
@@ -415,23 +481,24 @@ int ProjectManager::addFilledProject(const std::function<bool(Project&)>& fill)
     *project = *m_newProjectTemplate;
     project->setUuid(Project::newUuid());
     project->setOnCloud(false);
-    project->setId(id);
-    const std::string folder = project->getBackupLocation();
-    QTemporaryDir staging(QString::fromStdString(folder) + QStringLiteral(".incoming-XXXXXX"));
-    bool filled = !folder.empty() && !platform::FileHelper::exists(folder) && staging.isValid() &&
-                  platform::FileHelper::copyRecursively(m_newProjectTemplate->getBackupLocation(),
-                                                        staging.path().toStdString());
+    const std::string root = getProjectsRootPath();
+    QTemporaryDir staging(platform::FileHelper::toQtPath(root + "/new.incoming-XXXXXX"));
+    const std::string stagingPath = platform::FileHelper::fromQtPath(staging.path());
+    bool filled = !root.empty() && staging.isValid()
+        && platform::FileHelper::copyRecursively(m_newProjectTemplate->getBackupLocation(), stagingPath);
     if (filled) {
-        project->setStagingFolder(staging.path().toStdString());
+        project->setStagingFolder(stagingPath);
         filled = fill(*project);
         project->setStagingFolder(std::string());
     }
-    if (!filled || !platform::FileHelper::rename(staging.path().toStdString(), folder)) {
-        m_freeProjectIds.insert(static_cast<unsigned>(id));
-        LOG_ERROR("Unable to add the project \"%s\"", folder.c_str());
+    std::string why;
+    const int id = filled ? placeStagedFolder(stagingPath, why) : -1;
+    if (id < 0) {
+        LOG_ERROR("Unable to add the project \"%s\"%s", stagingPath.c_str(), why.empty() ? "" : (": " + why).c_str());
         return -1;
     }
     staging.setAutoRemove(false);
+    project->setId(id);
     const int position = getProjectsCount() - m_defaultProjectCount;
     insertRecord(project.release(), position);
     saveProjectsOrder();
@@ -450,23 +517,34 @@ bool ProjectManager::insertProjectCopy(const Project& source, int position)
         LOG_ERROR("Unable to create project, limit exceeded.");
         return false;
     }
+    // The copy is made in a folder of its own and only then takes a free id's name, so another
+    // program on the same library never has a folder of its own taken over or removed.
+    const std::string root = getProjectsRootPath();
+    QTemporaryDir staging(platform::FileHelper::toQtPath(root + "/copy.incoming-XXXXXX"));
+    const std::string stagingPath = platform::FileHelper::fromQtPath(staging.path());
+    platform::FileHelper::WriteFailure failure;
+    int id = -1;
+    if (root.empty() || !staging.isValid()) {
+        failure.reason = "no folder can be made in \"" + root + "\"";
+    } else if (platform::FileHelper::copyRecursively(source.getBackupLocation(), stagingPath, &failure)) {
+        // On failure the staging folder, ours alone, goes with whatever part of the copy landed.
+        id = placeStagedFolder(stagingPath, failure.reason);
+    }
+    if (id < 0) {
+        LOG_ERROR("Unable to copy the new project from \"%s\": %s", source.getBackupLocation().c_str(),
+                  failure.reason.c_str());
+        showMessage(failure.diskFull
+                        ? "Failed to create the new project backup, please ensure there is enough free disk space on "
+                          "your device."
+                        : "Failed to create the new project backup: " + failure.reason + ".");
+        return false;
+    }
+    staging.setAutoRemove(false);
     Project* project = new Project(this);
     *project = source;
     project->setUuid(Project::newUuid());
     project->setOnCloud(false);
-    int id = -1;
-    takeFreeProjectId(id);
     project->setId(id);
-    if (!platform::FileHelper::copyRecursively(source.getBackupLocation(), project->getBackupLocation())) {
-        m_freeProjectIds.insert(static_cast<unsigned>(id));
-        LOG_ERROR("Unable to copy the new project : \"%ud\"", static_cast<unsigned>(id));
-        // Whatever part of the copy landed would hold the id's folder.
-        platform::FileHelper::removeRecursively(project->getBackupLocation());
-        delete project;
-        showMessage("Failed to create the new project backup, please ensure there is enough free disk space on "
-                    "your device.");
-        return false;
-    }
     insertRecord(project, position);
     saveProjectsOrder();
     return true;
@@ -542,12 +620,11 @@ bool ProjectManager::renameProject(int index, const std::string& name)
     DMV_CHECK(project, false, "Rename failed, because there is no project at index : \"%d\".", index);
     // A renamed default project becomes the user's own; with no free id it keeps its own.
     if (isDefaultProjectId(project->getId()) && !m_freeProjectIds.empty()) {
-        const int oldId = project->getId();
-        int newId = -1;
-        takeFreeProjectId(newId);
-        if (!platform::FileHelper::rename(Project::getBackupLocationOfId(this, oldId),
-                                          Project::getBackupLocationOfId(this, newId))) {
-            m_freeProjectIds.insert(static_cast<unsigned>(newId));
+        std::string why;
+        const int newId = placeStagedFolder(project->getBackupLocation(), why);
+        if (newId < 0) {
+            LOG_ERROR("Can't move the default project \"%s\" to a folder of its own: %s",
+                      project->getBackupLocation().c_str(), why.c_str());
             return false;
         }
         project->setId(newId);
@@ -631,9 +708,14 @@ void ProjectManager::saveProjectsOrder()
     for (const Project* project : m_projects)
         text += Project::folderNameOfId(project->getId()) + "\n";
     const std::string path = getListFilePath();
-    // writeFile goes through a temporary file: a failed write keeps the previous order.
-    if (!platform::FileHelper::writeFile(path, text)) {
-        showMessage("File copy failed, please free disk space on your storage and restart the application.");
+    // Written through a temporary file: a failed write keeps the previous order, and a link or
+    // a folder in its place is left as it is.
+    platform::FileHelper::WriteFailure failure;
+    if (!platform::FileHelper::writePlainFile(path, text, &failure)) {
+        showMessage(failure.diskFull
+                        ? "File copy failed, please free disk space on your storage and restart the application."
+                        : "The order of the projects can't be saved in \"" + path + "\": " + failure.reason + ".",
+                    !failure.diskFull);
         LOG_ERROR("Can't save file : \"%s\"", path.c_str());
     }
 }

@@ -137,7 +137,11 @@ private:
     void notifyCloudConflicts();
     template <typename Call>
     void notify(Call call);
-    void showMessage(const std::string& text) const;
+    // `once`: for a file that stays in the way, which would say the same at every save.
+    void showMessage(const std::string& text, bool once = false);
+    // Moves the folder to the smallest id whose folder is free on disk at that moment; the id,
+    // or -1 with `why` set.
+    int placeStagedFolder(const std::string& folder, std::string& why);
 
     std::vector<ProjectManagerListener*> m_listeners;
     std::string m_basePath;
@@ -164,6 +168,7 @@ private:
     bool m_orderChanged = false;
     // Listeners that leave during a broadcast only null their entry, erased afterwards.
     int m_broadcastDepth = 0;
+    std::set<std::string> m_shownMessages;
 };
 
 } // namespace core

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Architecture/Environment.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeAnchor.h"
@@ -517,4 +519,41 @@ TEST_F(UnusedMaterialsTest, ATextureAKeptMaterialNamesStays)
     EXPECT_FALSE(exists(folder + "/tiles.png"));
 }
 
+// An unused material may name any file of the folder as its texture: it takes none of the
+// project's own files, nor one through a link, while its real texture still goes.
+TEST_F(UnusedMaterialsTest, AnUnusedMaterialTakesNoneOfTheProjectsOwnFiles)
+{
+    ASSERT_TRUE(load(twoSiteHouse()));
+    proto::core::ProjectMetaData meta;
+    meta.set_name("house");
+    meta.add_snapshots("shot.png");
+    writeBytes(folder + "/project.meta", meta.SerializePartialAsString());
+    writeBytes(folder + "/project.proto.bmp", "thumbnail");
+    writeBytes(folder + "/project.proto_tmp", "scene being saved");
+    writeBytes(folder + "/shot.png", "snapshot");
+    material("kept", {"kept.png"});
+    app->addFavoriteMaterial("kept", {0.0f, 0.0f, 0.0f}, {-1.0f, -1.0f});
+    writeBytes(folder + "/kept.png", "kept");
+    writeBytes(scratch.file("projects/outside.png"), "outside");
+    ASSERT_EQ(::symlink(scratch.file("projects/outside.png").c_str(), (folder + "/linked.png").c_str()), 0);
+    platform::FileHelper::makePath(scratch.file("projects/elsewhere"));
+    writeBytes(scratch.file("projects/elsewhere/deep.png"), "deep");
+    ASSERT_EQ(::symlink(scratch.file("projects/elsewhere").c_str(), (folder + "/through").c_str()), 0);
+    const std::vector<std::string> named = {"project.meta", "project.proto", "project.proto.bmp", "project.proto_tmp",
+                                            "./project.meta", "Materials/kept.mat", "Materials//kept.mat",
+                                            "Materials/stale.mat", "shot.png", "linked.png", "through/deep.png",
+                                            "kept.png", "stale.png"};
+    material("stale", named);
+    writeBytes(folder + "/stale.png", "stale");
+    const auto before = dmvtest::entriesBelow(scratch.file("projects"));
+
+    app->deleteUnusedProjectMaterials();
+    auto after = dmvtest::entriesBelow(scratch.file("projects"));
+    auto expected = before;
+    expected.erase("0007/Materials/stale.mat");
+    expected.erase("0007/stale.png");
+    EXPECT_EQ(after, expected);
+}
+
 } // namespace
+

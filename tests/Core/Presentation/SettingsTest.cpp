@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <functional>
 #include <memory>
 
 #include "Core/Presentation/Settings.h"
@@ -445,29 +446,63 @@ TEST_F(SettingsTest, OutOfRangeValuesInTheFileAreBounded)
     EXPECT_EQ(Settings::fovForFile(std::numeric_limits<float>::quiet_NaN()), 60);
 }
 
+// A folder, a pipe or a link where the file should be: neither read nor written through, and
+// the user hears what is there; nothing waits on the pipe and no disk is said to be full.
+TEST_F(SettingsTest, WhatStandsInTheFilesPlaceIsSaidAndLeftAlone)
+{
+    const std::string outside = scratch.file("outside");
+    writeAll(outside, "someone else's");
+    const std::vector<std::pair<std::string, std::function<bool()>>> cases = {
+        {"a folder", [&] { return platform::FileHelper::makePath(path()); }},
+        {"not a plain file", [&] { return ::mkfifo(path().c_str(), 0600) == 0; }},
+        {"a link", [&] { return ::symlink(outside.c_str(), path().c_str()) == 0; }},
+    };
+    for (const auto& [what, make] : cases) {
+        ASSERT_TRUE(platform::FileHelper::removeRecursively(path()));
+        ASSERT_TRUE(make()) << what;
+        bridge()->clearRecordedCalls();
+        const auto before = dmvtest::entriesBelow(scratch.path());
+        dmvtest::LogCapture capture;
+        std::unique_ptr<Settings> s;
+        bool saved = true;
+        ASSERT_TRUE(dmvtest::endsInTime(
+            [&] {
+                s = start();
+                saved = s->save();
+            },
+            {path()}))
+            << what << ": waited on a pipe";
+        EXPECT_FALSE(loaded) << what;
+        EXPECT_FALSE(saved) << what;
+        EXPECT_TRUE(capture.contains(Logger::ERROR, "Can't load settings from : \"" + path() + "\"")) << what;
+        EXPECT_EQ(s->getSkin(), "AllterranThemeMilli");
+        std::vector<std::vector<std::string>> shown;
+        for (const auto& call : bridge()->recordedCalls())
+            if (call.kind == "showMessage")
+                shown.push_back(call.arguments);
+        EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{
+                             {"Error", "Can't load settings from \"" + path() + "\": " + what + " is in its place."},
+                             {"ERROR", "Can't save settings in \"" + path() + "\": " + what + "."}}))
+            << what;
+        const auto after = dmvtest::entriesBelow(scratch.path());
+        EXPECT_EQ(after.at("settings.proto"), before.at("settings.proto")) << what;
+        EXPECT_EQ(after.at("outside"), "file:someone else's") << what;
+    }
+}
+
+// A settings file that is there but can't be read keeps the short notice (root reads it all).
 TEST_F(SettingsTest, UnreadableFileIsReportedToTheUser)
 {
-    // A folder where the file should be cannot be read, even by root.
-    ASSERT_TRUE(platform::FileHelper::makePath(path()));
-    dmvtest::LogCapture capture;
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    writeMessage(completeMessage());
+    ASSERT_EQ(chmod(path().c_str(), 0), 0);
+    bridge()->clearRecordedCalls();
     std::unique_ptr<Settings> s = start();
     EXPECT_FALSE(loaded);
-    EXPECT_TRUE(capture.contains(Logger::ERROR, "Can't load settings from : \"" + path() + "\""));
     const auto calls = bridge()->recordedCalls();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].kind, "showMessage");
     EXPECT_EQ(calls[0].arguments, (std::vector<std::string> { "Error", "Can't load settings." }));
-    EXPECT_EQ(s->getSkin(), "AllterranThemeMilli");
-
-    if (geteuid() != 0) {
-        ASSERT_TRUE(platform::FileHelper::removeRecursively(path()));
-        writeMessage(completeMessage());
-        ASSERT_EQ(chmod(path().c_str(), 0), 0);
-        bridge()->clearRecordedCalls();
-        s = start();
-        EXPECT_FALSE(loaded);
-        EXPECT_EQ(bridge()->recordedCalls().size(), 1u);
-    }
 }
 
 TEST_F(SettingsTest, FailedSaveIsReportedAndKeepsTheValues)
@@ -487,9 +522,10 @@ TEST_F(SettingsTest, FailedSaveIsReportedAndKeepsTheValues)
         "Can't save settings in file : \"" + scratch.file("notAFolder/settings.proto") + "\""));
     const auto calls = bridge()->recordedCalls();
     ASSERT_EQ(calls.size(), 2u); // the setter's save and the explicit one
+    // Not a full disk: the file and the system's reason are named.
     EXPECT_EQ(calls[1].arguments,
-        (std::vector<std::string> {
-            "ERROR", "Can't save settings, please free disk space on your storage." }));
+        (std::vector<std::string> { "ERROR",
+            "Can't save settings in \"" + scratch.file("notAFolder/settings.proto") + "\": Not a directory." }));
     EXPECT_EQ(readAll(scratch.file("notAFolder")), "x");
 
     // The old file survives a failed write whole.

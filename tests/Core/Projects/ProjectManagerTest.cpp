@@ -11,7 +11,12 @@
 #include "Platform/FileHelper.h"
 #include "support/ProjectLibraryFixture.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <map>
 
 using core::Project;
 using core::ProjectManager;
@@ -498,3 +503,171 @@ TEST(LibraryWithoutARoot, GivesNoPathsAndWritesNothing)
     EXPECT_EQ(library.createNewProject(), -1);
     EXPECT_TRUE(capture.contains(Logger::ERROR, "Unable to create the backup directory of projects"));
 }
+
+namespace {
+
+// The notices the platform was asked to show, as "message: ERROR, text".
+std::vector<std::string> notices(const dmvtest::RecordingPlatform& platform)
+{
+    std::vector<std::string> shown;
+    for (const std::string& call : platform.calls)
+        if (call.rfind("message:", 0) == 0 || call.rfind("fatal:", 0) == 0)
+            shown.push_back(call);
+    return shown;
+}
+
+bool anyContains(const std::vector<std::string>& texts, const std::string& part)
+{
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
+}
+
+} // namespace
+
+// Two programs on one library, each with the ids it found free at its start: every project
+// either makes lands in a folder of its own and no folder is lost.
+TEST_F(LibraryTest, TwoLibrariesOnOneFolderLoseNoFolder)
+{
+    f.addProject(1, "one");
+    ProjectManager& first = f.load();
+    auto second = std::make_unique<ProjectManager>(&f.delegate, f.scratch.file("base"));
+    second->loadProjects();
+    second->createNewProjectTemplate();
+    std::map<std::string, int> madeBy;
+    for (int round = 0; round < 4; ++round) {
+        for (ProjectManager* library : {&first, second.get()}) {
+            const int position = round % 2 ? library->copyProject(0) : library->createNewProject();
+            ASSERT_GE(position, 0) << "round " << round;
+            Project* made = library->getProject(round % 2 ? library->getProjectsCount() - 1 : position);
+            ASSERT_TRUE(made);
+            const std::string folder = Project::folderNameOfId(made->getId());
+            EXPECT_EQ(madeBy.count(folder), 0u) << folder << " was handed out twice";
+            madeBy[folder] = library == &first ? 1 : 2;
+        }
+    }
+    for (ProjectManager* library : {&first, second.get()})
+        for (int i = 0; i < library->getProjectsCount(); ++i)
+            EXPECT_TRUE(dmvtest::readText(library->getProject(i)->getMetaDataFilePath()).size() > 0)
+                << library->getProject(i)->getBackupLocation();
+    EXPECT_EQ(madeBy.size(), 8u);
+    EXPECT_FALSE(anyContains(notices(*f.platform), "ERROR")) << notices(*f.platform).front();
+    // Nothing is left aside under a temporary name either.
+    std::vector<std::string> folders;
+    for (const auto& [path, kind] : dmvtest::entriesBelow(f.root()))
+        if (kind == "folder" && path.find('/') == std::string::npos)
+            folders.push_back(path);
+    EXPECT_EQ(folders.size(), 9u);
+    second.reset();
+}
+
+// A copy that fails says why, keeps the free ids, and takes nothing of what was there.
+TEST_F(LibraryTest, AFailedCopySaysWhyAndRemovesNothingItDidNotMake)
+{
+    f.addProject(0, "zero");
+    f.addProject(1, "one");
+    ProjectManager& library = f.load();
+    const auto before = dmvtest::entriesBelow(f.root());
+    ASSERT_EQ(::rename((f.root() + "/0001").c_str(), f.scratch.file("away").c_str()), 0);
+    const int free = library.getFreeProjectIdCount();
+    EXPECT_EQ(library.copyProject(library.getProjectIndex(1)), -1);
+    EXPECT_EQ(library.getFreeProjectIdCount(), free);
+    const std::vector<std::string> shown = notices(*f.platform);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(f.root() + "/0001\" is missing"), std::string::npos) << shown[0];
+    EXPECT_FALSE(anyContains(shown, "disk space"));
+    ASSERT_EQ(::rename(f.scratch.file("away").c_str(), (f.root() + "/0001").c_str()), 0);
+    EXPECT_EQ(dmvtest::entriesBelow(f.root()), before);
+}
+
+// Whatever stands in place of one of the library's files, the library says so, names it, and
+// leaves every file as it was; nothing waits on a pipe and no disk is said to be full.
+TEST_F(LibraryTest, DamagedLibraryFilesAreSaidAndLeftAsTheyAre)
+{
+    struct Case {
+        const char* place;
+        std::function<bool(const std::string& root)> damage;
+        const char* said;
+    };
+    const auto pipe = [](const std::string& path) { return ::unlink(path.c_str()), ::mkfifo(path.c_str(), 0600) == 0; };
+    const auto folder = [](const std::string& path) {
+        return ::unlink(path.c_str()), QDir().mkpath(QString::fromStdString(path));
+    };
+    const auto toSecond = [](const std::string& path, const std::string& root) {
+        return ::unlink(path.c_str()), ::symlink((root + "/0002/project.meta").c_str(), path.c_str()) == 0;
+    };
+    const std::string meta = "/0001/project.meta";
+    const std::vector<Case> cases = {
+        {"empty meta", [&](const std::string& r) { return dmvtest::writeText(r + meta, ""); },
+         "0001 (project.meta is empty)"},
+        {"cut meta", [&](const std::string& r) { return dmvtest::writeText(r + meta, dmvtest::readText(r + meta).substr(0, 5)); },
+         "0001 (project.meta is damaged)"},
+        {"missing meta", [&](const std::string& r) { return ::unlink((r + meta).c_str()) == 0; },
+         "0001 (project.meta is missing)"},
+        {"meta folder", [&](const std::string& r) { return folder(r + meta); }, "0001 (project.meta is a folder)"},
+        {"meta link", [&](const std::string& r) { return toSecond(r + meta, r); }, "0001 (project.meta is a link)"},
+        {"meta pipe", [&](const std::string& r) { return pipe(r + meta); }, "0001 (project.meta is not a plain file)"},
+        {"list folder", [&](const std::string& r) { return folder(r + "/list.txt"); }, "list.txt is a folder"},
+        {"list link", [&](const std::string& r) { return toSecond(r + "/list.txt", r); }, "list.txt is a link"},
+        {"list pipe", [&](const std::string& r) { return pipe(r + "/list.txt"); }, "list.txt is not a plain file"},
+    };
+    for (const Case& c : cases) {
+        f.library.reset();
+        f.platform->calls.clear();
+        ASSERT_TRUE(QDir(QString::fromStdString(f.root())).removeRecursively());
+        f.addProject(1, "one");
+        f.addProject(2, "two");
+        ASSERT_TRUE(dmvtest::writeText(f.root() + "/list.txt", "0002\n0001\n"));
+        ASSERT_TRUE(c.damage(f.root())) << c.place;
+        auto before = dmvtest::entriesBelow(f.root());
+        const std::string place = f.root() + (std::string(c.place).rfind("list", 0) == 0 ? "/list.txt" : meta);
+        ASSERT_TRUE(dmvtest::endsInTime(
+            [&] {
+                f.load(false);
+                f.library->saveProjectsOrder();
+                f.library.reset();
+            },
+            {place}))
+            << c.place << ": waited on a pipe";
+        const std::vector<std::string> shown = notices(*f.platform);
+        EXPECT_TRUE(anyContains(shown, c.said)) << c.place << ": " << (shown.empty() ? "nothing said" : shown.front());
+        EXPECT_FALSE(anyContains(shown, "disk space")) << c.place;
+        auto after = dmvtest::entriesBelow(f.root());
+        // A project left out of the list is left out of the order file too; nothing else moves.
+        if (std::string(c.place).rfind("list", 0) != 0) {
+            EXPECT_EQ(after["list.txt"], "file:0002\n") << c.place;
+            before.erase("list.txt");
+            after.erase("list.txt");
+        }
+        EXPECT_EQ(after, before) << c.place;
+    }
+}
+
+// The library where the data folder is, though its name is not UTF-8 (a Latin-1 "é"): its
+// projects are listed and no folder with a replacement character is made beside it.
+TEST_F(LibraryTest, ALibraryUnderANonUtf8DataFolderIsFoundWhereItIs)
+{
+    const std::string data = f.scratch.file("donn\xe9es");
+    const char* previous = std::getenv("XDG_DATA_HOME");
+    const std::string kept = previous ? previous : "";
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    {
+        platform::PlatformSpecificationsQtPlatforms system;
+        system.init();
+        const std::string backup = system.getBackupPath();
+        EXPECT_EQ(backup.compare(0, data.size(), data), 0) << backup;
+        ASSERT_TRUE(dmvtest::writeProjectMeta(backup + "/projects/0003", "three"));
+        std::unique_ptr<ProjectManager> library = std::make_unique<ProjectManager>(&f.delegate);
+        library->loadProjects();
+        ASSERT_EQ(library->getProjectsCount(), 1);
+        EXPECT_EQ(library->getProject(0)->getName(), "three");
+        EXPECT_EQ(library->getProjectsRootPath(), backup + "/projects");
+        library.reset();
+        EXPECT_EQ(dmvtest::readText(backup + "/projects/list.txt"), "0003\n");
+    }
+    if (previous)
+        ::setenv("XDG_DATA_HOME", kept.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+    for (const auto& [path, kind] : dmvtest::entriesBelow(f.scratch.path()))
+        EXPECT_EQ(path.find("\xef\xbf\xbd"), std::string::npos) << path;
+}
+
