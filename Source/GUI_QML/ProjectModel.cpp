@@ -146,21 +146,6 @@ void ProjectModel::announceRemoved(int row)
 
 namespace {
 
-// The read runs on the pool; its result comes back to the response's own thread.
-class CardImageRead : public QObject, public QRunnable {
-    Q_OBJECT
-public:
-    CardImageRead(const QString& id, const QSize& requestedSize) : m_id(id), m_requestedSize(requestedSize) {}
-    void run() override { emit done(ProjectCardImages::read(m_id, m_requestedSize)); }
-
-signals:
-    void done(const QImage& image);
-
-private:
-    QString m_id;
-    QSize m_requestedSize;
-};
-
 class CardImageResponse : public QQuickImageResponse {
 public:
     CardImageResponse(const QString& id, const QSize& requestedSize)
@@ -208,11 +193,13 @@ QImage ProjectCardImages::read(const QString& id, const QSize& requestedSize)
     return image;
 }
 
+CardImageRead::CardImageRead(const QString& id, const QSize& requestedSize) : m_id(id), m_requestedSize(requestedSize) {}
+
+void CardImageRead::run() { emit done(ProjectCardImages::read(m_id, m_requestedSize)); }
+
 QQuickImageResponse* ProjectCardImages::requestImageResponse(const QString& id, const QSize& requestedSize)
 {
     return new CardImageResponse(id, requestedSize);
 }
 
 } // namespace qml
-
-#include "ProjectModel.moc"

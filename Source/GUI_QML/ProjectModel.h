@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QImage>
 #include <QQuickAsyncImageProvider>
+#include <QRunnable>
 
 namespace qml {
 
@@ -45,6 +47,21 @@ private:
     // The rows announced so far. The library changes before it tells, so its own count would
     // already hold a row that views have not been told of.
     int m_rowCount = 0;
+};
+
+// One card picture read on the pool; the result comes back to the response's own thread.
+class CardImageRead : public QObject, public QRunnable {
+    Q_OBJECT
+public:
+    CardImageRead(const QString& id, const QSize& requestedSize);
+    void run() override;
+
+signals:
+    void done(const QImage& image);
+
+private:
+    QString m_id;
+    QSize m_requestedSize;
 };
 
 // Card pictures read on a worker thread, so that a file that never answers (a pipe in the

@@ -640,6 +640,11 @@ bool saveImage(const unsigned char* pixels, int width, int height, const char* p
     picture = picture.mirrored(false, true);
 
     const QByteArray format = QFileInfo(q(target)).suffix().toLower().toLatin1();
+    // The save file would write what a link points to.
+    if (entryAt(target) == EEntry::Link) {
+        LOG_ERROR("Can't save image \"%s\": a link is in its place", target.c_str());
+        return false;
+    }
     QSaveFile file(q(target));
     if (!file.open(QIODevice::WriteOnly)) {
         LOG_ERROR("Can't open image file \"%s\" for writing: %s", target.c_str(), u8(file.errorString()).constData());

@@ -244,6 +244,14 @@ TEST(FileHelper, NothingButARegularFileIsReadOrWrittenThrough)
         EXPECT_FALSE(written) << c.what;
         EXPECT_EQ(failure.reason, c.reason) << c.what;
         EXPECT_FALSE(failure.diskFull) << c.what;
+        if (std::string(c.reason) == "a link") {
+            // A picture is never saved through a link either.
+            const unsigned char pixel[4] = {0, 0, 0, 0};
+            const std::string card = dir.file("card.bmp");
+            ASSERT_TRUE(link(dir.file("outside.txt"), card));
+            EXPECT_FALSE(fh::saveImage(pixel, 1, 1, card.c_str(), 1, 1, false)) << c.what;
+            ASSERT_EQ(::unlink(card.c_str()), 0);
+        }
         EXPECT_EQ(dmvtest::entriesBelow(dir.path()), before) << c.what;
     }
 
