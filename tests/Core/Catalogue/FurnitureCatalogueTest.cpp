@@ -17,7 +17,6 @@
 
 #include "Convert.h"
 #include "Core/Catalogue/DatabaseManager.h"
-#include "Engine3D/GL/Texture.h"
 #include "Engine3D/GL/TextureFile.h"
 #include "Engine3D/GL/VertexFormat.h"
 #include "Engine3D/engine3D.pb.h"
@@ -270,11 +269,7 @@ TEST_F(FurnitureCatalogue, NoConvertedMaterialIsDarkerThanItsLibrarysOwn)
                 auto known = ourTextures.find(texture);
                 if (known == ourTextures.end()) {
                     const QImage picture(QString::fromStdString(root + "/" + texture));
-                    // Materials sample with mipmaps, which the engine gives to power-of-two sides only.
-                    const bool sampled = !picture.isNull() &&
-                        engine3D::Texture::isPowerOfTwo(static_cast<std::uint64_t>(picture.width())) &&
-                        engine3D::Texture::isPowerOfTwo(static_cast<std::uint64_t>(picture.height()));
-                    known = ourTextures.emplace(texture, sampled ? meanLuminance(picture) : 0.0).first;
+                    known = ourTextures.emplace(texture, picture.isNull() ? 0.0 : meanLuminance(picture)).first;
                 }
                 ours *= known->second;
             }
