@@ -74,6 +74,12 @@ Rectangle {
             onToggled: developer.lensFlare = checked
         }
         CheckBox {
+            objectName: "developerDebugTexture"
+            text: qsTr("Debug texture")
+            checked: developer.debugTexture
+            onToggled: developer.debugTexture = checked
+        }
+        CheckBox {
             text: qsTr("Unlocked camera")
             checked: developer.cameraUnlocked
             onToggled: developer.cameraUnlocked = checked

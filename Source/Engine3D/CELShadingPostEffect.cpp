@@ -11,7 +11,8 @@ CELShadingPostEffect::~CELShadingPostEffect() { releaseEffectProgram(m_program);
 
 void CELShadingPostEffect::updateResolution(int width, int height)
 {
-    if (width == 0 || height == 0 || !isSupported() || !enabled)
+    // Followed also while switched off, so that one switched on after a resize has the new size.
+    if (width == 0 || height == 0 || !isSupported())
         return;
     m_width = width;
     m_height = height;
@@ -39,6 +40,7 @@ void CELShadingPostEffect::render(TextureHandle inputTexture, TextureHandle, Tex
 {
     if (!loadProgram())
         return;
+    takeViewportSize(m_width, m_height);
     m_program->use();
     const std::int32_t third = m_program->uniformLocation("u_texture2");
     if (third >= 0)

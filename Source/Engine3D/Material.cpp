@@ -14,13 +14,18 @@
 
 namespace engine3D {
 
-Material::Material(const std::string& stored) : storedName(stored) { pass.owner = this; }
+Material::Material(const std::string& stored) : storedName(stored)
+{
+    pass.owner = this;
+    MaterialManager::instance().addLiveMaterial(this);
+}
 
 Material::~Material()
 {
     // A render group of this frame must not keep the pass.
     RenderableGroup::forgetPass(&pass);
     MaterialManager::instance().forgetMaterial(this);
+    MaterialManager::instance().removeLiveMaterial(this);
 }
 
 void Material::saveToProto(proto::engine3D::Material& message) const

@@ -20,7 +20,7 @@ namespace {
 
 ProjectFolders* g_folders = nullptr;
 
-void refreshCachedMaterials() { MaterialManager::instance().refreshAll(); }
+void refreshLiveMaterials() { MaterialManager::instance().refreshAll(); }
 
 } // namespace
 
@@ -32,7 +32,7 @@ MaterialManager& MaterialManager::instance()
 
 MaterialManager::MaterialManager() : m_defaultPass(new PassData())
 {
-    RenderEngine::setRefreshMaterials(&refreshCachedMaterials);
+    RenderEngine::setRefreshMaterials(&refreshLiveMaterials);
 }
 
 void MaterialManager::setProjectFolders(ProjectFolders* folders) { g_folders = folders; }
@@ -87,8 +87,8 @@ void MaterialManager::forgetMaterial(const Material* material)
 
 void MaterialManager::refreshAll()
 {
-    for (auto& entry : m_cache)
-        entry.second->getPass()->reselect();
+    for (Material* material : m_live)
+        material->getPass()->reselect();
 }
 
 bool MaterialManager::loadCandidate(const std::string& path, const std::string& key, bool cache, Material& output)

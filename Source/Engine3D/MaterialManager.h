@@ -2,6 +2,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "Engine3D/PassData.h"
 
@@ -34,8 +35,12 @@ public:
     // Takes ownership; an entry of the same name is replaced and deleted.
     void registerMaterial(Material* material);
     void forgetMaterial(const Material* material);
-    // Every cached material chooses its program again (the engine's flags changed).
+    // Every material alive, cached or owned elsewhere (the entities' copies), chooses its
+    // program again: the engine's flags changed.
     void refreshAll();
+    // Called by every material's constructor and destructor, so that refreshAll reaches it.
+    void addLiveMaterial(Material* material) { m_live.insert(material); }
+    void removeLiveMaterial(Material* material) { m_live.erase(material); }
 
     static void setProjectFolders(ProjectFolders* folders);
     std::string currentProjectFolder() const;
@@ -56,6 +61,7 @@ private:
     bool loadCandidate(const std::string& path, const std::string& key, bool cache, Material& output);
 
     std::unordered_map<std::string, Material*> m_cache;
+    std::unordered_set<Material*> m_live;
     PassData* m_defaultPass;
 };
 

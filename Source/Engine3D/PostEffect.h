@@ -48,6 +48,15 @@ public:
     bool enabled = true;
 
 protected:
+    // The viewport's size as the frame draws it (reduced on dense displays) into width and
+    // height; left as they are without a sized viewport.
+    void takeViewportSize(int& width, int& height) const
+    {
+        if (viewport && viewport->getWidth() > 0 && viewport->getHeight() > 0) {
+            width = viewport->getWidth();
+            height = viewport->getHeight();
+        }
+    }
     // Binds the input on unit 0 and points the program's "u_texture0" at it.
     static void bindInput(ShaderProgram* program, TextureHandle texture);
     static void setFloat(ShaderProgram* program, const char* name, float value);

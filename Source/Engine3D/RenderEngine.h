@@ -22,7 +22,7 @@ public:
         FLAG_DYNAMIC_LIGHTS = 8
     };
 
-    // Hook run by setDebugFlags so that cached materials re-select their programs.
+    // Hook run by setDebugFlags so that every live material re-selects its program.
     using RefreshMaterials = void (*)();
 
     // Makes the mesh manager and registers the resources manager's model and material loader.

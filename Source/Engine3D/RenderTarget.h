@@ -79,6 +79,9 @@ public:
     bool wantsNormals() const { return wantsNormalPrePass; }
     bool wantsObjectColor() const { return wantsObjectColorPrePass; }
 
+    // The developer's debug-texture switch: a window draws its overlay while it is set.
+    bool showOverlay = false;
+
     // Half-size off-screen drawing on very dense displays.
     static bool reducedResolution();
     // Where the display density comes from (the platform's by default; null restores that).
@@ -136,7 +139,6 @@ public:
 
     // The raw name 1 keeps whatever unit 0 has bound.
     TextureHandle overlayTexture;
-    bool showOverlay = false;
 
 private:
     ShaderProgram* overlayProgram = nullptr;

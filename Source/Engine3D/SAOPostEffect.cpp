@@ -20,7 +20,8 @@ SAOPostEffect::~SAOPostEffect()
 
 void SAOPostEffect::updateResolution(int width, int height)
 {
-    if (width == 0 || height == 0 || !isSupported() || !enabled)
+    // Followed also while switched off, so that one switched on after a resize has the new size.
+    if (width == 0 || height == 0 || !isSupported())
         return;
     m_width = width;
     m_height = height;
@@ -82,6 +83,7 @@ void SAOPostEffect::render(TextureHandle inputTexture, TextureHandle depthTextur
 {
     if (!m_camera || !loadPrograms())
         return;
+    takeViewportSize(m_width, m_height);
     Frustum frustum(m_camera->getFrustum());
     frustum.setViewMatrix(m_camera->getViewMatrix());
     frustum.updateProjection();

@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -13,6 +14,9 @@
 
 #include "Engine3D/CELShadingPostEffect.h"
 #include "Engine3D/DayTimeSimulation.h"
+#include "Engine3D/Frustum.h"
+#include "Engine3D/GL/ShaderProgram.h"
+#include "Engine3D/GL/ShaderProgramCache.h"
 #include "Engine3D/GL/GeometryBuffer.h"
 #include "Engine3D/GL/VertexFormat.h"
 #include "Engine3D/LensFlarePostEffect.h"
@@ -308,6 +312,51 @@ TEST_F(EffectsGLTest, CelShadingOutlinesObjectsFromTheObjectColourPrePass)
     EXPECT_LT(meanLuminance(drawn, border, 1), meanLuminance(plain, border, 1) - 40);
 }
 
+// Switched off outside 3D, the window resized, then switched on: obscurance and outlines are
+// computed for the viewport's new size, as their programs' uniforms show.
+TEST_F(EffectsGLTest, EffectsSwitchedOnAfterAResizeDrawAtTheNewSize)
+{
+    if (!RenderDriver::isDepthTextureSupported())
+        GTEST_SKIP() << "no depth textures";
+    box({-3, -0.1f, -3}, {3, 0, 3}, 0.9f);
+    box({-0.5f, 0, -0.5f}, {0.5f, 1, 0.5f}, 0.9f);
+    look({3, 2.5f, 3}, {0, 0.5f, 0});
+    SAOPostEffect sao;
+    sao.setCamera(&camera);
+    CELShadingPostEffect cel;
+    viewport.addPostEffect(&sao);
+    viewport.addPostEffect(&cel);
+    frame("resize_before.png");
+    sao.enabled = cel.enabled = false;
+    target->setSize(kWidth / 2, kHeight / 2);
+    target->render();
+    sao.enabled = cel.enabled = true;
+    target->render();
+    ASSERT_TRUE(sao.isActive() && cel.isActive());
+
+    ShaderProgramCache& cache = ShaderProgramCache::instance();
+    ShaderProgram* ao = cache.loadProgramFiles("Shader/SAO/SAO.vsh", "Shader/SAO/SAO_AO.pix");
+    ShaderProgram* outline = cache.loadProgramFiles("Shader/CELShadingPostEffectByObjectColor.vsh",
+                                                    "Shader/CELShadingPostEffectByObjectColor.fsh");
+    ASSERT_TRUE(ao && outline);
+    Frustum frustum(camera.getFrustum());
+    frustum.setViewMatrix(camera.getViewMatrix());
+    frustum.updateProjection();
+    const std::array<float, 4> wanted = SAOPostEffect::projectionInfo(frustum.getProjectionMatrix(), kWidth / 2, kHeight / 2);
+    GLfloat proj[4] = {0, 0, 0, 0}, scale = 0, size[2] = {0, 0};
+    glGetUniformfv(ao->programId().raw(), ao->uniformLocation("projInfo"), proj);
+    glGetUniformfv(ao->programId().raw(), ao->uniformLocation("projScale"), &scale);
+    glGetUniformfv(outline->programId().raw(), outline->uniformLocation("u_custom1"), size);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FLOAT_EQ(proj[i], wanted[static_cast<size_t>(i)]) << "projInfo " << i;
+    EXPECT_FLOAT_EQ(scale, SAOPostEffect::projectionScale(frustum.getProjectionMatrix(), kHeight / 2));
+    EXPECT_EQ(size[0], kWidth / 2);
+    EXPECT_EQ(size[1], kHeight / 2);
+    cache.releaseProgram(ao);
+    cache.releaseProgram(outline);
+    target->setSize(kWidth, kHeight);
+}
+
 TEST_F(EffectsGLTest, MissingShadersKeepEffectsOffAndEmptySizesAreIgnored)
 {
     {
@@ -325,13 +374,13 @@ TEST_F(EffectsGLTest, MissingShadersKeepEffectsOffAndEmptySizesAreIgnored)
         EXPECT_EQ(rays.getWidth(), 800);
         EXPECT_EQ(flare.getHeight(), 600);
         EXPECT_EQ(cel.getWidth(), 800);
-        // A disabled effect keeps the size it had.
+        // A switched-off effect follows the size too, to draw at it once switched on.
         sao.enabled = false;
         sao.updateResolution(300, 200);
-        EXPECT_EQ(sao.getWidth(), 800);
+        EXPECT_EQ(sao.getWidth(), 300);
         cel.enabled = false;
         cel.updateResolution(300, 200);
-        EXPECT_EQ(cel.getWidth(), 800);
+        EXPECT_EQ(cel.getHeight(), 200);
     }
 
     Renderable* occluder = box({0, 0, 0}, {1, 1, 1}, 0.5f)->getRenderable();

@@ -397,6 +397,27 @@ TEST(ShellSession, TheDeveloperKeysOpenAndCloseTheDeveloperPanel)
     ASSERT_TRUE(session.click(window, "developerLogModel"));
     EXPECT_TRUE(dmvtest::waitFor([&] { return session.output().contains("ARCHITECTURE ====="); }, 5000))
         << session.output().toStdString();
+    // Its "Debug texture" switch shows the window's overlay, a square high on the right of
+    // the view that binds no texture of its own and so draws black (where the panel leaves it
+    // uncovered).
+    const QRect view = session.control("planInput").rect;
+    const QRect overlay(view.left() + view.width() * 72 / 100, view.top() + view.height() * 7 / 100,
+                        view.width() * 21 / 100, view.height() * 21 / 100);
+    const auto blackShare = [&](const QImage& image) {
+        int black = 0, all = 0;
+        for (int y = overlay.top(); y < overlay.bottom(); y += 2)
+            for (int x = overlay.left(); x < overlay.right(); x += 2)
+                if (!panel.rect.contains(x, y)) {
+                    ++all;
+                    black += qGray(image.pixel(x, y)) < 8;
+                }
+        return all ? double(black) / all : 0.0;
+    };
+    EXPECT_LT(blackShare(session.screenshot()), 0.05);
+    ASSERT_TRUE(session.click(window, "developerDebugTexture"));
+    const QImage shown = session.screenshotWhen(QDir::tempPath() + "/domovia-shell-overlay.png",
+                                                [&](const QImage& image) { return blackShare(image) > 0.5; }, 10);
+    EXPECT_GT(blackShare(shown), 0.5);
     session.run("xdotool", {"key", "--window", id, "ctrl+shift+d"});
     EXPECT_TRUE(session.waitForControlGone("developerPanel"));
     session.close(window);

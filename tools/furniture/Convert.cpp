@@ -86,10 +86,9 @@ int powerOfTwoSide(int side)
     return p < kTextureSide && side * side > 2 * p * p ? 2 * p : p;
 }
 
-// A texture scaled to power-of-two sides of at most kTextureSide (the engine gives mipmaps to
-// those alone and samples any other texture black under its mipmap filter), in ARGB for the
-// pictures' sampling; an alpha channel that is opaque everywhere is dropped, since the engine
-// blends what has one.
+// A texture scaled to power-of-two sides of at most kTextureSide (each mip level halves it
+// evenly), in ARGB for the pictures' sampling; an alpha channel that is opaque everywhere is
+// dropped, since the engine blends what has one.
 QImage fitted(const QImage& image)
 {
     QImage out = image;

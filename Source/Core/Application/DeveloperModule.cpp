@@ -18,6 +18,7 @@
 #include "Core/Session/EditSession.h"
 #include "Engine3D/MeshManager.h"
 #include "Engine3D/RenderEngine.h"
+#include "Engine3D/RenderTarget.h"
 #include "Platform/Logger.h"
 #include "Platform/Profiler.h"
 
@@ -102,8 +103,15 @@ bool DeveloperModule::engineBit(unsigned bit) const
 
 void DeveloperModule::setDebugTexture(bool on)
 {
-    m_debugTexture = on;
+    if (engine3D::RenderTarget* target = m_application.getMainRenderTarget())
+        target->showOverlay = on;
     notify([&](DeveloperModuleListener* l) { l->onDebugTextureChanged(this, on); });
+}
+
+bool DeveloperModule::getDebugTexture() const
+{
+    const engine3D::RenderTarget* target = m_application.getMainRenderTarget();
+    return target && target->showOverlay;
 }
 
 void DeveloperModule::setCapturingModeInMainView(int mode)

@@ -50,7 +50,8 @@ public:
     static DeveloperModule* instance();
 
     void setDebugTexture(bool on);
-    bool getDebugTexture() const { return m_debugTexture; }
+    // The main render target's overlay switch; false without a target.
+    bool getDebugTexture() const;
     void setCapturingModeInMainView(int mode);
     int getCapturingModeInMainView() const;
     void setLightScattering(bool on);
@@ -113,8 +114,6 @@ private:
     bool m_debugTouchZone = false;
     bool m_debugFocus = false;
     bool m_debugItem = false;
-    // The main render target has no debug-texture switch of its own yet: the flag is kept here.
-    bool m_debugTexture = false;
     utilities::BasicProperty<bool, DeveloperModule, &DeveloperModule::emptySlot> m_reorderInBrowsers{this, false};
     std::vector<DeveloperModuleListener*> m_listeners;
     DayTimeManager* m_dayTimeManager = nullptr;

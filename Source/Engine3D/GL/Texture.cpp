@@ -131,11 +131,12 @@ void Texture::upload(const unsigned char* data, bool generateMipmaps)
         const GLenum format = plainFormat(m_pixelFormat);
         glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), w, h, 0, format, GL_UNSIGNED_BYTE, data);
     }
-    if (m_levelCount <= 1 && generateMipmaps) {
-        if (m_powerOfTwo) {
-            glHint(GL_GENERATE_MIPMAP_HINT, GL_NICEST);
-            glGenerateMipmap(GL_TEXTURE_2D);
-        }
+    // Plain pictures of any size get their chain (a desktop driver mipmaps any size); blocks
+    // of a compressed one only at power-of-two sides.
+    const bool generate = m_levelCount <= 1 && generateMipmaps && (!compressed || m_powerOfTwo);
+    if (generate) {
+        glHint(GL_GENERATE_MIPMAP_HINT, GL_NICEST);
+        glGenerateMipmap(GL_TEXTURE_2D);
     }
     if (m_levelCount > 1 && compressed) {
         const auto sizes = TextureFile::levelSizes(m_pixelFormat, m_width, m_height, m_levelCount);
@@ -152,6 +153,25 @@ void Texture::upload(const unsigned char* data, bool generateMipmaps)
             offset += size;
         }
     }
+    limitToStoredLevels(generate, compressed ? std::max(1, m_levelCount) : 1);
+}
+
+// Under a mipmap filter a chain that stops short of 1 x 1 samples black: the levels that exist
+// are then all the texture may read.
+void Texture::limitToStoredLevels(bool generated, int stored)
+{
+    int full = 1;
+    for (std::uint64_t side = std::max(m_width, m_height); side > 1; side /= 2)
+        ++full;
+    int present = std::min(stored, full);
+    if (generated) {
+        GLint last = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, full - 1, GL_TEXTURE_WIDTH, &last);
+        if (last > 0)
+            present = full;
+    }
+    if (present < full)
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, present - 1);
 }
 
 void Texture::bind() { RenderDriver::bindTexture(0, TextureHandle(m_glName)); }

@@ -79,6 +79,7 @@ public:
 
 private:
     void upload(const unsigned char* data, bool generateMipmaps);
+    void limitToStoredLevels(bool generated, int stored);
     void setDefaults();
 
     std::string m_name;

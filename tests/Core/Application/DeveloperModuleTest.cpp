@@ -96,24 +96,24 @@ TEST(DeveloperModuleTest, FlagsStartOffAndEverySetterIsEchoedEvenUnchanged)
     module.setDebugTouchZone(true);
     module.setDebugFocus(true);
     module.setDebugItem(false);
-    module.setDebugTexture(true);
-    EXPECT_EQ(echoes.events, (Strings{"cameraUnlocked 0", "cameraUnlocked 1", "touchZone 1", "focus 1", "item 0",
-                                      "debugTexture 1"}));
+    EXPECT_EQ(echoes.events, (Strings{"cameraUnlocked 0", "cameraUnlocked 1", "touchZone 1", "focus 1", "item 0"}));
     EXPECT_TRUE(module.isCameraUnlocked());
-    EXPECT_TRUE(module.getDebugTexture());
-    // Without the effects' managers the switches still answer, with what is in effect.
+    // Without the effects' managers and the render target the switches still answer, with
+    // what is in effect.
     echoes.events.clear();
     module.setLightScattering(true);
     module.setShadow(true);
-    EXPECT_EQ(echoes.events, (Strings{"lightScattering 1", "shadow 1"}));
+    module.setDebugTexture(true);
+    EXPECT_EQ(echoes.events, (Strings{"lightScattering 1", "shadow 1", "debugTexture 1"}));
     EXPECT_FALSE(module.getLightScattering());
     EXPECT_FALSE(module.getShadow());
+    EXPECT_FALSE(module.getDebugTexture());
 
     // A listener that leaves is told nothing more; removing it twice is harmless.
     module.removeListener(&echoes);
     module.removeListener(&echoes);
     module.setDebugItem(true);
-    EXPECT_EQ(echoes.events.size(), 2u);
+    EXPECT_EQ(echoes.events.size(), 3u);
 }
 
 TEST(DeveloperModuleTest, TheReorderOptionDirtiesItsReadersOnlyWhenItChanges)

@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -17,7 +18,6 @@
 
 #include "Convert.h"
 #include "Core/Catalogue/DatabaseManager.h"
-#include "Engine3D/GL/Texture.h"
 #include "Engine3D/GL/TextureFile.h"
 #include "Engine3D/GL/VertexFormat.h"
 #include "Engine3D/engine3D.pb.h"
@@ -80,22 +80,32 @@ std::string lower(std::string s)
 
 double luminance(double r, double g, double b) { return 0.2126 * r + 0.7152 * g + 0.0722 * b; }
 
-// The luminance of a picture, 0 to 1, each pixel weighed by its alpha; -1 when it does not decode.
-double meanLuminance(const QImage& picture)
+using Colour = std::array<double, 3>;
+
+double luminance(const Colour& c) { return luminance(c[0], c[1], c[2]); }
+
+// The mean colour of a picture, 0 to 1 a channel, each pixel weighed by its alpha; black when
+// it does not decode.
+Colour meanColour(const QImage& picture)
 {
+    Colour sum{0, 0, 0};
     if (picture.isNull())
-        return -1;
+        return sum;
     const QImage small = picture.convertToFormat(QImage::Format_ARGB32)
                              .scaled(std::min(64, picture.width()), std::min(64, picture.height()), Qt::IgnoreAspectRatio,
                                      Qt::SmoothTransformation);
-    double sum = 0, weight = 0;
+    double weight = 0;
     for (int y = 0; y < small.height(); ++y)
         for (int x = 0; x < small.width(); ++x) {
             const QRgb c = small.pixel(x, y);
-            sum += qAlpha(c) * luminance(qRed(c), qGreen(c), qBlue(c)) / 255.0;
+            sum[0] += qAlpha(c) * qRed(c) / 255.0;
+            sum[1] += qAlpha(c) * qGreen(c) / 255.0;
+            sum[2] += qAlpha(c) * qBlue(c) / 255.0;
             weight += qAlpha(c);
         }
-    return weight > 0 ? sum / weight : 0.0;
+    for (double& v : sum)
+        v = weight > 0 ? v / weight : 0.0;
+    return sum;
 }
 
 // What the MTL texts of a model define: each material's Kd and its map_Kd picture's file name.
@@ -223,14 +233,14 @@ TEST_F(FurnitureCatalogue, EveryModelLoadsWithItsLibrarysSizeNamesAndCreator)
 }
 
 // The colour a material shows is its diffuse colour times its texture as the engine samples
-// it: a library's bright surface that comes out black (a texture the engine cannot sample, a
-// colour dropped) is a fault of the conversion; one the library itself makes dark is not.
-TEST_F(FurnitureCatalogue, NoConvertedMaterialIsDarkerThanItsLibrarysOwn)
+// it: a library's surface that comes out darker, brighter or of another hue (a texture lost, a
+// colour dropped or added) is a fault of the conversion; one the library itself makes dark is not.
+TEST_F(FurnitureCatalogue, EveryConvertedMaterialShowsItsLibrarysColour)
 {
     const std::string root = DMV_CATALOGUE_DIR;
-    std::map<std::string, double> ourTextures;
+    std::map<std::string, Colour> ourTextures;
     std::size_t checked = 0;
-    std::vector<std::string> dark;
+    std::vector<std::string> off;
     for (const furniture::Planned& p : planned) {
         proto::engine3D::MaterialsLibrary materials;
         const std::string matl = root + "/Database/Models/" + p.target.id + ".matl";
@@ -257,39 +267,37 @@ TEST_F(FurnitureCatalogue, NoConvertedMaterialIsDarkerThanItsLibrarysOwn)
             if (found == theirs.end())
                 continue;
             const LibraryMaterial& m = found->second;
-            double wanted = luminance(std::min(1.0, m.kd[0]), std::min(1.0, m.kd[1]), std::min(1.0, m.kd[2]));
+            Colour wanted{std::min(1.0, m.kd[0]), std::min(1.0, m.kd[1]), std::min(1.0, m.kd[2])};
             if (!m.map.empty() && pictures.count(m.map)) {
                 const std::string& bytes = *pictures[m.map];
                 // A picture mapped on the surface gives its colour, whatever Kd says.
-                wanted = meanLuminance(QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size())));
+                wanted = meanColour(QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size())));
             }
             const auto& pass = material.passes(0);
-            double ours = luminance(pass.diffuse_color().x(), pass.diffuse_color().y(), pass.diffuse_color().z());
+            Colour ours{pass.diffuse_color().x(), pass.diffuse_color().y(), pass.diffuse_color().z()};
             const std::string& texture = pass.texture_slots(0).texture_name();
             if (!texture.empty()) {
                 auto known = ourTextures.find(texture);
-                if (known == ourTextures.end()) {
-                    const QImage picture(QString::fromStdString(root + "/" + texture));
-                    // Materials sample with mipmaps, which the engine gives to power-of-two sides only.
-                    const bool sampled = !picture.isNull() &&
-                        engine3D::Texture::isPowerOfTwo(static_cast<std::uint64_t>(picture.width())) &&
-                        engine3D::Texture::isPowerOfTwo(static_cast<std::uint64_t>(picture.height()));
-                    known = ourTextures.emplace(texture, sampled ? meanLuminance(picture) : 0.0).first;
-                }
-                ours *= known->second;
+                if (known == ourTextures.end())
+                    known = ourTextures.emplace(texture, meanColour(QImage(QString::fromStdString(root + "/" + texture)))).first;
+                for (int k = 0; k < 3; ++k)
+                    ours[static_cast<std::size_t>(k)] *= known->second[static_cast<std::size_t>(k)];
             }
             ++checked;
-            if (wanted > 0.08 && ours < 0.5 * wanted)
-                dark.push_back(p.target.id + " - " + material.name() + ": " + std::to_string(ours) + " for " +
-                               std::to_string(wanted));
+            double channel = 0;
+            for (std::size_t k = 0; k < 3; ++k)
+                channel = std::max(channel, std::fabs(ours[k] - wanted[k]));
+            const double a = luminance(ours), b = luminance(wanted);
+            if ((b > 0.08 && a < 0.5 * b) || (a > 0.08 && a > 2 * b + 0.02) || channel > 0.25)
+                off.push_back(p.target.id + " - " + material.name() + ": " + std::to_string(a) + " for " + std::to_string(b) +
+                              ", a channel " + std::to_string(channel) + " off");
         }
     }
     EXPECT_GT(checked, 2000u);
     std::string list;
-    for (std::size_t i = 0; i < dark.size() && i < 30; ++i)
-        list += "\n  " + dark[i];
-    EXPECT_TRUE(dark.empty()) << dark.size() << " materials of " << checked << " come out darker than their library's:"
-                              << list;
+    for (std::size_t i = 0; i < off.size() && i < 30; ++i)
+        list += "\n  " + off[i];
+    EXPECT_TRUE(off.empty()) << off.size() << " materials of " << checked << " differ from their library's:" << list;
 }
 
 #endif

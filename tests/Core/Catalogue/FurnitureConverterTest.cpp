@@ -245,8 +245,7 @@ TEST(FurnitureConverter, TexturesWhoseNamesMeetStayApartAndOpaqueOnesLoseTheirAl
     EXPECT_NEAR(second.pixelColor(4, 4).blue(), 30, 4);
 }
 
-// The engine gives mipmaps to power-of-two textures only and draws any other black: each side
-// becomes the power of two nearest to it, no larger than the converter's side.
+// Each side becomes the power of two nearest to it, no larger than the converter's side.
 TEST(FurnitureConverter, TexturesTakePowerOfTwoSides)
 {
     struct Case {

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "Core/Entities/ArchitectureSiteManager.h"
 #include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ObjectBooleanManager.h"
+#include "Core/Entities/GroundEntity.h"
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/FakeCameraClock.h"
@@ -31,6 +34,9 @@
 #include "Core/Entities/WallEntity.h"
 #include "Engine3D/FramebufferTarget.h"
 #include "Engine3D/GL/GeometryBuffer.h"
+#include "Engine3D/GL/ShaderProgramCache.h"
+#include "Engine3D/Material.h"
+#include "Engine3D/RenderEngine.h"
 #include "Engine3D/RenderTarget.h"
 #include "Engine3D/Scene/RenderableEntity.h"
 #include "Core/Entities/LightManager.h"
@@ -529,3 +535,58 @@ TEST_F(HouseSceneGLTest, EachSideOfAWallTakesTheLampOfTheRoomOnIt)
 }
 
 } // namespace
+
+// A lighting switch of the engine reaches the copies that walls, rooms, objects and the ground
+// keep of their materials: each draws with the program the new flags choose.
+TEST_F(HouseSceneGLTest, EverySurfaceFollowsASwitchOfTheEnginesLightingFlags)
+{
+    ASSERT_TRUE(enterThreeDimensions());
+    application->render();
+    std::vector<std::pair<std::string, const core::SubEntity*>> surfaces;
+    const auto gather = [&](const std::string& kind, const core::Entity& entity) {
+        for (const auto& [name, part] : entity.getSubEntities())
+            if (part->getMaterial() && part->getMaterial()->getPass()->autoSelectionMask() != 0)
+                surfaces.emplace_back(kind + " " + name, part);
+    };
+    for (const core::ElementEntity* entity : node->getEntities()) {
+        if (entity->asWallEntity())
+            gather("wall", *entity);
+        else if (entity->asRoomEntity())
+            gather("room", *entity);
+        else if (entity->asObjectEntity())
+            gather("object", *entity);
+    }
+    const core::ArchitectureSite* site =
+        application->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();
+    ASSERT_NE(site->getGroundEntity(), nullptr);
+    gather("ground", *site->getGroundEntity());
+
+    engine3D::RenderEngine* engine = engine3D::RenderEngine::instance();
+    const std::uint32_t saved = engine->flags();
+    const struct {
+        const char* name;
+        std::uint32_t bit;
+        bool changesEveryKind;
+    } switches[] = {{"dynamic lights", engine3D::RenderEngine::FLAG_DYNAMIC_LIGHTS, true},
+                    {"cel shading", engine3D::RenderEngine::FLAG_CEL_SHADING, true},
+                    {"normal maps", engine3D::RenderEngine::FLAG_NORMAL_MAPS, false}};
+    for (const auto& change : switches)
+        for (int turn = 0; turn < 2; ++turn) {
+            std::map<const core::SubEntity*, const engine3D::ShaderProgram*> before;
+            for (const auto& [what, part] : surfaces)
+                before[part] = part->getMaterial()->getPass()->program();
+            engine->setDebugFlags(engine->flags() ^ change.bit);
+            std::set<std::string> changedKinds;
+            for (const auto& [what, part] : surfaces) {
+                const engine3D::Pass* pass = part->getMaterial()->getPass();
+                const engine3D::ShaderProgram* wanted = engine3D::ShaderProgramCache::instance().getLightingProgram(
+                    pass->data.lightingFeatures(), static_cast<std::uint32_t>(pass->autoSelectionMask()));
+                EXPECT_EQ(pass->program(), wanted) << change.name << " turn " << turn << ": " << what;
+                if (pass->program() != before[part])
+                    changedKinds.insert(what.substr(0, what.find(' ')));
+            }
+            if (change.changesEveryKind)
+                EXPECT_EQ(changedKinds, (std::set<std::string>{"wall", "room", "object", "ground"})) << change.name;
+        }
+    EXPECT_EQ(engine->flags(), saved);
+}

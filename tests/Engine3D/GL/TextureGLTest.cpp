@@ -40,6 +40,45 @@ protected:
         glGetTexParameteriv(GL_TEXTURE_2D, name, &v);
         return v;
     }
+    // The green of an 8 x 8 target covered with the texture under its own filter, the level
+    // the sampler chooses pushed down by `bias` (16: the last of its chain).
+    static int sampledGreen(const Texture& texture, float bias)
+    {
+        const char* vs = "#version 120\nattribute vec3 in_position3D;varying vec2 st;"
+                         "void main(){st=in_position3D.xy*0.5+0.5;gl_Position=vec4(in_position3D,1.0);}";
+        const char* fs = "#version 120\nuniform sampler2D tex;uniform float bias;varying vec2 st;"
+                         "void main(){gl_FragColor=texture2D(tex,st,bias);}";
+        static const GLuint program = dmvtest::linkProgram(vs, fs);
+        if (!program)
+            return -1;
+        const float quad[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0};
+        dmvtest::SmallTarget target;
+        target.fill(0, 0, 0);
+        RenderDriver::useProgram(ProgramHandle(program));
+        RenderDriver::bindTexture(0, texture.glName());
+        glUniform1i(glGetUniformLocation(program, "tex"), 0);
+        glUniform1f(glGetUniformLocation(program, "bias"), bias);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindVertexArray(0);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, quad);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glDisableVertexAttribArray(0);
+        RenderDriver::useProgram(ProgramHandle());
+        return target.green();
+    }
+    // Opaque green pixels.
+    static std::vector<unsigned char> green(int width, int height)
+    {
+        std::vector<unsigned char> rgba(static_cast<size_t>(width * height * 4));
+        for (size_t i = 0; i < rgba.size(); i += 4) {
+            rgba[i] = 0;
+            rgba[i + 1] = 255;
+            rgba[i + 2] = 0;
+            rgba[i + 3] = 255;
+        }
+        return rgba;
+    }
 };
 
 class TextureManagerGLTest : public dmvtest::GLFixture {
@@ -72,7 +111,7 @@ std::vector<unsigned char> bytes(size_t n) { return std::vector<unsigned char>(n
 
 } // namespace
 
-TEST_F(TextureGLTest, PowerOfTwoSizesGetMipmapsOthersDoNot)
+TEST_F(TextureGLTest, PlainPicturesOfAnySizeGetMipmaps)
 {
     Texture square;
     const auto data = bytes(300 * 256 * 4);
@@ -86,7 +125,51 @@ TEST_F(TextureGLTest, PowerOfTwoSizesGetMipmapsOthersDoNot)
     odd.create("npot", 300, 256, true, false, PIXEL_FORMAT_RGBA, 0, data.data(), true);
     EXPECT_FALSE(odd.powerOfTwo());
     EXPECT_EQ(levelWidth(0), 300);
+    EXPECT_EQ(levelWidth(1), 150);
+    EXPECT_EQ(levelWidth(8), 1);
+
+    Texture plain;
+    plain.create("none asked", 300, 256, false, false, PIXEL_FORMAT_RGB, 0, data.data(), false);
     EXPECT_EQ(levelWidth(1), 0);
+    EXPECT_EQ(parameter(GL_TEXTURE_MAX_LEVEL), 0) << "the base level is all it has";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A texture asked for with a mipmap filter whose chain the data cannot fill draws its colour,
+// at its finest level and at the last one it has.
+TEST_F(TextureGLTest, TexturesWithoutAFullChainDrawTheirColourUnderAMipmapFilter)
+{
+    struct Case {
+        const char* what;
+        int width, height;
+        bool compressed;
+        int storedLevels; // of a compressed chain
+        bool askMipmaps;
+    };
+    const Case cases[] = {{"300 x 200 picture", 300, 200, false, 0, true},
+                          {"640 x 480 picture", 640, 480, false, 0, true},
+                          {"picture without mipmaps", 64, 64, false, 0, false},
+                          {"DXT1 with 3 of 7 levels", 64, 64, true, 3, true},
+                          {"DXT1 with its base level only", 64, 32, true, 1, false},
+                          {"DXT1 of 100 x 60", 100, 60, true, 1, true}};
+    for (const Case& c : cases) {
+        const auto rgba = green(c.width, c.height);
+        Texture t;
+        std::vector<unsigned char> blocks;
+        if (c.compressed) {
+            const auto chain = TextureFile::encodeDXTChain(rgba.data(), c.width, c.height, false);
+            ASSERT_GE(static_cast<int>(chain.size()), c.storedLevels) << c.what;
+            for (int level = 0; level < c.storedLevels; ++level)
+                blocks.insert(blocks.end(), chain[static_cast<size_t>(level)].begin(), chain[static_cast<size_t>(level)].end());
+            t.create(c.what, c.width, c.height, false, false, PIXEL_FORMAT_DXT1, c.storedLevels, blocks.data(), c.askMipmaps);
+        } else {
+            t.create(c.what, c.width, c.height, true, false, PIXEL_FORMAT_RGBA, 0, rgba.data(), c.askMipmaps);
+        }
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.what;
+        t.setMinFilter(FILTER_LINEAR_MIPMAP_LINEAR);
+        for (float bias : {0.0f, 16.0f})
+            EXPECT_GT(sampledGreen(t, bias), 240) << c.what << " bias " << bias;
+    }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
@@ -253,7 +336,7 @@ TEST_F(TextureManagerGLTest, PreCompressedFilesComeFirst)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(TextureManagerGLTest, NonPowerOfTwoKeepsTheMipmapFilterButGetsNoMipmaps)
+TEST_F(TextureManagerGLTest, NonPowerOfTwoPicturesKeepTheMipmapFilterAndGetMipmaps)
 {
     writeImage("wide.png", 300, 256, false);
     Texture* t = TextureManager::instance().get("/wide.png", 3, 0, 2);
@@ -263,7 +346,7 @@ TEST_F(TextureManagerGLTest, NonPowerOfTwoKeepsTheMipmapFilterButGetsNoMipmaps)
     t->bind();
     GLint level1 = -1;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &level1);
-    EXPECT_EQ(level1, 0);
+    EXPECT_EQ(level1, 150);
     RenderDriver::popState();
 }
 
@@ -285,24 +368,11 @@ TEST_F(TextureManagerGLTest, ReleaseDeletesOnlyWhatTheCacheHolds)
 TEST_F(TextureGLTest, NonSquareMipChainsAreCompleteAndSample)
 {
     // Each chain goes down to 1 x 1: the short side stays at 1 while the long one halves on.
-    const char* vs = "#version 120\nattribute vec3 in_position3D;varying vec2 st;"
-                     "void main(){st=in_position3D.xy*0.5+0.5;gl_Position=vec4(in_position3D,1.0);}";
-    const char* fs = "#version 120\nuniform sampler2D tex;uniform float bias;varying vec2 st;"
-                     "void main(){gl_FragColor=texture2D(tex,st,bias);}";
-    const GLuint program = dmvtest::linkProgram(vs, fs);
-    ASSERT_NE(program, 0u);
-    const float quad[] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0};
     struct Case {
         int width, height, levels;
     };
     for (const Case& c : {Case{16, 4, 5}, Case{64, 8, 7}, Case{4, 32, 6}}) {
-        std::vector<unsigned char> rgba(static_cast<size_t>(c.width * c.height * 4));
-        for (size_t i = 0; i < rgba.size(); i += 4) {
-            rgba[i] = 0;
-            rgba[i + 1] = 255;
-            rgba[i + 2] = 0;
-            rgba[i + 3] = 255;
-        }
+        const auto rgba = green(c.width, c.height);
         const auto chain = TextureFile::encodeDXTChain(rgba.data(), c.width, c.height, false);
         ASSERT_EQ(static_cast<int>(chain.size()), c.levels);
         const auto container = TextureFile::makeContainer(7, c.width, c.height, chain);
@@ -315,24 +385,8 @@ TEST_F(TextureGLTest, NonSquareMipChainsAreCompleteAndSample)
         GLint last = 0;
         glGetTexLevelParameteriv(GL_TEXTURE_2D, c.levels - 1, GL_TEXTURE_WIDTH, &last);
         EXPECT_EQ(last, 1);
-
-        dmvtest::SmallTarget target;
-        target.fill(0, 0, 0);
-        RenderDriver::useProgram(ProgramHandle(program));
-        RenderDriver::bindTexture(0, t.glName());
-        glUniform1i(glGetUniformLocation(program, "tex"), 0);
-        for (float bias : {0.0f, 16.0f}) { // the finest level, then the 1 x 1 one
-            glUniform1f(glGetUniformLocation(program, "bias"), bias);
-            glBindBuffer(GL_ARRAY_BUFFER, 0);
-            glBindVertexArray(0);
-            glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, quad);
-            glDrawArrays(GL_TRIANGLES, 0, 6);
-            glDisableVertexAttribArray(0);
-            EXPECT_GT(target.green(), 240) << c.width << " x " << c.height << " bias " << bias;
-        }
-        RenderDriver::useProgram(ProgramHandle());
+        for (float bias : {0.0f, 16.0f}) // the finest level, then the 1 x 1 one
+            EXPECT_GT(sampledGreen(t, bias), 240) << c.width << " x " << c.height << " bias " << bias;
     }
-    glDeleteProgram(program);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
