@@ -191,6 +191,9 @@ QByteArray InstanceChannel::message(const QStringList& files)
 {
     QByteArray payload;
     for (const QString& file : files) {
+        // An empty argument names no file.
+        if (file.isEmpty())
+            continue;
         if (!payload.isEmpty())
             payload += '\0';
         payload += file.toUtf8();

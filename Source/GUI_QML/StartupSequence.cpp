@@ -88,12 +88,14 @@ bool StartupSequence::importHandedFiles()
         LOG_WARNING("\"%s\" was not imported: %s", path.toUtf8().constData(), reason.toUtf8().constData());
         emit importRefused(QFileInfo(path).fileName(), reason);
     }
-    if (imported)
-        emit projectImported();
     ProjectManagerWrapper* projects = m_application.libraryFaces() ? m_application.libraryFaces()->getProjectManagerWrapper()
                                                                     : nullptr;
-    // The plan of no project is never left to be drawn in: it would be saved nowhere.
-    return imported || (projects && projects->hasCurrentProject());
+    // The plan of no project is never left to be drawn in: it would be saved nowhere. An
+    // imported project that did not open leaves none open.
+    const bool open = projects ? projects->hasCurrentProject() : imported;
+    if (imported && open)
+        emit projectImported();
+    return open;
 }
 
 QString StartupSequence::refusalOf(const QString& path) const
