@@ -78,6 +78,7 @@ void StartupSequence::importWhenFree()
 bool StartupSequence::importHandedFiles()
 {
     bool imported = false;
+    bool refused = false;
     while (!m_handed.isEmpty()) {
         const QString path = m_handed.takeFirst();
         if (m_application.importHandedProject(path) >= 0) {
@@ -86,6 +87,7 @@ bool StartupSequence::importHandedFiles()
         }
         const QString reason = refusalOf(path);
         LOG_WARNING("\"%s\" was not imported: %s", path.toUtf8().constData(), reason.toUtf8().constData());
+        refused = true;
         emit importRefused(QFileInfo(path).fileName(), reason);
     }
     ProjectManagerWrapper* projects = m_application.libraryFaces() ? m_application.libraryFaces()->getProjectManagerWrapper()
@@ -93,7 +95,7 @@ bool StartupSequence::importHandedFiles()
     // The plan of no project is never left to be drawn in: it would be saved nowhere. An
     // imported project that did not open leaves none open.
     const bool open = projects ? projects->hasCurrentProject() : imported;
-    if (imported && open)
+    if (imported && open && !refused)
         emit projectImported();
     return open;
 }

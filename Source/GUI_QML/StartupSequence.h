@@ -42,7 +42,7 @@ signals:
     void libraryRequested();
     // A handed file was refused: its name, and why ("missing", "damaged", "tooLarge", "unsafe").
     void importRefused(const QString& fileName, const QString& reason);
-    // A handed file was imported and its project is the one open.
+    // The files handed over were all imported, and the last one's project is the one open.
     void projectImported();
 
 private:

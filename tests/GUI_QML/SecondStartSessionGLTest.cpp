@@ -98,19 +98,20 @@ TEST(SecondStartSession, ArchivesGivenToASecondStartOpenInTheProgramRunningOnThe
     ASSERT_TRUE(session.waitForControlGone("busyCover"));
     EXPECT_FALSE(session.control("projectLibrary").shown());
 
-    // A cut archive handed over the same way is refused in words; the open project stays open.
+    // A cut archive handed over the same way is refused in words, after the whole one beside it
+    // was imported, whose project stays open.
     const QString cut = cutArchive(session);
     ASSERT_FALSE(cut.isEmpty());
-    EXPECT_EQ(session.startAnother({cut}).exitCode, 0);
+    EXPECT_EQ(session.startAnother({archive, cut}).exitCode, 0);
     EXPECT_TRUE(dmvtest::waitFor([&] {
         return session.property("libraryMessageText", "text") == "“cut.dmva” was refused: it is damaged or holds no project.";
     }, 20000)) << session.property("libraryMessageText", "text").toStdString();
     EXPECT_TRUE(session.waitForControl("closeLibraryButton").shown()) << "the imported project is still open";
 
     ASSERT_TRUE(session.endsCleanly(window)) << session.output().toStdString();
-    // The library that the first program wrote last holds both projects.
+    // The library that the first program wrote last holds its own project and both imported.
     const QStringList listed = listedProjects(session);
-    EXPECT_EQ(listed.size(), 2) << listed.join(' ').toStdString();
+    EXPECT_EQ(listed.size(), 3) << listed.join(' ').toStdString();
     EXPECT_EQ(listed.size(), session.projectFolders().size()) << session.projectFolders().join(' ').toStdString();
 }
 
