@@ -44,8 +44,7 @@ void StartupSequence::begin()
         runCovered(true, [this] { return importHandedFiles(); });
         return;
     }
-    ProjectManagerWrapper* projects = m_application.libraryFaces() ? m_application.libraryFaces()->getProjectManagerWrapper()
-                                                                    : nullptr;
+    ProjectManagerWrapper* projects = library();
     if (!projects)
         return;
     // None to reopen: none yet, or the last one crashed the program.
@@ -90,8 +89,7 @@ bool StartupSequence::importHandedFiles()
         refused = true;
         emit importRefused(QFileInfo(path).fileName(), reason);
     }
-    ProjectManagerWrapper* projects = m_application.libraryFaces() ? m_application.libraryFaces()->getProjectManagerWrapper()
-                                                                    : nullptr;
+    const ProjectManagerWrapper* projects = library();
     // The plan of no project is never left to be drawn in: it would be saved nowhere. An
     // imported project that did not open leaves none open.
     const bool open = projects ? projects->hasCurrentProject() : imported;
@@ -104,10 +102,14 @@ QString StartupSequence::refusalOf(const QString& path) const
 {
     if (!QFileInfo::exists(path))
         return QStringLiteral("missing");
-    const ProjectManagerWrapper* projects = m_application.libraryFaces() ? m_application.libraryFaces()->getProjectManagerWrapper()
-                                                                          : nullptr;
+    const ProjectManagerWrapper* projects = library();
     const QString reason = projects ? projects->importRefusal() : QString();
     return reason.isEmpty() ? QStringLiteral("damaged") : reason;
+}
+
+ProjectManagerWrapper* StartupSequence::library() const
+{
+    return m_application.libraryFaces() ? m_application.libraryFaces()->getProjectManagerWrapper() : nullptr;
 }
 
 void StartupSequence::runCovered(bool importing, std::function<bool()> work)

@@ -11,6 +11,7 @@ class QQuickWindow;
 namespace qml {
 
 class ApplicationWrapper;
+class ProjectManagerWrapper;
 
 // What the program does once the engine is bound, before the user takes over ("startup" for
 // QML, which only shows it): the catalogue loads, the log of an unclean end is offered, then the
@@ -56,6 +57,7 @@ private:
     // Imports every handed file in turn; true when a project is open afterwards.
     bool importHandedFiles();
     QString refusalOf(const QString& path) const;
+    ProjectManagerWrapper* library() const;
 
     ApplicationWrapper& m_application;
     QQuickWindow& m_window;
