@@ -366,10 +366,19 @@ Item {
         anchors.fill: parent
         active: root.screensUp && root.libraryOpen
         source: "ProjectLibrary.qml"
+        onLoaded: root.tellRefusal()
         Connections {
             target: library.item
             function onClosed() { root.libraryOpen = false }
         }
+    }
+    // A file handed over from outside that was not imported: the library says why.
+    property var refusal: null
+    function tellRefusal() {
+        if (root.refusal === null || library.item === null)
+            return
+        library.item.tellRefused(root.refusal.name, root.refusal.reason)
+        root.refusal = null
     }
 
     Rectangle {
@@ -456,6 +465,13 @@ Item {
         target: startup
         function onCrashLogFound(log) { root.crashLog = log }
         function onLibraryRequested() { root.libraryOpen = true }
+        function onImportRefused(name, reason) {
+            root.refusal = { name: name, reason: reason }
+            root.libraryOpen = true
+            root.tellRefusal()
+        }
+        // A file handed over shows as it opens.
+        function onProjectImported() { root.libraryOpen = false }
     }
     Connections {
         target: application

@@ -31,16 +31,21 @@ Rectangle {
         library.failed = failure
     }
 
+    // An archive the library did not take, and why ("missing", "tooLarge", else damaged).
+    function tellRefused(name, reason) {
+        if (reason === "tooLarge")
+            library.tell(qsTr("“%1” was refused: it would unpack to far more than any project holds.").arg(name), true)
+        else if (reason === "missing")
+            library.tell(qsTr("“%1” was refused: there is no such file.").arg(name), true)
+        else
+            library.tell(qsTr("“%1” was refused: it is damaged or holds no project.").arg(name), true)
+    }
+
     function importArchive(path) {
         busy.run(qsTr("Importing…"), function() {
             var index = projectManager.importProject(path)
             if (index < 0) {
-                var name = path.toString().replace(/^.*[\/\\]/, "")
-                if (projectManager.importRefusal() === "tooLarge")
-                    library.tell(qsTr("“%1” was refused: it would unpack to far more than any project holds.")
-                                 .arg(name), true)
-                else
-                    library.tell(qsTr("“%1” was refused: it is damaged or holds no project.").arg(name), true)
+                library.tellRefused(path.toString().replace(/^.*[\/\\]/, ""), projectManager.importRefusal())
                 return
             }
             grid.positionViewAtIndex(index, GridView.Contain)

@@ -32,6 +32,7 @@
 #include "GUI_QML/CatalogueProperties.h"
 #include "GUI_QML/EnumWrappers.h"
 #include "GUI_QML/InputItem.h"
+#include "GUI_QML/InstanceChannel.h"
 #include "GUI_QML/LibraryFaces.h"
 #include "GUI_QML/ProjectModel.h"
 #include "GUI_QML/LocalizerWrapper.h"
@@ -102,6 +103,9 @@ ApplicationWrapper::ApplicationWrapper(int argc, char** argv) : QObject(nullptr)
 
 ApplicationWrapper::~ApplicationWrapper()
 {
+    // A later start now waits for the library, and takes it once this program is gone.
+    if (m_instance)
+        m_instance->close();
     // The sync sends the open project once more while the project is still open.
     m_sync.reset();
     m_sharing.reset();
@@ -138,6 +142,8 @@ ApplicationWrapper::~ApplicationWrapper()
         teardownStep("delete the core");
         deleteAndNull(m_core);
     }
+    // Nothing writes the library any more.
+    m_instance.reset();
     // The logger went with the core: the last steps reach the debug stream only.
     qDebug() << "Teardown: delete the platform";
     deleteAndNull(m_platform);
@@ -184,7 +190,7 @@ int ApplicationWrapper::run()
     });
     m_platform->requestPermission(platform::ExternalStorageReadWrite);
     if (!m_core)
-        return 1;
+        return m_exitCode;
     m_qtApplication->openFilesOfArguments();
     return QApplication::exec();
 }
@@ -229,6 +235,8 @@ bool ApplicationWrapper::initialize()
                 &ApplicationWrapper::onApplicationDeviceStateChanged);
     if (platform::PlatformSpecifications* p = platformObject())
         p->init();
+    if (!holdLibrary())
+        return true;
     m_core = new core::Application();
     m_core->addListener(this);
     m_core->createManagers();
@@ -451,11 +459,66 @@ void ApplicationWrapper::removeListener(ApplicationWrapperListener* listener)
         m_listeners.erase(it);
 }
 
+bool ApplicationWrapper::holdLibrary()
+{
+    platform::PlatformSpecifications* p = platformObject();
+    if (!p)
+        return true;
+    // Before anything reads or writes the library: the lock, the log's crash lock, the scan.
+    m_instance = std::make_unique<InstanceChannel>(fromUtf8(p->getBackupPath()));
+    switch (m_instance->start(DMVGuiApplication::filesOfArguments())) {
+    case InstanceChannel::EStart::First:
+        connect(m_instance.get(), &InstanceChannel::filesHandedOver, this, &ApplicationWrapper::onFilesHandedOver);
+        return true;
+    case InstanceChannel::EStart::Unavailable:
+        m_instance.reset();
+        return true;
+    case InstanceChannel::EStart::HandedOver:
+        qDebug() << "Handed over to the program already running on this library";
+        m_instance.reset();
+        m_exitCode = 0;
+        return false;
+    case InstanceChannel::EStart::NotTaken:
+        break;
+    }
+    qDebug() << "Another program holds this library and did not take the files: ending";
+    m_instance.reset();
+    m_exitCode = 1;
+    return false;
+}
+
+void ApplicationWrapper::onFilesHandedOver(const QStringList& files)
+{
+    raiseWindow();
+    for (const QString& file : files)
+        openProjectFile(toUtf8(file));
+}
+
+void ApplicationWrapper::raiseWindow()
+{
+    if (!m_view)
+        return;
+    if (m_view->windowStates() & Qt::WindowMinimized)
+        m_view->setWindowStates(m_view->windowStates() & ~Qt::WindowMinimized);
+    m_view->show();
+    m_view->raise();
+    m_view->requestActivate();
+}
+
 void ApplicationWrapper::openProjectFile(const std::string& path)
 {
-    // Projects are imported by the project library once it exists; until then the file
-    // waits as the project to open at start.
+    // Imported once the start-up has reached it; until then also the project to open at start.
     m_startupProjectPath = path;
+    if (m_startup)
+        m_startup->openHandedFile(fromUtf8(path));
+}
+
+int ApplicationWrapper::importHandedProject(const QString& path)
+{
+    const std::string file = toUtf8(path);
+    if (file == m_startupProjectPath)
+        m_startupProjectPath.clear();
+    return m_core ? m_core->importProject(file) : -1;
 }
 
 core::Settings* ApplicationWrapper::settings() const { return core::Settings::instance(); }
@@ -1028,8 +1091,11 @@ void ApplicationWrapper::importAndOpenStartupProject()
 {
     if (m_startupProjectPath.empty())
         return;
-    if (m_core)
-        m_core->importProject(m_startupProjectPath);
+    // The start-up imports it under the cover and tells a refusal; without it, as it is.
+    if (m_startup)
+        m_startup->openHandedFile(fromUtf8(m_startupProjectPath));
+    else
+        importHandedProject(fromUtf8(m_startupProjectPath));
 }
 
 void ApplicationWrapper::importV2Projects()

@@ -39,6 +39,7 @@ namespace qml {
 
 class CrashReportWrapper;
 class DMVDeclarativeView;
+class InstanceChannel;
 class LibraryFaces;
 class LocalizerWrapper;
 class OnlineDatabaseWrapper;
@@ -144,10 +145,12 @@ public:
     void enterFullscreen();
     void leaveFullscreen();
 
-    // A project file handed over by the system: imported when the editor runs, else kept.
+    // A project file handed over by the system or a later start: imported when the editor
+    // runs, else kept.
     void openProjectFile(const std::string& path);
-    void setStartupProjectPath(const std::string& path) { m_startupProjectPath = path; }
-    const std::string& startupProjectPath() const { return m_startupProjectPath; }
+    // Imports a handed archive and opens its project: its list position, or -1 when refused
+    // (the library tells why).
+    int importHandedProject(const QString& path);
 
     DMVDeclarativeView* view() const { return m_view; }
     LibraryFaces* libraryFaces() const { return m_libraryFaces; }
@@ -443,6 +446,11 @@ private:
     core::Settings* settings() const;
     // Reads the core's storeys again and tells what changed.
     void refreshStoreys();
+    // Takes the library for this program, or hands the command line's files to the program
+    // that holds it; false when this program is to end.
+    bool holdLibrary();
+    void onFilesHandedOver(const QStringList& files);
+    void raiseWindow();
 
     int m_argc;
     char** m_argv;
@@ -458,6 +466,10 @@ private:
     SkinManagerWrapper* m_skinManagerWrapper = nullptr;
     StartupSequence* m_startup = nullptr;
     std::unique_ptr<SessionProbe> m_sessionProbe;
+    // Held from the start to the end of the library's last write.
+    std::unique_ptr<InstanceChannel> m_instance;
+    // What run returns when the start-up ended before the editor was built.
+    int m_exitCode = 1;
     QObject* m_contextualMenuWrapper = nullptr;
     QObject* m_cameraManagerWrapper = nullptr;
     QObject* m_printPreviewWrapper = nullptr;

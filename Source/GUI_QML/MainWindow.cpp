@@ -28,12 +28,20 @@ bool DMVGuiApplication::event(QEvent* event)
     return QApplication::event(event);
 }
 
-void DMVGuiApplication::openFilesOfArguments()
+QStringList DMVGuiApplication::filesOfArguments()
 {
     // Qt has taken its own options out; what is left after the program name are files.
     const QStringList arguments = QCoreApplication::arguments();
-    for (int i = 1; i < arguments.size(); ++i) {
-        QFileOpenEvent open(arguments.at(i).isEmpty() ? QString() : QDir::current().absoluteFilePath(arguments.at(i)));
+    QStringList files;
+    for (int i = 1; i < arguments.size(); ++i)
+        files << (arguments.at(i).isEmpty() ? QString() : QDir::current().absoluteFilePath(arguments.at(i)));
+    return files;
+}
+
+void DMVGuiApplication::openFilesOfArguments()
+{
+    for (const QString& file : filesOfArguments()) {
+        QFileOpenEvent open(file);
         QCoreApplication::sendEvent(this, &open);
     }
 }
@@ -94,8 +102,9 @@ bool DMVDeclarativeView::event(QEvent* event)
 {
     if (event->type() == QEvent::FileOpen) {
         const std::string path = toUtf8(static_cast<QFileOpenEvent*>(event)->file());
-        if (ApplicationWrapper* wrapper = ApplicationWrapper::getInstance())
-            wrapper->setStartupProjectPath(path);
+        ApplicationWrapper* wrapper = ApplicationWrapper::getInstance();
+        if (wrapper && !path.empty())
+            wrapper->openProjectFile(path);
     } else if (event->type() == QEvent::Close) {
         LOG_INFO("The window was asked to close");
         event->setAccepted(false);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QQuickView>
 #include <QString>
+#include <QStringList>
 #include <QTranslator>
 
 // The Qt application object. A project file handed over by the system (a file-open event,
@@ -13,6 +14,8 @@ class DMVGuiApplication : public QApplication {
 public:
     DMVGuiApplication(int& argc, char** argv);
     bool event(QEvent* event) override;
+    // The command line's file paths, made absolute.
+    static QStringList filesOfArguments();
     // Hands the command line's file paths over as file-open events.
     void openFilesOfArguments();
 };

@@ -1,11 +1,14 @@
 #include "GUI_QML/StartupSequence.h"
 
+#include <QFileInfo>
 #include <QQuickWindow>
 
+#include "Core/Application/Application.h"
 #include "GUI_QML/ApplicationWrapper.h"
 #include "GUI_QML/CrashReportWrapper.h"
 #include "GUI_QML/LibraryFaces.h"
 #include "GUI_QML/ProjectManagerWrapper.h"
+#include "Platform/Logger.h"
 
 namespace qml {
 
@@ -21,6 +24,11 @@ StartupSequence::StartupSequence(ApplicationWrapper& application, QQuickWindow& 
     m_fallback.setInterval(kCoverFallbackMs);
     connect(&m_fallback, &QTimer::timeout, this, &StartupSequence::runWork);
     connect(&m_window, &QQuickWindow::frameSwapped, this, &StartupSequence::onFrameSwapped);
+    // A file handed over while a wall is being drawn waits for the drawing to end.
+    connect(&m_application, &ApplicationWrapper::hasCommandGroupChanged, this, [this](bool open) {
+        if (!open)
+            importWhenFree();
+    });
 }
 
 void StartupSequence::begin()
@@ -32,15 +40,11 @@ void StartupSequence::begin()
     const QString crashLog = m_application.crashReport() ? m_application.crashReport()->crashLogToReport() : QString();
     if (!crashLog.isEmpty())
         emit crashLogFound(crashLog);
-    if (!m_application.getStartupProjectPath().isEmpty()) {
-        runCovered(true, [this] {
-            m_application.importAndOpenStartupProject();
-            return true;
-        });
+    if (!m_handed.isEmpty()) {
+        runCovered(true, [this] { return importHandedFiles(); });
         return;
     }
-    ProjectManagerWrapper* projects = m_application.libraryFaces() ? m_application.libraryFaces()->getProjectManagerWrapper()
-                                                                    : nullptr;
+    ProjectManagerWrapper* projects = library();
     if (!projects)
         return;
     // None to reopen: none yet, or the last one crashed the program.
@@ -50,6 +54,62 @@ void StartupSequence::begin()
         return;
     }
     runCovered(false, [projects, index] { return projects->setCurrentProject(index); });
+}
+
+void StartupSequence::openHandedFile(const QString& path)
+{
+    if (path.isEmpty() || m_handed.contains(path))
+        return;
+    m_handed.append(path);
+    importWhenFree();
+}
+
+void StartupSequence::importWhenFree()
+{
+    if (!m_begun || m_busy || m_handed.isEmpty())
+        return;
+    const core::Application* core = m_application.core();
+    if (!core || core->hasCommandGroup() || core->isAboutToQuit())
+        return;
+    runCovered(true, [this] { return importHandedFiles(); });
+}
+
+bool StartupSequence::importHandedFiles()
+{
+    bool imported = false;
+    bool refused = false;
+    while (!m_handed.isEmpty()) {
+        const QString path = m_handed.takeFirst();
+        if (m_application.importHandedProject(path) >= 0) {
+            imported = true;
+            continue;
+        }
+        const QString reason = refusalOf(path);
+        LOG_WARNING("\"%s\" was not imported: %s", path.toUtf8().constData(), reason.toUtf8().constData());
+        refused = true;
+        emit importRefused(QFileInfo(path).fileName(), reason);
+    }
+    const ProjectManagerWrapper* projects = library();
+    // The plan of no project is never left to be drawn in: it would be saved nowhere. An
+    // imported project that did not open leaves none open.
+    const bool open = projects ? projects->hasCurrentProject() : imported;
+    if (imported && open && !refused)
+        emit projectImported();
+    return open;
+}
+
+QString StartupSequence::refusalOf(const QString& path) const
+{
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("missing");
+    const ProjectManagerWrapper* projects = library();
+    const QString reason = projects ? projects->importRefusal() : QString();
+    return reason.isEmpty() ? QStringLiteral("damaged") : reason;
+}
+
+ProjectManagerWrapper* StartupSequence::library() const
+{
+    return m_application.libraryFaces() ? m_application.libraryFaces()->getProjectManagerWrapper() : nullptr;
 }
 
 void StartupSequence::runCovered(bool importing, std::function<bool()> work)
@@ -90,6 +150,8 @@ void StartupSequence::runWork()
     emit busyChanged();
     if (!opened)
         emit libraryRequested();
+    // Files handed over meanwhile.
+    importWhenFree();
 }
 
 } // namespace qml

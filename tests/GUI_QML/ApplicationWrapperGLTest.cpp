@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileOpenEvent>
+#include <QQmlContext>
 #include <QImage>
 #include <QScreen>
 #include <QSignalSpy>
@@ -24,6 +26,7 @@
 #include "GUI_QML/ApplicationWrapper.h"
 #include "GUI_QML/ImageSelectionWrapper.h"
 #include "GUI_QML/MainWindow.h"
+#include "GUI_QML/StartupSequence.h"
 #include "GUI_QML/QtText.h"
 #include "Math/math.pb.h"
 #include "Platform/FileHelper.h"
@@ -241,6 +244,44 @@ TEST_F(ApplicationWrapperWindowTest, LeavingFullscreenRestoresFlagsGeometryAndSt
         EXPECT_EQ(view->windowState(), state);
         EXPECT_TRUE(view->isVisible());
         EXPECT_FALSE(settings->isWindowFullscreen());
+    }
+}
+
+// An archive the system hands to the running window is imported and opened at once; one the
+// importer refuses is said why, and the open project stays.
+TEST_F(ApplicationWrapperWindowTest, AFileOpenRequestWhileRunningImportsTheArchiveOrSaysWhyNot)
+{
+    core::ProjectManager* library = core::ProjectManager::getInstance();
+    ASSERT_TRUE(dmvtest::waitFor([&] { return library->getCurrentProject(); }, 20000));
+    auto* startup = qvariant_cast<qml::StartupSequence*>(wrapper->view()->rootContext()->contextProperty("startup"));
+    ASSERT_NE(startup, nullptr);
+    const std::string whole = scratch.file("house.dmva");
+    ASSERT_TRUE(platform::FileHelper::zipDirectory(whole, dmvtest::sourcePath("Resources/Projects/Allterran/0"), ""));
+    std::string bytes;
+    ASSERT_TRUE(platform::FileHelper::readFile(whole, bytes));
+    const std::string cut = scratch.file("cut.dmva");
+    ASSERT_TRUE(platform::FileHelper::writeFile(cut, bytes.substr(0, bytes.size() / 2)));
+
+    const struct {
+        std::string archive;
+        bool imported;
+    } cases[] = {{whole, true}, {cut, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        const int count = library->getProjectsCount();
+        const core::Project* open = library->getCurrentProject();
+        QSignalSpy refused(startup, &qml::StartupSequence::importRefused);
+        QFileOpenEvent request(QString::fromStdString(c.archive));
+        QCoreApplication::sendEvent(wrapper->view(), &request);
+        ASSERT_TRUE(dmvtest::waitFor([&] { return !startup->busy() && (library->getProjectsCount() > count
+                                                                       || refused.count() > 0); }, 20000));
+        EXPECT_EQ(library->getProjectsCount(), count + (c.imported ? 1 : 0));
+        EXPECT_EQ(library->getCurrentProject() != open, c.imported);
+        ASSERT_EQ(refused.count(), c.imported ? 0 : 1);
+        if (!c.imported) {
+            EXPECT_EQ(refused.at(0).at(0).toString(), "cut.dmva");
+            EXPECT_EQ(refused.at(0).at(1).toString(), "damaged");
+        }
     }
 }
 

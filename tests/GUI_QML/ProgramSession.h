@@ -98,19 +98,35 @@ public:
     // Starts the program with these arguments and extra environment variables.
     void start(const QStringList& arguments = QStringList(), const QProcessEnvironment& extra = QProcessEnvironment())
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(extra);
-        env.insert("HOME", home());
-        env.insert("XDG_DATA_HOME", home() + "/data");
-        env.insert("XDG_CONFIG_HOME", home() + "/config");
-        env.insert("TMPDIR", home() + "/tmp");
-        env.insert("DOMOVIA_SESSION_PROBE", probePath());
-        m_process.setProcessEnvironment(env);
+        m_process.setProcessEnvironment(environment(extra));
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(m_binary, arguments);
         m_started = m_process.waitForStarted(dmvtest::scaled(10000));
         if (!m_started)
             report("the program to start", m_binary + ": " + m_process.errorString());
+    }
+
+    // One more start of the program in the same home while the first may still run, waited for
+    // until it ends: its exit code (-1 when it did not end in time) and what it wrote.
+    struct Run {
+        int exitCode = -1;
+        QString output;
+    };
+    Run startAnother(const QStringList& arguments, int timeoutMs = 20000)
+    {
+        QProcess another;
+        another.setProcessEnvironment(environment(QProcessEnvironment()));
+        another.setProcessChannelMode(QProcess::MergedChannels);
+        another.start(m_binary, arguments);
+        Run run;
+        if (!another.waitForFinished(dmvtest::scaled(timeoutMs))) {
+            another.kill();
+            another.waitForFinished(5000);
+        } else if (another.exitStatus() == QProcess::NormalExit) {
+            run.exitCode = another.exitCode();
+        }
+        run.output = QString::fromUtf8(another.readAll());
+        return run;
     }
 
     // The X window of the program, 0 when none appears. Asked again until it does: a search
@@ -472,6 +488,19 @@ public:
             settings.setWindowFullscreen(fullscreen);
             return settings.save();
         });
+    }
+
+    // What the program runs in: the session's own home and folders.
+    QProcessEnvironment environment(const QProcessEnvironment& extra) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(extra);
+        env.insert("HOME", home());
+        env.insert("XDG_DATA_HOME", home() + "/data");
+        env.insert("XDG_CONFIG_HOME", home() + "/config");
+        env.insert("TMPDIR", home() + "/tmp");
+        env.insert("DOMOVIA_SESSION_PROBE", probePath());
+        return env;
     }
 
     static void write(const QString& path, const QByteArray& bytes)
