@@ -14,6 +14,7 @@
 
 namespace utilities {
 class CloudAuthorization;
+class CloudTokenStore;
 }
 
 namespace qml {
@@ -103,6 +104,7 @@ private:
 
     utilities::ServiceSettings m_settings;
     std::unique_ptr<utilities::CloudAuthorization> m_authorization;
+    std::unique_ptr<utilities::CloudTokenStore> m_tokens;
     QString m_accessToken;
     bool m_connected = false;
     std::vector<DropboxFile> m_files;

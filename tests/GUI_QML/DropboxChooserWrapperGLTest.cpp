@@ -175,7 +175,7 @@ protected:
     }
     void connectAccount()
     {
-        ASSERT_TRUE(utilities::CloudTokenStore(utilities::CloudTokenStore::defaultPath()).write(kToken));
+        ASSERT_TRUE(utilities::CloudTokenStore::createDefault()->write(kToken));
     }
     QStringList projectNames() const
     {
