@@ -240,7 +240,8 @@ void DropboxChooserWrapper::listInto(const QString& localFolder)
             continue;
         }
         DropboxFile record;
-        record.fullName = QString(listed).remove(kExtension).remove('/');
+        record.fileName = listed;
+        record.fullName = listed.chopped(kExtension.size());
         record.name = nameBeforeStamp(record.fullName);
         record.date = dateOf(stampOf(record.fullName));
         // Only an archive small enough is fetched, for its thumbnail and its metadata, and it
@@ -410,11 +411,11 @@ void DropboxChooserWrapper::importProject(const QString& fullName)
     // The record's own names: the argument only has to match it.
     const DropboxFile record = *found;
     LOG_INFO("Importing project %s (full name %s)", record.name.toUtf8().constData(), record.fullName.toUtf8().constData());
-    const QString local = QFileInfo(temporaryFolder() + '/' + record.fullName + kExtension).absoluteFilePath();
+    const QString local = QFileInfo(temporaryFolder() + '/' + record.fileName).absoluteFilePath();
     // An archive the import would refuse for its size is not fetched whole either.
     const qint64 cap = static_cast<qint64>(platform::ProjectArchive::limits().totalBytes);
     if (!utilities::CloudClient(m_accessToken, m_settings)
-             .downloadFile('/' + record.fullName + kExtension, local, cap, progressReporter())) {
+             .downloadFile('/' + record.fileName, local, cap, progressReporter())) {
         LOG_ERROR("Error downloading file %s", local.toUtf8().constData());
         emit importError(record.name);
         return;
