@@ -17,11 +17,16 @@ Rectangle {
 
     property string message: ""
 
+    function unreadable() {
+        dialog.message = selector.incomplete ? qsTr("This picture is incomplete: part of its file is missing.")
+                                             : qsTr("This picture cannot be read.")
+    }
+
     ImageSelector {
         id: selector
         onImageProcessed: {
             if (isNaN(ratio)) {
-                dialog.message = qsTr("This picture cannot be read.")
+                dialog.unreadable()
                 return
             }
             var width = localizer.evaluateDimensions(widthField.text, settings.inMeters)
@@ -35,7 +40,7 @@ Rectangle {
             if (selector.createPlan(img, width * scale, width / ratio * scale))
                 dialog.closed()
             else
-                dialog.message = qsTr("This picture cannot be read.")
+                dialog.unreadable()
         }
     }
 
@@ -101,6 +106,7 @@ Rectangle {
         }
 
         Text {
+            objectName: "planPictureMessage"
             visible: dialog.message !== ""
             text: dialog.message
             font.pixelSize: 12

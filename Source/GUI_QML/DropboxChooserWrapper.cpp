@@ -34,8 +34,6 @@ bool webViewAvailable()
     return !application || application->isWebViewAvailable();
 }
 
-utilities::CloudTokenStore tokenStore() { return utilities::CloudTokenStore(utilities::CloudTokenStore::defaultPath()); }
-
 // A name the service lists becomes a file of the local folder only when it is one plain name.
 bool isPlainFileName(const QString& name)
 {
@@ -99,7 +97,8 @@ private:
 DropboxChooserWrapper::DropboxChooserWrapper(QObject* parent)
     : QObject(parent),
       m_settings(utilities::ServiceSettings::load()),
-      m_authorization(new utilities::CloudAuthorization(m_settings, webViewAvailable()))
+      m_authorization(new utilities::CloudAuthorization(m_settings, webViewAvailable())),
+      m_tokens(utilities::CloudTokenStore::createDefault())
 {
 }
 
@@ -141,12 +140,12 @@ bool DropboxChooserWrapper::requestToken(const QString& auth_code)
         if (m_authorization->exchange(code, &token, &error)) {
             m_accessToken = token;
             LOG_INFO("Dropbox authorization process successfull");
-            const utilities::CloudTokenStore store = tokenStore();
-            if (store.write(m_accessToken)) {
+            if (m_tokens->write(m_accessToken)) {
                 m_connected = true;
                 emit connectStatusChanged();
             } else {
-                LOG_ERROR("DropBox Error storing authorization token to file: %s", store.path().toUtf8().constData());
+                LOG_ERROR("DropBox Error storing authorization token to file: %s",
+                          m_tokens->location().toUtf8().constData());
             }
             return true;
         }
@@ -160,7 +159,7 @@ bool DropboxChooserWrapper::requestToken(const QString& auth_code)
 bool DropboxChooserWrapper::isAuthorized()
 {
     QString token;
-    const bool read = tokenStore().read(&token);
+    const bool read = m_tokens->read(&token);
     if (read)
         m_accessToken = token;
     m_connected = read;
@@ -169,14 +168,13 @@ bool DropboxChooserWrapper::isAuthorized()
 
 void DropboxChooserWrapper::resetUser()
 {
-    const utilities::CloudTokenStore store = tokenStore();
     // Logged on failure; what is read back below is what holds.
-    (void)store.write(QString());
+    (void)m_tokens->write(QString());
     QString token;
-    if (store.read(&token))
+    if (m_tokens->read(&token))
         m_accessToken = token;
     m_accessToken.clear();
-    store.remove();
+    m_tokens->remove();
     m_connected = false;
     emit connectStatusChanged();
 }
@@ -242,7 +240,8 @@ void DropboxChooserWrapper::listInto(const QString& localFolder)
             continue;
         }
         DropboxFile record;
-        record.fullName = QString(listed).remove(kExtension).remove('/');
+        record.fileName = listed;
+        record.fullName = listed.chopped(kExtension.size());
         record.name = nameBeforeStamp(record.fullName);
         record.date = dateOf(stampOf(record.fullName));
         // Only an archive small enough is fetched, for its thumbnail and its metadata, and it
@@ -412,11 +411,11 @@ void DropboxChooserWrapper::importProject(const QString& fullName)
     // The record's own names: the argument only has to match it.
     const DropboxFile record = *found;
     LOG_INFO("Importing project %s (full name %s)", record.name.toUtf8().constData(), record.fullName.toUtf8().constData());
-    const QString local = QFileInfo(temporaryFolder() + '/' + record.fullName + kExtension).absoluteFilePath();
+    const QString local = QFileInfo(temporaryFolder() + '/' + record.fileName).absoluteFilePath();
     // An archive the import would refuse for its size is not fetched whole either.
     const qint64 cap = static_cast<qint64>(platform::ProjectArchive::limits().totalBytes);
     if (!utilities::CloudClient(m_accessToken, m_settings)
-             .downloadFile('/' + record.fullName + kExtension, local, cap, progressReporter())) {
+             .downloadFile('/' + record.fileName, local, cap, progressReporter())) {
         LOG_ERROR("Error downloading file %s", local.toUtf8().constData());
         emit importError(record.name);
         return;

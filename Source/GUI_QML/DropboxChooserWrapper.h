@@ -14,6 +14,7 @@
 
 namespace utilities {
 class CloudAuthorization;
+class CloudTokenStore;
 }
 
 namespace qml {
@@ -21,7 +22,8 @@ namespace qml {
 // One project archive listed in the cloud account.
 struct DropboxFile {
     QString name;     // the project name: fullName without its date stamp
-    QString fullName; // the file name without ".dmva"
+    QString fullName; // the file name without its ".dmva"
+    QString fileName; // the file name as listed, which the service knows it by
     QString image;    // the thumbnail's file name in the local folder, once there
     QDateTime date;   // invalid when the name carries no stamp
     bool isV2 = false;
@@ -103,6 +105,7 @@ private:
 
     utilities::ServiceSettings m_settings;
     std::unique_ptr<utilities::CloudAuthorization> m_authorization;
+    std::unique_ptr<utilities::CloudTokenStore> m_tokens;
     QString m_accessToken;
     bool m_connected = false;
     std::vector<DropboxFile> m_files;

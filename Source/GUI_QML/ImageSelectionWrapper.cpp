@@ -3,9 +3,12 @@
 #include "Core/Session/EditSession.h"
 #include "GUI_QML/ApplicationWrapper.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
+#include <QTemporaryFile>
 #include <QTransform>
 
 #include <cmath>
@@ -34,6 +37,69 @@ QString tempFolder()
     return p ? fromUtf8(p->getTempPath()) : QString();
 }
 
+// A JPEG ends with its end marker after its last scan; one cut short has none, though the
+// decoder gives a picture of it all the same. The segments are walked by their lengths, so an
+// end marker inside one (an embedded thumbnail's) is not taken for the picture's.
+bool jpegHasItsEnd(const QByteArray& bytes)
+{
+    const int n = bytes.size();
+    const auto at = [&bytes](int i) { return static_cast<unsigned char>(bytes[i]); };
+    const auto isRestart = [](unsigned char m) { return m >= 0xD0 && m <= 0xD7; };
+    if (n < 4 || at(0) != 0xFF || at(1) != 0xD8)
+        return false;
+    int i = 2;
+    while (i < n) {
+        // Stray bytes before a marker are passed over, as the decoder does.
+        while (i < n && at(i) != 0xFF)
+            ++i;
+        while (i < n && at(i) == 0xFF)
+            ++i;
+        if (i >= n)
+            return false;
+        const unsigned char marker = at(i++);
+        if (marker == 0xD9)
+            return true;
+        if (marker == 0x01 || isRestart(marker))
+            continue;
+        if (i + 2 > n)
+            return false;
+        const int length = (at(i) << 8) | at(i + 1);
+        if (length < 2)
+            return false;
+        i += length;
+        if (marker != 0xDA)
+            continue;
+        // The scan's coded data runs to the next marker: a 0xFF followed neither by a stuffed
+        // zero nor by a restart marker.
+        while (i + 1 < n && !(at(i) == 0xFF && at(i + 1) != 0x00 && !isRestart(at(i + 1))))
+            ++i;
+        if (i + 1 >= n)
+            return false;
+    }
+    return false;
+}
+
+// The picture at the path; null when it cannot be read, declares too many pixels or is cut
+// short (`incomplete` then true).
+QImage loadPicture(const QString& path, bool* incomplete)
+{
+    *incomplete = false;
+    QImageReader reader(path);
+    if (reader.format() == "jpeg") {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QImage();
+        if (!jpegHasItsEnd(file.readAll())) {
+            *incomplete = true;
+            return QImage();
+        }
+    }
+    // The header before the pixels: a small file may declare a picture of gigabytes.
+    if (!platform::FileHelper::checkImageSize(path.toStdString()))
+        return QImage();
+    return reader.read();
+}
+
 arch::Storey* activeStorey()
 {
     core::ArchitectureSiteManager* sites = core::ArchitectureSiteManager::instance();
@@ -51,10 +117,13 @@ void ImageSelectionWrapper::processImage(const QUrl& fineName, float angle, floa
     processImage(fineName.toLocalFile(), angle, width);
 }
 
+QString ImageSelectionWrapper::workingFolder() { return tempFolder() + QStringLiteral("/PlanPictures"); }
+
 void ImageSelectionWrapper::processImage(const QString& fineName, float angle, float width)
 {
-    // The header first: a small file may declare a picture of gigabytes.
-    QImage image = platform::FileHelper::checkImageSize(fineName.toStdString()) ? QImage(fineName) : QImage();
+    QImage image = loadPicture(fineName, &m_incomplete);
+    if (m_incomplete)
+        LOG_ERROR("The picture %s is cut short", toUtf8(fineName).c_str());
     if (angle != 0.0f || std::isnan(angle))
         image = image.transformed(QTransform().rotate(angle), Qt::FastTransformation);
     m_ratio = image.isNull() ? std::numeric_limits<float>::quiet_NaN()
@@ -62,16 +131,34 @@ void ImageSelectionWrapper::processImage(const QString& fineName, float angle, f
     const int side = std::isfinite(width) ? static_cast<int>(width) : 0;
     if (!image.isNull() && side > 0)
         image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::FastTransformation);
-    QString name = fineName.mid(fineName.lastIndexOf('/') + 1);
-    const int dot = name.lastIndexOf('.');
-    name = (dot >= 0 ? name.left(dot + 1) : name + ".") + "png";
-    const QString folder = tempFolder();
-    LOG_INFO("Saving file to %s/%s - format %d", toUtf8(folder).c_str(), toUtf8(name).c_str(),
+    QString base = fineName.mid(fineName.lastIndexOf('/') + 1);
+    const int dot = base.lastIndexOf('.');
+    if (dot >= 0)
+        base.truncate(dot);
+    // The working copy takes a name of the program's own, in a folder of its own: the picture
+    // picked may lie in the temporary folder, and must be neither written over nor deleted.
+    const QString folder = workingFolder();
+    QDir().mkpath(folder);
+    QTemporaryFile copy(folder + '/' + leftUtf8Bytes(base, 100) + QStringLiteral("-XXXXXX.png"));
+    if (!copy.open()) {
+        LOG_ERROR("No working copy can be made in %s", toUtf8(folder).c_str());
+        image = QImage();
+        m_ratio = std::numeric_limits<float>::quiet_NaN();
+    }
+    copy.close();
+    const QString target = QFileInfo(copy.fileName()).absoluteFilePath();
+    LOG_INFO("Saving file to %s/%s - format %d", toUtf8(folder).c_str(), toUtf8(QFileInfo(target).fileName()).c_str(),
              static_cast<int>(image.format()));
-    const QString target = folder + "/" + name;
+    // A newer preparation takes the place of the one before: its copy goes, unless it is
+    // the very picture just read.
+    const QString before = m_processed;
     m_processed.clear();
-    if (!image.isNull() && image.save(target, "PNG"))
-        m_processed = QFileInfo(target).absoluteFilePath();
+    if (!image.isNull() && image.save(target, "PNG")) {
+        copy.setAutoRemove(false);
+        m_processed = target;
+    }
+    if (!before.isEmpty() && before != QFileInfo(fineName).absoluteFilePath())
+        QFile::remove(before);
     m_size = image.isNull() ? QSize(0, 0) : image.size();
     emit imageProcessed("file:///" + target, m_ratio);
 }
@@ -88,7 +175,7 @@ bool ImageSelectionWrapper::createPlan(const QString& fileName, float width, flo
     }
     QString path = fileName;
     path.remove(QStringLiteral("file:///"));
-    const QImage image = platform::FileHelper::checkImageSize(path.toStdString()) ? QImage(path) : QImage();
+    const QImage image = loadPicture(path, &m_incomplete);
     // Only the working copy goes: a path given from elsewhere is the user's own file.
     if (!m_processed.isEmpty() && QFileInfo(path).absoluteFilePath() == m_processed) {
         QFile::remove(path);
@@ -96,7 +183,8 @@ bool ImageSelectionWrapper::createPlan(const QString& fileName, float width, flo
     }
     // A picture that cannot be read would give a plan of nothing.
     if (image.isNull() || !std::isfinite(m_ratio) || m_ratio <= 0.0f) {
-        LOG_ERROR("The picture %s cannot be read: no plan is made", toUtf8(path).c_str());
+        LOG_ERROR("The picture %s %s: no plan is made", toUtf8(path).c_str(),
+                  m_incomplete ? "is cut short" : "cannot be read");
         return false;
     }
     DMV_CHECK(image.save(fromUtf8(project->getBackupLocation()) + "/plan.png", "PNG"), false,

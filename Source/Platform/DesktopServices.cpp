@@ -7,6 +7,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QObject>
 #include <QProcess>
@@ -21,9 +23,10 @@ namespace platform {
 namespace {
 
 const char* const kMailTitle = "Mail";
-const char* const kNoMailProgram =
-    "No mail program could take the mail. The files to send are in the folder that opens: attach them to a mail "
-    "by hand.";
+// Followed by the folder.
+const char* const kNoMailProgram = "No mail program could take the mail. The files to send are in the folder ";
+const char* const kAttachByHand = ": attach them to a mail by hand.";
+const char* const kHandOverSubfolder = "Domovia";
 const char* const kNoMailProgramNoFiles = "No mail program could take the mail: set one up in the desktop's settings.";
 
 QStringList toQt(const std::vector<std::string>& texts)
@@ -107,11 +110,59 @@ void DesktopServices::tell(const std::string& title, const std::string& text)
         m_notice(title, text);
 }
 
+std::string DesktopServices::handOverFolder() const
+{
+    if (!m_handOverFolder.empty())
+        return m_handOverFolder;
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::homePath();
+    return (documents + '/' + QLatin1String(kHandOverSubfolder)).toStdString();
+}
+
+std::vector<std::string> DesktopServices::copyInto(const std::vector<std::string>& files, const std::string& folder)
+{
+    const QDir target(QString::fromStdString(folder));
+    if (!QDir().mkpath(target.absolutePath())) {
+        LOG_WARNING("Can't make the folder %s", folder.c_str());
+        return {};
+    }
+    std::vector<std::string> copies;
+    for (const std::string& file : files) {
+        const QFileInfo source(QString::fromStdString(file));
+        QString copy = target.absoluteFilePath(source.fileName());
+        // A copy never takes the place of a file of the user's.
+        for (int n = 2; !QFile::copy(source.absoluteFilePath(), copy); ++n) {
+            if (!QFileInfo::exists(copy) || n > 1000) {
+                LOG_WARNING("Can't copy %s into %s", file.c_str(), folder.c_str());
+                return {};
+            }
+            const QString suffix = source.suffix().isEmpty() ? QString() : '.' + source.suffix();
+            copy = target.absoluteFilePath(source.completeBaseName() + QStringLiteral(" (%1)").arg(n) + suffix);
+        }
+        copies.push_back(copy.toStdString());
+    }
+    return copies;
+}
+
 void DesktopServices::mailFailed(const std::vector<std::string>& attachments, const std::string& why)
 {
     LOG_WARNING("The mail was not handed over: %s", why.c_str());
-    tell(kMailTitle, attachments.empty() ? kNoMailProgramNoFiles : kNoMailProgram);
-    for (const std::string& folder : foldersOf(attachments))
+    if (attachments.empty()) {
+        tell(kMailTitle, kNoMailProgramNoFiles);
+        return;
+    }
+    // The files may sit where no other program can reach them (the program's private
+    // temporary folder): the user gets copies in a folder of theirs, named whether it opens
+    // or not. Where no copy can be made, the files' own folders are named.
+    std::vector<std::string> folders = {handOverFolder()};
+    if (copyInto(attachments, folders.front()).empty())
+        folders = foldersOf(attachments);
+    std::string where;
+    for (const std::string& folder : folders)
+        where += (where.empty() ? "" : ", ") + QFileInfo(QString::fromStdString(folder)).absoluteFilePath().toStdString();
+    tell(kMailTitle, kNoMailProgram + where + kAttachByHand);
+    for (const std::string& folder : folders)
         openFolder(folder);
 }
 

@@ -12,7 +12,8 @@ namespace platform {
 // What a Linux desktop offers for handing files on: a mail through the desktop's mail program
 // ("xdg-email"), the file manager with files selected (the FileManager1 D-Bus service), and a
 // folder opened ("xdg-open"). Every call returns at once; the outcome arrives through the
-// event loop, and a failure ends in the fallback: the user is told and the folder opens.
+// event loop, and a failure ends in the fallback: the user is told and the folder opens. A mail
+// no program takes leaves its files in a folder of the user's, named in what the user is told.
 class DesktopServices {
 public:
     // Shown to the user when a hand-over failed: title, text.
@@ -29,6 +30,14 @@ public:
     // How long the file manager may take to answer before the folder opens instead.
     void setBusTimeout(int milliseconds) { m_busTimeoutMs = milliseconds; }
     int busTimeout() const { return m_busTimeoutMs; }
+    // Where the files of a mail no program took are put for the user to send by hand: the
+    // user's documents folder (the home folder without one) + "/Domovia" unless set.
+    void setHandOverFolder(const std::string& folder) { m_handOverFolder = folder; }
+    std::string handOverFolder() const;
+    // Copies of the files in the folder (made when missing), each under its own name or,
+    // where the folder holds a file of that name already, under a name of its own
+    // ("house (2).dmva"); their paths in order, or none when a copy fails.
+    static std::vector<std::string> copyInto(const std::vector<std::string>& files, const std::string& folder);
 
     // The arguments given to "xdg-email": each text as it is, one argument each, so that no
     // character of a subject or a body is taken for syntax. Recipients that could pass for an
@@ -58,6 +67,7 @@ private:
     std::unique_ptr<QObject> m_context;
     Notice m_notice;
     int m_busTimeoutMs = kDefaultBusTimeoutMs;
+    std::string m_handOverFolder;
     int m_pending = 0;
 };
 

@@ -1,13 +1,32 @@
 #include "Utilities/CloudTokenStore.h"
 
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 
+#include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
-#include "Utilities/PrivateFile.h"
+#include "Utilities/CredentialStore.h"
 
 namespace utilities {
+
+namespace {
+
+// The token file's one member, and the token's name in the secret service.
+const QString kAccount = QStringLiteral("access_token");
+const QString kService = QStringLiteral("Domovia cloud storage");
+
+} // namespace
+
+CloudTokenStore::CloudTokenStore(std::unique_ptr<CredentialStore> store, const QString& tokenFile)
+    : m_store(std::move(store)), m_tokenFile(tokenFile)
+{
+}
+
+CloudTokenStore::~CloudTokenStore() = default;
+
+std::unique_ptr<CloudTokenStore> CloudTokenStore::createDefault(const QString& tokenFile)
+{
+    return std::make_unique<CloudTokenStore>(CredentialStore::createDefault(kService, tokenFile), tokenFile);
+}
 
 QString CloudTokenStore::defaultPath()
 {
@@ -15,21 +34,52 @@ QString CloudTokenStore::defaultPath()
     return p ? QString::fromStdString(p->getInternalStoragePath()) + QStringLiteral("/dropbox_tokens.dat") : QString();
 }
 
-bool CloudTokenStore::read(QString* token) const
+QString CloudTokenStore::location() const { return m_store->location(); }
+
+bool CloudTokenStore::movesTokenFile() const { return !m_tokenFile.isEmpty() && m_store->location() != m_tokenFile; }
+
+bool CloudTokenStore::takeTokenFile(QString* token)
 {
-    QJsonObject object;
-    if (!readJsonObjectFile(m_path, &object))
+    if (!movesTokenFile() || !QFile::exists(m_tokenFile))
         return false;
-    *token = object.value(QStringLiteral("access_token")).toString();
+    QString kept;
+    if (!FileCredentialStore(m_tokenFile).read(kAccount, &kept) || kept.isEmpty())
+        return false;
+    if (m_store->write(kAccount, kept) && QFile::remove(m_tokenFile))
+        LOG_INFO("The cloud access token moved from its file into the %s", m_store->kind().toUtf8().constData());
+    else
+        LOG_WARNING("The cloud access token stays in its file: the %s did not take it", m_store->kind().toUtf8().constData());
+    *token = kept;
     return true;
 }
 
-bool CloudTokenStore::write(const QString& token) const
+bool CloudTokenStore::read(QString* token)
 {
-    const QJsonDocument document(QJsonObject{{QStringLiteral("access_token"), token}});
-    return writePrivateFile(m_path, document.toJson(QJsonDocument::Indented));
+    if (takeTokenFile(token))
+        return true;
+    QString kept;
+    if (!m_store->read(kAccount, &kept) || kept.isEmpty())
+        return false;
+    *token = kept;
+    return true;
 }
 
-bool CloudTokenStore::remove() const { return !QFile::exists(m_path) || QFile::remove(m_path); }
+bool CloudTokenStore::write(const QString& token)
+{
+    if (!m_store->write(kAccount, token))
+        return false;
+    // An older token must not stay behind in the clear.
+    if (movesTokenFile() && QFile::exists(m_tokenFile) && !QFile::remove(m_tokenFile))
+        LOG_WARNING("Can't remove the older cloud token file %s", m_tokenFile.toUtf8().constData());
+    return true;
+}
+
+bool CloudTokenStore::remove()
+{
+    bool removed = m_store->remove(kAccount);
+    if (movesTokenFile() && QFile::exists(m_tokenFile))
+        removed = QFile::remove(m_tokenFile) && removed;
+    return removed;
+}
 
 } // namespace utilities

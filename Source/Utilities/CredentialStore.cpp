@@ -61,7 +61,7 @@ std::unique_ptr<CredentialStore> CredentialStore::createDefault(const QString& s
 {
     if (KeychainCredentialStore::isAvailable())
         return std::make_unique<KeychainCredentialStore>(service);
-    LOG_INFO("No secret service on the session bus: passwords are kept in an owner-only file");
+    LOG_INFO("No secret service on the session bus: secrets are kept in an owner-only file");
     return std::make_unique<FileCredentialStore>(fallbackPath);
 }
 
@@ -82,7 +82,7 @@ bool FileCredentialStore::write(const QString& account, const QString& secret)
     if (!readSecrets(m_path, &secrets))
         secrets = QJsonObject(); // a damaged file holds nothing worth keeping
     secrets.insert(account, secret);
-    return writePrivateFile(m_path, QJsonDocument(secrets).toJson(QJsonDocument::Compact));
+    return writePrivateFile(m_path, QJsonDocument(secrets).toJson(QJsonDocument::Indented));
 }
 
 bool FileCredentialStore::remove(const QString& account)
@@ -93,7 +93,9 @@ bool FileCredentialStore::remove(const QString& account)
     if (!secrets.contains(account))
         return true;
     secrets.remove(account);
-    return writePrivateFile(m_path, QJsonDocument(secrets).toJson(QJsonDocument::Compact));
+    if (secrets.isEmpty())
+        return QFile::remove(m_path);
+    return writePrivateFile(m_path, QJsonDocument(secrets).toJson(QJsonDocument::Indented));
 }
 
 // -------------------------------------------------------------------------------------------

@@ -15,6 +15,8 @@ public:
 
     // What the store is, for the log ("keychain", "file", ...).
     virtual QString kind() const = 0;
+    // Where the secrets are, for the log: a file's path, otherwise the kind.
+    virtual QString location() const { return kind(); }
     // True with the secret kept for the account (empty when none is kept); false when the
     // store cannot be read.
     virtual bool read(const QString& account, QString* secret) = 0;
@@ -27,13 +29,15 @@ public:
     static std::unique_ptr<CredentialStore> createDefault(const QString& service, const QString& fallbackPath);
 };
 
-// Secrets in one JSON object (account -> secret) in a file readable and writable by its
-// owner only, replaced whole on each change, so a failed write leaves the previous file.
+// Secrets in one JSON object (account -> secret, indented) in a file readable and writable by
+// its owner only, replaced whole on each change, so a failed write leaves the previous file.
+// The file goes once it holds no secret.
 class FileCredentialStore : public CredentialStore {
 public:
     explicit FileCredentialStore(const QString& path) : m_path(path) {}
 
     QString kind() const override { return QStringLiteral("file"); }
+    QString location() const override { return m_path; }
     bool read(const QString& account, QString* secret) override;
     [[nodiscard]] bool write(const QString& account, const QString& secret) override;
     bool remove(const QString& account) override;

@@ -133,7 +133,7 @@ TEST(NodeTest, NextWallSkipsAZeroLengthSegment)
     EXPECT_EQ(end, 1);
 }
 
-TEST(NodeAnchorTest, UndoableSettersPushAsSpecifiedAndUndoRestores)
+TEST(NodeAnchorTest, EachSetterPushesAStepEvenWhenUnchangedAndUndoRestoresTheGeometry)
 {
     dmvtest::HouseFixture house;
     NodeList* list = house.addChain({{0, 0}, {4, 0}}, false, 0.1f, 2.5f);

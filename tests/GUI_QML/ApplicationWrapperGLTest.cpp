@@ -2,10 +2,14 @@
 // real interface and an initialised editor core.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QQmlContext>
 #include <QImage>
+#include <QImageWriter>
+#include <QUrl>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QVariant>
@@ -200,6 +204,115 @@ TEST_F(ApplicationWrapperWindowTest, APlanFromAPictureDeletesOnlyItsOwnCopy)
     EXPECT_TRUE(log.contains(Logger::ERROR, "refused: it declares 23000 x 23000 pixels"));
     EXPECT_FALSE(selector.createPlan("file:///" + huge, 10.0f, 5.0f));
     EXPECT_TRUE(QFile::exists(huge));
+}
+
+// A picture the user keeps in the program's temporary folder, under the name its working copy
+// would once have taken: it is read, never written over nor deleted.
+TEST_F(ApplicationWrapperWindowTest, APictureInTheTemporaryFolderSurvivesItsPlanByteForByte)
+{
+    ASSERT_TRUE(dmvtest::waitFor([&] { return core::ProjectManager::getInstance()->getCurrentProject(); }, 20000));
+    QImage picture(2048, 1024, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString own = QString::fromStdString(platformObject->getTempPath()) + "/plan.png";
+    ASSERT_TRUE(picture.save(own));
+    QFile file(own);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    qml::ImageSelectionWrapper selector;
+    QString copy;
+    QObject::connect(&selector, &qml::ImageSelectionWrapper::imageProcessed,
+                     [&](const QString& img, float) { copy = img; });
+    selector.processImage(QUrl::fromLocalFile(own));
+    const QString working = QString(copy).remove(QStringLiteral("file:///"));
+    EXPECT_NE(QFileInfo(working).absoluteFilePath(), QFileInfo(own).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(working).fileName().endsWith(".png")) << working.toStdString();
+    EXPECT_EQ(QImage(working).size(), QSize(1024, 512));
+    ASSERT_TRUE(selector.createPlan(copy, 20.48f, 10.24f));
+    EXPECT_FALSE(QFile::exists(working));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the user's picture was deleted";
+    EXPECT_EQ(file.readAll(), bytes);
+}
+
+// A JPEG decodes with its lower part grey when cut short: a picture without its end is refused
+// and said to be incomplete, one with bytes after its end is whole.
+TEST_F(ApplicationWrapperWindowTest, ACutJpegIsSaidToBeIncompleteAndLaysNoPlan)
+{
+    ASSERT_TRUE(dmvtest::waitFor([&] { return core::ProjectManager::getInstance()->getCurrentProject(); }, 20000));
+    const auto plan = []() -> const arch::Plan* {
+        const core::ArchitectureSite* site = core::ArchitectureSiteManager::instance()->getCurrentArchitectureSite();
+        return site && site->getActiveStorey() ? site->getActiveStorey()->getPlan() : nullptr;
+    };
+    // A picture with detail, so that its scans hold bytes worth cutting.
+    QImage picture(640, 480, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x % 256, (x * y) % 256, y % 256));
+    const auto jpeg = [&](bool progressive) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setProgressiveScanWrite(progressive);
+        EXPECT_TRUE(writer.write(picture));
+        return bytes;
+    };
+    const QByteArray baseline = jpeg(false);
+    const QByteArray progressive = jpeg(true);
+    // A thumbnail in a segment of its own after the start marker, as cameras write one: its
+    // own end marker lies early in the file.
+    QByteArray thumbnail;
+    {
+        QBuffer buffer(&thumbnail);
+        buffer.open(QIODevice::WriteOnly);
+        picture.scaled(64, 48).save(&buffer, "JPEG");
+    }
+    const QByteArray segment = QByteArray("Exif\0\0", 6) + thumbnail;
+    const int length = segment.size() + 2;
+    const QByteArray withThumbnail = baseline.left(2) + QByteArray("\xff\xe1", 2) + char(length >> 8) + char(length & 0xff)
+                                     + segment + baseline.mid(2);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"cut to half", baseline.left(baseline.size() / 2), false},
+        {"progressive, cut to half", progressive.left(progressive.size() / 2), false},
+        {"only its end marker missing", baseline.left(baseline.size() - 2), false},
+        {"cut after a thumbnail's end", withThumbnail.left(4 + length + baseline.size() / 2), false},
+        {"cut within its header", baseline.left(40), false},
+        {"whole", baseline, true},
+        {"progressive, whole", progressive, true},
+        {"whole with a thumbnail", withThumbnail, true},
+        {"whole, bytes after its end", baseline + QByteArray(300, '\0'), true},
+    };
+    qml::ImageSelectionWrapper selector;
+    float ratio = 0.0f;
+    QString copy;
+    QObject::connect(&selector, &qml::ImageSelectionWrapper::imageProcessed, [&](const QString& img, float r) {
+        copy = img;
+        ratio = r;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = QString::fromStdString(scratch.file("photo.jpg"));
+        ASSERT_TRUE(platform::FileHelper::writeFile(path.toStdString(), c.bytes.toStdString()));
+        dmvtest::LogCapture log;
+        selector.processImage(path);
+        EXPECT_EQ(selector.incomplete(), !c.whole);
+        EXPECT_EQ(std::isnan(ratio), !c.whole);
+        EXPECT_EQ(log.contains(Logger::ERROR, "is cut short"), !c.whole);
+        // Handed the picture itself, the plan is refused all the same (the cut cases come first,
+        // before any plan).
+        EXPECT_EQ(selector.createPlan("file:///" + path, 6.4f, 4.8f), c.whole);
+        EXPECT_EQ(selector.incomplete(), !c.whole);
+        EXPECT_EQ(plan() != nullptr, c.whole);
+        EXPECT_TRUE(QFile::exists(path));
+        if (c.whole)
+            EXPECT_TRUE(selector.createPlan(copy, 6.4f, 4.8f));
+    }
 }
 
 TEST_F(ApplicationWrapperWindowTest, LeavingFullscreenRestoresFlagsGeometryAndState)

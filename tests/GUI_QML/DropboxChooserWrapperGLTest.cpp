@@ -175,7 +175,7 @@ protected:
     }
     void connectAccount()
     {
-        ASSERT_TRUE(utilities::CloudTokenStore(utilities::CloudTokenStore::defaultPath()).write(kToken));
+        ASSERT_TRUE(utilities::CloudTokenStore::createDefault()->write(kToken));
     }
     QStringList projectNames() const
     {
@@ -393,6 +393,39 @@ TEST_F(DropboxChooserGLTest, ArchiveNamesWithUnderscoresOrWithoutAStampListAndIm
     EXPECT_EQ(imported.at(0).value(0).toString(), "Ma_maison");
     EXPECT_EQ(imported.at(1).value(0).toString(), "Plain");
     EXPECT_EQ(imported.at(2).value(0).toString(), "Atelier_du_fond");
+}
+
+// A listed name is what the service knows the archive by: only its last ".dmva" goes for the
+// name shown, and the download asks for the name as listed.
+TEST_F(DropboxChooserGLTest, ANameHoldingTheExtensionTwiceImportsItsOwnArchive)
+{
+    cloud.add("Plan.dmva.dmva", projectArchive("Twice"));
+    cloud.add("Plan.dmva", projectArchive("Once"));
+    connectAccount();
+    DropboxChooserWrapper chooser;
+    ASSERT_TRUE(chooser.isAuthorized());
+    chooser.updateFiles();
+    ASSERT_EQ(chooser.fullNames(), QStringList({"Plan.dmva", "Plan"}));
+    EXPECT_EQ(chooser.files(), QStringList({"Plan.dmva\n", "Plan\n"}));
+    EXPECT_EQ(chooser.images(), QStringList({"Plan.dmva.bmp", "Plan.bmp"}));
+    QSignalSpy imported(&chooser, &DropboxChooserWrapper::projectImported);
+    const struct {
+        const char* fullName;
+        const char* download;
+        const char* project;
+    } cases[] = {{"Plan.dmva", "/Plan.dmva.dmva", "Twice"}, {"Plan", "/Plan.dmva", "Once"}};
+    for (const auto& c : cases) {
+        server.requests.clear();
+        chooser.importProject(c.fullName);
+        ASSERT_EQ(imported.count(), 1) << c.fullName;
+        EXPECT_EQ(imported.takeFirst().value(0).toString(), c.fullName);
+        const auto downloads = server.to("files/download");
+        ASSERT_EQ(downloads.size(), 1u) << c.fullName;
+        EXPECT_EQ(QJsonDocument::fromJson(downloads[0].headers.value("dropbox-api-arg")).object().value("path").toString(),
+                  c.download);
+        ASSERT_NE(library->getCurrentProject(), nullptr);
+        EXPECT_EQ(library->getCurrentProject()->getName(), c.project);
+    }
 }
 
 // The listing is the service's description: an archive past the size cap is listed without

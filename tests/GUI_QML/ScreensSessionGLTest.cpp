@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -797,9 +798,23 @@ TEST_F(ScreensSession, APictureTypedInThePlanDialogLiesInTheProject)
     picture.fill(QColor("#dde3ea"));
     const QString path = m_session.home() + "/plan picture.png";
     ASSERT_TRUE(picture.save(path));
+    // A photo whose file was cut short is refused with a word, and the dialog stays.
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "JPEG"));
+    const QString cut = m_session.home() + "/cut.jpg";
+    ProgramSession::write(cut, jpeg.left(jpeg.size() / 2));
     click("planPictureButton");
     ASSERT_TRUE(control("planPictureDialog").shown());
     shot("plan-dialog");
+    ASSERT_TRUE(m_session.typeInto(m_window, "planPicturePath", cut));
+    click("planPictureApply");
+    EXPECT_TRUE(m_session.waitForProperty("planPictureMessage", "text",
+                                          "This picture is incomplete: part of its file is missing."))
+        << m_session.property("planPictureMessage", "text").toStdString();
+    shot("plan-cut-picture");
+    EXPECT_FALSE(undoable());
     ASSERT_TRUE(m_session.typeInto(m_window, "planPicturePath", path));
     click("planPictureApply");
     // Laid: the dialog closed, one undo step, and the picture is the project's.
@@ -1015,8 +1030,13 @@ Item {
     QtObject { objectName: "dmGUI" }
     ImageSelector {
         id: selector
-        onImageProcessed: console.log("PLAN processed " + img.substring(img.lastIndexOf("/") + 1) + " ratio="
-                                      + ratio.toFixed(3) + " size=" + selector.imgSize.width + "x" + selector.imgSize.height)
+        // The working copy's name: the picture's, a part of its own, ".png".
+        property string last: ""
+        onImageProcessed: {
+            last = img
+            console.log("PLAN processed " + img.substring(img.lastIndexOf("/") + 1).replace(/-[^-]*\.png$/, ".png")
+                        + " ratio=" + ratio.toFixed(3) + " size=" + selector.imgSize.width + "x" + selector.imgSize.height)
+        }
     }
     Connections {
         target: application
@@ -1026,11 +1046,11 @@ Item {
             console.log("PLAN without project " + selector.createPlan("file:///nothing.png", 10, 5))
             projectManager.setCurrentProject(0)
             selector.processImage("file://" + pictures + "unreadable.jpeg")
-            console.log("PLAN unreadable " + selector.createPlan("file:///" + application.getTempPath() + "/unreadable.png", 10, 5)
+            console.log("PLAN unreadable " + selector.createPlan(selector.last, 10, 5)
                         + " undoable=" + application.isUndoable)
             selector.processImage(pictures + "wide.jpeg", 90)
             selector.processImage(pictures + "wide.jpeg")
-            console.log("PLAN made " + selector.createPlan("file:///" + application.getTempPath() + "/wide.png", 20.48, 10.24)
+            console.log("PLAN made " + selector.createPlan(selector.last, 20.48, 10.24)
                         + " undoable=" + application.isUndoable)
             application.undo()
             console.log("PLAN after undo undoable=" + application.isUndoable + " redoable=" + application.isRedoable)
@@ -1069,13 +1089,14 @@ TEST(PlanPictureSession, APickedPictureIsScaledTurnedAndLaidAsOneUndoStep)
         from = at < 0 ? from : at;
     }
     EXPECT_TRUE(log.contains("cannot be read: no plan is made")) << log.toStdString();
-    // The picture went into the project; its temporary copy is gone.
+    // The picture went into the project; its working copies are gone.
     const QStringList plans = QDir(session.dataFolder() + "/projects").entryList({"*"}, QDir::Dirs | QDir::NoDotAndDotDot);
     int withPlan = 0;
     for (const QString& project : plans)
         withPlan += QImage(session.dataFolder() + "/projects/" + project + "/plan.png").size() == QSize(1024, 512);
     EXPECT_EQ(withPlan, 1);
-    EXPECT_FALSE(QFileInfo::exists(session.home() + "/tmp/domovia-" + QString::number(::geteuid()) + "/wide.png"));
+    EXPECT_EQ(QDir(session.home() + "/tmp/domovia-" + QString::number(::geteuid()) + "/PlanPictures").entryList(QDir::Files),
+              QStringList());
 }
 
 namespace {

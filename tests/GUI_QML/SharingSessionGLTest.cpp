@@ -152,7 +152,8 @@ TEST_F(SharingSession, ScreenshotsAreSharedAloneTilesShareAndMailTheirArchiveAnd
     finish();
 }
 
-TEST_F(SharingSession, WithoutAMailProgramTheUserIsToldAndTheFolderOpens)
+// The archive waits in the user's documents folder, which opens and which the notice names.
+TEST_F(SharingSession, WithoutAMailProgramTheArchiveWaitsInTheDocumentsFolderThatOpens)
 {
     m_standIns.setExitCode("xdg-email", 3);
     start();
@@ -161,8 +162,12 @@ TEST_F(SharingSession, WithoutAMailProgramTheUserIsToldAndTheFolderOpens)
     ASSERT_TRUE(click("mailTile0"));
     const Calls opened = callsOf("xdg-open", 1);
     ASSERT_EQ(opened.size(), 1u) << m_session.output().toStdString();
-    EXPECT_EQ(opened[0], (std::vector<std::string>{temp().toStdString()}));
-    EXPECT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("No mail program could take the mail"); }, 10000));
+    const QString folder = m_session.home() + "/Documents/Domovia";
+    EXPECT_EQ(opened[0], (std::vector<std::string>{folder.toStdString()}));
+    EXPECT_TRUE(QFileInfo(folder + "/My house.dmva").size() > 0);
+    EXPECT_TRUE(dmvtest::waitFor(
+        [&] { return m_session.output().contains("The files to send are in the folder " + folder + ":"); }, 10000))
+        << m_session.output().toStdString();
     // The notice is a window of its own, shown until closed.
     EXPECT_FALSE(m_session.run("timeout", {"10", "xdotool", "search", "--sync", "--name", "^Mail$"}).trimmed().isEmpty());
     shot("no-mail-program");

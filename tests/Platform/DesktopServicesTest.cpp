@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "Platform/DesktopServices.h"
 #include "Platform/MacOSSpecifications.h"
@@ -21,6 +22,12 @@ using platform::DesktopServices;
 using Calls = std::vector<std::vector<std::string>>;
 
 namespace {
+
+std::string contentOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class DesktopServicesTest : public ::testing::Test {
 protected:
@@ -74,27 +81,45 @@ TEST_F(DesktopServicesTest, MailArgumentsLeaveOutWhatIsNoAddressAndMakePathsAbso
                                                    "e@f.org"}));
 }
 
-TEST_F(DesktopServicesTest, WithoutAMailProgramTheUserIsToldAndTheFolderOpens)
+// The files wait in a folder of the user's, which the notice names whether it opens or not; a
+// file of the user's there keeps its name and bytes.
+TEST_F(DesktopServicesTest, WithoutAMailProgramTheFilesWaitInAFolderOfTheUsersThatTheNoticeNames)
 {
     struct Case {
         const char* what;
         bool missing;
         int exitCode;
         bool attachments;
+        int openExitCode;
+        bool folderBlocked; // a file stands where the folder would be made
     };
-    for (const Case& c : {Case{"xdg-email not installed", true, 0, true},
-                          Case{"no mail program set up", false, 3, true},
-                          Case{"the mail program failed", false, 4, true},
-                          Case{"nothing to attach", false, 3, false}}) {
+    for (const Case& c : {Case{"xdg-email not installed", true, 0, true, 0, false},
+                          Case{"no mail program set up", false, 3, true, 0, false},
+                          Case{"the mail program failed", false, 4, true, 0, false},
+                          Case{"the folder does not open", false, 3, true, 2, false},
+                          Case{"no folder can be made", false, 3, true, 0, true},
+                          Case{"nothing to attach", false, 3, false, 0, false}}) {
         SCOPED_TRACE(c.what);
         notices.clear();
+        dmvtest::ScratchDir home;
+        const std::string handOver = home.file("Documents/Domovia");
+        services.setHandOverFolder(handOver);
         DesktopStandIns standIns;
         if (c.missing)
             standIns.hide("xdg-email");
         else
             standIns.setExitCode("xdg-email", c.exitCode);
-        const std::string crash = file("logs/today.crash");
-        const std::string archive = file("exports/house.dmva");
+        standIns.setExitCode("xdg-open", c.openExitCode);
+        const std::string crash = file("logs/today.crash", "the crash");
+        const std::string archive = file("exports/house.dmva", "the archive");
+        QDir().mkpath(QString::fromStdString(home.file("Documents")));
+        if (c.folderBlocked)
+            std::ofstream(handOver) << "a file of the user's";
+        else
+            QDir().mkpath(QString::fromStdString(handOver));
+        const std::string users = handOver + "/house.dmva";
+        if (!c.folderBlocked)
+            std::ofstream(users) << "the user's own house";
         std::vector<std::string> attachments;
         if (c.attachments)
             attachments = {crash, archive};
@@ -104,10 +129,21 @@ TEST_F(DesktopServicesTest, WithoutAMailProgramTheUserIsToldAndTheFolderOpens)
         EXPECT_NE(notices[0].find("No mail program"), std::string::npos) << notices[0];
         Calls opened = standIns.calls("xdg-open");
         std::sort(opened.begin(), opened.end()); // opened side by side
-        if (c.attachments)
-            EXPECT_EQ(opened, (Calls{{scratch.file("exports")}, {scratch.file("logs")}}));
-        else
+        if (!c.attachments) {
             EXPECT_TRUE(opened.empty());
+            continue;
+        }
+        if (c.folderBlocked) {
+            EXPECT_EQ(opened, (Calls{{scratch.file("exports")}, {scratch.file("logs")}}));
+            EXPECT_NE(notices[0].find(scratch.file("logs") + ", " + scratch.file("exports")), std::string::npos)
+                << notices[0];
+            continue;
+        }
+        EXPECT_EQ(opened, (Calls{{handOver}}));
+        EXPECT_NE(notices[0].find("in the folder " + handOver + ":"), std::string::npos) << notices[0];
+        EXPECT_EQ(contentOf(handOver + "/today.crash"), "the crash");
+        EXPECT_EQ(contentOf(handOver + "/house (2).dmva"), "the archive");
+        EXPECT_EQ(contentOf(users), "the user's own house");
     }
 }
 

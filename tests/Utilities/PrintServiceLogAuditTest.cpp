@@ -1,6 +1,7 @@
-// Run by CTest after every test of this program: the logs the print-service tests wrote (every
-// entry at every level, the program's log files, the analytics lines) hold none of the tokens,
-// passwords, e-mails and address texts the fixtures used, raw or percent-encoded.
+// Run by CTest after every test of this program (run alone, it has them run first): the logs
+// the print-service tests wrote (every entry at every level, the program's log files, the
+// analytics lines) hold none of the tokens, passwords, e-mails and address texts the fixtures
+// used, raw or percent-encoded.
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
@@ -38,8 +39,7 @@ TEST(PrintServiceLogAudit, TheLogsOfTheWholeRunHoldNoSecretOfTheFixtures)
                 secrets.insert(line.toPercentEncoding());
             }
     }
-    if (testFolders.isEmpty())
-        GTEST_SKIP() << "no print-service test ran";
+    ASSERT_FALSE(testFolders.isEmpty()) << "no print-service test logged into " << root.toStdString();
     // Every test that used the stand-in logged into its folder, so the search means something.
     for (const QString& folder : testFolders)
         EXPECT_TRUE(QFile::exists(folder + "/entries.log")) << folder.toStdString();

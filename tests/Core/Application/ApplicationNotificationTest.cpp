@@ -141,7 +141,7 @@ TEST_F(ApplicationTest, CentimetresBecomeDevicePixels)
     EXPECT_NEAR(app->centimetersToPixels(1.0f), 0.39370078 * dpi * ratio, 1e-3);
 }
 
-TEST_F(ApplicationTest, DeviceStatesSaveAsThePartsSay)
+TEST_F(ApplicationTest, ADeviceStateNotifiesOnceAndSuspensionSavesWithTheThumbnail)
 {
     dmvtest::ApplicationRecorder listener;
     app->addListener(&listener);

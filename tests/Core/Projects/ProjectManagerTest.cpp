@@ -70,7 +70,7 @@ TEST_F(LibraryTest, ListFileOrdersTheScanAndNonNumbersAreIgnored)
     EXPECT_EQ(library.getCurrentProjectIndex(), -1);
 }
 
-TEST_F(LibraryTest, AListedIdWithoutAProjectGivesThePartsErrorLine)
+TEST_F(LibraryTest, AListedIdWithoutAProjectIsLoggedOnceAndDroppedFromTheList)
 {
     f.addProject(3, "three");
     f.addProject(1, "one");

@@ -37,8 +37,8 @@ void expectNear(const QColor& got, int r, int g, int b)
 
 } // namespace
 
-// The names the Part gives, one case a row: an image tinted, WebP with and without alpha, an
-// image without colour, a plain colour; the record says what to fetch.
+// The names of the printed textures, one case a row: an image tinted, WebP with and without
+// alpha, an image without colour, a plain colour; the record says what to fetch.
 TEST(PrintTextureNames, NamesSayTheImageAndTheColourBakedIn)
 {
     struct Case {
