@@ -3,6 +3,7 @@ import Theme 1.0
 import ObjectsDB 1.0
 import DragData 1.0
 import EditionModeState 1.0
+import DMVFileDialog 1.0
 
 // The catalogue beside the plan: categories, a search, and tiles of objects or materials
 // that are dragged onto the plan.
@@ -26,6 +27,11 @@ Rectangle {
     }
     // The catalogue's root category of materials; every other root holds objects.
     readonly property string materialRoot: "Materiaux"
+    // The user's own pictures, imported as materials.
+    readonly property string picturesCategory: "ImportedMaterials"
+    readonly property bool showsPictures: browser.materials && browser.category === browser.picturesCategory
+    // Why the last picture brought in made no material; empty once one did.
+    property string pictureNotice: ""
     readonly property var categories: {
         // Listed anew in the language the user picks.
         void settings.language
@@ -46,7 +52,7 @@ Rectangle {
             return []
         if (!browser.materials)
             return db.getObjects(browser.category)
-        if (browser.category === "ImportedMaterials")
+        if (browser.category === browser.picturesCategory)
             return db.getImportedMaterials()
         if (browser.category === "FavoritesMaterials")
             return application.favoritesMaterials ? application.getFavoritesMaterials() : []
@@ -71,6 +77,32 @@ Rectangle {
     }
 
     ObjectsDB { id: db }
+
+    DMVFileDialog {
+        id: pictureDialog
+        title: qsTr("Import a picture")
+        nameFilters: [qsTr("Pictures (*.jpg *.jpeg *.png *.webp)")]
+        folder: application.picturesLocation()
+        onAccepted: {
+            browser.pictureNotice = ""
+            textureImporter.importTexture(filePath, 0)
+        }
+    }
+    Connections {
+        target: textureImporter
+        function onFileImported() {
+            browser.pictureNotice = ""
+            browser.category = browser.picturesCategory
+            db.updateImportedMaterialsList()
+        }
+        function onFileDeleted() { db.updateImportedMaterialsList() }
+        function onImportFailed(fileName, reason) {
+            // The reasons of the importer: 1 too large, 2 not stored, else no readable picture.
+            browser.pictureNotice = reason === 1 ? qsTr("“%1” is too large a picture to import.").arg(fileName)
+                                  : reason === 2 ? qsTr("“%1” could not be kept with your pictures.").arg(fileName)
+                                  : qsTr("“%1” is not a picture that can be read: nothing was imported.").arg(fileName)
+        }
+    }
 
     Column {
         id: head
@@ -132,6 +164,23 @@ Rectangle {
                     onClicked: browser.category = browser.category === modelData.id ? "" : modelData.id
                 }
             }
+        }
+
+        DmButton {
+            objectName: "importPictureButton"
+            visible: browser.showsPictures
+            text: qsTr("Import a picture…")
+            accent: Theme.accentuationColor
+            onClicked: pictureDialog.open()
+        }
+        Text {
+            objectName: "pictureImportNotice"
+            visible: browser.showsPictures && text !== ""
+            width: parent.width
+            wrapMode: Text.WordWrap
+            text: browser.pictureNotice
+            font.pixelSize: 12
+            color: Theme.invalidColor
         }
     }
 
@@ -214,6 +263,33 @@ Rectangle {
                 }
             }
 
+            // A picture of the user's goes from the catalogue; what it painted keeps its copy.
+            Rectangle {
+                objectName: "removePicture_" + modelData.id
+                visible: browser.showsPictures
+                anchors { left: parent.left; top: parent.top; margins: 8 }
+                z: 1
+                width: 22
+                height: 22
+                radius: 11
+                color: removeArea.containsMouse ? Theme.hoverColor : Theme.panelColor
+                border.color: Theme.borderColor
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("Remove")
+                Text {
+                    anchors.centerIn: parent
+                    text: "\u2715"
+                    font.pixelSize: 12
+                    color: Theme.inkColor
+                }
+                MouseArea {
+                    id: removeArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    onClicked: textureImporter.deleteTexture(modelData.id)
+                }
+            }
+
             // Dragging a tile over the plan hands its record to the engine, as a drop does.
             MouseArea {
                 id: area
@@ -274,6 +350,7 @@ Rectangle {
         text: browser.search !== ""
               ? (browser.category !== "" ? qsTr("Nothing in “%2” matches “%1”.").arg(browser.search).arg(browser.categoryTitle)
                                          : qsTr("Nothing in the catalogue matches “%1”.").arg(browser.search))
+              : browser.showsPictures ? qsTr("Import a picture: it becomes a material of its own.")
               : (browser.category !== "" ? qsTr("Nothing here yet.") : qsTr("Pick a category or search the catalogue."))
         font.pixelSize: 12
         color: Theme.hintInkColor

@@ -6,6 +6,9 @@ import Theme 1.0
 ToolTip {
     id: tip
     delay: 400
+    // Shown while pointed at, gone when left: it never claims Escape, which a dialog opened
+    // from its button must have.
+    closePolicy: Popup.NoAutoClose
     contentItem: Text {
         objectName: "toolTipText"
         text: tip.text

@@ -46,6 +46,9 @@ Rectangle {
 
     MouseArea { anchors.fill: parent }
 
+    // The keyboard is the dialog's from the moment it opens.
+    Component.onCompleted: dialog.forceActiveFocus()
+
     // Escape leaves as Cancel does, wherever the keyboard is.
     Shortcut {
         sequence: "Escape"

@@ -229,12 +229,16 @@ Rectangle {
         objectName: "libraryMessage"
         visible: library.message !== ""
         anchors { left: parent.left; right: parent.right; top: head.bottom }
-        height: visible ? 34 : 0
+        // A notice that names folders and files takes the lines it needs to be read whole.
+        height: visible ? Math.max(34, messageText.implicitHeight + 16) : 0
         color: library.failed ? Theme.failureBackgroundColor : Theme.successBackgroundColor
         Text {
+            id: messageText
             objectName: "libraryMessageText"
             anchors { left: parent.left; leftMargin: 20; right: dismiss.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
-            elide: Text.ElideMiddle
+            wrapMode: Text.Wrap
+            maximumLineCount: 4
+            elide: Text.ElideRight
             text: library.message
             font.pixelSize: 13
             color: library.failed ? Theme.invalidColor : Theme.successInkColor

@@ -28,6 +28,7 @@
 #include "GUI_QML/CameraManagerWrapper.h"
 #include "GUI_QML/CrashReportWrapper.h"
 #include "GUI_QML/PrintPreviewWrapper.h"
+#include "Engine3D/GL/RenderDriver.h"
 #include "GUI_QML/PrintableObjExporterWrapper.h"
 #include "GUI_QML/CatalogueProperties.h"
 #include "GUI_QML/EnumWrappers.h"
@@ -777,15 +778,15 @@ QPoint ApplicationWrapper::lastPickedOverlayColor() const
 
 void ApplicationWrapper::setOverlayColor(const QColor& color)
 {
-    // The core's current overlay colour comes with the painting tools.
     m_overlayColor = color;
+    if (m_core)
+        m_core->setCurrentOverlayColor(color.red(), color.green(), color.blue());
     emit overlayColorChanged();
 }
 
 QStringList ApplicationWrapper::chipsToHide() const
 {
-    // The core keeps the list; it reaches QML through its chips once they exist.
-    return QStringList();
+    return m_core ? storedTexts(m_core->getChipsToHide()) : QStringList();
 }
 
 void ApplicationWrapper::setCompassPlanOrientation(float angle)
@@ -818,6 +819,8 @@ QString ApplicationWrapper::versionCode() const
 {
     return platformObject() ? fromUtf8(platformObject()->getBuildNumber()) : QString();
 }
+
+bool ApplicationWrapper::warnBadIntelDriver() const { return engine3D::RenderDriver::badIntelDriver(); }
 
 int ApplicationWrapper::adBannerSize() const { return m_core ? m_core->getAdBannerSize() : 0; }
 
@@ -995,7 +998,8 @@ void ApplicationWrapper::requestRepaint()
 
 void ApplicationWrapper::saveCurrentProjectThumbnail()
 {
-    // Thumbnails are rendered by the thumbnail manager once it exists.
+    if (m_core)
+        m_core->saveThumbnail();
 }
 
 QQuickItem* ApplicationWrapper::getActiveFocusItem() { return m_view ? m_view->activeFocusItem() : nullptr; }
@@ -1056,9 +1060,10 @@ bool ApplicationWrapper::isFavoriteMaterial(const QString& id, const QColor& col
     return m_core->findFavoriteMaterial(toUtf8(id), c) != -1;
 }
 
-void ApplicationWrapper::setOverlayColorIndexes(const QVector2D& /*indexes*/)
+void ApplicationWrapper::setOverlayColorIndexes(const QVector2D& indexes)
 {
-    // The core's current overlay indexes come with the painting tools.
+    if (m_core)
+        m_core->setCurrentOverlayColorIndexes(indexes.x(), indexes.y());
 }
 
 void ApplicationWrapper::displayChip(const QString& chipName, bool display)
@@ -1112,11 +1117,7 @@ void ApplicationWrapper::loadDatabase()
 
 bool ApplicationWrapper::isFirstApplicationLaunch() { return m_core && !m_core->isSettingsLoaded(); }
 
-bool ApplicationWrapper::applicationWasJustUpdated()
-{
-    // The build number of the previous run is not recorded yet: every run counts as new.
-    return true;
-}
+bool ApplicationWrapper::applicationWasJustUpdated() { return m_core && m_core->wasJustUpdated(); }
 
 void ApplicationWrapper::killApp()
 {

@@ -219,7 +219,8 @@ public:
     QString versionMode() const { return QString(); }
     int adBannerSize() const;
     int cameraPermissionGranted() const { return m_cameraPermission; }
-    bool warnBadIntelDriver() const { return false; }
+    // The driver's own verdict, taken when it was started.
+    bool warnBadIntelDriver() const;
     void setWarnBadIntelDriver(bool) {}
     bool showWhatsNew() const;
     void setShowWhatsNew(bool show);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QOpenGLContext>
 #include <QQuickWindow>
 #include <QTransform>
@@ -14,7 +15,6 @@
 #include "Engine3D/RenderEngine.h"
 #include "Platform/FileHelper.h"
 #include "Platform/Logger.h"
-#include "Platform/PlatformSpecifications.h"
 #include "Platform/StringUtils.h"
 
 namespace qml {
@@ -54,12 +54,6 @@ bool nameTaken(const QString& stem, const QString& texturesFolder, const QString
         if (QFileInfo::exists(texturesFolder + "/" + stem + "." + suffix))
             return true;
     return QFileInfo::exists(materialsFolder + "/" + stem + ".mat");
-}
-
-void showError()
-{
-    if (platform::PlatformSpecifications* platform = platform::PlatformSpecifications::instance())
-        platform->showMessage("Error", "Can't import the picture.");
 }
 
 } // namespace
@@ -115,43 +109,44 @@ QString TextureImportWrapper::storedName(const QString& fileName, const QString&
 
 void TextureImportWrapper::importTexture(const QString& path, float orientation)
 {
+    const QString file = localPath(path);
+    const QString shown = QFileInfo(file).fileName();
     core::ProjectManager* library = core::ProjectManager::getInstance();
     const QString textures = library ? QString::fromStdString(library->getImportedTexturesPath()) : QString();
     const QString materials = library ? QString::fromStdString(library->getImportedMaterialsPath()) : QString();
     if (textures.isEmpty() || materials.isEmpty()) {
         LOG_ERROR("Can't import a picture without the project library");
-        showError();
+        emit importFailed(shown, ImportNotStored);
         return;
     }
-    const QString file = localPath(path);
     // The header first: a small file may declare a picture of gigabytes.
     if (!platform::FileHelper::checkImageSize(file.toStdString())) {
-        showError();
+        emit importFailed(shown, QImageReader(file).size().isValid() ? ImportTooLarge : ImportNotAPicture);
         return;
     }
     const QImage picture(file);
     if (picture.isNull() || picture.width() < 1 || picture.height() < 1) {
         // Nothing is written for a picture that does not load.
         LOG_WARNING("Can't load the picture \"%s\"", file.toUtf8().constData());
-        showError();
+        emit importFailed(shown, ImportNotAPicture);
         return;
     }
     QDir().mkpath(textures);
-    const QString name = storedName(QFileInfo(file).fileName(), textures, materials);
+    const QString name = storedName(shown, textures, materials);
     const QImage square = squarePicture(picture, orientation);
     const QString target = textures + "/" + name;
     if (square.save(target)) {
         LOG_INFO("Saved file %s/%s", textures.toUtf8().constData(), name.toUtf8().constData());
     } else {
         LOG_WARNING("ERROR Saving file %s/%s", textures.toUtf8().constData(), name.toUtf8().constData());
-        showError();
+        emit importFailed(shown, ImportNotStored);
         return;
     }
     const engine3D::RenderEngine* engine = engine3D::RenderEngine::instance();
     if (!engine || !engine->initialized()) {
         LOG_ERROR("Can't make the material of \"%s\" before the render engine", target.toUtf8().constData());
         QFile::remove(target);
-        showError();
+        emit importFailed(shown, ImportNotStored);
         return;
     }
     makeMainContextCurrent();
@@ -161,7 +156,7 @@ void TextureImportWrapper::importTexture(const QString& path, float orientation)
     const QString base = QFileInfo(name).completeBaseName();
     if (!material.saveToFile((materials + "/" + base + ".mat").toStdString())) {
         QFile::remove(target);
-        showError();
+        emit importFailed(shown, ImportNotStored);
         return;
     }
     emit fileImported();

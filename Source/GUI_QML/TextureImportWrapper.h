@@ -21,6 +21,14 @@ public:
 
     bool importedMaterialsChanged() const { return true; }
 
+    // Why an import made no material, as importFailed tells it.
+    enum EImportFailure {
+        ImportNotAPicture = 0, // missing, damaged or of a kind that cannot be read
+        ImportTooLarge = 1,    // declares more pixels than a picture may have
+        ImportNotStored = 2,   // the library's folders could not take it
+    };
+    Q_ENUM(EImportFailure)
+
     // A local path or a "file:" URL; orientation in degrees, clockwise as shown.
     Q_INVOKABLE void importTexture(const QString& path, float orientation);
     Q_INVOKABLE void deleteTexture(const QString& id);
@@ -35,6 +43,8 @@ public:
 signals:
     void fileImported();
     void fileDeleted();
+    // Nothing was written; the file's name (without its folder) and an EImportFailure.
+    void importFailed(QString fileName, int reason);
 };
 
 } // namespace qml

@@ -26,7 +26,10 @@
 #include "Architecture/Storey.h"
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Interaction/DragAndDrop.h"
+#include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
+#include "Engine3D/GUI/GUIEvent.h"
 #include "GUI_QML/ApplicationWrapper.h"
 #include "GUI_QML/ImageSelectionWrapper.h"
 #include "GUI_QML/MainWindow.h"
@@ -395,6 +398,111 @@ TEST_F(ApplicationWrapperWindowTest, AFileOpenRequestWhileRunningImportsTheArchi
             EXPECT_EQ(refused.at(0).at(0).toString(), "cut.dmva");
             EXPECT_EQ(refused.at(0).at(1).toString(), "damaged");
         }
+    }
+}
+
+// What QML hands the application object reaches the core: the hidden chips as the core keeps
+// them, and the overlay colour with its picker indexes as a tinted material drag takes them.
+TEST_F(ApplicationWrapperWindowTest, ChipsAndTheOverlayColourAreTheCores)
+{
+    core::Application* core = wrapper->core();
+    ASSERT_NE(core, nullptr);
+    const struct {
+        const char* chip;
+        bool display;
+        QStringList hidden;
+    } steps[] = {
+        {"wallTip", false, {"wallTip"}},
+        {"wallTip", false, {"wallTip"}},
+        {"roomTip", false, {"wallTip", "roomTip"}},
+        {"wallTip", true, {"roomTip"}},
+        {"unknownTip", true, {"roomTip"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.chip) + (step.display ? " shown" : " hidden"));
+        QSignalSpy changed(wrapper.get(), SIGNAL(chipsToHideChanged()));
+        wrapper->displayChip(step.chip, step.display);
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(wrapper->property("chipsToHide").toStringList(), step.hidden);
+        EXPECT_EQ(core->isChipHidden(step.chip), !step.display);
+    }
+
+    // The colour QML picked, then a drag of a material tinted with it.
+    QSignalSpy coloured(wrapper.get(), SIGNAL(overlayColorChanged()));
+    ASSERT_TRUE(wrapper->setProperty("overlayColor", QColor(51, 102, 153)));
+    ASSERT_TRUE(wrapper->setProperty("overlayColor", QColor(51, 102, 153)));
+    EXPECT_EQ(coloured.count(), 2);
+    EXPECT_EQ(wrapper->property("overlayColor").value<QColor>(), QColor(51, 102, 153));
+    wrapper->setOverlayColorIndexes(QVector2D(5.0f, 6.0f));
+    core::DatabaseManager::MaterialInformation record;
+    record.id = "paint_white";
+    core::DragAndDrop drag(core->getContext());
+    engine3D::GUIDragAndDropEvent overlay(
+        engine3D::DragEnter, engine3D::GUIPositions::unrelocated({0, 0}, {0.0f, 0.0f}, {0.0f, 0.0f}), "MaterialOverlay",
+        core::SharedDragPayload(std::make_shared<const core::DragPayload>(core::MaterialDrag{record, true})));
+    drag.onDragEnter(overlay);
+    const engine3D::Material& dragged = drag.getDraggedMaterial();
+    EXPECT_EQ(dragged.getName(), "paint_white_ovcol336699colpic05contpic06");
+    const float* tint = dragged.overlayColor();
+    EXPECT_NEAR(tint[0], 0.2f, 1e-3f);
+    EXPECT_NEAR(tint[1], 0.4f, 1e-3f);
+    EXPECT_NEAR(tint[2], 0.6f, 1e-3f);
+    drag.abortDrag();
+}
+
+// The open project's picture drawn again on request, and the library told to show it.
+TEST_F(ApplicationWrapperWindowTest, TheThumbnailIsDrawnAgainOnRequest)
+{
+    core::ProjectManager* library = core::ProjectManager::getInstance();
+    ASSERT_TRUE(dmvtest::waitFor([&] { return library->getCurrentProject(); }, 20000));
+    struct Heard : core::ProjectManagerListener {
+        int updates = 0;
+        void onForceUpdate(core::ProjectManager*) override { ++updates; }
+    } heard;
+    library->addListener(&heard);
+    const QString picture = QString::fromStdString(wrapper->core()->getCurrentProjectScenePath()) + ".bmp";
+    ASSERT_TRUE(!QFile::exists(picture) || QFile::remove(picture));
+    wrapper->saveCurrentProjectThumbnail();
+    library->removeListener(&heard);
+    const QImage drawn(picture);
+    ASSERT_FALSE(drawn.isNull()) << picture.toStdString();
+    // The house, not a blank picture.
+    EXPECT_GT(drawn.width(), 0);
+    bool varies = false;
+    for (int y = 0; y < drawn.height() && !varies; y += 4)
+        for (int x = 0; x < drawn.width() && !varies; x += 4)
+            varies = drawn.pixel(x, y) != drawn.pixel(0, 0);
+    EXPECT_TRUE(varies) << "a blank thumbnail";
+    EXPECT_GT(heard.updates, 0);
+}
+
+// A first run and a new build count as an update; the build that ran last is the one the
+// settings recorded when it ended.
+TEST_F(ApplicationWrapperWindowTest, TheUpdatedFlagFollowsTheBuildThatRanLast)
+{
+    EXPECT_TRUE(wrapper->applicationWasJustUpdated()) << "a first run";
+    const std::string settingsFile = platformObject->getBackupPath() + "/settings.proto";
+    const struct {
+        const char* recorded; // written over what the last run left; null keeps it
+        bool updated;
+    } runs[] = {{nullptr, false}, {"1", true}, {nullptr, false}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.recorded ? run.recorded : "as the last run left it");
+        wrapper.reset();
+        proto::core::Settings stored;
+        std::string bytes;
+        ASSERT_TRUE(platform::FileHelper::readFile(settingsFile, bytes));
+        ASSERT_TRUE(stored.ParseFromString(bytes));
+        EXPECT_EQ(stored.last_build_number(), platformObject->getBuildNumber());
+        if (run.recorded) {
+            stored.set_last_build_number(run.recorded);
+            ASSERT_TRUE(platform::FileHelper::writeFile(settingsFile, stored.SerializeAsString()));
+        }
+        wrapper = std::make_unique<qml::ApplicationWrapper>(argc, argv);
+        ASSERT_TRUE(wrapper->initialize());
+        EXPECT_EQ(wrapper->applicationWasJustUpdated(), run.updated);
+        // Settings are written only by a program that came up.
+        ASSERT_TRUE(dmvtest::waitFor([&] { return wrapper->initialized(); }, 60000));
     }
 }
 

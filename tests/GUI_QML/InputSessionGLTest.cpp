@@ -373,8 +373,14 @@ TEST_F(InputSession, EscapeClosesThePlanPictureAndSettingsDialogs)
     for (const auto& c : cases) {
         click(c.button);
         ASSERT_TRUE(m_session.waitForControl(c.dialog, 10000, 0, false).shown()) << c.dialog;
-        if (c.field)
+        if (c.field) {
             click(c.field);
+        } else {
+            // The pointer rests on the button that opened it, whose tool tip shows meanwhile;
+            // the keyboard is the dialog's without a click in it.
+            EXPECT_TRUE(m_session.waitForControl("toolTipText", 10000, 0, false).shown());
+            EXPECT_TRUE(m_session.waitForProperty(c.dialog, "activeFocus", "true"));
+        }
         key("Escape");
         EXPECT_TRUE(m_session.waitForControlGone(c.dialog, 5000)) << c.dialog << " stayed open after Escape"
                                                                   << (c.field ? " from its text field" : "");

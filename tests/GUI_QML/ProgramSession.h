@@ -394,6 +394,24 @@ public:
         return true;
     }
 
+    // The path typed into the program's file dialog of that title, once it shows and has the
+    // keyboard, and the choice made; false when no such dialog showed.
+    bool pickInFileDialog(const QString& title, const QString& path)
+    {
+        const QString found = run("timeout", {"20", "xdotool", "search", "--sync", "--name", "^" + title + "$"});
+        const QString id = found.split('\n', Qt::SkipEmptyParts).value(0);
+        if (id.isEmpty()) {
+            report("the file dialog \"" + title + "\"", QStringLiteral("none"));
+            return false;
+        }
+        run("xdotool", {"windowfocus", "--sync", id});
+        mapKeysOf(path);
+        // To the focus, not sent to the window: the name field's completer list takes keys too.
+        run("xdotool", {"type", "--delay", "20", path});
+        run("xdotool", {"key", "Return"});
+        return true;
+    }
+
     // Keys sent to the control once it has the keyboard; false when it never had it.
     bool keysTo(unsigned long window, const QString& name, const QStringList& keys)
     {

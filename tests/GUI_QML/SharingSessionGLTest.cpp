@@ -432,4 +432,32 @@ TEST_F(SyncSession, AConflictKeepsBothSidesAndADeleteReachesTheFolderTrash)
     EXPECT_TRUE(b.session.endsCleanly(b.window)) << b.session.output().toStdString();
 }
 
+// A project deleted while the folder's trash is a link to elsewhere: nothing goes through the
+// link, and the library says that the project's files stay in the sync folder, and why.
+TEST_F(SyncSession, ADeleteWhoseTrashIsALinkSaysTheFilesStay)
+{
+    Run a;
+    syncWithFolder(a, true);
+    ASSERT_TRUE(dmvtest::waitFor([&] { return records().size() == 2; }, 30000)) << a.session.output().toStdString();
+    const QString elsewhere = QString::fromStdString(m_scratch.file("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    QDir(m_folder.path() + "/trash").removeRecursively();
+    ASSERT_TRUE(QFile::link(elsewhere, m_folder.path() + "/trash"));
+    reopenLibrary(a);
+    const int tile = tileNamed(a, "New project");
+    ASSERT_GE(tile, 0);
+    const QStringList before = records();
+    ASSERT_TRUE(click(a, "deleteProjectButton" + QString::number(tile)));
+    ASSERT_TRUE(click(a, "confirmDeleteProjectButton" + QString::number(tile)));
+    const QString message = messageWith(a, "files stay in the sync folder");
+    shot(a, "deleted-through-link");
+    EXPECT_TRUE(message.contains("\u201cNew project\u201d is deleted here")) << message.toStdString();
+    EXPECT_TRUE(message.contains("is a link")) << message.toStdString();
+    EXPECT_EQ(a.session.property("libraryMessage", "color"), "#fde8e8") << "told as a failure";
+    EXPECT_EQ(tileNamed(a, "New project"), -1);
+    EXPECT_EQ(records(), before);
+    EXPECT_TRUE(QDir(elsewhere).entryList(QDir::Files).isEmpty()) << "written through the link";
+    EXPECT_TRUE(a.session.endsCleanly(a.window)) << a.session.output().toStdString();
+}
+
 } // namespace

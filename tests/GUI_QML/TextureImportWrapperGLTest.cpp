@@ -3,6 +3,7 @@
 // for a file that is no picture.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QColor>
 #include <QDir>
 #include <QImage>
@@ -132,14 +133,28 @@ TEST_F(TextureImportTest, AFileThatIsNoPictureWritesNothing)
 {
     const QString notes = QString::fromStdString(f.scratch.file("notes.png"));
     ASSERT_TRUE(dmvtest::writeText(notes.toStdString(), "not a picture"));
+    // A real picture cut short after its header: it declares its size, its pixels are gone.
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(bands(300, 200).save(&buffer, "PNG"));
+    }
+    const QString cut = QString::fromStdString(f.scratch.file("cut.png"));
+    ASSERT_TRUE(dmvtest::writeText(cut.toStdString(), png.left(80).toStdString()));
     QSignalSpy imported(&importer, &TextureImportWrapper::fileImported);
+    QSignalSpy failed(&importer, &TextureImportWrapper::importFailed);
     importer.importTexture(notes, 0.0f);
     importer.importTexture(QString::fromStdString(f.scratch.file("missing.png")), 0.0f);
+    importer.importTexture(QUrl::fromLocalFile(cut).toString(), 0.0f);
     EXPECT_EQ(imported.count(), 0);
     EXPECT_TRUE(stored().isEmpty());
-    EXPECT_EQ(std::count(f.platform->calls.begin(), f.platform->calls.end(),
-                         "message: Error, Can't import the picture."),
-              2);
+    ASSERT_EQ(failed.count(), 3);
+    const char* const names[] = {"notes.png", "missing.png", "cut.png"};
+    for (int i = 0; i < failed.count(); ++i) {
+        EXPECT_EQ(failed.at(i).at(0).toString(), names[i]);
+        EXPECT_EQ(failed.at(i).at(1).toInt(), TextureImportWrapper::ImportNotAPicture) << names[i];
+    }
 }
 
 // A 2 MB PNG of 23000 x 23000 pixels would take gigabytes to decode: refused from its header,
@@ -151,14 +166,14 @@ TEST_F(TextureImportTest, APictureDeclaringTooManyPixelsIsRefusedUndecoded)
     const QString path = QString::fromStdString(f.scratch.file("huge.png"));
     ASSERT_TRUE(dmvtest::writeText(path.toStdString(), huge));
     QSignalSpy imported(&importer, &TextureImportWrapper::fileImported);
+    QSignalSpy failed(&importer, &TextureImportWrapper::importFailed);
     dmvtest::LogCapture log;
     importer.importTexture(path, 0.0f);
     EXPECT_EQ(imported.count(), 0);
     EXPECT_TRUE(stored().isEmpty());
     EXPECT_TRUE(log.contains(Logger::ERROR, "refused: it declares 23000 x 23000 pixels"));
-    EXPECT_EQ(std::count(f.platform->calls.begin(), f.platform->calls.end(),
-                         "message: Error, Can't import the picture."),
-              1);
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.at(0).at(1).toInt(), TextureImportWrapper::ImportTooLarge);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // controls, found by name, and looked at through screenshots.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -81,6 +82,20 @@ protected:
     static int bluePixels(const QImage& image, const QRect& area)
     {
         return pixels(image, area, [](const QColor& c) { return c.blue() > 180 && c.red() < 120; });
+    }
+    // Squares of magenta and of sky blue, as the user's picture.
+    static QImage checker()
+    {
+        QImage picture(64, 64, QImage::Format_RGB888);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                picture.setPixelColor(x, y, ((x / 8 + y / 8) % 2) ? QColor(255, 0, 255) : QColor(0, 192, 255));
+        return picture;
+    }
+    // Pixels of the picture's magenta squares, lit or in shade.
+    static int magentaPixels(const QImage& image, const QRect& area)
+    {
+        return pixels(image, area, [](const QColor& c) { return c.red() > 90 && c.blue() > 90 && c.green() < c.red() / 3; });
     }
     static int differing(const QImage& a, const QImage& b, const QRect& area)
     {
@@ -205,11 +220,7 @@ protected:
     {
         const QString pictures = projects() + "/ImportedTextures";
         ASSERT_TRUE(QDir().mkpath(pictures + "/Materials"));
-        QImage checker(64, 64, QImage::Format_RGB888);
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x)
-                checker.setPixelColor(x, y, ((x / 8 + y / 8) % 2) ? QColor(255, 0, 255) : QColor(0, 192, 255));
-        ASSERT_TRUE(checker.save(pictures + "/checker.png"));
+        ASSERT_TRUE(checker().save(pictures + "/checker.png"));
         proto::engine3D::Material material;
         material.set_name("checker");
         proto::engine3D::Pass* pass = material.add_passes();
@@ -257,11 +268,6 @@ protected:
             return c.red() > 150 && c.red() - c.green() > 60 && std::abs(c.green() - c.blue()) < 30;
         });
     }
-    // Pixels of the picture's magenta squares, lit or in shade.
-    static int magentaPixels(const QImage& image, const QRect& area)
-    {
-        return pixels(image, area, [](const QColor& c) { return c.red() > 90 && c.blue() > 90 && c.green() < c.red() / 3; });
-    }
     bool shows(const QImage& image) const
     {
         return redPixels(image, kFrontFace) > 100 && magentaPixels(image, kEndFace) > 50;
@@ -304,6 +310,61 @@ TEST_F(WallMaterialsSession, APaintedAndAnImportedMaterialComeBackAfterARestart)
     finish();
     EXPECT_TRUE(QFile::exists(project + "/Materials/checker.mat"));
     EXPECT_TRUE(QFile::exists(project + "/checker.png"));
+}
+
+// A picture of the user's made a material through the catalogue: shown at once, painted on a
+// wall, there again after a restart, and removed; a damaged file is said so and makes none.
+TEST_F(WallSession, APictureImportedInTheCataloguePaintsAWallAndCanBeRemoved)
+{
+    const QString pictures = m_session.home() + "/Pictures";
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    ASSERT_TRUE(checker().save(pictures + "/checker.png"));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(checker().save(&buffer, "PNG"));
+    }
+    // Its header says 64 x 64; the pixels never came.
+    ProgramSession::write(pictures + "/cut.png", png.left(60));
+    const QString imported = m_session.dataFolder() + "/projects/ImportedTextures";
+
+    openMaterials("ImportedMaterials");
+    ASSERT_EQ(m_session.property("catalogueTiles", "count"), "0");
+    click("importPictureButton");
+    ASSERT_TRUE(m_session.pickInFileDialog("Import a picture", pictures + "/checker.png"));
+    const ProgramSession::Control tile = m_session.waitForControl("tile_checker");
+    ASSERT_TRUE(tile.shown()) << m_session.output().toStdString();
+    EXPECT_TRUE(QFile::exists(imported + "/checker.png"));
+    EXPECT_TRUE(QFile::exists(imported + "/Materials/checker.mat"));
+    waitStill(5);
+    drag(tile.centre(), kEndFace.center());
+    const QImage painted = shotWhen("picture-painted", [&](const QImage& i) { return magentaPixels(i, kEndFace) > 50; });
+    ASSERT_GT(magentaPixels(painted, kEndFace), 50) << "the end wall did not take the picture";
+
+    click("importPictureButton");
+    ASSERT_TRUE(m_session.pickInFileDialog("Import a picture", pictures + "/cut.png"));
+    EXPECT_TRUE(m_session.waitForProperty(
+        "pictureImportNotice", "text", QString::fromUtf8("\u201ccut.png\u201d is not a picture that can be read: nothing was imported.")));
+    shotWhen("picture-refused", [](const QImage&) { return true; });
+    EXPECT_EQ(m_session.property("catalogueTiles", "count"), "1");
+    EXPECT_EQ(QDir(imported).entryList(QDir::Files), QStringList{"checker.png"});
+    finish();
+
+    SetUpAgain();
+    openMaterials("ImportedMaterials");
+    const QImage reopened = shotWhen("picture-reopened", [&](const QImage& i) { return magentaPixels(i, kEndFace) > 50; });
+    EXPECT_GT(magentaPixels(reopened, kEndFace), 50) << "the wall lost the picture after the restart";
+    EXPECT_TRUE(m_session.control("pictureImportNotice").rect.isNull()) << "an old notice came back";
+    ASSERT_TRUE(m_session.waitForControl("tile_checker").shown());
+    click("removePicture_checker");
+    EXPECT_TRUE(m_session.waitForControlGone("tile_checker"));
+    shotWhen("picture-removed", [](const QImage&) { return true; });
+    EXPECT_TRUE(QDir(imported).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(imported + "/Materials").entryList(QDir::Files).isEmpty());
+    // What it painted keeps the project's own copy.
+    EXPECT_GT(magentaPixels(m_session.screenshot(), kEndFace), 50);
+    finish();
 }
 
 } // namespace

@@ -375,6 +375,23 @@ void Application::notifyLastPickedOverlayColorChanged(const std::pair<float, flo
     broadcast([&](ApplicationListener* l) { l->onLastPickedOverlayColorChanged(this, color); });
 }
 
+void Application::setCurrentOverlayColor(int red, int green, int blue)
+{
+    PickedOverlay overlay = m_context->getLastPickedOverlay();
+    overlay.colour[0] = static_cast<float>(red);
+    overlay.colour[1] = static_cast<float>(green);
+    overlay.colour[2] = static_cast<float>(blue);
+    m_context->setLastPickedOverlay(overlay);
+}
+
+void Application::setCurrentOverlayColorIndexes(float colourIndex, float contrastIndex)
+{
+    PickedOverlay overlay = m_context->getLastPickedOverlay();
+    overlay.colourIndex = colourIndex;
+    overlay.contrastIndex = contrastIndex;
+    m_context->setLastPickedOverlay(overlay);
+}
+
 void Application::showCotation(CotationEntity* entity, const math::Vector3<float>& worldPoint, bool flag,
                                float value, float secondValue)
 {

@@ -129,6 +129,8 @@ public:
     void terminate();
     void destroyManagers();
     bool isSettingsLoaded() const { return m_settingsLoaded; }
+    // Whether the build that ran last (as the settings recorded it) was another one, or none.
+    bool wasJustUpdated() const { return m_justUpdated; }
     // Caps the texture size the shadow maps are made with (0: the driver's own limit).
     void setMaxTextureSizeLimit(int size) { m_maxTextureSizeLimit = size; }
 
@@ -279,6 +281,7 @@ public:
     bool shouldShowWhatsNew(const std::string& key) const;
     void setChipHidden(const std::string& chip, bool shown);
     bool isChipHidden(const std::string& chip) const;
+    const std::vector<std::string>& getChipsToHide() const { return m_chipsToHide; }
     // Files in the platform's backup folder.
     std::string getApplicationDataPath() const;
     std::string getWhatsNewPath() const;
@@ -304,6 +307,10 @@ public:
     std::string getLastPickedMaterial() const;
     void notifyLastPickedOverlayColorChanged(const std::pair<float, float>& color) override;
     std::pair<float, float> getLastPickedOverlayColor() const;
+    // The colour (0 to 255) and picker indexes the interface chose, which tinted material
+    // drags take; what the pipette picks lands in the same place.
+    void setCurrentOverlayColor(int red, int green, int blue);
+    void setCurrentOverlayColorIndexes(float colourIndex, float contrastIndex);
     void showCotation(CotationEntity* entity, const math::Vector3<float>& worldPoint, bool flag, float value,
                       float secondValue) override;
     void hideCotation() override;
@@ -465,6 +472,7 @@ private:
     std::unique_ptr<CameraRelay> m_cameraRelay;
     std::unique_ptr<Managers> m_managers;
     bool m_settingsLoaded = false;
+    bool m_justUpdated = false;
     float m_compassCameraOrientation = 0;
     int m_adBannerSize = 0;
     int m_deviceState = ApplicationDeviceStateUnknown;

@@ -97,6 +97,10 @@ void Application::createManagers()
     m.settings->setWallCotationsDisplayed(true);
     m.settings->setSnap(true);
     m_settingsLoaded = m.settings->loadFile(backupFile("settings.proto"));
+    // A first run counts as an update too; the next save records this build.
+    const std::string build = p ? p->getBuildNumber() : std::string();
+    m_justUpdated = m.settings->getLastBuildNumber() != build;
+    m.settings->setLastBuildNumber(build);
     m.localizer->load(m.resources->getResourcePath("Localization"), getInterfaceLanguage());
     m.renderEngine = std::make_unique<engine3D::RenderEngine>();
     // Before any model is read, so that every model's cut volumes are built on its first load.

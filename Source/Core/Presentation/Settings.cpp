@@ -264,6 +264,8 @@ bool Settings::loadFile(const std::string& path)
         m_contentServerUrl = message.content_server_url();
     if (message.has_language())
         setLanguage(message.language());
+    if (message.has_last_build_number())
+        m_lastBuildNumber = message.last_build_number();
     if (message.has_fov()) {
         const float fov = static_cast<float>(message.fov());
         const float usable = sanitizedFov(fov);
@@ -306,6 +308,7 @@ bool Settings::save()
     message.set_fov(fovForFile(m_fov.getStoredValue()));
     message.set_content_server_url(m_contentServerUrl);
     message.set_language(m_language.getStoredValue());
+    message.set_last_build_number(m_lastBuildNumber);
     std::string bytes;
     platform::FileHelper::WriteFailure failure;
     if (!utilities::serializeMessage(message, &bytes) || !platform::FileHelper::writePlainFile(m_filePath, bytes, &failure)) {

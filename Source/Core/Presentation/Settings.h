@@ -139,6 +139,9 @@ public:
     static constexpr const char* kDefaultContentServerUrl = "https://dlc.velmor-interactive.example";
     void setContentServerUrl(const std::string& url) { m_contentServerUrl = url; }
     const std::string& getContentServerUrl() const { return m_contentServerUrl; }
+    // The build number of the program that ran last; empty before any ran.
+    void setLastBuildNumber(const std::string& build) { m_lastBuildNumber = build; }
+    const std::string& getLastBuildNumber() const { return m_lastBuildNumber; }
     // Stores and saves.
     void setProjectIndexToLoadAtStart(int value);
     int getProjectIndexToLoadAtStart() const { return m_projectIndexToLoadAtStart; }
@@ -190,6 +193,7 @@ private:
     bool m_windowFullscreen = false;
     int m_projectIndexToLoadAtStart = 0;
     std::string m_contentServerUrl = kDefaultContentServerUrl;
+    std::string m_lastBuildNumber;
 };
 
 } // namespace core

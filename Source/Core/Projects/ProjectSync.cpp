@@ -414,19 +414,42 @@ void ProjectSync::deleteProject(const std::string& uuid)
         return;
     restartQuietPeriod();
     std::string trashed;
+    bool kept = false;
     {
         std::lock_guard<std::mutex> lock(*m_storeMutex);
         platform::SyncFolderStore store(m_folder);
         if (!store.remove(uuid, &trashed)) {
-            LOG_INFO("Sync: no record of %s was removed from the sync folder", uuid.c_str());
-            return;
+            std::vector<Record> records;
+            std::set<std::string> names;
+            kept = store.list(records, names) && names.count(uuid) > 0;
+            if (!kept) {
+                LOG_INFO("Sync: no record of %s was removed from the sync folder", uuid.c_str());
+                return;
+            }
         }
+    }
+    if (kept) {
+        // Still known, so this home does not fetch it again; other homes keep their copy.
+        tell(nameOf(uuid) + " is deleted here, but its files stay in the sync folder " + m_folder + " (" + uuid
+             + ".dmva and .record): " + trashRefusal()
+             + ". Other computers keep the project until those files are moved out by hand.");
+        return;
     }
     restartQuietPeriod();
     m_known.erase(uuid);
     saveState();
     if (!trashed.empty())
         inform("The synced copy of " + nameOf(uuid) + " is in the sync folder's trash: " + trashed + ".");
+}
+
+std::string ProjectSync::trashRefusal() const
+{
+    const QFileInfo trash(q(m_folder + "/" + platform::SyncFolderStore::kTrashFolder));
+    if (trash.isSymLink())
+        return "its \u201ctrash\u201d is a link, and nothing is moved through a link";
+    if (trash.exists() && !trash.isDir())
+        return "its \u201ctrash\u201d is no folder";
+    return "they could not be moved into its \u201ctrash\u201d";
 }
 
 bool ProjectSync::removeLocally(Project& project)

@@ -121,6 +121,8 @@ private:
     // Projects without a UUID (the default ones) get one, so that they sync too.
     void giveUuids();
     std::string nameOf(const std::string& uuid) const;
+    // Why a record's files could not go to the folder's trash, for the user.
+    std::string trashRefusal() const;
     static std::string shortDate(const std::string& isoDate);
 
     ProjectManager& m_library;

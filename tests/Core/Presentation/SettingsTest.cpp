@@ -187,6 +187,9 @@ TEST_F(SettingsTest, RoundTripsThroughTheFile)
         { "the chosen language comes back", [](proto::core::Settings& m) { m.set_language("fr"); }, false, 1,
             [](Settings& s) { EXPECT_EQ(s.getLanguage(), "fr"); },
             [](const proto::core::Settings& m) { EXPECT_EQ(m.language(), "fr"); } },
+        { "the build that ran last comes back", [](proto::core::Settings& m) { m.set_last_build_number("236"); },
+            false, 1, [](Settings& s) { EXPECT_EQ(s.getLastBuildNumber(), "236"); },
+            [](const proto::core::Settings& m) { EXPECT_EQ(m.last_build_number(), "236"); } },
         { "required values and window geometry", nullptr, false, 1,
             [](Settings& s) {
                 EXPECT_EQ(s.getCameraControl(), "Stick");

@@ -364,6 +364,48 @@ TEST_F(ProjectSyncTest, AFolderThatVanishesOrRefusesWritesRemovesNothing)
     EXPECT_NE(b.notices[1].find("could not be written"), std::string::npos) << b.notices[1];
 }
 
+// A project deleted while the folder's trash is a link, or a file, cannot go there: its files
+// stay where they are, nothing outside the folder changes, the user is told so and why, and
+// the next update does not bring the project back.
+TEST_F(ProjectSyncTest, ADeletedProjectWhoseTrashIsRefusedSaysItsFilesStay)
+{
+    const std::string outside = scratch.file("outside");
+    QDir().mkpath(QString::fromStdString(outside));
+    const struct {
+        const char* name;
+        bool link;
+        const char* why;
+    } cases[] = {{"Linked", true, "is a link"}, {"Filed", false, "is no folder"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        a.open(folder());
+        const std::string uuid = a.make(c.name, "v").getUuid();
+        update(a);
+        const QString trash = QString::fromStdString(folder() + "/trash");
+        QDir(trash).removeRecursively();
+        QFile::remove(trash);
+        if (c.link)
+            ASSERT_TRUE(QFile::link(QString::fromStdString(outside), trash));
+        else
+            ASSERT_TRUE(dmvtest::writeText(trash.toStdString(), "a file"));
+        const std::string before = dmvtest::treeHash(outside);
+        a.notices.clear();
+        a.sync->deleteProject(uuid);
+        a.library->removeProjectByUUID(uuid);
+        EXPECT_TRUE(folderFiles().contains(QString::fromStdString(uuid + ".dmva")));
+        EXPECT_TRUE(folderFiles().contains(QString::fromStdString(uuid + ".record")));
+        EXPECT_EQ(dmvtest::treeHash(outside), before);
+        ASSERT_EQ(a.notices.size(), 1u);
+        EXPECT_TRUE(told(a, std::string("\u201c") + c.name + "\u201d is deleted here, but its files stay in the sync folder"))
+            << a.notices[0];
+        EXPECT_TRUE(told(a, c.why)) << a.notices[0];
+        update(a);
+        EXPECT_EQ(a.find(c.name), nullptr) << "the deleted project came back";
+        a.close();
+        QFile::remove(trash);
+    }
+}
+
 // Anyone who can write into the folder can put links there, to the user's own files: none is
 // written or read through, nothing outside the folder changes or comes into the library, and
 // the user is told what was left alone, an oversized record too.
