@@ -26,6 +26,7 @@
 #include "Core/Projects/ProjectManager.h"
 #include "Core/Catalogue/DatabaseManager.h"
 #include "GUI_QML/CameraManagerWrapper.h"
+#include "GUI_QML/ContextualMenuInterfaceWrapper.h"
 #include "GUI_QML/CrashReportWrapper.h"
 #include "GUI_QML/PrintPreviewWrapper.h"
 #include "Engine3D/GL/RenderDriver.h"
@@ -365,6 +366,8 @@ void ApplicationWrapper::onSceneGraphInitialized2()
     m_libraryFaces->publish(context);
     // The contextual menu, the texture importer and the print order with its four lists are
     // published here once they exist.
+    m_contextualMenuWrapper = new ContextualMenuInterfaceWrapper();
+    context->setContextProperty(QStringLiteral("contextualMenuInterface"), m_contextualMenuWrapper);
     if (core::CameraManager::instance()) {
         m_cameraManagerWrapper = new CameraManagerWrapper();
         context->setContextProperty(QStringLiteral("cameraManager"), m_cameraManagerWrapper);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QQmlContext>
+#include <QQmlExpression>
 #include <QImage>
 #include <QImageWriter>
 #include <QUrl>
@@ -26,9 +27,13 @@
 #include "Architecture/Storey.h"
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/ElementEntity.h"
+#include "Core/Entities/StoreyNode.h"
 #include "Core/Interaction/DragAndDrop.h"
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
+#include "Core/Tools/SelectionTool.h"
+#include "Core/Tools/ToolManager.h"
 #include "Engine3D/GUI/GUIEvent.h"
 #include "GUI_QML/ApplicationWrapper.h"
 #include "GUI_QML/ImageSelectionWrapper.h"
@@ -448,6 +453,34 @@ TEST_F(ApplicationWrapperWindowTest, ChipsAndTheOverlayColourAreTheCores)
     EXPECT_NEAR(tint[1], 0.4f, 1e-3f);
     EXPECT_NEAR(tint[2], 0.6f, 1e-3f);
     drag.abortDrag();
+}
+
+// The interface also finds the context menu in the window's context, as a face that follows
+// the selection of the running editor.
+TEST_F(ApplicationWrapperWindowTest, TheWindowsContextHoldsTheContextMenuOfTheSelection)
+{
+    ASSERT_TRUE(dmvtest::waitFor([&] { return core::ProjectManager::getInstance()->getCurrentProject(); }, 20000));
+    core::ArchitectureSite* site = core::ArchitectureSiteManager::instance()->getCurrentArchitectureSite();
+    ASSERT_NE(site, nullptr);
+    core::Entity* entity = nullptr;
+    for (core::ElementEntity* e : site->getActiveStoreyNode()->getEntities())
+        if (e && !entity)
+            entity = e;
+    ASSERT_NE(entity, nullptr) << "nothing in the start-up project to select";
+    core::SelectionTool* selection = wrapper->core()->getToolManager()->getSelectionTool();
+    ASSERT_NE(selection, nullptr);
+
+    QQmlExpression hasSelection(wrapper->view()->rootContext(), nullptr, "contextualMenuInterface.hasSelection");
+    for (const bool selected : {false, true, false}) {
+        SCOPED_TRACE(selected ? "selected" : "nothing selected");
+        if (selected)
+            selection->select(entity, true);
+        else
+            selection->clearSelection();
+        const QVariant read = hasSelection.evaluate();
+        ASSERT_FALSE(hasSelection.hasError()) << hasSelection.error().toString().toStdString();
+        EXPECT_EQ(read.toBool(), selected);
+    }
 }
 
 // The open project's picture drawn again on request, and the library told to show it.
