@@ -140,6 +140,7 @@ void DeveloperModuleWrapper::startProfiling() { call(&core::DeveloperModule::sta
 
 void DeveloperModuleWrapper::stopProfiling() { call(&core::DeveloperModule::stopProfiling); }
 
+// The profiler's records are logged, sorted, by dumpBenchmarkRecordsSortByTime.
 void DeveloperModuleWrapper::dumpBenchmarkRecords() {}
 
 void DeveloperModuleWrapper::dumpBenchmarkRecordsSortByTime() { call(&core::DeveloperModule::dumpBenchmarkRecordsSortByTime); }
@@ -152,6 +153,7 @@ void DeveloperModuleWrapper::dumpGeogebraAnimation() { call(&core::DeveloperModu
 
 void DeveloperModuleWrapper::dumpMeshManager() { call(&core::DeveloperModule::dumpMeshManager); }
 
+// Exports go through the print preview (finishExport) and the project library.
 void DeveloperModuleWrapper::exportAll() {}
 
 void DeveloperModuleWrapper::finishExport()
