@@ -10,6 +10,7 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
 #include "Architecture/Room.h"
+#include "Architecture/ProtoMath.h"
 #include "Architecture/Storey.h"
 #include "Architecture/StoredTransformsCommand.h"
 #include "Architecture/architecture.pb.h"
@@ -49,10 +50,7 @@ void Architecture::removeListener(ArchitectureListener* listener)
 
 Storey* Architecture::createStorey(float altitude)
 {
-    if (!std::isfinite(altitude)) {
-        LOG_WARNING("Storey altitude %f is not finite; 0 is used", altitude);
-        altitude = 0.0f;
-    }
+    altitude = loadedOr(altitude, kLoadedCoordinate, 0.0f, "storey altitude", Id());
     if (m_storeys.count(altitude) != 0)
         LOG_WARNING("Two storeys at altitude %f: both are kept", altitude);
     Storey* storey = new Storey(this, altitude);
