@@ -10,6 +10,7 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
 #include "Architecture/Room.h"
+#include "Architecture/HouseLimits.h"
 #include "Architecture/ProtoMath.h"
 #include "Architecture/Storey.h"
 #include "Architecture/StoredTransformsCommand.h"
@@ -50,6 +51,10 @@ void Architecture::removeListener(ArchitectureListener* listener)
 
 Storey* Architecture::createStorey(float altitude)
 {
+    if (m_storeys.size() >= static_cast<std::size_t>(HouseLimits::kStoreys)) {
+        LOG_WARNING("No storey added: a house holds at most %d", HouseLimits::kStoreys);
+        return nullptr;
+    }
     altitude = loadedOr(altitude, kLoadedCoordinate, 0.0f, "storey altitude", Id());
     if (m_storeys.count(altitude) != 0)
         LOG_WARNING("Two storeys at altitude %f: both are kept", altitude);
@@ -435,6 +440,8 @@ void Architecture::loadFromProto(const proto::arch::Architecture& message)
         Storey::reserveSavedIds(entry, *this);
     for (const proto::arch::Storey& entry : message.storeys()) {
         Storey* storey = createStorey(entry.altitude());
+        if (!storey)
+            break;
         storey->loadFromProto(entry);
     }
 }
