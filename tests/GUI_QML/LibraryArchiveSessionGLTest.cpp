@@ -11,8 +11,12 @@
 #include <QRegExp>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "GUI_QML/ProgramSession.h"
+#include "Platform/FileHelper.h"
+#include "support/SceneFixture.h"
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
 
@@ -256,6 +260,46 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
     EXPECT_EQ(QDir(m_session.dataFolder() + "/projects").entryList({"*.incoming-*", "*.old-*"}, QDir::AllEntries),
               QStringList());
     EXPECT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("more than 536870912"); }, 10000))
+        << "no log line says why";
+    finish();
+}
+
+// Two hundred thousand storeys, each at its own altitude, in an archive well within the archive
+// limits: the import is refused at once from the scene's counts, the banner says why, and the
+// window never builds the house.
+TEST_F(LibraryArchiveSession, AnArchiveOfMoreStoreysThanAHouseHoldsIsRefusedSayingWhy)
+{
+    std::string storeys;
+    for (int i = 0; i < 200000; ++i) {
+        const float altitude = static_cast<float>(i) * 3.0f;
+        std::string value(4, '\0');
+        std::memcpy(&value[0], &altitude, 4);
+        storeys += dmvtest::wireField(1, "\x0d" + value);
+    }
+    const QString source = m_session.home() + "/tall";
+    ASSERT_TRUE(QDir().mkpath(source));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(dmvtest::sourcePath("Resources/Projects/Allterran/0/project.meta")),
+                            source + "/project.meta"));
+    ProgramSession::write(source + "/project.proto", QByteArray::fromStdString(dmvtest::sceneAround(storeys)));
+    QDir().mkpath(documents());
+    const QString archive = documents() + "/tall.dmva";
+    ASSERT_TRUE(platform::FileHelper::zipDirectory(archive.toStdString(), source.toStdString(), std::string()));
+    openLibrary();
+    const int before = projectFolders();
+    const dmvtest::PeakMemory memory(m_session.pid());
+
+    click("importArchiveButton");
+    ASSERT_TRUE(focusDialog("Import a project"));
+    type(archive);
+    key("Return");
+    EXPECT_TRUE(bannerTells(kFailureColour, 60000));
+    EXPECT_TRUE(m_session.property("libraryMessageText", "text").contains("tall.dmva"));
+    EXPECT_TRUE(m_session.property("libraryMessageText", "text").contains("far more than any project holds"))
+        << m_session.property("libraryMessageText", "text").toStdString();
+    shotWhen("tall-refused", [](const QImage&) { return true; });
+    EXPECT_LT(memory.growthBytes(), 100LL << 20);
+    EXPECT_EQ(projectFolders(), before);
+    EXPECT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("proto.arch.Architecture.storeys"); }, 10000))
         << "no log line says why";
     finish();
 }
