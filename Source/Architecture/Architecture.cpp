@@ -10,6 +10,8 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
 #include "Architecture/Room.h"
+#include "Architecture/HouseLimits.h"
+#include "Architecture/ProtoMath.h"
 #include "Architecture/Storey.h"
 #include "Architecture/StoredTransformsCommand.h"
 #include "Architecture/architecture.pb.h"
@@ -49,10 +51,11 @@ void Architecture::removeListener(ArchitectureListener* listener)
 
 Storey* Architecture::createStorey(float altitude)
 {
-    if (!std::isfinite(altitude)) {
-        LOG_WARNING("Storey altitude %f is not finite; 0 is used", altitude);
-        altitude = 0.0f;
+    if (m_storeys.size() >= static_cast<std::size_t>(HouseLimits::kStoreys)) {
+        LOG_WARNING("No storey added: a house holds at most %d", HouseLimits::kStoreys);
+        return nullptr;
     }
+    altitude = loadedOr(altitude, kLoadedCoordinate, 0.0f, "storey altitude", Id());
     if (m_storeys.count(altitude) != 0)
         LOG_WARNING("Two storeys at altitude %f: both are kept", altitude);
     Storey* storey = new Storey(this, altitude);
@@ -437,6 +440,8 @@ void Architecture::loadFromProto(const proto::arch::Architecture& message)
         Storey::reserveSavedIds(entry, *this);
     for (const proto::arch::Storey& entry : message.storeys()) {
         Storey* storey = createStorey(entry.altitude());
+        if (!storey)
+            break;
         storey->loadFromProto(entry);
     }
 }

@@ -76,6 +76,7 @@ public:
     void addListener(ArchitectureListener* listener);
     void removeListener(ArchitectureListener* listener);
 
+    // Null, with a warning, once the house holds as many storeys as it may.
     Storey* createStorey(float altitude);
     void destroyStorey(Storey* storey);
     void changeStoreyAltitude(Storey* storey, float altitude);

@@ -1,6 +1,7 @@
 #include "Architecture/NodeAnchor.h"
 
 #include "Architecture/Node.h"
+#include "Architecture/ProtoMath.h"
 #include "Architecture/Shallow.h"
 #include "Architecture/architecture.pb.h"
 
@@ -161,8 +162,14 @@ void NodeAnchorSide::save(proto::arch::NodeAnchorSide* message) const
 
 void NodeAnchorSide::load(const proto::arch::NodeAnchorSide& message)
 {
-    m_height.set(message.height());
-    m_thickness.set(message.thickness());
+    // A damaged face takes the house's default wall.
+    const Node* owner = node();
+    const Architecture* architecture = owner ? owner->getArchitecture() : nullptr;
+    const Id id = owner ? owner->getId() : Id();
+    const float height = architecture ? architecture->getDefaultWallHeight() : m_height.getStoredValue();
+    const float thickness = architecture ? architecture->getDefaultWallThickness() / 2.0f : m_thickness.getStoredValue();
+    m_height.set(loadedOr(message.height(), kLoadedSize, height, "face height", id));
+    m_thickness.set(loadedOr(message.thickness(), kLoadedSize, thickness, "face thickness", id));
     if (message.has_visible())
         m_visible.set(message.visible());
     for (const proto::arch::MetaDataKeyValue& entry : message.meta_data().custom_data()) {

@@ -686,15 +686,14 @@ bool NodeList::collapseCoincidentNodes(std::vector<ControlPoint*>& removedPoints
                 break;
             if (r->controlPoint() == p2->controlPoint()) {
                 r->anchor(1)->copyFrom(*p2->anchor(0));
-                retargetObjects(p2, r, nullptr);
+                retargetObjects(p2, r, false);
                 if (m_storey)
                     m_storey->destroyNode(p2);
                 if (nodeCount() == 2 && isClosed()) {
                     Node* head = firstNode();
                     Node* before = head ? head->previousNode() : nullptr;
                     if (before && before->nextNode()) {
-                        const float length = (before->nextNode()->position() - before->position()).length();
-                        retargetObjects(before, head, &length);
+                        retargetObjects(before, head, true);
                         openAfter(before);
                     }
                 }
@@ -729,7 +728,7 @@ bool NodeList::collapseCoincidentNodes(std::vector<ControlPoint*>& removedPoints
     return true;
 }
 
-void NodeList::retargetObjects(Node* from, Node* to, const float* mirroredLength)
+void NodeList::retargetObjects(Node* from, Node* to, bool reversed)
 {
     const std::vector<Object*> objects = getObjects();
     for (Object* object : objects) {
@@ -737,8 +736,12 @@ void NodeList::retargetObjects(Node* from, Node* to, const float* mirroredLength
         if (constraint.previousNode != from)
             continue;
         constraint.previousNode = to;
-        if (mirroredLength)
-            constraint.positionFromCentre.x = *mirroredLength - constraint.positionFromCentre.x;
+        if (reversed) {
+            // The offset is from the segment's middle, which stays; its left face is the
+            // old right one.
+            constraint.positionFromCentre.x = -constraint.positionFromCentre.x;
+            constraint.nodeAnchorSide ^= 1u;
+        }
         object->setConstraint(constraint);
     }
 }

@@ -95,9 +95,9 @@ public:
     void reverse();
     // For undo: a ring is entered at the node again; an unlinked closed list opens.
     void restartRingAt(Node* node);
-    // Objects on the segment starting at `from` move to the one starting at `to`; with a
-    // length, their offset is mirrored on it.
-    void retargetObjects(Node* from, Node* to, const float* mirroredLength);
+    // Objects on the segment starting at `from` move to the one starting at `to`. A reversed
+    // segment runs the other way over the same ground: each object keeps its place and face.
+    void retargetObjects(Node* from, Node* to, bool reversed);
     void setOpenWithoutCommand() { m_closed.set(false); }
 
     // Undoable.

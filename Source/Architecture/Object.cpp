@@ -69,7 +69,7 @@ void ShallowObjectConstraint::saveToProto(proto::arch::ObjectConstraint* message
     message->set_side(side ? 1u : 0u);
 }
 
-void ShallowObjectConstraint::loadFromProto(const proto::arch::ObjectConstraint& message)
+void ShallowObjectConstraint::loadFromProto(const proto::arch::ObjectConstraint& message, Id owner)
 {
     nodeListId = message.has_deprecated_nodelist_id() ? Id(message.deprecated_nodelist_id())
                  : message.has_nodelist_id()          ? Id(message.nodelist_id().value())
@@ -77,9 +77,12 @@ void ShallowObjectConstraint::loadFromProto(const proto::arch::ObjectConstraint&
     previousNodeId = message.has_deprecated_prev_node_id() ? Id(message.deprecated_prev_node_id())
                      : message.has_prev_node_id()          ? Id(message.prev_node_id().value())
                                                            : Id();
-    positionFromCentre = finiteOr(fromProto(message.position_from_center()), "constraint offset", Id());
+    positionFromCentre = finiteOr(fromProto(message.position_from_center()), "constraint offset", owner);
     nodeAnchorSide = message.node_anchor_side();
-    altitude = message.has_altitude() ? message.altitude() : std::numeric_limits<float>::quiet_NaN();
+    // A damaged altitude is left unset: the object keeps the height it is stored at.
+    const float unset = std::numeric_limits<float>::quiet_NaN();
+    altitude = message.has_altitude() ? loadedOr(message.altitude(), kLoadedCoordinate, unset, "constraint altitude", owner)
+                                      : unset;
 }
 
 // --- construction ----------------------------------------------------------------------------------
@@ -620,14 +623,14 @@ void Object::loadFromProto(const proto::arch::Object& message)
     } else {
         transform = fromProto(message.transform());
     }
-    transform.position = finiteOr(transform.position, "object position", m_id);
+    transform = loadedTransform(transform, "object", m_id);
 
     // The constraint joins before anything reads the transform, and the transform is put back
     // as read after it: a load must not move what it loads. An unset altitude takes the height
     // of an older record; in a current one it stays unset (the solvers take the stored height
     // for it), so the next save writes what was read.
     ShallowObjectConstraint constraint;
-    constraint.loadFromProto(message.constraint());
+    constraint.loadFromProto(message.constraint(), m_id);
     if (std::isnan(constraint.altitude) && message.has_deprecated_transform2())
         constraint.altitude = transform.position.z;
     constraint.storedTransform = transform;

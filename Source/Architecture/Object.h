@@ -59,7 +59,8 @@ struct ShallowObjectConstraint {
 
     bool operator==(const ShallowObjectConstraint& o) const;
     void saveToProto(proto::arch::ObjectConstraint* message) const;
-    void loadFromProto(const proto::arch::ObjectConstraint& message);
+    // `owner` names the object in the warnings of damaged values.
+    void loadFromProto(const proto::arch::ObjectConstraint& message, Id owner = Id());
 };
 
 class ObjectListener {

@@ -91,19 +91,23 @@ void Plan::loadFromProto(const proto::arch::Plan& message)
     } else {
         m_transform = fromProto(message.transform());
     }
+    m_transform = loadedTransform(m_transform, "plan", m_id);
     m_aabb.markDirty();
     notifyTransform();
     if (message.has_deprecated_aabb2()) {
         // Older plans kept a flat box; its vertical extent is that of its larger side.
         const proto::math::AABB2f& box = message.deprecated_aabb2();
-        m_bounds.minimum = {box.minimum().y(), std::max(box.minimum().x(), box.minimum().y()), box.minimum().x()};
-        m_bounds.maximum = {box.maximum().y(), std::max(box.maximum().x(), box.maximum().y()), box.maximum().x()};
+        const math::Vector2f low = finiteOr(fromProto(box.minimum()), "plan box", m_id);
+        const math::Vector2f high = finiteOr(fromProto(box.maximum()), "plan box", m_id);
+        m_bounds.minimum = {low.y, std::max(low.x, low.y), low.x};
+        m_bounds.maximum = {high.y, std::max(high.x, high.y), high.x};
     }
     // Without its image size the plan keeps a unit square, so it can still be seen and fixed.
     const math::Vector2f echelle = fromProto(message.echelle());
     const float ratio = message.imageratio();
-    if (!message.has_echelle() || !message.has_imageratio() || !(ratio > 0.0f) || !std::isfinite(ratio)
-        || !(echelle.x > 0.0f) || !(echelle.y > 0.0f) || !std::isfinite(echelle.x) || !std::isfinite(echelle.y)) {
+    const auto positive = [](float value, LoadedRange range) { return value > 0.0f && value <= range.high; };
+    if (!message.has_echelle() || !message.has_imageratio() || !positive(ratio, kLoadedFactor)
+        || !positive(echelle.x, kLoadedCoordinate) || !positive(echelle.y, kLoadedCoordinate)) {
         LOG_WARNING("Plan %u has no image size; it is shown as a unit square", m_id.value());
         m_echelle = math::Vector2f(1.0f, 1.0f);
         m_imageRatio = 1.0f;
@@ -111,7 +115,7 @@ void Plan::loadFromProto(const proto::arch::Plan& message)
         m_echelle = echelle;
         m_imageRatio = ratio;
     }
-    m_opacity.set(message.opacity());
+    m_opacity.set(loadedOr(message.opacity(), kLoadedFraction, 1.0f, "plan opacity", m_id));
     setKind(ElementType::Plan);
     if (m_storey)
         m_storey->getArchitectureForChange();

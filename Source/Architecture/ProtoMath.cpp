@@ -1,6 +1,7 @@
 #include "Architecture/ProtoMath.h"
 
 #include <cmath>
+#include <string>
 
 #include "Math/MathConstants.h"
 #include "Math/math.pb.h"
@@ -53,13 +54,29 @@ bool warnIfNotFinite(bool finite, const char* what, Id id)
     return finite;
 }
 
-// A coordinate past the sane range is damage (a flipped exponent bit), refused like NaN.
+bool inRange(float value, LoadedRange range)
+{
+    return value >= range.low && value <= range.high;
+}
+
 bool inRange(float value)
 {
-    return std::fabs(value) <= math::kMaxCoordinate;
+    return inRange(value, kLoadedCoordinate);
 }
 
 } // namespace
+
+float loadedOr(float value, LoadedRange range, float fallback, const char* what, Id id)
+{
+    if (inRange(value, range))
+        return value;
+    if (id.isValid())
+        LOG_WARNING("Element %u: %s %g is not within [%g, %g]; %g is used", id.value(), what, value, range.low,
+                    range.high, fallback);
+    else
+        LOG_WARNING("%s %g is not within [%g, %g]; %g is used", what, value, range.low, range.high, fallback);
+    return fallback;
+}
 
 math::Vector2f finiteOr(const math::Vector2f& v, const char* what, Id id)
 {
@@ -99,6 +116,30 @@ math::Transform3f fromProto(const proto::math::Transform3f& message)
     t.orientation = math::Quaternion<float>(q.w(), q.x(), q.y(), q.z());
     t.scale = fromProto(message.scale());
     return t;
+}
+
+math::Transform3f loadedTransform(const math::Transform3f& t, const char* what, Id id)
+{
+    math::Transform3f out = t;
+    out.position = finiteOr(t.position, (std::string(what) + " position").c_str(), id);
+    const math::Quaternion<float>& q = t.orientation;
+    // Squares of components up to 2 cannot overflow; a larger one is damage anyway.
+    const bool small = std::fabs(q.w) <= 2.0f && std::fabs(q.x) <= 2.0f && std::fabs(q.y) <= 2.0f
+                       && std::fabs(q.z) <= 2.0f;
+    const float norm = small ? std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z) : 0.0f;
+    if (!(norm >= 0.5f && norm <= 2.0f)) {
+        LOG_WARNING("Element %u: %s orientation (%g, %g, %g, %g) is no rotation; none is used", id.value(), what, q.w,
+                    q.x, q.y, q.z);
+        out.orientation = math::Quaternion<float>();
+    } else if (std::fabs(norm - 1.0f) > 1.0e-3f) {
+        out.orientation = math::Quaternion<float>(q.w / norm, q.x / norm, q.y / norm, q.z / norm);
+    }
+    float* factors[3] = {&out.scale.x, &out.scale.y, &out.scale.z};
+    for (float* factor : factors) {
+        const float magnitude = loadedOr(std::fabs(*factor), kLoadedFactor, 1.0f, (std::string(what) + " scale").c_str(), id);
+        *factor = *factor < 0.0f ? -magnitude : magnitude;
+    }
+    return out;
 }
 
 void toProto(const math::Transform3f& t, proto::math::Transform3f* message)

@@ -11,6 +11,7 @@
 #include "Architecture/NodeAnchor.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
+#include "Architecture/ProtoMath.h"
 #include "Architecture/SetPropertyCommand.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
@@ -575,11 +576,7 @@ void Room::saveToProto(proto::arch::Room* message) const
 bool Room::loadFromProto(const proto::arch::Room& message)
 {
     fromProto(message.super());
-    if (std::fabs(message.floor_thickness()) <= math::kMaxCoordinate)
-        m_floorThickness = message.floor_thickness();
-    else
-        LOG_WARNING("Room %u: floor thickness is not a finite value within range; kept at %g", m_id.value(),
-                    m_floorThickness);
+    m_floorThickness = loadedOr(message.floor_thickness(), kLoadedSize, m_floorThickness, "floor thickness", m_id);
     const Id contourId = message.has_deprecated_contour_id() ? Id(message.deprecated_contour_id())
                          : message.has_contour_id()          ? Id(message.contour_id().value())
                                                              : Id();

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Architecture/Architecture.h"
@@ -9,6 +12,7 @@
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
+#include "Architecture/Plan.h"
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
@@ -152,4 +156,119 @@ TEST(StoreyLoadDamageTest, CoordinatesPastTheSaneRangeAreRefusedLikeNaN)
     for (Node* node : house.storey().getNodes())
         EXPECT_LE(std::fabs(node->position().x), 1e5f);
     exercise(house.storey(), house);
+}
+
+namespace {
+
+bool finite(const PlanGeometry& geometry)
+{
+    for (const auto* rings : {&geometry.contours, &geometry.holes})
+        for (const auto& ring : *rings)
+            for (const math::Vector2f& p : ring)
+                if (!std::isfinite(p.x) || !std::isfinite(p.y))
+                    return false;
+    return true;
+}
+
+// What the plan, the 3D view, the areas and the print export read of a loaded house, each
+// within reach of a building.
+void expectSane(Architecture& architecture)
+{
+    const auto sane = [](float v, float limit) { return std::isfinite(v) && std::fabs(v) <= limit; };
+    for (const auto& entry : architecture.getStoreys()) {
+        const Storey* storey = entry.second;
+        EXPECT_TRUE(sane(storey->getAltitude(), 1e5f));
+        for (Wall* wall : storey->getWalls()) {
+            EXPECT_TRUE(sane(wall->thickness(), 1000.0f)) << "wall " << wall->thickness() << " thick";
+            EXPECT_TRUE(sane(wall->getHeight(), 1000.0f)) << "wall " << wall->getHeight() << " high";
+            EXPECT_TRUE(finite(wall->getGeometry()));
+            for (const Volume* volume : wall->volumes())
+                EXPECT_TRUE(finite(volume->polygon()) && sane(volume->bottom(), 1e5f) && sane(volume->top(), 1e5f));
+        }
+        for (Room* room : storey->getRooms()) {
+            EXPECT_TRUE(finite(room->getGeometry()));
+            EXPECT_TRUE(sane(room->getIndoorAreaSize(), 1e10f)) << "indoor area " << room->getIndoorAreaSize();
+            EXPECT_TRUE(sane(room->getHeight(), 1000.0f));
+            for (const Volume* volume : room->volumes())
+                EXPECT_TRUE(finite(volume->polygon()) && sane(volume->bottom(), 1e5f) && sane(volume->top(), 1e5f));
+        }
+        for (Object* object : storey->getObjects()) {
+            const math::Transform3f t = object->getTransform();
+            const math::Quaternion<float>& q = t.orientation;
+            EXPECT_NEAR(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z, 1.0f, 1e-3f) << "object " << object->getId().value();
+            for (float v : {t.position.x, t.position.y, t.position.z})
+                EXPECT_TRUE(sane(v, 1e5f));
+            for (float v : {t.scale.x, t.scale.y, t.scale.z})
+                EXPECT_TRUE(sane(v, 1000.0f) && v != 0.0f) << "object scale " << v;
+            const math::AABB3f box = object->computeAABB();
+            if (box.isValid()) {
+                for (float v : {box.minimum.x, box.maximum.y, box.maximum.z})
+                    EXPECT_TRUE(sane(v, 1e6f));
+            }
+        }
+        if (const Plan* plan = storey->getPlan()) {
+            const math::Transform3f& t = plan->transform();
+            for (float v : {t.position.x, t.position.z, t.scale.x, t.scale.z, t.orientation.w, plan->opacity()})
+                EXPECT_TRUE(sane(v, 1e5f));
+        }
+    }
+}
+
+} // namespace
+
+// Each number that reaches geometry, damaged as a disk or a foreign tool damages it: the house
+// loads, everything drawn, measured or printed of it is finite and near, and one warning names
+// the value.
+TEST(StoreyLoadDamageTest, DamagedNumbersFallBackAndAreNamedInTheLog)
+{
+    dmvtest::HouseFixture built;
+    dmvtest::buildTwoStoreyHouse(built);
+    proto::arch::Architecture intact;
+    ASSERT_TRUE(intact.ParseFromString(built.serialise()));
+    ASSERT_GT(intact.storeys(0).objects_size(), 0);
+    ASSERT_GT(intact.storeys(0).rooms_size(), 0);
+    const auto storey = [](proto::arch::Architecture& m) { return m.mutable_storeys(0); };
+    const auto face = [&](proto::arch::Architecture& m) {
+        return storey(m)->mutable_nodes(0)->mutable_next_anchor()->mutable_left_side();
+    };
+    const auto object = [&](proto::arch::Architecture& m) { return storey(m)->mutable_objects(0); };
+    int planStorey = -1;
+    for (int i = 0; i < intact.storeys_size(); ++i)
+        if (intact.storeys(i).plans_size() > 0)
+            planStorey = i;
+    ASSERT_GE(planStorey, 0);
+    const auto plan = [&](proto::arch::Architecture& m) { return m.mutable_storeys(planStorey)->mutable_plans(0); };
+
+    using M = proto::arch::Architecture;
+    // What is damaged, as the warning names it.
+    const std::pair<const char*, std::function<void(M&, float)>> cases[] = {
+        {"face thickness", [&](M& m, float v) { face(m)->set_thickness(v); }},
+        {"face height", [&](M& m, float v) { face(m)->set_height(v); }},
+        {"floor thickness", [&](M& m, float v) { storey(m)->mutable_rooms(0)->set_floor_thickness(v); }},
+        {"storey altitude", [&](M& m, float v) { storey(m)->set_altitude(v); }},
+        {"object scale", [&](M& m, float v) { object(m)->mutable_transform()->mutable_scale()->set_y(v); }},
+        {"object orientation", [&](M& m, float v) { object(m)->mutable_transform()->mutable_orientation()->set_w(v); }},
+        {"constraint altitude", [&](M& m, float v) { object(m)->mutable_constraint()->set_altitude(v); }},
+        {"constraint offset",
+         [&](M& m, float v) { object(m)->mutable_constraint()->mutable_position_from_center()->set_x(v); }},
+        {"plan scale", [&](M& m, float v) { plan(m)->mutable_transform()->mutable_scale()->set_x(v); }},
+        {"plan orientation", [&](M& m, float v) { plan(m)->mutable_transform()->mutable_orientation()->set_y(v); }},
+        {"plan opacity", [&](M& m, float v) { plan(m)->set_opacity(v); }},
+        {"image size", [&](M& m, float v) { plan(m)->mutable_echelle()->set_x(v); }},
+    };
+    const float values[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), 1e30f, -1e30f};
+    for (const auto& c : cases)
+        for (float value : values) {
+            SCOPED_TRACE(std::string(c.first) + " " + std::to_string(value));
+            proto::arch::Architecture message = intact;
+            c.second(message, value);
+            dmvtest::LogCapture log;
+            dmvtest::HouseFixture house;
+            house.architecture().loadFromProto(message);
+            EXPECT_EQ(house.architecture().getStoreys().size(), 2u);
+            EXPECT_EQ(log.count(Logger::WARNING), 1);
+            EXPECT_TRUE(log.contains(Logger::WARNING, c.first));
+            expectSane(house.architecture());
+        }
 }

@@ -11,8 +11,12 @@
 #include <QRegExp>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "GUI_QML/ProgramSession.h"
+#include "Platform/FileHelper.h"
+#include "support/SceneFixture.h"
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
 
@@ -217,12 +221,14 @@ with zipfile.ZipFile(sys.argv[1]) as source, zipfile.ZipFile(sys.argv[2], "w") a
     finish();
 }
 
-// A megabyte of zeros that would unpack to a gibibyte, imported from the library: refused at
-// once, the banner says why, nothing of it stays on disk, and the program held no memory for it.
+// Archives beyond any project, imported from the library: a megabyte of zeros that would
+// unpack to a gibibyte, and two hundred thousand storeys, each at its own altitude, well within
+// the archive limits. Each is refused at once, the banner says why, nothing of it stays on disk,
+// and the program held no memory for it (the house is never built).
 TEST_F(LibraryArchiveSession, AnArchiveThatWouldUnpackBeyondAnyProjectIsRefusedSayingWhy)
 {
-    const QString bomb = documents() + "/zeros.dmva";
     QDir().mkpath(documents());
+    const QString bomb = documents() + "/zeros.dmva";
     m_session.run("python3", {"-c", R"(
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
@@ -233,30 +239,55 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
 )", bomb});
     ASSERT_TRUE(QFileInfo::exists(bomb));
     ASSERT_LT(QFileInfo(bomb).size(), 1100 << 10);
+
+    std::string storeys;
+    for (int i = 0; i < 200000; ++i) {
+        const float altitude = static_cast<float>(i) * 3.0f;
+        std::string value(4, '\0');
+        std::memcpy(&value[0], &altitude, 4);
+        // A storey's field 1, its altitude, is a float.
+        storeys += dmvtest::wireField(1, "\x0d" + value);
+    }
+    const QString source = m_session.home() + "/tall";
+    ASSERT_TRUE(QDir().mkpath(source));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(dmvtest::sourcePath("Resources/Projects/Allterran/0/project.meta")),
+                            source + "/project.meta"));
+    ProgramSession::write(source + "/project.proto", QByteArray::fromStdString(dmvtest::sceneAround(storeys)));
+    const QString tall = documents() + "/tall.dmva";
+    ASSERT_TRUE(platform::FileHelper::zipDirectory(tall.toStdString(), source.toStdString(), std::string()));
+
+    const struct {
+        QString archive;
+        const char* name;
+        const char* logged;
+    } cases[] = {{bomb, "zeros.dmva", "more than 536870912"},
+                 {tall, "tall.dmva", "more than 100 entries in proto.arch.Architecture.storeys"}};
     openLibrary();
     const int before = projectFolders();
-    const dmvtest::PeakMemory memory(m_session.pid());
-
-    click("importArchiveButton");
-    ASSERT_TRUE(focusDialog("Import a project"));
-    type(bomb);
-    key("Return");
-    EXPECT_TRUE(bannerTells(kFailureColour, 60000));
-    EXPECT_TRUE(dmvtest::waitFor([&] {
-        return m_session.property("libraryMessageText", "text").contains("would unpack to far more than any project holds");
-    }, 20000)) << m_session.property("libraryMessageText", "text").toStdString();
-    EXPECT_TRUE(m_session.property("libraryMessageText", "text").contains("zeros.dmva"));
-    shotWhen("bomb-refused", [](const QImage&) { return true; });
-    const long long growth = memory.growthBytes();
-    std::printf("[ memory ] the program's peak rose by %.1f MiB over the refused import\n",
-                static_cast<double>(growth) / (1 << 20));
-    EXPECT_GE(growth, 0);
-    EXPECT_LT(growth, 100LL << 20);
-    EXPECT_EQ(projectFolders(), before);
-    EXPECT_EQ(QDir(m_session.dataFolder() + "/projects").entryList({"*.incoming-*", "*.old-*"}, QDir::AllEntries),
-              QStringList());
-    EXPECT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains("more than 536870912"); }, 10000))
-        << "no log line says why";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const dmvtest::PeakMemory memory(m_session.pid());
+        click("importArchiveButton");
+        ASSERT_TRUE(focusDialog("Import a project"));
+        type(c.archive);
+        key("Return");
+        EXPECT_TRUE(bannerTells(kFailureColour, 60000));
+        EXPECT_TRUE(dmvtest::waitFor([&] {
+            const QString text = m_session.property("libraryMessageText", "text");
+            return text.contains(c.name) && text.contains("would unpack to far more than any project holds");
+        }, 20000)) << m_session.property("libraryMessageText", "text").toStdString();
+        shotWhen(QString("refused-") + c.name, [](const QImage&) { return true; });
+        const long long growth = memory.growthBytes();
+        std::printf("[ memory ] the program's peak rose by %.1f MiB over the refused import of %s\n",
+                    static_cast<double>(growth) / (1 << 20), c.name);
+        EXPECT_GE(growth, 0);
+        EXPECT_LT(growth, 100LL << 20);
+        EXPECT_EQ(projectFolders(), before);
+        EXPECT_EQ(QDir(m_session.dataFolder() + "/projects").entryList({"*.incoming-*", "*.old-*"}, QDir::AllEntries),
+                  QStringList());
+        EXPECT_TRUE(dmvtest::waitFor([&] { return m_session.output().contains(c.logged); }, 10000))
+            << "no log line says why";
+    }
     finish();
 }
 

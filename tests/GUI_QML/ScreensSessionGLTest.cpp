@@ -6,11 +6,15 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineF>
 #include <QRegExp>
 
 #include <unistd.h>
@@ -604,6 +608,75 @@ TEST_F(ScreensSession, AWallSplitFromTheContextPanelIsOneUndoStep)
     click("undoButton");
     EXPECT_TRUE(dmvtest::waitFor([&] { return !undoable(); }, 10000));
     shot("split-undone");
+    finish();
+}
+
+// The front wall holds the entrance door and a window: split from the context panel, the house
+// saved after it has both where they stood.
+TEST_F(ScreensSession, AWallSplitFromTheContextPanelKeepsItsDoorAndWindowInPlace)
+{
+    const QString saved = m_session.dataFolder() + "/projects/0250/project.proto";
+    const auto read = [&] {
+        QFile file(saved);
+        proto::core::SceneManager record;
+        if (!file.open(QIODevice::ReadOnly) || !record.ParseFromString(file.readAll().toStdString()))
+            record.Clear();
+        return record;
+    };
+    // Where each opening of the ground floor stands, by catalogue name and order.
+    const auto openings = [](const proto::core::SceneManager& record) {
+        std::vector<std::pair<std::string, QPointF>> out;
+        if (record.architecture_site_manager().architecture_sites_size() == 0)
+            return out;
+        for (const proto::arch::Object& object :
+             record.architecture_site_manager().architecture_sites(0).architecture().storeys(0).objects())
+            if (object.constraint_type_deprecated() == 2)
+                out.emplace_back(object.type_name(),
+                                 QPointF(object.transform().position().x(), object.transform().position().y()));
+        return out;
+    };
+    const proto::core::SceneManager before = read();
+    const auto placed = openings(before);
+    ASSERT_GE(placed.size(), 2u);
+
+    // The front wall is the lowest one drawn in the plan; along it the door and the window
+    // interrupt its fill: the second run of fill lies between them.
+    const QImage plan = shot("split-front-before");
+    const QColor fill("#4a5568");
+    int row = -1;
+    for (int y = plan.height() - 20; y > 60 && row < 0; --y)
+        for (int x = 300; x < plan.width() - 20 && row < 0; ++x)
+            if (plan.pixelColor(x, y) == fill && plan.pixelColor(x, y - 2) == fill)
+                row = y - 2;
+    ASSERT_GE(row, 0);
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 300; x < plan.width(); ++x) {
+        const bool inside = plan.pixelColor(x, row) == fill;
+        if (inside && (runs.empty() || runs.back().second != x - 1))
+            runs.emplace_back(x, x);
+        else if (inside)
+            runs.back().second = x;
+    }
+    runs.erase(std::remove_if(runs.begin(), runs.end(), [](const auto& r) { return r.second - r.first < 8; }),
+               runs.end());
+    ASSERT_GE(runs.size(), 3u) << "the front wall shows no two openings";
+    click(QPoint((runs[1].first + runs[1].second) / 2, row));
+    ASSERT_TRUE(m_session.waitForProperty("contextTitle", "text", "Wall"));
+    click("contextSplit");
+    EXPECT_TRUE(dmvtest::waitFor([&] { return undoable(); }, 10000));
+    ASSERT_TRUE(dmvtest::waitFor([&] { return read().SerializeAsString() != before.SerializeAsString() &&
+                                              read().architecture_site_manager().architecture_sites_size() > 0; },
+                                 20000))
+        << "the split house was not saved";
+    shot("split-front-done");
+    const auto after = openings(read());
+    ASSERT_EQ(after.size(), placed.size());
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        EXPECT_EQ(after[i].first, placed[i].first);
+        EXPECT_LT(QLineF(after[i].second, placed[i].second).length(), 0.01)
+            << placed[i].first << " went from (" << placed[i].second.x() << ", " << placed[i].second.y() << ") to ("
+            << after[i].second.x() << ", " << after[i].second.y() << ")";
+    }
     finish();
 }
 

@@ -6,6 +6,7 @@
 
 #include "Architecture/Architecture.h"
 #include "Core/Session/SceneSaver.h"
+#include "support/TestSupport.h"
 
 namespace dmvtest {
 
@@ -193,6 +194,22 @@ bool replaceArchitecture(const std::string& scenePath, const arch::Architecture&
     // The camera has never looked at this house.
     record.mutable_camera_manager()->clear_position();
     return core::SceneSaver::write(scenePath, record) == core::SceneSaver::EResult::Saved;
+}
+
+std::string sceneAround(const std::string& architectureFields)
+{
+    proto::core::SceneManager scene;
+    fillScene(&scene, 0, 0, 0);
+    proto::core::ArchitectureSite site = scene.architecture_site_manager().architecture_sites(0);
+    proto::core::ArchitectureSiteManager sites = scene.architecture_site_manager();
+    sites.clear_architecture_sites();
+    scene.clear_architecture_site_manager();
+    // Fields may come in any order: each record's own, then the one that holds the extra ones.
+    const std::string architecture = site.architecture().SerializeAsString() + architectureFields;
+    site.clear_architecture();
+    const std::string siteBytes = site.SerializePartialAsString() + wireField(1, architecture);
+    const std::string sitesBytes = sites.SerializePartialAsString() + wireField(1, siteBytes);
+    return scene.SerializePartialAsString() + wireField(1, sitesBytes);
 }
 
 } // namespace dmvtest

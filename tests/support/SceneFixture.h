@@ -15,6 +15,10 @@ namespace dmvtest {
 // a catalogue name, a placement, a constraint and a part material.
 void fillScene(proto::core::SceneManager* scene, int walls, int rooms, int objects);
 
+// The bytes of a whole scene of one site whose architecture holds these raw fields besides its
+// own: records no message class would write whole (millions of storeys) are appended as bytes.
+std::string sceneAround(const std::string& architectureFields);
+
 // The scene file at the path with the architecture of its first site replaced by this one
 // (its other records kept, but for the camera's place, which it forgets: the camera never
 // looked at this house); false when the file cannot be read or written.

@@ -145,6 +145,31 @@ long long PeakMemory::growthBytes() const
     return peak < 0 ? -1 : peak - m_start;
 }
 
+std::string wireVarint(std::uint64_t value)
+{
+    std::string out;
+    do {
+        const char low = static_cast<char>(value & 0x7f);
+        value >>= 7;
+        out += value ? static_cast<char>(low | 0x80) : low;
+    } while (value);
+    return out;
+}
+
+std::string wireField(int number, const std::string& payload)
+{
+    return wireVarint(static_cast<std::uint64_t>(number) << 3 | 2) + wireVarint(payload.size()) + payload;
+}
+
+std::string wireRepeat(const std::string& part, int times)
+{
+    std::string out;
+    out.reserve(part.size() * static_cast<std::size_t>(times > 0 ? times : 0));
+    for (int i = 0; i < times; ++i)
+        out += part;
+    return out;
+}
+
 void writeInputFile(const std::string& path, const std::string& bytes)
 {
     if (platform::FileHelper::saveWholeFile(path, bytes.data(), bytes.size()))

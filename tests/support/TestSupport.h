@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -47,6 +48,12 @@ bool linkProgramShaders(const ScratchDir& resourceRoot);
 // most (its rows deflate to almost nothing): the picture a decoder must not take on trust.
 // The bytes of the file, empty when it cannot be made.
 std::string hugeBlackPng(int width, int height);
+
+// Raw protobuf wire form, for files no message class would write: a varint, one
+// length-delimited field, a part repeated.
+std::string wireVarint(std::uint64_t value);
+std::string wireField(int number, const std::string& payload);
+std::string wireRepeat(const std::string& part, int times);
 
 // Writes an input file of a benchmark, which would time the wrong work without it: a file that
 // cannot be written ends the program with the path on stderr.

@@ -2,13 +2,13 @@
 // back, which also takes files of the older project format under the same extension.
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 
 #include "Core/Application/Application.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
 #include "Core/Entities/SceneManager.h"
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
+#include "Core/Session/SceneReader.h"
 #include "Core/core.pb.h"
 #include "Platform/FileHelper.h"
 #include "Platform/Logger.h"
@@ -39,14 +39,15 @@ std::string folderNameOf(const std::string& folder)
 }
 
 // The scene of an extracted project reads as a whole scene: a cut or foreign file would only
-// fail later, when the user opens it. Parsed as it is read: noise fails at its first bytes
-// and is never held whole.
-bool holdsReadableScene(const std::string& folder)
+// fail later, when the user opens it. Read as it streams by: noise fails at its first bytes,
+// and a scene of more than a house can hold is refused before it is built.
+bool holdsReadableScene(const std::string& folder, bool& tooLarge)
 {
     const std::string path = folder + "/project.proto";
-    std::ifstream in(path, std::ios::binary);
     proto::core::SceneManager record;
-    if (in && in.peek() != std::ifstream::traits_type::eof() && record.ParseFromIstream(&in))
+    const ESceneRead read = readSceneFile(path, record);
+    tooLarge = read == ESceneRead::TooLarge;
+    if (read == ESceneRead::Read)
         return true;
     LOG_WARNING("\"%s\" is missing or is no readable scene", path.c_str());
     return false;
@@ -142,10 +143,16 @@ int Application::importProjectArchive(const std::string& path, const std::string
         return position;
     }
     platform::ProjectArchive::Refusal refusal;
+    bool tooLarge = false;
+    const auto readable = [&tooLarge](const std::string& folder) { return holdsReadableScene(folder, tooLarge); };
+    // A scene that holds more than a house is refused as an archive unpacking beyond one.
+    const auto refusedFor = [&tooLarge](const platform::ProjectArchive::Refusal& r) {
+        return tooLarge ? ERefusal::TooLarge : r.kind;
+    };
     if (uuid.empty()) {
         const int position = library->addFilledProject([&](Project& project) {
             const std::string folder = project.getBackupLocation();
-            if (!platform::ProjectArchive::extractReplacing(file, folder, holdsReadableScene, &refusal)) {
+            if (!platform::ProjectArchive::extractReplacing(file, folder, readable, &refusal)) {
                 LOG_WARNING("Failed to extract to dir %s", folder.c_str());
                 return false;
             }
@@ -161,18 +168,17 @@ int Application::importProjectArchive(const std::string& path, const std::string
         if (position >= 0)
             m_lastImportRefusal = ERefusal::None;
         else if (refusal.kind != ERefusal::None)
-            m_lastImportRefusal = refusal.kind;
+            m_lastImportRefusal = refusedFor(refusal);
         return position;
     }
     Project* existing = library->getProjectByUUID(uuid);
     const int position = existing ? library->getProjectIndex(existing->getId()) : -1;
     if (position < 0)
         return -1;
-    if (!platform::ProjectArchive::extractReplacing(
-            file, existing->getBackupLocation(), holdsReadableScene, &refusal)) {
+    if (!platform::ProjectArchive::extractReplacing(file, existing->getBackupLocation(), readable, &refusal)) {
         LOG_WARNING("Failed to extract to dir %s", existing->getBackupLocation().c_str());
         if (refusal.kind != ERefusal::None)
-            m_lastImportRefusal = refusal.kind;
+            m_lastImportRefusal = refusedFor(refusal);
         return -1;
     }
     dropOversizeThumbnail(existing->getBackupLocation());

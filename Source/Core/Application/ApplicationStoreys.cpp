@@ -62,7 +62,8 @@ int Application::addStorey()
     const arch::Storey* top = architecture->getStoreys().rbegin()->second;
     const float altitude =
         std::max(architecture->getTopAltitude(), top->getAltitude() + architecture->getDefaultWallHeight());
-    architecture->createStorey(altitude);
+    if (!architecture->createStorey(altitude))
+        return -1;
     markProjectModified();
     requestRedraw();
     return getActiveStoreyIndex();

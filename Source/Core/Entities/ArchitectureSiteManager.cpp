@@ -4,11 +4,11 @@
 
 #include "Core/Presentation/EditorContext.h"
 #include "Core/Entities/ArchitectureSite.h"
+#include "Core/Projects/V2ProjectImporter.h"
 #include "Core/core.pb.h"
 #include "Core/projectV2.pb.h"
 #include "Engine3D/Scene/SceneNode.h"
 #include "Platform/Logger.h"
-#include "Utilities/ProtoFile.h"
 
 namespace core {
 
@@ -129,8 +129,8 @@ bool ArchitectureSiteManager::readOldProjectFile(const std::string& path, Projec
 {
     archi_pb::Project project;
     bool hasMessage = false;
-    // The reader checks the length against the file before it allocates anything.
-    DMV_CHECK(utilities::readLengthPrefixedFile(path, &project, &hasMessage), false, "Can't parse project.");
+    // The reader checks the length and the counts against the file before it builds anything.
+    DMV_CHECK(V2ProjectImporter::readProjectFile(path, project, hasMessage), false, "Can't parse project.");
     DMV_CHECK(hasMessage, false, "Older project file \"%s\" holds no project", path.c_str());
     return convertOldProject(project, target);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -11,6 +12,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <google/protobuf/io/zero_copy_stream_impl.h>
+
+#include "Architecture/HouseLimits.h"
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
 #include "Core/Projects/ProjectManagerDelegate.h"
@@ -618,7 +622,7 @@ bool V2ProjectImporter::extractThumbnail(const QByteArray& bytes, const QString&
     }
     archi_pb::Project project;
     bool hasMessage = false;
-    const bool parsed = utilities::readLengthPrefixedFile(path, &project, &hasMessage);
+    const bool parsed = readProjectFile(path, project, hasMessage);
     // The copy was only there to be read.
     QFile::remove(QString::fromStdString(path));
     if (!parsed) {
@@ -631,6 +635,40 @@ bool V2ProjectImporter::extractThumbnail(const QByteArray& bytes, const QString&
         thumbnail = project.thumbnail();
     LOG_INFO("Size of thumbnail bytes: %d", static_cast<int>(thumbnail.size()));
     return true;
+}
+
+bool V2ProjectImporter::readProjectFile(const std::string& path, archi_pb::Project& project, bool& hasMessage)
+{
+    using arch::HouseLimits;
+    static const std::vector<arch::CountLimit> limits{
+        {"archi_pb.Project.walls", HouseLimits::kWalls},
+        {"archi_pb.Project.rooms", HouseLimits::kRooms},
+        {"archi_pb.Project.ctrl_points", HouseLimits::kControlPoints},
+        {"archi_pb.Project.owned_ctrl_points", HouseLimits::kControlPoints},
+        {"archi_pb.Project.furnitures", HouseLimits::kObjects},
+        {"archi_pb.Project.joinery_works", HouseLimits::kObjects},
+        {"archi_pb.Wall.joinery_works", HouseLimits::kObjects},
+        {"archi_pb.Project.fences", HouseLimits::kWalls},
+        {"archi_pb.Project.lines", HouseLimits::kWalls},
+    };
+    hasMessage = false;
+    std::ifstream file(path, std::ios::binary);
+    unsigned char head[4] = {0, 0, 0, 0};
+    if (file.read(reinterpret_cast<char*>(head), 4)) {
+        const std::uint32_t length = static_cast<std::uint32_t>(head[0]) | (static_cast<std::uint32_t>(head[1]) << 8)
+                                     | (static_cast<std::uint32_t>(head[2]) << 16)
+                                     | (static_cast<std::uint32_t>(head[3]) << 24);
+        google::protobuf::io::IstreamInputStream stream(&file);
+        google::protobuf::io::LimitingInputStream message(&stream, static_cast<std::int64_t>(length));
+        std::string why;
+        if (arch::checkSavedCounts(message, *archi_pb::Project::descriptor(), limits, &why)
+            == arch::ECountCheck::Beyond) {
+            LOG_ERROR("\"%s\" refused: it holds %s", path.c_str(), why.c_str());
+            return false;
+        }
+    }
+    // What else is wrong with the file its reader tells.
+    return utilities::readLengthPrefixedFile(path, &project, &hasMessage);
 }
 
 bool V2ProjectImporter::convertProject(const archi_pb::Project& project, Project* target)

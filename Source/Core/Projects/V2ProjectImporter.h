@@ -95,6 +95,10 @@ public:
     // was not written; the rest still runs then.
     static bool convertProject(const archi_pb::Project& project, Project* target);
 
+    // Reads an old project file (a 4-byte length, then the message). Its counts are checked on
+    // its bytes first, so a file of more than a house can hold is refused, with a log line,
+    // before it is parsed. `hasMessage` is false for a file of length 0.
+    static bool readProjectFile(const std::string& path, archi_pb::Project& project, bool& hasMessage);
     // Reads the downloaded bytes of an old project file (through a file of that name in the
     // temporary folder) and hands out its thumbnail, when it has one.
     static bool extractThumbnail(const QByteArray& bytes, const QString& fileName, std::string& thumbnail);

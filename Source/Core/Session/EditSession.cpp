@@ -4,9 +4,9 @@
 
 #include "Architecture/Architecture.h"
 #include "Architecture/ModelCatalogue.h"
+#include "Core/Session/SceneReader.h"
 #include "Core/Session/SceneSaver.h"
 #include "Core/core.pb.h"
-#include "Platform/FileHelper.h"
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
 
@@ -18,14 +18,6 @@ void showMessage(const char* title, const char* text)
 {
     if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance())
         p->showMessage(title, text);
-}
-
-// Both files exist only as a whole: a zero-length read is no scene either.
-bool readScene(const std::string& path, proto::core::SceneManager& record, bool& opened)
-{
-    std::string bytes;
-    opened = platform::FileHelper::exists(path) && platform::FileHelper::readFile(path, bytes) && !bytes.empty();
-    return opened && record.ParseFromString(bytes);
 }
 
 } // namespace
@@ -435,24 +427,23 @@ void EditSession::reportSaveFailure(const std::string& path, bool renameFailed)
 EditSession::ELoad EditSession::load(const std::string& path)
 {
     proto::core::SceneManager record;
-    bool opened = false;
-    bool parsed = readScene(path, record, opened);
-    if (!opened) {
-        // A save cut off between its two steps leaves the scene only in "_tmp".
-        bool temporaryOpened = false;
-        record.Clear();
-        if (readScene(path + "_tmp", record, temporaryOpened)) {
-            LOG_WARNING("\"%s\" is missing or unreadable: loading the scene saved last to \"%s_tmp\"", path.c_str(),
-                        path.c_str());
-            opened = parsed = true;
-        }
+    ESceneRead read = readSceneFile(path, record);
+    // A save cut off between its two steps leaves the scene only in "_tmp".
+    if (read == ESceneRead::Missing && readSceneFile(path + "_tmp", record) == ESceneRead::Read) {
+        LOG_WARNING("\"%s\" is missing or unreadable: loading the scene saved last to \"%s_tmp\"", path.c_str(),
+                    path.c_str());
+        read = ESceneRead::Read;
     }
-    if (!opened) {
+    if (read == ESceneRead::Missing) {
         showMessage("Error", "Can't open project.");
         LOG_ERROR("Can't open project.");
         return ELoad::NotOpened;
     }
-    if (!parsed) {
+    if (read == ESceneRead::TooLarge) {
+        showMessage("Error", "Can't open project: it holds far more than any house.");
+        return ELoad::NotParsed;
+    }
+    if (read != ESceneRead::Read) {
         showMessage("Error", "Can't parse project.");
         LOG_ERROR("Can't parse project.");
         return ELoad::NotParsed;

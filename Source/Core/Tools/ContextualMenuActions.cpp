@@ -216,7 +216,11 @@ void ContextualMenuInterface::addControlPoint()
             if (k && previous->nodeList())
                 previous->nodeList()->addNodeAfter(k, previous);
         }
-        if (k && k->controlPoint())
+        if (!k)
+            continue;
+        // The doors and windows of the split segment go to the half that holds them.
+        k->redistributeObjectsAfterInsert();
+        if (k->controlPoint())
             pointIds.push_back(k->controlPoint()->getId());
     }
     pointIds.push_back(c0->getId());

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,7 @@
 #include "Platform/FileHelper.h"
 #include "Platform/ProjectArchive.h"
 #include "support/ProjectLibraryFixture.h"
+#include "support/SceneFixture.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -382,6 +384,43 @@ archive("scene.dmva", [("project.proto", 160, 0)])
     const std::string archive = app->exportProjectArchive(seven, f.scratch.file("seven"));
     EXPECT_GE(app->importProjectArchive(archive, ""), 0);
     EXPECT_EQ(app->lastImportRefusal(), ERefusal::None);
+}
+
+// Two hundred thousand sound storeys, each at an altitude of its own, in an archive within the
+// archive limits: refused from the scene's counts as an archive holding more than any project,
+// before the house is built, whether it would make a project or replace one.
+TEST_F(ProjectArchiveTest, AnArchiveOfMoreThanAHouseHoldsIsRefusedBeforeItIsBuilt)
+{
+    std::string storeys;
+    std::uint32_t seed = 1;
+    for (int i = 0; i < 200000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const float altitude = static_cast<float>(seed >> 8) / 1000.0f;
+        std::string value(4, '\0');
+        std::memcpy(&value[0], &altitude, 4);
+        // A storey's field 1, its altitude, is a float.
+        storeys += dmvtest::wireField(1, "\x0d" + value);
+    }
+    const std::string source = f.scratch.file("tall-source");
+    ASSERT_TRUE(FileHelper::copyRecursively(folder, source));
+    dmvtest::writeText(source + "/project.proto", dmvtest::sceneAround(storeys));
+    const std::string archive = f.scratch.file("tall.dmva");
+    ASSERT_TRUE(FileHelper::zipDirectory(archive, source, std::string()));
+
+    using platform::ProjectArchive::ERefusal;
+    const std::string before = dmvtest::treeHash(f.root());
+    const int count = library().getProjectsCount();
+    for (const char* uuid : {"", "{seven}"}) {
+        SCOPED_TRACE(uuid);
+        dmvtest::LogCapture log;
+        const dmvtest::PeakMemory memory;
+        EXPECT_EQ(app->importProjectArchive(archive, uuid), -1);
+        EXPECT_LT(memory.growthBytes(), 100LL << 20);
+        EXPECT_EQ(app->lastImportRefusal(), ERefusal::TooLarge);
+        EXPECT_TRUE(log.contains(Logger::ERROR, "more than 100 entries in proto.arch.Architecture.storeys"));
+    }
+    EXPECT_EQ(dmvtest::treeHash(f.root()), before);
+    EXPECT_EQ(library().getProjectsCount(), count);
 }
 
 // The program killed while it unpacks a large archive: the next start finds no half-written

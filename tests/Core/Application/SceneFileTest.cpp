@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include <unistd.h>
 
 #include "Architecture/Environment.h"
+#include "Architecture/HouseLimits.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeAnchor.h"
 #include "Architecture/NodeList.h"
@@ -392,6 +395,93 @@ TEST_F(SceneFileTest, NodeListsOfOneNodeGoOnLoad)
     for (arch::NodeList* list : loaded->getNodeLists())
         EXPECT_GE(list->countNodes(), 2u);
     EXPECT_EQ(loaded->getNodeLists().size(), 1u);
+}
+
+// Faces, floors and objects carrying NaN, infinite and absurd numbers: the project opens with
+// every wall, area and object finite, and the log names what was mended.
+TEST_F(SceneFileTest, ADamagedProjectOpensWithSoundNumbersAndSaysWhatItMended)
+{
+    proto::core::SceneManager record = twoSiteHouse();
+    proto::arch::Storey* storey =
+        record.mutable_architecture_site_manager()->mutable_architecture_sites(0)->mutable_architecture()->mutable_storeys(0);
+    const float damage[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1e30f};
+    int n = 0;
+    for (proto::arch::Node& node : *storey->mutable_nodes())
+        for (proto::arch::NodeAnchor* anchor : {node.mutable_next_anchor(), node.mutable_prev_anchor()}) {
+            anchor->mutable_left_side()->set_thickness(damage[n++ % 3]);
+            anchor->mutable_right_side()->set_height(damage[n++ % 3]);
+        }
+    storey->mutable_rooms(0)->set_floor_thickness(damage[1]);
+    storey->mutable_objects(0)->mutable_transform()->mutable_scale()->set_x(damage[2]);
+    storey->mutable_objects(1)->mutable_transform()->mutable_orientation()->set_w(damage[0]);
+    dmvtest::LogCapture log;
+    ASSERT_TRUE(load(record));
+    EXPECT_TRUE(log.contains(Logger::WARNING, "face thickness"));
+    EXPECT_TRUE(log.contains(Logger::WARNING, "face height"));
+    EXPECT_TRUE(log.contains(Logger::WARNING, "floor thickness"));
+    EXPECT_TRUE(log.contains(Logger::WARNING, "object scale"));
+    EXPECT_TRUE(log.contains(Logger::WARNING, "object orientation"));
+    const arch::Storey* loaded = sites()->getArchitectureSites().front()->getArchitecture()->getStoreys().begin()->second;
+    ASSERT_FALSE(loaded->getWalls().empty());
+    for (const arch::Wall* wall : loaded->getWalls()) {
+        EXPECT_TRUE(std::isfinite(wall->thickness()) && wall->thickness() < 10.0f) << wall->thickness();
+        EXPECT_TRUE(std::isfinite(wall->getHeight()) && wall->getHeight() < 10.0f) << wall->getHeight();
+    }
+    for (const arch::Room* room : loaded->getRooms())
+        EXPECT_TRUE(std::isfinite(room->getIndoorAreaSize()) && room->getIndoorAreaSize() < 100.0f);
+    for (const arch::Object* object : loaded->getObjects()) {
+        const math::Transform3f& t = object->getTransform();
+        for (float v : {t.scale.x, t.scale.y, t.scale.z, t.orientation.w, t.orientation.z})
+            EXPECT_TRUE(std::isfinite(v) && std::fabs(v) <= 1000.0f) << v;
+    }
+}
+
+// A scene of more than a house holds (five million empty storeys in 10 MB, or just one storey
+// too many) is refused from its counts, before it is parsed, with the user told; a house at the
+// limit opens.
+TEST_F(SceneFileTest, ScenesOfMoreThanAHouseHoldsAreRefusedBeforeTheyAreBuilt)
+{
+    const auto withStoreys = [](int count) {
+        proto::core::SceneManager record;
+        dmvtest::fillScene(&record, 1, 0, 0);
+        proto::arch::Architecture* architecture =
+            record.mutable_architecture_site_manager()->mutable_architecture_sites(0)->mutable_architecture();
+        for (int i = 1; i < count; ++i)
+            architecture->add_storeys()->set_altitude(3.0f * static_cast<float>(i));
+        return record.SerializeAsString();
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"as many storeys as a house holds", withStoreys(arch::HouseLimits::kStoreys), true},
+        {"one more", withStoreys(arch::HouseLimits::kStoreys + 1), false},
+        // Architecture field 1 holds storeys.
+        {"five million empty storeys", dmvtest::sceneAround(dmvtest::wireRepeat(dmvtest::wireField(1, ""), 5000000)),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(scene, c.bytes);
+        platformObject->messages.clear();
+        dmvtest::LogCapture log;
+        const dmvtest::PeakMemory memory;
+        EXPECT_EQ(app->loadProject(scene), c.loads);
+        EXPECT_LT(memory.growthBytes(), 100LL << 20);
+        if (c.loads) {
+            EXPECT_TRUE(platformObject->messages.empty());
+            EXPECT_EQ(sites()->getCurrentArchitectureSite()->getArchitecture()->getStoreys().size(),
+                      static_cast<std::size_t>(arch::HouseLimits::kStoreys));
+            continue;
+        }
+        ASSERT_EQ(platformObject->messages.size(), 1u);
+        EXPECT_EQ(platformObject->messages[0], "Error|Can't open project: it holds far more than any house.");
+        EXPECT_TRUE(log.contains(Logger::ERROR, "more than 100 entries in proto.arch.Architecture.storeys"));
+        EXPECT_TRUE(sites()->getArchitectureSites().empty() ||
+                    sites()->getCurrentArchitectureSite()->getArchitecture()->getStoreys().size() <= 1u);
+    }
 }
 
 // Material files of a project folder, the texture files they name, and the favourites.

@@ -496,6 +496,7 @@ TEST(V2ProjectImporter, DamagedFilesAreRefusedBeforeAnythingIsConverted)
     const std::string payload = good.project.SerializeAsString();
     OldProjectWriter noCamera;
     noCamera.project.clear_camera_3d();
+    const std::string tooMany = payload + dmvtest::wireRepeat(dmvtest::wireField(1, ""), 10001);
 
     const struct {
         const char* name;
@@ -509,6 +510,9 @@ TEST(V2ProjectImporter, DamagedFilesAreRefusedBeforeAnythingIsConverted)
         {"no 3D camera", OldProjectWriter::frame(noCamera.project.SerializePartialAsString(),
                                                  static_cast<int>(noCamera.project.ByteSizeLong())),
          "Can't parse project."},
+        // A project's field 1 holds its walls.
+        {"more walls than a storey holds", OldProjectWriter::frame(tooMany, static_cast<int>(tooMany.size())),
+         "more than 10000 entries in archi_pb.Project.walls"},
     };
     dmvtest::ScratchDir scratch;
     for (const auto& c : cases) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -9,6 +11,7 @@
 #include "Architecture/Comment.h"
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Element.h"
+#include "Architecture/Node.h"
 #include "Architecture/Object.h"
 #include "Architecture/Plan.h"
 #include "Architecture/Shallow.h"
@@ -29,6 +32,7 @@
 #include "Core/Tools/ContextualMenuInterface.h"
 #include "Core/Presentation/ScratchPlatform.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
+#include "support/FakeModelCatalogue.h"
 #include "support/SceneFixture.h"
 #include "support/TestSupport.h"
 
@@ -497,6 +501,68 @@ TEST_F(ContextualMenuTest, SplittingASlightlyObliqueWallLeavesItAndItsNeighbourW
             found = found || joins(each, e.from, e.to);
         EXPECT_TRUE(found) << e.what << " moved";
     }
+}
+
+// The default house, its objects with model boxes: the wall holding the entrance door is split
+// in its middle, and every door, window and piece of furniture stays where it stood, through
+// undo and redo too.
+TEST_F(ContextualMenuTest, SplittingAWallLeavesItsDoorsAndWindowsWhereTheyStand)
+{
+    dmvtest::FakeModelCatalogue catalogue;
+    catalogue.kinds = [](const std::string& type) {
+        return type.rfind("door", 0) == 0 || type.rfind("window", 0) == 0 ? arch::Object::Opening
+                                                                            : arch::Object::FreeStanding;
+    };
+    catalogue.bounds = [](const std::string&) { return math::AABB3f({-0.1f, -0.45f, 0.0f}, {0.1f, 0.45f, 2.1f}); };
+    app->getSession().setModelCatalogue(&catalogue);
+    std::ifstream file(dmvtest::sourcePath("Resources/Projects/Allterran/0/project.proto"), std::ios::binary);
+    proto::core::SceneManager record;
+    ASSERT_TRUE(record.ParseFromString(std::string(std::istreambuf_iterator<char>(file), {})));
+    menu->onSelectionChanged({});
+    app->getSceneManager()->clear();
+    ASSERT_TRUE(app->getSceneManager()->loadFromProto(record));
+    site = app->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();
+    storey = site->getActiveStorey();
+
+    arch::Object* door = nullptr;
+    for (arch::Object* object : storey->getObjects())
+        if (object->typeName() == "door_entrance")
+            door = object;
+    ASSERT_NE(door, nullptr);
+    ASSERT_NE(door->getConstraint().previousNode, nullptr);
+    arch::Wall* split = door->getConstraint().previousNode->getNextWall();
+    ASSERT_NE(split, nullptr);
+    ElementEntity* entity = nullptr;
+    for (ElementEntity* e : entitiesOf(arch::ElementType::Wall))
+        if (e->isBoundTo(split))
+            entity = e;
+    ASSERT_NE(entity, nullptr);
+
+    const auto places = [&] {
+        std::vector<math::Vector3f> out;
+        for (arch::Object* object : storey->getObjects())
+            out.push_back(object->getTransform().position);
+        return out;
+    };
+    const auto expectAt = [&](const std::vector<math::Vector3f>& expected, const char* when) {
+        const std::vector<math::Vector3f> now = places();
+        ASSERT_EQ(now.size(), expected.size()) << when;
+        for (std::size_t i = 0; i < now.size(); ++i)
+            EXPECT_LT((now[i] - expected[i]).length(), 1e-3f)
+                << when << ": " << storey->getObjects()[i]->typeName() << " went from (" << expected[i].x << ", "
+                << expected[i].y << ") to (" << now[i].x << ", " << now[i].y << ")";
+    };
+    const std::vector<math::Vector3f> before = places();
+    const std::size_t walls = storey->getWalls().size();
+    select({entity});
+    ASSERT_TRUE(menu->isAddControlPointEnabled.get());
+    menu->addControlPoint();
+    ASSERT_EQ(storey->getWalls().size(), walls + 1);
+    expectAt(before, "split");
+    app->undo();
+    expectAt(before, "undone");
+    app->redo();
+    expectAt(before, "redone");
 }
 
 } // namespace
