@@ -17,15 +17,20 @@
 #include "Core/Application/Application.h"
 #include "Core/Presentation/ScratchPlatform.h"
 #include "Core/core.pb.h"
+#include "Architecture/Object.h"
 #include "Architecture/Storey.h"
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Interaction/DragPayload.h"
+#include "Core/Interaction/GUIInteractionComponent.h"
+#include "Core/Interaction/GUIManager.h"
 #include "Core/Projects/ProjectManager.h"
 #include "GUI_QML/ApplicationWrapper.h"
 #include "GUI_QML/ImageSelectionWrapper.h"
 #include "GUI_QML/MainWindow.h"
 #include "GUI_QML/QtText.h"
 #include "Math/math.pb.h"
+#include "Engine3D/GUI/GUIEvent.h"
 #include "Platform/FileHelper.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
 #include "support/TestSupport.h"
@@ -197,6 +202,48 @@ TEST_F(ApplicationWrapperWindowTest, APlanFromAPictureDeletesOnlyItsOwnCopy)
     EXPECT_TRUE(log.contains(Logger::ERROR, "refused: it declares 23000 x 23000 pixels"));
     EXPECT_FALSE(selector.createPlan("file:///" + huge, 10.0f, 5.0f));
     EXPECT_TRUE(QFile::exists(huge));
+}
+
+// What the interface asks of a drag over the view: whether a material or an object is dragged,
+// and to end it; the abort takes the dragged object back.
+TEST_F(ApplicationWrapperWindowTest, TheDragOverTheViewIsToldAndAbortedWithoutTrace)
+{
+    ASSERT_TRUE(dmvtest::waitFor([&] { return core::ProjectManager::getInstance()->getCurrentProject(); }, 20000));
+    core::GUIManager* gui = wrapper->core()->getGUIManager();
+    core::GUIInteractionComponent* interaction = gui ? gui->getInteractionComponent() : nullptr;
+    ASSERT_NE(interaction, nullptr);
+    const arch::Storey* storey = core::ArchitectureSiteManager::instance()->getCurrentArchitectureSite()->getActiveStorey();
+    ASSERT_NE(storey, nullptr);
+    core::DatabaseManager::MaterialInformation material;
+    material.id = "paint_taupe";
+    core::DatabaseManager::ObjectInformation chair;
+    chair.id = "chair";
+    chair.constraintType = arch::Object::FreeStanding;
+    struct Case {
+        const char* dataType;
+        core::DragPayload payload;
+        bool material;
+    } const cases[] = {
+        {"Material", core::MaterialDrag{material, false}, true},
+        {"Object", core::ObjectDrag{chair}, false},
+    };
+    const engine3D::GUIPositions at = engine3D::GUIPositions::unrelocated({200, 200}, {0.5f, 0.5f}, {200.0f, 200.0f});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dataType);
+        EXPECT_FALSE(wrapper->isDraggingMaterial());
+        EXPECT_FALSE(wrapper->isDraggingObject());
+        const std::size_t objects = storey->getObjects().size();
+        engine3D::GUIDragAndDropEvent enter(engine3D::DragEnter, at, c.dataType,
+                                            core::SharedDragPayload(std::make_shared<const core::DragPayload>(c.payload)));
+        interaction->onDragEnter(enter);
+        EXPECT_EQ(wrapper->isDraggingMaterial(), c.material);
+        EXPECT_EQ(wrapper->isDraggingObject(), !c.material);
+        wrapper->abortDrag();
+        EXPECT_FALSE(wrapper->isDraggingMaterial());
+        EXPECT_FALSE(wrapper->isDraggingObject());
+        EXPECT_FALSE(wrapper->core()->hasCommandGroup());
+        EXPECT_EQ(storey->getObjects().size(), objects);
+    }
 }
 
 TEST_F(ApplicationWrapperWindowTest, LeavingFullscreenRestoresFlagsGeometryAndState)

@@ -219,8 +219,7 @@ bool SelectionTool::onDragMove(const engine3D::GUIGestureState& gesture)
         m_activeElementTool->move(point);
     }
     if (m_dragged || m_activeElementTool)
-        if (CameraManager* camera = tg::cameraManager(m_context))
-            camera->updateBorderScrolling(tg::pixelOf(gesture.current), false, false);
+        tg::scrollAtBorder(m_context, gesture.current);
     if (m_dragging)
         return true;
     Entity* entity = m_grabbed ? m_grabbed->getOwner() : nullptr;
@@ -407,14 +406,13 @@ void SelectionTool::buildElementTool()
 
 void SelectionTool::cancel()
 {
-    clearSelection();
     if (m_elementTool) {
         m_elementTool->cancel();
         m_elementTool.reset();
     }
     m_activeElementTool = nullptr;
-    // A self-dragging entity's group lies inside ours: it goes first, or ours is not the
-    // innermost and stays open.
+    // Before the selection goes: a handle ends its drag on what is selected, which then has
+    // its own edit to close.
     if (m_dragged) {
         if (Entity* owner = m_dragged->getOwner())
             owner->onDragEnd(m_dragged, {0, 0, 0}, false);
@@ -423,6 +421,7 @@ void SelectionTool::cancel()
     m_gesture.end(false);
     m_grabbed = nullptr;
     m_dragging = false;
+    clearSelection();
 }
 
 void SelectionTool::onElementEntityAdded(ElementEntity* entity)

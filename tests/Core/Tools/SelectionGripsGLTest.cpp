@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "Architecture/Node.h"
+#include "Architecture/Comment.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
 #include "Architecture/Plan.h"
@@ -83,6 +86,17 @@ protected:
         group.end(true);
         frame();
         return object;
+    }
+    // A picture of 16 x 12 m laid on the plan.
+    arch::Plan* addPlan()
+    {
+        arch::ShallowPlan snapshot;
+        snapshot.echelle = {16.0f, 12.0f};
+        core::Transaction created = app->getSession().begin("Edit");
+        arch::Plan* plan = storey()->createPlan(snapshot);
+        created.end(true);
+        frame();
+        return plan;
     }
     void selectOnly(const arch::Element* element)
     {
@@ -266,6 +280,53 @@ TEST_F(SelectionGripsGLTest, MovingByTheMoveHandleIsOneStep)
     EXPECT_NEAR(object->getTransform().position.x, 1.0f, 1e-4f);
 }
 
+// Another tool taken while the move handle of a selected object or plan picture is dragged
+// ends that drag before the selection goes: the move is taken back, no edit stays open, undo
+// works and the next edit is saved.
+TEST_F(SelectionGripsGLTest, TakingAnotherToolDuringAHandleDragLeavesNoEditOpen)
+{
+    arch::Object* object = addObject(arch::Object::FreeStanding, {1, 2}, 0.5f);
+    arch::Plan* plan = addPlan();
+    ASSERT_NE(plan, nullptr);
+    const std::string path = scratch.file("project.proto");
+    struct Case {
+        const char* what;
+        const arch::Element* element;
+        std::function<V3()> position;
+    } const cases[] = {
+        {"object", object, [&] { return object->getTransform().position; }},
+        {"plan picture", plan, [&] { return plan->transform().position; }},
+    };
+    for (const Case& c : cases) {
+        app->setSelectedTool(core::ToolStateSelection);
+        selectOnly(c.element);
+        ASSERT_TRUE(moveGripShown()) << c.what;
+        const V3 handle = grips->getMoveGripNode()->getWorldTransform().position;
+        const Plan from(handle.z, handle.x);
+        const V3 before = c.position();
+        const std::int32_t index = app->getUndoStack()->getIndex();
+        ASSERT_TRUE(tool->onDragBegin(gesture(from, from))) << c.what;
+        ASSERT_TRUE(tool->onDragMove(gesture(from, from + Plan(1.0f, 1.0f)))) << c.what;
+        ASSERT_NE(c.position(), before) << c.what << ": the handle moved nothing";
+
+        app->setSelectedTool(core::ToolStateWallTrace);
+        EXPECT_FALSE(app->hasCommandGroup()) << c.what;
+        EXPECT_EQ(c.position(), before) << c.what;
+        EXPECT_EQ(app->getUndoStack()->getIndex(), index) << c.what;
+        EXPECT_TRUE(app->getSession().canUndo()) << c.what;
+
+        core::Transaction next = app->getSession().begin("Edit");
+        object->setTransform(object->getTransform());
+        arch::ShallowComment note;
+        storey()->createComment(note);
+        next.end(true);
+        EXPECT_EQ(app->getUndoStack()->getIndex(), index + 1) << c.what;
+        EXPECT_TRUE(app->getSession().save(path)) << c.what;
+        app->undo();
+        frame();
+    }
+}
+
 TEST_F(SelectionGripsGLTest, AWireEndJoinsANearbyEndExactlyAndATooShortWireIsCancelled)
 {
     auto addWire = [&](const V3& start, const V3& end) {
@@ -392,12 +453,7 @@ TEST_F(SelectionGripsGLTest, ScaleHandlesShowInScalingModeAndADragIsOneStep)
 
 TEST_F(SelectionGripsGLTest, APlanPictureTurnsAndMovesByTheHandlesWithoutDimensionLines)
 {
-    arch::ShallowPlan snapshot;
-    snapshot.echelle = {16.0f, 12.0f};
-    core::Transaction created = app->getSession().begin("Edit");
-    arch::Plan* plan = storey()->createPlan(snapshot);
-    created.end(true);
-    frame();
+    arch::Plan* plan = addPlan();
     ASSERT_NE(plan, nullptr);
     selectOnly(plan);
     ASSERT_TRUE(grips->getRotateGrip()->isVisible());
