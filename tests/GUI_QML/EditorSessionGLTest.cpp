@@ -295,6 +295,27 @@ TEST_F(EditorSession, DraggingARoomsCornerGripMovesTheCorner)
     finish();
 }
 
+// A room selected in the plan stays selected in 3D; walking in first person (the C key) leaves
+// it, the selection tool in hand: the context panel goes with the selection.
+TEST_F(EditorSession, WalkingInFirstPersonEmptiesTheSelection)
+{
+    const QImage plan = shot("first-person-plan");
+    const QRect house = dmvtest::patchBox(QRect(0, 50, 1024, 550), [&](int x, int y) { return dmvtest::isWallFill(plan.pixelColor(x, y)); });
+    ASSERT_GT(house.width(), 200);
+    const QPoint inRoom(house.left() + house.width() * 2 / 5, house.top() + house.height() * 3 / 5);
+    m_session.run("xdotool", {"mousemove", "--window", id(), QString::number(inRoom.x()), QString::number(inRoom.y()), "click", "1"});
+    ASSERT_TRUE(m_session.waitForProperty("contextTitle", "text", "Room"));
+    click("viewButton");
+    ASSERT_TRUE(m_session.waitForControl("dayTimePanel", 30000).shown()) << "no 3D view";
+    waitStill(10);
+    ASSERT_EQ(m_session.property("contextTitle", "text"), "Room") << "the selection did not reach 3D";
+    m_session.run("xdotool", {"key", "--window", id(), "c"});
+    EXPECT_TRUE(dmvtest::waitFor([&] { return m_session.property("contextTitle", "text") != "Room"; }, 10000))
+        << "the room stays selected in first person";
+    shot("first-person");
+    finish();
+}
+
 // A window moved onto a second screen of 1.5 device pixels per interface pixel, from a primary
 // one of 1: the view follows the window's own ratio and its change, not the primary screen's.
 // Both screens start at the desktop's origin; the window's new place lies on the second only.
