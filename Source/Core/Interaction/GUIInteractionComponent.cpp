@@ -7,12 +7,12 @@
 #include "Core/Session/EditSession.h"
 #include "Core/Tools/ToolManager.h"
 #include "Core/Entities/SceneManager.h"
-#include "Engine3D/Scene/SceneNode.h"
 #include "Core/Entities/Entity.h"
 #include "Core/Entities/SelectionModel.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/Tools/Tool.h"
 #include "Core/Tools/ToolManager.h"
+#include "Engine3D/Scene/SceneNode.h"
 
 namespace core {
 

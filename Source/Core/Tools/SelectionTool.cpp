@@ -411,8 +411,8 @@ void SelectionTool::cancel()
         m_elementTool.reset();
     }
     m_activeElementTool = nullptr;
-    // Before the selection goes: a handle ends its drag on what is selected, which then has
-    // its own edit to close.
+    // A dragged entity's edit lies inside ours, so it ends first; and before the selection
+    // goes, since a handle ends its drag on what is selected.
     if (m_dragged) {
         if (Entity* owner = m_dragged->getOwner())
             owner->onDragEnd(m_dragged, {0, 0, 0}, false);
