@@ -106,6 +106,8 @@ math::Vector3<float> SelectionTool::dragPoint(const engine3D::GUIGestureState& g
 
 void SelectionTool::clearSelection()
 {
+    // What is dragged is dragged as selected: the drag goes with the selection.
+    endDrag();
     m_model.clear(true);
     m_pickCycle.clear();
 }
@@ -404,7 +406,9 @@ void SelectionTool::buildElementTool()
     m_elementTool = std::make_unique<TranslateStructureTool>(this, pointIds, elementIds);
 }
 
-void SelectionTool::cancel()
+void SelectionTool::cancel() { clearSelection(); }
+
+void SelectionTool::endDrag()
 {
     if (m_elementTool) {
         m_elementTool->cancel();
@@ -421,7 +425,6 @@ void SelectionTool::cancel()
     m_gesture.end(false);
     m_grabbed = nullptr;
     m_dragging = false;
-    clearSelection();
 }
 
 void SelectionTool::onElementEntityAdded(ElementEntity* entity)
