@@ -298,6 +298,7 @@ Rectangle {
                 // Otherwise the grid takes the pointer as a flick once it moves, and the tile never reaches the plan.
                 preventStealing: true
                 property bool over: false
+                property point last
                 function planPoint(mouse) {
                     return browser.dropTarget ? mapToItem(browser.dropTarget, mouse.x, mouse.y) : null
                 }
@@ -313,6 +314,8 @@ Rectangle {
                         over = inside
                         return
                     }
+                    if (inside)
+                        last = Qt.point(p.x, p.y)
                     if (inside && !over)
                         browser.dropTarget.enterDrag(payload.type, payload.data, p.x, p.y)
                     else if (inside)
@@ -332,6 +335,12 @@ Rectangle {
                         var p = planPoint(mouse)
                         browser.dropTarget.dropDrag(payload.type, payload.data, p.x, p.y)
                     }
+                    over = false
+                }
+                // The press taken away (the tile scrolled off, the window left): the drag leaves.
+                onCanceled: {
+                    if (over && !browser.planRefusesMaterials && browser.dropTarget)
+                        browser.dropTarget.exitDrag(payload.type, payload.data, last.x, last.y)
                     over = false
                 }
             }

@@ -256,12 +256,15 @@ Rectangle {
                 anchors.fill: parent
                 preventStealing: true
                 property bool over: false
+                property point last
                 onPositionChanged: {
                     if (!pressed || !panel.dropTarget)
                         return
                     var p = mapToItem(panel.dropTarget, mouse.x, mouse.y)
                     var inside = p.x >= 0 && p.y >= 0 && p.x < panel.dropTarget.width && p.y < panel.dropTarget.height
                                  && !panel.contains(mapToItem(panel, mouse.x, mouse.y))
+                    if (inside)
+                        last = Qt.point(p.x, p.y)
                     if (inside && !over)
                         panel.dropTarget.enterDrag(panel.copyKind, null, p.x, p.y)
                     else if (inside)
@@ -276,6 +279,12 @@ Rectangle {
                         panel.dropTarget.dropDrag(panel.copyKind, null, p.x, p.y)
                         panel.released()
                     }
+                    over = false
+                }
+                // The press taken away (the handle hidden, the window left): the copy leaves.
+                onCanceled: {
+                    if (over && panel.dropTarget)
+                        panel.dropTarget.exitDrag(panel.copyKind, null, last.x, last.y)
                     over = false
                 }
             }

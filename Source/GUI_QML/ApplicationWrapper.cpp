@@ -22,6 +22,8 @@
 #include "Core/Tools/ContextFields.h"
 #include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ThumbnailManager.h"
+#include "Core/Interaction/GUIInteractionComponent.h"
+#include "Core/Interaction/GUIManager.h"
 #include "Core/Presentation/Settings.h"
 #include "Core/Projects/ProjectManager.h"
 #include "Core/Catalogue/DatabaseManager.h"
@@ -984,13 +986,34 @@ bool ApplicationWrapper::isGraphicalQualityAvailable(int level)
 
 bool ApplicationWrapper::isCELShadingAvailable(int level) { return m_core && m_core->isCELShadingAvailable(level); }
 
-void ApplicationWrapper::abortDrag()
+namespace {
+
+// Drags over the view are held by the GUI manager's interaction component, once it exists.
+core::GUIInteractionComponent* interactionOf(const core::Application* core)
 {
-    // Drags are held by the GUI manager's interaction component once it exists.
+    core::GUIManager* gui = core ? core->getGUIManager() : nullptr;
+    return gui ? gui->getInteractionComponent() : nullptr;
 }
 
-bool ApplicationWrapper::isDraggingMaterial() { return false; }
-bool ApplicationWrapper::isDraggingObject() { return false; }
+} // namespace
+
+void ApplicationWrapper::abortDrag()
+{
+    if (core::GUIInteractionComponent* interaction = interactionOf(m_core))
+        interaction->abortDrag();
+}
+
+bool ApplicationWrapper::isDraggingMaterial()
+{
+    const core::GUIInteractionComponent* interaction = interactionOf(m_core);
+    return interaction && interaction->isDraggingMaterial();
+}
+
+bool ApplicationWrapper::isDraggingObject()
+{
+    const core::GUIInteractionComponent* interaction = interactionOf(m_core);
+    return interaction && interaction->isDraggingObject();
+}
 bool ApplicationWrapper::canMoveObjectsInFPSView() { return m_core && m_core->canMoveObjectsInFirstPersonView(); }
 
 void ApplicationWrapper::requestRepaint()

@@ -24,6 +24,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Presentation/ScratchPlatform.h"
 #include "Core/core.pb.h"
+#include "Architecture/Object.h"
 #include "Architecture/Storey.h"
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
@@ -31,6 +32,9 @@
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Interaction/DragAndDrop.h"
 #include "Core/Projects/Project.h"
+#include "Core/Interaction/DragPayload.h"
+#include "Core/Interaction/GUIInteractionComponent.h"
+#include "Core/Interaction/GUIManager.h"
 #include "Core/Projects/ProjectManager.h"
 #include "Core/Tools/SelectionTool.h"
 #include "Core/Tools/ToolManager.h"
@@ -320,6 +324,48 @@ TEST_F(ApplicationWrapperWindowTest, ACutJpegIsSaidToBeIncompleteAndLaysNoPlan)
         EXPECT_TRUE(QFile::exists(path));
         if (c.whole)
             EXPECT_TRUE(selector.createPlan(copy, 6.4f, 4.8f));
+    }
+}
+
+// What the interface asks of a drag over the view: whether a material or an object is dragged,
+// and to end it; the abort takes the dragged object back.
+TEST_F(ApplicationWrapperWindowTest, TheDragOverTheViewIsToldAndAbortedWithoutTrace)
+{
+    ASSERT_TRUE(dmvtest::waitFor([&] { return core::ProjectManager::getInstance()->getCurrentProject(); }, 20000));
+    core::GUIManager* gui = wrapper->core()->getGUIManager();
+    core::GUIInteractionComponent* interaction = gui ? gui->getInteractionComponent() : nullptr;
+    ASSERT_NE(interaction, nullptr);
+    const arch::Storey* storey = core::ArchitectureSiteManager::instance()->getCurrentArchitectureSite()->getActiveStorey();
+    ASSERT_NE(storey, nullptr);
+    core::DatabaseManager::MaterialInformation material;
+    material.id = "paint_taupe";
+    core::DatabaseManager::ObjectInformation chair;
+    chair.id = "chair";
+    chair.constraintType = arch::Object::FreeStanding;
+    struct Case {
+        const char* dataType;
+        core::DragPayload payload;
+        bool material;
+    } const cases[] = {
+        {"Material", core::MaterialDrag{material, false}, true},
+        {"Object", core::ObjectDrag{chair}, false},
+    };
+    const engine3D::GUIPositions at = engine3D::GUIPositions::unrelocated({200, 200}, {0.5f, 0.5f}, {200.0f, 200.0f});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dataType);
+        EXPECT_FALSE(wrapper->isDraggingMaterial());
+        EXPECT_FALSE(wrapper->isDraggingObject());
+        const std::size_t objects = storey->getObjects().size();
+        engine3D::GUIDragAndDropEvent enter(engine3D::DragEnter, at, c.dataType,
+                                            core::SharedDragPayload(std::make_shared<const core::DragPayload>(c.payload)));
+        interaction->onDragEnter(enter);
+        EXPECT_EQ(wrapper->isDraggingMaterial(), c.material);
+        EXPECT_EQ(wrapper->isDraggingObject(), !c.material);
+        wrapper->abortDrag();
+        EXPECT_FALSE(wrapper->isDraggingMaterial());
+        EXPECT_FALSE(wrapper->isDraggingObject());
+        EXPECT_FALSE(wrapper->core()->hasCommandGroup());
+        EXPECT_EQ(storey->getObjects().size(), objects);
     }
 }
 

@@ -295,6 +295,68 @@ TEST_F(EditorSession, DraggingARoomsCornerGripMovesTheCorner)
     finish();
 }
 
+// A room selected in the plan stays selected in 3D; walking in first person (the C key) leaves
+// it, the selection tool in hand: the context panel goes with the selection.
+TEST_F(EditorSession, WalkingInFirstPersonEmptiesTheSelection)
+{
+    const QImage plan = shot("first-person-plan");
+    const QRect house = dmvtest::patchBox(QRect(0, 50, 1024, 550), [&](int x, int y) { return dmvtest::isWallFill(plan.pixelColor(x, y)); });
+    ASSERT_GT(house.width(), 200);
+    const QPoint inRoom(house.left() + house.width() * 2 / 5, house.top() + house.height() * 3 / 5);
+    m_session.run("xdotool", {"mousemove", "--window", id(), QString::number(inRoom.x()), QString::number(inRoom.y()), "click", "1"});
+    ASSERT_TRUE(m_session.waitForProperty("contextTitle", "text", "Room"));
+    click("viewButton");
+    ASSERT_TRUE(m_session.waitForControl("dayTimePanel", 30000).shown()) << "no 3D view";
+    waitStill(10);
+    ASSERT_EQ(m_session.property("contextTitle", "text"), "Room") << "the selection did not reach 3D";
+    m_session.run("xdotool", {"key", "--window", id(), "c"});
+    EXPECT_TRUE(dmvtest::waitFor([&] { return m_session.property("contextTitle", "text") != "Room"; }, 10000))
+        << "the room stays selected in first person";
+    shot("first-person");
+    finish();
+}
+
+// The selected bed's move handle dragged in 3D, and first person taken (the C key) before the
+// release: the selection goes and the move with it, leaving no edit open and no step; the next
+// edit is one undo step of its own.
+TEST_F(EditorSession, AHandleDragInterruptedByFirstPersonLeavesNoEditOpen)
+{
+    click("viewButton");
+    ASSERT_TRUE(m_session.waitForControl("dayTimePanel", 30000).shown()) << "no 3D view";
+    waitStill(10);
+    // On the bed as the house opens framed in 3D, where its move handle shows once it is selected.
+    const QPoint handle(590, 329);
+    m_session.run("xdotool", {"mousemove", "--window", id(), QString::number(handle.x()), QString::number(handle.y()), "click", "1"});
+    ASSERT_TRUE(m_session.waitForProperty("contextTitle", "text", "Object"));
+    waitStill(5);
+    ASSERT_EQ(m_session.property("undoButton", "enabled"), "false");
+    QStringList interrupted{"mousemove", "--window", id(), QString::number(handle.x()), QString::number(handle.y()),
+                            "mousedown", "1"};
+    for (int step = 1; step <= 8; ++step)
+        interrupted << "sleep" << "0.08" << "mousemove" << "--window" << id() << QString::number(handle.x() - 6 * step)
+             << QString::number(handle.y() + 2 * step);
+    interrupted << "key" << "--window" << id() << "c" << "sleep" << "1.5" << "mouseup" << "1";
+    m_session.run("xdotool", interrupted);
+    EXPECT_TRUE(dmvtest::waitFor([&] { return m_session.property("contextTitle", "text") != "Object"; }, 10000))
+        << "the bed stays selected in first person";
+    shot("interrupted-first-person");
+
+    click("viewButton");
+    ASSERT_TRUE(m_session.waitForProperty("viewButton", "text", "3D", 30000)) << "no way back to the plan";
+    waitStill(10);
+    click("roomTool");
+    ASSERT_TRUE(m_session.waitForProperty("roomTool", "checked", "true"));
+    waitStill(5);
+    drag(QPoint(30, 390), QPoint(280, 540));
+    ASSERT_TRUE(m_session.waitForProperty("contextTitle", "text", "Room")) << "no room was drawn";
+    ASSERT_TRUE(m_session.waitForProperty("undoButton", "enabled", "true"));
+    click("undoButton");
+    EXPECT_TRUE(m_session.waitForProperty("undoButton", "enabled", "false")) << "the interrupted move left a step";
+    EXPECT_FALSE(m_session.output().contains("A previous command group was not ended"));
+    EXPECT_FALSE(m_session.output().contains("stays open"));
+    finish();
+}
+
 // A window moved onto a second screen of 1.5 device pixels per interface pixel, from a primary
 // one of 1: the view follows the window's own ratio and its change, not the primary screen's.
 // Both screens start at the desktop's origin; the window's new place lies on the second only.

@@ -89,6 +89,19 @@ protected:
         drag << "sleep" << "0.3" << "mouseup" << "1";
         m_session.run("xdotool", drag);
     }
+    // The living room's coffee tables found in the catalogue: the middle of the second tile of
+    // the grid's first row (a drag from there crosses a tile on its way); null when none shows.
+    QPoint coffeeTableTile()
+    {
+        click("catalogueButton");
+        click("category_Salon");
+        if (!m_session.typeInto(m_window, "catalogueSearch", "Coffee table")
+            || !dmvtest::waitFor([&] { return m_session.property("catalogueTiles", "count").toInt() >= 2; }, 10000))
+            return QPoint();
+        const QRect grid = control("catalogueTiles").rect;
+        const int cell = grid.width() / 2;
+        return QPoint(grid.left() + cell + cell / 2, grid.top() + (cell + 22) / 2);
+    }
     // A control of the interface, once it shows and takes clicks.
     void click(const QString& control) { ASSERT_TRUE(m_session.click(m_window, control)) << control.toStdString(); }
     ProgramSession::Control control(const QString& name) { return m_session.waitForControl(name); }
@@ -396,15 +409,8 @@ TEST_F(ScreensSession, ASearchThatFindsNothingSaysSo)
 
 TEST_F(ScreensSession, ATileDraggedOntoThePlanLeavesItsObjectThereAsOneUndoStep)
 {
-    click("catalogueButton");
-    click("category_Salon");
-    // The coffee tables of the living room; the second of the grid's first row, so that the
-    // drag crosses a tile on its way.
-    ASSERT_TRUE(m_session.typeInto(m_window, "catalogueSearch", "Coffee table"));
-    ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.property("catalogueTiles", "count").toInt() >= 2; }, 10000));
-    const QRect grid = control("catalogueTiles").rect;
-    const int cell = grid.width() / 2;
-    const QPoint kCoffeeTableTile(grid.left() + cell + cell / 2, grid.top() + (cell + 22) / 2);
+    const QPoint kCoffeeTableTile = coffeeTableTile();
+    ASSERT_FALSE(kCoffeeTableTile.isNull()) << "no coffee tables in the catalogue";
     const QColor empty = shot("drop-before").pixelColor(kPlanDropPoint);
     // A real pointer drag: across the tile grid first (which scrolls on a vertical drag), then
     // over the plan, so the grid must not take the pointer on the way.
@@ -417,6 +423,39 @@ TEST_F(ScreensSession, ATileDraggedOntoThePlanLeavesItsObjectThereAsOneUndoStep)
     const QImage undone =
         shotWhen("drop-undone", [&](const QImage& i) { return i.pixelColor(kPlanDropPoint) == empty; });
     EXPECT_EQ(undone.pixelColor(kPlanDropPoint), empty);
+    finish();
+}
+
+// A tile dragged over the plan whose press is taken away (the window hidden under the pointer)
+// leaves the plan as it was, with nothing to undo; the next drag of it is dropped as one step.
+TEST_F(ScreensSession, ATileDragWhosePressIsTakenAwayLeavesNothingOnThePlan)
+{
+    const QPoint tile = coffeeTableTile();
+    ASSERT_FALSE(tile.isNull()) << "no coffee tables in the catalogue";
+    const QColor empty = shot("cancel-before").pixelColor(kPlanDropPoint);
+    const QString id = QString::number(m_window);
+    QStringList over{"mousemove", "--window", id, QString::number(tile.x()), QString::number(tile.y()), "mousedown", "1"};
+    for (int step = 1; step <= 10; ++step) {
+        const QPoint p = tile + (kPlanDropPoint - tile) * step / 10;
+        over << "sleep" << "0.1" << "mousemove" << "--window" << id << QString::number(p.x()) << QString::number(p.y());
+    }
+    m_session.run("xdotool", over);
+    const QImage dragged = shotWhen("cancel-over", [&](const QImage& i) { return i.pixelColor(kPlanDropPoint) != empty; });
+    ASSERT_NE(dragged.pixelColor(kPlanDropPoint), empty) << "no object follows the tile";
+    m_session.run("xdotool", {"windowunmap", "--sync", id, "sleep", "0.5", "windowmap", "--sync", id, "sleep", "0.5",
+                              "mouseup", "1"});
+    const QImage after = shotWhen("cancel-after", [&](const QImage& i) { return i.pixelColor(kPlanDropPoint) == empty; });
+    EXPECT_EQ(after.pixelColor(kPlanDropPoint), empty) << "the object of a drag taken away stays on the plan";
+    EXPECT_FALSE(undoable());
+
+    pointerDrag(tile, kPlanDropPoint);
+    const QImage dropped = shotWhen("cancel-dropped", [&](const QImage& i) { return i.pixelColor(kPlanDropPoint) != empty; });
+    EXPECT_NE(dropped.pixelColor(kPlanDropPoint), empty) << "no object where the tile was dropped";
+    EXPECT_TRUE(dmvtest::waitFor([&] { return undoable(); }, 10000));
+    click("undoButton");
+    const QImage undone = shotWhen("cancel-undone", [&](const QImage& i) { return i.pixelColor(kPlanDropPoint) == empty; });
+    EXPECT_EQ(undone.pixelColor(kPlanDropPoint), empty);
+    EXPECT_FALSE(m_session.output().contains("A previous command group was not ended"));
     finish();
 }
 

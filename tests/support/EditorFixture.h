@@ -26,6 +26,7 @@ public:
     int getSelectedTool() const override { return tool; }
     void setSelectedTool(int toolState) override { tool = toolState; }
     void resetSelectedTool() override { ++toolResets; }
+    void clearSelection() override { ++selectionClears; }
     int getSelectedBrowser() const override { return browser; }
     void setSelectedBrowser(int browserState) override { browser = browserState; }
     void requestRedraw() override { ++redraws; }
@@ -50,6 +51,7 @@ public:
     int tool = core::ToolStateNone;
     int browser = core::BrowserStateNone;
     int toolResets = 0;
+    int selectionClears = 0;
     int redraws = 0;
     int updates = 0;
     int frameUpdates = 0;

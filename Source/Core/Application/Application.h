@@ -403,7 +403,7 @@ private:
     void leaveFirstPersonCamera();
     void applySelectedTool(int toolState);
     void applySelectedBrowser(int browserState);
-    void clearSelection();
+    void clearSelection() override;
     void resetPrintExporter();
     bool siteAndCameraOrientations(math::Quaternion<float>& site, math::Quaternion<float>& camera) const;
     bool cameraTransformPoint(const math::Vector3<float>& world, math::Vector2<float>& ndc) const;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Architecture/Comment.h"
+#include "Core/Entities/SelectionModel.h"
 #include "Core/Presentation/EditorContext.h"
 #include "Core/Session/EditSession.h"
 #include "Core/Entities/GripPicture.h"
@@ -183,9 +184,11 @@ void CommentEntity::onVisibleChanged()
     setVisible(shown);
     if (m_textEntity)
         m_textEntity->setVisible(shown);
-    // A marker that leaves the view leaves the selection (the selection tool's clearing).
-    if (!shown && isSelected())
-        setSelected(false);
+    // A marker that leaves the view leaves the selection, which nothing reads into this slot.
+    if (!shown && isSelected()) {
+        utilities::ScopedCaptureOff off;
+        getContext().getSelection().clear(true);
+    }
 }
 
 void CommentEntity::onDragBegin(SubEntity*, const math::Vector3<float>& point, bool)

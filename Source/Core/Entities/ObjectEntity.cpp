@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 
+#include "Core/Entities/SelectionModel.h"
 #include "Core/Presentation/EditorContext.h"
 #include "Core/Session/EditSession.h"
 #include "Core/Catalogue/JoinedMaterialTable.h"
@@ -287,8 +288,9 @@ bool ObjectEntity::onMaterialDragEnter(SubEntity* part, const void*, engine3D::M
     arch::Object* object = getObject();
     if (flag || m_materialParts.empty() || !object || !part || !material)
         return true;
+    // Out of the selection itself, not just unlit: a tap after the drop selects it again.
     if (isSelected())
-        setSelected(false);
+        getContext().getSelection().deselect(this);
     m_materialDrag = getContext().getSession().begin("Object material");
     arch::Object::Materials names = object->getMaterials();
     names[part->getName()] = material->getName();

@@ -7,6 +7,7 @@
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
 #include "Architecture/Storey.h"
+#include "Core/Entities/SelectionModel.h"
 #include "Core/Presentation/EditorContext.h"
 #include "Core/Session/EditSession.h"
 #include "Core/Entities/ArchitectureSite.h"
@@ -717,7 +718,7 @@ bool RoomEntity::beginMaterialDrag(SubEntity* part, const std::string& name)
 {
     arch::Room* room = getRoom();
     if (isSelected())
-        setSelected(false);
+        getContext().getSelection().deselect(this);
     if (!m_materialDrag.isOpen())
         m_materialDrag = getContext().getSession().begin("Room material");
     if (!room)

@@ -125,11 +125,16 @@ void DragAndDrop::forgetMaterial()
 
 void DragAndDrop::onDragEnter(engine3D::GUIDragAndDropEvent& e)
 {
+    // The drag before never left nor dropped: what it made goes, as leaving would take it.
+    if (m_payload || m_drop.isOpen()) {
+        LOG_WARNING("A drag entered the view while another was still over it: that one is taken back");
+        abortDrag();
+    }
     const DragPayload* payload = dragPayloadOf(e.payload);
     m_payload = payload ? std::make_shared<const DragPayload>(*payload) : nullptr;
     if (CameraManager* camera = m_context.getCameraManager()) {
         camera->setBorderScrollSuppressed(true);
-        camera->updateBorderScrolling(toPixel(e.localPixel), false, false);
+        camera->updateBorderScrolling(toPixel(e.localPixel), false, true);
     }
     if (isObjectKind())
         enterObject(e);
@@ -172,9 +177,11 @@ void DragAndDrop::enterObject(engine3D::GUIDragAndDropEvent& e)
     if (!entity)
         return;
     m_draggedEntity = entity;
-    if (const engine3D::SceneNode* placement = entity->getSceneNode())
-        m_dragPlaneDistance = placement->getTransform().position.y;
     m_dragGrip = entity->placeDroppedObject(point);
+    // The pointer moves on the plane at the object's height in the world, so that it stays
+    // under the pointer in 3D.
+    if (const engine3D::SceneNode* placement = entity->getSceneNode())
+        m_dragPlaneDistance = placement->getWorldTransform().position.y;
 }
 
 void DragAndDrop::enterMaterial(const MaterialDrag& drag)
@@ -236,15 +243,11 @@ void DragAndDrop::onDragMove(engine3D::GUIDragAndDropEvent& e)
 {
     const math::Vector3<float> point = pointOnDragPlane(toPixel(e.pixel));
     m_lastDragPixel = toPixel(e.pixel);
-    CameraManager* camera = m_context.getCameraManager();
-    if (camera)
-        camera->updateBorderScrolling(toPixel(e.localPixel), false, false);
+    if (CameraManager* camera = m_context.getCameraManager())
+        camera->updateBorderScrolling(toPixel(e.localPixel), false, true);
     if (isObjectKind()) {
         if (m_dragGrip && m_dragGrip->getOwner())
             m_dragGrip->getOwner()->onDragMove(m_dragGrip, point, false);
-        if (m_draggedEntity && camera)
-            if (const engine3D::SceneNode* node = m_draggedEntity->getSceneNode())
-                m_cameraToObjectOffset = camera->getCameraPosition() - node->getTransform().position;
     } else if (isMaterialKind()) {
         SceneManager* scene = m_context.getServices().scene;
         SubEntity* picked = scene ? scene->pickEntityAt(toPixel(e.pixel), &m_materialHit) : nullptr;

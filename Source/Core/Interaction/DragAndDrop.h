@@ -44,7 +44,6 @@ public:
     SubEntity* getDragGrip() const { return m_dragGrip; }
     SubEntity* getMaterialTarget() const { return m_materialTarget; }
     const engine3D::Material& getDraggedMaterial() const { return m_draggedMaterial; }
-    const math::Vector3<float>& getCameraToObjectOffset() const { return m_cameraToObjectOffset; }
 
     // The material's name with its overlay suffix when the record carries an overlay colour.
     static std::string overlayName(const DatabaseManager::MaterialInformation& record);
@@ -87,7 +86,6 @@ private:
     SubEntity* m_dragGrip = nullptr;
     float m_dragPlaneDistance = 0.0f;
     Transaction m_drop;
-    math::Vector3<float> m_cameraToObjectOffset{0.0f, 0.0f, 0.0f};
     math::Vector2<int> m_lastDragPixel{0, 0};
     engine3D::Material m_draggedMaterial;
     SubEntity* m_materialTarget = nullptr;

@@ -12,6 +12,7 @@
 #include "Core/Presentation/Settings.h"
 #include "Core/Tools/Tool.h"
 #include "Core/Tools/ToolManager.h"
+#include "Engine3D/Scene/SceneNode.h"
 
 namespace core {
 
@@ -71,8 +72,21 @@ int GUIInteractionComponent::selectedTool() const { return m_context.getSelected
 // ---------------------------------------------------------------------------------------------
 // Pointer and touch
 
+bool GUIInteractionComponent::inGesture() const
+{
+    return m_heldButton != 0 || !m_touches.empty() || m_draggingOver || m_rotating;
+}
+
+void GUIInteractionComponent::markAction()
+{
+    if (!inGesture())
+        m_context.getSession().startAction();
+}
+
 void GUIInteractionComponent::onMousePress(engine3D::GUIMouseEvent& e)
 {
+    if (m_heldButton == 0)
+        markAction();
     m_gestureRecognizer.onMousePress(e);
     // One press at a time: a second button only reaches the recogniser.
     if (m_heldButton != 0)
@@ -109,11 +123,15 @@ void GUIInteractionComponent::onMouseRelease(engine3D::GUIMouseEvent& e)
     m_heldButton = 0;
     if (Tool* tool = currentTool())
         tool->onMouseRelease(e);
+    markAction();
     redraw();
 }
 
 void GUIInteractionComponent::onTouchPress(engine3D::GUITouchEvent& e)
 {
+    if (m_touches.empty())
+        markAction();
+    m_touches.insert(e.touchId);
     m_gestureRecognizer.onTouchPress(e);
     if (Tool* tool = currentTool())
         tool->onTouchPress(e);
@@ -134,6 +152,8 @@ void GUIInteractionComponent::onTouchRelease(engine3D::GUITouchEvent& e)
     m_gestureRecognizer.onTouchRelease(e);
     if (Tool* tool = currentTool())
         tool->onTouchRelease(e);
+    if (m_touches.erase(e.touchId) != 0)
+        markAction();
     redraw();
 }
 
@@ -149,6 +169,10 @@ void GUIInteractionComponent::onWheel(engine3D::GUIWheelEvent& e)
 
 void GUIInteractionComponent::onRotateGesture(engine3D::GUIGestureRotateEvent& e)
 {
+    if (!m_rotating) {
+        markAction();
+        m_rotating = true;
+    }
     if (!hasSelection()) {
         if (m_camera)
             m_camera->onRotateGesture(e);
@@ -163,6 +187,8 @@ void GUIInteractionComponent::onRotateGestureEnd(engine3D::GUIGestureRotateEvent
     if (hasSelection())
         if (Tool* tool = currentTool())
             tool->onRotateGestureEnd(e);
+    m_rotating = false;
+    markAction();
     redraw();
 }
 
@@ -349,12 +375,14 @@ void GUIInteractionComponent::setObjectDrag(Entity* entity, SubEntity* grip, uti
     m_dragGrip = grip;
     m_commandGroup = group;
     m_lastDragPixel = pixel;
-    auto* element = dynamic_cast<ElementEntity*>(entity);
-    auto* object = element ? dynamic_cast<arch::Object*>(element->getElement()) : nullptr;
-    if (object && m_camera)
-        m_cameraToObjectOffset = m_camera->getCameraPosition() - object->getTransform().position;
-    if (object)
-        m_dragPlaneDistance = object->getTransform().position.y;
+    const engine3D::SceneNode* node = entity ? entity->getSceneNode() : nullptr;
+    if (!node)
+        return;
+    // In the scene's axes, as the camera and the pointer's plane are: up is y.
+    const math::Vector3<float> at = node->getWorldTransform().position;
+    if (m_camera)
+        m_cameraToObjectOffset = m_camera->getCameraPosition() - at;
+    m_dragPlaneDistance = at.y;
 }
 
 void GUIInteractionComponent::takeCatalogueDrag(const engine3D::GUIDragAndDropEvent& e)
@@ -364,6 +392,10 @@ void GUIInteractionComponent::takeCatalogueDrag(const engine3D::GUIDragAndDropEv
 
 void GUIInteractionComponent::onDragEnter(engine3D::GUIDragAndDropEvent& e)
 {
+    // An enter begins an action, also when the exit of the drag before it was never heard.
+    m_draggingOver = false;
+    markAction();
+    m_draggingOver = true;
     m_dragAndDrop.onDragEnter(e);
     takeCatalogueDrag(e);
     e.accepted = true;
@@ -380,6 +412,8 @@ void GUIInteractionComponent::onDrop(engine3D::GUIDragAndDropEvent& e)
 {
     m_dragAndDrop.onDrop(e);
     takeCatalogueDrag(e);
+    m_draggingOver = false;
+    markAction();
     e.accepted = true;
 }
 
@@ -387,6 +421,8 @@ void GUIInteractionComponent::onDragExit(engine3D::GUIDragAndDropEvent& e)
 {
     m_dragAndDrop.onDragExit(e);
     takeCatalogueDrag(e);
+    m_draggingOver = false;
+    markAction();
     e.accepted = true;
 }
 
@@ -404,6 +440,10 @@ void GUIInteractionComponent::abortDrag()
     m_dragGrip = nullptr;
     m_materialTarget = nullptr;
     m_commandGroup = nullptr;
+    if (m_draggingOver) {
+        m_draggingOver = false;
+        markAction();
+    }
 }
 
 void GUIInteractionComponent::onCameraMoved(const math::Transform3<float>&)
@@ -413,8 +453,12 @@ void GUIInteractionComponent::onCameraMoved(const math::Transform3<float>&)
     auto* element = dynamic_cast<ElementEntity*>(m_draggedEntity);
     auto* object = element ? dynamic_cast<arch::Object*>(element->getElement()) : nullptr;
     if (object && m_camera) {
+        // The offset is in scene axes; the object's plan position (x, y) is the scene's (z, x),
+        // and its altitude stays.
+        const math::Vector3<float> at = m_camera->getCameraPosition() - m_cameraToObjectOffset;
         math::Transform3f transform = object->getTransform();
-        transform.position = m_camera->getCameraPosition() - m_cameraToObjectOffset;
+        transform.position.x = at.z;
+        transform.position.y = at.x;
         object->applyTransform(transform);
     }
     SceneManager* scene = m_context.getServices().scene;

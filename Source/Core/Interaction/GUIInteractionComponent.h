@@ -3,6 +3,7 @@
 #include "Core/Interaction/DragAndDrop.h"
 
 #include <cstdint>
+#include <set>
 
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Presentation/CameraManager.h"
@@ -88,6 +89,9 @@ public:
     void setMaterialTarget(SubEntity* part) { m_materialTarget = part; }
     // Ends any drag and drop in progress without effect on the model.
     void abortDrag();
+    // A material dragged over the view, loaded; an object dragged, made.
+    bool isDraggingMaterial() const { return !m_dragAndDrop.getDraggedMaterial().getName().empty(); }
+    bool isDraggingObject() const { return m_draggedEntity != nullptr; }
 
     std::int32_t getHeldButton() const { return m_heldButton; }
     engine3D::GUIGestureRecognizer& getGestureRecognizer() { return m_gestureRecognizer; }
@@ -111,11 +115,19 @@ private:
     void handleShortcut(engine3D::GUIKeyEvent& e);
     // The catalogue drag's object, followed by the camera like any object drag.
     void takeCatalogueDrag(const engine3D::GUIDragAndDropEvent& e);
+    // A gesture in progress: a button or a finger down, a drag over the view, a turn.
+    bool inGesture() const;
+    // Where one user action begins or ends, told to the edit session when no other gesture
+    // goes on.
+    void markAction();
 
     EditorContext& m_context;
     ToolManager* m_tools;
     engine3D::GUIGestureRecognizer m_gestureRecognizer;
     std::int32_t m_heldButton = 0;
+    std::set<std::int32_t> m_touches;
+    bool m_draggingOver = false;
+    bool m_rotating = false;
     // The horizontal plane at the height of the distance; points are cast on it during a drag.
     math::Vector3<float> m_dragPlaneNormal{0.0f, -1.0f, 0.0f};
     float m_dragPlaneDistance = 0.0f;

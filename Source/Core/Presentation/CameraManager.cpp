@@ -423,6 +423,8 @@ void CameraManager::setApplicationEditionMode(EEditionModeState mode)
 
 void CameraManager::clearSelectionForState(bool closeBrowser)
 {
+    // Also when the selection tool stays the tool: this view takes no taps to deselect with.
+    m_context.clearSelection();
     if (closeBrowser && m_context.getSelectedBrowser() != BrowserStateMaterials)
         m_context.setSelectedBrowser(BrowserStateNone);
     m_context.resetSelectedTool();

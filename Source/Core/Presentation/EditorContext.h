@@ -40,6 +40,8 @@ public:
     virtual void setSelectedTool(int toolState) = 0;
     // The selection tool in visitor mode, else none.
     virtual void resetSelectedTool() = 0;
+    // Through the selection tool.
+    virtual void clearSelection() = 0;
     virtual int getSelectedBrowser() const = 0;
     virtual void setSelectedBrowser(int browserState) = 0;
     virtual void requestRedraw() = 0;
@@ -148,6 +150,7 @@ public:
     int getSelectedTool() const { return m_host.getSelectedTool(); }
     void setSelectedTool(int toolState) { m_host.setSelectedTool(toolState); }
     void resetSelectedTool() { m_host.resetSelectedTool(); }
+    void clearSelection() { m_host.clearSelection(); }
     int getSelectedBrowser() const { return m_host.getSelectedBrowser(); }
     void setSelectedBrowser(int browserState) { m_host.setSelectedBrowser(browserState); }
     void requestRedraw() { m_host.requestRedraw(); }

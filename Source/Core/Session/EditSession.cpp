@@ -9,6 +9,7 @@
 #include "Core/core.pb.h"
 #include "Platform/Logger.h"
 #include "Platform/PlatformSpecifications.h"
+#include "Utilities/Property.h"
 
 namespace core {
 
@@ -27,11 +28,22 @@ void showMessage(const char* title, const char* text)
 // content, already executed.
 class EditSession::OpenGroup : public utilities::UndoCommandGroup {
 public:
-    OpenGroup(std::uint64_t serial, std::string name, bool merge, bool step)
-        : m_serial(serial), m_name(std::move(name)), m_merge(merge), m_step(step)
+    OpenGroup(const EditSession& session, std::uint64_t serial, std::string name, bool merge, bool step)
+        : m_session(session), m_serial(serial), m_action(session.m_action), m_name(std::move(name)), m_merge(merge),
+          m_step(step)
     {
     }
     bool isLive() const override { return parent ? parent->isLive() : m_open; }
+    void push(utilities::UndoCommand* command) override
+    {
+        // Before the first change an outermost group makes: what a commit compares against.
+        if (!parent && children.empty() && m_open && !m_formTaken) {
+            m_formBefore = m_session.savedForm();
+            m_formScene = m_session.getScene();
+            m_formTaken = true;
+        }
+        UndoCommandGroup::push(command);
+    }
     void redo() override
     {
         if (m_alreadyRun) {
@@ -54,18 +66,30 @@ public:
         }
         other.children.clear();
     }
+    // Its commands together leave the saved form of the house as it was before them.
+    bool changesNothing() const
+    {
+        return m_formTaken && m_formScene && m_formScene == m_session.getScene()
+            && m_session.savedForm() == m_formBefore;
+    }
     std::uint64_t serial() const { return m_serial; }
+    std::uint64_t action() const { return m_action; }
     const std::string& name() const { return m_name; }
     bool merges() const { return m_merge; }
     bool isStep() const { return m_step; }
 
 private:
+    const EditSession& m_session;
     std::uint64_t m_serial;
+    std::uint64_t m_action;
     std::string m_name;
     bool m_merge;
     bool m_step;
     bool m_open = true;
     bool m_alreadyRun = false;
+    bool m_formTaken = false;
+    const SessionScene* m_formScene = nullptr;
+    std::string m_formBefore;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -79,7 +103,11 @@ Transaction::Transaction(Transaction&& other) noexcept
 Transaction& Transaction::operator=(Transaction&& other) noexcept
 {
     if (this != &other) {
-        cancel();
+        EditSession* s = session();
+        if (s && s == other.session())
+            s->cancelTransaction(m_serial, other.m_serial);
+        else
+            cancel();
         m_session = std::move(other.m_session);
         m_serial = std::exchange(other.m_serial, 0);
     }
@@ -103,7 +131,7 @@ utilities::UndoCommandGroup* Transaction::getGroup() const
 bool Transaction::commit()
 {
     EditSession* s = session();
-    if (!s || !s->closeTransaction(m_serial, true))
+    if (!s || !s->commitTransaction(m_serial))
         return false;
     m_session.reset();
     return true;
@@ -111,9 +139,9 @@ bool Transaction::commit()
 
 void Transaction::cancel()
 {
-    EditSession* s = session();
-    if (!s || s->closeTransaction(m_serial, false) || !s->findOpen(m_serial))
-        m_session.reset();
+    if (EditSession* s = session())
+        s->cancelTransaction(m_serial, 0);
+    m_session.reset();
 }
 
 void Transaction::end(bool keep)
@@ -153,7 +181,22 @@ const arch::ModelCatalogue& EditSession::getModelCatalogue() const
     return m_modelCatalogue ? *m_modelCatalogue : arch::ModelCatalogue::none();
 }
 
-Transaction EditSession::begin(const std::string& name, bool merge) { return open(name, merge, false); }
+Transaction EditSession::begin(const std::string& name, bool merge)
+{
+    endLeftOpen(name);
+    return open(name, merge, false);
+}
+
+void EditSession::endLeftOpen(const std::string& name)
+{
+    // Groups nest in the order they were begun: the outermost is the oldest.
+    if (!hasCommandGroup() || m_openGroups.front()->action() == m_action)
+        return;
+    LOG_WARNING("A previous command group was not ended: \"%s\" is ended before \"%s\" begins",
+                m_openGroups.front()->name().c_str(), name.c_str());
+    while (hasCommandGroup())
+        closeInnermostGroup(true);
+}
 
 Transaction EditSession::beginStep(const std::string& name)
 {
@@ -186,7 +229,13 @@ void EditSession::replaceStep(const std::string& name)
 
 Transaction EditSession::open(const std::string& name, bool merge, bool step)
 {
-    auto* group = new OpenGroup(m_nextSerial++, name, merge, step);
+    auto* group = new OpenGroup(*this, m_nextSerial++, name, merge, step);
+    attach(group);
+    return Transaction(m_handle, group->serial());
+}
+
+void EditSession::attach(OpenGroup* group)
+{
     if (hasCommandGroup()) {
         m_openGroups.back()->push(group);
         m_openGroups.push_back(group);
@@ -198,7 +247,6 @@ Transaction EditSession::open(const std::string& name, bool merge, bool step)
         m_listener.onHasCommandGroupChanged(true);
     }
     setCommandTarget(group);
-    return Transaction(m_handle, group->serial());
 }
 
 utilities::UndoCommandGroup* EditSession::getCurrentCommandGroup() const
@@ -214,7 +262,7 @@ EditSession::OpenGroup* EditSession::findOpen(std::uint64_t serial) const
     return nullptr;
 }
 
-bool EditSession::closeTransaction(std::uint64_t serial, bool keep)
+bool EditSession::commitTransaction(std::uint64_t serial)
 {
     OpenGroup* group = findOpen(serial);
     if (!group)
@@ -224,8 +272,47 @@ bool EditSession::closeTransaction(std::uint64_t serial, bool keep)
                     group->name().c_str());
         return false;
     }
-    closeInnermostGroup(keep);
+    closeInnermostGroup(true);
     return true;
+}
+
+bool EditSession::cancelTransaction(std::uint64_t serial, std::uint64_t successor)
+{
+    std::size_t depth = 0;
+    while (depth < m_openGroups.size() && m_openGroups[depth]->serial() != serial)
+        ++depth;
+    if (depth == m_openGroups.size())
+        return false;
+    OpenGroup* kept = nullptr;
+    OpenGroup* innermost = m_openGroups.back();
+    if (successor != 0 && innermost->serial() == successor && innermost->empty() && m_openGroups.size() > depth + 1) {
+        // Taken out unchanged (it holds nothing yet), to be put back once the old one is gone.
+        kept = innermost;
+        m_openGroups.pop_back();
+        m_openGroups.back()->pop(kept);
+    }
+    if (m_openGroups.size() > depth + 1)
+        LOG_WARNING("Transaction \"%s\" cancelled with %zu begun inside it still open: they are cancelled with it",
+                    m_openGroups[depth]->name().c_str(), m_openGroups.size() - depth - 1);
+    while (m_openGroups.size() > depth)
+        closeInnermostGroup(false);
+    if (kept)
+        attach(kept);
+    return true;
+}
+
+std::string EditSession::savedForm() const
+{
+    std::string bytes;
+    if (!m_scene)
+        return bytes;
+    // Whatever binding is being evaluated, this is no read of it.
+    utilities::ScopedCaptureOff off;
+    proto::core::SceneManager record;
+    m_scene->saveToProto(&record);
+    // Partial: what is compared is the form, whether or not a save would take it.
+    record.SerializePartialToString(&bytes);
+    return bytes;
 }
 
 void EditSession::setCommandTarget(utilities::UndoCommandGroup* group)
@@ -266,6 +353,11 @@ void EditSession::closeInnermostGroup(bool keep)
             delete group;
         } else if (!stillOpen) {
             if (group->empty()) {
+                delete group;
+            } else if (group->changesNothing()) {
+                // A drag taken back to where it began: no step that undoes nothing. Undone
+                // rather than dropped, so what is not saved goes back too.
+                group->undoAndClear();
                 delete group;
             } else if (OpenGroup* previous = mergeTarget(*group)) {
                 previous->adoptCommandsOf(*group);

@@ -54,12 +54,15 @@ protected:
 
 // One named change in progress: its commands run as they are pushed, and it ends as one undo
 // step (commit) or leaves the model as it found it (cancel, or going out of scope open). One
-// begun while another is open lies inside it. Once its session is gone it is closed.
+// begun while another is open lies inside it, and goes with it when it is cancelled. Once its
+// session is gone it is closed.
 class Transaction {
 public:
     Transaction() = default;
     Transaction(Transaction&& other) noexcept;
-    // Cancels what this one held before taking the other's.
+    // Cancels what this one held before taking the other's. Restarting a held one
+    // (`held = session.begin(...)`) works although the new one was begun inside the old: the
+    // new one takes the old one's place.
     Transaction& operator=(Transaction&& other) noexcept;
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -72,6 +75,7 @@ public:
     // False, leaving it open, when a transaction begun inside it is still open; false when it
     // is no longer open.
     [[nodiscard]] bool commit();
+    // Cancels the ones begun inside it first.
     void cancel();
     // Commits (keep) or cancels one still open; a commit refused is logged and leaves it open.
     void end(bool keep);
@@ -114,7 +118,9 @@ public:
 
     // ---- Transactions ----
     // With merge, one committed right after a committed transaction of the same name joins
-    // that one's undo step (a slider dragged or a field typed into is one step).
+    // that one's undo step (a slider dragged or a field typed into is one step). Begun while
+    // one from an earlier user action is still open, which its owner failed to close, it ends
+    // that one first (kept, with a warning) rather than joining it.
     [[nodiscard]] Transaction begin(const std::string& name, bool merge = false);
     // One repeat of an edit worked out from where the edit began (a grip turned, a plan
     // dragged): inside an open transaction, when the last step in it has the same name, that
@@ -124,6 +130,10 @@ public:
     // The next transaction starts an undo step of its own, merging or not (the edit it would
     // join was of something else: another selection).
     void endMerging() { m_lastStep = nullptr; }
+    // Input marks where one user action ends and the next begins (a press and its release, a
+    // drag over the view and its drop). What one action's gesture holds open across its events
+    // stays open for it; what is still open when a later action begins an edit was left open.
+    void startAction() { ++m_action; }
 
     // Cancels every open transaction, innermost first.
     void cancelAllCommandGroups();
@@ -181,6 +191,10 @@ private:
 
     void onUndoStackChanged(std::int32_t index) override;
     Transaction open(const std::string& name, bool merge, bool step);
+    // Makes the group the innermost open one, inside the one open before it.
+    void attach(OpenGroup* group);
+    // Ends, keeping them, the transactions left open by an earlier action.
+    void endLeftOpen(const std::string& name);
     // Undoes and drops the innermost group's last step, when of that name, and what follows it.
     void replaceStep(const std::string& name);
     void setCommandTarget(utilities::UndoCommandGroup* group);
@@ -188,7 +202,14 @@ private:
     // The stack's last step, when a merging group of that name may join it.
     OpenGroup* mergeTarget(const OpenGroup& group) const;
     OpenGroup* findOpen(std::uint64_t serial) const;
-    bool closeTransaction(std::uint64_t serial, bool keep);
+    bool commitTransaction(std::uint64_t serial);
+    // Cancels the transaction with those begun inside it, innermost first; `successor`, when
+    // it is the innermost and still empty (just begun, to take the cancelled one's place), is
+    // kept open where the cancelled one was instead. False when the transaction is not open.
+    bool cancelTransaction(std::uint64_t serial, std::uint64_t successor);
+    // The scene record as a save writes it, which a transaction changing nothing leaves as it
+    // was; empty without a scene.
+    std::string savedForm() const;
     bool canSave() const;
     void reportSaveFailure(const std::string& path, bool renameFailed);
     void notifyHistory();
@@ -200,6 +221,7 @@ private:
     // Open groups, outermost first; the last is the innermost.
     std::vector<OpenGroup*> m_openGroups;
     std::uint64_t m_nextSerial = 1;
+    std::uint64_t m_action = 0;
     // The step the last outermost group became, while it is the stack's last and current one.
     OpenGroup* m_lastStep = nullptr;
     arch::Architecture* m_architecture = nullptr;

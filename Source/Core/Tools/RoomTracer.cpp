@@ -51,8 +51,7 @@ bool RoomTracer::onDragMove(const engine3D::GUIGestureState& gesture)
         return false;
     Profiler::begin("RoomTracer::update");
     const math::Vector2f end = tg::planAt(m_context, gesture.current);
-    if (CameraManager* camera = tg::cameraManager(m_context))
-        camera->updateBorderScrolling(tg::pixelOf(gesture.current), false, false);
+    tg::scrollAtBorder(m_context, gesture.current);
     if (!m_roomId.isValid() && std::fabs(end.x - m_start.x) > kMinimumSide
         && std::fabs(end.y - m_start.y) > kMinimumSide)
         createRectangle(end);

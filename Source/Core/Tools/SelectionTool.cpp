@@ -106,6 +106,8 @@ math::Vector3<float> SelectionTool::dragPoint(const engine3D::GUIGestureState& g
 
 void SelectionTool::clearSelection()
 {
+    // What is dragged is dragged as selected: the drag goes with the selection.
+    endDrag();
     m_model.clear(true);
     m_pickCycle.clear();
 }
@@ -219,8 +221,7 @@ bool SelectionTool::onDragMove(const engine3D::GUIGestureState& gesture)
         m_activeElementTool->move(point);
     }
     if (m_dragged || m_activeElementTool)
-        if (CameraManager* camera = tg::cameraManager(m_context))
-            camera->updateBorderScrolling(tg::pixelOf(gesture.current), false, false);
+        tg::scrollAtBorder(m_context, gesture.current);
     if (m_dragging)
         return true;
     Entity* entity = m_grabbed ? m_grabbed->getOwner() : nullptr;
@@ -405,16 +406,17 @@ void SelectionTool::buildElementTool()
     m_elementTool = std::make_unique<TranslateStructureTool>(this, pointIds, elementIds);
 }
 
-void SelectionTool::cancel()
+void SelectionTool::cancel() { clearSelection(); }
+
+void SelectionTool::endDrag()
 {
-    clearSelection();
     if (m_elementTool) {
         m_elementTool->cancel();
         m_elementTool.reset();
     }
     m_activeElementTool = nullptr;
-    // A self-dragging entity's group lies inside ours: it goes first, or ours is not the
-    // innermost and stays open.
+    // A dragged entity's edit lies inside ours, so it ends first; and before the selection
+    // goes, since a handle ends its drag on what is selected.
     if (m_dragged) {
         if (Entity* owner = m_dragged->getOwner())
             owner->onDragEnd(m_dragged, {0, 0, 0}, false);

@@ -60,6 +60,8 @@ private:
     bool acceptsGesture(const engine3D::GUIGestureState& gesture, bool starting) const;
     math::Vector3<float> dragPoint(const engine3D::GUIGestureState& gesture) const;
     void buildElementTool();
+    // Ends a drag or turn in progress without effect on the model.
+    void endDrag();
 
     EditorContext& m_context;
     // The context's selection.

@@ -73,6 +73,12 @@ float orthoViewWidth(const EditorContext& context)
     return std::isfinite(width) && width > 0.0f ? width : 20.0f;
 }
 
+void scrollAtBorder(const EditorContext& context, const engine3D::GUIPixel& pixel)
+{
+    if (CameraManager* camera = cameraManager(context))
+        camera->updateBorderScrolling(pixelOf(pixel), false, true);
+}
+
 math::Vector2f planAt(const EditorContext& context, const engine3D::GUIPixel& pixel)
 {
     const math::Vector2f plan = planOf(castOnPlane(context, pixelOf(pixel), 0.0f));

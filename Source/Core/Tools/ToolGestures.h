@@ -56,6 +56,8 @@ void selectOnly(SelectionModel& selection, const std::vector<ElementEntity*>& en
 
 // The tracers' start alignment tolerance as a share of the view width.
 constexpr float kTraceSnapShare = 0.01f;
+// A drag's move: near the view's border the view scrolls, in 3D as in the plan.
+void scrollAtBorder(const EditorContext& context, const engine3D::GUIPixel& pixel);
 // The plan position under the pixel, clamped to the site.
 math::Vector2f planAt(const EditorContext& context, const engine3D::GUIPixel& pixel);
 // A tracer's drag begin: holds the border scroll, and gives the active storey and the start

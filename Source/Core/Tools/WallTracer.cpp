@@ -62,8 +62,7 @@ bool WallTracer::onDragMove(const engine3D::GUIGestureState& gesture)
 {
     if (!tg::isSingleDrag(gesture))
         return false;
-    if (CameraManager* camera = tg::cameraManager(m_context))
-        camera->updateBorderScrolling(tg::pixelOf(gesture.current), false, false);
+    tg::scrollAtBorder(m_context, gesture.current);
     if (!m_storey)
         return false;
     const math::Vector2f end = tg::planAt(m_context, gesture.current);

@@ -88,8 +88,7 @@ bool WireTracer::onDragMove(const engine3D::GUIGestureState& gesture)
 {
     if (!acceptsGesture(gesture))
         return false;
-    if (CameraManager* cameras = tg::cameraManager(m_context))
-        cameras->updateBorderScrolling(gesture.current, false, false);
+    tg::scrollAtBorder(m_context, gesture.current);
     math::Vector3<float> point;
     if (!m_storey || !groundPoint(m_context, gesture.current, point))
         return false;

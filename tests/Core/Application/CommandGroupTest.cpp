@@ -141,7 +141,9 @@ TEST_F(CommandGroupTest, NestedCancelKeepsTheOuterTransactionOpen)
     EXPECT_EQ(counter, 1);
 }
 
-TEST_F(CommandGroupTest, OnlyTheInnermostTransactionCanBeEndedOrCancelled)
+// An outer transaction commits only once those begun inside it are closed; cancelled, it
+// takes them with it, so no group is left open without its owner.
+TEST_F(CommandGroupTest, AnOuterTransactionCommitsAfterItsInnerOnesAndCancelsThemWithIt)
 {
     dmvtest::LogCapture log;
     core::Transaction outer = begin("Outer");
@@ -150,16 +152,20 @@ TEST_F(CommandGroupTest, OnlyTheInnermostTransactionCanBeEndedOrCancelled)
     listener.take();
 
     EXPECT_FALSE(outer.commit());
-    outer.cancel();
-    EXPECT_EQ(log.count(Logger::WARNING), 2);
+    EXPECT_EQ(log.count(Logger::WARNING), 1);
     EXPECT_TRUE(listener.events.empty());
     EXPECT_TRUE(outer.isOpen());
     EXPECT_EQ(app->getCurrentCommandGroup(), inner.getGroup());
     EXPECT_EQ(counter, 1);
 
-    ASSERT_TRUE(inner.commit());
-    ASSERT_TRUE(outer.commit());
-    EXPECT_EQ(steps(), 1u);
+    outer.cancel();
+    EXPECT_FALSE(outer.isOpen());
+    EXPECT_FALSE(inner.isOpen());
+    EXPECT_FALSE(app->hasCommandGroup());
+    EXPECT_EQ(architecture()->getCurrentCommandGroup(), nullptr);
+    EXPECT_EQ(counter, 0);
+    EXPECT_EQ(steps(), 0u);
+    EXPECT_FALSE(inner.commit());
 }
 
 TEST_F(CommandGroupTest, HistoryKeepsTheLast250Steps)

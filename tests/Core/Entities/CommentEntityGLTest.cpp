@@ -7,6 +7,7 @@
 #include "Core/Application/EngineFixture.h"
 #include "Core/Entities/SceneManager.h"
 #include "Core/Entities/CommentEntity.h"
+#include "Core/Entities/SelectionModel.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/TextEntity.h"
@@ -80,13 +81,15 @@ TEST_F(CommentEntityGLTest, TheMarkerFloatsOverItsPointWithItsNumberInThePlanOnl
         EXPECT_EQ(entity->getTextEntity()->getText(), std::to_string(n));
     }
 
-    entity->setSelected(true);
+    core::SelectionModel& selection = app->getContext().getSelection();
+    selection.select(entity, true);
     ASSERT_TRUE(entity->isSelected());
     EXPECT_TRUE(entity->isDraggable());
     app->setEditionModeState(core::EditionModeStateEditionMode3D);
     entity->update();
     EXPECT_FALSE(entity->getMarkerPart()->isVisible());
     EXPECT_FALSE(entity->isSelected()) << "a marker that leaves the view leaves the selection";
+    EXPECT_TRUE(selection.isEmpty()) << "the selection still holds the hidden marker";
     app->setEditionModeState(core::EditionModeStateEditionMode2D);
     entity->update();
     EXPECT_TRUE(entity->getMarkerPart()->isVisible());

@@ -21,11 +21,15 @@
 #include "Architecture/Object.h"
 #include "Core/Catalogue/DatabaseManager.h"
 #include "Core/Entities/ObjectBooleanManager.h"
+#include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/RoomEntity.h"
+#include "Core/Entities/SelectionModel.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/WallEntity.h"
 #include "Core/Interaction/DragAndDrop.h"
+#include "Core/Interaction/GUIInteractionComponent.h"
+#include "Core/Interaction/GUIManager.h"
 #include "Core/Presentation/ApplicationListener.h"
 #include "Core/Tools/PipetteTool.h"
 #include "Core/Tools/ToolManager.h"
@@ -35,11 +39,13 @@
 #include "Core/Interaction/DragPayload.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/FakeCameraClock.h"
+#include "Core/Presentation/Settings.h"
 #include "Engine3D/Frustum.h"
 #include "Engine3D/FramebufferTarget.h"
 #include "Engine3D/GUI/GUIEvent.h"
 #include "Engine3D/RenderTarget.h"
 #include "Engine3D/Scene/Camera.h"
+#include "Engine3D/Scene/SceneNode.h"
 #include "Math/Matrix4.h"
 #include "Core/Presentation/ScratchPlatform.h"
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
@@ -105,6 +111,16 @@ protected:
         frame();
         return application->getEditionModeState() == core::EditionModeStateEditionMode3D;
     }
+    // The orbit on a point, settled.
+    void lookAt(const math::Vector3<float>& target, float pitch, float distance)
+    {
+        core::CameraManager* camera = application->getCameraManager();
+        camera->setOrbitPitch(pitch);
+        camera->setOrbitDistance(distance);
+        camera->setOrbitTarget(target);
+        for (int i = 0; i < 5; ++i)
+            frame();
+    }
     // Where a world point shows, in device pixels from the top left.
     engine3D::GUIPixel pixelOf(const math::Vector3<float>& p) const
     {
@@ -122,6 +138,28 @@ protected:
         return engine3D::GUIDragAndDropEvent(
             type, engine3D::GUIPositions::unrelocated(at, {0.0f, 0.0f}, {0.0f, 0.0f}), "Material",
             core::SharedDragPayload(std::make_shared<const core::DragPayload>(core::MaterialDrag{record, false})));
+    }
+    static engine3D::GUIDragAndDropEvent objectEvent(std::int32_t type,
+                                                     const core::DatabaseManager::ObjectInformation& object,
+                                                     const engine3D::GUIPixel& at)
+    {
+        return engine3D::GUIDragAndDropEvent(
+            type, engine3D::GUIPositions::unrelocated(at, {0.0f, 0.0f}, {0.0f, 0.0f}), "Object",
+            core::SharedDragPayload(std::make_shared<const core::DragPayload>(core::ObjectDrag{object})));
+    }
+    // The event to the handler of its type, as the view hands it on, then a frame.
+    template <class Handler>
+    void deliver(Handler& handler, engine3D::GUIDragAndDropEvent e)
+    {
+        if (e.type == engine3D::DragEnter)
+            handler.onDragEnter(e);
+        else if (e.type == engine3D::DragMove)
+            handler.onDragMove(e);
+        else if (e.type == engine3D::Drop)
+            handler.onDrop(e);
+        else
+            handler.onDragExit(e);
+        frame();
     }
     void enter(const engine3D::GUIPixel& at)
     {
@@ -159,12 +197,7 @@ protected:
     engine3D::GUIPixel floorPixelOf(const arch::Room* room)
     {
         const math::Vector2f c = room->getContourCentroid();
-        core::CameraManager* camera = application->getCameraManager();
-        camera->setOrbitPitch(-1.3f);
-        camera->setOrbitDistance(9.0f);
-        camera->setOrbitTarget({c.y, 0.0f, c.x});
-        for (int i = 0; i < 5; ++i)
-            frame();
+        lookAt({c.y, 0.0f, c.x}, -1.3f, 9.0f);
         for (int y = 120; y < 360; y += 8)
             for (int x = 160; x < 480; x += 8) {
                 core::SubEntity* picked = application->getSceneManager()->pickEntityAt({x, y}, nullptr);
@@ -232,13 +265,7 @@ TEST_F(MaterialDragSceneGLTest, AMaterialOverAWallPaintsOneSideAndOnlyTheDropSta
     const int face = inner == arch::Wall::LeftSide ? WallEntity::FaceLeft : WallEntity::FaceRight;
     core::SubEntity* part = entity->getFace(face);
     // Close enough that the wall spans far more than three paint-line insets on screen.
-    const math::Vector3<float> centre = onFace(wall, face, 0.5f);
-    core::CameraManager* camera = application->getCameraManager();
-    camera->setOrbitPitch(-0.3f);
-    camera->setOrbitDistance(5.0f);
-    camera->setOrbitTarget(centre);
-    for (int i = 0; i < 5; ++i)
-        frame();
+    lookAt(onFace(wall, face, 0.5f), -0.3f, 5.0f);
     engine3D::Material dragged;
     dragged.setName("paint_taupe");
     const std::vector<std::string> before = allSides();
@@ -415,19 +442,8 @@ TEST_F(MaterialDragSceneGLTest, ADroppedObjectOrWindowJoinsItsOwnHistory)
         object.constraintType = constraint;
         const engine3D::GUIPixel pixel = pixelOf({at.y, 0.0f, at.x});
         for (const std::int32_t type : {std::int32_t(engine3D::DragEnter), std::int32_t(engine3D::DragMove),
-                                        std::int32_t(engine3D::Drop)}) {
-            engine3D::GUIDragAndDropEvent e(type, engine3D::GUIPositions::unrelocated(pixel, {0.0f, 0.0f}, {0.0f, 0.0f}),
-                                            "Object",
-                                            core::SharedDragPayload(std::make_shared<const core::DragPayload>(
-                                                core::ObjectDrag{object})));
-            if (type == engine3D::DragEnter)
-                drag->onDragEnter(e);
-            else if (type == engine3D::DragMove)
-                drag->onDragMove(e);
-            else
-                drag->onDrop(e);
-            frame();
-        }
+                                        std::int32_t(engine3D::Drop)})
+            deliver(*drag, objectEvent(type, object, pixel));
     };
     const std::size_t objects = node->getStorey()->getObjects().size();
     const std::vector<std::string> joineries = scene->getHistories().joineries;
@@ -448,6 +464,133 @@ TEST_F(MaterialDragSceneGLTest, ADroppedObjectOrWindowJoinsItsOwnHistory)
     ASSERT_FALSE(scene->getHistories().joineries.empty());
     EXPECT_EQ(scene->getHistories().joineries.front(), "window_double");
     EXPECT_EQ(scene->getHistories().objects.front(), "chair");
+}
+
+// A material dragged over a selected room or object takes it out of the selection itself,
+// not only its highlight: nothing holds it once the material is over it.
+TEST_F(MaterialDragSceneGLTest, AMaterialOverASelectedRoomOrObjectLeavesTheSelectionEmpty)
+{
+    arch::Room* room = indoorRoom();
+    ASSERT_FALSE(node->getStorey()->getObjects().empty());
+    arch::Object* object = node->getStorey()->getObjects().front();
+    auto* roomEntity = dynamic_cast<core::RoomEntity*>(core::ElementEntity::of(room));
+    core::ObjectEntity* objectEntity = core::ElementEntity::of(object)->asObjectEntity();
+    ASSERT_NE(roomEntity, nullptr);
+    ASSERT_NE(objectEntity, nullptr);
+    ASSERT_FALSE(objectEntity->getMaterialParts().empty());
+    struct Case {
+        const char* what;
+        core::Entity* entity;
+        core::SubEntity* part;
+    } const cases[] = {
+        {"room", roomEntity, roomEntity->getSubEntity("floor")},
+        {"object", objectEntity, objectEntity->getMaterialParts().front()},
+    };
+    core::SelectionModel& selection = application->getContext().getSelection();
+    engine3D::Material dragged;
+    dragged.setName("paint_taupe");
+    math::Vector3<float> hit(0.0f, 0.0f, 0.0f);
+    for (const Case& c : cases) {
+        ASSERT_NE(c.part, nullptr) << c.what;
+        selection.select(c.entity, true);
+        ASSERT_TRUE(c.entity->isSelected()) << c.what;
+        ASSERT_TRUE(c.entity->onMaterialDragEnter(c.part, &hit, &dragged, false)) << c.what;
+        EXPECT_FALSE(c.entity->isSelected()) << c.what;
+        EXPECT_TRUE(selection.isEmpty()) << c.what;
+        c.entity->onMaterialDragLeave(c.part, &hit, &dragged, false);
+        EXPECT_FALSE(application->hasCommandGroup()) << c.what;
+    }
+}
+
+// A drag that enters again before its exit was heard (the tile lost its press on the way)
+// takes the first object back: after the drop or the exit no edit stays open, undo works and
+// the next edit is saved.
+TEST_F(MaterialDragSceneGLTest, AnObjectDragEnteringTwiceLeavesNoEditOpen)
+{
+    core::DatabaseManager::ObjectInformation chair;
+    chair.id = "chair";
+    chair.constraintType = arch::Object::FreeStanding;
+    const math::Vector2f middle = indoorRoom()->getContourCentroid();
+    const engine3D::GUIPixel at = pixelOf({middle.y, 0.0f, middle.x});
+    arch::Storey* storey = node->getStorey();
+    for (const std::int32_t end : {std::int32_t(engine3D::Drop), std::int32_t(engine3D::DragExit)}) {
+        const std::size_t objects = storey->getObjects().size();
+        const std::int32_t index = application->getUndoStack()->getIndex();
+        for (const std::int32_t type : {std::int32_t(engine3D::DragEnter), std::int32_t(engine3D::DragMove),
+                                        std::int32_t(engine3D::DragEnter), std::int32_t(engine3D::DragMove), end})
+            deliver(*drag, objectEvent(type, chair, at));
+        const bool dropped = end == engine3D::Drop;
+        EXPECT_FALSE(application->hasCommandGroup()) << end;
+        EXPECT_EQ(storey->getObjects().size(), objects + (dropped ? 1 : 0)) << end;
+        EXPECT_EQ(application->getUndoStack()->getIndex(), index + (dropped ? 1 : 0)) << end;
+        if (dropped) {
+            ASSERT_TRUE(application->canUndo());
+            application->undo();
+            EXPECT_EQ(storey->getObjects().size(), objects);
+        }
+
+        core::Transaction next = application->getSession().begin("Ceiling");
+        indoorRoom()->setCeilingVisible(!indoorRoom()->isCeilingVisible(), true);
+        next.end(true);
+        EXPECT_EQ(application->getUndoStack()->getIndex(), index + 1) << end;
+        frame();
+        EXPECT_FALSE(application->isProjectModified()) << end << ": the next edit was not saved";
+    }
+}
+
+// A catalogue object dragged over the 3D view stays under the pointer when the camera moves
+// under it, wherever on the plan it is.
+TEST_F(MaterialDragSceneGLTest, ACatalogueObjectDraggedIn3DStaysUnderThePointerWhenTheCameraMoves)
+{
+    ASSERT_TRUE(enterThreeDimensions());
+    // The middle of a room, clear of the walls an object would snap to.
+    const math::Vector2f middle = indoorRoom()->getContourCentroid();
+    const math::Vector3<float> ground(middle.y, 0.0f, middle.x);
+    lookAt(ground, -0.6f, 12.0f);
+    core::CameraManager* camera = application->getCameraManager();
+    core::GUIInteractionComponent* interaction = application->getGUIManager()->getInteractionComponent();
+    ASSERT_NE(interaction, nullptr);
+    core::DatabaseManager::ObjectInformation chair;
+    chair.id = "chair";
+    chair.constraintType = arch::Object::FreeStanding;
+    const engine3D::GUIPixel at = pixelOf(ground);
+    ASSERT_TRUE(at.x > 0 && at.x < 640 && at.y > 0 && at.y < 480) << at.x << " " << at.y;
+    deliver(*interaction, objectEvent(engine3D::DragEnter, chair, at));
+    deliver(*interaction, objectEvent(engine3D::DragMove, chair, at));
+    auto* entity = dynamic_cast<core::ObjectEntity*>(interaction->getDraggedEntity());
+    ASSERT_NE(entity, nullptr);
+    // How far the object stands from the point under the pointer at its own height.
+    auto offPointer = [&] {
+        // The scene transform follows the object when read.
+        entity->getTransform();
+        const math::Vector3<float> p = entity->getSceneNode()->getWorldTransform().position;
+        const math::Vector3<float> under =
+            application->getSceneManager()->screenToPlane({at.x, at.y}, core::PickPlane{{0, 1, 0}, -p.y});
+        return std::hypot(p.x - under.x, p.z - under.z);
+    };
+    ASSERT_LT(offPointer(), 0.01f);
+    for (const float step : {0.001f, 0.5f}) {
+        camera->setOrbitTarget(camera->getOrbitTarget() + math::Vector3<float>(step, 0.0f, step));
+        frame();
+        EXPECT_LT(offPointer(), 0.01f) << "after a camera move of " << step;
+    }
+    deliver(*interaction, objectEvent(engine3D::DragExit, chair, at));
+    EXPECT_FALSE(application->hasCommandGroup());
+}
+
+// Any drag over the 3D view near its border scrolls it, as in the plan.
+TEST_F(MaterialDragSceneGLTest, ADragAtTheBorderOfThe3DViewScrollsIt)
+{
+    ASSERT_TRUE(enterThreeDimensions());
+    core::CameraManager* camera = application->getCameraManager();
+    for (int side = 0; side < 4; ++side)
+        camera->setBorderZone(side, 40.0f);
+    enter({320, 240});
+    move({320, 240});
+    move({10, 240});
+    EXPECT_EQ(camera->getBorderScrollTotal(), math::Vector3<float>(-1.0f, 0.0f, 0.0f));
+    leave({10, 240});
+    EXPECT_EQ(camera->getBorderScrollTotal(), math::Vector3<float>(0.0f, 0.0f, 0.0f));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "Core/Session/EditSession.h"
 #include "Core/Tools/Tool.h"
 #include "Utilities/UndoCommand.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -27,8 +28,8 @@ using Strings = std::vector<std::string>;
 class RecordingTool : public core::Tool {
 public:
     void cancel() override { seen.push_back("cancel"); }
-    bool onMousePress(GUIMouseEvent& e) override { return add("press", e); }
-    bool onMouseDrag(GUIMouseEvent& e) override { return add("drag", e); }
+    bool onMousePress(GUIMouseEvent& e) override { return edit("Press") && add("press", e); }
+    bool onMouseDrag(GUIMouseEvent& e) override { return edit("Drag") && add("drag", e); }
     bool onMouseRelease(GUIMouseEvent& e) override { return add("release", e); }
     bool onTap(const GUIGestureState&) override { return note("tap"); }
     bool onDragBegin(const GUIGestureState&) override { return note("dragBegin") && takesDrags; }
@@ -48,8 +49,17 @@ public:
         return true;
     }
     void dropTaps() { seen.erase(std::remove(seen.begin(), seen.end(), "tap"), seen.end()); }
+    // With a session, each press and drag begins an edit the tool keeps open.
+    bool edit(const char* name)
+    {
+        if (session)
+            edits.push_back(session->begin(name));
+        return true;
+    }
     Strings seen;
     bool takesDrags = false;
+    core::EditSession* session = nullptr;
+    std::vector<core::Transaction> edits;
 };
 
 // The component with a tool and the tool manager's answers of its own.
@@ -141,6 +151,37 @@ TEST_F(InteractionTest, OnePressAtATimeAndTheReleaseArrivesAsALastDrag)
     component->onMouseRelease(done);
     component->tool.dropTaps();
     EXPECT_EQ(component->tool.seen, (Strings{"press2@20", "drag2@21", "release2@21"}));
+}
+
+// A press and its release are one action: what the tool begins while the button is down nests;
+// what it left open is ended, with a warning, when the next press begins an edit.
+TEST_F(InteractionTest, EditsOfOnePressNestAndOneLeftOpenEndsWhenTheNextPressBegins)
+{
+    using engine3D::Left;
+    dmvtest::LogCapture log;
+    RecordingTool& tool = component->tool;
+    tool.session = &app->getSession();
+    GUIMouseEvent press = mouse(engine3D::MousePress, Left, Left, 10);
+    GUIMouseEvent drag = mouse(engine3D::MouseMove, 0, Left, 20);
+    GUIMouseEvent release = mouse(engine3D::MouseRelease, Left, Left, 30);
+    component->onMousePress(press);
+    component->onMouseDrag(drag);
+    ASSERT_EQ(tool.edits.size(), 2u);
+    EXPECT_EQ(tool.edits[1].getGroup()->getParent(), tool.edits[0].getGroup());
+    component->onMouseRelease(release);
+    EXPECT_FALSE(log.contains(Logger::WARNING, "A previous command group was not ended"));
+    const std::size_t opened = tool.edits.size();
+    ASSERT_TRUE(tool.edits.back().isOpen());
+
+    component->onMousePress(press);
+    EXPECT_TRUE(log.contains(Logger::WARNING, "A previous command group was not ended"));
+    for (std::size_t i = 0; i < opened; ++i)
+        EXPECT_FALSE(tool.edits[i].isOpen()) << i;
+    ASSERT_TRUE(tool.edits.back().isOpen());
+    EXPECT_EQ(tool.edits.back().getGroup()->getParent(), nullptr) << "the new press's edit is an outermost one";
+    component->onMouseRelease(release);
+    tool.edits.clear();
+    EXPECT_FALSE(app->hasCommandGroup());
 }
 
 TEST_F(InteractionTest, GesturesGoToTheToolFirstAndTheCameraTakesWhatItRefuses)

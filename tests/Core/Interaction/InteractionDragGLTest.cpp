@@ -57,7 +57,8 @@ TEST_F(InteractionDragGLTest, ARemovedEntityEndsItsDragAndIsForgotten)
 }
 
 // Border scrolling moves the camera under a dragged catalogue object: the object keeps its
-// place relative to the camera, without an undo step.
+// place relative to the camera, in the scene's axes (the plan's x runs along the scene's z,
+// its y along the scene's x), at its own altitude and without an undo step.
 TEST_F(InteractionDragGLTest, ADraggedObjectTravelsWithTheCamera)
 {
     app->projectOpen = true;
@@ -79,12 +80,12 @@ TEST_F(InteractionDragGLTest, ADraggedObjectTravelsWithTheCamera)
 
     camera->getCameraNode()->setPosition({3, 10, -1});
     component.onCameraMoved({});
-    EXPECT_EQ(object->getTransform().position, math::Vector3f(4, 0, 1));
+    EXPECT_EQ(object->getTransform().position, math::Vector3f(0, 3, 2));
     EXPECT_EQ(app->getUndoStack()->size(), steps);
     component.abortDrag();
     camera->getCameraNode()->setPosition({9, 10, 9});
     component.onCameraMoved({});
-    EXPECT_EQ(object->getTransform().position, math::Vector3f(4, 0, 1)) << "no drag, no move";
+    EXPECT_EQ(object->getTransform().position, math::Vector3f(0, 3, 2)) << "no drag, no move";
     app->getSceneManager()->clear();
 }
 

@@ -241,6 +241,127 @@ TEST_F(EditSessionTest, AnAbandonedDragLeavesNothingWhateverItsStepsDid)
     EXPECT_FALSE(session.isModified());
 }
 
+// Within one user action a begin nests (a drag and the move it sets off are one step); an
+// edit whose owner never closed it, still open when a later action begins one, is ended first
+// as a step of its own.
+TEST_F(EditSessionTest, AnEditLeftOpenByAnEarlierActionEndsWhenTheNextBegins)
+{
+    dmvtest::LogCapture log;
+    session.startAction();
+    Transaction drag = session.begin("Drag");
+    ASSERT_TRUE(add(1));
+    Transaction move = session.begin("Move object");
+    ASSERT_TRUE(add(2));
+    EXPECT_TRUE(move.commit());
+    EXPECT_TRUE(drag.commit());
+    EXPECT_EQ(steps(), 1u);
+    EXPECT_FALSE(log.contains(Logger::WARNING, "A previous command group was not ended"));
+
+    session.startAction();
+    Transaction leftOpen = session.begin("Move object");
+    ASSERT_TRUE(add(4));
+    session.startAction();
+    Transaction wall = session.begin("Draw wall");
+    EXPECT_TRUE(log.contains(Logger::WARNING, "A previous command group was not ended"));
+    EXPECT_FALSE(leftOpen.isOpen());
+    EXPECT_EQ(steps(), 2u);
+    EXPECT_EQ(architecture.getCurrentCommandGroup(), wall.getGroup());
+    ASSERT_TRUE(add(8));
+    EXPECT_TRUE(wall.commit());
+    EXPECT_EQ(steps(), 3u);
+    ASSERT_TRUE(session.undo());
+    EXPECT_EQ(scene.value, 7);
+    ASSERT_TRUE(session.undo());
+    EXPECT_EQ(scene.value, 3);
+    // Its owner closing it late changes nothing.
+    leftOpen.cancel();
+    EXPECT_EQ(scene.value, 3);
+}
+
+// A transaction restarted (`held = begin(...)`, the new one begun inside the old) or dropped
+// while one begun inside it is open leaves no group without an owner: what it held goes, and
+// the history and the saves carry on.
+TEST_F(EditSessionTest, ARestartedOrDroppedTransactionTakesWhatWasBegunInsideIt)
+{
+    const std::string path = scratch.file("project.proto");
+    struct Case {
+        const char* what;
+        bool restart;
+        bool moveInside;
+    };
+    const Case cases[] = {
+        {"restarted", true, false},
+        {"restarted with a move inside", true, true},
+        {"dropped with a move inside", false, true},
+    };
+    for (const Case& c : cases) {
+        session.clearUndoStack();
+        scene.value = 0;
+        Transaction move;
+        {
+            Transaction held = session.begin("Add object");
+            ASSERT_TRUE(add(1));
+            if (c.moveInside) {
+                move = session.begin("Move object");
+                ASSERT_TRUE(add(2));
+            }
+            if (c.restart) {
+                held = session.begin("Add object");
+                EXPECT_EQ(scene.value, 0) << c.what;
+                ASSERT_TRUE(held.isOpen()) << c.what;
+                EXPECT_EQ(architecture.getCurrentCommandGroup(), held.getGroup()) << c.what;
+                ASSERT_TRUE(add(4));
+                EXPECT_TRUE(held.commit()) << c.what;
+            }
+        }
+        EXPECT_FALSE(move.isOpen()) << c.what;
+        EXPECT_FALSE(session.hasCommandGroup()) << c.what;
+        const int kept = c.restart ? 4 : 0;
+        EXPECT_EQ(scene.value, kept) << c.what;
+        EXPECT_EQ(steps(), c.restart ? 1u : 0u) << c.what;
+
+        Transaction next = session.begin("Move");
+        ASSERT_TRUE(add(16));
+        ASSERT_TRUE(next.commit());
+        ASSERT_TRUE(session.save(path)) << c.what;
+        EXPECT_EQ(savedValue(path), kept + 16) << c.what;
+        ASSERT_TRUE(session.undo());
+        EXPECT_EQ(scene.value, kept) << c.what;
+    }
+}
+
+// A transaction whose commands leave the record as it was (a drag taken back to where it
+// began) adds no step, so the next undo takes back the edit before it.
+TEST_F(EditSessionTest, ATransactionThatChangesNothingAddsNoStep)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> moves;
+        std::size_t steps;
+    };
+    const Case cases[] = {
+        {"away and back", {5, -5}, 1},
+        {"away", {5}, 2},
+        {"away, back and away again", {5, -5, 2}, 2},
+    };
+    for (const Case& c : cases) {
+        session.clearUndoStack();
+        scene.value = 0;
+        Transaction first = session.begin("Move");
+        ASSERT_TRUE(add(3));
+        ASSERT_TRUE(first.commit());
+        session.markSaved();
+        Transaction drag = session.begin("Drag");
+        for (int amount : c.moves)
+            ASSERT_TRUE(add(amount));
+        ASSERT_TRUE(drag.commit());
+        EXPECT_EQ(steps(), c.steps) << c.what;
+        EXPECT_EQ(session.isModified(), c.steps == 2) << c.what;
+        ASSERT_TRUE(session.undo());
+        EXPECT_EQ(scene.value, c.steps == 2 ? 3 : 0) << c.what;
+    }
+}
+
 TEST(EditSessionLifetime, ATransactionOutlivingItsSessionIsClosedAndHarmless)
 {
     Recorder recorder;
@@ -296,9 +417,11 @@ TEST_F(EditSessionTest, SavesWaitUntilNoGroupIsOpen)
     // The frame a drag begins in: a change is half made when the save comes.
     Transaction drag = session.begin("Drag");
     ASSERT_TRUE(add(100));
+    // The transaction has read the record once, to tell a change from none.
+    const int reads = scene.saves;
     EXPECT_FALSE(session.saveInBackground(path));
     EXPECT_FALSE(session.save(path));
-    EXPECT_EQ(scene.saves, 0);
+    EXPECT_EQ(scene.saves, reads);
     EXPECT_FALSE(platform::FileHelper::exists(path));
     EXPECT_TRUE(session.isModified());
 

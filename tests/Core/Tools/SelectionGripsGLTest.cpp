@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "Architecture/Node.h"
+#include "Architecture/Comment.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
 #include "Architecture/Plan.h"
@@ -83,6 +86,17 @@ protected:
         group.end(true);
         frame();
         return object;
+    }
+    // A picture of 16 x 12 m laid on the plan.
+    arch::Plan* addPlan()
+    {
+        arch::ShallowPlan snapshot;
+        snapshot.echelle = {16.0f, 12.0f};
+        core::Transaction created = app->getSession().begin("Edit");
+        arch::Plan* plan = storey()->createPlan(snapshot);
+        created.end(true);
+        frame();
+        return plan;
     }
     void selectOnly(const arch::Element* element)
     {
@@ -266,6 +280,67 @@ TEST_F(SelectionGripsGLTest, MovingByTheMoveHandleIsOneStep)
     EXPECT_NEAR(object->getTransform().position.x, 1.0f, 1e-4f);
 }
 
+// Another tool taken, or the selection emptied (first person entered, another storey), while
+// the move handle of a selected object or plan picture is dragged ends that drag before the
+// selection goes: the move is taken back, no edit stays open, undo works and the next edit is
+// saved.
+TEST_F(SelectionGripsGLTest, AHandleDragInterruptedLeavesNoEditOpen)
+{
+    arch::Object* object = addObject(arch::Object::FreeStanding, {1, 2}, 0.5f);
+    arch::Plan* plan = addPlan();
+    ASSERT_NE(plan, nullptr);
+    const std::string path = scratch.file("project.proto");
+    struct Dragged {
+        const char* what;
+        const arch::Element* element;
+        std::function<V3()> position;
+    } const dragged[] = {
+        {"object", object, [&] { return object->getTransform().position; }},
+        {"plan picture", plan, [&] { return plan->transform().position; }},
+    };
+    struct Interruption {
+        const char* what;
+        std::function<void()> happen;
+    } const interruptions[] = {
+        {"another tool", [&] { app->setSelectedTool(core::ToolStateWallTrace); }},
+        {"the selection emptied", [&] { app->getContext().clearSelection(); }},
+    };
+    for (const Dragged& d : dragged)
+        for (const Interruption& i : interruptions) {
+            SCOPED_TRACE(std::string(d.what) + ", " + i.what);
+            app->setSelectedTool(core::ToolStateSelection);
+            selectOnly(d.element);
+            ASSERT_TRUE(moveGripShown());
+            const V3 handle = grips->getMoveGripNode()->getWorldTransform().position;
+            const Plan from(handle.z, handle.x);
+            const V3 before = d.position();
+            const std::int32_t index = app->getUndoStack()->getIndex();
+            ASSERT_TRUE(tool->onDragBegin(gesture(from, from)));
+            ASSERT_TRUE(tool->onDragMove(gesture(from, from + Plan(1.0f, 1.0f))));
+            ASSERT_NE(d.position(), before) << "the handle moved nothing";
+
+            i.happen();
+            EXPECT_FALSE(app->hasCommandGroup());
+            EXPECT_EQ(d.position(), before);
+            EXPECT_EQ(app->getUndoStack()->getIndex(), index);
+            // What the pointer still does until its release reaches nothing.
+            tool->onDragMove(gesture(from, from + Plan(2.0f, 2.0f)));
+            tool->onDragEnd(gesture(from, from + Plan(2.0f, 2.0f)));
+            EXPECT_FALSE(app->hasCommandGroup());
+            EXPECT_EQ(d.position(), before);
+            EXPECT_TRUE(app->getSession().canUndo());
+
+            core::Transaction next = app->getSession().begin("Edit");
+            arch::ShallowComment note;
+            storey()->createComment(note);
+            next.end(true);
+            EXPECT_EQ(app->getUndoStack()->getIndex(), index + 1);
+            EXPECT_TRUE(app->getSession().save(path));
+            app->undo();
+            frame();
+        }
+}
+
 TEST_F(SelectionGripsGLTest, AWireEndJoinsANearbyEndExactlyAndATooShortWireIsCancelled)
 {
     auto addWire = [&](const V3& start, const V3& end) {
@@ -392,12 +467,7 @@ TEST_F(SelectionGripsGLTest, ScaleHandlesShowInScalingModeAndADragIsOneStep)
 
 TEST_F(SelectionGripsGLTest, APlanPictureTurnsAndMovesByTheHandlesWithoutDimensionLines)
 {
-    arch::ShallowPlan snapshot;
-    snapshot.echelle = {16.0f, 12.0f};
-    core::Transaction created = app->getSession().begin("Edit");
-    arch::Plan* plan = storey()->createPlan(snapshot);
-    created.end(true);
-    frame();
+    arch::Plan* plan = addPlan();
     ASSERT_NE(plan, nullptr);
     selectOnly(plan);
     ASSERT_TRUE(grips->getRotateGrip()->isVisible());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "Architecture/ControlPoint.h"
@@ -14,6 +15,7 @@
 #include "Core/Entities/ElementEntity.h"
 #include "Core/Entities/Entity.h"
 #include "Core/Entities/SubEntity.h"
+#include "Core/Presentation/CameraManager.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Session/EditSession.h"
 #include "Core/Tools/ElementTool.h"
@@ -199,13 +201,43 @@ TEST_F(SelectionToolGLTest, AStructureDraggedBackToItsGrabPointStaysAndADraggedO
     EXPECT_TRUE(run({1, 0}));
     EXPECT_EQ(at(0), start[0]);
     EXPECT_EQ(at(1), start[1]);
+    EXPECT_EQ(app->getUndoStack()->getIndex(), steps) << "a drag that changed nothing is no step";
 
     EXPECT_TRUE(run({1, 1}));
     for (int i = 0; i < 2; ++i)
         EXPECT_LT((at(i) - (start[i] + Plan(0, 1))).length(), 1e-5f);
-    EXPECT_EQ(app->getUndoStack()->getIndex(), steps + 2);
+    EXPECT_EQ(app->getUndoStack()->getIndex(), steps + 1);
     app->undo();
     EXPECT_EQ(at(0), start[0]);
+}
+
+// Entering the first-person visit or the 3D-print preview with the selection tool in hand
+// empties the selection: neither view takes the taps that would deselect.
+TEST_F(SelectionToolGLTest, EnteringTheVisitOrThePrintPreviewEmptiesTheSelection)
+{
+    outline({{0, 0}, {3, 0}});
+    core::ElementEntity* wall = entityOf(wallBetween({0, 0}, {3, 0}));
+    ASSERT_NE(wall, nullptr);
+    struct Case {
+        const char* what;
+        std::function<void()> enter;
+    } const cases[] = {
+        {"first person", [&] { camera()->setPerspectiveCameraState(core::FPSCamera); }},
+        {"print preview", [&] { camera()->enterPrint3DPreview(); }},
+    };
+    for (const Case& c : cases) {
+        app->setEditionModeState(core::EditionModeStateEditionMode3D);
+        camera()->setPerspectiveCameraState(core::OrbitalCamera);
+        frame();
+        ASSERT_EQ(camera()->getCameraState(), core::CameraState3D) << c.what;
+        app->setSelectedTool(core::ToolStateSelection);
+        selection()->select(wall, true);
+        ASSERT_TRUE(wall->isSelected()) << c.what;
+        c.enter();
+        EXPECT_EQ(app->getSelectedTool(), core::ToolStateSelection) << c.what;
+        EXPECT_TRUE(selection()->getSelectionModel()->isEmpty()) << c.what;
+        EXPECT_FALSE(wall->isSelected()) << c.what;
+    }
 }
 
 TEST_F(SelectionToolGLTest, TapsAtOneSpotWalkDownThroughTheStackAndStartOverFromTheTop)
