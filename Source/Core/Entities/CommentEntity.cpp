@@ -114,6 +114,12 @@ int CommentEntity::presetFor(const math::Vector4<float>& c)
     return -1;
 }
 
+void CommentEntity::onStoreyFadeApplied(float fade)
+{
+    if (m_textEntity)
+        m_textEntity->setSubEntitiesOpacityFactor(fade);
+}
+
 void CommentEntity::update()
 {
     createParts();

@@ -79,6 +79,11 @@ public:
     float storeyPlanOpacity() const;
     // A storey above the one edited shows nothing in the plan: it would cover what is edited.
     bool isAboveEditedStorey() const { return storeyPlanOpacity() == 0.0f; }
+    // A storey above the one edited stands aside in 3D as in the plan (it would hide the one
+    // edited): not drawn, casting no shadow, never picked. A storey below is drawn, its plan
+    // faded, but never picked: what is edited is the storey edited alone.
+    void updateRenderQueue(engine3D::RenderQueue* queue, int pass, std::uint32_t mask) override;
+    bool takesPartIn(int pass) const;
     // Words in the plan (names, lengths) are the storey edited's alone: a storey below, shown
     // faded under it, would write its own over the same places.
     bool isOnEditedStorey() const
@@ -98,6 +103,15 @@ public:
     void onElementDirtyChanged();
     bool validityBinding();
     void onValidityChanged();
+    float storeyFadeBinding();
+    void onStoreyFadeChanged();
+
+protected:
+    // Follows the storey edited: in the plan every part of a storey below takes its faded
+    // opacity, as its walls do; outside the plan every part is whole.
+    void updateStoreyState() { m_storeyFade.get(); }
+    // The fade reached every part; kinds with entities of their own pass it on.
+    virtual void onStoreyFadeApplied(float /*fade*/) {}
 
 private:
     StoreyNode* m_storeyNode;
@@ -112,6 +126,8 @@ private:
     std::uint64_t m_listMark = 0;
     utilities::Property<bool, ElementEntity, &ElementEntity::validityBinding, &ElementEntity::onValidityChanged>
         m_validity{this};
+    utilities::Property<float, ElementEntity, &ElementEntity::storeyFadeBinding, &ElementEntity::onStoreyFadeChanged>
+        m_storeyFade{this};
 };
 
 // Knows every element entity of the storey being edited: follows the current site and its

@@ -288,6 +288,16 @@ protected:
         app->update(0.02f);
         app->render();
     }
+    // The orbit around the target, drawn a few frames.
+    void orbitAt(const math::Vector3<float>& target, float pitch, float distance)
+    {
+        core::CameraManager* cameras = app->getCameraManager();
+        cameras->setOrbitTarget(target);
+        cameras->setOrbitPitch(pitch);
+        cameras->setOrbitDistance(distance);
+        for (int frame = 0; frame < 3; ++frame)
+            nextFrame();
+    }
 
     void judgeDaylight(House house);
     void judgeFraming(House house);
@@ -684,14 +694,9 @@ TEST_F(HouseLookGLTest, AGridHousesWallsInShadeAreEven) { judgeShadedWalls(House
 TEST_F(HouseLookGLTest, AnUpperFloorHidesTheWallTopsItLiesOn)
 {
     ASSERT_TRUE(open(House::Stacked));
-    core::CameraManager* cameras = app->getCameraManager();
     for (int quality : {0, 1}) {
         ASSERT_TRUE(enter3D(quality, 12.0f));
-        cameras->setOrbitTarget({1.75f, 2.5f, 4.0f});
-        cameras->setOrbitPitch(-1.3f);
-        cameras->setOrbitDistance(11.0f);
-        for (int frame = 0; frame < 3; ++frame)
-            nextFrame();
+        orbitAt({1.75f, 2.5f, 4.0f}, -1.3f, 11.0f);
         Labels labels;
         labels.pick(*app->getSceneManager());
         const QImage image = picture("stacked-q" + std::to_string(quality) + ".png");
@@ -718,6 +723,74 @@ TEST_F(HouseLookGLTest, AnUpperFloorHidesTheWallTopsItLiesOn)
             << "quality " << quality << ": " << grey << " of " << warmth.size()
             << " pixels of the upper floor show the walls below through it (the paint's red over green is "
             << paint << ")";
+    }
+}
+
+const core::StoreyNode* storeyNodeOf(const core::SubEntity* part)
+{
+    const core::ElementEntity* e = elementOf(part);
+    return e ? e->getStoreyNode() : nullptr;
+}
+
+// With a storey below picked, what stands above it stays out of the 3D view: the orbit sees the
+// floors of the storey picked where the room upstairs would hide them; the storey on top,
+// picked, shows again. At both qualities, and the shadows the high quality adds.
+TEST_F(HouseLookGLTest, TheStoreyPickedIsSeenFromTheOrbitWhateverStandsAboveIt)
+{
+    ASSERT_TRUE(open(House::Stacked));
+    core::ArchitectureSite* site = app->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();
+    ASSERT_EQ(app->getStoreyAltitudes().size(), 2u);
+    for (int quality : {0, 1})
+        for (int picked : {0, 1}) {
+            ASSERT_TRUE(app->activateStorey(picked));
+            ASSERT_TRUE(enter3D(quality, 12.0f));
+            orbitAt({1.75f, 1.7f, 4.0f}, -1.0f, 11.0f);
+            picture("storey" + std::to_string(picked) + "-q" + std::to_string(quality) + ".png");
+            Labels labels;
+            labels.pick(*app->getSceneManager());
+            const core::StoreyNode* active = site->getActiveStoreyNode();
+            int floors = 0, above = 0;
+            labels.forEach([&](int x, int y) {
+                const core::SubEntity* part = labels.at(x, y);
+                const core::StoreyNode* node = storeyNodeOf(part);
+                if (!node)
+                    return;
+                const float altitude = node->getStorey()->getAltitude();
+                above += altitude > active->getStorey()->getAltitude() ? 1 : 0;
+                floors += node == active && elementOf(part)->asRoomEntity() && part->getName() == "floor" ? 1 : 0;
+            });
+            const std::string what = "storey " + std::to_string(picked) + " picked, quality " + std::to_string(quality);
+            EXPECT_EQ(above, 0) << what << ": the storeys above show";
+            EXPECT_GT(floors, 1000) << what << ": the floors of the storey picked are hardly seen";
+        }
+}
+
+// A visit stands on the storey picked: in one of its rooms, at eye height over its floor.
+TEST_F(HouseLookGLTest, AVisitStartsInARoomOfTheStoreyPicked)
+{
+    ASSERT_TRUE(open(House::Stacked));
+    core::ArchitectureSite* site = app->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();
+    core::CameraManager* cameras = app->getCameraManager();
+    for (int picked : {1, 0}) {
+        ASSERT_TRUE(app->activateStorey(picked));
+        ASSERT_TRUE(enter3D(0, 12.0f));
+        cameras->setPerspectiveCameraState(core::TransitionToFPS);
+        for (int frame = 0; frame < 100 && cameras->getPerspectiveCameraState() != core::FPSCamera; ++frame)
+            nextFrame();
+        ASSERT_EQ(cameras->getPerspectiveCameraState(), core::FPSCamera);
+        nextFrame();
+        picture("visit-storey" + std::to_string(picked) + ".png");
+        const arch::Storey* storey = site->getActiveStorey();
+        const math::Vector3<float> at = cameras->getCameraNode()->getWorldTransform().position;
+        EXPECT_NEAR(at.y, storey->getAltitude() + core::CameraManager::kEyeHeight, 0.01f) << "storey " << picked;
+        bool indoors = false;
+        for (const arch::Room* room : storey->getRooms())
+            indoors = indoors || room->containsPointIndoor({at.z, at.x});
+        EXPECT_TRUE(indoors) << "storey " << picked << ": the visit starts outside its rooms, at " << at.x << ", "
+                             << at.z;
+        cameras->setPerspectiveCameraState(core::TransitionToOrbital);
+        for (int frame = 0; frame < 100 && cameras->getPerspectiveCameraState() != core::OrbitalCamera; ++frame)
+            nextFrame();
     }
 }
 
