@@ -221,7 +221,8 @@ engine3D::Light* ObjectEntity::assignedLightBinding()
         if (wallEntity)
             light = left ? wallEntity->getAssignedLight().left : wallEntity->getAssignedLight().right;
         else if (!constraint.previousNode && constraint.nodeList)
-            light = RoomEntity::lampOf(constraint.nodeList->getRoom());
+            light = RoomEntity::lampNear(constraint.nodeList->getRoom(),
+                                         {object->getTransform().position.x, object->getTransform().position.y});
     }
     if (light) {
         addPointLight(light);

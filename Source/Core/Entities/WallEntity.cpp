@@ -912,12 +912,10 @@ WallEntity::AssignedLight WallEntity::assignedLightBinding()
     AssignedLight lamps;
     const arch::Room* around = ready ? wall->getSideRoom() : nullptr;
     if (ready && mode != EditionModeStateEditionMode2D) {
-        if (around) {
-            lamps.left = lamps.right = RoomEntity::lampOf(around);
-        } else {
-            lamps.left = RoomEntity::lampOf(wall->findSideRoom(arch::Wall::LeftSide));
-            lamps.right = RoomEntity::lampOf(wall->findSideRoom(arch::Wall::RightSide));
-        }
+        const arch::Room* left = around ? around : wall->findSideRoom(arch::Wall::LeftSide);
+        const arch::Room* right = around ? around : wall->findSideRoom(arch::Wall::RightSide);
+        lamps.left = RoomEntity::lampFacing(left, *wall, arch::Wall::LeftSide);
+        lamps.right = RoomEntity::lampFacing(right, *wall, arch::Wall::RightSide);
     }
     utilities::ScopedCaptureOff off;
     forEachFace([](SubEntity* face) {

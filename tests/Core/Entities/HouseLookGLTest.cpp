@@ -72,7 +72,7 @@ struct Target : dmvtest::FramebufferTarget<engine3D::RenderTarget, kWidth, kHeig
     engine3D::FramebufferHandle readFramebuffer() override { return framebuffer(); }
 };
 
-enum class House { Default, Grid, Stacked };
+enum class House { Default, Grid, Stacked, MiddleWall };
 
 double luminance(QRgb c) { return 0.2126 * qRed(c) + 0.7152 * qGreen(c) + 0.0722 * qBlue(c); }
 
@@ -249,14 +249,21 @@ protected:
             if (!dmvtest::replaceArchitecture(project, stacked.architecture()))
                 return false;
         }
-        if (house == House::Grid) {
+        if (house == House::MiddleWall || house == House::Grid) {
             dmvtest::HouseFixture grid;
             dmvtest::GridHouseShape shape;
-            shape.columns = 2;
-            shape.rows = 2;
-            shape.cellWidth = 4.0f;
-            shape.cellDepth = 3.5f;
             shape.rooms = true;
+            if (house == House::Grid) {
+                shape.columns = 2;
+                shape.rows = 2;
+                shape.cellWidth = 4.0f;
+                shape.cellDepth = 3.5f;
+            } else {
+                // One room of 6 x 4 m with a wall across its middle, half a metre short of its ends.
+                shape.cellWidth = 6.0f;
+                shape.cellDepth = 4.0f;
+                shape.freeWalls = 1;
+            }
             dmvtest::buildGridHouse(grid, shape);
             if (!dmvtest::replaceArchitecture(project, grid.architecture()))
                 return false;
@@ -792,6 +799,49 @@ TEST_F(HouseLookGLTest, AVisitStartsInARoomOfTheStoreyPicked)
         for (int frame = 0; frame < 100 && cameras->getPerspectiveCameraState() != core::OrbitalCamera; ++frame)
             nextFrame();
     }
+}
+
+// A wall standing across the middle of a room is lit on both faces as the room's other walls
+// are, by day and by night, at both qualities: seen from either side, each face is at least
+// half as bright as the walls around it.
+TEST_F(HouseLookGLTest, AWallAcrossARoomIsLitOnBothFaces)
+{
+    ASSERT_TRUE(open(House::MiddleWall));
+    const arch::Storey* storey =
+        app->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite()->getActiveStorey();
+    const arch::Wall* middle = nullptr;
+    for (const arch::Wall* wall : storey->getWalls())
+        if (wall->rooms().empty())
+            middle = wall;
+    ASSERT_NE(middle, nullptr);
+    for (int quality : {0, 1})
+        for (float hour : {12.0f, 0.0f})
+            for (int side : {0, 1}) {
+                ASSERT_TRUE(enter3D(quality, hour));
+                // Scene (x, z) is plan (y, x): the wall runs along z at x = 2.
+                app->getCameraManager()->setYaw(side ? -1.5707964f : 1.5707964f);
+                orbitAt({2.0f, 1.7f, 3.0f}, -0.75f, 8.0f);
+                const std::string what = "quality " + std::to_string(quality) + " at " + std::to_string(int(hour)) +
+                    ":00 from side " + std::to_string(side);
+                const QImage image = picture("middle-wall-q" + std::to_string(quality) + "-" +
+                                             std::to_string(int(hour)) + "-side" + std::to_string(side) + ".png");
+                Labels labels;
+                labels.pick(*app->getSceneManager());
+                Stats face, others;
+                labels.forEach([&](int x, int y) {
+                    const core::SubEntity* part = labels.at(x, y);
+                    const core::ElementEntity* e = elementOf(part);
+                    if (!e || !e->asWallEntity() || !labels.inside(x, y, 4) ||
+                        (part->getName() != "left" && part->getName() != "right") ||
+                        part->hasProperty(core::SubEntity::PropertySunLit))
+                        return;
+                    (e->asWallEntity()->getWall() == middle ? face : others).add(luminance(image.pixel(x, y)));
+                });
+                ASSERT_GT(face.count, 300) << what << ": the wall across the room is hardly seen";
+                ASSERT_GT(others.count, 300) << what << ": the room's walls are hardly seen";
+                EXPECT_GE(face.mean(), others.mean() / 2)
+                    << what << ": the wall across the room at " << face.mean() << ", the room's walls at " << others.mean();
+            }
 }
 
 // A visit is lit by the room's lamp, whose shadows only the high quality draws: the walls of
