@@ -200,15 +200,19 @@ float RoomGeometry::clearanceAt(const MultiPolygonList& area, const math::Vector
     return inside ? edge : -edge;
 }
 
-RoomGeometry::Clearance RoomGeometry::farthestFromEdges(const MultiPolygonList& area, float precision)
+RoomGeometry::Clearance RoomGeometry::farthestFromEdges(const MultiPolygonList& area, float precision,
+                                                         const math::Vector2f& towards)
 {
-    // Square cells searched best bound first: a cell can hold no point farther from the edges
-    // than its centre's distance plus its half diagonal.
+    // Square cells searched best bound first on a score, the distance from the edges less a
+    // twentieth of the distance to `towards`: a cell holds no point scoring more than its
+    // centre's score plus its half diagonal (and a twentieth of it).
+    constexpr float kPull = 0.05f;
     struct Cell {
         math::Vector2f centre;
         float half = 0.0f;
         float distance = 0.0f;
-        float bound() const { return distance + half * 1.4142135f; }
+        float score = 0.0f;
+        float bound() const { return score + half * 1.4142135f * (1.0f + kPull); }
         bool operator<(const Cell& o) const { return bound() < o.bound(); }
     };
     constexpr int kMaxCells = 20000;
@@ -228,7 +232,8 @@ RoomGeometry::Clearance RoomGeometry::farthestFromEdges(const MultiPolygonList& 
     if (!(side > 0.0f))
         return best;
     const auto cell = [&](const math::Vector2f& centre, float half) {
-        return Cell{centre, half, clearanceAt(area, centre)};
+        const float distance = clearanceAt(area, centre);
+        return Cell{centre, half, distance, distance - kPull * (centre - towards).length()};
     };
     std::priority_queue<Cell> queue;
     const float half = side / 2;
@@ -236,14 +241,16 @@ RoomGeometry::Clearance RoomGeometry::farthestFromEdges(const MultiPolygonList& 
         for (float y = minY; y < maxY; y += side)
             queue.push(cell({x + half, y + half}, half));
     int cells = static_cast<int>(queue.size());
+    float bestScore = -std::numeric_limits<float>::max();
     while (!queue.empty()) {
         const Cell top = queue.top();
         queue.pop();
-        if (top.distance > best.distance) {
+        if (top.distance > 0.0f && top.score > bestScore) {
             best.point = top.centre;
             best.distance = top.distance;
+            bestScore = top.score;
         }
-        if (top.bound() - best.distance <= precision || cells > kMaxCells)
+        if (top.bound() - bestScore <= precision || cells > kMaxCells)
             continue;
         const float h = top.half / 2;
         for (const math::Vector2f offset : {math::Vector2f(-h, -h), math::Vector2f(h, -h), math::Vector2f(-h, h),
@@ -273,7 +280,7 @@ std::vector<math::Vector2f> RoomGeometry::lampPoints(const MultiPolygonList& fre
                                                      const math::Vector2f& centroid)
 {
     constexpr float kPrecision = 0.02f;
-    const Clearance widest = farthestFromEdges(free, kPrecision);
+    const Clearance widest = farthestFromEdges(free, kPrecision, centroid);
     if (widest.distance <= 0.0f)
         return {centroid};
     std::vector<math::Vector2f> lamps;
@@ -308,7 +315,7 @@ std::vector<math::Vector2f> RoomGeometry::lampPoints(const MultiPolygonList& fre
         MultiPolygonList before;
         for (const MultiPolygon& piece : free)
             GeometryAlgo::differencePolygons(piece, cut, before);
-        const Clearance place = farthestFromEdges(before, kPrecision);
+        const Clearance place = farthestFromEdges(before, kPrecision, (face.a + face.b) * 0.5f);
         if (place.distance >= kLampClearance / 2)
             lamps.push_back(place.point);
     }

@@ -68,7 +68,9 @@ public:
     static float clearanceAt(const MultiPolygonList& area, const math::Vector2f& p);
     static float distanceToSegment(const math::Vector2f& p, const math::Vector2f& a, const math::Vector2f& b);
     // The point farthest from the edges, found to within `precision`; distance -1 for none.
-    static Clearance farthestFromEdges(const MultiPolygonList& area, float precision);
+    // Of points about as far, the one nearest `towards` wins: a long room's lamp hangs midway.
+    static Clearance farthestFromEdges(const MultiPolygonList& area, float precision,
+                                       const math::Vector2f& towards = math::Vector2f());
     // Where a room's lamps stand over its free floor. The first at the outline's centroid when
     // that lies clear of the walls, else where the free floor is widest: a lamp inside a wall
     // would light neither of its faces. Then, for each face no lamp stands before, one more
