@@ -21,9 +21,11 @@
 #include "Architecture/NodeAnchor.h"
 #include "Architecture/Object.h"
 #include "Architecture/Room.h"
+#include "Architecture/Shallow.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
 #include "Core/core.pb.h"
+#include "GUI_QML/PlanPatches.h"
 #include "GUI_QML/ProgramSession.h"
 #include "support/GridHouse.h"
 #include "support/HouseFixture.h"
@@ -92,13 +94,7 @@ protected:
         if (m_window == 0 || !dmvtest::waitFor([&] { return m_session.output().contains("Project loaded"); }, 30000) ||
             !m_session.waitForControlGone("busyCover") || !m_session.endsCleanly(m_window))
             return false;
-        QString scene;
-        const QDir projects(m_session.dataFolder() + "/projects");
-        for (const QString& folder : projects.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            const QFileInfo file(projects.filePath(folder + "/project.proto"));
-            if (file.exists() && (scene.isEmpty() || file.size() > QFileInfo(scene).size()))
-                scene = file.filePath();
-        }
+        const QString scene = m_session.largestProjectScene();
         QFile file(scene);
         proto::core::SceneManager record;
         if (scene.isEmpty() || !file.open(QIODevice::ReadOnly) ||
@@ -167,16 +163,24 @@ protected:
     std::vector<QRect> m_panels;
 };
 
-// The default house under a room of the same outline upstairs, its floor painted teal.
-void addStoreyOverTheHouse(dmvtest::HouseFixture& house)
+// The box of the storey's wall axes.
+void wallBox(const arch::Storey& storey, math::Vector2f& low, math::Vector2f& high)
 {
-    math::Vector2f low(1e9f, 1e9f), high(-1e9f, -1e9f);
-    for (const arch::Wall* wall : house.storey().getWalls())
+    low = {1e9f, 1e9f};
+    high = {-1e9f, -1e9f};
+    for (const arch::Wall* wall : storey.getWalls())
         for (int end : {0, 1}) {
             const math::Vector2f p = wall->controlPoint(end)->position();
             low = {std::min(low.x, p.x), std::min(low.y, p.y)};
             high = {std::max(high.x, p.x), std::max(high.y, p.y)};
         }
+}
+
+// The default house under a room of the same outline upstairs, its floor painted teal.
+void addStoreyOverTheHouse(dmvtest::HouseFixture& house)
+{
+    math::Vector2f low, high;
+    wallBox(house.storey(), low, high);
     house.useStorey(house.architecture().createStorey(house.architecture().getTopAltitude()));
     arch::NodeList* outline = house.addChain({low, {high.x, low.y}, high, {low.x, high.y}}, true);
     house.inGroup([&] { house.addRoom(outline)->setFloorMaterial("paint_hue_168"); });
@@ -296,5 +300,134 @@ TEST_F(StoreyViewsSession, AWallAcrossARoomIsLitOnBothFaces)
                 previous = image;
         }
     }
+    EXPECT_TRUE(m_session.endsCleanly(m_window)) << m_session.output().toStdString();
+}
+
+namespace {
+
+// Where the pixels close to the colour lie on the picture: their middle; null without any.
+QPoint middleOf(const QImage& image, const QRect& area, const QColor& colour)
+{
+    long x = 0, y = 0, n = 0;
+    for (int py = area.top(); py <= area.bottom(); ++py)
+        for (int px = area.left(); px <= area.right(); ++px) {
+            const QColor c = image.pixelColor(px, py);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                    std::abs(c.blue() - colour.blue()) < 60) {
+                x += px;
+                y += py;
+                ++n;
+            }
+        }
+    return n < 20 ? QPoint() : QPoint(int(x / n), int(y / n));
+}
+
+// How far a part of the plan stands out of what lies under it: the summed difference from the
+// picture without it.
+double ink(const QImage& image, const QImage& under, const QRect& box)
+{
+    double sum = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor a = image.pixelColor(x, y), b = under.pixelColor(x, y);
+            sum += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        }
+    return sum;
+}
+
+} // namespace
+
+// Edited from Floor 1, the plan shows the ground floor's windows and comments faded, as its walls
+// are: each stands out of the plain plan by about half as much as when the ground floor is
+// edited. None of them answers a click from Floor 1. A storey below the house, edited, shows
+// the plain plan the faded parts are measured against.
+TEST_F(StoreyViewsSession, FromFloorOneTheGroundFloorsWindowsAndCommentsAreFadedAndNotPicked)
+{
+    math::Vector2f low, high;
+    std::vector<math::Vector2f> windows;
+    const math::Vector4f blue = arch::ShallowComment().color, green(0.0f, 0.77f, 0.31f, 1.0f);
+    std::vector<math::Vector2f> notes;
+    bool wordsOff = false;
+    const auto build = [&](dmvtest::HouseFixture& house) {
+        wallBox(house.storey(), low, high);
+        for (const arch::Object* object : house.storey().getObjects())
+            if (object->typeName().rfind("window", 0) == 0)
+                windows.push_back({object->getTransform().position.x, object->getTransform().position.y});
+        notes = {low - math::Vector2f(1.0f, 1.0f), high + math::Vector2f(1.0f, 1.0f)};
+        house.inGroup([&] {
+            for (std::size_t i = 0; i < notes.size(); ++i) {
+                arch::ShallowComment note;
+                note.position = {notes[i].x, notes[i].y, 0.0f};
+                note.text = "note";
+                note.color = i == 0 ? blue : green;
+                house.storey().createComment(note);
+            }
+        });
+        house.architecture().createStorey(-2.5f);
+        // Floor 1: a small room in the middle of the house, clear of its windows.
+        const math::Vector2f middle = (low + high) * 0.5f;
+        house.useStorey(house.architecture().createStorey(house.architecture().getTopAltitude()));
+        house.inGroup([&] {
+            house.addRoom(house.addChain({middle - math::Vector2f(0.6f, 0.6f), middle + math::Vector2f(0.6f, -0.6f),
+                                          middle + math::Vector2f(0.6f, 0.6f), middle + math::Vector2f(-0.6f, 0.6f)},
+                                         true));
+        });
+        // Words of the plan (dimensions, names) are the storey edited's alone: off, so that
+        // what is measured is faded and nothing else.
+        wordsOff = m_session.withSettings(true, [](core::Settings& settings) {
+            settings.setWallCotationsDisplayed(false);
+            settings.setRoomNameDisplayed(false);
+            return settings.save();
+        });
+    };
+    ASSERT_TRUE(openHouse(build)) << m_session.output().toStdString();
+    ASSERT_TRUE(wordsOff);
+    ASSERT_FALSE(windows.empty());
+    ASSERT_TRUE(m_session.waitForProperty("storeyButton2", "checked", "true"));
+    ASSERT_TRUE(click("selectTool"));
+    const QRect area = viewArea();
+    const QImage upstairs = shot("plan-floor1");
+    ASSERT_TRUE(pickStorey(0));
+    const QImage plain = shot("plan-below-the-house");
+    ASSERT_TRUE(pickStorey(1));
+    const QImage ground = shot("plan-ground-floor");
+
+    const auto toColour = [](const math::Vector4f& c) { return QColor(int(c.x * 255), int(c.y * 255), int(c.z * 255)); };
+    const QPoint bluePixel = middleOf(ground, area, toColour(blue)), greenPixel = middleOf(ground, area, toColour(green));
+    ASSERT_FALSE(bluePixel.isNull() || greenPixel.isNull()) << "the comments are not in view";
+    const dmvtest::PlanView plan = dmvtest::PlanView::from(bluePixel, greenPixel, notes[0], notes[1]);
+    const int half = std::max(4, int(0.35f * plan.pixelsPerMetre()));
+    std::vector<std::pair<std::string, QRect>> parts;
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        parts.push_back({"comment " + std::to_string(i), QRect(plan.pixelOf(notes[i]) - QPoint(half, half), QSize(2 * half, 2 * half))});
+    for (std::size_t i = 0; i < windows.size(); ++i)
+        parts.push_back({"window " + std::to_string(i), QRect(plan.pixelOf(windows[i]) - QPoint(half, half), QSize(2 * half, 2 * half))});
+    for (const auto& [what, box] : parts) {
+        if (!area.contains(box) || underPanel(box.left(), box.top()) || underPanel(box.right(), box.bottom()))
+            continue;
+        const double full = ink(ground, plain, box), faded = ink(upstairs, plain, box);
+        ASSERT_GT(full, 0.0) << what << " is not drawn on its own storey";
+        EXPECT_GT(faded / full, 0.3) << what << ": hardly drawn from Floor 1";
+        // Parts drawn one over another (a window's frame over its sill) fade together a little
+        // less than each does alone.
+        EXPECT_LT(faded / full, 0.8) << what << ": drawn from Floor 1 at " << 100 * faded / full
+                                      << " % of its own storey's strength";
+    }
+
+    // Clicks: each answers on the ground floor, none from Floor 1, where a click on its room
+    // selects the room and one on the ground floor's parts then selects nothing.
+    for (const auto& [what, box] : parts) {
+        ASSERT_TRUE(pickStorey(1));
+        click(box.center());
+        ASSERT_TRUE(dmvtest::waitFor([&] { return m_session.control("contextTitle").shown(); }, 15000))
+            << what << " is not picked on its own storey";
+        ASSERT_TRUE(pickStorey(2));
+        click(plan.pixelOf((low + high) * 0.5f));
+        ASSERT_TRUE(m_session.waitForProperty("contextTitle", "text", "Room")) << "Floor 1's room is not picked";
+        click(box.center());
+        ASSERT_TRUE(m_session.waitForControlGone("contextTitle"))
+            << what << " of the ground floor is picked from Floor 1: " << m_session.property("contextTitle", "text").toStdString();
+    }
+    shot("plan-floor1-after-clicks");
     EXPECT_TRUE(m_session.endsCleanly(m_window)) << m_session.output().toStdString();
 }

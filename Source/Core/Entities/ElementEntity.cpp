@@ -95,6 +95,18 @@ void ElementEntity::onStoreyFadeChanged()
     onStoreyFadeApplied(fade);
 }
 
+bool ElementEntity::storeyEditedBinding()
+{
+    ArchitectureSite* site = getArchitectureSite();
+    return site && site->getActiveStoreyNode() == m_storeyNode;
+}
+
+void ElementEntity::onStoreyEditedChanged()
+{
+    utilities::ScopedCaptureOff off;
+    onStoreyActivityChanged(m_storeyEdited.getStoredValue());
+}
+
 bool ElementEntity::takesPartIn(int pass) const
 {
     const float opacity = storeyPlanOpacity();

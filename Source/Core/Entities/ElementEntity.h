@@ -105,11 +105,22 @@ public:
     void onValidityChanged();
     float storeyFadeBinding();
     void onStoreyFadeChanged();
+    bool storeyEditedBinding();
+    void onStoreyEditedChanged();
 
 protected:
     // Follows the storey edited: in the plan every part of a storey below takes its faded
-    // opacity, as its walls do; outside the plan every part is whole.
-    void updateStoreyState() { m_storeyFade.get(); }
+    // opacity, as its walls do; outside the plan every part is whole. What may be picked and
+    // selected follows too, parts made in a later frame included.
+    void updateStoreyState()
+    {
+        m_storeyEdited.get();
+        m_storeyFade.get();
+    }
+    // The entity's storey became the one edited or stopped being it (first called at the first
+    // update): an entity made while another storey was edited, as when a project opens on its
+    // top storey, is picked and selected once its own storey is.
+    virtual void onStoreyActivityChanged(bool /*active*/) {}
     // The fade reached every part; kinds with entities of their own pass it on.
     virtual void onStoreyFadeApplied(float /*fade*/) {}
 
@@ -128,6 +139,8 @@ private:
         m_validity{this};
     utilities::Property<float, ElementEntity, &ElementEntity::storeyFadeBinding, &ElementEntity::onStoreyFadeChanged>
         m_storeyFade{this};
+    utilities::Property<bool, ElementEntity, &ElementEntity::storeyEditedBinding, &ElementEntity::onStoreyEditedChanged>
+        m_storeyEdited{this};
 };
 
 // Knows every element entity of the storey being edited: follows the current site and its

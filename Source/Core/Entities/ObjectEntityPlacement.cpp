@@ -104,7 +104,9 @@ void ObjectEntity::buildPlanPictures(const arch::Object& object)
         engine3D::MeshData mesh;
         mesh.appendTexturedQuad(corners, kQuadUVs);
         SubEntity* part = createSubEntity("topView");
-        part->getMaterial()->setShader("DiffuseTexture");
+        // Coloured white, so that the picture fades with the part's opacity (a storey below).
+        part->getMaterial()->setShader("DiffuseColorTexture");
+        part->getMaterial()->setDiffuseColor(1, 1, 1, 1);
         part->getMaterial()->getPass()->setTexture(0, top);
         part->fillRenderable(0, "TopView", mesh, 0.0f);
     }
@@ -376,7 +378,11 @@ void ObjectEntity::refreshVisibility()
     const bool above = plan && isAboveEditedStorey();
     showPlanParts(visible && plan && !above);
     showModel(visible && !above && !(plan && object->constraintKind() == arch::Object::Opening));
-    const bool active = isStoreyNodeActive();
+    onStoreyActivityChanged(isStoreyNodeActive());
+}
+
+void ObjectEntity::onStoreyActivityChanged(bool active)
+{
     setSelectable(active);
     for (const char* name : {"bayView", "topView", "bayTopView"})
         if (SubEntity* part = getSubEntity(name))

@@ -116,7 +116,7 @@ RoomEntity::RoomEntity(arch::Room* room, StoreyNode* node) : StructureEntity(roo
     for (SubEntity* part : {m_fill, m_floor, m_ceiling, m_side})
         part->setPickable(true);
     m_ceilingTop->setVisible(false);
-    setSelectable(isStoreyNodeActive());
+    onStoreyActivityChanged(isStoreyNodeActive());
 
     m_label = new TextEntity(getEditorContext());
     m_label->setFont(getContext().getInterfaceFontFile(), 20.0f);
@@ -239,6 +239,8 @@ std::string RoomEntity::formatRoomLabel(const Services& services, bool terrain)
 
 // ---------------------------------------------------------------------------------------------
 // Per frame
+
+void RoomEntity::onStoreyActivityChanged(bool active) { setSelectable(active); }
 
 void RoomEntity::update()
 {

@@ -48,6 +48,7 @@ public:
     void onMaterialDrop(SubEntity* part, const void* hit, engine3D::Material* material, bool flag) override;
     void onMaterialDragOver(SubEntity*, const void*, engine3D::Material*, bool) override {}
     void update() override;
+    void onStoreyActivityChanged(bool active) override;
     void onSelected() override;
     void onDeselected() override;
     RoomEntity* asRoomEntity() override { return this; }

@@ -163,11 +163,7 @@ WallEntity::WallEntity(arch::Wall* wall, StoreyNode* node) : StructureEntity(wal
     fillRenderable(m_invisibleStroke, 0, "WallInvisibilityDash", engine3D::MeshData());
     m_fill = createSubEntity("fill");
 
-    const bool active = isStoreyNodeActive();
-    m_fill->setPickable(active);
-    m_stroke->setPickable(active);
     forEachFace([&](SubEntity* face) {
-        face->setPickable(active);
         face->setProperty(SubEntity::PropertyReserved, false);
         face->setProperty(SubEntity::PropertyModelSurface, true);
     });
@@ -186,9 +182,7 @@ WallEntity::WallEntity(arch::Wall* wall, StoreyNode* node) : StructureEntity(wal
         (*label)->setOrientation(math::Quaternion<float>(0.70710677f, -0.70710677f, 0.0f, 0.0f));
     }
 
-    setSelectable(active);
-    for (SubEntity* part : {m_fill, m_stroke, m_invisibleStroke})
-        part->setMeshPart(active);
+    onStoreyActivityChanged(isStoreyNodeActive());
     m_invisibleStroke->setPickable(true);
     if (wall)
         onControlPointsChanged(wall->controlPoint(0), wall->controlPoint(1));
@@ -741,6 +735,16 @@ unsigned int WallEntity::selectionLineSubEntityDirtyBinding()
     if (m_selectionTopLine->isVisible())
         setLines(m_selectionTopLine, "3DSelectionTopLine", {planPoint(a, top), planPoint(b, top)});
     return result;
+}
+
+void WallEntity::onStoreyActivityChanged(bool active)
+{
+    m_fill->setPickable(active);
+    m_stroke->setPickable(active);
+    forEachFace([active](SubEntity* face) { face->setPickable(active); });
+    setSelectable(active);
+    for (SubEntity* part : {m_fill, m_stroke, m_invisibleStroke})
+        part->setMeshPart(active);
 }
 
 // ---------------------------------------------------------------------------------------------
