@@ -66,35 +66,6 @@ std::vector<math::Vector2f> cornersOf(const arch::Room* room)
     return out;
 }
 
-// The plan as the window shows it: screen axes along plan axes, one scale, found from a room
-// dragged corner to corner.
-struct PlanView {
-    bool swapped = false;   // plan x along the screen's vertical
-    math::Vector2f scale{1, 1}, offset{0, 0};
-
-    // From the pixels a drag went between and the plan corners it made.
-    static PlanView from(const QPoint& a, const QPoint& b, const math::Vector2f& pa, const math::Vector2f& pb)
-    {
-        PlanView v;
-        const float dx = float(b.x() - a.x()), dy = float(b.y() - a.y());
-        const math::Vector2f d = pb - pa;
-        // Straight: |d.x| / |dx| = |d.y| / |dy|; swapped: |d.x| / |dy| = |d.y| / |dx|.
-        v.swapped = std::fabs(std::fabs(d.x / dx) - std::fabs(d.y / dy)) >
-                    std::fabs(std::fabs(d.x / dy) - std::fabs(d.y / dx));
-        const float sx = v.swapped ? d.x / dy : d.x / dx, sy = v.swapped ? d.y / dx : d.y / dy;
-        v.scale = {sx, sy};
-        const math::Vector2f pixel = v.swapped ? math::Vector2f(float(a.y()), float(a.x())) : math::Vector2f(float(a.x()), float(a.y()));
-        v.offset = {pa.x - sx * pixel.x, pa.y - sy * pixel.y};
-        return v;
-    }
-    QPoint pixelOf(const math::Vector2f& p) const
-    {
-        const float u = (p.x - offset.x) / scale.x, w = (p.y - offset.y) / scale.y;
-        return swapped ? QPoint(qRound(w), qRound(u)) : QPoint(qRound(u), qRound(w));
-    }
-    float pixelsPerMetre() const { return 1.0f / std::fabs(scale.x); }
-};
-
 // A picture's pixels that are near black, in an area.
 int nearBlack(const QImage& image, const QRect& area)
 {
@@ -231,7 +202,7 @@ TEST_F(HouseGeometrySession, ARoomMetInATByAnotherKeepsItsWallsItsAreaAndItsLigh
     ASSERT_TRUE(house);
     const std::vector<math::Vector2f> a = cornersOf(storeysOf(*house).front()->getRooms().front());
     ASSERT_EQ(a.size(), 4u);
-    const PlanView plan = PlanView::from(a0, a1, a[0], a[2]);
+    const dmvtest::PlanView plan = dmvtest::PlanView::from(a0, a1, a[0], a[2]);
     const float low = std::min(a[0].x, a[2].x), high = std::max(a[0].x, a[2].x);
     const float bottom = std::min(a[0].y, a[2].y), top = std::max(a[0].y, a[2].y);
     const float width = high - low, depth = top - bottom;

@@ -2,10 +2,15 @@
 
 // What the session tests read off a screenshot of the plan.
 #include <QColor>
+#include <QPoint>
 #include <QRect>
+
+#include <cmath>
 
 #include <cstdlib>
 #include <vector>
+
+#include "Math/Vector2.h"
 
 namespace dmvtest {
 
@@ -44,5 +49,34 @@ QRect patchBox(const QRect& area, Test test, int least = 6)
                 box = box.united(QRect(area.x() + x, area.y() + y, 1, 1));
     return box;
 }
+
+// The plan as the window shows it: screen axes along plan axes, one scale, found from two
+// points seen on screen at known plan places (such as a room dragged corner to corner).
+struct PlanView {
+    bool swapped = false;   // plan x along the screen's vertical
+    math::Vector2f scale{1, 1}, offset{0, 0};
+
+    // From the pixels of two points apart both ways and their plan places.
+    static PlanView from(const QPoint& a, const QPoint& b, const math::Vector2f& pa, const math::Vector2f& pb)
+    {
+        PlanView v;
+        const float dx = float(b.x() - a.x()), dy = float(b.y() - a.y());
+        const math::Vector2f d = pb - pa;
+        // Straight: |d.x| / |dx| = |d.y| / |dy|; swapped: |d.x| / |dy| = |d.y| / |dx|.
+        v.swapped = std::fabs(std::fabs(d.x / dx) - std::fabs(d.y / dy)) >
+                    std::fabs(std::fabs(d.x / dy) - std::fabs(d.y / dx));
+        const float sx = v.swapped ? d.x / dy : d.x / dx, sy = v.swapped ? d.y / dx : d.y / dy;
+        v.scale = {sx, sy};
+        const math::Vector2f pixel = v.swapped ? math::Vector2f(float(a.y()), float(a.x())) : math::Vector2f(float(a.x()), float(a.y()));
+        v.offset = {pa.x - sx * pixel.x, pa.y - sy * pixel.y};
+        return v;
+    }
+    QPoint pixelOf(const math::Vector2f& p) const
+    {
+        const float u = (p.x - offset.x) / scale.x, w = (p.y - offset.y) / scale.y;
+        return swapped ? QPoint(qRound(w), qRound(u)) : QPoint(qRound(u), qRound(w));
+    }
+    float pixelsPerMetre() const { return 1.0f / std::fabs(scale.x); }
+};
 
 } // namespace dmvtest

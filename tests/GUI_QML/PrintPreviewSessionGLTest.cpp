@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QSettings>
 
+#include <algorithm>
+
 #include "GUI_QML/ProgramSession.h"
 #include "support/FakeContentServer.h"
 #include "support/WaitFor.h"
@@ -196,7 +198,8 @@ TEST_F(PrintPreviewSession, ThePlanStaysWhenThePreviewIsLeftBeforeItsDataCame)
 }
 
 // No content server set up: the print button sends nothing, logs no error, and its notice says
-// what is missing.
+// what is missing, over the plan as the user left it: no 3D view flashes by, and the plan is
+// neither moved nor zoomed.
 TEST_F(PrintPreviewSession, WithoutAContentAddressTheNoticeSaysNoServerIsSetUp)
 {
     // Read at the first visit of the preview.
@@ -205,9 +208,29 @@ TEST_F(PrintPreviewSession, WithoutAContentAddressTheNoticeSaysNoServerIsSetUp)
         services.remove("content/baseAddress");
         services.sync();
     }
+    // The plan zoomed in off the house's middle, as a user leaves it.
+    m_session.run("xdotool", {"mousemove", "--window", QString::number(m_window), "300", "420", "click", "--repeat",
+                              "3", "--delay", "150", "4"});
+    const QImage plan = m_session.settle();
     const int before = m_session.output().size();
     ASSERT_TRUE(m_session.click(m_window, "printButton"));
     ASSERT_TRUE(m_session.waitForControl("printNotice", 60000).shown()) << m_session.output().toStdString();
+    // The plan under the tool bar, but where the notice lies, is the plan before the press.
+    const QRect bar = m_session.control("toolBar").rect;
+    const QRect notice = m_session.control("printNotice").rect.adjusted(-16, -16, 16, 16);
+    const QImage kept = m_session.screenshotWhen(QDir::tempPath() + "/domovia-print-plan-kept.png",
+                                                  [](const QImage& i) { return !i.isNull(); }, 2);
+    int differing = 0, compared = 0;
+    for (int y = bar.bottom() + 4; y < std::min(plan.height(), kept.height()); y += 3)
+        for (int x = 0; x < std::min(plan.width(), kept.width()); x += 3) {
+            if (notice.contains(x, y))
+                continue;
+            ++compared;
+            differing += plan.pixel(x, y) != kept.pixel(x, y) ? 1 : 0;
+        }
+    ASSERT_GT(compared, 10000);
+    EXPECT_LT(differing, compared / 200) << differing << " of " << compared << " samples of the plan changed";
+    EXPECT_EQ(m_session.property("printButton", "checked"), "false");
     // The notice's text is laid out a frame or more after the notice itself shows.
     EXPECT_TRUE(dmvtest::waitFor(
         [&] { return m_session.property("printNoticeText", "text").contains("no content server is set up"); }, 20000))

@@ -86,6 +86,19 @@ public:
     {
         return QDir(dataFolder() + "/projects").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     }
+    // The scene file of the library's largest project (the default house once laid down); empty
+    // when there is none.
+    QString largestProjectScene() const
+    {
+        QString scene;
+        const QDir projects(dataFolder() + "/projects");
+        for (const QString& folder : projectFolders()) {
+            const QFileInfo file(projects.filePath(folder + "/project.proto"));
+            if (file.exists() && (scene.isEmpty() || file.size() > QFileInfo(scene).size()))
+                scene = file.filePath();
+        }
+        return scene;
+    }
     // The scene file of the one project that was not there before; empty when there is none.
     QString newProjectScene(const QStringList& before) const
     {

@@ -261,6 +261,13 @@ TEST(RoadSession, AHouseDrawnOnTwoStoreysComesBackAfterARestart)
     RoadSession again(session);
     ASSERT_TRUE(again.open()) << session.output().toStdString();
     ASSERT_TRUE(again.opened(3)) << session.output().toStdString();
+    // A project opens on its top storey, which shows the ground floor's room faded under it:
+    // the ground floor picked, its room shows whole.
+    const auto groundFloor = [&] {
+        ASSERT_TRUE(again.click("storeyButton0"));
+        ASSERT_TRUE(again.checked("storeyButton0"));
+    };
+    groundFloor();
     const QImage reopened =
         again.shotWhen("17-reopened", [&](const QImage& i) { return roomFillAt(i, inside) > 500; });
     EXPECT_GT(roomFillAt(reopened, inside), 500) << "the room is not shown after the restart";
@@ -276,6 +283,7 @@ TEST(RoadSession, AHouseDrawnOnTwoStoreysComesBackAfterARestart)
     };
     fromLibrary(4, "18-other");
     fromLibrary(5, "19-this-again");
+    groundFloor();
     const QImage reopenedFromLibrary =
         again.shotWhen("19-from-library", [&](const QImage& i) { return roomFillAt(i, inside) > 500; });
     EXPECT_GT(roomFillAt(reopenedFromLibrary, inside), 500);

@@ -240,13 +240,7 @@ protected:
     {
         if (!launch() || !m_session.endsCleanly(m_window))
             return false;
-        QString scene;
-        const QDir projects(m_session.dataFolder() + "/projects");
-        for (const QString& folder : projects.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            const QFileInfo file(projects.filePath(folder + "/project.proto"));
-            if (file.exists() && (scene.isEmpty() || file.size() > QFileInfo(scene).size()))
-                scene = file.filePath();
-        }
+        const QString scene = m_session.largestProjectScene();
         dmvtest::HouseFixture grid;
         dmvtest::buildGridHouse(grid, shape);
         return !scene.isEmpty() && dmvtest::replaceArchitecture(scene.toStdString(), grid.architecture());

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 
 #include <zlib.h>
 
@@ -288,6 +289,18 @@ void LogCapture::clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_entries.clear();
+}
+
+bool writeContentServer(const std::string& internalStorage, const std::string& address)
+{
+    QDir().mkpath(QString::fromStdString(internalStorage));
+    QSettings services(QString::fromStdString(internalStorage) + "/services.ini", QSettings::IniFormat);
+    if (address.empty())
+        services.remove("content/baseAddress");
+    else
+        services.setValue("content/baseAddress", QString::fromStdString(address));
+    services.sync();
+    return services.status() == QSettings::NoError;
 }
 
 } // namespace dmvtest

@@ -40,6 +40,10 @@ bool endsInTime(const std::function<void()>& work, const std::vector<std::string
 // when it ends and the one in the resources must stay as the build made it.
 std::string copyOfDefaultProject(const ScratchDir& scratch);
 
+// "services.ini" in the platform's internal storage folder naming a content server at
+// `address` ("" leaves none); false when the file cannot be written.
+bool writeContentServer(const std::string& internalStorage, const std::string& address);
+
 // The program's shaders under `resourceRoot`'s "Shader", for a test's own resources folder whose
 // entities draw as the program's do; false when the link cannot be made.
 bool linkProgramShaders(const ScratchDir& resourceRoot);

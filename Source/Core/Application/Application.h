@@ -405,6 +405,11 @@ private:
     void applySelectedBrowser(int browserState);
     void clearSelection() override;
     void resetPrintExporter();
+    // The print session, made on first use with the services' settings.
+    PrintExportSession& printExportSession();
+    // Whether the preview can fetch its printable models; without a content server the
+    // order screen is told so and nothing else changes.
+    bool isPrintContentSetUp();
     bool siteAndCameraOrientations(math::Quaternion<float>& site, math::Quaternion<float>& camera) const;
     bool cameraTransformPoint(const math::Vector3<float>& world, math::Vector2<float>& ndc) const;
     void clearScene();

@@ -16,6 +16,7 @@
 #include "Core/Interaction/GUIInteractionComponent.h"
 #include "Core/Interaction/GUIManager.h"
 #include "Core/Print/PrintExportSession.h"
+#include "Core/Print/PrintOrderScreen.h"
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
 #include "Core/Tools/PipetteTool.h"
@@ -440,7 +441,7 @@ void Application::setPrintOrderScreen(PrintOrderScreen* screen)
         m_managers->printExport->setOrderScreen(screen);
 }
 
-void Application::resetPrintExporter()
+PrintExportSession& Application::printExportSession()
 {
     Managers& m = *m_managers;
     if (!m.printExport) {
@@ -483,7 +484,22 @@ void Application::resetPrintExporter()
         context.meshes = []() { return engine3D::MeshManager::instance(); };
         m.printExport = std::make_unique<PrintExportSession>(std::move(context));
     }
-    (void)m.printExport->beginPrint3D();
+    return *m.printExport;
+}
+
+void Application::resetPrintExporter() { (void)printExportSession().beginPrint3D(); }
+
+bool Application::isPrintContentSetUp()
+{
+    PrintExportSession& session = printExportSession();
+    if (session.content().isConfigured())
+        return true;
+    LOG_INFO("No content server is set up (content/baseAddress in services.ini): the print preview stays closed");
+    if (PrintOrderScreen* screen = session.orderScreen()) {
+        screen->setWelcome(false);
+        screen->setNoInternetConnection(true);
+    }
+    return false;
 }
 
 namespace {

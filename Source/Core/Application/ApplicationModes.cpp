@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Core/Entities/SceneQueries.h"
 #include "Core/Print/PrintExportSession.h"
 #include "Engine3D/LightEngine.h"
 #include "Engine3D/Scene/Viewport.h"
@@ -99,6 +100,10 @@ void Application::switchTo3DMode()
 
 void Application::activateEditionModePrint3D()
 {
+    // Decided before any view or camera moves: without its models the preview would only
+    // flash and hand back a plan moved by its camera.
+    if (!SceneQueries::isPrintMode(m_context->getEditionModeState()) && !isPrintContentSetUp())
+        return;
     clearSelection();
     resetSelectedTool();
     const EEditionModeState mode = m_context->getEditionModeState();

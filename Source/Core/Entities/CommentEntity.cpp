@@ -37,7 +37,7 @@ CommentEntity::CommentEntity(arch::Comment* comment, StoreyNode* node)
     : ElementEntity(comment, node), m_node(new engine3D::SceneNode())
 {
     m_node->attachObject(this);
-    setSelectable(isStoreyNodeActive());
+    onStoreyActivityChanged(isStoreyNodeActive());
     setDraggable(false);
 }
 
@@ -70,9 +70,7 @@ void CommentEntity::createParts()
     auto* renderable = new engine3D::RenderableEntity("comment");
     renderable->setGeometry(engine3D::buildGeometryBuffer(quad, false, engine3D::EBufferUsage::StaticDraw));
     m_markerPart->addRenderable(renderable);
-    const bool active = isStoreyNodeActive();
-    m_markerPart->setPickable(active);
-    m_markerPart->setMeshPart(active);
+    onStoreyActivityChanged(isStoreyNodeActive());
     m_markerPart->getMaterial()->setShader("DiffuseColorTexture");
     SkinManager* skins = services().skins;
     const std::string icon = "tool_comment_white.svg";
@@ -113,6 +111,21 @@ int CommentEntity::presetFor(const math::Vector4<float>& c)
             return i;
     }
     return -1;
+}
+
+void CommentEntity::onStoreyActivityChanged(bool active)
+{
+    setSelectable(active);
+    if (m_markerPart) {
+        m_markerPart->setPickable(active);
+        m_markerPart->setMeshPart(active);
+    }
+}
+
+void CommentEntity::onStoreyFadeApplied(float fade)
+{
+    if (m_textEntity)
+        m_textEntity->setSubEntitiesOpacityFactor(fade);
 }
 
 void CommentEntity::update()

@@ -50,6 +50,8 @@ public:
     int onDragEnd(SubEntity* part, const math::Vector3<float>& point, bool flag) override;
     int onDragMove(SubEntity* part, const math::Vector3<float>& point, bool flag) override;
     void update() override;
+    void onStoreyActivityChanged(bool active) override;
+    void onStoreyFadeApplied(float fade) override;
     void onSelected() override;
     void onDeselected() override;
 

@@ -147,7 +147,7 @@ bool ControlPointEntity::isVisible() const { return m_visible.get(); }
 
 void ControlPointEntity::updateRenderQueue(engine3D::RenderQueue* queue, int pass, std::uint32_t)
 {
-    if (!isVisible())
+    if (!isVisible() || !takesPartIn(pass))
         return;
     std::vector<engine3D::RenderableEntity*> renderables;
     for (SubEntity* part : getRenderList())

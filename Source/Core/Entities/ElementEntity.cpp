@@ -76,7 +76,50 @@ void ElementEntity::onValidityChanged()
 void ElementEntity::update()
 {
     m_validity.get();
+    updateStoreyState();
     Entity::update();
+}
+
+float ElementEntity::storeyFadeBinding()
+{
+    const float opacity = storeyPlanOpacity();
+    const bool plan = m_storeyNode && getContext().getEditionModeState() == EditionModeStateEditionMode2D;
+    return plan && opacity >= 0.0f ? opacity : 1.0f;
+}
+
+void ElementEntity::onStoreyFadeChanged()
+{
+    const float fade = m_storeyFade.getStoredValue();
+    utilities::ScopedCaptureOff off;
+    setSubEntitiesOpacityFactor(fade);
+    onStoreyFadeApplied(fade);
+}
+
+bool ElementEntity::storeyEditedBinding()
+{
+    ArchitectureSite* site = getArchitectureSite();
+    return site && site->getActiveStoreyNode() == m_storeyNode;
+}
+
+void ElementEntity::onStoreyEditedChanged()
+{
+    utilities::ScopedCaptureOff off;
+    onStoreyActivityChanged(m_storeyEdited.getStoredValue());
+}
+
+bool ElementEntity::takesPartIn(int pass) const
+{
+    const float opacity = storeyPlanOpacity();
+    if (opacity == 0.0f)
+        return false;
+    const bool below = opacity > 0.0f && opacity < 1.0f;
+    return pass != engine3D::RENDER_PASS_PICKING || !below;
+}
+
+void ElementEntity::updateRenderQueue(engine3D::RenderQueue* queue, int pass, std::uint32_t mask)
+{
+    if (takesPartIn(pass))
+        Entity::updateRenderQueue(queue, pass, mask);
 }
 
 ArchitectureSite* ElementEntity::getArchitectureSite() const

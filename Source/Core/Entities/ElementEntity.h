@@ -79,6 +79,11 @@ public:
     float storeyPlanOpacity() const;
     // A storey above the one edited shows nothing in the plan: it would cover what is edited.
     bool isAboveEditedStorey() const { return storeyPlanOpacity() == 0.0f; }
+    // A storey above the one edited stands aside in 3D as in the plan (it would hide the one
+    // edited): not drawn, casting no shadow, never picked. A storey below is drawn, its plan
+    // faded, but never picked: what is edited is the storey edited alone.
+    void updateRenderQueue(engine3D::RenderQueue* queue, int pass, std::uint32_t mask) override;
+    bool takesPartIn(int pass) const;
     // Words in the plan (names, lengths) are the storey edited's alone: a storey below, shown
     // faded under it, would write its own over the same places.
     bool isOnEditedStorey() const
@@ -98,6 +103,26 @@ public:
     void onElementDirtyChanged();
     bool validityBinding();
     void onValidityChanged();
+    float storeyFadeBinding();
+    void onStoreyFadeChanged();
+    bool storeyEditedBinding();
+    void onStoreyEditedChanged();
+
+protected:
+    // Follows the storey edited: in the plan every part of a storey below takes its faded
+    // opacity, as its walls do; outside the plan every part is whole. What may be picked and
+    // selected follows too, parts made in a later frame included.
+    void updateStoreyState()
+    {
+        m_storeyEdited.get();
+        m_storeyFade.get();
+    }
+    // The entity's storey became the one edited or stopped being it (first called at the first
+    // update): an entity made while another storey was edited, as when a project opens on its
+    // top storey, is picked and selected once its own storey is.
+    virtual void onStoreyActivityChanged(bool /*active*/) {}
+    // The fade reached every part; kinds with entities of their own pass it on.
+    virtual void onStoreyFadeApplied(float /*fade*/) {}
 
 private:
     StoreyNode* m_storeyNode;
@@ -112,6 +137,10 @@ private:
     std::uint64_t m_listMark = 0;
     utilities::Property<bool, ElementEntity, &ElementEntity::validityBinding, &ElementEntity::onValidityChanged>
         m_validity{this};
+    utilities::Property<float, ElementEntity, &ElementEntity::storeyFadeBinding, &ElementEntity::onStoreyFadeChanged>
+        m_storeyFade{this};
+    utilities::Property<bool, ElementEntity, &ElementEntity::storeyEditedBinding, &ElementEntity::onStoreyEditedChanged>
+        m_storeyEdited{this};
 };
 
 // Knows every element entity of the storey being edited: follows the current site and its

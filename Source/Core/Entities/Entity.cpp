@@ -219,6 +219,8 @@ SubEntity* Entity::createSubEntity(const std::string& name)
     if (existing != m_subEntities.end())
         destroySubEntity(existing->second);
     SubEntity* part = new SubEntity(name, this);
+    if (m_opacityFactor != 1.0f)
+        part->setOpacityFactor(m_opacityFactor);
     m_subEntities[name] = part;
     m_renderList.push_back(part);
     return part;
@@ -313,6 +315,7 @@ void Entity::setSubEntitiesOpacity(float value)
 
 void Entity::setSubEntitiesOpacityFactor(float value)
 {
+    m_opacityFactor = value;
     forEachSubEntity([value](SubEntity* part) { part->setOpacityFactor(value); });
 }
 

@@ -166,6 +166,8 @@ private:
     SubEntityMap m_subEntities;
     std::vector<SubEntity*> m_renderList;
     std::uint32_t m_flags = 0;
+    // What the last setSubEntitiesOpacityFactor gave; parts made later take it too.
+    float m_opacityFactor = 1.0f;
     utilities::BasicProperty<StateFlags, Entity, &Entity::emptySlot> m_state{this, StateFlags()};
     utilities::Property<unsigned int, Entity, &Entity::skinDirtyBinding, &Entity::onSkinDirtyChangedSlot>
         m_skinDirty{this};

@@ -131,11 +131,13 @@ std::vector<RoomLight> LightManager::collectRoomLights() const
         if (const arch::Room* room = entity->getRoom())
             indexOf.emplace(room, indexOf.size());
     std::vector<RoomLight> out;
+    std::vector<std::vector<engine3D::Light*>> more;
     out.reserve(indexOf.size());
     for (RoomEntity* entity : entities) {
         const arch::Room* room = entity->getRoom();
         if (!room)
             continue;
+        more.push_back(entity->getLamps());
         RoomLight light;
         light.light = entity->getLight();
         light.ceilingVisible = entity->isCeilingVisible();
@@ -157,6 +159,14 @@ std::vector<RoomLight> LightManager::collectRoomLights() const
         }
         out.push_back(std::move(light));
     }
+    // A room's further lamps come after every room's first, which the walls' indices count.
+    const std::size_t firsts = out.size();
+    for (std::size_t i = 0; i < firsts; ++i)
+        for (std::size_t k = 1; k < more[i].size(); ++k) {
+            RoomLight lamp = out[i];
+            lamp.light = more[i][k];
+            out.push_back(std::move(lamp));
+        }
     return out;
 }
 

@@ -58,7 +58,7 @@ const math::Quaternion<float>& ObjectEntity::modelToSceneAxes()
 ObjectEntity::ObjectEntity(arch::Object* object, StoreyNode* node) : ElementEntity(object, node)
 {
     setSceneNode(new engine3D::SceneNode(std::string()));
-    setSelectable(isStoreyNodeActive());
+    onStoreyActivityChanged(isStoreyNodeActive());
     const std::string path = object ? modelPath(object->typeName()) : std::string();
     if (object)
         createSubEntitiesFromModel("default", path, true, &m_materialParts, &m_volumeParts);

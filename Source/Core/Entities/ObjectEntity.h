@@ -35,6 +35,7 @@ public:
     const ObjectEntity* asObjectEntity() const override { return this; }
     void setElement(arch::Element* element) override;
     void update() override;
+    void onStoreyActivityChanged(bool active) override;
     // Visibility follows the bindings: a request only re-evaluates them.
     void setVisible(bool visible) override;
     bool acceptsMaterialDragTarget(SubEntity*, const void*, engine3D::Material*, bool) override { return true; }

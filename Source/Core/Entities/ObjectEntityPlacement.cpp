@@ -104,7 +104,9 @@ void ObjectEntity::buildPlanPictures(const arch::Object& object)
         engine3D::MeshData mesh;
         mesh.appendTexturedQuad(corners, kQuadUVs);
         SubEntity* part = createSubEntity("topView");
-        part->getMaterial()->setShader("DiffuseTexture");
+        // Coloured white, so that the picture fades with the part's opacity (a storey below).
+        part->getMaterial()->setShader("DiffuseColorTexture");
+        part->getMaterial()->setDiffuseColor(1, 1, 1, 1);
         part->getMaterial()->getPass()->setTexture(0, top);
         part->fillRenderable(0, "TopView", mesh, 0.0f);
     }
@@ -221,7 +223,8 @@ engine3D::Light* ObjectEntity::assignedLightBinding()
         if (wallEntity)
             light = left ? wallEntity->getAssignedLight().left : wallEntity->getAssignedLight().right;
         else if (!constraint.previousNode && constraint.nodeList)
-            light = RoomEntity::lampOf(constraint.nodeList->getRoom());
+            light = RoomEntity::lampNear(constraint.nodeList->getRoom(),
+                                         {object->getTransform().position.x, object->getTransform().position.y});
     }
     if (light) {
         addPointLight(light);
@@ -375,7 +378,11 @@ void ObjectEntity::refreshVisibility()
     const bool above = plan && isAboveEditedStorey();
     showPlanParts(visible && plan && !above);
     showModel(visible && !above && !(plan && object->constraintKind() == arch::Object::Opening));
-    const bool active = isStoreyNodeActive();
+    onStoreyActivityChanged(isStoreyNodeActive());
+}
+
+void ObjectEntity::onStoreyActivityChanged(bool active)
+{
     setSelectable(active);
     for (const char* name : {"bayView", "topView", "bayTopView"})
         if (SubEntity* part = getSubEntity(name))

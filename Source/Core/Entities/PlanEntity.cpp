@@ -63,7 +63,6 @@ PlanEntity::PlanEntity(arch::Plan* plan, StoreyNode* node) : ElementEntity(plan,
 {
     setSceneNode(new engine3D::SceneNode(std::string()));
     const bool active = isStoreyNodeActive();
-    setSelectable(active);
 
     m_planPart = createSubEntity("Plan");
     // Half the plan's own size each way, halved again on a high-density screen.
@@ -106,7 +105,7 @@ PlanEntity::PlanEntity(arch::Plan* plan, StoreyNode* node) : ElementEntity(plan,
         material->setShader("DiffuseColor");
         material->setDiffuseColor(kMissingGrey, kMissingGrey, kMissingGrey, opacity);
     }
-    m_planPart->setMeshPart(active);
+    onStoreyActivityChanged(active);
     // A picture of the plan only: the 3D view shows the floors the user dressed.
     m_planPart->setVisible(getContext().getEditionModeState() == EditionModeStateEditionMode2D);
 
@@ -173,6 +172,13 @@ void PlanEntity::onRemovedFromScene()
         engine3D::TextureManager::instance().release(texture);
     m_planPart->removeAllRenderables();
     Entity::onRemovedFromScene();
+}
+
+void PlanEntity::onStoreyActivityChanged(bool active)
+{
+    setSelectable(active);
+    if (m_planPart)
+        m_planPart->setMeshPart(active);
 }
 
 void PlanEntity::update()

@@ -43,6 +43,7 @@ public:
     void onMaterialDrop(SubEntity*, const void*, engine3D::Material*, bool) override {}
     void onMaterialDragOver(SubEntity*, const void*, engine3D::Material*, bool) override {}
     void update() override;
+    void onStoreyActivityChanged(bool active) override;
     void onSelected() override;
     void onDeselected() override;
     PlanEntity* asPlanEntity() override { return this; }

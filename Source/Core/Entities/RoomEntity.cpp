@@ -1,12 +1,16 @@
 #include "Core/Entities/RoomEntity.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <iterator>
+#include <limits>
 
 #include "Architecture/Architecture.h"
 #include "Architecture/NodeList.h"
 #include "Architecture/Object.h"
 #include "Architecture/Storey.h"
+#include "Architecture/Wall.h"
 #include "Core/Entities/SelectionModel.h"
 #include "Core/Presentation/EditorContext.h"
 #include "Core/Session/EditSession.h"
@@ -113,7 +117,7 @@ RoomEntity::RoomEntity(arch::Room* room, StoreyNode* node) : StructureEntity(roo
     for (SubEntity* part : {m_fill, m_floor, m_ceiling, m_side})
         part->setPickable(true);
     m_ceilingTop->setVisible(false);
-    setSelectable(isStoreyNodeActive());
+    onStoreyActivityChanged(isStoreyNodeActive());
 
     m_label = new TextEntity(getEditorContext());
     m_label->setFont(getContext().getInterfaceFontFile(), 20.0f);
@@ -124,24 +128,9 @@ RoomEntity::RoomEntity(arch::Room* room, StoreyNode* node) : StructureEntity(roo
     m_labelNode->setHeight(1.0f);
     m_labelNode->setDirection({0.0f, -2.0f, 0.0f}, {1.0f, 0.0f, 0.0f});
 
-    m_light = new engine3D::Light();
-    m_light->setName("RoomEntity");
-    m_light->setType(engine3D::LIGHT_TYPE_POINT);
-    m_light->positionOffset = {0.0f, 1.2f, 0.0f};
-    m_light->attenuation[0] = 0.015f;
-    m_light->attenuation[1] = 0.0f;
-    m_light->attenuation[2] = 0.0005f;
-    // A faint lamp close to its room (the attenuation's constant term is small), whose
-    // shadows stay light.
-    m_light->intensity = 0.015f;
-    m_light->shadowBaseBias = 0.05f;
-    m_light->setShadowIntensity(0.1f);
-    m_light->setSwitch(false);
-    m_light->setActive(false);
-    m_lightNode = new engine3D::SceneNode(std::string());
-    m_lightNode->attachObject(m_light);
-    if (root)
-        m_lightNode->setParent(root);
+    const Lamp first = newLamp();
+    m_light = first.light;
+    m_lightNode = first.node;
 
     m_floor->setShadowCasting(false);
     for (SubEntity* part : {m_ceiling, m_ceilingTop, m_side})
@@ -178,16 +167,21 @@ RoomEntity::~RoomEntity()
     m_labelNode->detachObject(m_label);
     m_label->onRemovedFromScene();
     delete m_label;
-    m_lightNode->detachObject(m_light);
+    m_moreLamps.push_back({m_light, m_lightNode});
+    for (const Lamp& lamp : m_moreLamps)
+        lamp.node->detachObject(lamp.light);
     // The shared room grip is taken off before the node it hangs on goes.
     releaseRoomGrip();
-    for (engine3D::SceneNode* node : {m_handleNode, m_labelNode, m_labelRootNode, m_lightNode})
+    for (engine3D::SceneNode* node : {m_handleNode, m_labelNode, m_labelRootNode})
         node->setParent(nullptr);
     delete m_handleNode;
     delete m_labelNode;
     delete m_labelRootNode;
-    delete m_lightNode;
-    delete m_light;
+    for (const Lamp& lamp : m_moreLamps) {
+        lamp.node->setParent(nullptr);
+        delete lamp.node;
+        delete lamp.light;
+    }
 }
 
 void RoomEntity::onRemovedFromScene()
@@ -247,6 +241,8 @@ std::string RoomEntity::formatRoomLabel(const Services& services, bool terrain)
 // ---------------------------------------------------------------------------------------------
 // Per frame
 
+void RoomEntity::onStoreyActivityChanged(bool active) { setSelectable(active); }
+
 void RoomEntity::update()
 {
     StructureEntity::update();
@@ -296,21 +292,18 @@ void RoomEntity::onEditionModeStateChanged()
         return;
     if (mode == EditionModeStateEditionMode3D || mode == EditionModeStateTransition2DTo3D ||
         mode == EditionModeStateTransition3DTo2D) {
-        m_light->setSwitch(true);
-        m_light->setActive(true);
+        switchLamps(true);
         m_floor->setVisible(true);
         m_floorThickness->setVisible(false);
         m_side->setVisible(true);
     } else if (isPrintMode(mode)) {
-        m_light->setSwitch(false);
-        m_light->setActive(false);
+        switchLamps(false);
         const bool shown = SceneQueries::perspectiveState(getContext()) != TransitionToPrint3DPreview && isExported(this);
         m_floor->setVisible(shown);
         m_floorThickness->setVisible(shown);
         m_side->setVisible(false);
     } else {
-        m_light->setSwitch(false);
-        m_light->setActive(false);
+        switchLamps(false);
         m_floor->setVisible(false);
         m_floorThickness->setVisible(false);
         m_side->setVisible(false);
@@ -763,10 +756,90 @@ void RoomEntity::onMaterialDrop(SubEntity* part, const void* hit, engine3D::Mate
 // ---------------------------------------------------------------------------------------------
 // Light
 
+RoomEntity::Lamp RoomEntity::newLamp()
+{
+    Lamp lamp;
+    lamp.light = new engine3D::Light();
+    lamp.light->setName("RoomEntity");
+    lamp.light->setType(engine3D::LIGHT_TYPE_POINT);
+    lamp.light->positionOffset = {0.0f, 1.2f, 0.0f};
+    lamp.light->attenuation[0] = 0.015f;
+    lamp.light->attenuation[1] = 0.0f;
+    lamp.light->attenuation[2] = 0.0005f;
+    // A faint lamp close to its room (the attenuation's constant term is small), whose
+    // shadows stay light.
+    lamp.light->intensity = 0.015f;
+    lamp.light->shadowBaseBias = 0.05f;
+    lamp.light->setShadowIntensity(0.1f);
+    lamp.light->setSwitch(false);
+    lamp.light->setActive(false);
+    if (m_light)
+        std::copy(std::begin(m_light->color), std::end(m_light->color), std::begin(lamp.light->color));
+    lamp.node = new engine3D::SceneNode(std::string());
+    lamp.node->attachObject(lamp.light);
+    ArchitectureSite* site = getArchitectureSite();
+    if (engine3D::SceneNode* root = site ? site->getSceneNode() : nullptr)
+        lamp.node->setParent(root);
+    return lamp;
+}
+
+std::size_t RoomEntity::lampsInUse() const
+{
+    const std::size_t points = m_lampPoints.getStoredValue().size();
+    return std::min(points > 0 ? points : 1, m_moreLamps.size() + 1);
+}
+
+void RoomEntity::switchLamps(bool on)
+{
+    m_light->setSwitch(on);
+    m_light->setActive(on);
+    for (std::size_t i = 0; i < m_moreLamps.size(); ++i) {
+        const bool used = on && i + 1 < lampsInUse();
+        m_moreLamps[i].light->setSwitch(used);
+        m_moreLamps[i].light->setActive(used);
+    }
+}
+
+std::vector<math::Vector2f> RoomEntity::lampPointsBinding()
+{
+    arch::Room* room = getRoom();
+    if (!room)
+        return {};
+    const math::Vector2f centroid = room->getContourCentroid();
+    // The walls standing in the room: their footprints are no floor to hang a lamp over, and
+    // each of their long faces wants a lamp before it.
+    RoomGeometry::MultiPolygonList walls;
+    std::vector<RoomGeometry::WallFace> faces;
+    if (arch::NodeList* contour = room->contour())
+        for (arch::NodeList* list : contour->getConstrainedNodeLists()) {
+            if (list->isClosed())
+                continue;
+            std::vector<arch::Wall*> segments;
+            list->getSegmentElements(segments);
+            for (const arch::Wall* wall : segments) {
+                if (!wall || !wall->isVisible() || wall->virtualGeometry().size() < 6)
+                    continue;
+                walls.push_back(wall->getGeometry());
+                const math::Segment2f axis = wall->segment();
+                for (int side : {arch::Wall::LeftSide, arch::Wall::RightSide}) {
+                    RoomGeometry::WallFace face;
+                    wall->faceEdge(side, face.a, face.b);
+                    const math::Vector2f out = (face.a + face.b) * 0.5f - (axis.start + axis.end) * 0.5f;
+                    face.outward = out.normalizedOrZero();
+                    faces.push_back(face);
+                }
+            }
+        }
+    utilities::ScopedCaptureOff off;
+    RoomGeometry::MultiPolygonList free;
+    RoomGeometry::freeFloor(room->getIndoorGeometry(), walls, free);
+    return RoomGeometry::lampPoints(free, faces, centroid);
+}
+
 engine3D::Light* RoomEntity::assignedLightBinding()
 {
     arch::Room* room = getRoom();
-    const math::Vector2f c = room ? room->getContourCentroid() : math::Vector2f();
+    const std::vector<math::Vector2f>& points = m_lampPoints.get();
     const float top = storeyAltitude(room) + (room ? room->getHeight() : 0.0f) - 0.4f;
     const bool closed = m_isCeilingVisible.get();
     const int mode = m_editionModeState.get();
@@ -774,20 +847,30 @@ engine3D::Light* RoomEntity::assignedLightBinding()
     engine3D::Light* sun = sunLight(*this);
 
     utilities::ScopedCaptureOff off;
-    if (std::isfinite(top) && std::isfinite(c.x) && std::isfinite(c.y))
-        m_lightNode->setPosition({c.y, top, c.x});
-    m_lightNode->setOrientation(math::Quaternion<float>(0.7071068f, -0.7071068f, 0.0f, 0.0f));
+    while (m_moreLamps.size() + 1 < points.size())
+        m_moreLamps.push_back(newLamp());
+    std::vector<Lamp> lamps = {{m_light, m_lightNode}};
+    lamps.insert(lamps.end(), m_moreLamps.begin(), m_moreLamps.begin() + static_cast<std::ptrdiff_t>(lampsInUse() - 1));
+    for (std::size_t i = 0; i < lamps.size() && i < points.size(); ++i) {
+        const math::Vector2f& c = points[i];
+        if (std::isfinite(top) && std::isfinite(c.x) && std::isfinite(c.y))
+            lamps[i].node->setPosition({c.y, top, c.x});
+        lamps[i].node->setOrientation(math::Quaternion<float>(0.7071068f, -0.7071068f, 0.0f, 0.0f));
+    }
+    switchLamps(m_light->isSwitchedOn());
     for (SubEntity* part : {m_floor, m_ceiling, m_ceilingTop, m_side})
         part->clearLights();
     engine3D::Light* value = nullptr;
     if (closed) {
         for (SubEntity* part : {m_floor, m_ceiling, m_side}) {
             part->setSunLit(false);
-            part->addPointLight(m_light);
+            for (const Lamp& lamp : lamps)
+                part->addPointLight(lamp.light);
             part->setShadingParamA(0.6666667f);
             part->setAmbientRatio(part == m_ceiling ? 0.75f : 0.3f);
             if (mode != EditionModeStateEditionMode2D && camera == FPSCamera)
-                part->addShadowLight(m_light);
+                for (const Lamp& lamp : lamps)
+                    part->addShadowLight(lamp.light);
         }
         if (sun) {
             m_ceiling->addShadowLight(sun);
@@ -816,11 +899,72 @@ engine3D::Light* RoomEntity::assignedLightBinding()
     return value;
 }
 
-engine3D::Light* RoomEntity::lampOf(const arch::Room* room)
+namespace {
+
+const RoomEntity* roomEntityOf(const arch::Room* room)
 {
     auto* entity = ElementEntity::of(room);
-    const RoomEntity* roomEntity = entity ? entity->asRoomEntity() : nullptr;
+    return entity ? entity->asRoomEntity() : nullptr;
+}
+
+// Of the lamps, the nearest to the point by `distance` among those `allowed` takes; the first
+// when none does.
+template <typename Distance, typename Allowed>
+engine3D::Light* chooseLamp(const RoomEntity* entity, Distance distance, Allowed allowed)
+{
+    engine3D::Light* first = entity ? entity->getAssignedLight() : nullptr;
+    if (!first)
+        return nullptr;
+    const std::vector<engine3D::Light*> lamps = entity->getLamps();
+    const std::vector<math::Vector2f>& points = entity->getLampPoints();
+    engine3D::Light* chosen = first;
+    float best = std::numeric_limits<float>::max();
+    for (std::size_t i = 0; i < lamps.size() && i < points.size(); ++i) {
+        const float d = distance(points[i]);
+        if (allowed(points[i]) && d < best) {
+            best = d;
+            chosen = lamps[i];
+        }
+    }
+    return chosen;
+}
+
+} // namespace
+
+engine3D::Light* RoomEntity::lampOf(const arch::Room* room)
+{
+    const RoomEntity* roomEntity = roomEntityOf(room);
     return roomEntity ? roomEntity->getAssignedLight() : nullptr;
+}
+
+std::vector<engine3D::Light*> RoomEntity::getLamps() const
+{
+    std::vector<engine3D::Light*> lamps;
+    if (!getAssignedLight())
+        return lamps;
+    getLampPoints();
+    lamps.push_back(m_light);
+    for (std::size_t i = 0; i + 1 < lampsInUse(); ++i)
+        lamps.push_back(m_moreLamps[i].light);
+    return lamps;
+}
+
+engine3D::Light* RoomEntity::lampFacing(const arch::Room* room, const arch::Wall& wall, int side)
+{
+    RoomGeometry::WallFace face;
+    wall.faceEdge(side, face.a, face.b);
+    const math::Segment2f axis = wall.segment();
+    face.outward = ((face.a + face.b) * 0.5f - (axis.start + axis.end) * 0.5f).normalizedOrZero();
+    return chooseLamp(
+        roomEntityOf(room), [&](const math::Vector2f& p) { return RoomGeometry::distanceToSegment(p, face.a, face.b); },
+        [&](const math::Vector2f& p) { return RoomGeometry::isBefore(face, p); });
+}
+
+engine3D::Light* RoomEntity::lampNear(const arch::Room* room, const math::Vector2f& at)
+{
+    return chooseLamp(
+        roomEntityOf(room), [&](const math::Vector2f& p) { return (p - at).length(); },
+        [](const math::Vector2f&) { return true; });
 }
 
 void RoomEntity::refreshLightIntensity()
@@ -828,6 +972,8 @@ void RoomEntity::refreshLightIntensity()
     engine3D::RenderEngine* engine = engine3D::RenderEngine::instance();
     const float c = engine && (engine->flags() & 1u) ? 1.3f : 1.0f;
     m_light->color[0] = m_light->color[1] = m_light->color[2] = c;
+    for (const Lamp& lamp : m_moreLamps)
+        std::copy(std::begin(m_light->color), std::end(m_light->color), std::begin(lamp.light->color));
 }
 
 math::AABB3<float> RoomEntity::getLightBounds() const

@@ -48,6 +48,7 @@ public:
     void onMaterialDrop(SubEntity* part, const void* hit, engine3D::Material* material, bool flag) override;
     void onMaterialDragOver(SubEntity*, const void*, engine3D::Material*, bool) override {}
     void update() override;
+    void onStoreyActivityChanged(bool active) override;
     void onSelected() override;
     void onDeselected() override;
     RoomEntity* asRoomEntity() override { return this; }
@@ -76,6 +77,16 @@ public:
     // tracked read, so a binding that asks follows the room closing, opening or gaining its
     // entity.
     static engine3D::Light* lampOf(const arch::Room* room);
+    // Where the lamps of a closed room stand on the plan, the first being getLight()'s; a wall
+    // standing in the room may need more than one (tracked).
+    const std::vector<math::Vector2f>& getLampPoints() const { return m_lampPoints.get(); }
+    // The lamps lighting the room now: none for a room open to the sky (tracked).
+    std::vector<engine3D::Light*> getLamps() const;
+    // The lamp of the room that lights the wall's face on that side, the nearest of those the
+    // face looks at; the first lamp when it looks at none. Null as lampOf is (tracked).
+    static engine3D::Light* lampFacing(const arch::Room* room, const arch::Wall& wall, int side);
+    // The lamp of the room nearest the plan point; null as lampOf is (tracked).
+    static engine3D::Light* lampNear(const arch::Room* room, const math::Vector2f& at);
     bool isCeilingVisible() const { return m_isCeilingVisible.get(); }
     TextEntity* getLabel() const { return m_label; }
     engine3D::SceneNode* getLabelNode() const { return m_labelNode; }
@@ -106,6 +117,7 @@ public:
     bool isTerrainBinding();
     void onIsTerrainChanged();
     engine3D::Light* assignedLightBinding();
+    std::vector<math::Vector2f> lampPointsBinding();
 
 private:
     unsigned int next(const utilities::PropertyDirty& counter, unsigned int stored) const
@@ -120,12 +132,23 @@ private:
     void loadFloorMaterial();
     void placeHandle();
     void releaseRoomGrip();
+    // A lamp as the room hangs it, switched off, on a node of its own under the site's.
+    struct Lamp {
+        engine3D::Light* light = nullptr;
+        engine3D::SceneNode* node = nullptr;
+    };
+    Lamp newLamp();
+    void switchLamps(bool on);
+    // The lamps standing at the lamp points: the first and as many more as there are points.
+    std::size_t lampsInUse() const;
 
     // What it follows, from when it was made.
     CameraManager* m_camera = nullptr;
     Settings* m_settings = nullptr;
     engine3D::Light* m_light = nullptr;
     engine3D::SceneNode* m_lightNode = nullptr;
+    // The lamps after the first, made when a lamp point first needs them and kept.
+    std::vector<Lamp> m_moreLamps;
     engine3D::SceneNode* m_labelRootNode = nullptr;
     engine3D::SceneNode* m_labelNode = nullptr;
     engine3D::SceneNode* m_handleNode = nullptr;
@@ -171,6 +194,8 @@ private:
         m_isFloorVisible{this};
     utilities::Property<bool, RoomEntity, &RoomEntity::isTerrainBinding, &RoomEntity::onIsTerrainChanged>
         m_isTerrain{this};
+    utilities::Property<std::vector<math::Vector2f>, RoomEntity, &RoomEntity::lampPointsBinding, &RoomEntity::emptySlot>
+        m_lampPoints{this};
     utilities::Property<engine3D::Light*, RoomEntity, &RoomEntity::assignedLightBinding, &RoomEntity::emptySlot>
         m_assignedLight{this};
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <queue>
 
 #include "Math/Segment2.h"
 
@@ -157,6 +159,167 @@ void RoomGeometry::toMeshes(const Triangles& triangles, float height, const math
         mesh.computePlanarUVs({1.0f, 1.0f}, 0.0f);
         out.push_back(std::move(mesh));
     }
+}
+
+void RoomGeometry::freeFloor(const MultiPolygon& outline, const MultiPolygonList& walls, MultiPolygonList& out)
+{
+    subtract(outline, walls, out);
+}
+
+float RoomGeometry::distanceToSegment(const math::Vector2f& p, const math::Vector2f& a, const math::Vector2f& b)
+{
+    const math::Vector2f ab = b - a;
+    const float length2 = ab.x * ab.x + ab.y * ab.y;
+    const float t = length2 > 0.0f ? std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / length2, 0.0f, 1.0f) : 0.0f;
+    return (p - (a + ab * t)).length();
+}
+
+namespace {
+
+float distanceToRings(const std::vector<math::Polygon2f>& rings, const math::Vector2f& p)
+{
+    float best = std::numeric_limits<float>::max();
+    for (const math::Polygon2f& ring : rings)
+        for (std::size_t i = 0; i < ring.size(); ++i)
+            best = std::min(best, RoomGeometry::distanceToSegment(p, ring[i], ring[(i + 1) % ring.size()]));
+    return best;
+}
+
+} // namespace
+
+float RoomGeometry::clearanceAt(const MultiPolygonList& area, const math::Vector2f& p)
+{
+    float edge = std::numeric_limits<float>::max();
+    bool inside = false;
+    for (const MultiPolygon& piece : area) {
+        edge = std::min({edge, distanceToRings(piece.contours, p), distanceToRings(piece.holes, p)});
+        inside = inside || piece.contains(p);
+    }
+    if (edge == std::numeric_limits<float>::max())
+        return -1.0f;
+    return inside ? edge : -edge;
+}
+
+RoomGeometry::Clearance RoomGeometry::farthestFromEdges(const MultiPolygonList& area, float precision,
+                                                         const math::Vector2f& towards)
+{
+    // Square cells searched best bound first on a score, the distance from the edges less a
+    // twentieth of the distance to `towards`: a cell holds no point scoring more than its
+    // centre's score plus its half diagonal (and a twentieth of it).
+    constexpr float kPull = 0.05f;
+    struct Cell {
+        math::Vector2f centre;
+        float half = 0.0f;
+        float distance = 0.0f;
+        float score = 0.0f;
+        float bound() const { return score + half * 1.4142135f * (1.0f + kPull); }
+        bool operator<(const Cell& o) const { return bound() < o.bound(); }
+    };
+    constexpr int kMaxCells = 20000;
+    Clearance best;
+    float minX = std::numeric_limits<float>::max(), minY = minX, maxX = -minX, maxY = -minX;
+    for (const MultiPolygon& piece : area)
+        for (const math::Polygon2f& ring : piece.contours)
+            for (const math::Vector2f& p : ring) {
+                if (!std::isfinite(p.x) || !std::isfinite(p.y))
+                    return best;
+                minX = std::min(minX, p.x);
+                maxX = std::max(maxX, p.x);
+                minY = std::min(minY, p.y);
+                maxY = std::max(maxY, p.y);
+            }
+    const float side = std::min(maxX - minX, maxY - minY);
+    if (!(side > 0.0f))
+        return best;
+    const auto cell = [&](const math::Vector2f& centre, float half) {
+        const float distance = clearanceAt(area, centre);
+        return Cell{centre, half, distance, distance - kPull * (centre - towards).length()};
+    };
+    std::priority_queue<Cell> queue;
+    const float half = side / 2;
+    for (float x = minX; x < maxX; x += side)
+        for (float y = minY; y < maxY; y += side)
+            queue.push(cell({x + half, y + half}, half));
+    int cells = static_cast<int>(queue.size());
+    float bestScore = -std::numeric_limits<float>::max();
+    while (!queue.empty()) {
+        const Cell top = queue.top();
+        queue.pop();
+        if (top.distance > 0.0f && top.score > bestScore) {
+            best.point = top.centre;
+            best.distance = top.distance;
+            bestScore = top.score;
+        }
+        if (top.bound() - bestScore <= precision || cells > kMaxCells)
+            continue;
+        const float h = top.half / 2;
+        for (const math::Vector2f offset : {math::Vector2f(-h, -h), math::Vector2f(h, -h), math::Vector2f(-h, h),
+                                            math::Vector2f(h, h)})
+            queue.push(cell(top.centre + offset, h));
+        cells += 4;
+    }
+    return best;
+}
+
+namespace {
+
+math::Polygon2f rectangle(const math::Vector2f& low, const math::Vector2f& high)
+{
+    return math::Polygon2f({low, {high.x, low.y}, high, {low.x, high.y}});
+}
+
+} // namespace
+
+bool RoomGeometry::isBefore(const WallFace& face, const math::Vector2f& p)
+{
+    constexpr float kBefore = 0.05f;
+    return (p - face.a).dot(face.outward) > kBefore;
+}
+
+std::vector<math::Vector2f> RoomGeometry::lampPoints(const MultiPolygonList& free, const std::vector<WallFace>& walls,
+                                                     const math::Vector2f& centroid)
+{
+    constexpr float kPrecision = 0.02f;
+    const Clearance widest = farthestFromEdges(free, kPrecision, centroid);
+    if (widest.distance <= 0.0f)
+        return {centroid};
+    std::vector<math::Vector2f> lamps;
+    const bool centred = clearanceAt(free, centroid) >= std::min(kLampClearance, widest.distance / 2);
+    lamps.push_back(centred ? centroid : widest.point);
+    // What lies before a face: the free floor within a band out from it, as long as the face
+    // and half as long again each way (so that the lamp stands by the face it lights). Cut
+    // as the floor less a square far larger than it with the band for a hole.
+    float reach = 1.0f;
+    for (const MultiPolygon& piece : free)
+        for (const math::Polygon2f& ring : piece.contours)
+            for (const math::Vector2f& p : ring)
+                reach = std::max({reach, std::fabs(p.x - centroid.x), std::fabs(p.y - centroid.y)});
+    reach *= 4.0f;
+    for (const WallFace& face : walls) {
+        if (lamps.size() >= kMaxLamps)
+            break;
+        if (std::any_of(lamps.begin(), lamps.end(), [&](const math::Vector2f& p) { return isBefore(face, p); }))
+            continue;
+        const math::Vector2f along = (face.b - face.a).normalizedOrZero();
+        if (along == math::Vector2f() || face.outward == math::Vector2f())
+            continue;
+        const math::Vector2f margin = along * std::max(1.0f, (face.b - face.a).length() / 2);
+        math::Polygon2f band = {face.a - margin, face.b + margin, face.b + margin + face.outward * reach,
+                                face.a - margin + face.outward * reach};
+        if (band.getSignedArea() > 0.0f)
+            band = band.reversed();
+        const math::Vector2f far(reach * 2, reach * 2);
+        MultiPolygon cut;
+        cut.addContour(rectangle(centroid - far, centroid + far));
+        cut.addHole(band);
+        MultiPolygonList before;
+        for (const MultiPolygon& piece : free)
+            GeometryAlgo::differencePolygons(piece, cut, before);
+        const Clearance place = farthestFromEdges(before, kPrecision, (face.a + face.b) * 0.5f);
+        if (place.distance >= kLampClearance / 2)
+            lamps.push_back(place.point);
+    }
+    return lamps;
 }
 
 } // namespace core

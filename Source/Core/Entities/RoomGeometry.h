@@ -47,6 +47,39 @@ public:
     // Counter-clockwise triangles count positive.
     static float area(const Triangles& triangles);
     static math::Vector3<float> toWorld(const math::Vector2f& p, float height) { return {p.y, height, p.x}; }
+
+    // Lamps. A lamp stands this far from the walls when the room leaves that much, and one
+    // lighting a single face needs half of it before the face.
+    static constexpr float kLampClearance = 0.5f;
+    static constexpr std::size_t kMaxLamps = 4;
+    // One long face of a wall standing in a room: its ends and the way it faces.
+    struct WallFace {
+        math::Vector2f a, b;
+        math::Vector2f outward;
+    };
+    // A point of an area and how far it lies from the area's edges (negative: outside).
+    struct Clearance {
+        math::Vector2f point;
+        float distance = -1.0f;
+    };
+    // The floor a lamp may stand over: the outline less the walls standing on it, or the whole
+    // outline when the library refuses them.
+    static void freeFloor(const MultiPolygon& outline, const MultiPolygonList& walls, MultiPolygonList& out);
+    static float clearanceAt(const MultiPolygonList& area, const math::Vector2f& p);
+    static float distanceToSegment(const math::Vector2f& p, const math::Vector2f& a, const math::Vector2f& b);
+    // The point farthest from the edges, found to within `precision`; distance -1 for none.
+    // Of points about as far, the one nearest `towards` wins: a long room's lamp hangs midway.
+    static Clearance farthestFromEdges(const MultiPolygonList& area, float precision,
+                                       const math::Vector2f& towards = math::Vector2f());
+    // Where a room's lamps stand over its free floor. The first at the outline's centroid when
+    // that lies clear of the walls, else where the free floor is widest: a lamp inside a wall
+    // would light neither of its faces. Then, for each face no lamp stands before, one more
+    // lamp in the free floor before it, as long as there is room for it. The centroid alone
+    // when no floor is free.
+    static std::vector<math::Vector2f> lampPoints(const MultiPolygonList& free, const std::vector<WallFace>& faces,
+                                                  const math::Vector2f& centroid);
+    // Whether the point stands before the face (more than a few centimetres out).
+    static bool isBefore(const WallFace& face, const math::Vector2f& p);
 };
 
 } // namespace core

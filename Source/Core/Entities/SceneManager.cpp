@@ -439,6 +439,13 @@ bool SceneManager::visitStart(const math::Vector3<float>& near, float yaw, math:
     return true;
 }
 
+float SceneManager::visitFloorHeight() const
+{
+    ArchitectureSite* site = m_siteManager->getCurrentArchitectureSite();
+    const arch::Storey* storey = site ? site->getActiveStorey() : nullptr;
+    return storey ? storey->getAltitude() : 0.0f;
+}
+
 void SceneManager::frameHouse()
 {
     const math::AABB3<float> bounds = houseBounds();

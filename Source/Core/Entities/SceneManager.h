@@ -151,6 +151,7 @@ public:
     // A visit stands in the active storey's room around the camera's target (or nearest to
     // it), back from its middle, facing the way that sees across the room.
     bool visitStart(const math::Vector3<float>& near, float yaw, math::Vector3<float>& at, float& facing) override;
+    float visitFloorHeight() const override;
     // The two grips a selected wall stands on its faces (null without a GL context).
     TranslateGripWall* getWallGrip(int side) const override;
     // The grip at a selected wire's start (0) or end (1); null without an OpenGL context.

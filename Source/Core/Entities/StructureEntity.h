@@ -19,7 +19,11 @@ public:
 
     void onAddedToScene() override { ElementEntity::onAddedToScene(); }
     void onRemovedFromScene() override { Entity::onRemovedFromScene(); }
-    void update() override { Entity::update(); }
+    void update() override
+    {
+        updateStoreyState();
+        Entity::update();
+    }
     StructureEntity* asStructureEntity() override { return this; }
     const StructureEntity* asStructureEntity() const override { return this; }
     void onStructureChanged(arch::Structure*) override {}

@@ -163,11 +163,7 @@ WallEntity::WallEntity(arch::Wall* wall, StoreyNode* node) : StructureEntity(wal
     fillRenderable(m_invisibleStroke, 0, "WallInvisibilityDash", engine3D::MeshData());
     m_fill = createSubEntity("fill");
 
-    const bool active = isStoreyNodeActive();
-    m_fill->setPickable(active);
-    m_stroke->setPickable(active);
     forEachFace([&](SubEntity* face) {
-        face->setPickable(active);
         face->setProperty(SubEntity::PropertyReserved, false);
         face->setProperty(SubEntity::PropertyModelSurface, true);
     });
@@ -186,9 +182,7 @@ WallEntity::WallEntity(arch::Wall* wall, StoreyNode* node) : StructureEntity(wal
         (*label)->setOrientation(math::Quaternion<float>(0.70710677f, -0.70710677f, 0.0f, 0.0f));
     }
 
-    setSelectable(active);
-    for (SubEntity* part : {m_fill, m_stroke, m_invisibleStroke})
-        part->setMeshPart(active);
+    onStoreyActivityChanged(isStoreyNodeActive());
     m_invisibleStroke->setPickable(true);
     if (wall)
         onControlPointsChanged(wall->controlPoint(0), wall->controlPoint(1));
@@ -743,6 +737,16 @@ unsigned int WallEntity::selectionLineSubEntityDirtyBinding()
     return result;
 }
 
+void WallEntity::onStoreyActivityChanged(bool active)
+{
+    m_fill->setPickable(active);
+    m_stroke->setPickable(active);
+    forEachFace([active](SubEntity* face) { face->setPickable(active); });
+    setSelectable(active);
+    for (SubEntity* part : {m_fill, m_stroke, m_invisibleStroke})
+        part->setMeshPart(active);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Colours and opacity
 
@@ -912,12 +916,10 @@ WallEntity::AssignedLight WallEntity::assignedLightBinding()
     AssignedLight lamps;
     const arch::Room* around = ready ? wall->getSideRoom() : nullptr;
     if (ready && mode != EditionModeStateEditionMode2D) {
-        if (around) {
-            lamps.left = lamps.right = RoomEntity::lampOf(around);
-        } else {
-            lamps.left = RoomEntity::lampOf(wall->findSideRoom(arch::Wall::LeftSide));
-            lamps.right = RoomEntity::lampOf(wall->findSideRoom(arch::Wall::RightSide));
-        }
+        const arch::Room* left = around ? around : wall->findSideRoom(arch::Wall::LeftSide);
+        const arch::Room* right = around ? around : wall->findSideRoom(arch::Wall::RightSide);
+        lamps.left = RoomEntity::lampFacing(left, *wall, arch::Wall::LeftSide);
+        lamps.right = RoomEntity::lampFacing(right, *wall, arch::Wall::RightSide);
     }
     utilities::ScopedCaptureOff off;
     forEachFace([](SubEntity* face) {

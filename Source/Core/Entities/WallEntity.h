@@ -204,6 +204,7 @@ private:
     // One side's three vertical faces: lit by the room's lamp, or by the sky without one.
     void lightFaces(std::initializer_list<int> faces, engine3D::Light* lamp, bool firstPerson);
     void applyStoreyOpacity();
+    void onStoreyActivityChanged(bool active) override;
     void markNeighboursDimensionsDirty();
     bool hasSelectedLook() const;
     void createDimensionSide(int side);

@@ -35,7 +35,7 @@ WireEntity::WireEntity(arch::Wire* wire, StoreyNode* node) : ElementEntity(wire,
 {
     setKind(getKind() | KindWire);
     m_node->attachObject(this);
-    setSelectable(isStoreyNodeActive());
+    onStoreyActivityChanged(isStoreyNodeActive());
     ArchitectureSite* site = getArchitectureSite();
     engine3D::SceneNode* root = site ? site->getSceneNode() : nullptr;
     for (engine3D::SceneNode*& grip : m_gripNodes) {
@@ -67,17 +67,23 @@ void WireEntity::createParts()
     // Parts pick their shaders, which takes the engine: they come with the first frame.
     if (m_linePart)
         return;
-    const bool active = isStoreyNodeActive();
     m_linePart = createSubEntity("wireLine");
     m_pickingPart = createSubEntity("wirePickingLine");
     m_linePart->getMaterial()->setShader("DiffuseColor");
     m_linePart->getMaterial()->setLineWidth(kLineWidth);
     m_pickingPart->getMaterial()->setShader("DiffuseColor");
     m_pickingPart->getMaterial()->setDiffuseColor(0, 0, 0, 0);
-    for (SubEntity* part : {m_linePart, m_pickingPart}) {
-        part->setPickable(active);
-        part->setMeshPart(active);
-    }
+    onStoreyActivityChanged(isStoreyNodeActive());
+}
+
+void WireEntity::onStoreyActivityChanged(bool active)
+{
+    setSelectable(active);
+    for (SubEntity* part : {m_linePart, m_pickingPart})
+        if (part) {
+            part->setPickable(active);
+            part->setMeshPart(active);
+        }
 }
 
 arch::Wire* WireEntity::getWire() const { return dynamic_cast<arch::Wire*>(getElement()); }

@@ -132,6 +132,12 @@ math::Vector3<float> CameraManager::planEyePoint() const { return {m_orbitTarget
 
 math::Vector3<float> CameraManager::eyeLevelTarget() const { return {m_orbitTarget.x, kEyeHeight, m_orbitTarget.z}; }
 
+math::Vector3<float> CameraManager::visitorEye() const
+{
+    const float floor = m_scene ? m_scene->visitFloorHeight() : 0.0f;
+    return {m_orbitTarget.x, (std::isfinite(floor) ? floor : 0.0f) + kEyeHeight, m_orbitTarget.z};
+}
+
 math::Vector3<float> CameraManager::projectLength(float depth) const
 {
     engine3D::Camera* camera = m_camera.get();

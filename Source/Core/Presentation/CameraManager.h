@@ -86,6 +86,8 @@ public:
     {
         return false;
     }
+    // The height of the floor a visit walks on: that of the storey edited.
+    virtual float visitFloorHeight() const { return 0.0f; }
     virtual void enterPrint3DPreviewScene() {}
     virtual void leavePrint3DPreviewScene() {}
 
@@ -280,6 +282,8 @@ private:
     bool pickAt(const math::Vector2<int>& pixel, math::Vector3<float>& hit) const;
     math::Vector3<float> planEyePoint() const;
     math::Vector3<float> eyeLevelTarget() const;
+    // The viewer's eye on a visit: the target at eye height over the floor of the storey edited.
+    math::Vector3<float> visitorEye() const;
     math::Vector3<float> clampTarget(math::Vector3<float> target) const;
     void storeYaw(float& slot, float value);
     void storePitch(float& slot, float value);

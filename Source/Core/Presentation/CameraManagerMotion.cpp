@@ -224,7 +224,7 @@ void CameraManager::buildStateTransform(int state)
         break;
     }
     case FPSCamera:
-        m_stateTransforms[FPSCamera].position = target;
+        m_stateTransforms[FPSCamera].position = visitorEye();
         m_stateTransforms[FPSCamera].orientation = yawPitch(m_yaw, m_fpsPitch);
         break;
     case Print3DPreview: {
@@ -321,10 +321,10 @@ void CameraManager::updateFirstPerson(const V3& move, float step, float lookStep
     storeYaw(m_yaw, m_yaw + m_stickLook.x * m_fpsLookSpeed.x * lookStep);
     const bool unlocked = isCameraUnlocked();
     const V3 direction = unlocked ? Q::rotatePoint(yawPitch(m_yaw, m_fpsPitch), {0.0f, 0.0f, 1.0f}) : forwardOf(m_yaw);
-    V3 position = eyeLevelTarget() - direction * (move.z * m_moveSpeed.z * step)
-        + rightOf(m_yaw) * (move.x * m_moveSpeed.x * step);
+    const V3 eye = visitorEye();
+    V3 position = eye - direction * (move.z * m_moveSpeed.z * step) + rightOf(m_yaw) * (move.x * m_moveSpeed.x * step);
     if (!unlocked)
-        position.y = kEyeHeight;
+        position.y = eye.y;
     setOrbitTarget(position);
     buildStateTransform(FPSCamera);
     setCameraTransform(m_stateTransforms[FPSCamera]);
@@ -601,12 +601,12 @@ void CameraManager::moveToPoint(const math::Vector2<int>& pixel)
         m_retargetEnd = clampTarget(hit);
         m_perspectiveCameraState.set(TransitionOrbitRetarget);
     } else if (perspective == FPSCamera) {
-        m_retargetStart = eyeLevelTarget();
+        m_retargetStart = visitorEye();
         m_transitionStartTransform = m_stateTransforms[FPSCamera];
         V3 hit;
         if (!pickAt(pixel, hit))
             return;
-        V3 end(hit.x, kEyeHeight, hit.z);
+        V3 end(hit.x, m_retargetStart.y, hit.z);
         V3 back = m_retargetStart - end;
         back.y = 0.0f;
         if (back.length() >= math::kEpsilon)

@@ -5,6 +5,8 @@
 #include "Core/Application/ApplicationFixture.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
 #include "Core/Presentation/CameraManager.h"
+#include "Core/Print/PrintOrderScreen.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -41,11 +43,50 @@ TEST_F(EditionModeTest, SwitchesFollowTheTransitionTable)
         {core::EditionModeStateEditionMode3D, &A::switchEditionMode, core::EditionModeStateTransition3DTo2D},
         {core::EditionModeStatePrint3D, &A::switchEditionMode, core::EditionModeStateTransitionPrint3DTo2D},
     };
+    // A content server the preview would fetch from, read when the preview is first entered.
+    ASSERT_TRUE(dmvtest::writeContentServer(platformObject->getInternalStoragePath(), "http://127.0.0.1:9"));
     for (const Case& c : cases) {
         app->setEditionModeState(c.from);
         (app.get()->*c.call)();
         EXPECT_EQ(app->getEditionModeState(), c.to) << "from " << c.from;
     }
+}
+
+// What the order screen is told of the preview's notices.
+class NoticeRecorder : public core::PrintOrderScreen {
+public:
+    void setWelcome(bool welcome) override { this->welcome = welcome; }
+    void setNoInternetConnection(bool offline) override { this->offline = offline; }
+    bool welcome = true;
+    bool offline = false;
+};
+
+// Without a content server the print button leaves the view and its camera as they are: the
+// order screen shows why, over the plan or the 3D view the user was in.
+TEST_F(EditionModeTest, WithoutAContentServerThePrintButtonLeavesTheViewAlone)
+{
+    core::CameraManager camera{app->getContext()};
+    app->setCameraManager(&camera);
+    NoticeRecorder screen;
+    app->setPrintOrderScreen(&screen);
+    ASSERT_TRUE(dmvtest::writeContentServer(platformObject->getInternalStoragePath(), ""));
+    for (core::EEditionModeState from : {core::EditionModeStateEditionMode2D, core::EditionModeStateEditionMode3D}) {
+        app->setEditionModeState(from);
+        camera.setOrbitTarget({3.0f, 100.0f, -2.0f});
+        const math::Vector3<float> target = camera.getOrbitTarget();
+        const int perspective = camera.getPerspectiveCameraState();
+        screen.offline = false;
+        listener.take();
+        app->activateEditionModePrint3D();
+        EXPECT_EQ(app->getEditionModeState(), from);
+        EXPECT_TRUE(listener.only("mode").empty()) << from;
+        EXPECT_EQ(camera.getOrbitTarget(), target) << from;
+        EXPECT_EQ(camera.getPerspectiveCameraState(), perspective) << from;
+        EXPECT_TRUE(screen.offline) << from;
+        EXPECT_FALSE(screen.welcome) << from;
+    }
+    app->setPrintOrderScreen(nullptr);
+    app->setCameraManager(nullptr);
 }
 
 TEST_F(EditionModeTest, LeavingThePrintPreviewFor3DTakesTheOrbitalCamera)

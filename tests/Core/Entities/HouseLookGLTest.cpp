@@ -72,7 +72,7 @@ struct Target : dmvtest::FramebufferTarget<engine3D::RenderTarget, kWidth, kHeig
     engine3D::FramebufferHandle readFramebuffer() override { return framebuffer(); }
 };
 
-enum class House { Default, Grid, Stacked };
+enum class House { Default, Grid, Stacked, MiddleWall };
 
 double luminance(QRgb c) { return 0.2126 * qRed(c) + 0.7152 * qGreen(c) + 0.0722 * qBlue(c); }
 
@@ -249,14 +249,21 @@ protected:
             if (!dmvtest::replaceArchitecture(project, stacked.architecture()))
                 return false;
         }
-        if (house == House::Grid) {
+        if (house == House::MiddleWall || house == House::Grid) {
             dmvtest::HouseFixture grid;
             dmvtest::GridHouseShape shape;
-            shape.columns = 2;
-            shape.rows = 2;
-            shape.cellWidth = 4.0f;
-            shape.cellDepth = 3.5f;
             shape.rooms = true;
+            if (house == House::Grid) {
+                shape.columns = 2;
+                shape.rows = 2;
+                shape.cellWidth = 4.0f;
+                shape.cellDepth = 3.5f;
+            } else {
+                // One room of 6 x 4 m with a wall across its middle, half a metre short of its ends.
+                shape.cellWidth = 6.0f;
+                shape.cellDepth = 4.0f;
+                shape.freeWalls = 1;
+            }
             dmvtest::buildGridHouse(grid, shape);
             if (!dmvtest::replaceArchitecture(project, grid.architecture()))
                 return false;
@@ -287,6 +294,16 @@ protected:
         clock.advance(20);
         app->update(0.02f);
         app->render();
+    }
+    // The orbit around the target, drawn a few frames.
+    void orbitAt(const math::Vector3<float>& target, float pitch, float distance)
+    {
+        core::CameraManager* cameras = app->getCameraManager();
+        cameras->setOrbitTarget(target);
+        cameras->setOrbitPitch(pitch);
+        cameras->setOrbitDistance(distance);
+        for (int frame = 0; frame < 3; ++frame)
+            nextFrame();
     }
 
     void judgeDaylight(House house);
@@ -684,14 +701,9 @@ TEST_F(HouseLookGLTest, AGridHousesWallsInShadeAreEven) { judgeShadedWalls(House
 TEST_F(HouseLookGLTest, AnUpperFloorHidesTheWallTopsItLiesOn)
 {
     ASSERT_TRUE(open(House::Stacked));
-    core::CameraManager* cameras = app->getCameraManager();
     for (int quality : {0, 1}) {
         ASSERT_TRUE(enter3D(quality, 12.0f));
-        cameras->setOrbitTarget({1.75f, 2.5f, 4.0f});
-        cameras->setOrbitPitch(-1.3f);
-        cameras->setOrbitDistance(11.0f);
-        for (int frame = 0; frame < 3; ++frame)
-            nextFrame();
+        orbitAt({1.75f, 2.5f, 4.0f}, -1.3f, 11.0f);
         Labels labels;
         labels.pick(*app->getSceneManager());
         const QImage image = picture("stacked-q" + std::to_string(quality) + ".png");
@@ -719,6 +731,117 @@ TEST_F(HouseLookGLTest, AnUpperFloorHidesTheWallTopsItLiesOn)
             << " pixels of the upper floor show the walls below through it (the paint's red over green is "
             << paint << ")";
     }
+}
+
+const core::StoreyNode* storeyNodeOf(const core::SubEntity* part)
+{
+    const core::ElementEntity* e = elementOf(part);
+    return e ? e->getStoreyNode() : nullptr;
+}
+
+// With a storey below picked, what stands above it stays out of the 3D view: the orbit sees the
+// floors of the storey picked where the room upstairs would hide them; the storey on top,
+// picked, shows again. At both qualities, and the shadows the high quality adds.
+TEST_F(HouseLookGLTest, TheStoreyPickedIsSeenFromTheOrbitWhateverStandsAboveIt)
+{
+    ASSERT_TRUE(open(House::Stacked));
+    core::ArchitectureSite* site = app->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();
+    ASSERT_EQ(app->getStoreyAltitudes().size(), 2u);
+    for (int quality : {0, 1})
+        for (int picked : {0, 1}) {
+            ASSERT_TRUE(app->activateStorey(picked));
+            ASSERT_TRUE(enter3D(quality, 12.0f));
+            orbitAt({1.75f, 1.7f, 4.0f}, -1.0f, 11.0f);
+            picture("storey" + std::to_string(picked) + "-q" + std::to_string(quality) + ".png");
+            Labels labels;
+            labels.pick(*app->getSceneManager());
+            const core::StoreyNode* active = site->getActiveStoreyNode();
+            int floors = 0, above = 0;
+            labels.forEach([&](int x, int y) {
+                const core::SubEntity* part = labels.at(x, y);
+                const core::StoreyNode* node = storeyNodeOf(part);
+                if (!node)
+                    return;
+                const float altitude = node->getStorey()->getAltitude();
+                above += altitude > active->getStorey()->getAltitude() ? 1 : 0;
+                floors += node == active && elementOf(part)->asRoomEntity() && part->getName() == "floor" ? 1 : 0;
+            });
+            const std::string what = "storey " + std::to_string(picked) + " picked, quality " + std::to_string(quality);
+            EXPECT_EQ(above, 0) << what << ": the storeys above show";
+            EXPECT_GT(floors, 1000) << what << ": the floors of the storey picked are hardly seen";
+        }
+}
+
+// A visit stands on the storey picked: in one of its rooms, at eye height over its floor.
+TEST_F(HouseLookGLTest, AVisitStartsInARoomOfTheStoreyPicked)
+{
+    ASSERT_TRUE(open(House::Stacked));
+    core::ArchitectureSite* site = app->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();
+    core::CameraManager* cameras = app->getCameraManager();
+    for (int picked : {1, 0}) {
+        ASSERT_TRUE(app->activateStorey(picked));
+        ASSERT_TRUE(enter3D(0, 12.0f));
+        cameras->setPerspectiveCameraState(core::TransitionToFPS);
+        for (int frame = 0; frame < 100 && cameras->getPerspectiveCameraState() != core::FPSCamera; ++frame)
+            nextFrame();
+        ASSERT_EQ(cameras->getPerspectiveCameraState(), core::FPSCamera);
+        nextFrame();
+        picture("visit-storey" + std::to_string(picked) + ".png");
+        const arch::Storey* storey = site->getActiveStorey();
+        const math::Vector3<float> at = cameras->getCameraNode()->getWorldTransform().position;
+        EXPECT_NEAR(at.y, storey->getAltitude() + core::CameraManager::kEyeHeight, 0.01f) << "storey " << picked;
+        bool indoors = false;
+        for (const arch::Room* room : storey->getRooms())
+            indoors = indoors || room->containsPointIndoor({at.z, at.x});
+        EXPECT_TRUE(indoors) << "storey " << picked << ": the visit starts outside its rooms, at " << at.x << ", "
+                             << at.z;
+        cameras->setPerspectiveCameraState(core::TransitionToOrbital);
+        for (int frame = 0; frame < 100 && cameras->getPerspectiveCameraState() != core::OrbitalCamera; ++frame)
+            nextFrame();
+    }
+}
+
+// A wall standing across the middle of a room is lit on both faces as the room's other walls
+// are, by day and by night, at both qualities: seen from either side, each face is at least
+// half as bright as the walls around it.
+TEST_F(HouseLookGLTest, AWallAcrossARoomIsLitOnBothFaces)
+{
+    ASSERT_TRUE(open(House::MiddleWall));
+    const arch::Storey* storey =
+        app->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite()->getActiveStorey();
+    const arch::Wall* middle = nullptr;
+    for (const arch::Wall* wall : storey->getWalls())
+        if (wall->rooms().empty())
+            middle = wall;
+    ASSERT_NE(middle, nullptr);
+    for (int quality : {0, 1})
+        for (float hour : {12.0f, 0.0f})
+            for (int side : {0, 1}) {
+                ASSERT_TRUE(enter3D(quality, hour));
+                // Scene (x, z) is plan (y, x): the wall runs along z at x = 2.
+                app->getCameraManager()->setYaw(side ? -1.5707964f : 1.5707964f);
+                orbitAt({2.0f, 1.7f, 3.0f}, -0.75f, 8.0f);
+                const std::string what = "quality " + std::to_string(quality) + " at " + std::to_string(int(hour)) +
+                    ":00 from side " + std::to_string(side);
+                const QImage image = picture("middle-wall-q" + std::to_string(quality) + "-" +
+                                             std::to_string(int(hour)) + "-side" + std::to_string(side) + ".png");
+                Labels labels;
+                labels.pick(*app->getSceneManager());
+                Stats face, others;
+                labels.forEach([&](int x, int y) {
+                    const core::SubEntity* part = labels.at(x, y);
+                    const core::ElementEntity* e = elementOf(part);
+                    if (!e || !e->asWallEntity() || !labels.inside(x, y, 4) ||
+                        (part->getName() != "left" && part->getName() != "right") ||
+                        part->hasProperty(core::SubEntity::PropertySunLit))
+                        return;
+                    (e->asWallEntity()->getWall() == middle ? face : others).add(luminance(image.pixel(x, y)));
+                });
+                ASSERT_GT(face.count, 300) << what << ": the wall across the room is hardly seen";
+                ASSERT_GT(others.count, 300) << what << ": the room's walls are hardly seen";
+                EXPECT_GE(face.mean(), others.mean() / 2)
+                    << what << ": the wall across the room at " << face.mean() << ", the room's walls at " << others.mean();
+            }
 }
 
 // A visit is lit by the room's lamp, whose shadows only the high quality draws: the walls of

@@ -14,7 +14,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "Architecture/Comment.h"
 #include "Architecture/Object.h"
+#include "Architecture/Shallow.h"
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
@@ -22,6 +24,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/CommentEntity.h"
 #include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ObjectBooleanManager.h"
 #include "Core/Entities/GroundEntity.h"
@@ -291,6 +294,88 @@ TEST_F(HouseSceneGLTest, FromTheStoreyAboveTheNamesAndLengthsOfTheOneBelowAreNot
     site->setActiveStorey(upper);
     application->update(0.0f);
     EXPECT_EQ(written(), std::vector<int>(2, 0));
+}
+
+// The kinds of the entities of a storey that the view picks anywhere over it.
+std::map<std::string, int> pickedOn(core::Application& application, const core::StoreyNode* node, int width, int height)
+{
+    application.render();
+    std::map<std::string, int> kinds;
+    for (int y = 2; y < height; y += 4)
+        for (int x = 2; x < width; x += 4) {
+            const SubEntity* part = application.getSceneManager()->pickSubEntity({x, y}, nullptr);
+            auto* entity = part ? dynamic_cast<const core::ElementEntity*>(part->getOwner()) : nullptr;
+            if (!entity || entity->getStoreyNode() != node)
+                continue;
+            ++kinds[entity->asWallEntity() ? "wall" : entity->asRoomEntity() ? "room" : entity->asObjectEntity() ? "object"
+                    : entity->asCommentEntity() ? "comment" : "other"];
+        }
+    return kinds;
+}
+
+// The opacity factors of the parts a storey shows, its comments' words included.
+std::set<float> fadesOn(const core::StoreyNode* node)
+{
+    std::set<float> fades;
+    const auto add = [&](const core::Entity& entity) {
+        for (const auto& entry : entity.getSubEntities())
+            if (entry.second->isVisible() && entry.second->getRenderableCount() > 0)
+                fades.insert(entry.second->getOpacityFactor());
+    };
+    for (core::ElementEntity* entity : node->getEntities()) {
+        add(*entity);
+        if (core::CommentEntity* comment = entity->asCommentEntity())
+            add(*comment->getTextEntity());
+    }
+    for (core::ElementEntity* wall : node->getWallEntities())
+        add(*wall);
+    return fades;
+}
+
+// Seen from the storey above, all that the storey below shows in the plan (walls, rooms, doors
+// and windows with their swings, comments and their words) is drawn at half strength and none
+// of it answers a click. Opened again with the storey above edited, the one below picked
+// answers in full.
+TEST_F(HouseSceneGLTest, FromTheStoreyAboveEverythingBelowIsFadedAndNeverPicked)
+{
+    core::ArchitectureSite* site =
+        application->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();
+    arch::ShallowComment note;
+    note.position = {1.0f, 1.0f, 0.0f};
+    note.text = "below";
+    ASSERT_NE(node->getStorey()->createCommentWithoutCommand(note), nullptr);
+    for (int frame = 0; frame < 2; ++frame)
+        application->update(0.0f);
+    const std::map<std::string, int> own = pickedOn(*application, node, 640, 480);
+    for (const char* kind : {"wall", "room", "object", "comment"})
+        EXPECT_GT(own.count(kind) ? own.at(kind) : 0, 0) << kind << " is not picked on its own storey";
+    EXPECT_EQ(fadesOn(node), std::set<float>{1.0f});
+
+    ASSERT_NE(site->getArchitecture()->createStorey(2.5f), nullptr);
+    for (int frame = 0; frame < 2; ++frame)
+        application->update(0.0f);
+    ASSERT_NE(site->getActiveStoreyNode(), node);
+    EXPECT_EQ(fadesOn(node), std::set<float>{0.5f});
+    EXPECT_TRUE(pickedOn(*application, node, 640, 480).empty());
+
+    const std::string path = scratch.file("two-storeys.proto");
+    ASSERT_TRUE(application->saveProject(path, false));
+    ASSERT_TRUE(application->loadProject(path));
+    ASSERT_TRUE(application->activateStorey(0));
+    for (int frame = 0; frame < 2; ++frame)
+        application->update(0.0f);
+    site = application->getSceneManager()->getArchitectureSiteManager()->getCurrentArchitectureSite();
+    const core::StoreyNode* again = site->getActiveStoreyNode();
+    ASSERT_EQ(again->getStorey()->getAltitude(), 0.0f);
+    EXPECT_EQ(fadesOn(again), std::set<float>{1.0f});
+    const std::map<std::string, int> reopened = pickedOn(*application, again, 640, 480);
+    for (const char* kind : {"wall", "room", "object", "comment"})
+        EXPECT_GT(reopened.count(kind) ? reopened.at(kind) : 0, 0) << kind << " is not picked once the storey is picked";
+
+    // In 3D the storey below stands whole under the one edited.
+    ASSERT_TRUE(application->activateStorey(1));
+    ASSERT_TRUE(enterThreeDimensions());
+    EXPECT_EQ(fadesOn(again), std::set<float>{1.0f});
 }
 
 TEST_F(HouseSceneGLTest, AMaterialDraggedOverAnObjectIsOneStepOnlyWhenDropped)

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "Architecture/ControlPoint.h"
 #include "Architecture/NodeList.h"
+#include "Architecture/Wall.h"
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
 #include "Core/Application/Application.h"
@@ -17,6 +19,7 @@
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/TextEntity.h"
+#include "Core/Entities/WallEntity.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Presentation/CameraManager.h"
 #include "Core/Presentation/Settings.h"
@@ -304,6 +307,64 @@ TEST_F(RoomEntityGLTest, TheLampHangsUnderTheCeilingAndTheBoundsAreInSceneAxes)
     EXPECT_EQ(box.maximum, math::Vector3<float>(model.maximum.y, model.maximum.z, model.maximum.x));
     setMode(core::EditionModeStateEditionMode2D);
     EXPECT_FALSE(entity->getLight()->isActive());
+}
+
+// A wall standing across the middle of the room, where its centroid lies: the room's lamps
+// stand clear of it, one before each of its faces, and each face takes the lamp it looks at.
+// Moved to a quarter of the room, the lamp goes back to the centroid.
+TEST_F(RoomEntityGLTest, TheLampsOfARoomStandOffTheWallAcrossItAndLightEachFace)
+{
+    arch::Room* room = addRoom(6, 4);
+    arch::Wall* middle = house.addFreeWall({0.5f, 2.0f}, {5.5f, 2.0f});
+    ASSERT_EQ(middle->getSideRoom(), room) << "the wall does not stand in the room";
+    RoomEntity* entity = entityOf(room);
+    setMode(core::EditionModeStateEditionMode3D);
+    const core::StoreyNode::EntityList walls = node->getWallEntities();
+    node->update(0.0f);
+    const std::vector<math::Vector2f> points = entity->getLampPoints();
+    const std::vector<engine3D::Light*> lamps = entity->getLamps();
+    ASSERT_EQ(points.size(), 2u);
+    ASSERT_EQ(lamps.size(), 2u);
+    EXPECT_EQ(lamps.front(), entity->getLight());
+    const arch::PlanGeometry& footprint = middle->getGeometry();
+    for (std::size_t i = 0; i < lamps.size(); ++i) {
+        EXPECT_FALSE(footprint.contains(points[i])) << "lamp " << i << " stands in the wall";
+        EXPECT_GT(std::fabs(points[i].y - 2.0f), 0.35f) << "lamp " << i << " hangs against the wall";
+        EXPECT_TRUE(room->containsPointIndoor(points[i])) << "lamp " << i << " is outside the room";
+        EXPECT_TRUE(lamps[i]->isActive());
+        // Scene axes: the plan's (x, y) is the scene's (z, x).
+        const math::Vector3<float> at = lamps[i]->getTransform().position;
+        EXPECT_NEAR(at.x, points[i].y, 0.05f);
+        EXPECT_NEAR(at.z, points[i].x, 0.05f);
+    }
+    EXPECT_LT((points[0].y - 2.0f) * (points[1].y - 2.0f), 0.0f) << "both lamps on one side of the wall";
+    core::WallEntity* wallEntity = nullptr;
+    for (core::ElementEntity* e : walls)
+        if (e->asWallEntity() && e->asWallEntity()->getWall() == middle)
+            wallEntity = e->asWallEntity();
+    ASSERT_NE(wallEntity, nullptr);
+    wallEntity->update();
+    const core::WallEntity::AssignedLight faces = wallEntity->getAssignedLight();
+    EXPECT_NE(faces.left, nullptr);
+    EXPECT_NE(faces.right, nullptr);
+    EXPECT_NE(faces.left, faces.right) << "both faces take one lamp";
+    for (const char* face : {"left", "right"})
+        EXPECT_EQ(wallEntity->getSubEntity(face)->getPointLights().size(), 1u) << face;
+    EXPECT_EQ(entity->getSubEntity("floor")->getPointLights().size(), 2u);
+
+    // At a quarter of the room the centroid is clear again: one lamp there, one behind the wall.
+    house.inGroup([&] {
+        middle->controlPoint(0)->moveNodes({0.5f, 1.0f});
+        middle->controlPoint(1)->moveNodes({5.5f, 1.0f});
+    });
+    node->update(0.0f);
+    ASSERT_FALSE(entity->getLampPoints().empty());
+    EXPECT_NEAR(entity->getLampPoints().front().x, 3.0f, 1e-3f);
+    EXPECT_NEAR(entity->getLampPoints().front().y, 2.0f, 1e-3f);
+
+    setMode(core::EditionModeStateEditionMode2D);
+    for (engine3D::Light* lamp : lamps)
+        EXPECT_FALSE(lamp->isActive());
 }
 
 TEST_F(RoomEntityGLTest, ThePrintPreviewNamesWithoutTheAreaAndShowsTheSlab)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -165,4 +166,88 @@ TEST(RoomGeometryTest, APrintedFloorHasNoOutlinePointInsideATriangleEdge)
         return count;
     };
     EXPECT_EQ(cracks(printed), 0);
+}
+
+namespace {
+
+// A wall of 0.2 m along plan x at `y`, from x0 to x1, with its two long faces.
+struct StandingWall {
+    math::MultiPolygonf footprint;
+    std::vector<RoomGeometry::WallFace> faces;
+};
+StandingWall wallAlongX(float x0, float x1, float y)
+{
+    StandingWall w;
+    w.footprint = polygon(rect(x0, y - 0.1f, x1, y + 0.1f));
+    w.faces.push_back({{x0, y + 0.1f}, {x1, y + 0.1f}, {0, 1}});
+    w.faces.push_back({{x0, y - 0.1f}, {x1, y - 0.1f}, {0, -1}});
+    return w;
+}
+
+} // namespace
+
+// A room's lamps stand over its free floor, clear of the walls standing in it, and every face
+// of such a wall has a lamp before it; a room with no wall in it keeps its one lamp at its
+// centroid.
+TEST(RoomGeometryTest, LampsStandOffTheWallsAndBeforeEachOfTheirFaces)
+{
+    struct Case {
+        const char* what;
+        math::MultiPolygonf floor;
+        std::vector<StandingWall> walls;
+        std::size_t lamps;
+        bool atCentroid;
+    };
+    // A U-shaped room, whose centroid lies outside it.
+    math::MultiPolygonf u = polygon(math::Polygon2f({{0, 0}, {6, 0}, {6, 4}, {4, 4}, {4, 1}, {2, 1}, {2, 4}, {0, 4}}));
+    const Case cases[] = {
+        {"a plain room", polygon(rect(0, 0, 4, 3)), {}, 1, true},
+        {"a wall across the middle", polygon(rect(0, 0, 6, 4)), {wallAlongX(0.5f, 5.5f, 2.0f)}, 2, false},
+        {"a wall across the whole room", polygon(rect(0, 0, 6, 4)), {wallAlongX(0.0f, 6.0f, 2.0f)}, 2, false},
+        {"a wall at a quarter", polygon(rect(0, 0, 6, 4)), {wallAlongX(0.5f, 5.5f, 1.0f)}, 2, true},
+        {"a short wall off the middle", polygon(rect(0, 0, 6, 4)), {wallAlongX(0.5f, 1.5f, 3.0f)}, 2, true},
+        {"a U-shaped room", u, {}, 1, false},
+    };
+    for (const Case& c : cases) {
+        RoomGeometry::MultiPolygonList walls;
+        std::vector<RoomGeometry::WallFace> faces;
+        for (const StandingWall& w : c.walls) {
+            walls.push_back(w.footprint);
+            faces.insert(faces.end(), w.faces.begin(), w.faces.end());
+        }
+        RoomGeometry::MultiPolygonList free;
+        RoomGeometry::freeFloor(c.floor, walls, free);
+        const math::Vector2f centroid = c.floor.contours.front().centroid();
+        const std::vector<math::Vector2f> lamps = RoomGeometry::lampPoints(free, faces, centroid);
+        ASSERT_EQ(lamps.size(), c.lamps) << c.what;
+        EXPECT_EQ(lamps.front() == centroid, c.atCentroid) << c.what;
+        for (const math::Vector2f& lamp : lamps)
+            EXPECT_GE(RoomGeometry::clearanceAt(free, lamp), RoomGeometry::kLampClearance / 2)
+                << c.what << ": a lamp at " << lamp.x << ", " << lamp.y << " is not clear of the walls";
+        // Each face has a lamp before it, and by it rather than across the room.
+        for (const RoomGeometry::WallFace& face : faces) {
+            bool lit = false;
+            const float reach = std::max(2.5f, 1.5f * (face.b - face.a).length());
+            for (const math::Vector2f& lamp : lamps)
+                lit = lit || (RoomGeometry::isBefore(face, lamp) &&
+                              RoomGeometry::distanceToSegment(lamp, face.a, face.b) < reach);
+            EXPECT_TRUE(lit) << c.what << ": no lamp before the face facing " << face.outward.x << ", " << face.outward.y;
+        }
+    }
+    // No free floor at all: the lamp stays at the centroid.
+    EXPECT_EQ(RoomGeometry::lampPoints({}, {}, {1, 1}), std::vector<math::Vector2f>{math::Vector2f(1, 1)});
+}
+
+// The point farthest from the edges of a rectangle less a hole lies where the floor is widest.
+TEST(RoomGeometryTest, TheWidestPlaceOfAFloorIsFound)
+{
+    math::MultiPolygonf floor = polygon(rect(0, 0, 10, 4));
+    floor.addHole(rect(1, 1, 5, 3).reversed());
+    const RoomGeometry::Clearance widest = RoomGeometry::farthestFromEdges({floor}, 0.01f);
+    EXPECT_NEAR(widest.distance, 2.0f, 0.02f);
+    EXPECT_NEAR(widest.point.y, 2.0f, 0.05f);
+    EXPECT_GT(widest.point.x, 6.9f);
+    EXPECT_LT(widest.point.x, 8.1f);
+    EXPECT_LT(RoomGeometry::clearanceAt({floor}, {3, 2}), 0.0f) << "inside the hole";
+    EXPECT_LT(RoomGeometry::farthestFromEdges({}, 0.01f).distance, 0.0f);
 }

@@ -47,6 +47,8 @@ protected:
         GLFixture::SetUp();
         platformObject = std::make_unique<platform::PlatformSpecificationsQtPlatforms>(dmvtest::scratchLocations(scratch));
         platformObject->init();
+        // A server that answers nothing: the preview opens and its fetch fails later.
+        ASSERT_TRUE(dmvtest::writeContentServer(platformObject->getInternalStoragePath(), "http://127.0.0.1:9"));
         resources = std::make_unique<platform::ResourcesManager>(dmvtest::sourcePath("Resources"), scratch.path());
         booleans = std::make_unique<core::ObjectBooleanManager>();
         application = std::make_unique<core::Application>();
