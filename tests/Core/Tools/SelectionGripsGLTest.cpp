@@ -25,6 +25,8 @@
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/PlanEntity.h"
 #include "Core/Entities/RoomEntity.h"
+#include "Core/Entities/SceneManager.h"
+#include "Core/Entities/SelectionModel.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/WireEntity.h"
@@ -583,3 +585,43 @@ TEST_F(SelectionGripsGLTest, AnObjectInARoomKeepsItsOppositeFaceWhenScaled)
 }
 
 } // namespace
+
+// What the 3D view does not show leaves the selection as the view is entered: a plan picture
+// or a wire selected in the plan keeps no handles over nothing, no panel and no target for the
+// delete key.
+TEST_F(SelectionGripsGLTest, APlanPictureOrAWireSelectedInThePlanLeavesTheSelectionIn3D)
+{
+    arch::Plan* plan = addPlan();
+    arch::ShallowWire cable;
+    cable.startPoint = {0, 0, 1};
+    cable.endPoint = {2, 0, 1};
+    core::Transaction made = app->getSession().begin("Edit");
+    arch::Wire* wire = storey()->createWire(cable);
+    made.end(true);
+    frame();
+    ASSERT_NE(plan, nullptr);
+    ASSERT_NE(wire, nullptr);
+    core::SceneManager* scene = app->getSceneManager();
+    struct Case {
+        const char* what;
+        const arch::Element* element;
+        std::function<bool()> handlesShown;
+    } const cases[] = {
+        {"plan picture", plan, [&] { return moveGripShown() || grips->getRotateGrip()->isVisible(); }},
+        {"wire", wire, [&] { return scene->getWireGrip(0)->isVisible() || scene->getWireGrip(1)->isVisible(); }},
+    };
+    const core::SelectionModel& selection = app->getContext().getSelection();
+    for (const Case& c : cases) {
+        app->setEditionModeState(core::EditionModeStateEditionMode2D);
+        frame();
+        selectOnly(c.element);
+        ASSERT_TRUE(entityOf(c.element)->isSelected()) << c.what;
+        ASSERT_TRUE(c.handlesShown()) << c.what;
+        app->setEditionModeState(core::EditionModeStateEditionMode3D);
+        frame();
+        EXPECT_FALSE(entityOf(c.element)->isSelected()) << c.what;
+        EXPECT_TRUE(selection.isEmpty()) << c.what;
+        EXPECT_FALSE(c.handlesShown()) << c.what;
+        EXPECT_FALSE(app->hasCommandGroup()) << c.what;
+    }
+}
