@@ -336,9 +336,10 @@ TEST_F(EditorSession, AWireSelectedInThePlanLeavesTheSelectionIn3D)
     finish();
 }
 
-// The selected bed's move handle dragged in 3D, and first person taken (the C key) before the
-// release: the selection goes and the move with it, leaving no edit open and no step; the next
-// edit is one undo step of its own.
+// The selected bed's move handle dragged in 3D to the view's edge, and first person taken (the
+// C key) before the release: the selection goes and the move with it, leaving no edit open and
+// no step, and the view that scrolled at the edge scrolls no further (a room dragged out in the
+// plan afterwards is drawn); the next edit is one undo step of its own.
 TEST_F(EditorSession, AHandleDragInterruptedByFirstPersonLeavesNoEditOpen)
 {
     click("viewButton");
@@ -355,6 +356,9 @@ TEST_F(EditorSession, AHandleDragInterruptedByFirstPersonLeavesNoEditOpen)
     for (int step = 1; step <= 8; ++step)
         interrupted << "sleep" << "0.08" << "mousemove" << "--window" << id() << QString::number(handle.x() - 6 * step)
              << QString::number(handle.y() + 2 * step);
+    // On to the left edge, where the view scrolls.
+    interrupted << "sleep" << "0.08" << "mousemove" << "--window" << id() << "0" << QString::number(handle.y() + 16)
+                << "sleep" << "0.3";
     interrupted << "key" << "--window" << id() << "c" << "sleep" << "1.5" << "mouseup" << "1";
     m_session.run("xdotool", interrupted);
     EXPECT_TRUE(dmvtest::waitFor([&] { return m_session.property("contextTitle", "text") != "Object"; }, 10000))

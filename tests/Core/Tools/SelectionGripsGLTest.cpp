@@ -284,8 +284,8 @@ TEST_F(SelectionGripsGLTest, MovingByTheMoveHandleIsOneStep)
 
 // Another tool taken, or the selection emptied (first person entered, another storey), while
 // the move handle of a selected object or plan picture is dragged ends that drag before the
-// selection goes: the move is taken back, no edit stays open, undo works and the next edit is
-// saved.
+// selection goes: the move is taken back, the view stops scrolling at the border it was
+// dragged to, no edit stays open, undo works and the next edit is saved.
 TEST_F(SelectionGripsGLTest, AHandleDragInterruptedLeavesNoEditOpen)
 {
     arch::Object* object = addObject(arch::Object::FreeStanding, {1, 2}, 0.5f);
@@ -307,6 +307,8 @@ TEST_F(SelectionGripsGLTest, AHandleDragInterruptedLeavesNoEditOpen)
         {"another tool", [&] { app->setSelectedTool(core::ToolStateWallTrace); }},
         {"the selection emptied", [&] { app->getContext().clearSelection(); }},
     };
+    for (int side = 0; side < 4; ++side)
+        camera()->setBorderZone(side, 40.0f);
     for (const Dragged& d : dragged)
         for (const Interruption& i : interruptions) {
             SCOPED_TRACE(std::string(d.what) + ", " + i.what);
@@ -320,11 +322,16 @@ TEST_F(SelectionGripsGLTest, AHandleDragInterruptedLeavesNoEditOpen)
             ASSERT_TRUE(tool->onDragBegin(gesture(from, from)));
             ASSERT_TRUE(tool->onDragMove(gesture(from, from + Plan(1.0f, 1.0f))));
             ASSERT_NE(d.position(), before) << "the handle moved nothing";
+            engine3D::GUIGestureState atBorder = gesture(from, from + Plan(1.0f, 1.0f));
+            atBorder.current = {10, 240};
+            tool->onDragMove(atBorder);
+            ASSERT_NE(camera()->getBorderScrollTotal(), V3(0, 0, 0)) << "no scrolling at the border";
 
             i.happen();
             EXPECT_FALSE(app->hasCommandGroup());
             EXPECT_EQ(d.position(), before);
             EXPECT_EQ(app->getUndoStack()->getIndex(), index);
+            EXPECT_EQ(camera()->getBorderScrollTotal(), V3(0, 0, 0)) << "the view scrolls on by itself";
             // What the pointer still does until its release reaches nothing.
             tool->onDragMove(gesture(from, from + Plan(2.0f, 2.0f)));
             tool->onDragEnd(gesture(from, from + Plan(2.0f, 2.0f)));
