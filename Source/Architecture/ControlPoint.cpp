@@ -210,6 +210,17 @@ void ControlPoint::moveNodes(const math::Vector2f& position)
         node->setPosition(position);
 }
 
+void ControlPoint::moveAllBy(std::vector<ControlPoint*> points, const math::Vector2f& offset)
+{
+    points.erase(std::remove(points.begin(), points.end(), nullptr), points.end());
+    const auto ahead = [&offset](const ControlPoint* a, const ControlPoint* b) {
+        return a->position().dot(offset) > b->position().dot(offset);
+    };
+    std::stable_sort(points.begin(), points.end(), ahead);
+    for (ControlPoint* point : points)
+        point->moveNodes(point->position() + offset);
+}
+
 void ControlPoint::nearbyPoints(std::vector<ControlPoint*>& out)
 {
     if (m_storey)

@@ -118,6 +118,10 @@ public:
     void registerNode(Node* node);
     void unregisterNode(Node* node);
     void moveNodes(const math::Vector2f& position);
+    // Moves each point's nodes by the offset, undoably, the foremost along it first: no point
+    // lands where one still to move stands, so no segment between two of them seems to vanish
+    // on the way (which would take the objects off it).
+    static void moveAllBy(std::vector<ControlPoint*> points, const math::Vector2f& offset);
     // Absorbs the first other control point strictly within MergeDistance.
     void mergeNearby(std::vector<ControlPoint*>& absorbed);
     void collectNearby(std::vector<MergeCandidate>& out);

@@ -316,9 +316,30 @@ TEST_F(EditorSession, WalkingInFirstPersonEmptiesTheSelection)
     finish();
 }
 
-// The selected bed's move handle dragged in 3D, and first person taken (the C key) before the
-// release: the selection goes and the move with it, leaving no edit open and no step; the next
-// edit is one undo step of its own.
+// A wire just drawn in the plan is selected, its panel up; the 3D view, which shows no wires,
+// takes it out of the selection and the panel goes with it.
+TEST_F(EditorSession, AWireSelectedInThePlanLeavesTheSelectionIn3D)
+{
+    resize(1250, 760);
+    click("wireTool");
+    ASSERT_TRUE(m_session.waitForProperty("wireTool", "checked", "true"));
+    waitStill(5);
+    // Beside the house, which opens centred, and clear of the panels.
+    drag({950, 150}, {1180, 150});
+    ASSERT_TRUE(m_session.waitForProperty("contextTitle", "text", "Selection")) << "the wire was not selected";
+    ASSERT_TRUE(m_session.waitForControl("contextTitle").shown());
+    shot("wire-plan");
+    click("viewButton");
+    ASSERT_TRUE(m_session.waitForControl("dayTimePanel", 30000).shown()) << "no 3D view";
+    EXPECT_TRUE(m_session.waitForControlGone("contextTitle", 10000)) << "the hidden wire stays selected in 3D";
+    shot("wire-3d");
+    finish();
+}
+
+// The selected bed's move handle dragged in 3D to the view's edge, and first person taken (the
+// C key) before the release: the selection goes and the move with it, leaving no edit open and
+// no step, and the view that scrolled at the edge scrolls no further (a room dragged out in the
+// plan afterwards is drawn); the next edit is one undo step of its own.
 TEST_F(EditorSession, AHandleDragInterruptedByFirstPersonLeavesNoEditOpen)
 {
     click("viewButton");
@@ -335,6 +356,9 @@ TEST_F(EditorSession, AHandleDragInterruptedByFirstPersonLeavesNoEditOpen)
     for (int step = 1; step <= 8; ++step)
         interrupted << "sleep" << "0.08" << "mousemove" << "--window" << id() << QString::number(handle.x() - 6 * step)
              << QString::number(handle.y() + 2 * step);
+    // On to the left edge, where the view scrolls.
+    interrupted << "sleep" << "0.08" << "mousemove" << "--window" << id() << "0" << QString::number(handle.y() + 16)
+                << "sleep" << "0.3";
     interrupted << "key" << "--window" << id() << "c" << "sleep" << "1.5" << "mouseup" << "1";
     m_session.run("xdotool", interrupted);
     EXPECT_TRUE(dmvtest::waitFor([&] { return m_session.property("contextTitle", "text") != "Object"; }, 10000))

@@ -197,11 +197,7 @@ void CommentEntity::onVisibleChanged()
     setVisible(shown);
     if (m_textEntity)
         m_textEntity->setVisible(shown);
-    // A marker that leaves the view leaves the selection, which nothing reads into this slot.
-    if (!shown && isSelected()) {
-        utilities::ScopedCaptureOff off;
-        getContext().getSelection().clear(true);
-    }
+    leaveSelectionUnlessShown(shown);
 }
 
 void CommentEntity::onDragBegin(SubEntity*, const math::Vector3<float>& point, bool)

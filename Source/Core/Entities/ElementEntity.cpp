@@ -1,5 +1,6 @@
 #include "Core/Entities/ElementEntity.h"
 
+#include "Core/Entities/SelectionModel.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Presentation/EditorContext.h"
 
@@ -133,6 +134,19 @@ bool ElementEntity::isElementValid() const
 {
     arch::Element* element = getElement();
     return element && element->isValid();
+}
+
+void ElementEntity::leaveSelectionUnlessShown(bool shown)
+{
+    if (shown || !isSelected() || !m_storeyNode)
+        return;
+    // Often reached while a binding is read: the selection's change is no read of it.
+    utilities::ScopedCaptureOff off;
+    EditorContext& context = getContext();
+    // The selection tool ends a drag of it first; without the tool, the selection alone goes.
+    context.clearSelection();
+    if (isSelected())
+        context.getSelection().clear(true);
 }
 
 bool ElementEntity::isStoreyNodeActive() const { return m_storeyNode && m_storeyNode->isActive(); }

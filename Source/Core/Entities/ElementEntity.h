@@ -74,6 +74,9 @@ public:
     EditorContext& getContext() const;
     bool isElementValid() const;
     bool isStoreyNodeActive() const;
+    // A selected entity that no longer shows leaves the selection (with any drag of it): what
+    // is out of sight is neither edited nor deleted unseen.
+    void leaveSelectionUnlessShown(bool shown);
     // How much of the entity's plan drawing shows against the storey edited (a recorded read
     // of it): 1 on that storey, 0.5 below it, 0 above it; -1 with none edited.
     float storeyPlanOpacity() const;

@@ -368,9 +368,10 @@ AxisSnap MergeSolver::computeAxisSnap(const math::Vector2f& point, float toleran
 void MergeSolver::moveAll(const math::Vector2f& offset)
 {
     arch::Storey* s = storey();
+    std::vector<arch::ControlPoint*> points;
     for (const arch::Id& id : m_movingControlPointIds)
-        if (arch::ControlPoint* point = s->getControlPoint(id))
-            point->moveNodes(point->position() + offset);
+        points.push_back(s->getControlPoint(id));
+    arch::ControlPoint::moveAllBy(points, offset);
 }
 
 void MergeSolver::axisSnap(const std::vector<arch::ControlPoint*>& extraExcluded, bool force)

@@ -186,6 +186,7 @@ void PlanEntity::update()
     ElementEntity::update();
     m_opacity.get();
     m_editionMode.get();
+    leaveSelectionUnlessShown(!m_planPart || m_planPart->isVisible());
 }
 
 EEditionModeState PlanEntity::editionModeBinding() { return getContext().getEditionModeState(); }

@@ -93,6 +93,7 @@ void WireEntity::update()
     ElementEntity::update();
     m_lineDirty.get();
     m_renderingStateDirty.get();
+    leaveSelectionUnlessShown(!m_linePart || m_linePart->isVisible());
 }
 
 void WireEntity::onSelected()

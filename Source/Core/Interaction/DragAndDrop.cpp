@@ -339,6 +339,9 @@ void DragAndDrop::onDragExit(engine3D::GUIDragAndDropEvent& e)
 
 void DragAndDrop::abortDrag()
 {
+    // Nothing is dropped: the view stops scrolling where it is.
+    if (CameraManager* camera = m_context.getCameraManager())
+        camera->stopBorderScrolling(m_lastDragPixel, false);
     const math::Vector3<float> origin(0.0f, 0.0f, 0.0f);
     // Each entity ends its drag once, and only a drag that began.
     Entity* gripOwner = m_dragGrip ? m_dragGrip->getOwner() : nullptr;

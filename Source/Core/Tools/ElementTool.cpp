@@ -53,11 +53,13 @@ bool TranslateStructureTool::move(const math::Vector3<float>& point)
     m_solver->undoFrame();
     m_solver->beginFrame();
     m_solver->beginMove(m_controlPointIds, m_elementIds);
-    if (arch::Storey* storey = toolGestures::activeStorey(context()))
+    if (arch::Storey* storey = toolGestures::activeStorey(context())) {
+        // Read after the undo, so the displacement always counts from the grab.
+        std::vector<arch::ControlPoint*> points;
         for (const arch::Id& id : m_controlPointIds)
-            // Read after the undo, so the displacement always counts from the grab.
-            if (arch::ControlPoint* p = storey->getControlPoint(id))
-                p->moveNodes(p->position() + delta);
+            points.push_back(storey->getControlPoint(id));
+        arch::ControlPoint::moveAllBy(points, delta);
+    }
     m_solver->endMove(true, {}, false);
     m_solver->updateValidity();
     return true;

@@ -410,6 +410,10 @@ void SelectionTool::cancel() { clearSelection(); }
 
 void SelectionTool::endDrag()
 {
+    // The view scrolled at its border for the drag, and would scroll on without it.
+    if (m_dragging)
+        if (CameraManager* camera = tg::cameraManager(m_context))
+            camera->stopBorderScrolling({0, 0}, false);
     if (m_elementTool) {
         m_elementTool->cancel();
         m_elementTool.reset();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <cstdio>
 #include <memory>
@@ -578,19 +579,31 @@ TEST_F(MaterialDragSceneGLTest, ACatalogueObjectDraggedIn3DStaysUnderThePointerW
     EXPECT_FALSE(application->hasCommandGroup());
 }
 
-// Any drag over the 3D view near its border scrolls it, as in the plan.
+// Any drag over the 3D view near its border scrolls it, as in the plan, until the drag ends,
+// however it ends.
 TEST_F(MaterialDragSceneGLTest, ADragAtTheBorderOfThe3DViewScrollsIt)
 {
     ASSERT_TRUE(enterThreeDimensions());
     core::CameraManager* camera = application->getCameraManager();
     for (int side = 0; side < 4; ++side)
         camera->setBorderZone(side, 40.0f);
-    enter({320, 240});
-    move({320, 240});
-    move({10, 240});
-    EXPECT_EQ(camera->getBorderScrollTotal(), math::Vector3<float>(-1.0f, 0.0f, 0.0f));
-    leave({10, 240});
-    EXPECT_EQ(camera->getBorderScrollTotal(), math::Vector3<float>(0.0f, 0.0f, 0.0f));
+    struct Case {
+        const char* what;
+        std::function<void()> end;
+    } const cases[] = {
+        {"left", [&] { leave({10, 240}); }},
+        {"dropped", [&] { drop({10, 240}); }},
+        {"aborted", [&] { drag->abortDrag(); }},
+    };
+    for (const Case& c : cases) {
+        enter({320, 240});
+        move({320, 240});
+        move({10, 240});
+        EXPECT_EQ(camera->getBorderScrollTotal(), math::Vector3<float>(-1.0f, 0.0f, 0.0f)) << c.what;
+        c.end();
+        EXPECT_EQ(camera->getBorderScrollTotal(), math::Vector3<float>(0.0f, 0.0f, 0.0f)) << c.what;
+        EXPECT_FALSE(application->hasCommandGroup()) << c.what;
+    }
 }
 
 } // namespace

@@ -25,6 +25,8 @@
 #include "Core/Entities/ObjectEntity.h"
 #include "Core/Entities/PlanEntity.h"
 #include "Core/Entities/RoomEntity.h"
+#include "Core/Entities/SceneManager.h"
+#include "Core/Entities/SelectionModel.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Entities/SubEntity.h"
 #include "Core/Entities/WireEntity.h"
@@ -282,8 +284,8 @@ TEST_F(SelectionGripsGLTest, MovingByTheMoveHandleIsOneStep)
 
 // Another tool taken, or the selection emptied (first person entered, another storey), while
 // the move handle of a selected object or plan picture is dragged ends that drag before the
-// selection goes: the move is taken back, no edit stays open, undo works and the next edit is
-// saved.
+// selection goes: the move is taken back, the view stops scrolling at the border it was
+// dragged to, no edit stays open, undo works and the next edit is saved.
 TEST_F(SelectionGripsGLTest, AHandleDragInterruptedLeavesNoEditOpen)
 {
     arch::Object* object = addObject(arch::Object::FreeStanding, {1, 2}, 0.5f);
@@ -305,6 +307,8 @@ TEST_F(SelectionGripsGLTest, AHandleDragInterruptedLeavesNoEditOpen)
         {"another tool", [&] { app->setSelectedTool(core::ToolStateWallTrace); }},
         {"the selection emptied", [&] { app->getContext().clearSelection(); }},
     };
+    for (int side = 0; side < 4; ++side)
+        camera()->setBorderZone(side, 40.0f);
     for (const Dragged& d : dragged)
         for (const Interruption& i : interruptions) {
             SCOPED_TRACE(std::string(d.what) + ", " + i.what);
@@ -318,11 +322,16 @@ TEST_F(SelectionGripsGLTest, AHandleDragInterruptedLeavesNoEditOpen)
             ASSERT_TRUE(tool->onDragBegin(gesture(from, from)));
             ASSERT_TRUE(tool->onDragMove(gesture(from, from + Plan(1.0f, 1.0f))));
             ASSERT_NE(d.position(), before) << "the handle moved nothing";
+            engine3D::GUIGestureState atBorder = gesture(from, from + Plan(1.0f, 1.0f));
+            atBorder.current = {10, 240};
+            tool->onDragMove(atBorder);
+            ASSERT_NE(camera()->getBorderScrollTotal(), V3(0, 0, 0)) << "no scrolling at the border";
 
             i.happen();
             EXPECT_FALSE(app->hasCommandGroup());
             EXPECT_EQ(d.position(), before);
             EXPECT_EQ(app->getUndoStack()->getIndex(), index);
+            EXPECT_EQ(camera()->getBorderScrollTotal(), V3(0, 0, 0)) << "the view scrolls on by itself";
             // What the pointer still does until its release reaches nothing.
             tool->onDragMove(gesture(from, from + Plan(2.0f, 2.0f)));
             tool->onDragEnd(gesture(from, from + Plan(2.0f, 2.0f)));
@@ -583,3 +592,43 @@ TEST_F(SelectionGripsGLTest, AnObjectInARoomKeepsItsOppositeFaceWhenScaled)
 }
 
 } // namespace
+
+// What the 3D view does not show leaves the selection as the view is entered: a plan picture
+// or a wire selected in the plan keeps no handles over nothing, no panel and no target for the
+// delete key.
+TEST_F(SelectionGripsGLTest, APlanPictureOrAWireSelectedInThePlanLeavesTheSelectionIn3D)
+{
+    arch::Plan* plan = addPlan();
+    arch::ShallowWire cable;
+    cable.startPoint = {0, 0, 1};
+    cable.endPoint = {2, 0, 1};
+    core::Transaction made = app->getSession().begin("Edit");
+    arch::Wire* wire = storey()->createWire(cable);
+    made.end(true);
+    frame();
+    ASSERT_NE(plan, nullptr);
+    ASSERT_NE(wire, nullptr);
+    core::SceneManager* scene = app->getSceneManager();
+    struct Case {
+        const char* what;
+        const arch::Element* element;
+        std::function<bool()> handlesShown;
+    } const cases[] = {
+        {"plan picture", plan, [&] { return moveGripShown() || grips->getRotateGrip()->isVisible(); }},
+        {"wire", wire, [&] { return scene->getWireGrip(0)->isVisible() || scene->getWireGrip(1)->isVisible(); }},
+    };
+    const core::SelectionModel& selection = app->getContext().getSelection();
+    for (const Case& c : cases) {
+        app->setEditionModeState(core::EditionModeStateEditionMode2D);
+        frame();
+        selectOnly(c.element);
+        ASSERT_TRUE(entityOf(c.element)->isSelected()) << c.what;
+        ASSERT_TRUE(c.handlesShown()) << c.what;
+        app->setEditionModeState(core::EditionModeStateEditionMode3D);
+        frame();
+        EXPECT_FALSE(entityOf(c.element)->isSelected()) << c.what;
+        EXPECT_TRUE(selection.isEmpty()) << c.what;
+        EXPECT_FALSE(c.handlesShown()) << c.what;
+        EXPECT_FALSE(app->hasCommandGroup()) << c.what;
+    }
+}

@@ -9,6 +9,8 @@
 #include "Architecture/ControlPoint.h"
 #include "Architecture/Node.h"
 #include "Architecture/NodeList.h"
+#include "Architecture/Object.h"
+#include "Architecture/Shallow.h"
 #include "Architecture/Room.h"
 #include "Architecture/Storey.h"
 #include "Architecture/Wall.h"
@@ -209,6 +211,60 @@ TEST_F(SelectionToolGLTest, AStructureDraggedBackToItsGrabPointStaysAndADraggedO
     EXPECT_EQ(app->getUndoStack()->getIndex(), steps + 1);
     app->undo();
     EXPECT_EQ(at(0), start[0]);
+}
+
+// A wall dragged along itself by its own length: one end passes where the other stood, but
+// the wall keeps its length, so its door and the cupboard against it stay on it.
+TEST_F(SelectionToolGLTest, AWallDraggedAlongItselfByItsLengthKeepsWhatHangsOnIt)
+{
+    outline({{0, 0}, {3, 0}});
+    arch::Wall* wall = wallBetween({0, 0}, {3, 0});
+    ASSERT_NE(wall, nullptr);
+    arch::NodeList* face = wall->leftNodeList() ? wall->leftNodeList() : wall->rightNodeList();
+    ASSERT_NE(face, nullptr);
+    const auto hang = [&](int kind, float along) {
+        arch::ShallowObject snapshot;
+        snapshot.transform.position = {1.5f + along, 0.0f, 0.0f};
+        snapshot.bounds = math::AABB3f({-0.4f, -0.1f, 0.0f}, {0.4f, 0.1f, 2.0f});
+        snapshot.constraintKind = kind;
+        snapshot.typeName = "test::box";
+        core::Transaction made = app->getSession().begin("Edit");
+        arch::Object* object = storey()->createObject(snapshot);
+        arch::ObjectConstraint constraint;
+        constraint.nodeList = face;
+        constraint.previousNode = face->firstNode();
+        constraint.positionFromCentre = {along, 0.0f};
+        constraint.altitude = 0.0f;
+        object->setConstraint(constraint);
+        made.end(true);
+        return object->getId();
+    };
+    const arch::Id door = hang(arch::Object::Opening, -0.5f);
+    const arch::Id cupboard = hang(arch::Object::FreeStanding, 0.8f);
+    frame();
+    const std::vector<arch::Id> points = {wall->controlPoint(0)->getId(), wall->controlPoint(1)->getId()};
+    const std::vector<arch::Id> elements = {wall->getId()};
+    auto world = [](const Plan& p) { return math::Vector3<float>(p.y, 0.0f, p.x); };
+    for (const float by : {3.0f, -3.0f}) {
+        SCOPED_TRACE(by);
+        const int steps = app->getUndoStack()->getIndex();
+        core::Transaction group = app->getSession().begin("Edit");
+        core::TranslateStructureTool tool(selection(), points, elements);
+        ASSERT_TRUE(tool.begin(world({1, 0})));
+        ASSERT_TRUE(tool.move(world({1 + by, 0})));
+        ASSERT_TRUE(tool.end(world({1 + by, 0})));
+        group.end(true);
+        frame();
+        for (const arch::Id id : {door, cupboard}) {
+            const arch::Object* object = storey()->getObject(id);
+            ASSERT_NE(object, nullptr) << "the wall's " << (id == door ? "door" : "cupboard") << " is gone";
+            EXPECT_NE(object->getConstraint().previousNode, nullptr) << "off the wall";
+            EXPECT_NEAR(object->getTransform().position.x, 1.5f + by + (id == door ? -0.5f : 0.8f), 1e-3f);
+        }
+        EXPECT_EQ(app->getUndoStack()->getIndex(), steps + 1);
+        app->undo();
+        frame();
+    }
 }
 
 // Entering the first-person visit or the 3D-print preview with the selection tool in hand
