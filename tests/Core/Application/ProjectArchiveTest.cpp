@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -26,6 +27,7 @@
 #include "support/ProjectLibraryFixture.h"
 #include "support/SceneFixture.h"
 #include "support/TestSupport.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -386,38 +388,57 @@ archive("scene.dmva", [("project.proto", 160, 0)])
     EXPECT_EQ(app->lastImportRefusal(), ERefusal::None);
 }
 
-// Two hundred thousand sound storeys, each at an altitude of its own, in an archive within the
-// archive limits: refused from the scene's counts as an archive holding more than any project,
-// before the house is built, whether it would make a project or replace one.
+// Archives within the archive limits whose scene holds more than any project: two hundred
+// thousand sound storeys, each at an altitude of its own, and thirteen million numbers of no
+// known field, each of its own value (an archive of 15 MB). Each is refused from the scene's
+// counts as an archive holding more than any project, at once and before the house is built,
+// whether it would make a project or replace one.
 TEST_F(ProjectArchiveTest, AnArchiveOfMoreThanAHouseHoldsIsRefusedBeforeItIsBuilt)
 {
-    std::string storeys;
     std::uint32_t seed = 1;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    std::string storeys;
     for (int i = 0; i < 200000; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        const float altitude = static_cast<float>(seed >> 8) / 1000.0f;
+        const float altitude = static_cast<float>(next() >> 8) / 1000.0f;
         std::string value(4, '\0');
         std::memcpy(&value[0], &altitude, 4);
         // A storey's field 1, its altitude, is a float.
         storeys += dmvtest::wireField(1, "\x0d" + value);
     }
-    const std::string source = f.scratch.file("tall-source");
-    ASSERT_TRUE(FileHelper::copyRecursively(folder, source));
-    dmvtest::writeText(source + "/project.proto", dmvtest::sceneAround(storeys));
-    const std::string archive = f.scratch.file("tall.dmva");
-    ASSERT_TRUE(FileHelper::zipDirectory(archive, source, std::string()));
-
+    std::string numbers;
+    numbers.reserve(13000000u * 3);
+    // Field 1000 of the architecture: none.
+    const std::string tag = dmvtest::wireVarint(1000 << 3);
+    for (int i = 0; i < 13000000; ++i)
+        numbers += tag + static_cast<char>(next() >> 25);
+    const struct {
+        const char* name;
+        const std::string& fields;
+        const char* logged;
+    } cases[] = {{"tall", storeys, "more than 100 entries in proto.arch.Architecture.storeys"},
+                 {"numbers", numbers, "more than 2000000 records in all"}};
     using platform::ProjectArchive::ERefusal;
     const std::string before = dmvtest::treeHash(f.root());
     const int count = library().getProjectsCount();
-    for (const char* uuid : {"", "{seven}"}) {
-        SCOPED_TRACE(uuid);
-        dmvtest::LogCapture log;
-        const dmvtest::PeakMemory memory;
-        EXPECT_EQ(app->importProjectArchive(archive, uuid), -1);
-        EXPECT_LT(memory.growthBytes(), 100LL << 20);
-        EXPECT_EQ(app->lastImportRefusal(), ERefusal::TooLarge);
-        EXPECT_TRUE(log.contains(Logger::ERROR, "more than 100 entries in proto.arch.Architecture.storeys"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = f.scratch.file(std::string(c.name) + "-source");
+        ASSERT_TRUE(FileHelper::copyRecursively(folder, source));
+        dmvtest::writeText(source + "/project.proto", dmvtest::sceneAround(c.fields));
+        const std::string archive = f.scratch.file(std::string(c.name) + ".dmva");
+        ASSERT_TRUE(FileHelper::zipDirectory(archive, source, std::string()));
+        for (const char* uuid : {"", "{seven}"}) {
+            SCOPED_TRACE(uuid);
+            dmvtest::LogCapture log;
+            const dmvtest::PeakMemory memory;
+            QElapsedTimer clock;
+            clock.start();
+            EXPECT_EQ(app->importProjectArchive(archive, uuid), -1);
+            EXPECT_LT(clock.elapsed(), dmvtest::scaled(2000));
+            EXPECT_LT(memory.growthBytes(), 100LL << 20);
+            EXPECT_EQ(app->lastImportRefusal(), ERefusal::TooLarge);
+            EXPECT_TRUE(log.contains(Logger::ERROR, c.logged));
+        }
     }
     EXPECT_EQ(dmvtest::treeHash(f.root()), before);
     EXPECT_EQ(library().getProjectsCount(), count);

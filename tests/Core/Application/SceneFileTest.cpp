@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
 
 #include "Architecture/Environment.h"
 #include "Architecture/HouseLimits.h"
@@ -32,6 +37,7 @@
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
 #include "support/SceneFixture.h"
 #include "support/TestSupport.h"
+#include "support/WaitFor.h"
 
 using platform::FileHelper::exists;
 
@@ -436,9 +442,10 @@ TEST_F(SceneFileTest, ADamagedProjectOpensWithSoundNumbersAndSaysWhatItMended)
     }
 }
 
-// A scene of more than a house holds (five million empty storeys in 10 MB, or just one storey
-// too many) is refused from its counts, before it is parsed, with the user told; a house at the
-// limit opens.
+// A scene of more than a house holds (five million empty storeys in 10 MB, thirteen million
+// numbers of no known field in 39 MB, a text of 100 MB, or just one storey too many) is refused
+// from its counts, before it is parsed, at once and with the user told; a house at the limit
+// opens.
 TEST_F(SceneFileTest, ScenesOfMoreThanAHouseHoldsAreRefusedBeforeTheyAreBuilt)
 {
     const auto withStoreys = [](int count) {
@@ -454,13 +461,21 @@ TEST_F(SceneFileTest, ScenesOfMoreThanAHouseHoldsAreRefusedBeforeTheyAreBuilt)
         const char* name;
         std::string bytes;
         bool loads;
+        const char* logged;
     };
     const Case cases[] = {
-        {"as many storeys as a house holds", withStoreys(arch::HouseLimits::kStoreys), true},
-        {"one more", withStoreys(arch::HouseLimits::kStoreys + 1), false},
+        {"as many storeys as a house holds", withStoreys(arch::HouseLimits::kStoreys), true, ""},
+        {"one more", withStoreys(arch::HouseLimits::kStoreys + 1), false,
+         "more than 100 entries in proto.arch.Architecture.storeys"},
         // Architecture field 1 holds storeys.
         {"five million empty storeys", dmvtest::sceneAround(dmvtest::wireRepeat(dmvtest::wireField(1, ""), 5000000)),
-         false},
+         false, "more than 100 entries in proto.arch.Architecture.storeys"},
+        // Field 1000 of the architecture: none.
+        {"thirteen million numbers of no known field",
+         dmvtest::sceneAround(dmvtest::wireRepeat(dmvtest::wireVarint(1000 << 3) + dmvtest::wireVarint(1), 13000000)),
+         false, "more than 2000000 records in all"},
+        {"a text of 100 MB", dmvtest::sceneAround(dmvtest::wireField(1000, std::string(100u << 20, 'a'))), false,
+         "more than 67108864 bytes of text"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -468,7 +483,11 @@ TEST_F(SceneFileTest, ScenesOfMoreThanAHouseHoldsAreRefusedBeforeTheyAreBuilt)
         platformObject->messages.clear();
         dmvtest::LogCapture log;
         const dmvtest::PeakMemory memory;
+        QElapsedTimer clock;
+        clock.start();
         EXPECT_EQ(app->loadProject(scene), c.loads);
+        if (!c.loads)
+            EXPECT_LT(clock.elapsed(), dmvtest::scaled(2000));
         EXPECT_LT(memory.growthBytes(), 100LL << 20);
         if (c.loads) {
             EXPECT_TRUE(platformObject->messages.empty());
@@ -478,7 +497,7 @@ TEST_F(SceneFileTest, ScenesOfMoreThanAHouseHoldsAreRefusedBeforeTheyAreBuilt)
         }
         ASSERT_EQ(platformObject->messages.size(), 1u);
         EXPECT_EQ(platformObject->messages[0], "Error|Can't open project: it holds far more than any house.");
-        EXPECT_TRUE(log.contains(Logger::ERROR, "more than 100 entries in proto.arch.Architecture.storeys"));
+        EXPECT_TRUE(log.contains(Logger::ERROR, c.logged));
         EXPECT_TRUE(sites()->getArchitectureSites().empty() ||
                     sites()->getCurrentArchitectureSite()->getArchitecture()->getStoreys().size() <= 1u);
     }
