@@ -190,7 +190,8 @@ private:
     OpenGroup* findOpen(std::uint64_t serial) const;
     bool closeTransaction(std::uint64_t serial, bool keep);
     bool canSave() const;
-    void reportSaveFailure(const std::string& path, bool renameFailed);
+    // `why` says what kept the file from being written; empty when the disk is full.
+    void reportSaveFailure(const std::string& path, bool renameFailed, const std::string& why);
     void notifyHistory();
 
     EditSessionListener& m_listener;

@@ -259,6 +259,69 @@ TEST_F(SceneFileTest, BadFilesFailWithTheirMessageAndOverwriteNothing)
     EXPECT_FALSE(app->loadProject(folder + "/missing.proto"));
 }
 
+// Whatever stands in place of the scene file, or of the file a save goes through, the load or
+// the save says what and every file stays as it was: nothing waits on a pipe, nothing is
+// written through a link, and no disk is said to be full.
+TEST_F(SceneFileTest, WhatStandsInTheScenesPlaceIsSaidAndLeftAsItIs)
+{
+    const std::string outside = scratch.file("outside.proto");
+    const std::string temporary = scene + "_tmp";
+    const auto pipe = [](const std::string& path) { return ::unlink(path.c_str()), ::mkfifo(path.c_str(), 0600) == 0; };
+    const auto aFolder = [](const std::string& path) {
+        return ::unlink(path.c_str()), QDir().mkpath(QString::fromStdString(path));
+    };
+    const auto link = [&](const std::string& path) {
+        return ::unlink(path.c_str()), ::symlink(outside.c_str(), path.c_str()) == 0;
+    };
+    struct Case {
+        const char* name;
+        std::string place;
+        std::function<bool(const std::string&)> damage;
+        // Loading when the scene is damaged, saving when its temporary is.
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a pipe for the scene", scene, pipe, "Error|Can't open project: project.proto is not a plain file."},
+        {"a folder for the scene", scene, aFolder, "Error|Can't open project: project.proto is a folder."},
+        {"a link for the scene", scene, link, "Error|Can't open project: project.proto is a link."},
+        {"a pipe for the temporary", temporary, pipe,
+         "ERROR|Project save error: \"" + temporary + "\" is not a plain file."},
+        {"a folder for the temporary", temporary, aFolder, "ERROR|Project save error: \"" + temporary + "\" is a folder."},
+        {"a link for the temporary", temporary, link, "ERROR|Project save error: \"" + temporary + "\" is a link."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        ASSERT_TRUE(QDir(QString::fromStdString(folder)).removeRecursively());
+        platform::FileHelper::makePath(folder + "/Materials");
+        writeBytes(outside, "the user's own file");
+        ASSERT_TRUE(load(twoSiteHouse()));
+        const bool loading = c.place == scene;
+        if (loading)
+            restart();
+        ASSERT_TRUE(c.damage(c.place));
+        const auto before = dmvtest::entriesBelow(folder);
+        platformObject->messages.clear();
+        bool done = true;
+        ASSERT_TRUE(dmvtest::endsInTime(
+            [&] {
+                if (loading) {
+                    done = app->loadProject(scene);
+                } else {
+                    app->markProjectModified();
+                    done = app->saveProject(scene, false);
+                }
+            },
+            {c.place}))
+            << "waited on a pipe";
+        EXPECT_FALSE(done);
+        ASSERT_EQ(platformObject->messages.size(), 1u);
+        EXPECT_EQ(platformObject->messages[0], c.said);
+        EXPECT_EQ(dmvtest::entriesBelow(folder), before);
+        EXPECT_EQ(readBytes(outside), "the user's own file");
+    }
+}
+
 TEST_F(SceneFileTest, SiteWithoutStoreysSaves)
 {
     ASSERT_TRUE(load(twoSiteHouse()));
@@ -312,7 +375,7 @@ TEST_F(SceneFileTest, FailingSaveKeepsTheProjectModifiedAndShowsItsMessageOnce)
         EXPECT_TRUE(app->isProjectModified());
     }
     ASSERT_EQ(platformObject->messages.size(), 1u);
-    EXPECT_EQ(platformObject->messages[0], "ERROR|Project save error, please free disk space on your storage.");
+    EXPECT_EQ(platformObject->messages[0], "ERROR|Project save error: \"" + scene + "_tmp\" is a folder.");
     ASSERT_TRUE(platform::FileHelper::removeRecursively(scene + "_tmp"));
     EXPECT_TRUE(app->saveProject(scene, false));
     EXPECT_FALSE(app->isProjectModified());
