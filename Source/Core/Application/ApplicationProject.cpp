@@ -20,6 +20,7 @@
 #include "Architecture/Wall.h"
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/PlanEntity.h"
 #include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Projects/Project.h"
@@ -107,13 +108,15 @@ std::string joined(const std::vector<std::string>& parts)
 
 
 // The project's own files, which no material's texture name may take away: its records
-// ("project.meta", the scene, its thumbnail and the scene's temporary), its materials and the
-// snapshots its metadata lists.
+// ("project.meta", the scene, its thumbnail and the scene's temporary), its plan's picture, its
+// materials and the snapshots its metadata lists.
 bool isProjectRecord(const std::vector<std::string>& parts, const std::set<std::string>& snapshots)
 {
     if (parts.size() > 1 && lowered(parts.front()) == "materials")
         return true;
     if (endsWithMat(parts.back()) || snapshots.count(joined(parts)))
+        return true;
+    if (parts.size() == 1 && "/" + parts.front() == PlanEntity::kImageName)
         return true;
     return parts.size() == 1 && lowered(parts.front()).compare(0, 8, "project.") == 0;
 }

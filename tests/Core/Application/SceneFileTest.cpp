@@ -703,6 +703,7 @@ TEST_F(UnusedMaterialsTest, AnUnusedMaterialTakesNoneOfTheProjectsOwnFiles)
     writeBytes(folder + "/project.proto.bmp", "thumbnail");
     writeBytes(folder + "/project.proto_tmp", "scene being saved");
     writeBytes(folder + "/shot.png", "snapshot");
+    writeBytes(folder + "/plan.png", "the plan's picture");
     material("kept", {"kept.png"});
     app->addFavoriteMaterial("kept", {0.0f, 0.0f, 0.0f}, {-1.0f, -1.0f});
     writeBytes(folder + "/kept.png", "kept");
@@ -713,8 +714,8 @@ TEST_F(UnusedMaterialsTest, AnUnusedMaterialTakesNoneOfTheProjectsOwnFiles)
     ASSERT_EQ(::symlink(scratch.file("projects/elsewhere").c_str(), (folder + "/through").c_str()), 0);
     const std::vector<std::string> named = {"project.meta", "project.proto", "project.proto.bmp", "project.proto_tmp",
                                             "./project.meta", "Materials/kept.mat", "Materials//kept.mat",
-                                            "Materials/stale.mat", "shot.png", "linked.png", "through/deep.png",
-                                            "kept.png", "stale.png"};
+                                            "Materials/stale.mat", "shot.png", "plan.png", "./plan.png",
+                                            "linked.png", "through/deep.png", "kept.png", "stale.png"};
     material("stale", named);
     writeBytes(folder + "/stale.png", "stale");
     const auto before = dmvtest::entriesBelow(scratch.file("projects"));
