@@ -685,6 +685,12 @@ bool checkReaderSize(QImageReader& reader, const std::string& what, int* width, 
 
 bool checkImageSize(const std::string& path, int* width, int* height)
 {
+    // A pipe would hold the reader until something writes into it.
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        LOG_ERROR("Image \"%s\" refused: it is no regular file", path.c_str());
+        return false;
+    }
     QImageReader reader(q(path));
     return checkReaderSize(reader, path, width, height);
 }
