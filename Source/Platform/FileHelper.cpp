@@ -821,8 +821,11 @@ bool writePlainFile(const std::string& path, const std::string& text, WriteFailu
     };
     struct stat before;
     const bool existed = ::lstat(path.c_str(), &before) == 0;
-    if (existed && !S_ISREG(before.st_mode))
+    if (existed && !S_ISREG(before.st_mode)) {
+        if (failure)
+            failure->notPlain = true;
         return fail(0, kindOf(before.st_mode));
+    }
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);

@@ -41,6 +41,8 @@ bool writeAll(int fd, const char* data, size_t count);
 // Why a write failed: a full disk only when the system says so.
 struct WriteFailure {
     bool diskFull = false;
+    // Something else than a regular file stands at the path; `reason` says what ("a link").
+    bool notPlain = false;
     std::string reason;
 };
 

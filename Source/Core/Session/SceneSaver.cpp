@@ -28,12 +28,8 @@ SceneSaver::EResult SceneSaver::write(const std::string& path, const proto::core
     }
     platform::FileHelper::WriteFailure failure;
     if (!platform::FileHelper::writePlainFile(temporary, bytes, &failure)) {
-        const platform::FileHelper::EEntry kind = platform::FileHelper::entryAt(temporary);
         if (why && !failure.diskFull)
-            *why = "\"" + temporary + "\""
-                + (kind == platform::FileHelper::EEntry::Missing || kind == platform::FileHelper::EEntry::File
-                       ? " can't be written: " + failure.reason
-                       : " is " + failure.reason);
+            *why = "\"" + temporary + "\"" + (failure.notPlain ? " is " : " can't be written: ") + failure.reason;
         return EResult::WriteFailed;
     }
     // The old scene file is replaced, never deleted first: a cut-off save leaves it whole.
