@@ -3,6 +3,10 @@
 #include <cctype>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "Core/Application/Application.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
 #include "Core/Entities/SceneManager.h"
@@ -118,6 +122,15 @@ int Application::importProjectArchive(const std::string& path, const std::string
     ProjectManager* library = m_managers->projects ? m_managers->projects.get() : ProjectManager::getInstance();
     if (!library)
         return -1;
+    // A pipe would hold the program until something writes into it; a folder is no archive.
+    struct stat info;
+    std::string why;
+    const int fd = platform::FileHelper::openPlainFile(AT_FDCWD, file, info, true, &why);
+    if (fd < 0) {
+        LOG_WARNING("Archive \"%s\" refused: %s", file.c_str(), why.c_str());
+        return -1;
+    }
+    ::close(fd);
     // A thumbnail is shown by the library as it is: one that declares a picture too large to
     // decode is dropped, and the next save draws the project's own.
     const auto dropOversizeThumbnail = [](const std::string& folder) {

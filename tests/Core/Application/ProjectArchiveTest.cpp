@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -231,6 +232,30 @@ with zipfile.ZipFile(sys.argv[1] + "/bare.dmva", "w") as z:
     EXPECT_FALSE(exists(f.scratch.file("evil.txt")));
     EXPECT_EQ(dmvtest::treeHash(folder), before);
     EXPECT_EQ(QDir(QString::fromStdString(f.root())).entryList(QDir::Dirs | QDir::NoDotAndDotDot), projects);
+}
+
+// A pipe or a folder handed over under an archive's name (from the command line, say) is
+// refused as no archive at once, never waited on, and the library stays as it was.
+TEST_F(ProjectArchiveTest, WhatIsNoRegularFileIsRefusedWithoutWaiting)
+{
+    const std::string pipe = f.scratch.file("pipe.dmva");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string folderArchive = f.scratch.file("folder.dmva");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folderArchive)));
+    const std::string before = dmvtest::treeHash(f.root());
+    const int count = library().getProjectsCount();
+    for (const std::string& path : {pipe, folderArchive}) {
+        for (const char* uuid : {"", "{seven}"}) {
+            SCOPED_TRACE(path + " " + uuid);
+            int position = 0;
+            ASSERT_TRUE(dmvtest::endsInTime([&] { position = app->importProjectArchive(path, uuid); }, {pipe}))
+                << "waited on a pipe";
+            EXPECT_EQ(position, -1);
+            EXPECT_EQ(app->lastImportRefusal(), platform::ProjectArchive::ERefusal::Damaged);
+        }
+    }
+    EXPECT_EQ(dmvtest::treeHash(f.root()), before);
+    EXPECT_EQ(library().getProjectsCount(), count);
 }
 
 TEST_F(ProjectArchiveTest, ArchivesWhoseSceneDoesNotReadAreRefusedAndLeaveNothing)
