@@ -3,9 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "Core/Application/Application.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
@@ -124,13 +122,10 @@ int Application::importProjectArchive(const std::string& path, const std::string
         return -1;
     // A pipe would hold the program until something writes into it; a folder is no archive.
     struct stat info;
-    std::string why;
-    const int fd = platform::FileHelper::openPlainFile(AT_FDCWD, file, info, true, &why);
-    if (fd < 0) {
-        LOG_WARNING("Archive \"%s\" refused: %s", file.c_str(), why.c_str());
+    if (::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        LOG_WARNING("Archive \"%s\" refused: it is no regular file", file.c_str());
         return -1;
     }
-    ::close(fd);
     // A thumbnail is shown by the library as it is: one that declares a picture too large to
     // decode is dropped, and the next save draws the project's own.
     const auto dropOversizeThumbnail = [](const std::string& folder) {
