@@ -208,21 +208,28 @@ const char* kindOf(mode_t mode)
     return S_ISREG(mode) ? nullptr : "not a plain file";
 }
 
-bool readDescriptor(int fd, const struct stat& info, std::string& text)
+// Stops past `most` bytes (EFBIG), whatever the size said when it was opened.
+bool readDescriptor(int fd, const struct stat& info, std::string& text, std::size_t most)
 {
     std::string bytes;
-    if (info.st_size > 0)
+    if (info.st_size > 0 && static_cast<std::uint64_t>(info.st_size) <= most)
         bytes.reserve(static_cast<size_t>(info.st_size));
-    if (!readAll(fd, [&bytes](const char* data, size_t count) {
-            bytes.append(data, count);
-            return true;
-        }))
+    bool tooLarge = false;
+    if (!readAll(fd, [&](const char* data, size_t count) {
+            tooLarge = count > most - bytes.size();
+            if (!tooLarge)
+                bytes.append(data, count);
+            return !tooLarge;
+        })) {
+        if (tooLarge)
+            errno = EFBIG;
         return false;
+    }
     text.swap(bytes);
     return true;
 }
 
-bool readWhole(const std::string& path, std::string& text, bool followLinks, std::string* why)
+bool readWhole(const std::string& path, std::string& text, bool followLinks, std::string* why, std::size_t most)
 {
     struct stat info;
     std::string reason;
@@ -233,13 +240,15 @@ bool readWhole(const std::string& path, std::string& text, bool followLinks, std
             *why = reason;
         return false;
     }
-    const bool read = readDescriptor(fd, info, text);
-    const int error = errno;
+    const bool fits = static_cast<std::uint64_t>(info.st_size) <= most;
+    const bool read = fits && readDescriptor(fd, info, text, most);
+    const int error = fits ? errno : EFBIG;
     ::close(fd);
     if (!read) {
-        LOG_ERROR("Can't read file \"%s\": %s", path.c_str(), std::strerror(error));
+        reason = error == EFBIG ? "larger than " + std::to_string(most) + " bytes" : std::strerror(error);
+        LOG_ERROR("Can't read file \"%s\": %s", path.c_str(), reason.c_str());
         if (why)
-            *why = std::strerror(error);
+            *why = reason;
     }
     return read;
 }
@@ -782,11 +791,14 @@ std::list<std::string> listFilesRecursively(const std::string& path)
     return paths;
 }
 
-bool readFile(const std::string& path, std::string& text) { return readWhole(path, text, true, nullptr); }
-
-bool readPlainFile(const std::string& path, std::string& text, std::string* why)
+bool readFile(const std::string& path, std::string& text)
 {
-    return readWhole(path, text, false, why);
+    return readWhole(path, text, true, nullptr, std::numeric_limits<std::size_t>::max());
+}
+
+bool readPlainFile(const std::string& path, std::string& text, std::string* why, std::size_t most)
+{
+    return readWhole(path, text, false, why, most);
 }
 
 bool saveWholeFile(const std::string& path, const char* data, size_t size, bool* opened)

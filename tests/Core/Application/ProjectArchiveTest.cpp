@@ -258,19 +258,26 @@ TEST_F(ProjectArchiveTest, WhatIsNoRegularFileIsRefusedWithoutWaiting)
     EXPECT_EQ(library().getProjectsCount(), count);
 }
 
-TEST_F(ProjectArchiveTest, ArchivesWhoseSceneDoesNotReadAreRefusedAndLeaveNothing)
+TEST_F(ProjectArchiveTest, ArchivesWhoseSceneOrMetadataDoNotReadAreRefusedAndLeaveNothing)
 {
     const std::string archive = app->exportProjectArchive(seven, f.scratch.file("seven"));
     ASSERT_FALSE(archive.empty());
-    // The same project with its scene cut in half, replaced by noise, emptied or left out.
+    // The same project with its scene cut in half, replaced by noise, emptied or left out, or
+    // with its metadata so.
+    const std::string noise("\x9f\x13\xff\x00\x42 random bytes \x07\x8e", 22);
+    const std::string meta = dmvtest::readText(folder + "/project.meta");
     struct Case {
         const char* name;
-        std::string scene;
+        const char* file;
+        std::string bytes;
         bool present;
-    } const cases[] = {{"cut", scene.substr(0, scene.size() / 2), true},
-                       {"noise", std::string("\x9f\x13\xff\x00\x42 random bytes \x07\x8e", 22), true},
-                       {"empty", std::string(), true},
-                       {"none", std::string(), false}};
+    } const cases[] = {{"cut", "project.proto", scene.substr(0, scene.size() / 2), true},
+                       {"noise", "project.proto", noise, true},
+                       {"empty", "project.proto", std::string(), true},
+                       {"none", "project.proto", std::string(), false},
+                       {"cut meta", "project.meta", meta.substr(0, meta.size() / 2), true},
+                       {"noise for meta", "project.meta", noise, true},
+                       {"empty meta", "project.meta", std::string(), true}};
     const QStringList projects = QDir(QString::fromStdString(f.root())).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     const int count = library().getProjectsCount();
     const std::string before = dmvtest::treeHash(folder);
@@ -278,9 +285,9 @@ TEST_F(ProjectArchiveTest, ArchivesWhoseSceneDoesNotReadAreRefusedAndLeaveNothin
         const std::string damaged = f.scratch.file(std::string(c.name) + "-source");
         ASSERT_TRUE(FileHelper::copyRecursively(folder, damaged));
         if (c.present)
-            dmvtest::writeText(damaged + "/project.proto", c.scene);
+            dmvtest::writeText(damaged + "/" + c.file, c.bytes);
         else
-            QFile::remove(QString::fromStdString(damaged + "/project.proto"));
+            QFile::remove(QString::fromStdString(damaged + "/" + c.file));
         const std::string path = f.scratch.file(std::string(c.name) + ".dmva");
         ASSERT_TRUE(FileHelper::zipDirectory(path, damaged, std::string())) << c.name;
         EXPECT_EQ(app->importProjectArchive(path, ""), -1) << c.name;
@@ -464,6 +471,39 @@ TEST_F(ProjectArchiveTest, AnArchiveOfMoreThanAHouseHoldsIsRefusedBeforeItIsBuil
             EXPECT_EQ(app->lastImportRefusal(), ERefusal::TooLarge);
             EXPECT_TRUE(log.contains(Logger::ERROR, c.logged));
         }
+    }
+    EXPECT_EQ(dmvtest::treeHash(f.root()), before);
+    EXPECT_EQ(library().getProjectsCount(), count);
+}
+
+// An archive whose project.meta would unpack to 200 MiB, within the archive limits, beside a
+// sound scene: its metadata is refused unread, at once and without holding memory, whether it
+// would make a project or replace one.
+TEST_F(ProjectArchiveTest, AnArchiveOfMetadataBeyondAnyProjectsIsRefusedUnread)
+{
+    const std::string script = R"(
+import os, sys, zipfile
+with zipfile.ZipFile(sys.argv[1] + "/meta.dmva", "w", zipfile.ZIP_DEFLATED) as z:
+    z.write(")" + folder + R"(/project.proto", "project.proto")
+    with z.open("project.meta", "w", force_zip64=True) as out:
+        for i in range(200):
+            out.write(os.urandom(1 << 14) + bytes((1 << 20) - (1 << 14)))
+)";
+    const std::string made = f.scratch.file("meta");
+    if (!writeArchives(script, made))
+        GTEST_SKIP() << "python3 could not write the archive";
+    const std::string before = dmvtest::treeHash(f.root());
+    const int count = library().getProjectsCount();
+    for (const char* uuid : {"", "{seven}"}) {
+        SCOPED_TRACE(uuid);
+        dmvtest::LogCapture log;
+        const dmvtest::PeakMemory memory;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(app->importProjectArchive(made + "/meta.dmva", uuid), -1);
+        EXPECT_LT(clock.elapsed(), dmvtest::scaled(2000));
+        EXPECT_LT(memory.growthBytes(), 100LL << 20);
+        EXPECT_TRUE(log.contains(Logger::ERROR, "larger than"));
     }
     EXPECT_EQ(dmvtest::treeHash(f.root()), before);
     EXPECT_EQ(library().getProjectsCount(), count);
