@@ -39,7 +39,8 @@ bool Material::saveToFile(const std::string& path) const
     proto::engine3D::Material message;
     saveToProto(message);
     std::string bytes;
-    if (!message.SerializeToString(&bytes) || !platform::FileHelper::writeFile(path, bytes)) {
+    // A link in its place is never written through: the file lives among the project's own.
+    if (!message.SerializeToString(&bytes) || !platform::FileHelper::writePlainFile(path, bytes)) {
         LOG_ERROR("Can't save material : \"%s\" in file : \"%s\"", name.c_str(), path.c_str());
         return false;
     }
