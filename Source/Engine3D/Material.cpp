@@ -47,10 +47,15 @@ bool Material::saveToFile(const std::string& path) const
     return true;
 }
 
+bool Material::readFileBytes(const std::string& path, std::string& bytes)
+{
+    return platform::FileHelper::readFile(path, bytes, kMaxFileBytes);
+}
+
 bool Material::loadFromFile(const std::string& path)
 {
     std::string bytes;
-    if (!platform::FileHelper::readFile(path, bytes))
+    if (!readFileBytes(path, bytes))
         return false;
     proto::engine3D::Material message;
     if (!message.ParseFromString(bytes))

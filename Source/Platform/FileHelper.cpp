@@ -796,6 +796,11 @@ bool readFile(const std::string& path, std::string& text)
     return readWhole(path, text, true, nullptr, std::numeric_limits<std::size_t>::max());
 }
 
+bool readFile(const std::string& path, std::string& text, std::size_t most)
+{
+    return readWhole(path, text, true, nullptr, most);
+}
+
 bool readPlainFile(const std::string& path, std::string& text, std::string* why, std::size_t most)
 {
     return readWhole(path, text, false, why, most);

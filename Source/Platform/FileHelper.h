@@ -93,6 +93,8 @@ std::list<std::string> listFilesRecursively(const std::string& path);
 
 // Regular files only (a pipe or a device is refused, never waited on); a link is followed.
 bool readFile(const std::string& path, std::string& text);
+// The same, refused (logged) past `most` bytes.
+bool readFile(const std::string& path, std::string& text, std::size_t most);
 // The same for a file of the program's own, which is never read through a link nor past `most`
 // bytes; `why` says what stood there instead, or that the file is larger.
 bool readPlainFile(const std::string& path, std::string& text, std::string* why = nullptr,

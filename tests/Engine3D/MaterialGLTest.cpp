@@ -174,6 +174,15 @@ TEST_F(MaterialGLTest, TwoPassesLoadTheFirstAndBadFilesChangeNothing)
     }
     EXPECT_FALSE(kept.loadFromFile(dir.file("missing.mat")));
     EXPECT_EQ(kept.getName(), "kept");
+    // A file of 64 MiB, as an archive may bring one: refused unread, with nothing held for it.
+    ASSERT_TRUE(platform::FileHelper::writeFile(dir.file("huge.mat"), bytes + std::string(64 << 20, '\0')));
+    {
+        const dmvtest::PeakMemory memory;
+        EXPECT_FALSE(kept.loadFromFile(dir.file("huge.mat")));
+        EXPECT_LT(memory.growthBytes(), 16LL << 20);
+    }
+    EXPECT_TRUE(log.contains(Logger::ERROR, "larger than 1048576 bytes"));
+    EXPECT_EQ(kept.getName(), "kept");
 
     // No pass at all: the name is read, the pass stays.
     proto::engine3D::Material empty;

@@ -27,6 +27,7 @@
 #include "Core/Projects/ProjectManager.h"
 #include "Core/core.pb.h"
 #include "Engine3D/GL/RenderDriver.h"
+#include "Engine3D/Material.h"
 #include "Engine3D/MaterialManager.h"
 #include "Engine3D/RenderEngine.h"
 #include "Engine3D/engine3D.pb.h"
@@ -362,7 +363,7 @@ void Application::deleteUnusedMaterialsIn(const std::string& projectFolder)
     const auto texturesOf = [](const std::string& path, std::vector<std::string>& out) {
         std::string bytes;
         proto::engine3D::Material material;
-        if (!platform::FileHelper::readFile(path, bytes) || !material.ParseFromString(bytes))
+        if (!engine3D::Material::readFileBytes(path, bytes) || !material.ParseFromString(bytes))
             return false;
         for (const proto::engine3D::Pass& pass : material.passes())
             for (const proto::engine3D::TextureSlot& slot : pass.texture_slots())
