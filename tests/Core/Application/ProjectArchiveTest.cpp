@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -420,43 +421,65 @@ archive("scene.dmva", [("project.proto", 160, 0)])
     EXPECT_EQ(app->lastImportRefusal(), ERefusal::None);
 }
 
-// Archives within the archive limits whose scene holds more than any project: two hundred
-// thousand sound storeys, each at an altitude of its own, and thirteen million numbers of no
-// known field, each of its own value (an archive of 15 MB). Each is refused from the scene's
-// counts as an archive holding more than any project, at once and before the house is built,
-// whether it would make a project or replace one.
+// Archives within the archive limits that hold more than any project: a scene of two hundred
+// thousand sound storeys, each at an altitude of its own, a scene of thirteen million numbers of
+// no known field, each of its own value (an archive of 15 MB), and a project.meta of 200 MiB
+// beside a sound scene. Each is refused at once, before the house is built or the metadata
+// read, whether it would make a project or replace one.
 TEST_F(ProjectArchiveTest, AnArchiveOfMoreThanAHouseHoldsIsRefusedBeforeItIsBuilt)
 {
     std::uint32_t seed = 1;
     const auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
-    std::string storeys;
-    for (int i = 0; i < 200000; ++i) {
-        const float altitude = static_cast<float>(next() >> 8) / 1000.0f;
-        std::string value(4, '\0');
-        std::memcpy(&value[0], &altitude, 4);
-        // A storey's field 1, its altitude, is a float.
-        storeys += dmvtest::wireField(1, "\x0d" + value);
-    }
-    std::string numbers;
-    numbers.reserve(13000000u * 3);
-    // Field 1000 of the architecture: none.
-    const std::string tag = dmvtest::wireVarint(1000 << 3);
-    for (int i = 0; i < 13000000; ++i)
-        numbers += tag + static_cast<char>(next() >> 25);
+    const auto storeys = [&] {
+        std::string fields;
+        for (int i = 0; i < 200000; ++i) {
+            const float altitude = static_cast<float>(next() >> 8) / 1000.0f;
+            std::string value(4, '\0');
+            std::memcpy(&value[0], &altitude, 4);
+            // A storey's field 1, its altitude, is a float.
+            fields += dmvtest::wireField(1, "\x0d" + value);
+        }
+        return dmvtest::sceneAround(fields);
+    };
+    const auto numbers = [&] {
+        std::string fields;
+        fields.reserve(13000000u * 3);
+        // Field 1000 of the architecture: none.
+        const std::string tag = dmvtest::wireVarint(1000 << 3);
+        for (int i = 0; i < 13000000; ++i)
+            fields += tag + static_cast<char>(next() >> 25);
+        return dmvtest::sceneAround(fields);
+    };
+    // A mebibyte at a time, its first 16 KiB noise: within the archive's ratio.
+    const auto metadata = [&] {
+        std::string bytes;
+        bytes.reserve(200u << 20);
+        for (int i = 0; i < 200; ++i) {
+            for (int k = 0; k < (1 << 14); ++k)
+                bytes += static_cast<char>(next() >> 24);
+            bytes.append((1 << 20) - (1 << 14), '\0');
+        }
+        return bytes;
+    };
+    using platform::ProjectArchive::ERefusal;
     const struct {
         const char* name;
-        const std::string& fields;
+        const char* file;
+        std::function<std::string()> bytes;
+        ERefusal refusal;
         const char* logged;
-    } cases[] = {{"tall", storeys, "more than 100 entries in proto.arch.Architecture.storeys"},
-                 {"numbers", numbers, "more than 2000000 records in all"}};
-    using platform::ProjectArchive::ERefusal;
+    } cases[] = {
+        {"tall", "project.proto", storeys, ERefusal::TooLarge, "more than 100 entries in proto.arch.Architecture.storeys"},
+        {"numbers", "project.proto", numbers, ERefusal::TooLarge, "more than 2000000 records in all"},
+        {"metadata", "project.meta", metadata, ERefusal::Damaged, "larger than 1048576 bytes"},
+    };
     const std::string before = dmvtest::treeHash(f.root());
     const int count = library().getProjectsCount();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string source = f.scratch.file(std::string(c.name) + "-source");
         ASSERT_TRUE(FileHelper::copyRecursively(folder, source));
-        dmvtest::writeText(source + "/project.proto", dmvtest::sceneAround(c.fields));
+        dmvtest::writeText(source + "/" + c.file, c.bytes());
         const std::string archive = f.scratch.file(std::string(c.name) + ".dmva");
         ASSERT_TRUE(FileHelper::zipDirectory(archive, source, std::string()));
         for (const char* uuid : {"", "{seven}"}) {
@@ -468,42 +491,9 @@ TEST_F(ProjectArchiveTest, AnArchiveOfMoreThanAHouseHoldsIsRefusedBeforeItIsBuil
             EXPECT_EQ(app->importProjectArchive(archive, uuid), -1);
             EXPECT_LT(clock.elapsed(), dmvtest::scaled(2000));
             EXPECT_LT(memory.growthBytes(), 100LL << 20);
-            EXPECT_EQ(app->lastImportRefusal(), ERefusal::TooLarge);
+            EXPECT_EQ(app->lastImportRefusal(), c.refusal);
             EXPECT_TRUE(log.contains(Logger::ERROR, c.logged));
         }
-    }
-    EXPECT_EQ(dmvtest::treeHash(f.root()), before);
-    EXPECT_EQ(library().getProjectsCount(), count);
-}
-
-// An archive whose project.meta would unpack to 200 MiB, within the archive limits, beside a
-// sound scene: its metadata is refused unread, at once and without holding memory, whether it
-// would make a project or replace one.
-TEST_F(ProjectArchiveTest, AnArchiveOfMetadataBeyondAnyProjectsIsRefusedUnread)
-{
-    const std::string script = R"(
-import os, sys, zipfile
-with zipfile.ZipFile(sys.argv[1] + "/meta.dmva", "w", zipfile.ZIP_DEFLATED) as z:
-    z.write(")" + folder + R"(/project.proto", "project.proto")
-    with z.open("project.meta", "w", force_zip64=True) as out:
-        for i in range(200):
-            out.write(os.urandom(1 << 14) + bytes((1 << 20) - (1 << 14)))
-)";
-    const std::string made = f.scratch.file("meta");
-    if (!writeArchives(script, made))
-        GTEST_SKIP() << "python3 could not write the archive";
-    const std::string before = dmvtest::treeHash(f.root());
-    const int count = library().getProjectsCount();
-    for (const char* uuid : {"", "{seven}"}) {
-        SCOPED_TRACE(uuid);
-        dmvtest::LogCapture log;
-        const dmvtest::PeakMemory memory;
-        QElapsedTimer clock;
-        clock.start();
-        EXPECT_EQ(app->importProjectArchive(made + "/meta.dmva", uuid), -1);
-        EXPECT_LT(clock.elapsed(), dmvtest::scaled(2000));
-        EXPECT_LT(memory.growthBytes(), 100LL << 20);
-        EXPECT_TRUE(log.contains(Logger::ERROR, "larger than"));
     }
     EXPECT_EQ(dmvtest::treeHash(f.root()), before);
     EXPECT_EQ(library().getProjectsCount(), count);
