@@ -79,6 +79,7 @@ protected:
         platform::PlatformSpecificationsQtPlatforms::Locations l = dmvtest::scratchLocations(scratch);
         // The real interface: resources beside the sources.
         l.applicationDir = dmvtest::sourcePath("Source");
+        adjust(l);
         platformObject = std::make_unique<platform::PlatformSpecificationsQtPlatforms>(l);
         platformObject->init();
         writeFavourites();
@@ -92,6 +93,7 @@ protected:
         wrapper.reset();
         platformObject.reset();
     }
+    virtual void adjust(platform::PlatformSpecificationsQtPlatforms::Locations&) {}
 
     void writeFavourites()
     {
@@ -311,6 +313,35 @@ TEST_F(ApplicationWrapperWindowTest, WhatStandsInThePlanPicturesPlaceIsNamedAndL
     EXPECT_EQ(platform::FileHelper::entryAt(place), platform::FileHelper::EEntry::File);
     // The working copy's size: the picture scaled into 1024 by 1024.
     EXPECT_EQ(QImage(QString::fromStdString(place)).size(), QSize(1024, 512));
+}
+
+// The library under a data folder whose name is not UTF-8 (a Latin-1 "é"): a plan from a picture
+// keeps its picture in the open project's own folder, where the scene finds it.
+class ApplicationWrapperUnderLatin1Data : public ApplicationWrapperWindowTest {
+protected:
+    void adjust(platform::PlatformSpecificationsQtPlatforms::Locations& l) override
+    {
+        l.dataFolder = scratch.file("donn\xe9es");
+    }
+};
+
+TEST_F(ApplicationWrapperUnderLatin1Data, APlanPictureLiesInTheOpenProjectsOwnFolder)
+{
+    ASSERT_TRUE(dmvtest::waitFor([&] { return core::ProjectManager::getInstance()->getCurrentProject(); }, 20000));
+    const std::string folder = core::ProjectManager::getInstance()->getCurrentProject()->getBackupLocation();
+    ASSERT_EQ(folder.compare(0, scratch.file("donn\xe9es").size(), scratch.file("donn\xe9es")), 0) << folder;
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QString own = QString::fromStdString(scratch.file("picked.png"));
+    ASSERT_TRUE(picture.save(own));
+    qml::ImageSelectionWrapper selector;
+    QString copy;
+    QObject::connect(&selector, &qml::ImageSelectionWrapper::imageProcessed, [&](const QString& img, float) { copy = img; });
+    selector.processImage(own);
+    ASSERT_TRUE(selector.createPlan(copy, 10.0f, 5.0f)) << selector.failure().toStdString();
+    EXPECT_EQ(platform::FileHelper::entryAt(folder + "/plan.png"), platform::FileHelper::EEntry::File);
+    for (const auto& [path, kind] : dmvtest::entriesBelow(scratch.path()))
+        EXPECT_EQ(path.find("\xef\xbf\xbd"), std::string::npos) << path;
 }
 
 // A JPEG decodes with its lower part grey when cut short: a picture without its end is refused
