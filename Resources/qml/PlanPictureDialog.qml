@@ -18,7 +18,8 @@ Rectangle {
     property string message: ""
 
     function unreadable() {
-        dialog.message = selector.incomplete ? qsTr("This picture is incomplete: part of its file is missing.")
+        dialog.message = selector.failure !== "" ? qsTr("The picture can't be kept in the project: %1.").arg(selector.failure)
+                       : selector.incomplete ? qsTr("This picture is incomplete: part of its file is missing.")
                                              : qsTr("This picture cannot be read.")
     }
 

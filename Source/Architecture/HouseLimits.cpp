@@ -60,7 +60,13 @@ public:
             if (wire == WireFormat::WIRETYPE_END_GROUP)
                 return ECountCheck::Unreadable;
             const bool delimited = wire == WireFormat::WIRETYPE_LENGTH_DELIMITED;
-            if (field && field->type() == FieldDescriptor::TYPE_MESSAGE && delimited) {
+            // What the schema does not name, or names with another wire type, the parser keeps
+            // as it came.
+            if (!field || (wire != expectedWireType(field) && !(field->is_packable() && delimited))) {
+                const ECountCheck counted = skipUnknown(tag, depth);
+                if (counted != ECountCheck::Within)
+                    return counted;
+            } else if (field->type() == FieldDescriptor::TYPE_MESSAGE) {
                 ECountCheck counted = count(field, counts, 1);
                 if (counted != ECountCheck::Within)
                     return counted;
@@ -75,7 +81,7 @@ public:
                 if (m_in.BytesUntilLimit() != 0)
                     return ECountCheck::Unreadable;
                 m_in.PopLimit(outer);
-            } else if (field && field->is_packable() && delimited) {
+            } else if (field->is_packable() && delimited) {
                 std::int64_t entries = 0;
                 if (!readPacked(field, entries))
                     return ECountCheck::Unreadable;
@@ -83,26 +89,85 @@ public:
                 if (counted != ECountCheck::Within)
                     return counted;
             } else {
-                if (field && field->is_repeated()) {
-                    const ECountCheck counted = count(field, counts, 1);
-                    if (counted != ECountCheck::Within)
-                        return counted;
-                }
-                if (!WireFormat::SkipField(&m_in, tag))
-                    return ECountCheck::Unreadable;
+                // A value a closed enumeration does not name is kept unknown, one by one.
+                const bool kept = field->is_repeated() || field->type() == FieldDescriptor::TYPE_ENUM;
+                ECountCheck counted = kept ? count(field, counts, 1) : ECountCheck::Within;
+                if (counted == ECountCheck::Within)
+                    counted = delimited ? skipText() : WireFormat::SkipField(&m_in, tag) ? ECountCheck::Within
+                                                                                         : ECountCheck::Unreadable;
+                if (counted != ECountCheck::Within)
+                    return counted;
             }
         }
     }
 
 private:
-    ECountCheck count(const FieldDescriptor* field, std::vector<std::int64_t>& counts, std::int64_t entries)
+    static WireFormat::WireType expectedWireType(const FieldDescriptor* field)
+    {
+        return WireFormat::WireTypeForFieldType(static_cast<WireFormat::FieldType>(field->type()));
+    }
+
+    // One field the parser keeps unknown: a record, its bytes text, and a group's fields each.
+    ECountCheck skipUnknown(std::uint32_t tag, int depth)
+    {
+        ECountCheck counted = countRecords(1);
+        if (counted != ECountCheck::Within)
+            return counted;
+        switch (WireFormat::GetTagWireType(tag)) {
+        case WireFormat::WIRETYPE_LENGTH_DELIMITED:
+            return skipText();
+        case WireFormat::WIRETYPE_START_GROUP:
+            // Past the parser's own depth the file is damage, whatever else it holds.
+            if (depth >= kMaxDepth)
+                return beyond("groups nested deeper than " + std::to_string(kMaxDepth));
+            for (;;) {
+                const std::uint32_t inner = m_in.ReadTag();
+                if (inner == 0)
+                    return ECountCheck::Unreadable;
+                if (WireFormat::GetTagWireType(inner) == WireFormat::WIRETYPE_END_GROUP)
+                    return WireFormat::GetTagFieldNumber(inner) == WireFormat::GetTagFieldNumber(tag)
+                        ? ECountCheck::Within
+                        : ECountCheck::Unreadable;
+                counted = skipUnknown(inner, depth + 1);
+                if (counted != ECountCheck::Within)
+                    return counted;
+            }
+        default:
+            return WireFormat::SkipField(&m_in, tag) ? ECountCheck::Within : ECountCheck::Unreadable;
+        }
+    }
+
+    // A length and the bytes after it, which the parser copies whole.
+    ECountCheck skipText()
+    {
+        int length = 0;
+        if (!readLength(length))
+            return ECountCheck::Unreadable;
+        m_textBytes += length;
+        if (m_textBytes > HouseLimits::kTextBytes)
+            return beyond("more than " + std::to_string(HouseLimits::kTextBytes) + " bytes of text");
+        return m_in.Skip(length) ? ECountCheck::Within : ECountCheck::Unreadable;
+    }
+
+    ECountCheck beyond(const std::string& why)
+    {
+        if (m_why)
+            *m_why = why;
+        return ECountCheck::Beyond;
+    }
+
+    ECountCheck countRecords(std::int64_t entries)
     {
         m_records += entries;
-        if (m_records > HouseLimits::kRecords) {
-            if (m_why)
-                *m_why = "more than " + std::to_string(HouseLimits::kRecords) + " records in all";
+        return m_records > HouseLimits::kRecords
+            ? beyond("more than " + std::to_string(HouseLimits::kRecords) + " records in all")
+            : ECountCheck::Within;
+    }
+
+    ECountCheck count(const FieldDescriptor* field, std::vector<std::int64_t>& counts, std::int64_t entries)
+    {
+        if (countRecords(entries) != ECountCheck::Within)
             return ECountCheck::Beyond;
-        }
         if (!field->is_repeated())
             return ECountCheck::Within;
         std::int64_t& seen = counts[static_cast<std::size_t>(field->index())];
@@ -111,9 +176,7 @@ private:
         const int most = limit == m_limits.end() ? HouseLimits::kEntriesPerList : limit->second;
         if (seen <= most)
             return ECountCheck::Within;
-        if (m_why)
-            *m_why = "more than " + std::to_string(most) + " entries in " + field->full_name();
-        return ECountCheck::Beyond;
+        return beyond("more than " + std::to_string(most) + " entries in " + field->full_name());
     }
 
     bool readLength(int& length)
@@ -155,6 +218,7 @@ private:
     std::string* m_why;
     std::unordered_map<const FieldDescriptor*, int> m_limits;
     std::int64_t m_records = 0;
+    std::int64_t m_textBytes = 0;
 };
 
 } // namespace

@@ -33,8 +33,11 @@ struct HouseLimits {
     static constexpr int kPlans = 8;
     // Entries of any other list of one record: the nodes of a node list, a record's meta data.
     static constexpr int kEntriesPerList = kNodes;
-    // Records and list entries of a whole file, of every kind together.
+    // Records and list entries of a whole file, of every kind together; a field the schema does
+    // not know, which the parser keeps as it stands, counts as one.
     static constexpr std::int64_t kRecords = 2000000;
+    // Bytes of the names, texts and unknown fields of a whole file together.
+    static constexpr std::int64_t kTextBytes = 64LL << 20;
 };
 
 // The most entries a repeated field (by its full name, "proto.arch.Storey.walls") may hold in
@@ -50,10 +53,11 @@ const std::vector<CountLimit>& houseCountLimits();
 enum class ECountCheck { Within, Beyond, Unreadable };
 
 // Reads the wire form of one message of `type` from `in` without building it, counting the
-// entries of each repeated field of each message in it, and every record of the whole file:
-// Beyond (`why` says which count) as soon as a count passes its limit (fields not named in
-// `limits` have kEntriesPerList) or the whole passes kRecords; Unreadable when the bytes are
-// no such message. Memory stays that of the nesting, whatever the input.
+// entries of each repeated field of each message in it, every record of the whole file and the
+// bytes of its texts: Beyond (`why` says which count) as soon as a count passes its limit
+// (fields not named in `limits` have kEntriesPerList), the whole passes kRecords or its texts
+// kTextBytes; Unreadable when the bytes are no such message. Memory stays that of the nesting,
+// whatever the input.
 ECountCheck checkSavedCounts(google::protobuf::io::ZeroCopyInputStream& in, const google::protobuf::Descriptor& type,
                              const std::vector<CountLimit>& limits, std::string* why);
 

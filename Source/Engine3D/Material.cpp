@@ -39,17 +39,23 @@ bool Material::saveToFile(const std::string& path) const
     proto::engine3D::Material message;
     saveToProto(message);
     std::string bytes;
-    if (!message.SerializeToString(&bytes) || !platform::FileHelper::writeFile(path, bytes)) {
+    // A link in its place is never written through: the file lives among the project's own.
+    if (!message.SerializeToString(&bytes) || !platform::FileHelper::writePlainFile(path, bytes)) {
         LOG_ERROR("Can't save material : \"%s\" in file : \"%s\"", name.c_str(), path.c_str());
         return false;
     }
     return true;
 }
 
+bool Material::readFileBytes(const std::string& path, std::string& bytes)
+{
+    return platform::FileHelper::readFile(path, bytes, kMaxFileBytes);
+}
+
 bool Material::loadFromFile(const std::string& path)
 {
     std::string bytes;
-    if (!platform::FileHelper::readFile(path, bytes))
+    if (!readFileBytes(path, bytes))
         return false;
     proto::engine3D::Material message;
     if (!message.ParseFromString(bytes))

@@ -18,6 +18,12 @@ class Texture;
 // What every drawable surface carries: a name and one pass. Saved as a ".mat" file.
 class Material {
 public:
+    // A name and a pass of colours and texture names: a ".mat" file beyond this is damage or an
+    // attack, refused unread.
+    static constexpr std::size_t kMaxFileBytes = 1 << 20;
+    // The bytes of a ".mat" file, refused past kMaxFileBytes; false (logged) when unreadable.
+    static bool readFileBytes(const std::string& path, std::string& bytes);
+
     explicit Material(const std::string& storedName = std::string());
     ~Material();
     Material(const Material&) = delete;

@@ -103,7 +103,7 @@ bool MaterialManager::loadCandidate(const std::string& path, const std::string& 
         return true;
     }
     std::string bytes;
-    if (!platform::FileHelper::exists(path) || !platform::FileHelper::readFile(path, bytes))
+    if (!platform::FileHelper::exists(path) || !Material::readFileBytes(path, bytes))
         return false;
     proto::engine3D::Material message;
     if (!message.ParseFromString(bytes))

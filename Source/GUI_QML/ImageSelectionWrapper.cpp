@@ -3,6 +3,7 @@
 #include "Core/Session/EditSession.h"
 #include "GUI_QML/ApplicationWrapper.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,7 @@
 #include "Core/Application/Application.h"
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/PlanEntity.h"
 #include "Core/Entities/StoreyNode.h"
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
@@ -34,7 +36,7 @@ namespace {
 QString tempFolder()
 {
     platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance();
-    return p ? fromUtf8(p->getTempPath()) : QString();
+    return p ? platform::FileHelper::toQtPath(p->getTempPath()) : QString();
 }
 
 // A JPEG ends with its end marker after its last scan; one cut short has none, though the
@@ -84,6 +86,11 @@ bool jpegHasItsEnd(const QByteArray& bytes)
 QImage loadPicture(const QString& path, bool* incomplete)
 {
     *incomplete = false;
+    // A pipe would hold the reader until something writes into it.
+    if (!QFileInfo(path).isFile()) {
+        LOG_ERROR("The picture %s is no regular file", toUtf8(path).c_str());
+        return QImage();
+    }
     QImageReader reader(path);
     if (reader.format() == "jpeg") {
         QFile file(path);
@@ -95,7 +102,7 @@ QImage loadPicture(const QString& path, bool* incomplete)
         }
     }
     // The header before the pixels: a small file may declare a picture of gigabytes.
-    if (!platform::FileHelper::checkImageSize(path.toStdString()))
+    if (!platform::FileHelper::checkImageSize(platform::FileHelper::fromQtPath(path)))
         return QImage();
     return reader.read();
 }
@@ -175,6 +182,7 @@ bool ImageSelectionWrapper::createPlan(const QString& fileName, float width, flo
     }
     QString path = fileName;
     path.remove(QStringLiteral("file:///"));
+    m_failure.clear();
     const QImage image = loadPicture(path, &m_incomplete);
     // Only the working copy goes: a path given from elsewhere is the user's own file.
     if (!m_processed.isEmpty() && QFileInfo(path).absoluteFilePath() == m_processed) {
@@ -187,8 +195,20 @@ bool ImageSelectionWrapper::createPlan(const QString& fileName, float width, flo
                   m_incomplete ? "is cut short" : "cannot be read");
         return false;
     }
-    DMV_CHECK(image.save(fromUtf8(project->getBackupLocation()) + "/plan.png", "PNG"), false,
-              "The plan picture cannot be written into the project");
+    // Written as a file of the project's own: a link, a pipe or a folder in its place is left
+    // as it is, and no plan is laid over a picture that was not kept.
+    QByteArray png;
+    QBuffer buffer(&png);
+    platform::FileHelper::WriteFailure failure;
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")
+        || !platform::FileHelper::writePlainFile(project->getBackupLocation() + core::PlanEntity::kImageName,
+                                                 png.toStdString(), &failure)) {
+        m_failure = failure.diskFull   ? QStringLiteral("the disk is full")
+                    : failure.notPlain ? "plan.png is " + fromUtf8(failure.reason)
+                                       : "plan.png can't be written: " + fromUtf8(failure.reason);
+        LOG_ERROR("The plan picture cannot be written into the project: %s", toUtf8(m_failure).c_str());
+        return false;
+    }
     arch::ShallowPlan snapshot;
     snapshot.echelle = math::Vector2f(width, height);
     snapshot.imageRatio = m_ratio;

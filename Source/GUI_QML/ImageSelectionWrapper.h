@@ -15,11 +15,14 @@ class ImageSelectionWrapper : public QObject {
     Q_PROPERTY(QSize imgSize READ imgSize CONSTANT)
     // The last picture prepared or laid was refused for being cut short.
     Q_PROPERTY(bool incomplete READ incomplete)
+    // Why the last picture read could not be kept in the project; empty when it was.
+    Q_PROPERTY(QString failure READ failure)
 public:
     explicit ImageSelectionWrapper(QObject* parent = nullptr);
 
     QSize imgSize() const { return m_size; }
     bool incomplete() const { return m_incomplete; }
+    QString failure() const { return m_failure; }
     // The folder of the working copies, in the temporary folder.
     static QString workingFolder();
 
@@ -38,6 +41,7 @@ private:
     QSize m_size;
     float m_ratio = 0.0f;
     bool m_incomplete = false;
+    QString m_failure;
     // The copy processImage wrote last, until createPlan takes it.
     QString m_processed;
 };

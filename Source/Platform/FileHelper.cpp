@@ -208,21 +208,28 @@ const char* kindOf(mode_t mode)
     return S_ISREG(mode) ? nullptr : "not a plain file";
 }
 
-bool readDescriptor(int fd, const struct stat& info, std::string& text)
+// Stops past `most` bytes (EFBIG), whatever the size said when it was opened.
+bool readDescriptor(int fd, const struct stat& info, std::string& text, std::size_t most)
 {
     std::string bytes;
-    if (info.st_size > 0)
+    if (info.st_size > 0 && static_cast<std::uint64_t>(info.st_size) <= most)
         bytes.reserve(static_cast<size_t>(info.st_size));
-    if (!readAll(fd, [&bytes](const char* data, size_t count) {
-            bytes.append(data, count);
-            return true;
-        }))
+    bool tooLarge = false;
+    if (!readAll(fd, [&](const char* data, size_t count) {
+            tooLarge = count > most - bytes.size();
+            if (!tooLarge)
+                bytes.append(data, count);
+            return !tooLarge;
+        })) {
+        if (tooLarge)
+            errno = EFBIG;
         return false;
+    }
     text.swap(bytes);
     return true;
 }
 
-bool readWhole(const std::string& path, std::string& text, bool followLinks, std::string* why)
+bool readWhole(const std::string& path, std::string& text, bool followLinks, std::string* why, std::size_t most)
 {
     struct stat info;
     std::string reason;
@@ -233,13 +240,15 @@ bool readWhole(const std::string& path, std::string& text, bool followLinks, std
             *why = reason;
         return false;
     }
-    const bool read = readDescriptor(fd, info, text);
-    const int error = errno;
+    const bool fits = static_cast<std::uint64_t>(info.st_size) <= most;
+    const bool read = fits && readDescriptor(fd, info, text, most);
+    const int error = fits ? errno : EFBIG;
     ::close(fd);
     if (!read) {
-        LOG_ERROR("Can't read file \"%s\": %s", path.c_str(), std::strerror(error));
+        reason = error == EFBIG ? "larger than " + std::to_string(most) + " bytes" : std::strerror(error);
+        LOG_ERROR("Can't read file \"%s\": %s", path.c_str(), reason.c_str());
         if (why)
-            *why = std::strerror(error);
+            *why = reason;
     }
     return read;
 }
@@ -685,6 +694,12 @@ bool checkReaderSize(QImageReader& reader, const std::string& what, int* width, 
 
 bool checkImageSize(const std::string& path, int* width, int* height)
 {
+    // A pipe would hold the reader until something writes into it.
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        LOG_ERROR("Image \"%s\" refused: it is no regular file", path.c_str());
+        return false;
+    }
     QImageReader reader(q(path));
     return checkReaderSize(reader, path, width, height);
 }
@@ -776,11 +791,19 @@ std::list<std::string> listFilesRecursively(const std::string& path)
     return paths;
 }
 
-bool readFile(const std::string& path, std::string& text) { return readWhole(path, text, true, nullptr); }
-
-bool readPlainFile(const std::string& path, std::string& text, std::string* why)
+bool readFile(const std::string& path, std::string& text)
 {
-    return readWhole(path, text, false, why);
+    return readWhole(path, text, true, nullptr, std::numeric_limits<std::size_t>::max());
+}
+
+bool readFile(const std::string& path, std::string& text, std::size_t most)
+{
+    return readWhole(path, text, true, nullptr, most);
+}
+
+bool readPlainFile(const std::string& path, std::string& text, std::string* why, std::size_t most)
+{
+    return readWhole(path, text, false, why, most);
 }
 
 bool saveWholeFile(const std::string& path, const char* data, size_t size, bool* opened)
@@ -815,8 +838,11 @@ bool writePlainFile(const std::string& path, const std::string& text, WriteFailu
     };
     struct stat before;
     const bool existed = ::lstat(path.c_str(), &before) == 0;
-    if (existed && !S_ISREG(before.st_mode))
+    if (existed && !S_ISREG(before.st_mode)) {
+        if (failure)
+            failure->notPlain = true;
         return fail(0, kindOf(before.st_mode));
+    }
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);

@@ -41,6 +41,8 @@ bool writeAll(int fd, const char* data, size_t count);
 // Why a write failed: a full disk only when the system says so.
 struct WriteFailure {
     bool diskFull = false;
+    // Something else than a regular file stands at the path; `reason` says what ("a link").
+    bool notPlain = false;
     std::string reason;
 };
 
@@ -91,9 +93,12 @@ std::list<std::string> listFilesRecursively(const std::string& path);
 
 // Regular files only (a pipe or a device is refused, never waited on); a link is followed.
 bool readFile(const std::string& path, std::string& text);
-// The same for a file of the program's own, which is never read through a link; `why` says
-// what stood there instead.
-bool readPlainFile(const std::string& path, std::string& text, std::string* why = nullptr);
+// The same, refused (logged) past `most` bytes.
+bool readFile(const std::string& path, std::string& text, std::size_t most);
+// The same for a file of the program's own, which is never read through a link nor past `most`
+// bytes; `why` says what stood there instead, or that the file is larger.
+bool readPlainFile(const std::string& path, std::string& text, std::string* why = nullptr,
+                   std::size_t most = static_cast<std::size_t>(-1));
 // Whole-file writes replace the file only once every byte is on disk; a failed write leaves
 // the previous content in place.
 [[nodiscard]] bool writeFile(const std::string& path, const std::string& text);

@@ -45,6 +45,13 @@ TEST(HouseLimitsTest, SavedCountsAreCheckedOnTheWireBeforeAnythingIsBuilt)
         return wireField(3, numbers);
     }();
     const std::string looseIds = wireRepeat(wireVarint(3 << 3) + wireVarint(7), HouseLimits::kEntriesPerList + 1);
+    // Numbers under field 1000, which no record has: the parser keeps each one.
+    const std::string unknownNumbers = wireRepeat(wireVarint(1000 << 3) + wireVarint(1), HouseLimits::kRecords + 1);
+    const std::string group = wireVarint(1000 << 3 | 3) + unknownNumbers + wireVarint(1000 << 3 | 4);
+    // Sixty-five comments of a mebibyte each on one storey: a comment's field 3 is its text.
+    const std::string longTexts = storeys(std::string("\x0d\0\0\0\0", 5)
+                                              + wireRepeat(wireField(13, wireField(3, std::string(1 << 20, 'a'))), 65),
+                                          1);
     struct Case {
         const char* name;
         std::string bytes;
@@ -67,6 +74,17 @@ TEST(HouseLimitsTest, SavedCountsAreCheckedOnTheWireBeforeAnythingIsBuilt)
          "entries in proto.arch.NodeList.deprecated_node_ids"},
         {"records past the whole file's", storeys(wireRepeat(wireField(4, ""), HouseLimits::kNodes - 1), 41),
          ECountCheck::Beyond, "more than 2000000 records in all"},
+        {"numbers of a field no record has, past the whole file's records", unknownNumbers, ECountCheck::Beyond,
+         "more than 2000000 records in all"},
+        {"the same inside a group of no known field", group, ECountCheck::Beyond, "more than 2000000 records in all"},
+        // A storey's field 1, its altitude, is a float: as a whole number it is kept unknown.
+        {"a storey's altitude sent as whole numbers",
+         storeys(wireRepeat(wireVarint(1 << 3) + wireVarint(1), HouseLimits::kRecords + 1), 1), ECountCheck::Beyond,
+         "more than 2000000 records in all"},
+        {"texts past the whole file's", longTexts, ECountCheck::Beyond, "more than 67108864 bytes of text"},
+        {"a few fields no record has", house + wireRepeat(wireVarint(1000 << 3) + wireVarint(1), 10)
+                                           + wireField(1001, "newer"),
+         ECountCheck::Within, ""},
         {"cut short", house.substr(0, house.size() / 2), ECountCheck::Unreadable, ""},
         {"a list cut short", storeys(wireField(5, packedIds).substr(0, 1000), 1), ECountCheck::Unreadable, ""},
         {"noise", std::string("\x9f\x13\xff\x00\x42 random bytes \x07\x8e", 22), ECountCheck::Unreadable, ""},

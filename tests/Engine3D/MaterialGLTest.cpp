@@ -23,6 +23,8 @@
 #include "Platform/ResourcesManager.h"
 #include "support/TestSupport.h"
 
+#include <unistd.h>
+
 using namespace engine3D;
 
 namespace {
@@ -171,6 +173,15 @@ TEST_F(MaterialGLTest, TwoPassesLoadTheFirstAndBadFilesChangeNothing)
         EXPECT_EQ(kept.getPass()->textureCount(), 0u);
     }
     EXPECT_FALSE(kept.loadFromFile(dir.file("missing.mat")));
+    EXPECT_EQ(kept.getName(), "kept");
+    // A file of 64 MiB, as an archive may bring one: refused unread, with nothing held for it.
+    ASSERT_TRUE(platform::FileHelper::writeFile(dir.file("huge.mat"), bytes + std::string(64 << 20, '\0')));
+    {
+        const dmvtest::PeakMemory memory;
+        EXPECT_FALSE(kept.loadFromFile(dir.file("huge.mat")));
+        EXPECT_LT(memory.growthBytes(), 16LL << 20);
+    }
+    EXPECT_TRUE(log.contains(Logger::ERROR, "larger than 1048576 bytes"));
     EXPECT_EQ(kept.getName(), "kept");
 
     // No pass at all: the name is read, the pass stays.
@@ -327,6 +338,28 @@ std::string uniqueName(const char* stem)
 {
     static int run = 0;
     return std::string(stem) + "_" + std::to_string(700 + run++);
+}
+
+// A project's material file is its own: a link in its place (to a file of the user's) is left as
+// it is and the save fails, as with a folder there.
+TEST_F(MaterialGLTest, AMaterialIsNeverWrittenThroughWhatStandsInItsPlace)
+{
+    Material saved;
+    fill(saved);
+    const std::string outside = dir.file("mine.txt");
+    ASSERT_TRUE(platform::FileHelper::writeFile(outside, "the user's own file"));
+    ASSERT_EQ(::symlink(outside.c_str(), dir.file("linked.mat").c_str()), 0);
+    ASSERT_TRUE(platform::FileHelper::makePath(dir.file("folder.mat")));
+    for (const char* name : {"linked.mat", "folder.mat"}) {
+        SCOPED_TRACE(name);
+        dmvtest::LogCapture log;
+        EXPECT_FALSE(saved.saveToFile(dir.file(name)));
+        EXPECT_TRUE(log.contains(Logger::ERROR, "Can't save material"));
+    }
+    std::string kept;
+    ASSERT_TRUE(platform::FileHelper::readFile(outside, kept));
+    EXPECT_EQ(kept, "the user's own file");
+    EXPECT_EQ(platform::FileHelper::entryAt(dir.file("linked.mat")), platform::FileHelper::EEntry::Link);
 }
 
 void writeColoured(const std::string& path, float r, float g, float b, const std::string& normalMap = std::string())

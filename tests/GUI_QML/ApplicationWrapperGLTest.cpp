@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileOpenEvent>
@@ -16,6 +17,7 @@
 #include <QVariant>
 
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -50,6 +52,10 @@
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // An imported favourite's file path as stored, the name QML shows and the bytes QML gives back.
@@ -77,6 +83,7 @@ protected:
         platform::PlatformSpecificationsQtPlatforms::Locations l = dmvtest::scratchLocations(scratch);
         // The real interface: resources beside the sources.
         l.applicationDir = dmvtest::sourcePath("Source");
+        adjust(l);
         platformObject = std::make_unique<platform::PlatformSpecificationsQtPlatforms>(l);
         platformObject->init();
         writeFavourites();
@@ -90,6 +97,7 @@ protected:
         wrapper.reset();
         platformObject.reset();
     }
+    virtual void adjust(platform::PlatformSpecificationsQtPlatforms::Locations&) {}
 
     void writeFavourites()
     {
@@ -245,6 +253,99 @@ TEST_F(ApplicationWrapperWindowTest, APictureInTheTemporaryFolderSurvivesItsPlan
     EXPECT_FALSE(QFile::exists(working));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the user's picture was deleted";
     EXPECT_EQ(file.readAll(), bytes);
+}
+
+// Whatever stands in place of the project's "plan.png" (a link to a file of the user's, a pipe,
+// a folder) is left as it is and named: no plan is laid over a picture that was not kept, and
+// nothing waits on the pipe. Once the place is free the plan is laid.
+TEST_F(ApplicationWrapperWindowTest, WhatStandsInThePlanPicturesPlaceIsNamedAndLeftAsItIs)
+{
+    ASSERT_TRUE(dmvtest::waitFor([&] { return core::ProjectManager::getInstance()->getCurrentProject(); }, 20000));
+    const auto hasPlan = [] {
+        const core::ArchitectureSite* site = core::ArchitectureSiteManager::instance()->getCurrentArchitectureSite();
+        return site && site->getActiveStorey() && site->getActiveStorey()->getPlan();
+    };
+    ASSERT_FALSE(hasPlan());
+    const std::string place = core::ProjectManager::getInstance()->getCurrentProject()->getBackupLocation() + "/plan.png";
+    const std::string outside = scratch.file("mine.png");
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QString own = QString::fromStdString(scratch.file("picked.png"));
+    ASSERT_TRUE(picture.save(own));
+    qml::ImageSelectionWrapper selector;
+    QString copy;
+    QObject::connect(&selector, &qml::ImageSelectionWrapper::imageProcessed, [&](const QString& img, float) { copy = img; });
+    const struct {
+        const char* what;
+        std::function<bool()> damage;
+        const char* said;
+    } cases[] = {
+        {"a link", [&] { return ::symlink(outside.c_str(), place.c_str()) == 0; }, "plan.png is a link"},
+        {"a pipe", [&] { return ::mkfifo(place.c_str(), 0600) == 0; }, "plan.png is not a plain file"},
+        {"a folder", [&] { return QDir().mkpath(QString::fromStdString(place)); }, "plan.png is a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(platform::FileHelper::writeFile(outside, "the user's own picture"));
+        ASSERT_TRUE(c.damage());
+        // Something reads the pipe, so that a write into it would not wait but land there.
+        const int reader = platform::FileHelper::entryAt(place) == platform::FileHelper::EEntry::Other
+            ? ::open(place.c_str(), O_RDONLY | O_NONBLOCK)
+            : -1;
+        const std::string projectFolder = place.substr(0, place.rfind('/'));
+        const auto before = dmvtest::entriesBelow(projectFolder);
+        selector.processImage(own);
+        EXPECT_FALSE(selector.createPlan(copy, 10.0f, 5.0f));
+        EXPECT_NE(selector.failure().indexOf(c.said), -1) << selector.failure().toStdString();
+        EXPECT_FALSE(hasPlan());
+        if (reader >= 0) {
+            char byte;
+            EXPECT_LE(::read(reader, &byte, 1), 0) << "written into the pipe";
+            ::close(reader);
+        }
+        EXPECT_EQ(dmvtest::entriesBelow(projectFolder), before);
+        std::string mine;
+        EXPECT_TRUE(platform::FileHelper::readFile(outside, mine));
+        EXPECT_EQ(mine, "the user's own picture");
+        ASSERT_TRUE(QFileInfo(QString::fromStdString(place)).isDir() ? QDir(QString::fromStdString(place)).removeRecursively()
+                                                                     : ::unlink(place.c_str()) == 0);
+    }
+    selector.processImage(own);
+    EXPECT_TRUE(selector.createPlan(copy, 10.0f, 5.0f));
+    EXPECT_TRUE(selector.failure().isEmpty());
+    EXPECT_TRUE(hasPlan());
+    EXPECT_EQ(platform::FileHelper::entryAt(place), platform::FileHelper::EEntry::File);
+    // The working copy's size: the picture scaled into 1024 by 1024.
+    EXPECT_EQ(QImage(QString::fromStdString(place)).size(), QSize(1024, 512));
+}
+
+// The library under a data folder whose name is not UTF-8 (a Latin-1 "é"): a plan from a picture
+// keeps its picture in the open project's own folder, where the scene finds it.
+class ApplicationWrapperUnderLatin1Data : public ApplicationWrapperWindowTest {
+protected:
+    void adjust(platform::PlatformSpecificationsQtPlatforms::Locations& l) override
+    {
+        l.dataFolder = scratch.file("donn\xe9es");
+    }
+};
+
+TEST_F(ApplicationWrapperUnderLatin1Data, APlanPictureLiesInTheOpenProjectsOwnFolder)
+{
+    ASSERT_TRUE(dmvtest::waitFor([&] { return core::ProjectManager::getInstance()->getCurrentProject(); }, 20000));
+    const std::string folder = core::ProjectManager::getInstance()->getCurrentProject()->getBackupLocation();
+    ASSERT_EQ(folder.compare(0, scratch.file("donn\xe9es").size(), scratch.file("donn\xe9es")), 0) << folder;
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QString own = QString::fromStdString(scratch.file("picked.png"));
+    ASSERT_TRUE(picture.save(own));
+    qml::ImageSelectionWrapper selector;
+    QString copy;
+    QObject::connect(&selector, &qml::ImageSelectionWrapper::imageProcessed, [&](const QString& img, float) { copy = img; });
+    selector.processImage(own);
+    ASSERT_TRUE(selector.createPlan(copy, 10.0f, 5.0f)) << selector.failure().toStdString();
+    EXPECT_EQ(platform::FileHelper::entryAt(folder + "/plan.png"), platform::FileHelper::EEntry::File);
+    for (const auto& [path, kind] : dmvtest::entriesBelow(scratch.path()))
+        EXPECT_EQ(path.find("\xef\xbf\xbd"), std::string::npos) << path;
 }
 
 // A JPEG decodes with its lower part grey when cut short: a picture without its end is refused

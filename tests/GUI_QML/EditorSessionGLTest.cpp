@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include "GUI_QML/PlanPatches.h"
 #include "GUI_QML/ProgramSession.h"
@@ -72,6 +74,19 @@ protected:
         return image;
     }
     void finish() { ASSERT_TRUE(m_session.endsCleanly(m_window)) << m_session.output().toStdString(); }
+    // A red picture of 400 x 200 laid from the dialog at the default house's width: two rooms
+    // of 4.80 m and 3.30 m between three walls of 0.20 m.
+    void applyRedPlanPicture()
+    {
+        QImage picture(400, 200, QImage::Format_RGB32);
+        picture.fill(QColor(230, 20, 20));
+        const QString path = m_session.home() + "/red plan.png";
+        ASSERT_TRUE(picture.save(path));
+        click("planPictureButton");
+        ASSERT_TRUE(m_session.typeInto(m_window, "planPicturePath", path));
+        ASSERT_TRUE(m_session.typeInto(m_window, "planPictureWidth", "8.70 m"));
+        click("planPictureApply");
+    }
 
     ProgramSession m_session{ProgramSession::Interface::Real};
     unsigned long m_window = 0;
@@ -190,15 +205,7 @@ TEST_F(EditorSession, APlanPictureLiesAsWideAsTheWidthTyped)
     const QImage plan = shot("picture-before");
     const QRect house = dmvtest::patchBox(QRect(0, 50, 1024, 550), [&](int x, int y) { return dmvtest::isWallFill(plan.pixelColor(x, y)); });
     ASSERT_GT(house.width(), 200);
-    QImage picture(400, 200, QImage::Format_RGB32);
-    picture.fill(QColor(230, 20, 20));
-    const QString path = m_session.home() + "/red plan.png";
-    ASSERT_TRUE(picture.save(path));
-    click("planPictureButton");
-    ASSERT_TRUE(m_session.typeInto(m_window, "planPicturePath", path));
-    // The default house: two rooms of 4.80 m and 3.30 m between three walls of 0.20 m.
-    ASSERT_TRUE(m_session.typeInto(m_window, "planPictureWidth", "8.70 m"));
-    click("planPictureApply");
+    applyRedPlanPicture();
     ASSERT_TRUE(m_session.waitForControlGone("planPictureDialog"));
     ASSERT_TRUE(m_session.waitForProperty("undoButton", "enabled", "true", 10000));
     const QImage laid = waitStill(5);
@@ -221,6 +228,30 @@ TEST_F(EditorSession, APlanPictureLiesAsWideAsTheWidthTyped)
     };
     ASSERT_GT(wallsIn(plan), 500);
     EXPECT_GT(wallsIn(laid), wallsIn(plan) * 8 / 10) << "the picture covers the walls";
+    finish();
+}
+
+// A link in place of the open project's "plan.png": Apply keeps the dialog open and says why
+// the picture was not laid, and the file the link leads to stays as it was.
+TEST_F(EditorSession, APlanPictureThatCannotBeKeptIsSaidInTheDialog)
+{
+    const QRegularExpressionMatch loading =
+        QRegularExpression(QStringLiteral("Loading project ([^\\n]+)/project\\.proto")).match(m_session.output());
+    ASSERT_TRUE(loading.hasMatch());
+    const QString mine = m_session.home() + "/mine.png";
+    ProgramSession::write(mine, "the user's own picture");
+    ASSERT_TRUE(QFile::link(mine, loading.captured(1) + "/plan.png"));
+    applyRedPlanPicture();
+    EXPECT_TRUE(m_session.waitForProperty("planPictureMessage", "text",
+                                          "The picture can't be kept in the project: plan.png is a link.", 10000))
+        << m_session.property("planPictureMessage", "text").toStdString();
+    shot("picture-not-kept");
+    QFile file(mine);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("the user's own picture"));
+    EXPECT_EQ(m_session.property("undoButton", "enabled"), "false");
+    click("planPictureCancel");
+    ASSERT_TRUE(m_session.waitForControlGone("planPictureDialog"));
     finish();
 }
 

@@ -14,6 +14,8 @@
 #include "support/TestSupport.h"
 #include "support/WaitFor.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 using dmvtest::ProgramSession;
@@ -157,6 +159,13 @@ TEST(SecondStartSession, AnArchiveRefusedAtStartIsSaidAndOpensNoPlanOfNoProject)
         {"cut short", cutArchive, "“cut.dmva” was refused: it is damaged or holds no project."},
         {"not there", [](ProgramSession& s) { return s.root() + "/gone.dmva"; },
          "“gone.dmva” was refused: there is no such file."},
+        // Nothing ever writes into it: the start must not wait on it.
+        {"a pipe",
+         [](ProgramSession& s) {
+             const QString pipe = s.root() + "/pipe.dmva";
+             return ::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0 ? pipe : QString();
+         },
+         "“pipe.dmva” was refused: it is damaged or holds no project."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -715,3 +715,33 @@ TEST(FileHelper, PicturesDeclaringTooManyPixelsAreRefusedBeforeDecoding)
     EXPECT_EQ(w, 64);
     EXPECT_EQ(h, 32);
 }
+
+// A picture is decoded only from a regular file: a pipe or a folder in its place (a plan's
+// picture, a texture of the project) is refused at once, never waited on.
+TEST(FileHelper, PicturesAreReadOnlyFromRegularFiles)
+{
+    dmvtest::ScratchDir dir;
+    const std::string pipe = dir.file("plan.png");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string folder = dir.file("texture.png");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    for (const std::string& path : {pipe, folder}) {
+        SCOPED_TRACE(path);
+        dmvtest::LogCapture log;
+        bool checked = true;
+        unsigned char* pixels = nullptr;
+        ASSERT_TRUE(dmvtest::endsInTime(
+            [&] {
+                checked = fh::checkImageSize(path);
+                int w = 0, h = 0;
+                bool alpha = false;
+                pixels = fh::loadImage(path.c_str(), w, h, alpha);
+            },
+            {pipe}))
+            << "waited on a pipe";
+        EXPECT_FALSE(checked);
+        EXPECT_EQ(pixels, nullptr);
+        delete[] pixels;
+        EXPECT_TRUE(log.contains(Logger::ERROR, "is no regular file"));
+    }
+}

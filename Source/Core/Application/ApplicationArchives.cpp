@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include <sys/stat.h>
+
 #include "Core/Application/Application.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
 #include "Core/Entities/SceneManager.h"
@@ -38,19 +40,27 @@ std::string folderNameOf(const std::string& folder)
     return slash == std::string::npos ? folder : folder.substr(slash + 1);
 }
 
-// The scene of an extracted project reads as a whole scene: a cut or foreign file would only
-// fail later, when the user opens it. Read as it streams by: noise fails at its first bytes,
-// and a scene of more than a house can hold is refused before it is built.
-bool holdsReadableScene(const std::string& folder, bool& tooLarge)
+// The scene of an extracted project reads as a whole scene, and its metadata as a project's: a
+// cut or foreign file would only fail later, when the user opens it, or take the place of a
+// sound one. Read as it streams by: noise fails at its first bytes, and a scene of more than a
+// house can hold is refused before it is built.
+bool holdsReadableProject(const std::string& folder, bool& tooLarge)
 {
     const std::string path = folder + "/project.proto";
     proto::core::SceneManager record;
     const ESceneRead read = readSceneFile(path, record);
     tooLarge = read == ESceneRead::TooLarge;
-    if (read == ESceneRead::Read)
-        return true;
-    LOG_WARNING("\"%s\" is missing or is no readable scene", path.c_str());
-    return false;
+    if (read != ESceneRead::Read) {
+        LOG_WARNING("\"%s\" is missing or is no readable scene", path.c_str());
+        return false;
+    }
+    // What replaces a project must describe one; a metadata file beyond any is never read.
+    std::string why;
+    if (!Project::isReadableMetaData(folder + "/project.meta", &why)) {
+        LOG_WARNING("\"%s\" holds no readable project: %s", folder.c_str(), why.c_str());
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -118,6 +128,12 @@ int Application::importProjectArchive(const std::string& path, const std::string
     ProjectManager* library = m_managers->projects ? m_managers->projects.get() : ProjectManager::getInstance();
     if (!library)
         return -1;
+    // A pipe would hold the program until something writes into it; a folder is no archive.
+    struct stat info;
+    if (::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        LOG_WARNING("Archive \"%s\" refused: it is no regular file", file.c_str());
+        return -1;
+    }
     // A thumbnail is shown by the library as it is: one that declares a picture too large to
     // decode is dropped, and the next save draws the project's own.
     const auto dropOversizeThumbnail = [](const std::string& folder) {
@@ -144,7 +160,7 @@ int Application::importProjectArchive(const std::string& path, const std::string
     }
     platform::ProjectArchive::Refusal refusal;
     bool tooLarge = false;
-    const auto readable = [&tooLarge](const std::string& folder) { return holdsReadableScene(folder, tooLarge); };
+    const auto readable = [&tooLarge](const std::string& folder) { return holdsReadableProject(folder, tooLarge); };
     // A scene that holds more than a house is refused as an archive unpacking beyond one.
     const auto refusedFor = [&tooLarge](const platform::ProjectArchive::Refusal& r) {
         return tooLarge ? ERefusal::TooLarge : r.kind;

@@ -20,12 +20,14 @@
 #include "Architecture/Wall.h"
 #include "Core/Entities/ArchitectureSite.h"
 #include "Core/Entities/ArchitectureSiteManager.h"
+#include "Core/Entities/PlanEntity.h"
 #include "Core/Entities/SceneManager.h"
 #include "Core/Entities/ThumbnailManager.h"
 #include "Core/Projects/Project.h"
 #include "Core/Projects/ProjectManager.h"
 #include "Core/core.pb.h"
 #include "Engine3D/GL/RenderDriver.h"
+#include "Engine3D/Material.h"
 #include "Engine3D/MaterialManager.h"
 #include "Engine3D/RenderEngine.h"
 #include "Engine3D/engine3D.pb.h"
@@ -107,13 +109,15 @@ std::string joined(const std::vector<std::string>& parts)
 
 
 // The project's own files, which no material's texture name may take away: its records
-// ("project.meta", the scene, its thumbnail and the scene's temporary), its materials and the
-// snapshots its metadata lists.
+// ("project.meta", the scene, its thumbnail and the scene's temporary), its plan's picture, its
+// materials and the snapshots its metadata lists.
 bool isProjectRecord(const std::vector<std::string>& parts, const std::set<std::string>& snapshots)
 {
     if (parts.size() > 1 && lowered(parts.front()) == "materials")
         return true;
     if (endsWithMat(parts.back()) || snapshots.count(joined(parts)))
+        return true;
+    if (parts.size() == 1 && "/" + parts.front() == PlanEntity::kImageName)
         return true;
     return parts.size() == 1 && lowered(parts.front()).compare(0, 8, "project.") == 0;
 }
@@ -359,7 +363,7 @@ void Application::deleteUnusedMaterialsIn(const std::string& projectFolder)
     const auto texturesOf = [](const std::string& path, std::vector<std::string>& out) {
         std::string bytes;
         proto::engine3D::Material material;
-        if (!platform::FileHelper::readFile(path, bytes) || !material.ParseFromString(bytes))
+        if (!engine3D::Material::readFileBytes(path, bytes) || !material.ParseFromString(bytes))
             return false;
         for (const proto::engine3D::Pass& pass : material.passes())
             for (const proto::engine3D::TextureSlot& slot : pass.texture_slots())

@@ -140,23 +140,42 @@ bool Project::saveMetaData(bool createUuidIfMissing)
     return true;
 }
 
+namespace {
+
+// Parsed partially and checked by hand, so that a damaged file gives our one line and nothing on
+// the runtime's own output. Empty when it reads.
+std::string readMetaData(const std::string& path, proto::core::ProjectMetaData& message)
+{
+    std::string bytes;
+    std::string reason;
+    if (path.empty())
+        return "no folder";
+    if (!platform::FileHelper::readPlainFile(path, bytes, &reason, Project::kMaxMetaDataBytes))
+        return Project::describeUnread("project.meta", path, reason);
+    if (bytes.empty())
+        return "project.meta is empty";
+    if (!message.ParsePartialFromString(bytes) || !utilities::isMessageComplete(message))
+        return "project.meta is damaged";
+    return std::string();
+}
+
+} // namespace
+
+bool Project::isReadableMetaData(const std::string& path, std::string* why)
+{
+    proto::core::ProjectMetaData message;
+    const std::string reason = readMetaData(path, message);
+    if (why)
+        *why = reason;
+    return reason.empty();
+}
+
 bool Project::load(int id, std::string* why)
 {
     m_id = id;
     const std::string path = getMetaDataFilePath();
-    std::string bytes;
-    std::string reason;
     proto::core::ProjectMetaData message;
-    // Parsed partially and checked by hand, so that a damaged file gives our one line and
-    // nothing on the runtime's own output.
-    if (path.empty())
-        reason = "no folder";
-    else if (!platform::FileHelper::readPlainFile(path, bytes, &reason))
-        reason = describeUnread("project.meta", path, reason);
-    else if (bytes.empty())
-        reason = "project.meta is empty";
-    else if (!message.ParsePartialFromString(bytes) || !utilities::isMessageComplete(message))
-        reason = "project.meta is damaged";
+    const std::string reason = readMetaData(path, message);
     if (!reason.empty()) {
         LOG_ERROR("Can't load project from : \"%s\"", path.c_str());
         if (why)

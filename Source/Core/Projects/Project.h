@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,6 +49,12 @@ public:
     static std::string describeUnread(const std::string& name, const std::string& path, const std::string& reason);
     // False with `why` (when given) saying what is wrong with the metadata file.
     bool load(int id, std::string* why = nullptr);
+    // A name, a description, a few snapshot names and tags: a metadata file beyond this is
+    // damage or an attack, refused unread.
+    static constexpr std::size_t kMaxMetaDataBytes = 1 << 20;
+    // Whether the metadata file at `path` reads as a project's; `why` (when given) says what is
+    // wrong with it.
+    static bool isReadableMetaData(const std::string& path, std::string* why = nullptr);
     bool saveMetaData(bool createUuidIfMissing);
     bool rename(const std::string& name);
     [[nodiscard]] bool create(int id);

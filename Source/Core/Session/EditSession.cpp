@@ -15,11 +15,13 @@ namespace core {
 
 namespace {
 
-void showMessage(const char* title, const char* text)
+void showMessage(const char* title, const std::string& text)
 {
     if (platform::PlatformSpecifications* p = platform::PlatformSpecifications::instance())
         p->showMessage(title, text);
 }
+
+std::string fileNameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 } // namespace
 
@@ -459,9 +461,10 @@ bool EditSession::save(const std::string& path)
     waitForSaves();
     proto::core::SceneManager record;
     m_scene->saveToProto(&record);
-    const SceneSaver::EResult result = SceneSaver::write(path, record);
+    std::string why;
+    const SceneSaver::EResult result = SceneSaver::write(path, record, &why);
     if (result != SceneSaver::EResult::Saved) {
-        reportSaveFailure(path, result == SceneSaver::EResult::RenameFailed);
+        reportSaveFailure(path, result == SceneSaver::EResult::RenameFailed, why);
         return false;
     }
     m_saveFailureShown = false;
@@ -500,31 +503,38 @@ void EditSession::takeSaveOutcomes()
             m_saveFailureShown = false;
             continue;
         }
-        reportSaveFailure(outcome.path, outcome.result == SceneSaver::EResult::RenameFailed);
+        reportSaveFailure(outcome.path, outcome.result == SceneSaver::EResult::RenameFailed, outcome.why);
         // Whatever was written last, the file is not what the model holds.
         m_savedVersion = kUnknownVersion;
     }
 }
 
-void EditSession::reportSaveFailure(const std::string& path, bool renameFailed)
+void EditSession::reportSaveFailure(const std::string& path, bool renameFailed, const std::string& why)
 {
     LOG_ERROR("Can't save file : \"%s\"", path.c_str());
-    // Every frame retries; the user hears of a run of failures once.
+    // Every frame retries; the user hears of a run of failures once. The disk is said to be full
+    // only when the system says so.
     if (!m_saveFailureShown)
-        showMessage("ERROR", renameFailed ? "Project save error, rename failed."
-                                          : "Project save error, please free disk space on your storage.");
+        showMessage("ERROR", renameFailed  ? std::string("Project save error, rename failed.")
+                             : why.empty() ? std::string("Project save error, please free disk space on your storage.")
+                                           : "Project save error: " + why + ".");
     m_saveFailureShown = true;
 }
 
 EditSession::ELoad EditSession::load(const std::string& path)
 {
     proto::core::SceneManager record;
-    ESceneRead read = readSceneFile(path, record);
+    std::string why;
+    ESceneRead read = readSceneFile(path, record, &why);
     // A save cut off between its two steps leaves the scene only in "_tmp".
     if (read == ESceneRead::Missing && readSceneFile(path + "_tmp", record) == ESceneRead::Read) {
         LOG_WARNING("\"%s\" is missing or unreadable: loading the scene saved last to \"%s_tmp\"", path.c_str(),
                     path.c_str());
         read = ESceneRead::Read;
+    }
+    if (read == ESceneRead::NotPlain) {
+        showMessage("Error", "Can't open project: " + fileNameOf(path) + " is " + why + ".");
+        return ELoad::NotOpened;
     }
     if (read == ESceneRead::Missing) {
         showMessage("Error", "Can't open project.");

@@ -211,7 +211,8 @@ private:
     // was; empty without a scene.
     std::string savedForm() const;
     bool canSave() const;
-    void reportSaveFailure(const std::string& path, bool renameFailed);
+    // `why` says what kept the file from being written; empty when the disk is full.
+    void reportSaveFailure(const std::string& path, bool renameFailed, const std::string& why);
     void notifyHistory();
 
     EditSessionListener& m_listener;

@@ -17,11 +17,14 @@ enum class ESceneRead {
     TooLarge,
     // It is no scene record.
     Unreadable,
+    // Something else than a regular file stands there (a link, a folder, a pipe): not opened.
+    NotPlain,
     Read
 };
 
 // Reads a scene file into `record`. Its counts are checked on its bytes as they stream by, so a
 // file of countless records is refused in the memory of a few; what passes is then parsed.
-ESceneRead readSceneFile(const std::string& path, proto::core::SceneManager& record);
+// `why` (when given) names what stands there instead of a file.
+ESceneRead readSceneFile(const std::string& path, proto::core::SceneManager& record, std::string* why = nullptr);
 
 } // namespace core

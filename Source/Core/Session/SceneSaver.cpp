@@ -16,12 +16,22 @@ SceneSaver::~SceneSaver()
         m_worker.join();
 }
 
-SceneSaver::EResult SceneSaver::write(const std::string& path, const proto::core::SceneManager& record)
+SceneSaver::EResult SceneSaver::write(const std::string& path, const proto::core::SceneManager& record,
+                                      std::string* why)
 {
     const std::string temporary = path + "_tmp";
     std::string bytes;
-    if (!record.SerializeToString(&bytes) || !platform::FileHelper::saveWholeFile(temporary, bytes.data(), bytes.size()))
+    if (!record.SerializeToString(&bytes)) {
+        if (why)
+            *why = "the scene can't be written out";
         return EResult::WriteFailed;
+    }
+    platform::FileHelper::WriteFailure failure;
+    if (!platform::FileHelper::writePlainFile(temporary, bytes, &failure)) {
+        if (why && !failure.diskFull)
+            *why = "\"" + temporary + "\"" + (failure.notPlain ? " is " : " can't be written: ") + failure.reason;
+        return EResult::WriteFailed;
+    }
     // The old scene file is replaced, never deleted first: a cut-off save leaves it whole.
     if (!platform::FileHelper::replaceFile(temporary, path))
         return EResult::RenameFailed;
@@ -71,11 +81,12 @@ void SceneSaver::run()
         const std::string path = m_pendingPath;
         m_writing = true;
         lock.unlock();
-        const EResult result = write(path, *record);
+        std::string why;
+        const EResult result = write(path, *record, &why);
         record.reset();
         lock.lock();
         m_writing = false;
-        m_outcomes.push_back({path, result});
+        m_outcomes.push_back({path, result, why});
         if (!m_pending)
             m_idle.notify_all();
     }

@@ -24,6 +24,7 @@ public:
     struct Outcome {
         std::string path;
         EResult result;
+        std::string why;
     };
 
     SceneSaver() = default;
@@ -32,7 +33,10 @@ public:
     SceneSaver(const SceneSaver&) = delete;
     SceneSaver& operator=(const SceneSaver&) = delete;
 
-    static EResult write(const std::string& path, const proto::core::SceneManager& record);
+    // "_tmp" is written only as a regular file of its own: a link, a folder or a pipe in its
+    // place is refused and left as it is. `why` (when given) says what failed, empty when the
+    // disk is full.
+    static EResult write(const std::string& path, const proto::core::SceneManager& record, std::string* why = nullptr);
 
     void submit(const std::string& path, std::unique_ptr<proto::core::SceneManager> record);
     // Blocks until nothing waits or is being written.

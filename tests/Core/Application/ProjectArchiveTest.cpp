@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -11,9 +12,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +29,7 @@
 #include "support/ProjectLibraryFixture.h"
 #include "support/SceneFixture.h"
 #include "support/TestSupport.h"
+#include "support/WaitFor.h"
 
 namespace {
 
@@ -231,19 +235,50 @@ with zipfile.ZipFile(sys.argv[1] + "/bare.dmva", "w") as z:
     EXPECT_EQ(QDir(QString::fromStdString(f.root())).entryList(QDir::Dirs | QDir::NoDotAndDotDot), projects);
 }
 
-TEST_F(ProjectArchiveTest, ArchivesWhoseSceneDoesNotReadAreRefusedAndLeaveNothing)
+// A pipe or a folder handed over under an archive's name (from the command line, say) is
+// refused as no archive at once, never waited on, and the library stays as it was.
+TEST_F(ProjectArchiveTest, WhatIsNoRegularFileIsRefusedWithoutWaiting)
+{
+    const std::string pipe = f.scratch.file("pipe.dmva");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string folderArchive = f.scratch.file("folder.dmva");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folderArchive)));
+    const std::string before = dmvtest::treeHash(f.root());
+    const int count = library().getProjectsCount();
+    for (const std::string& path : {pipe, folderArchive}) {
+        for (const char* uuid : {"", "{seven}"}) {
+            SCOPED_TRACE(path + " " + uuid);
+            int position = 0;
+            ASSERT_TRUE(dmvtest::endsInTime([&] { position = app->importProjectArchive(path, uuid); }, {pipe}))
+                << "waited on a pipe";
+            EXPECT_EQ(position, -1);
+            EXPECT_EQ(app->lastImportRefusal(), platform::ProjectArchive::ERefusal::Damaged);
+        }
+    }
+    EXPECT_EQ(dmvtest::treeHash(f.root()), before);
+    EXPECT_EQ(library().getProjectsCount(), count);
+}
+
+TEST_F(ProjectArchiveTest, ArchivesWhoseSceneOrMetadataDoNotReadAreRefusedAndLeaveNothing)
 {
     const std::string archive = app->exportProjectArchive(seven, f.scratch.file("seven"));
     ASSERT_FALSE(archive.empty());
-    // The same project with its scene cut in half, replaced by noise, emptied or left out.
+    // The same project with its scene cut in half, replaced by noise, emptied or left out, or
+    // with its metadata so.
+    const std::string noise("\x9f\x13\xff\x00\x42 random bytes \x07\x8e", 22);
+    const std::string meta = dmvtest::readText(folder + "/project.meta");
     struct Case {
         const char* name;
-        std::string scene;
+        const char* file;
+        std::string bytes;
         bool present;
-    } const cases[] = {{"cut", scene.substr(0, scene.size() / 2), true},
-                       {"noise", std::string("\x9f\x13\xff\x00\x42 random bytes \x07\x8e", 22), true},
-                       {"empty", std::string(), true},
-                       {"none", std::string(), false}};
+    } const cases[] = {{"cut", "project.proto", scene.substr(0, scene.size() / 2), true},
+                       {"noise", "project.proto", noise, true},
+                       {"empty", "project.proto", std::string(), true},
+                       {"none", "project.proto", std::string(), false},
+                       {"cut meta", "project.meta", meta.substr(0, meta.size() / 2), true},
+                       {"noise for meta", "project.meta", noise, true},
+                       {"empty meta", "project.meta", std::string(), true}};
     const QStringList projects = QDir(QString::fromStdString(f.root())).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     const int count = library().getProjectsCount();
     const std::string before = dmvtest::treeHash(folder);
@@ -251,9 +286,9 @@ TEST_F(ProjectArchiveTest, ArchivesWhoseSceneDoesNotReadAreRefusedAndLeaveNothin
         const std::string damaged = f.scratch.file(std::string(c.name) + "-source");
         ASSERT_TRUE(FileHelper::copyRecursively(folder, damaged));
         if (c.present)
-            dmvtest::writeText(damaged + "/project.proto", c.scene);
+            dmvtest::writeText(damaged + "/" + c.file, c.bytes);
         else
-            QFile::remove(QString::fromStdString(damaged + "/project.proto"));
+            QFile::remove(QString::fromStdString(damaged + "/" + c.file));
         const std::string path = f.scratch.file(std::string(c.name) + ".dmva");
         ASSERT_TRUE(FileHelper::zipDirectory(path, damaged, std::string())) << c.name;
         EXPECT_EQ(app->importProjectArchive(path, ""), -1) << c.name;
@@ -386,38 +421,79 @@ archive("scene.dmva", [("project.proto", 160, 0)])
     EXPECT_EQ(app->lastImportRefusal(), ERefusal::None);
 }
 
-// Two hundred thousand sound storeys, each at an altitude of its own, in an archive within the
-// archive limits: refused from the scene's counts as an archive holding more than any project,
-// before the house is built, whether it would make a project or replace one.
+// Archives within the archive limits that hold more than any project: a scene of two hundred
+// thousand sound storeys, each at an altitude of its own, a scene of thirteen million numbers of
+// no known field, each of its own value (an archive of 15 MB), and a project.meta of 200 MiB
+// beside a sound scene. Each is refused at once, before the house is built or the metadata
+// read, whether it would make a project or replace one.
 TEST_F(ProjectArchiveTest, AnArchiveOfMoreThanAHouseHoldsIsRefusedBeforeItIsBuilt)
 {
-    std::string storeys;
     std::uint32_t seed = 1;
-    for (int i = 0; i < 200000; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        const float altitude = static_cast<float>(seed >> 8) / 1000.0f;
-        std::string value(4, '\0');
-        std::memcpy(&value[0], &altitude, 4);
-        // A storey's field 1, its altitude, is a float.
-        storeys += dmvtest::wireField(1, "\x0d" + value);
-    }
-    const std::string source = f.scratch.file("tall-source");
-    ASSERT_TRUE(FileHelper::copyRecursively(folder, source));
-    dmvtest::writeText(source + "/project.proto", dmvtest::sceneAround(storeys));
-    const std::string archive = f.scratch.file("tall.dmva");
-    ASSERT_TRUE(FileHelper::zipDirectory(archive, source, std::string()));
-
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    const auto storeys = [&] {
+        std::string fields;
+        for (int i = 0; i < 200000; ++i) {
+            const float altitude = static_cast<float>(next() >> 8) / 1000.0f;
+            std::string value(4, '\0');
+            std::memcpy(&value[0], &altitude, 4);
+            // A storey's field 1, its altitude, is a float.
+            fields += dmvtest::wireField(1, "\x0d" + value);
+        }
+        return dmvtest::sceneAround(fields);
+    };
+    const auto numbers = [&] {
+        std::string fields;
+        fields.reserve(13000000u * 3);
+        // Field 1000 of the architecture: none.
+        const std::string tag = dmvtest::wireVarint(1000 << 3);
+        for (int i = 0; i < 13000000; ++i)
+            fields += tag + static_cast<char>(next() >> 25);
+        return dmvtest::sceneAround(fields);
+    };
+    // A mebibyte at a time, its first 16 KiB noise: within the archive's ratio.
+    const auto metadata = [&] {
+        std::string bytes;
+        bytes.reserve(200u << 20);
+        for (int i = 0; i < 200; ++i) {
+            for (int k = 0; k < (1 << 14); ++k)
+                bytes += static_cast<char>(next() >> 24);
+            bytes.append((1 << 20) - (1 << 14), '\0');
+        }
+        return bytes;
+    };
     using platform::ProjectArchive::ERefusal;
+    const struct {
+        const char* name;
+        const char* file;
+        std::function<std::string()> bytes;
+        ERefusal refusal;
+        const char* logged;
+    } cases[] = {
+        {"tall", "project.proto", storeys, ERefusal::TooLarge, "more than 100 entries in proto.arch.Architecture.storeys"},
+        {"numbers", "project.proto", numbers, ERefusal::TooLarge, "more than 2000000 records in all"},
+        {"metadata", "project.meta", metadata, ERefusal::Damaged, "larger than 1048576 bytes"},
+    };
     const std::string before = dmvtest::treeHash(f.root());
     const int count = library().getProjectsCount();
-    for (const char* uuid : {"", "{seven}"}) {
-        SCOPED_TRACE(uuid);
-        dmvtest::LogCapture log;
-        const dmvtest::PeakMemory memory;
-        EXPECT_EQ(app->importProjectArchive(archive, uuid), -1);
-        EXPECT_LT(memory.growthBytes(), 100LL << 20);
-        EXPECT_EQ(app->lastImportRefusal(), ERefusal::TooLarge);
-        EXPECT_TRUE(log.contains(Logger::ERROR, "more than 100 entries in proto.arch.Architecture.storeys"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = f.scratch.file(std::string(c.name) + "-source");
+        ASSERT_TRUE(FileHelper::copyRecursively(folder, source));
+        dmvtest::writeText(source + "/" + c.file, c.bytes());
+        const std::string archive = f.scratch.file(std::string(c.name) + ".dmva");
+        ASSERT_TRUE(FileHelper::zipDirectory(archive, source, std::string()));
+        for (const char* uuid : {"", "{seven}"}) {
+            SCOPED_TRACE(uuid);
+            dmvtest::LogCapture log;
+            const dmvtest::PeakMemory memory;
+            QElapsedTimer clock;
+            clock.start();
+            EXPECT_EQ(app->importProjectArchive(archive, uuid), -1);
+            EXPECT_LT(clock.elapsed(), dmvtest::scaled(2000));
+            EXPECT_LT(memory.growthBytes(), 100LL << 20);
+            EXPECT_EQ(app->lastImportRefusal(), c.refusal);
+            EXPECT_TRUE(log.contains(Logger::ERROR, c.logged));
+        }
     }
     EXPECT_EQ(dmvtest::treeHash(f.root()), before);
     EXPECT_EQ(library().getProjectsCount(), count);

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
 
 #include "Architecture/Environment.h"
 #include "Architecture/HouseLimits.h"
@@ -32,6 +37,7 @@
 #include "Platform/PlatformSpecificationsQtPlatforms.h"
 #include "support/SceneFixture.h"
 #include "support/TestSupport.h"
+#include "support/WaitFor.h"
 
 using platform::FileHelper::exists;
 
@@ -253,6 +259,69 @@ TEST_F(SceneFileTest, BadFilesFailWithTheirMessageAndOverwriteNothing)
     EXPECT_FALSE(app->loadProject(folder + "/missing.proto"));
 }
 
+// Whatever stands in place of the scene file, or of the file a save goes through, the load or
+// the save says what and every file stays as it was: nothing waits on a pipe, nothing is
+// written through a link, and no disk is said to be full.
+TEST_F(SceneFileTest, WhatStandsInTheScenesPlaceIsSaidAndLeftAsItIs)
+{
+    const std::string outside = scratch.file("outside.proto");
+    const std::string temporary = scene + "_tmp";
+    const auto pipe = [](const std::string& path) { return ::unlink(path.c_str()), ::mkfifo(path.c_str(), 0600) == 0; };
+    const auto aFolder = [](const std::string& path) {
+        return ::unlink(path.c_str()), QDir().mkpath(QString::fromStdString(path));
+    };
+    const auto link = [&](const std::string& path) {
+        return ::unlink(path.c_str()), ::symlink(outside.c_str(), path.c_str()) == 0;
+    };
+    struct Case {
+        const char* name;
+        std::string place;
+        std::function<bool(const std::string&)> damage;
+        // Loading when the scene is damaged, saving when its temporary is.
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a pipe for the scene", scene, pipe, "Error|Can't open project: project.proto is not a plain file."},
+        {"a folder for the scene", scene, aFolder, "Error|Can't open project: project.proto is a folder."},
+        {"a link for the scene", scene, link, "Error|Can't open project: project.proto is a link."},
+        {"a pipe for the temporary", temporary, pipe,
+         "ERROR|Project save error: \"" + temporary + "\" is not a plain file."},
+        {"a folder for the temporary", temporary, aFolder, "ERROR|Project save error: \"" + temporary + "\" is a folder."},
+        {"a link for the temporary", temporary, link, "ERROR|Project save error: \"" + temporary + "\" is a link."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        ASSERT_TRUE(QDir(QString::fromStdString(folder)).removeRecursively());
+        platform::FileHelper::makePath(folder + "/Materials");
+        writeBytes(outside, "the user's own file");
+        ASSERT_TRUE(load(twoSiteHouse()));
+        const bool loading = c.place == scene;
+        if (loading)
+            restart();
+        ASSERT_TRUE(c.damage(c.place));
+        const auto before = dmvtest::entriesBelow(folder);
+        platformObject->messages.clear();
+        bool done = true;
+        ASSERT_TRUE(dmvtest::endsInTime(
+            [&] {
+                if (loading) {
+                    done = app->loadProject(scene);
+                } else {
+                    app->markProjectModified();
+                    done = app->saveProject(scene, false);
+                }
+            },
+            {c.place}))
+            << "waited on a pipe";
+        EXPECT_FALSE(done);
+        ASSERT_EQ(platformObject->messages.size(), 1u);
+        EXPECT_EQ(platformObject->messages[0], c.said);
+        EXPECT_EQ(dmvtest::entriesBelow(folder), before);
+        EXPECT_EQ(readBytes(outside), "the user's own file");
+    }
+}
+
 TEST_F(SceneFileTest, SiteWithoutStoreysSaves)
 {
     ASSERT_TRUE(load(twoSiteHouse()));
@@ -306,7 +375,7 @@ TEST_F(SceneFileTest, FailingSaveKeepsTheProjectModifiedAndShowsItsMessageOnce)
         EXPECT_TRUE(app->isProjectModified());
     }
     ASSERT_EQ(platformObject->messages.size(), 1u);
-    EXPECT_EQ(platformObject->messages[0], "ERROR|Project save error, please free disk space on your storage.");
+    EXPECT_EQ(platformObject->messages[0], "ERROR|Project save error: \"" + scene + "_tmp\" is a folder.");
     ASSERT_TRUE(platform::FileHelper::removeRecursively(scene + "_tmp"));
     EXPECT_TRUE(app->saveProject(scene, false));
     EXPECT_FALSE(app->isProjectModified());
@@ -436,9 +505,10 @@ TEST_F(SceneFileTest, ADamagedProjectOpensWithSoundNumbersAndSaysWhatItMended)
     }
 }
 
-// A scene of more than a house holds (five million empty storeys in 10 MB, or just one storey
-// too many) is refused from its counts, before it is parsed, with the user told; a house at the
-// limit opens.
+// A scene of more than a house holds (five million empty storeys in 10 MB, thirteen million
+// numbers of no known field in 39 MB, a text of 100 MB, or just one storey too many) is refused
+// from its counts, before it is parsed, at once and with the user told; a house at the limit
+// opens.
 TEST_F(SceneFileTest, ScenesOfMoreThanAHouseHoldsAreRefusedBeforeTheyAreBuilt)
 {
     const auto withStoreys = [](int count) {
@@ -454,13 +524,21 @@ TEST_F(SceneFileTest, ScenesOfMoreThanAHouseHoldsAreRefusedBeforeTheyAreBuilt)
         const char* name;
         std::string bytes;
         bool loads;
+        const char* logged;
     };
     const Case cases[] = {
-        {"as many storeys as a house holds", withStoreys(arch::HouseLimits::kStoreys), true},
-        {"one more", withStoreys(arch::HouseLimits::kStoreys + 1), false},
+        {"as many storeys as a house holds", withStoreys(arch::HouseLimits::kStoreys), true, ""},
+        {"one more", withStoreys(arch::HouseLimits::kStoreys + 1), false,
+         "more than 100 entries in proto.arch.Architecture.storeys"},
         // Architecture field 1 holds storeys.
         {"five million empty storeys", dmvtest::sceneAround(dmvtest::wireRepeat(dmvtest::wireField(1, ""), 5000000)),
-         false},
+         false, "more than 100 entries in proto.arch.Architecture.storeys"},
+        // Field 1000 of the architecture: none.
+        {"thirteen million numbers of no known field",
+         dmvtest::sceneAround(dmvtest::wireRepeat(dmvtest::wireVarint(1000 << 3) + dmvtest::wireVarint(1), 13000000)),
+         false, "more than 2000000 records in all"},
+        {"a text of 100 MB", dmvtest::sceneAround(dmvtest::wireField(1000, std::string(100u << 20, 'a'))), false,
+         "more than 67108864 bytes of text"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -468,7 +546,11 @@ TEST_F(SceneFileTest, ScenesOfMoreThanAHouseHoldsAreRefusedBeforeTheyAreBuilt)
         platformObject->messages.clear();
         dmvtest::LogCapture log;
         const dmvtest::PeakMemory memory;
+        QElapsedTimer clock;
+        clock.start();
         EXPECT_EQ(app->loadProject(scene), c.loads);
+        if (!c.loads)
+            EXPECT_LT(clock.elapsed(), dmvtest::scaled(2000));
         EXPECT_LT(memory.growthBytes(), 100LL << 20);
         if (c.loads) {
             EXPECT_TRUE(platformObject->messages.empty());
@@ -478,7 +560,7 @@ TEST_F(SceneFileTest, ScenesOfMoreThanAHouseHoldsAreRefusedBeforeTheyAreBuilt)
         }
         ASSERT_EQ(platformObject->messages.size(), 1u);
         EXPECT_EQ(platformObject->messages[0], "Error|Can't open project: it holds far more than any house.");
-        EXPECT_TRUE(log.contains(Logger::ERROR, "more than 100 entries in proto.arch.Architecture.storeys"));
+        EXPECT_TRUE(log.contains(Logger::ERROR, c.logged));
         EXPECT_TRUE(sites()->getArchitectureSites().empty() ||
                     sites()->getCurrentArchitectureSite()->getArchitecture()->getStoreys().size() <= 1u);
     }
@@ -621,6 +703,7 @@ TEST_F(UnusedMaterialsTest, AnUnusedMaterialTakesNoneOfTheProjectsOwnFiles)
     writeBytes(folder + "/project.proto.bmp", "thumbnail");
     writeBytes(folder + "/project.proto_tmp", "scene being saved");
     writeBytes(folder + "/shot.png", "snapshot");
+    writeBytes(folder + "/plan.png", "the plan's picture");
     material("kept", {"kept.png"});
     app->addFavoriteMaterial("kept", {0.0f, 0.0f, 0.0f}, {-1.0f, -1.0f});
     writeBytes(folder + "/kept.png", "kept");
@@ -631,8 +714,8 @@ TEST_F(UnusedMaterialsTest, AnUnusedMaterialTakesNoneOfTheProjectsOwnFiles)
     ASSERT_EQ(::symlink(scratch.file("projects/elsewhere").c_str(), (folder + "/through").c_str()), 0);
     const std::vector<std::string> named = {"project.meta", "project.proto", "project.proto.bmp", "project.proto_tmp",
                                             "./project.meta", "Materials/kept.mat", "Materials//kept.mat",
-                                            "Materials/stale.mat", "shot.png", "linked.png", "through/deep.png",
-                                            "kept.png", "stale.png"};
+                                            "Materials/stale.mat", "shot.png", "plan.png", "./plan.png",
+                                            "linked.png", "through/deep.png", "kept.png", "stale.png"};
     material("stale", named);
     writeBytes(folder + "/stale.png", "stale");
     const auto before = dmvtest::entriesBelow(scratch.file("projects"));

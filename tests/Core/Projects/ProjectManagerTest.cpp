@@ -602,6 +602,11 @@ TEST_F(LibraryTest, DamagedLibraryFilesAreSaidAndLeftAsTheyAre)
          "0001 (project.meta is damaged)"},
         {"missing meta", [&](const std::string& r) { return ::unlink((r + meta).c_str()) == 0; },
          "0001 (project.meta is missing)"},
+        {"meta of 64 MiB",
+         [&](const std::string& r) {
+             return dmvtest::writeText(r + meta, dmvtest::readText(r + meta) + std::string(64 << 20, ' '));
+         },
+         "0001 (project.meta can't be read (larger than 1048576 bytes))"},
         {"meta folder", [&](const std::string& r) { return folder(r + meta); }, "0001 (project.meta is a folder)"},
         {"meta link", [&](const std::string& r) { return toSecond(r + meta, r); }, "0001 (project.meta is a link)"},
         {"meta pipe", [&](const std::string& r) { return pipe(r + meta); }, "0001 (project.meta is not a plain file)"},
