@@ -40,7 +40,7 @@ public:
     {
         // Before the first change an outermost group makes: what a commit compares against.
         if (!parent && children.empty() && m_open && !m_formTaken) {
-            m_formBefore = m_session.savedForm();
+            m_formBefore = m_session.currentForm();
             m_formScene = m_session.getScene();
             m_formTaken = true;
         }
@@ -68,11 +68,14 @@ public:
         }
         other.children.clear();
     }
-    // Its commands together leave the saved form of the house as it was before them.
-    bool changesNothing() const
+    // Its commands together leave the saved form of the house as it was before them; `after`
+    // takes the form they left, when one was taken.
+    bool changesNothing(std::string& after) const
     {
-        return m_formTaken && m_formScene && m_formScene == m_session.getScene()
-            && m_session.savedForm() == m_formBefore;
+        if (!m_formTaken || !m_formScene || m_formScene != m_session.getScene())
+            return false;
+        after = m_session.savedForm();
+        return after == m_formBefore;
     }
     std::uint64_t serial() const { return m_serial; }
     std::uint64_t action() const { return m_action; }
@@ -303,6 +306,14 @@ bool EditSession::cancelTransaction(std::uint64_t serial, std::uint64_t successo
     return true;
 }
 
+std::string EditSession::currentForm() const
+{
+    // The form the last edit left, unless the history or the scene moved since.
+    if (m_lastForm.scene && m_lastForm.scene == m_scene && m_lastForm.version == m_version)
+        return m_lastForm.bytes;
+    return savedForm();
+}
+
 std::string EditSession::savedForm() const
 {
     std::string bytes;
@@ -354,9 +365,10 @@ void EditSession::closeInnermostGroup(bool keep)
             innermost->pop(group);
             delete group;
         } else if (!stillOpen) {
+            std::string after;
             if (group->empty()) {
                 delete group;
-            } else if (group->changesNothing()) {
+            } else if (group->changesNothing(after)) {
                 // A drag taken back to where it began: no step that undoes nothing. Undone
                 // rather than dropped, so what is not saved goes back too.
                 group->undoAndClear();
@@ -372,6 +384,9 @@ void EditSession::closeInnermostGroup(bool keep)
                 m_lastStep = group;
                 markModified();
             }
+            // The form this edit left is the one the next edit starts from.
+            if (!after.empty())
+                m_lastForm = {std::move(after), m_version, m_scene};
             m_listener.onUndoableChanged();
             m_listener.onRedoableChanged();
         }
@@ -523,6 +538,7 @@ void EditSession::reportSaveFailure(const std::string& path, bool renameFailed, 
 
 EditSession::ELoad EditSession::load(const std::string& path)
 {
+    m_lastForm = {};
     proto::core::SceneManager record;
     std::string why;
     ESceneRead read = readSceneFile(path, record, &why);

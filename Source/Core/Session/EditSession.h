@@ -113,7 +113,11 @@ public:
     void setModelCatalogue(const arch::ModelCatalogue* catalogue) { m_modelCatalogue = catalogue; }
     const arch::ModelCatalogue& getModelCatalogue() const;
     // What is saved and loaded; null for none (nothing is saved then).
-    void setScene(SessionScene* scene) { m_scene = scene; }
+    void setScene(SessionScene* scene)
+    {
+        m_scene = scene;
+        m_lastForm = {};
+    }
     SessionScene* getScene() const { return m_scene; }
 
     // ---- Transactions ----
@@ -210,6 +214,8 @@ private:
     // The scene record as a save writes it, which a transaction changing nothing leaves as it
     // was; empty without a scene.
     std::string savedForm() const;
+    // The saved form now, taken again only when the last edit's is not known to be it.
+    std::string currentForm() const;
     bool canSave() const;
     // `why` says what kept the file from being written; empty when the disk is full.
     void reportSaveFailure(const std::string& path, bool renameFailed, const std::string& why);
@@ -230,6 +236,12 @@ private:
     SessionScene* m_scene = nullptr;
     std::uint64_t m_version = 0;
     std::uint64_t m_savedVersion = 0;
+    // The saved form an outermost edit left, at the version and on the scene it left them.
+    struct Form {
+        std::string bytes;
+        std::uint64_t version = 0;
+        const SessionScene* scene = nullptr;
+    } m_lastForm;
     std::string m_scenePath;
     bool m_loading = false;
     // A run of failing saves shows its message once.

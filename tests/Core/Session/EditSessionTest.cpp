@@ -362,6 +362,32 @@ TEST_F(EditSessionTest, ATransactionThatChangesNothingAddsNoStep)
     }
 }
 
+// Edits one after the other read the house once each: the form one leaves is where the next
+// starts, until an undo, a redo or a load moves the house under it; a drag taken back is still
+// seen as changing nothing.
+TEST_F(EditSessionTest, EachEditReadsTheHouseOnceWhenItStartsWhereTheLastEnded)
+{
+    const auto edit = [&](std::vector<int> moves) {
+        const int before = scene.saves;
+        Transaction t = session.begin("Move");
+        for (int amount : moves)
+            EXPECT_TRUE(add(amount));
+        EXPECT_TRUE(t.commit());
+        return scene.saves - before;
+    };
+    EXPECT_EQ(edit({1}), 2) << "nothing known before the first edit";
+    EXPECT_EQ(edit({2}), 1);
+    EXPECT_EQ(edit({4, -4}), 1) << "a drag taken back";
+    EXPECT_EQ(steps(), 2u);
+    EXPECT_EQ(edit({1}), 1);
+    ASSERT_TRUE(session.undo());
+    EXPECT_EQ(edit({3, -3}), 2) << "after an undo";
+    EXPECT_EQ(steps(), 3u) << "an edit that changed nothing keeps what can be redone";
+    EXPECT_EQ(scene.value, 3);
+    ASSERT_TRUE(session.undo());
+    EXPECT_EQ(scene.value, 1);
+}
+
 TEST(EditSessionLifetime, ATransactionOutlivingItsSessionIsClosedAndHarmless)
 {
     Recorder recorder;
