@@ -961,4 +961,82 @@ TEST_F(HouseLookGLTest, RealFurnitureShowsTheColoursOfItsMaterials)
     EXPECT_EQ(seen.size(), std::size(pieces)) << "a piece is out of view";
 }
 
+// Furniture in a room takes the room's lamp as the room's walls do, at both qualities, by day
+// and by night: what of a white piece faces the lamp is as bright as the white walls around it.
+// A wardrobe shows its front to the lamp; its top, level with the lamp hung 0.4 m under the
+// ceiling, gets it edge on and so little more than the ambient share, as a wall's face would.
+// A base cabinet shows its top, 1.2 m under the lamp.
+TEST_F(HouseLookGLTest, FurnitureInARoomTakesItsLampAsTheWallsDo)
+{
+    struct Case {
+        const char* id;
+        math::Vector3f size; // the catalogue's
+        bool top;            // judged on its top, seen from above; else on its face towards the lamp
+    };
+    const Case cases[] = {{"wardrobe", {1.2f, 0.6f, 2.1f}, false}, {"kitchen_base", {0.6f, 0.6f, 0.9f}, true}};
+    ASSERT_TRUE(open(House::Grid));
+    core::SceneManager* scene = app->getSceneManager();
+    arch::Storey* storey = scene->getArchitectureSiteManager()->getCurrentArchitectureSite()->getActiveStorey();
+    const arch::Room* room = storey->getRooms().front();
+    const math::Vector2f centre = room->getCentre();
+    for (const Case& c : cases) {
+        arch::ShallowObject piece;
+        // 1.2 m along the plan's x from the lamp over the room's middle.
+        piece.transform.position = {centre.x + 1.2f, centre.y, 0.0f};
+        piece.bounds = math::AABB3f({-c.size.x / 2, -c.size.y / 2, 0.0f}, {c.size.x / 2, c.size.y / 2, c.size.z});
+        piece.constraintKind = arch::Object::FreeStanding;
+        piece.typeName = c.id;
+        arch::Object* object = storey->createObjectWithoutCommand(piece);
+        ASSERT_NE(object, nullptr) << c.id;
+        object->setConstraintWithoutCommand(object->computeFloorConstraint());
+        ASSERT_EQ(object->getConstraint().nodeList, room->contour()) << c.id << " stands outside the room";
+        auto isPiece = [object](const core::ElementEntity* e) {
+            return e && e->asObjectEntity() && e->asObjectEntity()->getObject() == object;
+        };
+        for (int quality : {0, 1})
+            for (float hour : {12.0f, 0.0f}) {
+                ASSERT_TRUE(enter3D(quality, hour));
+                // From the lamp's side (scene (x, z) is plan (y, x)).
+                app->getCameraManager()->setYaw(3.1415927f);
+                if (c.top)
+                    orbitAt({centre.y, c.size.z, centre.x + 1.2f}, -0.9f, 2.5f);
+                else
+                    orbitAt({centre.y, 1.4f, centre.x + 1.2f}, -0.2f, 2.0f);
+                const std::string when = "-q" + std::to_string(quality) + "-" + std::to_string(int(hour));
+                const std::string what = std::string(c.id) + when;
+                const QImage image = picture(std::string(c.id) + "-lamp" + when + ".png");
+                Labels labels;
+                labels.pick(*scene);
+                // The surface judged: the piece's highest points, or its nearest along the view.
+                float best = c.top ? -1e9f : 1e9f;
+                labels.forEach([&](int x, int y) {
+                    if (!isPiece(elementOf(labels.at(x, y))))
+                        return;
+                    const math::Vector3<float> hit = labels.hitAt(x, y);
+                    best = c.top ? std::max(best, hit.y) : std::min(best, hit.z);
+                });
+                Stats judged, walls;
+                labels.forEach([&](int x, int y) {
+                    const core::SubEntity* part = labels.at(x, y);
+                    const core::ElementEntity* e = elementOf(part);
+                    const math::Vector3<float> hit = labels.hitAt(x, y);
+                    if (!e || !labels.inside(x, y, 2))
+                        return;
+                    if (isPiece(e)) {
+                        if (c.top ? hit.y > best - 0.01f : hit.z < best + 0.01f)
+                            judged.add(luminance(image.pixel(x, y)));
+                    } else if (e->asWallEntity() && !part->hasProperty(core::SubEntity::PropertySunLit) &&
+                               hit.y > 1.0f && hit.y < 1.8f) {
+                        walls.add(luminance(image.pixel(x, y)));
+                    }
+                });
+                ASSERT_GT(judged.count, 200) << what << ": the piece is hardly seen";
+                ASSERT_GT(walls.count, 300) << what << ": the room's walls are hardly seen";
+                EXPECT_GE(judged.mean(), 0.8 * walls.mean())
+                    << what << ": the piece at " << judged.mean() << ", the room's walls at " << walls.mean();
+            }
+        storey->destroyObjectWithoutCommand(object);
+    }
+}
+
 } // namespace
