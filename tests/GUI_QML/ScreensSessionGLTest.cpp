@@ -746,23 +746,25 @@ TEST_F(ScreensSession, ARoomsContextPanelRenamesItAndSwitchesItsCeiling)
     finish();
 }
 
+// The door between the rooms, whose leaf swings to one side of it: mirrored, it swings to the
+// other (the bed, alike on both sides, would show no change).
 TEST_F(ScreensSession, AnObjectsContextPanelMirrorsIt)
 {
-    click(QPoint(893, 157));
+    click(QPoint(768, 136));
     ASSERT_TRUE(m_session.waitForProperty("contextTitle", "text", "Object"));
-    const QRect bed(828, 115, 104, 83);
+    const QRect door(690, 95, 100, 80);
     const QImage selected = shot("object-selected");
-    const QImage straight = selected.copy(bed);
+    const QImage straight = selected.copy(door);
     EXPECT_EQ(m_session.property("contextMirror", "checked"), "false");
 
     // Mirrored in the plan, the button checked; one undo turns it back.
     click("contextMirror");
-    const QImage mirrored = shotWhen("object-mirrored", [&](const QImage& i) { return i.copy(bed) != straight; });
-    EXPECT_NE(mirrored.copy(bed), straight);
+    const QImage mirrored = shotWhen("object-mirrored", [&](const QImage& i) { return i.copy(door) != straight; });
+    EXPECT_NE(mirrored.copy(door), straight);
     EXPECT_TRUE(m_session.waitForProperty("contextMirror", "checked", "true"));
     click("undoButton");
-    const QImage undone = shotWhen("object-unmirrored", [&](const QImage& i) { return i.copy(bed) == straight; });
-    EXPECT_EQ(undone.copy(bed), straight);
+    const QImage undone = shotWhen("object-unmirrored", [&](const QImage& i) { return i.copy(door) == straight; });
+    EXPECT_EQ(undone.copy(door), straight);
     EXPECT_TRUE(m_session.waitForProperty("contextMirror", "checked", "false"));
     finish();
 }

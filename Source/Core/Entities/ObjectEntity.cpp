@@ -55,6 +55,28 @@ const math::Quaternion<float>& ObjectEntity::modelToSceneAxes()
     return turn;
 }
 
+math::Transform3<float> ObjectEntity::modelPartTransform(const math::Vector3<float>& sceneScale)
+{
+    math::Transform3<float> part;
+    part.orientation = modelToSceneAxes();
+    // The object's scale in its own axes is the scene scale's (z, x, y).
+    const float wanted[3] = {sceneScale.z, sceneScale.x, sceneScale.y};
+    const float node[3] = {sceneScale.x, sceneScale.y, sceneScale.z};
+    float ratio[3];
+    for (int axis = 0; axis < 3; ++axis)
+        ratio[axis] = std::isfinite(node[axis]) && node[axis] != 0.0f ? wanted[axis] / node[axis] : 1.0f;
+    part.scale = {ratio[0], ratio[1], ratio[2]};
+    return part;
+}
+
+bool ObjectEntity::isPlanPart(const std::string& name)
+{
+    for (const char* plan : kPlanPartNames)
+        if (name == plan)
+            return true;
+    return false;
+}
+
 ObjectEntity::ObjectEntity(arch::Object* object, StoreyNode* node) : ElementEntity(object, node)
 {
     setSceneNode(new engine3D::SceneNode(std::string()));
@@ -177,7 +199,7 @@ void ObjectEntity::showModel(bool shown)
 
 void ObjectEntity::showPlanParts(bool shown)
 {
-    for (const char* name : {"bayView", "topView", "bayTopView"})
+    for (const char* name : kPlanPartNames)
         if (SubEntity* part = getSubEntity(name))
             if (part->isVisible() != shown)
                 part->setVisible(shown);
@@ -396,9 +418,7 @@ bool ObjectEntity::loadPrintableModel(const std::string& category, const std::st
             }
             SubEntity* part = createSubEntity(entry.first);
             part->addRenderable(entry.second);
-            math::Transform3<float> upright;
-            upright.orientation = modelToSceneAxes();
-            part->setTransform(upright);
+            part->setTransform(modelPartTransform(getTransform().scale));
             getPrintableParts().push_back(part);
             if (material) {
                 part->setDefaultMaterial(defaults.get());

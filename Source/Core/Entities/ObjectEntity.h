@@ -100,6 +100,10 @@ public:
     // as its transform: (x, y, z) -> (y, z, x), a turn about (1, 1, 1).
     static const math::Quaternion<float>& modelToSceneAxes();
     static math::Vector3<float> toSceneAxes(const math::Vector3<float>& p) { return {p.y, p.z, p.x}; }
+    // The transform of a model part under the object's node, whose scale is in scene axes: the
+    // node's scale reaches the part in the part's own (model) axes, so the part's scale turns
+    // it back into the object's own, and a width stretched or mirrored in the plan is one in 3D.
+    static math::Transform3<float> modelPartTransform(const math::Vector3<float>& sceneScale);
 
     MaterialNames materialNamesBinding();
     void onMaterialNamesChanged();
@@ -117,6 +121,9 @@ public:
 
 private:
     static constexpr float kNoDrag = 3.4028235e38f;
+    // The plan pictures stand in scene axes; every other part is the model's.
+    static constexpr const char* kPlanPartNames[] = {"bayView", "topView", "bayTopView"};
+    static bool isPlanPart(const std::string& name);
 
     arch::Wall* attachedWall() const;
     void buildPlanPictures(const arch::Object& object);

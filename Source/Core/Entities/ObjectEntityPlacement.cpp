@@ -264,6 +264,11 @@ math::Transform3<float> ObjectEntity::transformBinding()
     utilities::ScopedCaptureOff off;
     if (engine3D::SceneNode* node = getSceneNode())
         node->setTransform(scene);
+    const math::Transform3<float> modelPart = modelPartTransform(scene.scale);
+    forEachSubEntity([&](SubEntity* part) {
+        if (!isPlanPart(part->getName()))
+            part->setTransform(modelPart);
+    });
     // The bay's picture stands out of the wall by half the model's depth.
     if (SubEntity* bayTop = getSubEntity("bayTopView")) {
         math::Transform3<float> t = bayTop->getTransform();
@@ -384,7 +389,7 @@ void ObjectEntity::refreshVisibility()
 void ObjectEntity::onStoreyActivityChanged(bool active)
 {
     setSelectable(active);
-    for (const char* name : {"bayView", "topView", "bayTopView"})
+    for (const char* name : kPlanPartNames)
         if (SubEntity* part = getSubEntity(name))
             part->setProperty(SubEntity::PropertyMeshPart, active);
 }

@@ -424,6 +424,38 @@ TEST_F(ObjectEntityGLTest, WithoutARoomOrWallLightTheModelIsLitByTheSun)
     EXPECT_TRUE(seat->hasProperty(core::SubEntity::PropertySunLit));
 }
 
+// A resized or mirrored object draws its model as the plan shows it: each point of the model
+// lands where the object's transform puts it, whatever scale, mirror and turn it carries, and a
+// printable part swapped in later lands there too.
+TEST_F(ObjectEntityGLTest, TheModelTakesTheObjectsScaleAlongTheObjectsOwnAxes)
+{
+    const std::string id = writeModel({"seat"});
+    // Above the floor, which a placed object never sinks under.
+    arch::Object* object = addObject(id, 0.5f);
+    ObjectEntity* entity = entityOf(object);
+    ASSERT_NE(entity, nullptr);
+    const math::Vector3<float> corners[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 1}};
+    const math::Vector3<float> scales[] = {{1, 1, 1}, {1, -1, 1}, {1, 1.5f, 1}, {0.5f, 1, 1}, {1, 1, 2}, {2, -0.5f, 3}};
+    for (float turn : {0.0f, 0.7f})
+        for (const math::Vector3<float>& scale : scales) {
+            math::Transform3f t = object->getTransform();
+            t.scale = scale;
+            t.orientation = math::Quaternion<float>(std::cos(turn / 2), 0, 0, std::sin(turn / 2));
+            object->setTransformWithoutCommand(t, true);
+            entity->update();
+            const core::SubEntity* seat = entity->getSubEntity("seat");
+            ASSERT_NE(seat, nullptr);
+            const math::Transform3<float> world = seat->getRenderableEntity(0)->getTransform();
+            for (const math::Vector3<float>& p : corners) {
+                const math::Vector3<float> expected = ObjectEntity::toSceneAxes(t.transformPoint(p));
+                const math::Vector3<float> drawn = world.transformPoint(p);
+                EXPECT_NEAR(drawn.x, expected.x, 1e-4f) << "scale " << scale.x << "," << scale.y << "," << scale.z;
+                EXPECT_NEAR(drawn.y, expected.y, 1e-4f) << "scale " << scale.x << "," << scale.y << "," << scale.z;
+                EXPECT_NEAR(drawn.z, expected.z, 1e-4f) << "scale " << scale.x << "," << scale.y << "," << scale.z;
+            }
+        }
+}
+
 // Objects dragged in the application's site, whose command groups reach its history.
 class ObjectEntityDragGLTest : public ObjectEntityGLTest {
 protected:
