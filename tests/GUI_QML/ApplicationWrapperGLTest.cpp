@@ -118,6 +118,15 @@ protected:
                                                     record.SerializeAsString()));
     }
 
+    // A picture of the user's in the scratch folder, as the plan dialog would be given one.
+    QString userPicture(const std::string& fileName)
+    {
+        QImage picture(200, 100, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        const QString path = QString::fromStdString(scratch.file(fileName));
+        return picture.save(path) ? path : QString();
+    }
+
     // Runs events until the window reports the geometry.
     bool settlesAt(const QRect& geometry)
     {
@@ -193,10 +202,8 @@ TEST_F(ApplicationWrapperWindowTest, APlanFromAPictureDeletesOnlyItsOwnCopy)
         return site && site->getActiveStorey() && site->getActiveStorey()->getPlan();
     };
     qml::ImageSelectionWrapper selector;
-    QImage picture(200, 100, QImage::Format_RGB32);
-    picture.fill(Qt::darkGreen);
-    const QString own = QString::fromStdString(scratch.file("plan.png"));
-    ASSERT_TRUE(picture.save(own));
+    const QString own = userPicture("plan.png");
+    ASSERT_FALSE(own.isEmpty());
 
     QString copy;
     float ratio = 0.0f;
@@ -268,10 +275,8 @@ TEST_F(ApplicationWrapperWindowTest, WhatStandsInThePlanPicturesPlaceIsNamedAndL
     ASSERT_FALSE(hasPlan());
     const std::string place = core::ProjectManager::getInstance()->getCurrentProject()->getBackupLocation() + "/plan.png";
     const std::string outside = scratch.file("mine.png");
-    QImage picture(200, 100, QImage::Format_RGB32);
-    picture.fill(Qt::darkGreen);
-    const QString own = QString::fromStdString(scratch.file("picked.png"));
-    ASSERT_TRUE(picture.save(own));
+    const QString own = userPicture("picked.png");
+    ASSERT_FALSE(own.isEmpty());
     qml::ImageSelectionWrapper selector;
     QString copy;
     QObject::connect(&selector, &qml::ImageSelectionWrapper::imageProcessed, [&](const QString& img, float) { copy = img; });
@@ -334,10 +339,8 @@ TEST_F(ApplicationWrapperUnderLatin1Data, APlanPictureLiesInTheOpenProjectsOwnFo
     ASSERT_TRUE(dmvtest::waitFor([&] { return core::ProjectManager::getInstance()->getCurrentProject(); }, 20000));
     const std::string folder = core::ProjectManager::getInstance()->getCurrentProject()->getBackupLocation();
     ASSERT_EQ(folder.compare(0, scratch.file("donn\xe9es").size(), scratch.file("donn\xe9es")), 0) << folder;
-    QImage picture(200, 100, QImage::Format_RGB32);
-    picture.fill(Qt::darkGreen);
-    const QString own = QString::fromStdString(scratch.file("picked.png"));
-    ASSERT_TRUE(picture.save(own));
+    const QString own = userPicture("picked.png");
+    ASSERT_FALSE(own.isEmpty());
     qml::ImageSelectionWrapper selector;
     QString copy;
     QObject::connect(&selector, &qml::ImageSelectionWrapper::imageProcessed, [&](const QString& img, float) { copy = img; });
