@@ -149,7 +149,13 @@ public:
         unsigned long found = 0;
         bool ended = false;
         dmvtest::waitFor([&] {
-            const QString out = run("timeout", {"5", "xdotool", "search", "--sync", "--name", "^Domovia$"});
+            QStringList search{"5", "xdotool", "search", "--sync"};
+            // This program's own: the window of one that ended a moment ago can still be listed
+            // by a starved X server, and a close sent there would reach nobody.
+            if (m_started && pid() > 0)
+                search << "--all" << "--pid" << QString::number(pid());
+            search << "--name" << "^Domovia$";
+            const QString out = run("timeout", search);
             found = out.split('\n', Qt::SkipEmptyParts).value(0).toULong();
             // A program this session started and that has ended shows no window any more.
             ended = found == 0 && m_started && !running();
@@ -390,7 +396,14 @@ public:
     // never showed, never took the keyboard or did not take the text.
     bool typeInto(unsigned long window, const QString& name, const QString& text)
     {
-        return click(window, name) && typeKeys(window, name, text) && waitForProperty(name, "text", text);
+        if (!click(window, name))
+            return false;
+        // Typed again over what landed: on a starved machine a whole run of xdotool's keys was
+        // once seen to type nothing into a field that had the keyboard.
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if (typeKeys(window, name, text) && waitForProperty(name, "text", text))
+                return true;
+        return false;
     }
 
     // The text typed, over what the field held, once the field has the keyboard (a click or a
