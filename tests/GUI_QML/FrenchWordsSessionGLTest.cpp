@@ -32,15 +32,7 @@ protected:
     }
     void click(const QString& control) { ASSERT_TRUE(m_session.click(m_window, control)) << control.toStdString(); }
     QString text(const QString& control) { return m_session.property(control, "text"); }
-    // Typed again while a letter off the keyboard's map is lost on the way (xdotool lends it a
-    // key code of its own, which the program may not have learnt yet).
-    bool typeInto(const QString& field, const QString& wanted)
-    {
-        for (int attempt = 0; attempt < 4; ++attempt)
-            if (m_session.typeInto(m_window, field, wanted))
-                return true;
-        return false;
-    }
+    bool typeInto(const QString& field, const QString& wanted) { return m_session.typeInto(m_window, field, wanted); }
     bool reads(const QString& control, const QString& wanted) { return m_session.waitForProperty(control, "text", wanted); }
     void shot(const QString& name)
     {

@@ -398,9 +398,10 @@ public:
     {
         if (!click(window, name))
             return false;
-        // Typed again over what landed: on a starved machine a whole run of xdotool's keys was
-        // once seen to type nothing into a field that had the keyboard.
-        for (int attempt = 0; attempt < 3; ++attempt)
+        // Typed again over what landed: a letter off the keyboard's map can be lost on the way
+        // (xdotool lends it a key code of its own, which the program may not have learnt yet),
+        // and on a starved machine a whole run of keys was once seen to type nothing.
+        for (int attempt = 0; attempt < 4; ++attempt)
             if (typeKeys(window, name, text) && waitForProperty(name, "text", text))
                 return true;
         return false;

@@ -94,9 +94,7 @@ ObjectEntity::ObjectEntity(arch::Object* object, StoreyNode* node) : ElementEnti
                 points.push_back(toSceneAxes(p));
             m_booleanVolumes[volume->getKind()].emplace_back(volume->getKind(), points);
         }
-    math::Transform3<float> upright;
-    upright.orientation = modelToSceneAxes();
-    forEachSubEntity([&](SubEntity* part) { part->setTransform(upright); });
+    // The parts' turn into scene axes comes with the transform, placed below.
     for (SubEntity* part : m_materialParts) {
         if (isBooleanVolume(part->getName()))
             continue;
